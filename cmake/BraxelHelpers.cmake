@@ -1,0 +1,80 @@
+# Build helpers shared by every folder of the project.
+
+set(BRAXEL_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/scripts)
+
+# The Qt headers nearly every translation unit includes; precompiled once per
+# library target.
+set(BRAXEL_QT_PCH_HEADERS
+    <QtCore/QtCore>
+    <QtNetwork/QtNetwork>
+)
+set(BRAXEL_QT_WIDGETS_PCH_HEADERS
+    <QtCore/QtCore>
+    <QtGui/QtGui>
+    <QtWidgets/QtWidgets>
+    <QtNetwork/QtNetwork>
+)
+
+# braxel_pch(<target> [WIDGETS])
+function(braxel_pch target)
+    cmake_parse_arguments(P "WIDGETS" "" "" ${ARGN})
+    if(P_WIDGETS)
+        target_precompile_headers(${target} PRIVATE ${BRAXEL_QT_WIDGETS_PCH_HEADERS})
+    else()
+        target_precompile_headers(${target} PRIVATE ${BRAXEL_QT_PCH_HEADERS})
+    endif()
+endfunction()
+
+# braxel_add_library(<name> [SHARED] SOURCES ... [LIBS ...] [WIDGETS])
+# A static library of one Vantiro area (or a shared one), with the folder as
+# its public include directory.
+function(braxel_add_library name)
+    cmake_parse_arguments(L "SHARED;WIDGETS" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+    if(L_SHARED)
+        add_library(${name} SHARED ${L_SOURCES})
+    else()
+        add_library(${name} STATIC ${L_SOURCES})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_LIBS})
+    if(L_WIDGETS)
+        braxel_pch(${name} WIDGETS)
+    else()
+        braxel_pch(${name})
+    endif()
+endfunction()
+
+# braxel_add_test(<tst_name> [SOURCES ...] [LIBS ...] [TIMEOUT s] [LABELS ...]
+#                 [NO_ISOLATION])
+# One Qt Test program registered with CTest. It runs in a private network
+# namespace with its own temporary HOME and XDG folders (scripts/testenv).
+# SOURCES defaults to <tst_name>.cpp.
+function(braxel_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+    if(NOT T_SOURCES)
+        set(T_SOURCES ${name}.cpp)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 60)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE braxel_test_common ${T_LIBS})
+    target_precompile_headers(${name} REUSE_FROM braxel_test_pch)
+    add_test(NAME ${name}
+        COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv
+                $<TARGET_FILE:${name}> ${T_ARGS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()
+
+# braxel_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program.
+function(braxel_add_bench name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT B_SOURCES)
+        set(B_SOURCES ${name}.cpp)
+    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()

@@ -1,0 +1,59 @@
+#include "AppLog.h"
+
+#include <Scribora.h>
+
+#include <QMutex>
+
+#include <cstdarg>
+
+QString appLogModuleName = QStringLiteral("Vantiro");
+std::atomic<int> appLogModuleId{-2};
+std::atomic<bool> appLogClosed{false};
+
+namespace {
+QBasicMutex registerMutex;
+
+// Registers the module on first use (once, even when two threads race); -1
+// when the library refused it.
+int moduleId()
+{
+    int id = appLogModuleId.load(std::memory_order_acquire);
+    if (id != -2)
+        return id;
+    QMutexLocker lock(&registerMutex);
+    id = appLogModuleId.load(std::memory_order_acquire);
+    if (id == -2) {
+        id = Scribora::getSysScribora()->registerLoggedModule(appLogModuleName);
+        appLogModuleId.store(id, std::memory_order_release);
+    }
+    return id;
+}
+} // namespace
+
+void appLog(int level, const QString &text)
+{
+    if (appLogClosed.load(std::memory_order_acquire))
+        return;
+    const int id = moduleId();
+    if (id < 0)
+        return;
+    Scribora::getSysScribora()->logText(id, Scribora::LogLevel(level), text);
+}
+
+void appLog(int level, const char *text)
+{
+    appLog(level, QString::fromUtf8(text));
+}
+
+void appLogFormat(int level, const char *format, ...)
+{
+    if (appLogClosed.load(std::memory_order_acquire))
+        return;
+    const int id = moduleId();
+    if (id < 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    Scribora::getSysScribora()->log(id, Scribora::LogLevel(level), QString::fromLatin1(format), args);
+    va_end(args);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The camera model families of the Braxel product line: the one place that names
+// them. Everything that needs a family name, platform code or built-in model
+// list (the model look-ups, the per-camera CGI session, the camera simulator,
+// the tests) takes it from here.
+
+#include <array>
+
+namespace ModelFamilies {
+
+// CGI command dialects, by the path word of their commands.
+enum Dialect { DialectStorks = 0, DialectWebui = 1, DialectCgiBin = 2, DialectUnknown = 3 };
+
+constexpr int FamilyCount = 7;
+// The family index of a model that belongs to no family.
+constexpr int NoFamily = 7;
+
+struct Family
+{
+    int index;
+    const char *name;         // "<SERIES>_MODEL"
+    const char *platformCode; // lower-case code used by "SupportModelList.cfg"
+    Dialect dialect;
+    const char *const *models; // null-terminated built-in model list
+};
+
+namespace detail {
+constexpr const char *kestrel[] = {"BX-K100", "BX-K110", "BX-K200", nullptr};
+constexpr const char *osprey[] = {"BX-O300", "BX-O310", "BX-O320", nullptr};
+constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", nullptr};
+constexpr const char *falcon[] = {"BX-F500", "BX-F510", nullptr};
+constexpr const char *merlin[] = {"BX-M600", "BX-M610", nullptr};
+constexpr const char *plover[] = {"BX-P700", "BX-P710", nullptr};
+constexpr const char *swift[] = {"BX-S800", "BX-S810", "BX-S820", nullptr};
+} // namespace detail
+
+constexpr std::array<Family, FamilyCount> families = {{
+    {0, "KESTREL_MODEL", "ks10", DialectStorks, detail::kestrel},
+    {1, "OSPREY_MODEL", "os20", DialectWebui, detail::osprey},
+    {2, "HERON_MODEL", "hr30", DialectCgiBin, detail::heron},
+    {3, "FALCON_MODEL", "fc40", DialectCgiBin, detail::falcon},
+    {4, "MERLIN_MODEL", "mr50", DialectCgiBin, detail::merlin},
+    {5, "PLOVER_MODEL", "pl60", DialectCgiBin, detail::plover},
+    {6, "SWIFT_MODEL", "sw70", DialectCgiBin, detail::swift},
+}};
+
+// A model name that belongs to no family (used by the simulator and tests).
+constexpr const char *unknownModelExample = "BX-Z990";
+
+// The dialect of a family index (NoFamily and anything else: unknown).
+constexpr Dialect dialectOfFamily(int family)
+{
+    return (family >= 0 && family < FamilyCount) ? families[family].dialect : DialectUnknown;
+}
+
+} // namespace ModelFamilies
