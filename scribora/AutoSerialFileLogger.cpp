@@ -45,10 +45,9 @@ QString AutoSerialFileLogger::getFileName()
         serialDate = today;
         serialNumber = 1;
     }
-    const QString base = prefix
-                         + serialDate.toString(fourDigitYear ? QStringLiteral("yyyyMMdd")
-                                                             : QStringLiteral("yyMMdd"))
-                         + QLatin1Char('-');
+    const QString base =
+        prefix + serialDate.toString(fourDigitYear ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyMMdd")) +
+        QLatin1Char('-');
     for (;;) {
         const QString candidate =
             base + QStringLiteral("%1").arg(serialNumber, serialWidth, 10, QLatin1Char('0')) + suffix;

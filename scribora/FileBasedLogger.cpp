@@ -57,7 +57,7 @@ void FileBasedLogger::log(int module, Scribora::LogLevel level, QString text)
 {
     if (!opened)
         return;
-    QByteArray line = formatLine(module, level, text).toLatin1();
+    QByteArray line = toLatin1Line(formatLine(module, level, text));
     line.append('\n');
     file->write(line);
     file->flush();

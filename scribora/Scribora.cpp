@@ -4,8 +4,8 @@
 #include <cstring>
 
 namespace {
-const char *const levelTexts[] = {"FATAL",         "CRITICAL",  "ERROR",     "MAJOR WARNING",
-                                  "MAJOR MSG",     "MINOR WARNING", "MINOR MSG", "DETAIL MSG"};
+const char *const levelTexts[] = {"FATAL",     "CRITICAL",      "ERROR",     "MAJOR WARNING",
+                                  "MAJOR MSG", "MINOR WARNING", "MINOR MSG", "DETAIL MSG"};
 } // namespace
 
 Scribora *Scribora::getSysScribora()
@@ -47,9 +47,10 @@ int Scribora::registerLoggedModule(QString name)
         }
     }
     if (index < 0) {
-        logText(0, LogError,
-                QStringLiteral("Too many modules in the log system, \"%1\" cannot be registered successfully!")
-                    .arg(name));
+        logText(
+            0, LogError,
+            QStringLiteral("Too many modules in the log system, \"%1\" cannot be registered successfully!")
+                .arg(name));
         return -1;
     }
     if (attached)
@@ -133,6 +134,9 @@ void Scribora::setLogger(SysLogger *newLogger)
 
 void Scribora::startLog()
 {
+    // The write lock keeps lines away from a file that is still being opened
+    // and keeps a concurrent stopLog from closing it half-way.
+    QMutexLocker write(&writeMutex);
     SysLogger *attached = nullptr;
     {
         QMutexLocker lock(&configMutex);
@@ -146,6 +150,8 @@ void Scribora::startLog()
 
 void Scribora::stopLog()
 {
+    // Wait for a line already past the filter before the file goes away.
+    QMutexLocker write(&writeMutex);
     SysLogger *attached = nullptr;
     {
         QMutexLocker lock(&configMutex);
@@ -154,11 +160,8 @@ void Scribora::stopLog()
         started = false;
         attached = logger;
     }
-    if (attached) {
-        // Wait for a line already past the filter before the file goes away.
-        QMutexLocker lock(&writeMutex);
+    if (attached)
         attached->stop();
-    }
 }
 
 bool Scribora::isStarted()

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdarg>
+#include <type_traits>
+#include <utility>
 
 class SysLogger;
 
@@ -16,7 +18,8 @@ class SysLogger;
 class SCRIBORA_EXPORT Scribora
 {
 public:
-    enum LogLevel {
+    enum LogLevel
+    {
         LogFatal = 0,
         LogCritical = 1,
         LogError = 2,
@@ -43,6 +46,15 @@ public:
     // printf-style: `format` is expanded with the arguments.
     void log(int module, LogLevel level, QString format, va_list args);
     void log(int module, LogLevel level, QString format, ...);
+    // A lone literal 0 (or nullptr) would convert to va_list and select the
+    // va_list form with an invalid list; send such a value the variadic way.
+    template<typename T,
+             typename = std::enable_if_t<std::is_integral<T>::value || std::is_null_pointer<T>::value>>
+    void log(int module, LogLevel level, QString format, T value)
+    {
+        void (Scribora::*variadic)(int, LogLevel, QString, ...) = &Scribora::log;
+        (this->*variadic)(module, level, std::move(format), value);
+    }
     // A finished text, written exactly as given (a '%' in it stays a '%').
     void logText(int module, LogLevel level, const QString &text);
 

@@ -15,10 +15,28 @@ QString SysLogger::formatLine(int module, Scribora::LogLevel level, const QStrin
 {
     const QList<QString> names = getRegisteredModules();
     const QString moduleName = (module >= 0 && module < names.size()) ? names.at(module) : QString();
-    // The text goes in last so "%1"-style markers inside it stay as they are.
-    return QStringLiteral("%1 %2 %3 : %4")
-        .arg(Scribora::levelText(level), -13)
-        .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")))
-        .arg(moduleName)
-        .arg(text);
+    // Plain concatenation: a '%' in the module name or the text is never taken
+    // for a marker (chained arg() would expand "%4" inside a module name).
+    return Scribora::levelText(level).leftJustified(13) + QLatin1Char(' ') +
+           QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') + moduleName +
+           QLatin1String(" : ") + text;
+}
+
+QByteArray SysLogger::toLatin1Line(const QString &line)
+{
+    QByteArray out;
+    out.reserve(line.size() + 1);
+    const int n = line.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        if (c.unicode() < 0x100) {
+            out.append(char(c.unicode()));
+            continue;
+        }
+        // One '?' per character, also for a character made of a surrogate pair.
+        out.append('?');
+        if (c.isHighSurrogate() && i + 1 < n && line.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return out;
 }

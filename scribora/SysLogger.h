@@ -2,6 +2,7 @@
 
 #include "Scribora.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,8 @@ protected:
     QList<QString> getRegisteredModules();
     // The finished line "<level padded to 13> <hh:mm:ss.zzz> <module> : <text>".
     QString formatLine(int module, Scribora::LogLevel level, const QString &text);
+    // Latin-1 bytes of a line; each character outside Latin-1 becomes one '?'.
+    static QByteArray toLatin1Line(const QString &line);
 
     Scribora *owner = nullptr;
 };

@@ -1,0 +1,535 @@
+// The file loggers: serial file-name patterns, banner and line format, Latin-1,
+// open modes and files that cannot be opened.
+#include <QtTest>
+
+#include "LogTestUtil.h"
+
+#include <AutoSerialFileLogger.h>
+#include <QDebugLogger.h>
+#include <Scribora.h>
+#include <SimpleFileLogger.h>
+
+#include <type_traits>
+
+// A logger owns its open file: a copy would close it twice.
+static_assert(!std::is_copy_constructible<SysLogger>::value && !std::is_copy_assignable<SysLogger>::value);
+static_assert(!std::is_copy_constructible<FileBasedLogger>::value &&
+              !std::is_copy_assignable<FileBasedLogger>::value);
+static_assert(!std::is_copy_constructible<SimpleFileLogger>::value &&
+              !std::is_copy_assignable<SimpleFileLogger>::value);
+static_assert(!std::is_copy_constructible<AutoSerialFileLogger>::value &&
+              !std::is_copy_assignable<AutoSerialFileLogger>::value);
+static_assert(!std::is_copy_constructible<QDebugLogger>::value &&
+              !std::is_copy_assignable<QDebugLogger>::value);
+static_assert(!std::is_copy_constructible<Scribora>::value && !std::is_copy_assignable<Scribora>::value);
+
+namespace {
+
+// An AutoSerialFileLogger whose calendar the test sets.
+class DatedLogger : public AutoSerialFileLogger
+{
+public:
+    using AutoSerialFileLogger::AutoSerialFileLogger;
+    QDate today{2024, 3, 7};
+    QString nextName() { return getFileName(); }
+
+protected:
+    QDate currentDate() const override { return today; }
+};
+
+// A SimpleFileLogger driven directly, without a started Scribora.
+class ProbeLogger : public SimpleFileLogger
+{
+public:
+    using SimpleFileLogger::SimpleFileLogger;
+    void begin() { start(); }
+    void end() { stop(); }
+    void writeLine(int module, Scribora::LogLevel level, const QString &text) { log(module, level, text); }
+};
+
+void touch(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('/'))) {
+        QDir().mkpath(path);
+        return;
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+const QString bannerHead = QStringLiteral("------------------- Log file started at ");
+const QString bannerTail = QStringLiteral(" -------------------");
+
+} // namespace
+
+class TstLoggers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void patterns_data();
+    void patterns();
+    void firstFreeSerialOnEachStart();
+    void dateChangeResetsSerial();
+    void failedStartMovesSerialOn();
+    void banner();
+    void lineFormat_data();
+    void lineFormat();
+    void unknownModuleGivesEmptyColumn();
+    void latin1_data();
+    void latin1();
+    void simpleFileOpenModes();
+    void fixedNameAutoSerialAppends();
+    void unopenableFile_data();
+    void unopenableFile();
+    void destructorClosesFile();
+    void qdebugLoggerFormatsLine();
+
+private:
+    QScopedPointer<QTemporaryDir> dir;
+    QString previousDir;
+};
+
+void TstLoggers::init()
+{
+    // Patterns are relative names so that the "-" positions are exactly those
+    // written here; each test works in a fresh empty folder.
+    dir.reset(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/logsXXXXXX")));
+    QVERIFY(dir->isValid());
+    previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir->path()));
+}
+
+void TstLoggers::cleanup()
+{
+    QDir::setCurrent(previousDir);
+    dir.reset();
+}
+
+void TstLoggers::patterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("autoSerial");
+    QTest::addColumn<QString>("expected");
+
+    // All rows are on 7 March 2024.
+    QTest::newRow("YYMMDD-999 empty folder")
+        << "app-YYMMDD-999.log" << QStringList() << true << "app-240307-001.log";
+    QTest::newRow("YYMMDD-999 001 002 present")
+        << "app-YYMMDD-999.log" << QStringList{"app-240307-001.log", "app-240307-002.log"} << true
+        << "app-240307-003.log";
+    QTest::newRow("gap is filled") << "app-YYMMDD-999.log"
+                                   << QStringList{"app-240307-001.log", "app-240307-003.log"} << true
+                                   << "app-240307-002.log";
+    QTest::newRow("folder of that name counts")
+        << "app-YYMMDD-999.log" << QStringList{"app-240307-001.log/"} << true << "app-240307-002.log";
+    QTest::newRow("other days do not count")
+        << "app-YYMMDD-999.log" << QStringList{"app-240306-001.log", "app-20240307-001.log"} << true
+        << "app-240307-001.log";
+    QTest::newRow("YYYYMMDD-9999") << "appYYYYMMDD-9999.txt" << QStringList() << true
+                                   << "app20240307-0001.txt";
+    QTest::newRow("lower case") << "app-yymmdd-99.log" << QStringList() << true << "app-240307-01.log";
+    QTest::newRow("mixed case four-digit year")
+        << "app-YyyYmmDd-999.log" << QStringList() << true << "app-20240307-001.log";
+    QStringList full;
+    for (int i = 1; i <= 999; ++i)
+        full << QStringLiteral("app-240307-%1.log").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("999 then 1000") << "app-YYMMDD-999.log" << full << true << "app-240307-1000.log";
+    QTest::newRow("dash at 6, empty prefix") << "YYMMDD-999.log" << QStringList() << true << "240307-001.log";
+    QTest::newRow("in a sub folder") << "logs/Vantiro-YYMMDD-999.log" << QStringList{"logs/"} << true
+                                     << "logs/Vantiro-240307-001.log";
+    QTest::newRow("no suffix") << "app-YYMMDD-99" << QStringList() << true << "app-240307-01";
+    QTest::newRow("serial ends at first non-9")
+        << "app-YYMMDD-9x9.log" << QStringList() << true << "app-240307-1x9.log";
+    QTest::newRow("dash at 2: fixed") << "ab-999.log" << QStringList() << false << "ab-999.log";
+    QTest::newRow("tail not 9: fixed")
+        << "app-YYMMDD-001.log" << QStringList() << false << "app-YYMMDD-001.log";
+    QTest::newRow("no date before last dash: fixed")
+        << "YYMMDD-app-999.log" << QStringList() << false << "YYMMDD-app-999.log";
+    QTest::newRow("no dash: fixed") << "plain.log" << QStringList() << false << "plain.log";
+    QTest::newRow("fixed name already there")
+        << "ab-999.log" << QStringList{"ab-999.log"} << false << "ab-999.log";
+}
+
+void TstLoggers::patterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, autoSerial);
+    QFETCH(QString, expected);
+    for (const QString &name : qAsConst(existing))
+        touch(name);
+    DatedLogger logger(pattern);
+    QCOMPARE(logger.isAutoSerial(), autoSerial);
+    QCOMPARE(logger.nextName(), expected);
+}
+
+void TstLoggers::firstFreeSerialOnEachStart()
+{
+    touch(QStringLiteral("app-240307-001.log"));
+    touch(QStringLiteral("app-240307-002.log"));
+    const QString pattern = dir->filePath(QStringLiteral("app-YYMMDD-999.log"));
+    Scribora s;
+    {
+        DatedLogger logger(pattern);
+        s.setLogger(&logger);
+        s.startLog();
+        QCOMPARE(logger.openedFileName(), dir->filePath(QStringLiteral("app-240307-003.log")));
+        s.logText(0, Scribora::LogError, QStringLiteral("one"));
+        s.stopLog();
+        QCOMPARE(linesOf(QStringLiteral("app-240307-003.log")).size(), 2);
+
+        // A second start in the same process tries the next serial, even when
+        // the earlier file has gone meanwhile.
+        QVERIFY(QFile::remove(QStringLiteral("app-240307-003.log")));
+        s.startLog();
+        QCOMPARE(logger.openedFileName(), dir->filePath(QStringLiteral("app-240307-004.log")));
+        s.stopLog();
+        s.setLogger(nullptr);
+    }
+    // A new program run starts from 1 again and takes the first free one.
+    DatedLogger fresh(pattern);
+    s.setLogger(&fresh);
+    s.startLog();
+    QCOMPARE(fresh.openedFileName(), dir->filePath(QStringLiteral("app-240307-003.log")));
+    s.stopLog();
+    QVERIFY(QFileInfo::exists(QStringLiteral("app-240307-004.log")));
+}
+
+void TstLoggers::dateChangeResetsSerial()
+{
+    Scribora s;
+    DatedLogger logger(QStringLiteral("Vantiro-YYMMDD-999.log"));
+    s.setLogger(&logger);
+    QStringList opened;
+    auto cycle = [&] {
+        s.startLog();
+        opened << QFileInfo(logger.openedFileName()).fileName();
+        s.stopLog();
+    };
+    cycle();
+    cycle();
+    logger.today = QDate(2024, 3, 8);
+    cycle();
+    cycle();
+    // Back to a date seen before: counting starts at 1 and skips existing files.
+    logger.today = QDate(2024, 3, 7);
+    cycle();
+    QCOMPARE(opened,
+             (QStringList{"Vantiro-240307-001.log", "Vantiro-240307-002.log", "Vantiro-240308-001.log",
+                          "Vantiro-240308-002.log", "Vantiro-240307-003.log"}));
+}
+
+void TstLoggers::failedStartMovesSerialOn()
+{
+    Scribora s;
+    DatedLogger logger(QStringLiteral("later/app-YYMMDD-999.log"));
+    s.setLogger(&logger);
+    QTest::ignoreMessage(QtWarningMsg, "Unable to open log file \"later/app-240307-001.log\"!");
+    s.startLog();
+    QVERIFY(s.isStarted());
+    QVERIFY(!logger.isOpened());
+    s.stopLog();
+    QVERIFY(QDir().mkdir(QStringLiteral("later")));
+    s.startLog();
+    QVERIFY(logger.isOpened());
+    QCOMPARE(logger.openedFileName(), QStringLiteral("later/app-240307-002.log"));
+    s.stopLog();
+}
+
+void TstLoggers::banner()
+{
+    Scribora s;
+    SimpleFileLogger logger(QStringLiteral("banner.log"), false);
+    s.setLogger(&logger);
+    QDateTime before = QDateTime::currentDateTime();
+    before.setTime(QTime(before.time().hour(), before.time().minute(), before.time().second()));
+    s.startLog();
+    const QDateTime after = QDateTime::currentDateTime();
+    s.stopLog();
+
+    const QByteArray all = readAll(QStringLiteral("banner.log"));
+    QVERIFY(all.endsWith('\n'));
+    const QList<QByteArray> lines = linesOf(QStringLiteral("banner.log"));
+    QCOMPARE(lines.size(), 1);
+    const QString line = QString::fromLatin1(lines.first());
+    QVERIFY2(line.startsWith(bannerHead), qPrintable(line));
+    QVERIFY2(line.endsWith(bannerTail), qPrintable(line));
+    const QString stamp = line.mid(bannerHead.size(), line.size() - bannerHead.size() - bannerTail.size());
+    // Local time, seconds, no zone and no milliseconds.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"))
+                 .match(stamp)
+                 .hasMatch(),
+             qPrintable(stamp));
+    const QDateTime when = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QVERIFY(when.isValid());
+    QVERIFY(when >= before);
+    QVERIFY(when <= after);
+}
+
+void TstLoggers::lineFormat_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("levelColumn");
+    QTest::newRow("0") << 0 << "Vantiro"
+                       << "fatal text"
+                       << "FATAL        ";
+    QTest::newRow("1") << 1 << "Vantiro"
+                       << "critical"
+                       << "CRITICAL     ";
+    QTest::newRow("2") << 2 << "Vantiro"
+                       << "error"
+                       << "ERROR        ";
+    QTest::newRow("3") << 3 << "Vantiro"
+                       << "warn"
+                       << "MAJOR WARNING";
+    QTest::newRow("4") << 4 << "Vantiro"
+                       << "RtspClientSession::freeResource() start ObjId = [7]"
+                       << "MAJOR MSG    ";
+    QTest::newRow("5") << 5 << "Lumavex"
+                       << "minor warn"
+                       << "MINOR WARNING";
+    QTest::newRow("6") << 6 << "Lumavex"
+                       << "minor"
+                       << "MINOR MSG    ";
+    QTest::newRow("7") << 7 << "Lumavex"
+                       << "detail"
+                       << "DETAIL MSG   ";
+    QTest::newRow("markers in text") << 2 << "Vantiro"
+                                     << "%1 %2 %3 : %4"
+                                     << "ERROR        ";
+    QTest::newRow("markers in module name") << 2 << "Cam%4%1"
+                                            << "text %2"
+                                            << "ERROR        ";
+    QTest::newRow("empty text") << 2 << "Vantiro"
+                                << ""
+                                << "ERROR        ";
+}
+
+void TstLoggers::lineFormat()
+{
+    QFETCH(int, level);
+    QFETCH(QString, module);
+    QFETCH(QString, text);
+    QFETCH(QString, levelColumn);
+    StartedFileScribora f(QStringLiteral("line.log"), false, Scribora::LogDetailMsg);
+    Scribora &s = f.s;
+    const int m = s.registerLoggedModule(module);
+    const QTime before = QTime::currentTime();
+    s.logText(m, Scribora::LogLevel(level), text);
+    const QTime after = QTime::currentTime();
+
+    // Read while the file is still open: every line is flushed on its own.
+    const QList<QByteArray> lines = linesOf(QStringLiteral("line.log"));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).startsWith(bannerHead.toLatin1()));
+    const QString line = QString::fromLatin1(lines.at(1));
+    const QString time = line.mid(14, 12);
+    const QTime when = QTime::fromString(time, QStringLiteral("hh:mm:ss.zzz"));
+    QVERIFY2(when.isValid(), qPrintable(line));
+    QVERIFY(when >= before && when <= after);
+    QCOMPARE(line, levelColumn + QLatin1Char(' ') + time + QLatin1Char(' ') + module + QStringLiteral(" : ") +
+                       text);
+    s.stopLog();
+}
+
+void TstLoggers::unknownModuleGivesEmptyColumn()
+{
+    Scribora s;
+    ProbeLogger attached(QStringLiteral("attached.log"), false);
+    s.setLogger(&attached); // owner set, module list {"Scribora"}
+    attached.begin();
+    attached.writeLine(0, Scribora::LogError, QStringLiteral("known"));
+    attached.writeLine(5, Scribora::LogError, QStringLiteral("beyond the list"));
+    attached.writeLine(-1, Scribora::LogError, QStringLiteral("negative"));
+    attached.end();
+
+    ProbeLogger ownerless(QStringLiteral("ownerless.log"), false);
+    ownerless.begin();
+    ownerless.writeLine(0, Scribora::LogError, QStringLiteral("no owner"));
+    ownerless.end();
+
+    const QRegularExpression re(QStringLiteral("^ERROR         \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
+    QStringList rest;
+    for (const QByteArray &l :
+         linesOf(QStringLiteral("attached.log")).mid(1) + linesOf(QStringLiteral("ownerless.log")).mid(1)) {
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(l));
+        QVERIFY2(m.hasMatch(), l.constData());
+        rest << m.captured(1);
+    }
+    QCOMPARE(rest, (QStringList{"Scribora : known", " : beyond the list", " : negative", " : no owner"}));
+}
+
+void TstLoggers::latin1_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("latin1 kept") << "M" << QStringLiteral("caf\u00e9 \u00ff\u00a0\u00b5")
+                                 << QByteArray("M : caf\xe9 \xff\xa0\xb5");
+    QTest::newRow("euro") << "M" << QStringLiteral("Gr\u00fc\u00dfe \u20ac5")
+                          << QByteArray("M : Gr\xfc\xdf"
+                                        "e ?5");
+    QTest::newRow("cjk") << "M" << QStringLiteral("\u65e5\u672c x") << QByteArray("M : ?? x");
+    QTest::newRow("outside the BMP: one character, one ?") << "M"
+                                                           << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                                                                "b")
+                                                           << QByteArray("M : a?b");
+    QTest::newRow("module name") << QStringLiteral("Kamera\u2116\u00e4") << "t"
+                                 << QByteArray("Kamera?\xe4 : t");
+}
+
+void TstLoggers::latin1()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    StartedFileScribora f(QStringLiteral("latin1.log"), false);
+    Scribora &s = f.s;
+    s.logText(s.registerLoggedModule(module), Scribora::LogError, text);
+    s.stopLog();
+    const QList<QByteArray> lines = linesOf(QStringLiteral("latin1.log"));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(1).endsWith(' ' + expected), lines.at(1).constData());
+    QCOMPARE(lines.at(1).size(), 27 + expected.size());
+}
+
+void TstLoggers::simpleFileOpenModes()
+{
+    for (const bool append : {false, true}) {
+        const QString name = append ? QStringLiteral("append.log") : QStringLiteral("truncate.log");
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old content\n");
+        }
+        StartedFileScribora f(name, append);
+        Scribora &s = f.s;
+        s.logText(0, Scribora::LogError, QStringLiteral("first"));
+        s.stopLog();
+        s.startLog();
+        s.logText(0, Scribora::LogError, QStringLiteral("second"));
+        s.stopLog();
+
+        const QList<QByteArray> lines = linesOf(name);
+        QStringList shape;
+        for (const QByteArray &l : lines)
+            shape << (l.startsWith(bannerHead.toLatin1()) ? QStringLiteral("banner")
+                      : l.startsWith("ERROR ")            ? QString::fromLatin1(l.mid(27))
+                                                          : QString::fromLatin1(l));
+        if (append)
+            QCOMPARE(shape, (QStringList{"old content", "banner", "Scribora : first", "banner",
+                                         "Scribora : second"}));
+        else
+            QCOMPARE(shape, (QStringList{"banner", "Scribora : second"}));
+    }
+}
+
+void TstLoggers::fixedNameAutoSerialAppends()
+{
+    {
+        QFile f(QStringLiteral("ab-999.log"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\n");
+    }
+    Scribora s;
+    AutoSerialFileLogger logger(QStringLiteral("ab-999.log"));
+    QVERIFY(!logger.isAutoSerial());
+    s.setLogger(&logger);
+    for (const char *text : {"one", "two"}) {
+        s.startLog();
+        QCOMPARE(logger.openedFileName(), QStringLiteral("ab-999.log"));
+        s.logText(0, Scribora::LogError, QString::fromLatin1(text));
+        s.stopLog();
+    }
+    const QList<QByteArray> lines = linesOf(QStringLiteral("ab-999.log"));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), QByteArray("earlier run"));
+    QVERIFY(lines.at(1).startsWith(bannerHead.toLatin1()));
+    QVERIFY(lines.at(2).endsWith("Scribora : one"));
+    QVERIFY(lines.at(3).startsWith(bannerHead.toLatin1()));
+    QVERIFY(lines.at(4).endsWith("Scribora : two"));
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{"ab-999.log"});
+}
+
+void TstLoggers::unopenableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("makeFolder");
+    QTest::newRow("missing folder") << "missing/sub/x.log" << false;
+    QTest::newRow("a folder") << "afolder" << true;
+    QTest::newRow("empty name") << "" << false;
+}
+
+void TstLoggers::unopenableFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, makeFolder);
+    if (makeFolder)
+        QVERIFY(QDir().mkdir(name));
+    Scribora s;
+    SimpleFileLogger logger(name, true);
+    s.setLogger(&logger);
+    if (name.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, "QFSFileEngine::open: No file name specified");
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Unable to open log file \"%1\"!").arg(name)));
+    s.startLog();
+    QVERIFY(s.isStarted()); // the Scribora stays started; the logger drops the lines
+    QVERIFY(!logger.isOpened());
+    QCOMPARE(logger.openedFileName(), QString());
+    s.logText(0, Scribora::LogFatal, QStringLiteral("dropped"));
+    s.log(0, Scribora::LogFatal, QStringLiteral("dropped %d"), 1);
+    s.stopLog();
+    QVERIFY(!QFileInfo::exists(QStringLiteral("missing")));
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList());
+}
+
+void TstLoggers::destructorClosesFile()
+{
+    {
+        ProbeLogger logger(QStringLiteral("dtor.log"), false);
+        logger.begin();
+        logger.begin(); // already open: no second banner
+        QVERIFY(logger.isOpened());
+        logger.writeLine(0, Scribora::LogError, QStringLiteral("last words"));
+    }
+    const QList<QByteArray> lines = linesOf(QStringLiteral("dtor.log"));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(1).endsWith(" : last words"));
+
+    // Closed by stop, a line is dropped and stop twice is harmless.
+    ProbeLogger again(QStringLiteral("dtor.log"), true);
+    again.begin();
+    again.end();
+    again.end();
+    again.writeLine(0, Scribora::LogError, QStringLiteral("after stop"));
+    QCOMPARE(linesOf(QStringLiteral("dtor.log")).size(), 3);
+}
+
+void TstLoggers::qdebugLoggerFormatsLine()
+{
+    Scribora s;
+    QDebugLogger logger;
+    s.setLogger(&logger);
+    s.startLog();
+    const int m = s.registerLoggedModule(QStringLiteral("Lumavex"));
+    s.setLogLevel(Scribora::LogMajorMsg);
+    s.logText(m, Scribora::LogMajorMsg, QStringLiteral("hello %s"));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^MAJOR MSG     \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Lumavex : hello %s$"))
+            .match(logger.lastLine())
+            .hasMatch(),
+        qPrintable(logger.lastLine()));
+    s.stopLog();
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TstLoggers)
+#include "tst_loggers.moc"
