@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A simulated VISCA camera in a network namespace of its own (a child started
+// with `unshare -n`), joined to the test's namespace by veth pairs. Killing the
+// child removes its namespace and with it the veth pairs.
+class NetnsCamera
+{
+public:
+    struct Datagram
+    {
+        QString source;
+        quint16 port = 0;
+        QByteArray bytes;
+    };
+
+    NetnsCamera() = default;
+    ~NetnsCamera();
+    NetnsCamera(const NetnsCamera &) = delete;
+    NetnsCamera &operator=(const NetnsCamera &) = delete;
+
+    // Starts the child; false (with error()) when it does not report ready.
+    bool start();
+    void stop();
+    qint64 pid() const { return childPid; }
+    QString error() const { return lastError; }
+
+    // A veth pair: `localName` with `localCidr` here, `peerName` with
+    // `peerCidr` in the child; both ends up.
+    bool addLink(const QString &localName, const QString &peerName, const QString &localCidr,
+                 const QString &peerCidr);
+    // Runs `ip args...` inside the child's namespace.
+    bool ipInChild(const QStringList &args);
+
+    // The simulator's commands (see camsim_visca_host).
+    bool bind(const QString &address);
+    bool set(const QString &key, qint64 value);
+    QMap<QString, QString> state();
+    int stateValue(const QString &key);
+    bool clearLog();
+    QList<Datagram> waitLog(int count, int timeoutMs = 3000);
+    bool sendRaw(const QString &to, quint16 port, const QByteArray &bytes);
+
+    // Runs `ip args...` in the test's own namespace.
+    static bool ip(const QStringList &args);
+    // Whether an address shows in `ip -o addr` here.
+    static bool hasLocalAddress(const QString &address);
+
+private:
+    QStringList request(const QString &line, int timeoutMs = 5000);
+    QString readLine(int timeoutMs);
+
+    QProcess process;
+    qint64 childPid = 0;
+    QString lastError;
+};
