@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CgiDialect.h"
+
+// The storks dialect ("/storks/?cmd=..."; semicolon-terminated values).
+class StorksDialect : public CgiDialect
+{
+public:
+    StorksDialect();
+};
