@@ -46,3 +46,12 @@ QString CameraHttpModule::endpoint() const
         return QString();
     return httpServer->baseUrl() + (fellBack ? QStringLiteral(" (fallback)") : QString());
 }
+
+void CameraHttpModule::setLogSink(const std::function<void(const QString &)> &sink)
+{
+    if (!httpServer || !sink)
+        return;
+    // The server object lives on this thread, so the lines arrive here queued.
+    QObject::connect(httpServer.get(), &HttpDouble::requestFinished, httpServer.get(),
+                     [sink](int, const QString &line) { sink(line); });
+}

@@ -19,6 +19,7 @@ public:
     bool start(SimCamera *camera, QString *error) override;
     void stop() override;
     QString endpoint() const override;
+    void setLogSink(const std::function<void(const QString &)> &sink) override;
 
     CameraHttpServer *server() const { return httpServer.get(); }
     // Whether it had to take the fallback address.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class SimCamera;
 
 // One protocol a simulated camera speaks (HTTP CGI, VISCA over IP, discovery,
@@ -21,4 +23,7 @@ public:
     virtual void stop() = 0;
     // Where it serves, for the start-up report ("http://127.0.0.2:80").
     virtual QString endpoint() const = 0;
+    // Where the module reports each exchange as one log line (called on the
+    // thread that started the module). Called after start().
+    virtual void setLogSink(const std::function<void(const QString &)> &sink) { Q_UNUSED(sink) }
 };

@@ -48,6 +48,8 @@ bool SimCamera::start(QString *error)
         if (!m) {
             why = QStringLiteral("unknown module \"%1\"").arg(moduleName);
         } else if (m->start(this, &why)) {
+            if (logSink)
+                m->setLogSink(logSink);
             running.push_back(std::move(m));
             continue;
         }

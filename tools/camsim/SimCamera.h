@@ -30,6 +30,8 @@ public:
     bool start(QString *error = nullptr);
     void stop();
     bool isRunning() const { return !running.empty(); }
+    // Every module's log lines go here (set before start()).
+    void setLogSink(const std::function<void(const QString &)> &sink) { logSink = sink; }
 
     // Current values (thread-safe copies and changes).
     CameraConfig config() const;
@@ -63,4 +65,5 @@ private:
     CameraEvents eventLog;
     QByteArray jpeg;
     std::vector<std::unique_ptr<CameraModule>> running;
+    std::function<void(const QString &)> logSink;
 };

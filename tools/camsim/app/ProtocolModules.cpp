@@ -2,18 +2,21 @@
 
 #include "CameraModuleRegistry.h"
 
+#ifdef CAMSIM_HAVE_VISCA
+#include "ViscaCameraModule.h"
+#endif
+
 // The place where each protocol module of a camera is made known to the
 // program. A module is a CameraModule (start/stop/endpoint, settings from the
 // camera's JSON object under the module's name); register it here with
 //   CameraModuleRegistry::instance().add("name", factory, enabledByDefault);
 // and cameras start it when their "modules" list names it (or by default).
-// Planned: VISCA over IP (UDP 52381, library camsim_visca, built when
-// tools/camsim/visca exists: CAMSIM_HAVE_VISCA), LAN discovery (UDP 8000) and
-// an RTSP stream.
+// VISCA over IP comes from the library camsim_visca when it is built
+// (CAMSIM_HAVE_VISCA). Still to come: LAN discovery (UDP 8000), an RTSP stream.
 void registerProtocolModules()
 {
 #ifdef CAMSIM_HAVE_VISCA
-    // The VISCA library is linked; its CameraModule adapter is registered
-    // here once it offers one.
+    CameraModuleRegistry::instance().add(
+        QStringLiteral("visca"), [] { return std::unique_ptr<CameraModule>(new ViscaCameraModule); }, true);
 #endif
 }

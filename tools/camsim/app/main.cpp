@@ -244,9 +244,14 @@ int main(int argc, char *argv[])
     std::vector<std::unique_ptr<SimCamera>> cameras;
     for (const CameraConfig &c : qAsConst(config.cameras)) {
         auto camera = std::make_unique<SimCamera>(c);
+        if (!quiet) {
+            const QString label = c.name;
+            camera->setLogSink([printLine, label](const QString &line) {
+                printLine(QStringLiteral("[%1] %2").arg(label, line));
+            });
+        }
         if (!camera->start(&why))
             return die(why);
-        attachLog(camera->http(), c.name);
         printLine(QStringLiteral("camsim: camera %1").arg(camera->summary()));
         cameras.push_back(std::move(camera));
     }
