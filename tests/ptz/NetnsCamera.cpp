@@ -48,6 +48,17 @@ bool NetnsCamera::ip(const QStringList &args)
     return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+bool NetnsCamera::addLocalVeth(const QString &name, const QString &peer, const QString &cidr)
+{
+    const QString L = QStringLiteral("link");
+    const QString S = QStringLiteral("set");
+    return ip({L, QStringLiteral("add"), name, QStringLiteral("type"), QStringLiteral("veth"),
+               QStringLiteral("peer"), QStringLiteral("name"), peer}) &&
+           ip({L, S, name, QStringLiteral("up")}) && ip({L, S, peer, QStringLiteral("up")}) &&
+           (cidr.isEmpty() ||
+            ip({QStringLiteral("addr"), QStringLiteral("add"), cidr, QStringLiteral("dev"), name}));
+}
+
 bool NetnsCamera::hasLocalAddress(const QString &address)
 {
     QProcess p;

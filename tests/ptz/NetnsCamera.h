@@ -50,6 +50,9 @@ public:
 
     // Runs `ip args...` in the test's own namespace.
     static bool ip(const QStringList &args);
+    // A veth pair with both ends here, both up (an address on a link without
+    // carrier is not listed), `cidr` on `name` when given.
+    static bool addLocalVeth(const QString &name, const QString &peer, const QString &cidr = QString());
     // Whether an address shows in `ip -o addr` here.
     static bool hasLocalAddress(const QString &address);
 

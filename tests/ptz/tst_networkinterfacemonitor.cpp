@@ -67,12 +67,8 @@ void TstNetworkInterfaceMonitor::initTestCase()
 
 QString TstNetworkInterfaceMonitor::makeLink(const QString &name)
 {
-    const QString peer = name + QStringLiteral("p");
-    if (!NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("add"), name, QStringLiteral("type"),
-                          QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), peer}))
+    if (!NetnsCamera::addLocalVeth(name, name + QStringLiteral("p")))
         return {};
-    NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")});
-    NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("set"), peer, QStringLiteral("up")});
     links.append(name);
     return name;
 }

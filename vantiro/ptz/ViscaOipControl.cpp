@@ -297,6 +297,12 @@ int ViscaOipControl::viscaOipCmdSend(const QString &ip, const QByteArray &datagr
     const QString where = QStringLiteral("ViscaOipControl::viscaOipCmdSend");
     const QString target = normalizeCameraAddress(ip);
     const QHostAddress address(target);
+    // A null address would be sent to 0.0.0.0, which Linux delivers to this
+    // host: refuse it instead of reporting a send.
+    if (address.isNull()) {
+        appLog(2, QStringLiteral("[%1] invalid camera address IP=[%2]").arg(where, ip));
+        return -1;
+    }
     QMutexLocker lock(&viscaSocketMutex);
     const QList<QUdpSocket *> sockets = sendSocketsFor(address);
     if (sockets.isEmpty())
