@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <atomic>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <type_traits>
 #include <typeinfo>
 
@@ -16,17 +16,14 @@
 extern std::atomic<int> instObjCnt;
 
 namespace TemplateUtilDetail {
-template<typename T, typename = void>
-struct HasMetaObject : std::false_type
+template<typename T, typename = void> struct HasMetaObject : std::false_type
 {
 };
-template<typename T>
-struct HasMetaObject<T, std::void_t<decltype(T::staticMetaObject)>> : std::true_type
+template<typename T> struct HasMetaObject<T, std::void_t<decltype(T::staticMetaObject)>> : std::true_type
 {
 };
 
-template<typename T>
-QString className()
+template<typename T> QString className()
 {
     if constexpr (HasMetaObject<T>::value) {
         return QString::fromLatin1(T::staticMetaObject.className());
@@ -42,8 +39,7 @@ QString className()
 
 // Process-wide shared objects: the first acquire creates the object, the last
 // release deletes it. Each type has its own lock and holder count.
-template<typename T>
-class TemplateUtil
+template<typename T> class TemplateUtil
 {
 public:
     static T *acquireInstantiate()
@@ -66,12 +62,22 @@ public:
         T *toDelete = nullptr;
         {
             QMutexLocker lock(&mutex);
-            if (refCount <= 0) {
-                // A release without an acquire: keep the count at 0 and keep the object.
-                refCount = 0;
+            // A release must give back a reference the caller holds: releasing
+            // twice, or with nothing acquired, would take another holder's
+            // reference and delete the object under it.
+            const char *fault = nullptr;
+            if (!holder)
+                fault = "holder holds nothing";
+            else if (holder != instance)
+                fault = "holder is not the shared object";
+            else if (refCount <= 0)
+                fault = "refCount already 0";
+            if (fault) {
+                if (refCount < 0)
+                    refCount = 0;
                 lock.unlock();
-                appLog(2, QStringLiteral("TemplateUtil<class %1>::release ; refCount already 0")
-                              .arg(TemplateUtilDetail::className<T>()));
+                appLog(2, QStringLiteral("TemplateUtil<class %1>::release ; %2")
+                              .arg(TemplateUtilDetail::className<T>(), QLatin1String(fault)));
                 holder = nullptr;
                 return;
             }
@@ -80,7 +86,9 @@ public:
                 instance = nullptr;
             }
         }
+        holder = nullptr;
         if (toDelete) {
+            // Outside the lock: the destructor may release other singletons.
             delete toDelete;
             const int count = --instObjCnt;
             appLog(4, QStringLiteral("%1 ; instObjCnt = %2")
@@ -88,7 +96,6 @@ public:
                                    .arg(TemplateUtilDetail::className<T>()))
                           .arg(count));
         }
-        holder = nullptr;
     }
 
     // For checks: the current holder count and whether an object exists.
@@ -106,7 +113,8 @@ public:
 private:
     static T *create()
     {
-        if constexpr (std::is_constructible<T, std::nullptr_t>::value && !std::is_default_constructible<T>::value)
+        if constexpr (std::is_constructible<T, std::nullptr_t>::value &&
+                      !std::is_default_constructible<T>::value)
             return new T(nullptr);
         else
             return new T();

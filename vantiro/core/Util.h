@@ -3,9 +3,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <memory>
 #include <vector>
 
+class QColor;
+class QFont;
+class QImage;
+class QPainter;
+class QTranslator;
+class QWidget;
 class SearchCamInfo;
 
 // The program's utility class: settings file, language, fonts and scale, camera
@@ -14,7 +22,80 @@ class SearchCamInfo;
 class Util
 {
 public:
-    // ---- Settings file, language, fonts and scale ----
+    // ---- Settings file, language, fonts and scale (Util.cpp) ----
+    Util();
+    ~Util();
+    Util(const Util &) = delete;
+    Util &operator=(const Util &) = delete;
+    Util(Util &&) noexcept;
+    Util &operator=(Util &&) noexcept;
+
+    static QString versionText() { return QStringLiteral("1.1.1037.0"); }
+
+    // <app local data>/Vantiro.ini. Every access below opens it afresh.
+    static QString getSystemSettingPath();
+    static QString readSettingString(const QString &group, const QString &key, const QString &defaultValue);
+    // A stored value that is not a number reads as 0.
+    static int readSettingInt(const QString &group, const QString &key, int defaultValue);
+    static void writeSettingString(const QString &group, const QString &key, const QString &value);
+    static void writeSettingInt(const QString &group, const QString &key, int value);
+    // The default the program's readers pass for a known key; invalid for others.
+    static QVariant settingDefault(const QString &group, const QString &key);
+    // Reads with the default of settingDefault().
+    static QString readSettingString(const QString &group, const QString &key);
+    static int readSettingInt(const QString &group, const QString &key);
+
+    // Setting/LogLevel (default 4) clamped to 0..7 and handed to the logger;
+    // returns the level applied.
+    static int applyLogLevelSetting();
+
+    // Setting/Language: 0 en_US, 1 zh_TW, 2 ko_KR, -1 not chosen yet.
+    int readLanguageSetting();
+    int getCachedLanguage() const { return cachedLanguage; }
+    // Loads "Vantiro_<locale>.qm" for the chosen language (from the working folder,
+    // else the program's folder) and installs it. With no language chosen the
+    // system locale is tried, then English, and the choice is written back.
+    bool loadLanguage();
+    // The same with the given system locale name (such as "ko_KR").
+    bool loadLanguage(const QString &systemLocaleName);
+    static QString translationFileName(const QString &localeName);
+
+    // The resource font (Roboto), added once per process.
+    static void loadAppFont();
+    static void removeAppFont();
+    static int getAppFontId();
+    static QStringList getAppFontFamilies();
+    void setLanguageFont(QWidget *widget, double pointSize) const;
+    // A new font the caller owns and deletes, sized for the screen of the main page.
+    QFont *createLanguageFont(int pointSize) const;
+    // Font factor for a screen of this many logical dots per inch.
+    static double fontDpiFactor(double logicalDpi);
+
+    // 0.6666667 for the 720 layout, else 1.0.
+    static float getAppScale();
+    // Table row height: 60 for the 1080 layout, else 37.
+    static int getRowHeight();
+    void resetScale();
+
+    // Values windows may use for their own labels and sizes.
+    int nominalScreenWidth = 1920;
+    int nominalScreenHeight = 1080;
+    int baseDpi = 96;
+    float factor = 0.7f;
+    QString htmlLabelWhite;
+    QString htmlLabelPlain;
+    float previousFontScale = 1.0f;
+    float fontScale = 1.0f; // multiplies every computed font size
+    float widthScale = 1.0f;
+    float heightScale = 1.0f;
+
+private:
+    bool loadTranslation(const QString &localeName);
+
+    std::unique_ptr<QTranslator> translator;
+    int cachedLanguage = -1;
+
+public:
 
     // ---- Camera model families and CGI dialects (UtilModelFamily.cpp) ----
     static void initAllSupportListSequence();
@@ -29,5 +110,40 @@ public:
 
     // ---- Style sheets and forms ----
 
-    // ---- Text, address and process helpers ----
+    // ---- Text, address and process helpers (UtilText.cpp) ----
+    // name@domain.tld with a top-level part of 2 to 63 letters, any case.
+    static bool isValidEmail(const QString &text);
+    static bool isValidIPv4(const QString &text);
+    // Four decimal parts joined by "." (leading zeros dropped), else "".
+    static QString normalizeIP(const QString &text);
+    // Six parts in upper case, two characters each, joined by ":", else "".
+    static QString normalizeMac(const QString &text);
+    static QString encodeBase64(const QString &text);
+    static QString decodeBase64(const QString &text);
+    // A's parts, then B's parts that A does not hold, joined by joinSeparator.
+    static QString mergeLists(const QString &a, const QString &b, const QString &separatorA,
+                              const QString &separatorB, const QString &joinSeparator);
+    // The text between the start marker and the nearer end marker, line feeds
+    // removed; "" when a marker is missing.
+    static QString textBetween(const QString &text, const QString &startMarker, const QString &endMarker,
+                               const QString &secondEndMarker = QString());
+    static QString currentDateTimeString(const QString &dateFormat, const QString &timeFormat);
+    // Replaces the visible text of an HTML snippet, keeping its markup.
+    static void replaceHtmlText(QString &html, const QString &newText);
+
+    // Ids of CGI requests and downloads: 1, 2, 3 ... never 0 or negative.
+    static qint64 nextLinkId();
+    // Sets the counter behind nextLinkId (tests).
+    static void setLinkIdCounter(qint64 value);
+
+    // Keeps processing events for ms milliseconds; false at once when ms <= 0.
+    static bool waitMs(int ms);
+    // Another process of this user running the named executable; 0 when none.
+    static qint64 findOtherProcessId(const QString &executableName);
+    // Logs (level 7) the private memory of the process in megabytes.
+    static void getProcessMemoryInfo(qint64 processId);
+
+    static void drawShadowText(QPainter *painter, const QImage &image, const QColor &textColor,
+                               const QColor &shadowColor, const QString &text, int dx, int dy);
+    static QImage copyImage(const QImage &image);
 };

@@ -1,0 +1,173 @@
+#include "SingleInstanceGuard.h"
+
+#include "PrivateRuntimeDir.h"
+#include "ProcessFinder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+const QByteArray RaiseRequest = "raise\n";
+const QByteArray RaiseAnswer = "ok\n";
+// A request is one short line; anything longer is not one of ours.
+constexpr qint64 MaxRequestBytes = 64;
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(const QString &key, QObject *parent) : QObject(parent), key(key)
+{
+    if (QCoreApplication::instance())
+        executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString dir = PrivateRuntimeDir::path();
+    if (!dir.isEmpty()) {
+        // Key file and socket in a folder of this user alone: other users' copies
+        // neither block nor reach ours.
+        useNativeKey = true;
+        segmentKeyText = dir + QLatin1Char('/') + key + QStringLiteral(".key");
+        socketPath = dir + QLatin1Char('/') + key;
+    } else {
+        segmentKeyText = key;
+        socketPath = key + QStringLiteral("-%1").arg(::geteuid());
+    }
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    if (server)
+        server->close();
+    // Detaching (in QSharedMemory's destructor) removes the segment when we were
+    // the last one attached, so the next start can create it again.
+}
+
+QString SingleInstanceGuard::segmentKey() const
+{
+    return useNativeKey ? segmentKeyText : makeSegment()->nativeKey();
+}
+
+std::unique_ptr<QSharedMemory> SingleInstanceGuard::makeSegment() const
+{
+    auto segment = std::make_unique<QSharedMemory>();
+    if (useNativeKey)
+        segment->setNativeKey(segmentKeyText);
+    else
+        segment->setKey(segmentKeyText);
+    return segment;
+}
+
+SingleInstanceGuard::State SingleInstanceGuard::acquire()
+{
+    if (currentState == State::Acquired)
+        return currentState;
+    otherPid = 0;
+    // A fresh object for every try: after a failed create() Qt's object keeps an
+    // error on its internal lock that makes every later attach() fail.
+    memory = makeSegment();
+    if (memory->create(SegmentSize, QSharedMemory::ReadWrite))
+        return currentState = State::Acquired;
+
+    if (memory->error() == QSharedMemory::AlreadyExists) {
+        // A crashed run leaves the segment with nobody attached; the last detach
+        // removes it, after which it can be created again.
+        {
+            const std::unique_ptr<QSharedMemory> probe = makeSegment();
+            if (probe->attach(QSharedMemory::ReadOnly))
+                probe->detach();
+        }
+        memory = makeSegment();
+        if (memory->create(SegmentSize, QSharedMemory::ReadWrite))
+            return currentState = State::Acquired;
+    }
+    memory.reset();
+
+    otherPid = ProcessFinder().findOtherProcessId(executableName);
+    if (otherPid != 0 || serverAnswers())
+        return currentState = State::OtherInstance;
+    // The segment is held, but by no copy of ours that we can see or reach:
+    // running without the guard beats never starting again.
+    return currentState = State::Unguarded;
+}
+
+bool SingleInstanceGuard::serverAnswers()
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    const bool connected = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return connected;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    if (currentState != State::Acquired && currentState != State::Unguarded)
+        return false;
+    if (server && server->isListening())
+        return true;
+    if (!server) {
+        server = new QLocalServer(this);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server, &QLocalServer::newConnection, this, &SingleInstanceGuard::handleNewConnection);
+    }
+    // We are the only copy now: a socket file still there is a crashed run's.
+    QLocalServer::removeServer(socketPath);
+    return server->listen(socketPath);
+}
+
+bool SingleInstanceGuard::isListening() const
+{
+    return server && server->isListening();
+}
+
+void SingleInstanceGuard::handleNewConnection()
+{
+    while (QLocalSocket *client = server->nextPendingConnection()) {
+        connect(client, &QLocalSocket::readyRead, this, [this, client] { handleClientData(client); });
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        // A client that never finishes its line is dropped.
+        QTimer::singleShot(timeoutMs, client, [client] {
+            client->abort();
+            client->deleteLater();
+        });
+        if (client->bytesAvailable() > 0)
+            handleClientData(client);
+    }
+}
+
+void SingleInstanceGuard::handleClientData(QLocalSocket *client)
+{
+    if (!client->canReadLine()) {
+        if (client->bytesAvailable() >= MaxRequestBytes)
+            client->abort();
+        return;
+    }
+    const QByteArray line = client->readLine(MaxRequestBytes);
+    if (line == RaiseRequest) {
+        client->write(RaiseAnswer);
+        client->flush();
+        emit raiseRequested();
+    }
+    client->disconnectFromServer();
+}
+
+bool SingleInstanceGuard::requestRaise()
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(RaiseRequest);
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return false;
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        if (socket.bytesAvailable() >= MaxRequestBytes)
+            return false;
+    }
+    return socket.readLine(MaxRequestBytes) == RaiseAnswer;
+}

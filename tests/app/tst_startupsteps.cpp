@@ -1,0 +1,130 @@
+#include <LogFolder.h>
+#include <MetaTypes.h>
+
+#include <CgiLinkData.h>
+#include <DeviceList.h>
+#include <PTZDevice.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class DeviceReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void take(const DeviceList &devices, const CgiLinkData &)
+    {
+        count = devices.size();
+        done.release();
+    }
+    int count = 0;
+    QSemaphore done;
+};
+
+class TstStartupSteps : public QObject
+{
+    Q_OBJECT
+
+    static bool touch(const QString &path, const QDateTime &modified)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("x\n");
+        file.flush(); // a later flush would set the time to now again
+        return file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+
+private slots:
+    void logFolderIsInDocuments()
+    {
+        QCOMPARE(vantiroLogFolder(), QDir::homePath() + "/Documents/Braxel/Log/Vantiro/");
+    }
+
+    void missingFolderIsCreatedWithParents()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + "/Documents/Braxel/Log/Vantiro/";
+        QVERIFY(prepareLogFolder(folder, QDateTime::currentDateTime()));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void oldLogsAreDeleted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageDays");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("31 days") << "Vantiro-240101-001.log" << 31 << false;
+        QTest::newRow("400 days") << "Vantiro-230101-004.log" << 400 << false;
+        QTest::newRow("exactly 30 days") << "Vantiro-240102-001.log" << 30 << true;
+        QTest::newRow("today") << "Vantiro-240201-001.log" << 0 << true;
+        QTest::newRow("other program, 40 days") << "Lumavex-240101-001.log" << 40 << true;
+        QTest::newRow("without dash, 40 days") << "Vantiro.log" << 40 << true;
+        QTest::newRow("case differs, 40 days") << "vantiro-240101-001.log" << 40 << true;
+        QTest::newRow("any file of ours, 40 days") << "old-Vantiro-notes.txt" << 40 << false;
+    }
+    void oldLogsAreDeleted()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageDays);
+        QFETCH(bool, kept);
+        QTemporaryDir root;
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(touch(root.filePath(name), now.addDays(-ageDays)));
+        QVERIFY(prepareLogFolder(root.path() + '/', now));
+        QCOMPARE(QFileInfo::exists(root.filePath(name)), kept);
+    }
+
+    void foldersAreLeftAlone()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("Vantiro-old"));
+        QVERIFY(prepareLogFolder(root.path() + '/', QDateTime::currentDateTime().addDays(90)));
+        QVERIFY(QFileInfo(root.filePath("Vantiro-old")).isDir());
+    }
+
+    void metaTypesAreRegistered_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *name :
+             {"ScheduleMap", "ScheduleIntMap", "CGI_FUNCTION_TYPE", "CgiErrorMsg", "PTZDevice", "DeviceList",
+              "QNetworkAccessManager*", "qint64", "CgiLinkData", "bool", "QDateTime"})
+            QTest::newRow(name) << QByteArray(name);
+    }
+    void metaTypesAreRegistered()
+    {
+        QFETCH(QByteArray, name);
+        registerVantiroMetaTypes();
+        QVERIFY2(QMetaType::type(name.constData()) != QMetaType::UnknownType, name.constData());
+    }
+
+    void aliasesNameTheSameType()
+    {
+        registerVantiroMetaTypes();
+        using ScheduleMap = QMap<int, QList<int>>;
+        QCOMPARE(QMetaType::type("ScheduleMap"), qMetaTypeId<ScheduleMap>());
+        QCOMPARE(QMetaType::type("ScheduleIntMap"), qMetaTypeId<ScheduleMap>());
+        QCOMPARE(QMetaType::type("DeviceList"), qMetaTypeId<DeviceList>());
+    }
+
+    void recordsCrossThreadsByQueuedCall()
+    {
+        registerVantiroMetaTypes();
+        // Queuing by type name works only for registered types.
+        QThread worker;
+        DeviceReceiver receiver;
+        receiver.moveToThread(&worker);
+        worker.start();
+        PTZDevice device;
+        const DeviceList devices{device, device};
+        QVERIFY(QMetaObject::invokeMethod(&receiver, "take", Qt::QueuedConnection, Q_ARG(DeviceList, devices),
+                                          Q_ARG(CgiLinkData, CgiLinkData())));
+        QVERIFY(receiver.done.tryAcquire(1, 5000));
+        QCOMPARE(receiver.count, 2);
+        worker.quit();
+        worker.wait();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartupSteps)
+#include "tst_startupsteps.moc"

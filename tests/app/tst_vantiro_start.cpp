@@ -1,0 +1,147 @@
+// Starts the built vantiro program the way a user would, in a home folder of
+// its own, and checks the single-instance rules and the log files.
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+class TstVantiroStart : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir sandbox;
+    QString home;
+    QString logFolder;
+    QProcessEnvironment env;
+    const QString program = QStringLiteral(BRAXEL_BINARY_DIR "/vantiro/vantiro");
+
+    void start(QProcess &process)
+    {
+        process.setProgram(program);
+        process.setProcessEnvironment(env);
+        // An empty working folder: translations can come only from the program's folder.
+        process.setWorkingDirectory(sandbox.filePath("work"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+    }
+
+    QString logName(int serial) const
+    {
+        return QStringLiteral("Vantiro-%1-%2.log")
+            .arg(QDate::currentDate().toString("yyMMdd"))
+            .arg(serial, 3, 10, QChar('0'));
+    }
+    QStringList todaysLogs() const
+    {
+        return QDir(logFolder).entryList({"Vantiro-" + QDate::currentDate().toString("yyMMdd") + "-*.log"},
+                                         QDir::Files, QDir::Name);
+    }
+    QByteArray logText(int serial) const
+    {
+        QFile file(logFolder + logName(serial));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void plantLog(const QString &name, int ageDays)
+    {
+        QFile file(logFolder + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+        QVERIFY(file.flush()); // a later flush would set the time to now again
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-ageDays),
+                                 QFileDevice::FileModificationTime));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        QVERIFY(sandbox.isValid());
+        home = sandbox.filePath("home");
+        for (const char *dir : {".local/share", ".config", ".cache", "run", "tmp", "Documents"})
+            QVERIFY(QDir().mkpath(home + '/' + dir));
+        QVERIFY(QDir().mkpath(sandbox.filePath("work")));
+        QVERIFY(QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_CACHE_HOME", home + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        env.insert("TMPDIR", home + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "C");
+        env.insert("LANG", "C");
+        logFolder = home + "/Documents/Braxel/Log/Vantiro/";
+    }
+
+    void singleInstanceAndLogs()
+    {
+        QVERIFY(QDir().mkpath(logFolder));
+        plantLog("Vantiro-230101-001.log", 31);
+        plantLog("Vantiro-230102-001.log", 30);
+        plantLog("Notes-Vantiro.txt", 10);
+        plantLog("Lumavex-230101-001.log", 40);
+
+        // First start: runs, logs to the day's first file, cleans old logs.
+        QProcess first;
+        start(first);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(logText(1).contains(" Vantiro : "));
+        QVERIFY(!QFile::exists(logFolder + "Vantiro-230101-001.log"));
+        QVERIFY(QFile::exists(logFolder + "Vantiro-230102-001.log"));
+        QVERIFY(QFile::exists(logFolder + "Notes-Vantiro.txt"));
+        QVERIFY(QFile::exists(logFolder + "Lumavex-230101-001.log"));
+
+        // Second start: asks the first to raise its window and leaves with 0,
+        // writing no log file of its own.
+        QProcess second;
+        start(second);
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("raise request from a second start, 1 windows raised"),
+                                 10000);
+        QCOMPARE(todaysLogs(), QStringList{logName(1)});
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // English texts come from the program's folder; the choice is written back.
+        const QString ini = home + "/.local/share/Vantiro/Vantiro.ini";
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("Setting/Language").toInt(), 0);
+        QVERIFY(QFile::exists(QStringLiteral(BRAXEL_BINARY_DIR "/vantiro/Vantiro_en_US.qm")));
+
+        // A crash leaves the guard behind; the next start must still work.
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+        QProcess third;
+        start(third);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(2).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        QCOMPARE(third.state(), QProcess::Running);
+        QCOMPARE(todaysLogs(), (QStringList{logName(1), logName(2)}));
+
+        // And it is the one copy again.
+        QProcess fourth;
+        start(fourth);
+        QVERIFY(fourth.waitForFinished(15000));
+        QCOMPARE(fourth.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(2).contains("raise request from a second start"), 10000);
+
+        // SIGTERM ends it in order and releases the guard.
+        ::kill(pid_t(third.processId()), SIGTERM);
+        QVERIFY(third.waitForFinished(15000));
+        QCOMPARE(third.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY(logText(2).contains("main ; signal 15 received, closing"));
+        QVERIFY(logText(2).contains("main ; event loop ended with 0"));
+        QVERIFY(!QFile::exists(home + "/run/BraxelVantiro"));
+        QVERIFY(!QFile::exists(home + "/run/BraxelVantiro.key"));
+        QCOMPARE(todaysLogs().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVantiroStart)
+#include "tst_vantiro_start.moc"

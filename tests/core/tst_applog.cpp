@@ -1,0 +1,93 @@
+#include "CaptureLogger.h"
+
+#include <AppLog.h>
+
+#include <QtConcurrent>
+#include <QtTest>
+
+class TstAppLog : public QObject
+{
+    Q_OBJECT
+
+    CaptureLogger capture;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(appLogModuleId.load(), -2);
+        capture.attach();
+    }
+    void cleanupTestCase() { capture.detach(); }
+    void init()
+    {
+        capture.clear();
+        appLogClosed = false;
+    }
+
+    // Runs first: nothing has registered the module yet.
+    void racingFirstCallsRegisterOnce()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(8);
+        QVector<QFuture<void>> runs;
+        for (int i = 0; i < 8; ++i)
+            runs << QtConcurrent::run(&pool, [i] { appLog(4, QStringLiteral("first call %1").arg(i)); });
+        for (QFuture<void> &run : runs)
+            run.waitForFinished();
+        QCOMPARE(Scribora::getSysScribora()->getRegisteredModules().count(QStringLiteral("Vantiro")), 1);
+        QVERIFY(appLogModuleId.load() >= 0);
+        QCOMPARE(capture.matching("first call").size(), 8);
+    }
+
+    void finishedTextIsWrittenLiterally_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("printf specifiers") << QStringLiteral("camera %s%n%d at 50% load");
+        QTest::newRow("url escapes") << QStringLiteral("http://h/a%20b?c=%25");
+        QTest::newRow("arg markers") << QStringLiteral("name %1 kept");
+        QTest::newRow("non-ASCII") << QStringLiteral("Kamera Büro");
+    }
+    void finishedTextIsWrittenLiterally()
+    {
+        QFETCH(QString, text);
+        appLog(4, text);
+        appLog(4, text.toUtf8().constData());
+        const QList<CaptureLogger::Line> lines = capture.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].text, text);
+        QCOMPARE(lines[1].text, text);
+        QCOMPARE(lines[0].level, 4);
+    }
+
+    void formatWithArgumentsIsExpanded()
+    {
+        appLog(3, "%s ; value = %d, ratio = %.1f", "Util::test", 42, 0.5);
+        appLog(7, "count %d", 0);
+        const QList<CaptureLogger::Line> lines = capture.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].text, QStringLiteral("Util::test ; value = 42, ratio = 0.5"));
+        QCOMPARE(lines[0].level, 3);
+        QCOMPARE(lines[1].text, QStringLiteral("count 0"));
+    }
+
+    void belowThresholdIsDropped()
+    {
+        Scribora::getSysScribora()->setLogLevel(Scribora::LogMajorMsg);
+        appLog(7, QStringLiteral("trace"));
+        appLog(2, QStringLiteral("error"));
+        Scribora::getSysScribora()->setLogLevel(Scribora::LogDetailMsg);
+        QCOMPARE(capture.matching("trace").size(), 0);
+        QCOMPARE(capture.matching("error").size(), 1);
+    }
+
+    void closedLogWritesNothing()
+    {
+        appLogClosed = true;
+        appLog(2, QStringLiteral("after close"));
+        appLog(2, "after close %d", 1);
+        QVERIFY(capture.lines().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppLog)
+#include "tst_applog.moc"

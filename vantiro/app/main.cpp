@@ -1,0 +1,92 @@
+// Entry of the Vantiro program: one running copy per user, the log file, the
+// main window and the event loop, then an orderly shutdown.
+#include "PlaceholderWindow.h"
+
+#include <AppLog.h>
+#include <AutoSerialFileLogger.h>
+#include <LogFolder.h>
+#include <MetaTypes.h>
+#include <Scribora.h>
+#include <SingleInstanceGuard.h>
+#include <UnixSignalWatcher.h>
+#include <Util.h>
+#include <WindowRaiser.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <csignal>
+
+// Process id of the Vantiro already running; set only when this start found one.
+unsigned int runningInstancePid = 0;
+
+int main(int argc, char **argv)
+{
+    // High-DPI screens: Qt's own handling on Linux, nothing to declare.
+    // The form loader pulls in the web-view plugin, which needs shared contexts
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    // Settings then live in ~/.local/share/Vantiro/Vantiro.ini.
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
+
+    SingleInstanceGuard guard(QStringLiteral("BraxelVantiro"));
+    const SingleInstanceGuard::State guardState = guard.acquire();
+    if (guardState == SingleInstanceGuard::State::OtherInstance) {
+        // No window, no log file: bring the running copy to the front and leave.
+        runningInstancePid = static_cast<unsigned int>(guard.runningInstancePid());
+        guard.requestRaise();
+        return 0;
+    }
+
+    registerVantiroMetaTypes();
+
+    Scribora *scribora = Scribora::getSysScribora();
+    appLogModuleName = QStringLiteral("Vantiro");
+    const QString logFolder = vantiroLogFolder();
+    QDir().mkpath(logFolder);
+    prepareLogFolder();
+    AutoSerialFileLogger logger(logFolder + QStringLiteral("Vantiro-") + QStringLiteral("YYMMDD-999.log"));
+    scribora->setLogger(&logger);
+    Util::applyLogLevelSetting();
+    scribora->startLog();
+    appLog(4, QStringLiteral("main ; Vantiro %1 started, pid = %2")
+                  .arg(Util::versionText())
+                  .arg(QCoreApplication::applicationPid()));
+    if (guardState == SingleInstanceGuard::State::Unguarded)
+        appLog(3, QStringLiteral("main ; single-instance segment %1 is held by an unknown process, running "
+                                 "without it")
+                      .arg(guard.segmentKey()));
+    if (!guard.listen())
+        appLog(3, QStringLiteral("main ; cannot listen on %1, a second start cannot raise this one")
+                      .arg(guard.serverPath()));
+
+    // A system shutdown or `kill` ends the program like closing its window.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, [](int number) {
+        appLog(4, QStringLiteral("main ; signal %1 received, closing").arg(number));
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
+    int result = 0;
+    {
+        PlaceholderWindow window;
+        QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window, [] {
+            const int raised = WindowRaiser::raiseVisibleTopLevelWidgets();
+            appLog(4,
+                   QStringLiteral("main ; raise request from a second start, %1 windows raised").arg(raised));
+        });
+        window.show();
+        result = app.exec();
+        appLog(4, QStringLiteral("main ; event loop ended with %1").arg(result));
+    }
+    // The main window's destructor closes the log call once the log-in window
+    // exists; until then it is done here.
+    appLogClosed = true;
+    // No line may reach the file logger once it is gone.
+    scribora->stopLog();
+    scribora->setLogger(nullptr);
+    return result;
+}
