@@ -2,9 +2,11 @@
 
 #include "AppLog.h"
 #include "NetworkInterfaceMonitor.h"
+#include "Util.h"
 
 #include <QMutex>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -141,25 +143,9 @@ QList<ViscaBindState> ViscaOipControl::getBindStateList() const
 
 QString ViscaOipControl::normalizeCameraAddress(const QString &ip)
 {
-    const QString trimmed = ip.trimmed();
-    const QStringList parts = trimmed.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return ip;
-    QStringList rebuilt;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 10)
-            return ip;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return ip;
-        }
-        // Decimal always: "010" is ten, never octal eight.
-        const uint value = part.toUInt(nullptr, 10);
-        if (value > 255)
-            return ip;
-        rebuilt.append(QString::number(value));
-    }
-    return rebuilt.join(QLatin1Char('.'));
+    // Decimal parts always: "010" is ten, never octal eight.
+    const QString normalized = Util::normalizeIP(ip.trimmed());
+    return normalized.isEmpty() ? ip : normalized;
 }
 
 // Called with the socket-list mutex held.
@@ -328,10 +314,13 @@ int ViscaOipControl::viscaOipCmdSend(const QString &ip, const QByteArray &datagr
 void ViscaOipControl::viscaOipCtrlRecvFunc()
 {
     const QString where = QStringLiteral("ViscaOipControl::viscaOipCtrlRecvFunc");
-    // A reply handler may send (and so never rebind), but iterate a copy anyway.
-    const QList<QUdpSocket *> sockets = socketList;
-    for (QUdpSocket *socket : sockets) {
-        while (socket->hasPendingDatagrams()) {
+    // A slot of a reply signal may run the event loop, and a rebind there
+    // deletes the sockets: hold them weakly.
+    QList<QPointer<QUdpSocket>> sockets;
+    for (QUdpSocket *socket : qAsConst(socketList))
+        sockets.append(socket);
+    for (const QPointer<QUdpSocket> &socket : qAsConst(sockets)) {
+        while (socket && socket->hasPendingDatagrams()) {
             const qint64 pending = socket->pendingDatagramSize();
             QByteArray datagram(int(qMax<qint64>(pending, 1)), '\0');
             QHostAddress sender;
