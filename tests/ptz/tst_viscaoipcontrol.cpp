@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 #include <QUdpSocket>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,7 @@ private slots:
     void oneCopyOnTheCameraSubnet();
     void oneCopyThroughTheKernelRoute();
     void everySocketWhenNoRouteIsKnown();
+    void buildersOnSeveralThreadsNumberEachPacketOnce();
 
 private:
     bool ensureNetwork();
@@ -630,6 +632,30 @@ void TstViscaOipControl::everySocketWhenNoRouteIsKnown()
     from.sort();
     QCOMPARE(from, (QStringList{QStringLiteral("10.77.1.1:52381"), QStringLiteral("10.77.2.1:52381"),
                                 QStringLiteral("10.77.3.1:52381")}));
+}
+
+void TstViscaOipControl::buildersOnSeveralThreadsNumberEachPacketOnce()
+{
+    constexpr int Threads = 4;
+    constexpr int PerThread = 50;
+    QList<QFuture<void>> runs;
+    for (int t = 0; t < Threads; ++t) {
+        runs.append(QtConcurrent::run([this] {
+            for (int i = 0; i < PerThread; ++i)
+                control->viscaOipControlCmdPanTileDriveSend(CamA, 8, 1, 1);
+        }));
+    }
+    for (QFuture<void> &run : runs)
+        run.waitForFinished();
+    const QList<NetnsCamera::Datagram> log = camA->waitLog(Threads * PerThread);
+    QCOMPARE(log.size(), Threads * PerThread);
+    QSet<quint32> numbers;
+    for (const NetnsCamera::Datagram &d : log) {
+        QCOMPARE(d.bytes.mid(8).toHex(), QByteArray("8101060101010303ff"));
+        numbers.insert(seqOf(d.bytes));
+    }
+    QCOMPARE(numbers.size(), Threads * PerThread);
+    QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), quint32(Threads * PerThread - 1));
 }
 
 QTEST_GUILESS_MAIN(TstViscaOipControl)
