@@ -8,9 +8,9 @@ int WindowRaiser::raiseVisibleTopLevelWidgets()
     int raised = 0;
     const QWidgetList widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
-        // Menus and tooltips are top-level too, but no window of their own.
+        // Menus, tooltips and the desktop are top-level too, but no window of their own.
         if (!widget->isVisible() || !widget->isWindow() || widget->windowType() == Qt::Popup ||
-            widget->windowType() == Qt::ToolTip)
+            widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Desktop)
             continue;
         // Restore a minimized window to what it was before (maximized stays so).
         if (widget->isMinimized())
