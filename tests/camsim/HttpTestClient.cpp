@@ -80,10 +80,11 @@ ClientReply HttpTestClient::sendQt(const ClientRequest &request)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&result](qint64 sent, qint64 total) {
-        result.bytesSent = sent;
-        result.bytesTotal = total;
-    });
+    const auto progress =
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&result](qint64 sent, qint64 total) {
+            result.bytesSent = sent;
+            result.bytesTotal = total;
+        });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         result.timedOut = true;
         loop.quit();
@@ -91,6 +92,8 @@ ClientReply HttpTestClient::sendQt(const ClientRequest &request)
     timer.start(request.timeoutMs);
     loop.exec();
     result.elapsedMs = clock.elapsed();
+    // abort() reports a progress of 0 of 0: keep the last real one.
+    QObject::disconnect(progress);
     if (result.timedOut) {
         result.body = reply->readAll(); // what came before the time-out
         reply->abort();
@@ -168,6 +171,8 @@ ClientReply HttpTestClient::sendCurl(const ClientRequest &request)
     result.errorText = QString::fromUtf8(curl.readAllStandardError()).trimmed();
     result.timedOut = result.error == 28;
     result.status = curl.readAllStandardOutput().trimmed().toInt();
+    if (result.status == 100)
+        result.status = 0; // only the interim "100 Continue" came: no final status
     QFile bodyIn(bodyFile);
     if (bodyIn.open(QIODevice::ReadOnly))
         result.body = bodyIn.readAll();

@@ -370,6 +370,10 @@ void TstCamsimDialects::upload()
     request.onePartUpload = true;
     const ClientReply reply = this->client.send(ClientKind(client), request);
     QCOMPARE(reply.status, 200);
+    if (ClientKind(client) == ClientKind::Qnam) {
+        QVERIFY(reply.bytesTotal > data.size());
+        QCOMPARE(reply.bytesSent, reply.bytesTotal);
+    }
 
     const CameraEvents events = this->camera(camera)->events();
     QCOMPARE(events.uploads.size(), 1);
