@@ -80,8 +80,12 @@ ClientReply HttpTestClient::sendQt(const ClientRequest &request)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // Qt reports a last progress of 0 of 0 when a reply ends or is aborted:
+    // keep the last real one.
     const auto progress =
         QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&result](qint64 sent, qint64 total) {
+            if (total <= 0)
+                return;
             result.bytesSent = sent;
             result.bytesTotal = total;
         });
@@ -92,7 +96,6 @@ ClientReply HttpTestClient::sendQt(const ClientRequest &request)
     timer.start(request.timeoutMs);
     loop.exec();
     result.elapsedMs = clock.elapsed();
-    // abort() reports a progress of 0 of 0: keep the last real one.
     QObject::disconnect(progress);
     if (result.timedOut) {
         result.body = reply->readAll(); // what came before the time-out
