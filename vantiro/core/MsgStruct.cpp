@@ -1,0 +1,7 @@
+#include "MsgStruct.h"
+
+void registerMsgStructMetaType()
+{
+    qRegisterMetaType<MsgStruct>("MsgStruct&");
+    qRegisterMetaType<MsgStruct>("MsgStruct");
+}
