@@ -87,8 +87,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         for (const char *name :
-             {"ScheduleMap", "ScheduleIntMap", "CGI_FUNCTION_TYPE", "CgiErrorMsg", "PTZDevice", "DeviceList",
-              "QNetworkAccessManager*", "qint64", "CgiLinkData", "bool", "QDateTime"})
+             {"MsgStruct&", "ScheduleMap", "ScheduleIntMap", "CGI_FUNCTION_TYPE", "CgiErrorMsg", "PTZDevice",
+              "DeviceList", "QNetworkAccessManager*", "qint64", "CgiLinkData", "bool", "QDateTime"})
             QTest::newRow(name) << QByteArray(name);
     }
     void metaTypesAreRegistered()

@@ -4,6 +4,7 @@
 #include <CgiFunctionType.h>
 #include <CgiLinkData.h>
 #include <DeviceList.h>
+#include <MsgStruct.h>
 #include <PTZDevice.h>
 
 #include <QDateTime>
@@ -14,7 +15,8 @@
 
 void registerVantiroMetaTypes()
 {
-    // "MsgStruct&" heads this list once the message bus exists.
+    registerMsgStructMetaType(); // "MsgStruct&"
+    // Both names alias the one map type Qt already knows (with its iterable view).
     qRegisterMetaType<QMap<int, QList<int>>>("ScheduleMap");
     qRegisterMetaType<QMap<int, QList<int>>>("ScheduleIntMap");
     qRegisterMetaType<CGI_FUNCTION_TYPE>("CGI_FUNCTION_TYPE");
