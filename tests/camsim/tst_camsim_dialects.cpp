@@ -210,6 +210,8 @@ private slots:
     void uploadRefused();
     void webuiThreeStepSnapshot_data();
     void webuiThreeStepSnapshot();
+    void webuiProbeByText_data();
+    void webuiProbeByText();
     void snapshotFromFile();
     void factoryResetRestoresValues();
     void keepAlive();
@@ -482,6 +484,42 @@ void TstCamsimDialects::webuiThreeStepSnapshot()
     QImage picture;
     QVERIFY(picture.loadFromData(reply.body, "JPG"));
     QVERIFY(!picture.isNull());
+}
+
+void TstCamsimDialects::webuiProbeByText_data()
+{
+    QTest::addColumn<int>("client");
+    QTest::addColumn<QString>("queryPassword");
+    QTest::addColumn<QByteArray>("answer");
+    for (ClientKind kind : {ClientKind::Qnam, ClientKind::Curl}) {
+        QTest::addRow("%s right", clientName(kind))
+            << int(kind) << password << QByteArray(">>> Pass Authentication");
+        QTest::addRow("%s wrong", clientName(kind))
+            << int(kind) << QStringLiteral("guess") << QByteArray(">>> Fail to Pass Authentication");
+    }
+}
+
+void TstCamsimDialects::webuiProbeByText()
+{
+    // A camera that answers the log-in probe in its text only: a wrong
+    // password still gets 200, and the words between ">>>" and
+    // "Authentication" tell the outcome.
+    QFETCH(int, client);
+    QFETCH(QString, queryPassword);
+    QFETCH(QByteArray, answer);
+    camera(QStringLiteral("webui"))->update([](CameraConfig &c) { c.authenticateByText = true; });
+    ClientRequest request;
+    request.url =
+        url(QStringLiteral("webui"), QStringLiteral("/webui?Authenticate=%1&_=12").arg(queryPassword));
+    request.auth = true;
+    request.user = QStringLiteral("admin");
+    request.password = queryPassword;
+    const ClientReply reply = this->client.send(ClientKind(client), request);
+    QCOMPARE(reply.status, 200);
+    const int start = reply.body.indexOf(">>>");
+    QVERIFY(start >= 0);
+    QVERIFY(reply.body.indexOf("Authentication", start) > start);
+    QVERIFY2(reply.body.contains(answer), reply.body.constData());
 }
 
 void TstCamsimDialects::snapshotFromFile()

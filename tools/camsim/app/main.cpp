@@ -68,10 +68,11 @@ Configuration file:
                  "tlsCertificate": "cert.pem", "tlsKey": "key.pem"},
    "fileServer": {"address": "127.0.0.1", "port": 8080, "root": "/srv/fw"}}
 
-Example (three cameras of different dialects, inside a private namespace):
-  scripts/isolated build/tools/camsim/camsim -n 3
-  scripts/isolated bash -c 'camsim -n 3 & sleep 1; curl -u admin:admin \
-      "http://127.0.0.2/storks/?cmd=get_sys_stat"')HELP";
+Examples (the cameras and their clients must share one network namespace):
+  scripts/isolated bash        # a shell in a private namespace, then:
+  camsim -n 3 &                # storks .2, webui .3, cgi-bin .4, port 80
+  curl -u admin:admin "http://127.0.0.2/storks/?cmd=get_sys_stat"
+  camsim --camera model=BX-H400,port=0   # outside a namespace: any free port)HELP";
 
 int signalPipe[2] = {-1, -1};
 
