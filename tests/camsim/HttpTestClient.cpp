@@ -15,6 +15,16 @@ const char *clientName(ClientKind kind)
     return kind == ClientKind::Qnam ? "qnam" : "curl";
 }
 
+ClientRequest ClientRequest::authorized(const QString &url, const QString &user, const QString &password)
+{
+    ClientRequest r;
+    r.url = url;
+    r.auth = true;
+    r.user = user;
+    r.password = password;
+    return r;
+}
+
 QByteArray ClientReply::header(const QByteArray &name) const
 {
     for (const auto &h : headers) {

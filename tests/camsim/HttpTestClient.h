@@ -30,6 +30,9 @@ struct ClientRequest
     bool onePartUpload = false; // body goes as multipart/form-data, one part without headers
     int timeoutMs = 5000;
     QSslCertificate caCertificate; // trust this certificate for https
+
+    // A GET with Basic credentials.
+    static ClientRequest authorized(const QString &url, const QString &user, const QString &password);
 };
 
 struct ClientReply

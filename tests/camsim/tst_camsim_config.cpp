@@ -287,11 +287,9 @@ void TstCamsimConfig::fallbackWhenAddressTaken()
     QVERIFY(cam.summary().contains(QStringLiteral("(fallback)")));
     // It serves there.
     HttpTestClient client;
-    ClientRequest request;
-    request.url = cam.http()->baseUrl() + QStringLiteral("/storks/?cmd=get_sys_stat");
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("admin");
+    ClientRequest request =
+        ClientRequest::authorized(cam.http()->baseUrl() + QStringLiteral("/storks/?cmd=get_sys_stat"),
+                                  QStringLiteral("admin"), QStringLiteral("admin"));
     const ClientReply reply = client.sendQt(request);
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.body.contains("model_name=BX-K200;"));

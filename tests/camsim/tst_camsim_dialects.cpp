@@ -453,10 +453,7 @@ void TstCamsimDialects::webuiThreeStepSnapshot()
     // Steps two and three go to port 80 without a port in the address.
     QCOMPARE(cam->http()->port(), quint16(80));
     const QString base = QStringLiteral("http://%1").arg(cam->hostAddress().toString());
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = password;
+    ClientRequest request = ClientRequest::authorized(QString(), QStringLiteral("admin"), password);
 
     request.url = base + QStringLiteral("/webui?StartStreaming=ActionPTZ");
     ClientReply reply = this->client.send(ClientKind(client), request);
@@ -536,11 +533,8 @@ void TstCamsimDialects::snapshotFromFile()
     QVERIFY2(cam.start(&error), qPrintable(error));
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    ClientRequest request;
-    request.url = cam.http()->baseUrl() + QStringLiteral("/snapshot");
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("admin");
+    ClientRequest request = ClientRequest::authorized(cam.http()->baseUrl() + QStringLiteral("/snapshot"),
+                                                      QStringLiteral("admin"), QStringLiteral("admin"));
     const ClientReply reply = client.sendQt(request);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, in.readAll());
@@ -549,10 +543,7 @@ void TstCamsimDialects::snapshotFromFile()
 void TstCamsimDialects::factoryResetRestoresValues()
 {
     SimCamera *cam = camera(QStringLiteral("cgibin"));
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = password;
+    ClientRequest request = ClientRequest::authorized(QString(), QStringLiteral("admin"), password);
     for (const char *target :
          {"/cgi-bin?Set=trk_tracking_on,3,1", "/cgi-bin?Set=trk_auto_zoom,3,1",
           "/cgi-bin?Get=trk_tracking_on,3&_=1", "/cgi-bin?OnePush=d", "/cgi-bin?Get=trk_tracking_on,3&_=2"}) {
@@ -571,10 +562,7 @@ void TstCamsimDialects::factoryResetRestoresValues()
 void TstCamsimDialects::keepAlive()
 {
     SimCamera *cam = camera(QStringLiteral("cgibin"));
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = password;
+    ClientRequest request = ClientRequest::authorized(QString(), QStringLiteral("admin"), password);
     request.url = url(QStringLiteral("cgibin"), QStringLiteral("/cgi-bin?Get=trk_mode,3&_=1"));
     QCOMPARE(client.sendQt(request).status, 200);
     QCOMPARE(client.sendQt(request).status, 200);
@@ -603,10 +591,7 @@ void TstCamsimDialects::keepAlive()
 void TstCamsimDialects::requestLog()
 {
     SimCamera *cam = camera(QStringLiteral("webui"));
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = password;
+    ClientRequest request = ClientRequest::authorized(QString(), QStringLiteral("admin"), password);
     request.url = url(QStringLiteral("webui"), QStringLiteral("/webui?Authenticate=s3cret!&_=5"));
     QCOMPARE(client.sendCurl(request).status, 200);
     request.url = url(QStringLiteral("webui"), QStringLiteral("/webui?Set=reboot,3,1&1"));

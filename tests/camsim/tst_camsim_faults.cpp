@@ -138,11 +138,8 @@ void TstCamsimFaults::fault()
     const FaultCase c = faultCases().at(index);
     cam->http()->addFault(c.fault);
 
-    ClientRequest request;
-    request.url = cam->http()->baseUrl() + c.target;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("admin");
+    ClientRequest request = ClientRequest::authorized(cam->http()->baseUrl() + c.target,
+                                                      QStringLiteral("admin"), QStringLiteral("admin"));
     request.timeoutMs = c.timeoutMs;
     const ClientReply reply = this->client.send(ClientKind(client), request);
 
@@ -202,11 +199,8 @@ void TstCamsimFaults::faultAppliesGivenTimes()
     HttpFault f = HttpFault::withStatus(frameRateTarget, 503);
     f.times = 1;
     cam->http()->addFault(f);
-    ClientRequest request;
-    request.url = cam->http()->baseUrl() + frameRateTarget;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("admin");
+    ClientRequest request = ClientRequest::authorized(cam->http()->baseUrl() + frameRateTarget,
+                                                      QStringLiteral("admin"), QStringLiteral("admin"));
     QCOMPARE(client.sendCurl(request).status, 503);
     const ClientReply second = client.sendCurl(request);
     QCOMPARE(second.status, 200);
@@ -282,10 +276,8 @@ void TstCamsimFaults::faultsFromJson()
     QCOMPARE(config.faults.size(), 3);
     SimCamera camera(config);
     QVERIFY2(camera.start(&error), qPrintable(error));
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("admin");
+    ClientRequest request =
+        ClientRequest::authorized(QString(), QStringLiteral("admin"), QStringLiteral("admin"));
     request.timeoutMs = 800;
 
     request.url = camera.http()->baseUrl() + QStringLiteral("/cgi-bin?OnePush=!");

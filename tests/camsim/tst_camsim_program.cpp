@@ -190,10 +190,8 @@ void TstCamsimProgram::demoRun()
     QVERIFY(!filesUrl.isEmpty());
 
     HttpTestClient client;
-    ClientRequest request;
-    request.auth = true;
-    request.user = QStringLiteral("admin");
-    request.password = QStringLiteral("Sesame-1");
+    ClientRequest request =
+        ClientRequest::authorized(QString(), QStringLiteral("admin"), QStringLiteral("Sesame-1"));
     request.url = QStringLiteral("http://127.0.0.2/storks/?cmd=sys_reboot");
     QCOMPARE(client.sendCurl(request).status, 200);
     request.password = QStringLiteral("Sesame-2");
