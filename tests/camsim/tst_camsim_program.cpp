@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void errors();
     void runForEnds();
     void demoRun();
+    void viscaModule();
 };
 
 void TstCamsimProgram::help()
@@ -230,6 +232,37 @@ void TstCamsimProgram::demoRun()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(out.contains("camsim: stopped"));
+}
+
+void TstCamsimProgram::viscaModule()
+{
+#ifndef CAMSIM_HAVE_VISCA
+    QSKIP("this build has no VISCA module");
+#else
+    QProcess program;
+    program.start(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("-n"), QStringLiteral("1")});
+    QByteArray out;
+    QVERIFY2(waitForOutput(program, &out, "camsim: ready", 10000), out.constData());
+    QVERIFY2(out.contains("http://127.0.0.2:80 visca://127.0.0.2:52381"), out.constData());
+
+    // A power inquiry (81 09 04 00 FF) over IP: type 0x0110, length 5, sequence 7.
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray inquiry = QByteArray::fromHex("011000050000000781090400ff");
+    socket.writeDatagram(inquiry, QHostAddress(QStringLiteral("127.0.0.2")), 52381);
+    QVERIFY(socket.waitForReadyRead(3000));
+    QByteArray reply(int(socket.pendingDatagramSize()), '\0');
+    socket.readDatagram(reply.data(), reply.size());
+    QVERIFY2(reply.startsWith(QByteArray::fromHex("0111")), reply.toHex().constData());
+    QCOMPARE(reply.mid(4, 4), QByteArray::fromHex("00000007"));
+
+    QVERIFY2(waitForOutput(program, &out, "VISCA 01 10 00 05 00 00 00 07 81 09 04 00 ff", 5000),
+             out.constData());
+    QVERIFY(out.contains("[cam1] "));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstCamsimProgram)
