@@ -107,6 +107,9 @@ public:
     static QList<SearchCamInfo> filterKnownModels(const QList<SearchCamInfo> &found);
     static void getUpperCaseFamilyNames(std::vector<QString> &codes);
     static bool parseSupportModelList(QStringList *missing);
+    // A copy of the process-wide model list of a family (built-in names or those of
+    // the model list file); empty for an index outside 0..6 or a list not filled yet.
+    static QStringList getFamilyModelList(int familyIndex);
 
     // ---- Style sheets and forms ----
 

@@ -261,3 +261,12 @@ bool Util::parseSupportModelList(QStringList *missing)
                   .arg(ModelFamilies::FamilyCount));
     return complete;
 }
+
+QStringList Util::getFamilyModelList(int familyIndex)
+{
+    if (familyIndex < 0 || familyIndex >= ModelFamilies::FamilyCount)
+        return QStringList();
+    FamilyTable &table = familyTable();
+    QReadLocker locker(&table.lock);
+    return table.lists[familyIndex];
+}
