@@ -1,0 +1,117 @@
+#include "DialogShowMessage.h"
+
+#include "AppUiLoader.h"
+#include "MessageBoxSetup.h"
+#include "WidgetUtil.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DialogShowMessage::DialogShowMessage(QWidget *parent) : QDialog(parent)
+{
+    AppUiLoader::loadForm(this, QStringLiteral("DialogShowMessage"));
+    verticalLayout = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
+    scrollArea = findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    scrollAreaWidgetContents = findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+    verticalLayout_2 = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
+    labelTitleText = findChild<QLabel *>(QStringLiteral("labelTitleText"));
+    verticalLayout_4 = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_4"));
+    stackedWidget = findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    page = findChild<QWidget *>(QStringLiteral("page"));
+    verticalLayout_5 = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_5"));
+    labelMessageText = findChild<QLabel *>(QStringLiteral("labelMessageText"));
+    page_2 = findChild<QWidget *>(QStringLiteral("page_2"));
+    verticalLayout_6 = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_6"));
+    textEdit = findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    verticalLayout_3 = findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_3"));
+    toolButtonOK = findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
+    scrollArea_2 = findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+    checkBox = findChild<QCheckBox *>(QStringLiteral("checkBox"));
+
+    if (toolButtonOK)
+        connect(toolButtonOK, &QToolButton::clicked, this, &DialogShowMessage::pressOK);
+    setupWindow();
+    layoutUtil.setScrollAreaStyle(scrollArea_2);
+    if (scrollArea)
+        scrollArea->verticalScrollBar()->setStyleSheet(WidgetUtil::tableVerticalScrollBarSheet());
+    if (checkBox)
+        checkBox->hide();
+}
+
+DialogShowMessage::~DialogShowMessage() = default;
+
+void DialogShowMessage::setupWindow()
+{
+    QWidget *buttons[] = {toolButtonOK};
+    MessageBoxSetup::setupWindow(this, util, labelTitleText, labelMessageText, buttons, toolButtonOK ? 1 : 0);
+    if (textEdit) {
+        textEdit->setAlignment(Qt::AlignCenter);
+        textEdit->setReadOnly(true);
+        util.setLanguageFont(textEdit, 14 * Util::getAppScale());
+    }
+}
+
+void DialogShowMessage::setTextMode(bool on)
+{
+    labelMode = on;
+    showPage();
+}
+
+void DialogShowMessage::showPage()
+{
+    if (!textEdit || !stackedWidget || !labelMessageText)
+        return;
+    if (labelMode) {
+        textEdit->setMaximumHeight(0);
+        stackedWidget->setCurrentIndex(0);
+        labelMessageText->show();
+        textEdit->hide();
+    } else {
+        textEdit->setMaximumHeight(labelMessageText->maximumHeight());
+        stackedWidget->setCurrentIndex(1);
+        labelMessageText->hide();
+        textEdit->show();
+    }
+}
+
+void DialogShowMessage::setMessage(const QString &title, const QString &text)
+{
+    // Re-parenting clears the window flags; this makes the box a dialog again.
+    setupWindow();
+    if (labelTitleText)
+        labelTitleText->setText(title);
+    showPage();
+    if (labelMode) {
+        if (labelMessageText)
+            labelMessageText->setText(text);
+        return;
+    }
+    if (!textEdit)
+        return;
+    // Each line a centred paragraph of its own, taken as plain text.
+    textEdit->clear();
+    QTextCursor cursor(textEdit->document());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::AlignCenter);
+        cursor.setBlockFormat(format);
+        cursor.insertText(lines.at(i));
+    }
+    textEdit->moveCursor(QTextCursor::Start);
+}
+
+void DialogShowMessage::pressOK()
+{
+    done(ResultOk);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LayoutUtil.h"
+
+#include <Util.h>
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTextEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// The program's modal message box: a title, a message (on a label or, for long
+// texts, on a scrolling read-only page) and an OK button.
+class DialogShowMessage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // exec() result of the OK button; the close button and Esc give 0.
+    static constexpr int ResultOk = 1;
+
+    explicit DialogShowMessage(QWidget *parent = nullptr);
+    ~DialogShowMessage() override;
+
+    // true: the message on the label page; false: on the scrolling text page.
+    void setTextMode(bool labelMode);
+    bool isLabelMode() const { return labelMode; }
+    void setMessage(const QString &title, const QString &text);
+
+public slots:
+    void pressOK();
+
+private:
+    void setupWindow();
+    void showPage();
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QLabel *labelTitleText = nullptr;
+    QVBoxLayout *verticalLayout_4 = nullptr;
+    QStackedWidget *stackedWidget = nullptr;
+    QWidget *page = nullptr;
+    QVBoxLayout *verticalLayout_5 = nullptr;
+    QLabel *labelMessageText = nullptr;
+    QWidget *page_2 = nullptr;
+    QVBoxLayout *verticalLayout_6 = nullptr;
+    QTextEdit *textEdit = nullptr;
+    QVBoxLayout *verticalLayout_3 = nullptr;
+    QToolButton *toolButtonOK = nullptr;
+    QScrollArea *scrollArea_2 = nullptr;
+    QCheckBox *checkBox = nullptr;
+    Util util;
+    bool labelMode = true;
+    LayoutUtil layoutUtil;
+};

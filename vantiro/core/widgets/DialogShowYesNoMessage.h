@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LayoutUtil.h"
+
+#include <Util.h>
+
+#include <QDialog>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// The program's modal yes/no question: a title, a question, OK and Cancel.
+class DialogShowYesNoMessage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // exec() results; the close button and Esc give 0.
+    static constexpr int ResultOk = 90;
+    static constexpr int ResultCancel = 91;
+
+    explicit DialogShowYesNoMessage(QWidget *parent = nullptr);
+    ~DialogShowYesNoMessage() override;
+
+    void setMessage(const QString &title, const QString &text);
+    void setMessageAlignment(Qt::Alignment alignment);
+    void setOkText(const QString &text);
+    void setCancelText(const QString &text);
+
+public slots:
+    void pressOK();
+    void pressCancel();
+
+private:
+    void setupWindow();
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QLabel *labelTitleText = nullptr;
+    QLabel *labelMessageText = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QToolButton *toolButtonCancel = nullptr;
+    QToolButton *toolButtonOK = nullptr;
+    QScrollArea *scrollArea_2 = nullptr;
+    Util util;
+    LayoutUtil layoutUtil;
+};

@@ -1,0 +1,17 @@
+#include "VantiroResources.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+
+static void initVantiroQrc()
+{
+    Q_INIT_RESOURCE(vantiro);
+}
+
+void ensureVantiroResources()
+{
+    static std::atomic<bool> done{false};
+    if (!done.exchange(true))
+        initVantiroQrc();
+}
