@@ -1,0 +1,277 @@
+// Reading camera CGI answers: values, dialect markers, device information,
+// log-in check, stream mode, NDI group and frame rate, as tables.
+#include "CgiReplyParser.h"
+#include "PTZDevice.h"
+
+#include <QtTest>
+
+namespace {
+
+PTZDevice deviceWith(const QString &model)
+{
+    PTZDevice device;
+    device.cameraIP = QStringLiteral("127.0.0.9");
+    device.cameraModel = model;
+    device.cameraMAC = QStringLiteral("OLD-MAC");
+    device.firmwareVer = QStringLiteral("0.0.1");
+    device.streamStatus = DEVICE_STREAM_UNKNOW;
+    return device;
+}
+
+} // namespace
+
+class TestCgiReplyParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueOf_data();
+    void valueOf();
+    void bodyIsUtf8();
+    void deviceInfo_data();
+    void deviceInfo();
+    void loginRefused_data();
+    void loginRefused();
+    void streamMode_data();
+    void streamMode();
+    void ndiInfo_data();
+    void ndiInfo();
+    void frameRate_data();
+    void frameRate();
+};
+
+void TestCgiReplyParser::valueOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("expected");
+
+    using P = CgiReplyParser;
+    QTest::newRow("semicolon") << "a=1;mac=AA:BB;x=2;" << "mac=" << int(P::SemicolonEnd) << "AA:BB";
+    QTest::newRow("first occurrence wins") << "mac=1;mac=2;" << "mac=" << int(P::SemicolonEnd) << "1";
+    QTest::newRow("no terminator after key is empty") << "fps:30" << "fps:" << int(P::SemicolonEnd) << "";
+    QTest::newRow("missing key") << "a=1;" << "b=" << int(P::SemicolonEnd) << "";
+    QTest::newRow("key is case-sensitive") << "MAC=1;" << "mac=" << int(P::SemicolonEnd) << "";
+    QTest::newRow("parenthesis is read past") << "fw_ver=1.2(b3);" << "fw_ver=" << int(P::SemicolonEnd)
+                                              << "1.2(b3)";
+    QTest::newRow("line feeds removed") << "k=a\nb;" << "k=" << int(P::SemicolonEnd) << "ab";
+    QTest::newRow("comma") << "vdo_enc_stm=2,h264" << "vdo_enc_stm=" << int(P::CommaEnd) << "2";
+    QTest::newRow("carriage return") << "sys_vdo_mode=3\r\n" << "sys_vdo_mode=" << int(P::CarriageReturnEnd)
+                                     << "3";
+    QTest::newRow("carriage return: LF is no end") << "v=3\nx" << "v=" << int(P::CarriageReturnEnd) << "";
+    QTest::newRow("line end at quote") << "net_mac=\"AA\"\r\n" << "net_mac=\"" << int(P::LineEnd) << "AA";
+    QTest::newRow("line end at LF") << "k=ab\nc" << "k=" << int(P::LineEnd) << "ab";
+    QTest::newRow("query end at ampersand") << "sys_name=X&y" << "sys_name=" << int(P::QueryEnd) << "X";
+    QTest::newRow("query end at quote") << "sys_name=\"BX\"&y" << "sys_name=\"" << int(P::QueryEnd) << "BX";
+    QTest::newRow("empty value") << "a=;" << "a=" << int(P::SemicolonEnd) << "";
+}
+
+void TestCgiReplyParser::valueOf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(int, set);
+    QFETCH(QString, expected);
+    QCOMPARE(CgiReplyParser::valueOf(text, key, CgiReplyParser::Terminators(set)), expected);
+}
+
+void TestCgiReplyParser::bodyIsUtf8()
+{
+    QCOMPARE(CgiReplyParser::bodyText(QByteArray("model=K\xc3\xbc;")), QStringLiteral("model=K\u00fc;"));
+}
+
+void TestCgiReplyParser::deviceInfo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("oldModel");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("model");
+
+    QTest::newRow("storks") << "osd_disp=1;model_name=BX-K110;fw_ver=2.0;mac=02:00:00:00:00:07;serial=S;\r\n"
+                            << "BX-K100" << true << "02:00:00:00:00:07" << "2.0" << "BX-K110";
+    QTest::newRow("storks marker in capitals") << "OSD_DISP=1;model_name=BX-K100;fw_ver=1;mac=M;"
+                                               << "" << true << "M" << "1" << "BX-K100";
+    QTest::newRow("storks key in capitals is not found")
+        << "osd_disp=1;MODEL_NAME=BX-K100;fw_ver=1;mac=M;" << "" << true << "M" << "1" << "";
+    QTest::newRow("webui") << "<html><head><title>PTZ</title></head>\r\nsys_cam_name=\"BX-O310\"\r\n"
+                              "sys_fw_version=\"3.1\"\r\nnet_mac=\"AA\"\r\n"
+                           << "BX-O300" << true << "AA" << "3.1" << "BX-O310";
+    QTest::newRow("webui model of another family") << "<TITLE>x</TITLE>sys_cam_name=\"BX-H400\"\r\n"
+                                                      "sys_fw_version=\"3\"\r\nnet_mac=\"AA\"\r\n"
+                                                   << "BX-O300" << true << "AA" << "3" << "Tracking Camera";
+    QTest::newRow("webui empty model") << "<title>x</title>sys_cam_name=\"\"\r\nsys_fw_version=\"3\"\r\n"
+                                          "net_mac=\"AA\"\r\n"
+                                       << "BX-O300" << true << "AA" << "3" << "Tracking Camera";
+    QTest::newRow("storks and webui markers: storks keys, webui model rule")
+        << "<title>t</title>osd_disp=1;model_name=BX-K100;fw_ver=1.5;mac=MM;" << "" << true << "MM" << "1.5"
+        << "Tracking Camera";
+    QTest::newRow("cgi-bin") << "sys_name=\"BX-H410\"&real_ipv4=\"127.0.0.4\"&net_mac=\"02:AB\"&"
+                                "sys_fw_version=\"4.2\"\r\n"
+                             << "BX-H400" << true << "02:AB" << "4.2" << "BX-H410";
+    QTest::newRow("cgi-bin unknown model accepted") << "sys_name=\"BX-Z990\"&net_mac=\"M\"&sys_fw_version=\"1\"\r\n"
+                                                    << "BX-H400" << true << "M" << "1" << "BX-Z990";
+    QTest::newRow("cgi-bin without quoted values fails") << "sys_name=BX-H400&net_mac=M\r\n"
+                                                         << "BX-H400" << false << "" << "" << "";
+    QTest::newRow("no marker fails") << "hello world" << "BX-K100" << false << "" << "" << "";
+    QTest::newRow("empty body fails") << "" << "BX-K100" << false << "" << "" << "";
+    QTest::newRow("garbage bytes fail") << QString::fromLatin1("\x01\xff\xfe<ti", 5) << "BX-K100" << false
+                                        << "" << "" << "";
+    QTest::newRow("one value is enough, others emptied") << "osd_disp=1;mac=MM;" << "BX-K100" << true << "MM"
+                                                         << "" << "";
+}
+
+void TestCgiReplyParser::deviceInfo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, oldModel);
+    QFETCH(bool, ok);
+    QFETCH(QString, mac);
+    QFETCH(QString, firmware);
+    QFETCH(QString, model);
+
+    PTZDevice device = deviceWith(oldModel);
+    const PTZDevice before = device;
+    QCOMPARE(CgiReplyParser::parseDeviceInfo(text, device), ok);
+    if (!ok) {
+        // A failed read leaves the record as it was.
+        QCOMPARE(device.cameraMAC, before.cameraMAC);
+        QCOMPARE(device.cameraModel, before.cameraModel);
+        QCOMPARE(device.firmwareVer, before.firmwareVer);
+        return;
+    }
+    QCOMPARE(device.cameraMAC, mac);
+    QCOMPARE(device.firmwareVer, firmware);
+    QCOMPARE(device.cameraModel, model);
+    QCOMPARE(device.cameraIP, before.cameraIP);
+}
+
+void TestCgiReplyParser::loginRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("webui pass") << ">>> Pass Authentication <<<" << "BX-O300" << false;
+    QTest::newRow("webui fail") << ">>> Fail to Pass Authentication <<<" << "BX-O300" << true;
+    QTest::newRow("webui fail any case") << ">>> fail TO pass Authentication" << "BX-O300" << true;
+    QTest::newRow("webui fail words after Authentication") << ">>> Pass Authentication, Fail to Pass"
+                                                           << "BX-O300" << false;
+    QTest::newRow("webui no markers") << "Fail to Pass" << "BX-O300" << false;
+    QTest::newRow("no family always refused") << "OK" << "BX-Z990" << true;
+    QTest::newRow("empty model refused") << "OK" << "" << true;
+    QTest::newRow("storks family never refused by text") << ">>> Fail to Pass Authentication" << "BX-K100"
+                                                         << false;
+    QTest::newRow("cgi-bin family") << "" << "BX-S800" << false;
+}
+
+void TestCgiReplyParser::loginRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, model);
+    QFETCH(bool, refused);
+    QCOMPARE(CgiReplyParser::isLoginRefused(text, model), refused);
+}
+
+void TestCgiReplyParser::streamMode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("storks 0") << "enc_stream_switch:0;fps:30;" << 0 << true << int(DEVICE_STREAM_USB);
+    QTest::newRow("storks 1") << "enc_stream_switch:1;" << 0 << true << int(DEVICE_STREAM_ONLY);
+    QTest::newRow("storks 2") << "enc_stream_switch:2;" << 0 << true << int(DEVICE_USB_ONLY);
+    QTest::newRow("storks 3") << "enc_stream_switch:3;" << 0 << true << int(DEVICE_STREAM_NDI);
+    QTest::newRow("storks 5 keeps") << "enc_stream_switch:5;" << int(DEVICE_USB_ONLY) << true
+                                    << int(DEVICE_USB_ONLY);
+    QTest::newRow("storks marker in capitals") << "ENC_STREAM_SWITCH:1;enc_stream_switch:2;" << 0 << true
+                                               << int(DEVICE_USB_ONLY);
+    QTest::newRow("cgi-bin 0") << "sys_vdo_mode=0\r\n" << 0 << true << int(DEVICE_STREAM_USB);
+    QTest::newRow("cgi-bin 1") << "sys_vdo_mode=1\r\n" << 0 << true << int(DEVICE_USB_ONLY);
+    QTest::newRow("cgi-bin 2") << "sys_vdo_mode=2\r\n" << 0 << true << int(DEVICE_STREAM_ONLY);
+    QTest::newRow("cgi-bin 3 with blanks") << "sys_vdo_mode= 3 \r\n" << 0 << true << int(DEVICE_STREAM_NDI);
+    QTest::newRow("cgi-bin quoted") << "sys_vdo_mode=\"2\"\r\n" << 0 << true << int(DEVICE_STREAM_ONLY);
+    QTest::newRow("webui always stream only") << "vdo_enc_stm=0,h264" << 0 << true << int(DEVICE_STREAM_ONLY);
+    QTest::newRow("webui odd value") << "vdo_enc_stm=9,h264" << int(DEVICE_STREAM_NDI) << true
+                                     << int(DEVICE_STREAM_ONLY);
+    QTest::newRow("empty value fails") << "sys_vdo_mode=\r\n" << int(DEVICE_USB_ONLY) << false
+                                       << int(DEVICE_USB_ONLY);
+    QTest::newRow("unterminated fails") << "sys_vdo_mode=1" << 0 << false << 0;
+    QTest::newRow("no marker fails") << "<html>camsim</html>" << 0 << false << 0;
+}
+
+void TestCgiReplyParser::streamMode()
+{
+    QFETCH(QString, text);
+    QFETCH(int, before);
+    QFETCH(bool, ok);
+    QFETCH(int, after);
+    PTZDevice device = deviceWith(QStringLiteral("BX-K100"));
+    device.streamStatus = before;
+    QCOMPARE(CgiReplyParser::parseStreamMode(text, device), ok);
+    QCOMPARE(device.streamStatus, after);
+}
+
+void TestCgiReplyParser::ndiInfo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("group");
+
+    QTest::newRow("cgi-bin") << "ndi_camera_id=\"C1\"&ndi_group=\"studio\"\r\n" << true << "studio";
+    QTest::newRow("cgi-bin empty group") << "ndi_group=\"\"\r\n" << true << "";
+    QTest::newRow("cgi-bin unclosed group") << "ndi_group=\"studio" << true << "";
+    QTest::newRow("storks answer fails even with key") << "enc_stream_switch:1;ndi_group=\"x\"" << false
+                                                       << "unchanged";
+    QTest::newRow("webui answer fails") << "vdo_enc_stm=1,h264\r\n" << false << "unchanged";
+    QTest::newRow("no key fails") << "ndi_camera_id=\"C1\"\r\n" << false << "unchanged";
+    QTest::newRow("key in capitals fails") << "NDI_GROUP=\"x\"\r\n" << false << "unchanged";
+}
+
+void TestCgiReplyParser::ndiInfo()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, group);
+    PTZDevice device;
+    device.ndiGroupName = QStringLiteral("unchanged");
+    QCOMPARE(CgiReplyParser::parseNDIInfo(text, device), ok);
+    QCOMPARE(device.ndiGroupName, group);
+}
+
+void TestCgiReplyParser::frameRate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("rate");
+
+    QTest::newRow("storks") << "enc_stream_switch:1;fps:25;enc_codec:h264;" << true << 25;
+    QTest::newRow("cgi-bin") << "vdo_net_stm_fr,3=60\r\n" << true << 60;
+    QTest::newRow("webui always 30") << "vdo_enc_stm=1,h264\r\n" << true << 30;
+    QTest::newRow("storks unterminated fails") << "fps:30" << false << -1;
+    QTest::newRow("storks empty fails") << "fps:;" << false << -1;
+    QTest::newRow("storks not a number fails") << "fps:abc;" << false << -1;
+    QTest::newRow("storks zero fails") << "fps:0;" << false << -1;
+    QTest::newRow("storks negative fails") << "fps:-5;" << false << -1;
+    QTest::newRow("cgi-bin fraction fails") << "vdo_net_stm_fr,3=29.97\r\n" << false << -1;
+    QTest::newRow("cgi-bin LF only fails") << "vdo_net_stm_fr,3=30\n" << false << -1;
+    QTest::newRow("no marker fails") << "<html>x</html>" << false << -1;
+}
+
+void TestCgiReplyParser::frameRate()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, rate);
+    PTZDevice device;
+    QCOMPARE(device.frameRate, -1);
+    QCOMPARE(CgiReplyParser::parseFrameRate(text, device), ok);
+    QCOMPARE(device.frameRate, rate);
+}
+
+QTEST_GUILESS_MAIN(TestCgiReplyParser)
+#include "tst_cgireplyparser.moc"
