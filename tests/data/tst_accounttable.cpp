@@ -3,6 +3,7 @@
 // default snapshot folder, and the devices and groups an account may see, with
 // id lists that never reach the SQL text.
 #include "AccountPassword.h"
+#include "CaptureLogger.h"
 #include "DataTestUtil.h"
 #include "Util.h"
 
@@ -16,6 +17,7 @@ class TestAccountTable : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void hashForm();
@@ -34,11 +36,13 @@ private slots:
     void unknownAccountSeesNothing();
     void hostileIdLists_data();
     void hostileIdLists();
+    void passwordsNeverReachTheLog();
 
 private:
     PTZAccount addAccount(const QString &name, const QString &password, const QString &ownGroup = QString(),
                           const QString &ownCamera = QString());
     ManagerPtr manager;
+    CaptureLogger logs;
 };
 
 namespace {
@@ -61,6 +65,13 @@ void TestAccountTable::initTestCase()
     initApplication();
     // Hashing stays real but quick; the default count is checked in hashForm().
     AccountPassword::setIterations(1000);
+    logs.attach();
+}
+
+void TestAccountTable::cleanupTestCase()
+{
+    manager.reset();
+    logs.detach();
 }
 
 void TestAccountTable::init()
@@ -385,6 +396,52 @@ void TestAccountTable::hostileIdLists()
     RawConnection raw;
     QCOMPARE(raw.count("Device"), 3);
     QCOMPARE(raw.count("deviceGroup"), 2);
+}
+
+void TestAccountTable::passwordsNeverReachTheLog()
+{
+    const QString cameraPassword = QStringLiteral("Cam3ra-S3cret");
+    const QString legacy = Util::encodeBase64(ClearPassword);
+    {
+        RawConnection raw;
+        QVERIFY(raw.exec(QStringLiteral("INSERT INTO Account (userName, password, email, type) VALUES "
+                                        "('legacy', '%1', '', 1)")
+                             .arg(legacy)));
+    }
+    logs.clear();
+    PTZAccount account = addAccount("alice", ClearPassword);
+    QVERIFY(manager->verifyAccountPassword(account, ClearPassword));
+    QVERIFY(!manager->verifyAccountPassword(account, ClearPassword + "x"));
+    QList<PTZAccount> accounts;
+    QVERIFY(manager->queryAllAccount(accounts));
+    PTZAccount legacyAccount = accounts.at(1);
+    QVERIFY(manager->verifyAccountPassword(legacyAccount, ClearPassword));
+    PTZDevice device;
+    device.cameraName = QStringLiteral("cam");
+    device.password = cameraPassword;
+    QVERIFY(manager->createDevice(device));
+    // Failures too: a busy database and a broken id list.
+    {
+        RawConnection locker(QStringLiteral("locker"));
+        QVERIFY(locker.lockExclusive());
+        manager->setBusyTimeout(50);
+        PTZAccount blocked = addAccount("blocked", ClearPassword);
+        QCOMPARE(blocked.aid, 0);
+        QVERIFY(!manager->writeDeviceData(device));
+        locker.release();
+    }
+    PTZAccount hostile = addAccount("mallory", ClearPassword, QStringLiteral("1) OR 1=1"), QStringLiteral("2; --"));
+    QVERIFY(manager->queryAccountDevices(hostile.aid).isEmpty());
+
+    // Something was logged (the legacy upgrade), but never a password in any form.
+    QVERIFY(!logs.matching(QStringLiteral("now stored hashed")).isEmpty());
+    for (const QString &secret : {ClearPassword, legacy, cameraPassword, QStringLiteral("qelvo")}) {
+        for (const CaptureLogger::Line &line : logs.lines()) {
+            if (secret == QLatin1String("qelvo") && line.text.contains(QStringLiteral("Account:[qelvo]")))
+                continue; // the default administrator's name, not its password
+            QVERIFY2(!line.text.contains(secret), qPrintable(line.text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccountTable)

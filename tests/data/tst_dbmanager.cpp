@@ -34,6 +34,7 @@ private slots:
     void upgradesOlderFile();
     void existingEmptyAccountTableGetsNoDefaultRow();
     void openFailureIsReported();
+    void foreignFileIsReportedAndKept();
     void transactionCommitAndRollback();
     void nestedTransactionsUseSavepoints();
     void failedCommitLeavesFileUnchanged();
@@ -84,6 +85,51 @@ const QMap<QString, QString> &creationTexts()
                          "INTEGER,cruise TEXT)"},
     };
     return texts;
+}
+
+// PRAGMA table_info of every table of a new file: "name type [notnull] [pk]" per column.
+const QMap<QString, QStringList> &tableColumns()
+{
+    static const QMap<QString, QStringList> columns = {
+        {"Account", {"aid INTEGER pk", "userName TEXT notnull", "password TEXT notnull", "email TEXT notnull",
+                     "type INTEGER notnull", "ownGroup TEXT", "ownCamera TEXT", "lastLogin TEXT",
+                     "snapshotFolder TEXT"}},
+        {"Device", {"did INTEGER pk", "cameraName TEXT notnull", "cameraIP TEXT", "cameraMAC TEXT", "port TEXT",
+                    "loginAccount TEXT", "password TEXT", "remark TEXT", "inGroup TEXT", "cameraModel TEXT",
+                    "firmwareVer TEXT", "lastUpdateExeTime TEXT", "lastUpdateDoneTime TEXT", "hostName TEXT"}},
+        {"deviceGroup", {"gid INTEGER pk", "groupName TEXT notnull", "ownCamera TEXT", "gOrder INTEGER"}},
+        {"deviceOrder", {"gid INTEGER notnull pk", "did INTEGER notnull pk", "dOrder INTEGER"}},
+        {"Schedule", {"sid INTEGER pk", "onTime TEXT", "offTime TEXT", "rebootTime TEXT", "isEnable INTEGER",
+                      "isMon INTEGER", "isTue INTEGER", "isWed INTEGER", "isThu INTEGER", "isFri INTEGER",
+                      "isSat INTEGER", "isSun INTEGER", "scheduleObject INTEGER", "isPowerOn INTEGER",
+                      "isPowerOff INTEGER", "isReboot INTEGER"}},
+        {"ScheduleGroupMap", {"key INTEGER pk", "sid INTEGER", "gid INTEGER"}},
+        {"ScheduleDeviceMap", {"key INTEGER pk", "sid INTEGER", "did INTEGER"}},
+        {"SystemNotification", {"sid INTEGER pk", "isEnable INTEGER", "notifyEnum INTEGER", "isEventNotify INTEGER",
+                                "isFirmwareNotify INTEGER", "EMail TEXT"}},
+        {"SysNotiGroupMap", {"key INTEGER pk", "sid INTEGER", "gid INTEGER"}},
+        {"SysNotiDeviceMap", {"key INTEGER pk", "sid INTEGER", "did INTEGER"}},
+        {"NDIGroupInfo", {"uid INTEGER pk", "name TEXT", "remark TEXT"}},
+        {"RecordingFile", {"uid INTEGER pk", "did INTEGER", "allocate INTEGER", "enable INTEGER"}},
+        {"PresetCruise", {"uid INTEGER pk", "did INTEGER", "enable INTEGER", "cruise TEXT"}},
+    };
+    return columns;
+}
+
+QStringList tableInfo(RawConnection &raw, const QString &table)
+{
+    QStringList columns;
+    QSqlQuery query(raw.db());
+    query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (query.next()) {
+        QString column = query.value(1).toString() + QLatin1Char(' ') + query.value(2).toString();
+        if (query.value(3).toInt() != 0)
+            column += QStringLiteral(" notnull");
+        if (query.value(5).toInt() != 0)
+            column += QStringLiteral(" pk");
+        columns << column;
+    }
+    return columns;
 }
 
 int modeOf(const QString &path)
@@ -214,6 +260,7 @@ void TestDBManager::schemaMatchesCreationTexts()
         raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='%1'").arg(table))
             .toString();
     QCOMPARE(sql, creationTexts().value(table));
+    QCOMPARE(tableInfo(raw, table), tableColumns().value(table));
 }
 
 void TestDBManager::reopeningAddsNothing()
@@ -264,7 +311,16 @@ void TestDBManager::upgradesOlderFile()
         QVERIFY(old.exec("INSERT INTO deviceGroup (groupName, ownCamera) VALUES ('Second', '1')"));
     }
 
+    // A file of an older version, made with the usual umask, becomes private.
+    QFile::setPermissions(DBManager::databaseFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                           QFile::ExeOther);
+    QFile::setPermissions(DBManager::databaseFilePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(modeOf(DBManager::databaseFilePath()), 0644);
     ManagerPtr manager = openManager();
+    QCOMPARE(modeOf(DBManager::databaseFolder()), 0700);
+    QCOMPARE(modeOf(DBManager::databaseFilePath()), 0600);
     RawConnection raw;
     QCOMPARE(columnsOf(raw, "Account"),
              QStringList({"aid", "userName", "password", "email", "type", "ownGroup", "ownCamera", "lastLogin",
@@ -352,6 +408,34 @@ void TestDBManager::openFailureIsReported()
     QCOMPARE(manager->queryAllSchedule(schedules), -1);
     QVERIFY(!manager->beginTransaction());
     QFile::remove(DBManager::databaseFolder().chopped(1));
+}
+
+void TestDBManager::foreignFileIsReportedAndKept()
+{
+    // A file that is not a database (damaged, or something else under that
+    // name) does not count as opened, and is left exactly as it was.
+    QDir().mkpath(DBManager::databaseFolder());
+    const QByteArray foreign = QByteArray("This is not a database file.\n").repeated(200);
+    {
+        QFile file(DBManager::databaseFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(foreign), qint64(foreign.size()));
+    }
+    {
+        ManagerPtr manager = openManager();
+        QVERIFY(!manager->isOpen());
+        QVERIFY(manager->connectionName().isEmpty());
+        QVERIFY(!manager->openErrorText().isEmpty());
+        QCOMPARE(logs.levelOf(QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed")), 2);
+        PTZDevice device = sampleDevice("x");
+        QVERIFY(!manager->createDevice(device));
+        NDIGroupInfo group;
+        group.name = QStringLiteral("g");
+        QCOMPARE(manager->createNDIGroupInfoItem(group), int(DB_ERR_SQL));
+        QList<NDIGroupInfo> groups;
+        QCOMPARE(manager->queryAllNDIGroupInfo(groups), -1);
+    }
+    QCOMPARE(fileBytes(DBManager::databaseFilePath()), foreign);
 }
 
 void TestDBManager::transactionCommitAndRollback()

@@ -36,6 +36,24 @@ void configureConnection(QSqlDatabase &connection)
     QSqlQuery pragma(connection);
     pragma.exec(QStringLiteral("PRAGMA secure_delete = ON"));
 }
+
+// SQLite opens any file lazily; reading the schema shows whether it is a
+// database at all (a damaged or foreign file fails here, untouched).
+bool readableDatabase(QSqlDatabase &connection, QString &error)
+{
+    QSqlQuery probe(connection);
+    if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next())
+        return true;
+    error = probe.lastError().text();
+    return false;
+}
+
+// The main connection belongs to the thread that built the manager.
+void assertOwnerThread(const QThread *owner)
+{
+    Q_ASSERT_X(QThread::currentThread() == owner, "DBManager", "main connection used off its thread");
+    Q_UNUSED(owner);
+}
 } // namespace
 
 DBManager::DBManager(int busyTimeout)
@@ -47,6 +65,7 @@ DBManager::DBManager(int busyTimeout)
 
 DBManager::~DBManager()
 {
+    assertOwnerThread(ownerThread);
     // Connections of other threads that are still registered: their threads
     // should have ended; a thread that never reported its end leaves one here.
     {
@@ -80,6 +99,7 @@ QString DBManager::databaseFilePath()
 
 void DBManager::openDatabase()
 {
+    assertOwnerThread(ownerThread);
     const QString folder = databaseFolder();
     if (!QDir(folder).exists())
         QDir::root().mkpath(QDir(folder).absolutePath());
@@ -97,14 +117,18 @@ void DBManager::openDatabase()
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(QSqlDatabase::defaultConnection));
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
-    if (db.open()) {
+    QString probeError;
+    if (db.open() && readableDatabase(db, probeError)) {
         configureConnection(db);
         connName = db.connectionName();
         ownerState->name = connName;
         ownerState->appliedBusyTimeout = busyTimeoutMs;
         openError.clear();
     } else {
-        openError = db.lastError().text();
+        openError = probeError.isEmpty() ? db.lastError().text() : probeError;
+        if (openError.trimmed().isEmpty())
+            openError = QStringLiteral("unknown error");
+        db.close();
         appLog(2, QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed, file=[%1] error=[%2]")
                       .arg(file, openError));
     }
@@ -307,6 +331,7 @@ bool DBManager::noticeWrite(bool ok, void (DBNoticeUtil::*setFlag)(bool))
 
 bool DBManager::tableExists(const QString &table)
 {
+    assertOwnerThread(ownerThread);
     return db.tables(QSql::Tables).contains(table);
 }
 
