@@ -45,6 +45,8 @@ private slots:
     void changeMarksAreRaisedAndCleared();
 
 private:
+    // A manager whose database did not open: reported, logged, and writes fail.
+    void checkNotOpened(DBManager &manager);
     CaptureLogger logs;
 };
 
@@ -383,6 +385,17 @@ void TestDBManager::existingEmptyAccountTableGetsNoDefaultRow()
     QCOMPARE(raw.count("NDIGroupInfo"), 0);
 }
 
+void TestDBManager::checkNotOpened(DBManager &manager)
+{
+    QVERIFY(!manager.isOpen());
+    QVERIFY(manager.connectionName().isEmpty());
+    QVERIFY(!manager.openErrorText().isEmpty());
+    QCOMPARE(logs.levelOf(QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed")), 2);
+    PTZDevice device = sampleDevice("x");
+    QVERIFY(!manager.createDevice(device));
+    QCOMPARE(device.did, 0);
+}
+
 void TestDBManager::openFailureIsReported()
 {
     // A plain file where the folder should be: nothing can be created there.
@@ -392,14 +405,7 @@ void TestDBManager::openFailureIsReported()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     ManagerPtr manager = openManager();
-    QVERIFY(!manager->isOpen());
-    QVERIFY(manager->connectionName().isEmpty());
-    QVERIFY(!manager->openErrorText().isEmpty());
-    QCOMPARE(logs.levelOf(QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed")), 2);
-
-    PTZDevice device = sampleDevice("x");
-    QVERIFY(!manager->createDevice(device));
-    QCOMPARE(device.did, 0);
+    checkNotOpened(*manager);
     QList<PTZAccount> accounts;
     QVERIFY(!manager->queryAllAccount(accounts));
     BraxelSchedule schedule;
@@ -423,12 +429,7 @@ void TestDBManager::foreignFileIsReportedAndKept()
     }
     {
         ManagerPtr manager = openManager();
-        QVERIFY(!manager->isOpen());
-        QVERIFY(manager->connectionName().isEmpty());
-        QVERIFY(!manager->openErrorText().isEmpty());
-        QCOMPARE(logs.levelOf(QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed")), 2);
-        PTZDevice device = sampleDevice("x");
-        QVERIFY(!manager->createDevice(device));
+        checkNotOpened(*manager);
         NDIGroupInfo group;
         group.name = QStringLiteral("g");
         QCOMPARE(manager->createNDIGroupInfoItem(group), int(DB_ERR_SQL));
