@@ -27,6 +27,8 @@ private slots:
     void deleteScheduleRemovesRowAndMaps();
     void failedMapDeleteIsAFailure();
     void deleteMapsById();
+    void singleMapRows_data();
+    void singleMapRows();
     void mapReadsGroupAndSort();
     void schedulesAreReadBackAndAppended();
     void busyDatabaseWritesNothing();
@@ -240,6 +242,48 @@ void TestLinkTables::deleteMapsById()
     QCOMPARE(manager->deleteScheduleMaps(devices), int(DB_OK));
     QCOMPARE(raw.count("ScheduleDeviceMap"), 0);
     QCOMPARE(raw.count("Schedule"), 2);
+}
+
+void TestLinkTables::singleMapRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("schedule device") << "ScheduleDeviceMap" << "did" << "createScheduleDeviceMap";
+    QTest::newRow("schedule group") << "ScheduleGroupMap" << "gid" << "createScheduleGroupMap";
+    QTest::newRow("rule device") << "SysNotiDeviceMap" << "did" << "createSysNotiDeviceMap";
+    QTest::newRow("rule group") << "SysNotiGroupMap" << "gid" << "createSysNotiGroupMap";
+}
+
+void TestLinkTables::singleMapRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, operation);
+    const QMap<QString, std::function<int(int, int)>> operations = {
+        {"createScheduleDeviceMap", [this](int id, int sid) { return manager->createScheduleDeviceMap(id, sid); }},
+        {"createScheduleGroupMap", [this](int id, int sid) { return manager->createScheduleGroupMap(id, sid); }},
+        {"createSysNotiDeviceMap", [this](int id, int sid) { return manager->createSysNotiDeviceMap(id, sid); }},
+        {"createSysNotiGroupMap", [this](int id, int sid) { return manager->createSysNotiGroupMap(id, sid); }},
+    };
+    const auto insert = operations.value(operation);
+
+    QCOMPARE(insert(7, 3), int(DB_OK));
+    QCOMPARE(insert(2, 3), int(DB_OK));
+    RawConnection raw;
+    QCOMPARE(raw.column(QStringLiteral("SELECT sid FROM %1 ORDER BY %2").arg(table, column)), QVariantList({3, 3}));
+    QCOMPARE(raw.column(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(table, column)), QVariantList({2, 7}));
+
+    {
+        RawConnection dropper(QStringLiteral("dropper"));
+        QVERIFY(dropper.exec(QStringLiteral("DROP TABLE %1").arg(table)));
+    }
+    QCOMPARE(insert(9, 3), int(DB_ERR_SQL));
+    const QString prefix = QStringLiteral("DBManager::%1 ; sqlErrLog, ").arg(operation);
+    const QStringList failures = logs.matching(prefix + QStringLiteral("Prepare GroupsSchedule insert failed")) +
+                                 logs.matching(prefix + QStringLiteral("Execute insert failed"));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(logs.levelOf(failures.first()), 2);
 }
 
 void TestLinkTables::mapReadsGroupAndSort()
