@@ -2,10 +2,31 @@
 
 #include <QIntValidator>
 
+namespace {
+// QIntValidator lets a number above the range stand as "intermediate" while it
+// has no more digits than the top; here such a number is refused as typed.
+class ByteValidator : public QIntValidator
+{
+public:
+    explicit ByteValidator(QObject *parent) : QIntValidator(0, 255, parent) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        for (const QChar c : qAsConst(input)) {
+            if (!c.isDigit() || c.unicode() > 127)
+                return Invalid;
+        }
+        return QIntValidator::validate(input, pos) == Acceptable ? Acceptable : Invalid;
+    }
+};
+} // namespace
+
 CustomLineEditText::CustomLineEditText(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
-    setValidator(new QIntValidator(0, 255, this));
+    setValidator(new ByteValidator(this));
     setStyleSheet(greyStyle());
 }
 
