@@ -42,6 +42,7 @@ private slots:
     void busyDatabaseIsAFailureWithoutDuplicates();
     void failedLookupNeverInserts();
     void otherThreadsGetTheirOwnConnection();
+    void threadsWriteAtTheSameTime();
     void changeMarksAreRaisedAndCleared();
 
 private:
@@ -659,6 +660,49 @@ void TestDBManager::otherThreadsGetTheirOwnConnection()
     QVERIFY(manager->queryAllDevice(devices));
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices.first().cameraName, QStringLiteral("from worker"));
+}
+
+void TestDBManager::threadsWriteAtTheSameTime()
+{
+    // Each thread writes on its own connection; transactions take the write
+    // lock at their start, so concurrent writers wait instead of failing.
+    ManagerPtr manager = openManager(10000);
+    constexpr int Threads = 4;
+    constexpr int PerThread = 20;
+    std::vector<std::unique_ptr<FunctionThread>> workers;
+    QVector<int> written(Threads, 0);
+    QVector<QStringList> connections(Threads);
+    for (int t = 0; t < Threads; ++t) {
+        workers.push_back(std::make_unique<FunctionThread>([&, t]() {
+            connections[t] << manager->database().connectionName();
+            for (int i = 0; i < PerThread; ++i) {
+                const bool inTransaction = i % 2 == 0;
+                if (inTransaction && !manager->beginTransaction())
+                    continue;
+                PTZDevice device = sampleDevice(QStringLiteral("t%1-%2").arg(t).arg(i));
+                bool ok = manager->createDevice(device);
+                if (inTransaction)
+                    ok = manager->commitTransaction() && ok;
+                if (ok)
+                    ++written[t];
+            }
+        }));
+    }
+    for (auto &worker : workers)
+        worker->start();
+    for (auto &worker : workers)
+        QVERIFY(worker->wait(30000));
+
+    for (int t = 0; t < Threads; ++t)
+        QCOMPARE(written.at(t), PerThread);
+    QStringList names;
+    for (const QStringList &list : connections)
+        names += list;
+    names.removeDuplicates();
+    QCOMPARE(names.size(), Threads);
+    RawConnection raw;
+    QCOMPARE(raw.count("Device"), Threads * PerThread);
+    QCOMPARE(raw.value("SELECT COUNT(DISTINCT cameraName) FROM Device").toInt(), Threads * PerThread);
 }
 
 void TestDBManager::changeMarksAreRaisedAndCleared()
