@@ -1,0 +1,756 @@
+#include "CgiLinkItem.h"
+
+#include "AppLog.h"
+#include "CgiReplyParser.h"
+#include "Util.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+qint64 monotonicNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void registerTypesOnce()
+{
+    static const bool done = [] {
+        qRegisterMetaType<CGI_FUNCTION_TYPE>("CGI_FUNCTION_TYPE");
+        qRegisterMetaType<CgiErrorMsg>("CgiErrorMsg");
+        qRegisterMetaType<PTZDevice>("PTZDevice");
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QString randomSuffix()
+{
+    return QString::number(QRandomGenerator::global()->generate());
+}
+
+// A method of owner by name and argument count, or an invalid one.
+QMetaMethod findOwnerSlot(const QObject *owner, const char *name, int argumentCount)
+{
+    const QMetaObject *meta = owner->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() == name && method.parameterCount() == argumentCount)
+            return method;
+    }
+    return QMetaMethod();
+}
+
+} // namespace
+
+CgiErrorMsg makeCgiErrorMsg()
+{
+    return CgiErrorMsg();
+}
+
+CgiLinkItem::CgiLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
+                         QObject *owner, int idleSleepMs, bool setFromTimer)
+    : QThread(nullptr), linkId(Util::nextLinkId()), cgiType(cgiType), device(device), cgiArg(cgiArg),
+      setFromTimer(setFromTimer), owner(owner), idleSleepMs(idleSleepMs)
+{
+    registerTypesOnce();
+    touch();
+    connect(this, &CgiLinkItem::cgiFinishedItem, this, &CgiLinkItem::replyCgiResult);
+    connectOwner();
+}
+
+CgiLinkItem::~CgiLinkItem()
+{
+    detachOwner();
+    // The loop ends at once on quit(); the reply is aborted on the way out.
+    quit();
+    wait();
+    disconnect();
+}
+
+void CgiLinkItem::connectOwner()
+{
+    if (!owner)
+        return;
+    const QMetaMethod resultSlot = findOwnerSlot(owner, "handleCgiResult", 4);
+    if (resultSlot.isValid())
+        ownerResultConnection =
+            connect(this, QMetaMethod::fromSignal(&CgiLinkItem::replyCgiResult), owner, resultSlot);
+    const QMetaMethod progressSlot = findOwnerSlot(owner, "getUploadProgressValue", 2);
+    if (progressSlot.isValid())
+        ownerProgressConnection =
+            connect(this, QMetaMethod::fromSignal(&CgiLinkItem::popUploadProgressValue), owner, progressSlot);
+}
+
+void CgiLinkItem::disconnectOwner()
+{
+    disconnect(ownerResultConnection);
+    disconnect(ownerProgressConnection);
+    ownerResultConnection = QMetaObject::Connection();
+    ownerProgressConnection = QMetaObject::Connection();
+    owner = nullptr;
+}
+
+void CgiLinkItem::startCgiLinkItem()
+{
+    if (started.exchange(true))
+        return;
+    start(QThread::InheritPriority);
+}
+
+void CgiLinkItem::setRecordingData(const char *data, int length)
+{
+    recordingData = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+}
+
+void CgiLinkItem::setRecordingData(const QByteArray &data)
+{
+    recordingData = data;
+}
+
+void CgiLinkItem::setTimeouts(int requestMs, int uploadSilenceMs, int responseAfterUploadMs)
+{
+    requestTimeoutMs = requestMs;
+    uploadSilenceTimeoutMs = uploadSilenceMs;
+    responseAfterUploadTimeoutMs = responseAfterUploadMs;
+}
+
+void CgiLinkItem::setExpiryMs(qint64 ms)
+{
+    expiryMs = ms;
+}
+
+QString CgiLinkItem::describe() const
+{
+    return QStringLiteral("%1[%2]").arg(device.did).arg(int(cgiType));
+}
+
+bool CgiLinkItem::isFinished() const
+{
+    return resultEmitted.load();
+}
+
+void CgiLinkItem::markFinished()
+{
+    if (resultEmitted.load())
+        finished = true;
+}
+
+bool CgiLinkItem::isExpired() const
+{
+    const qint64 idleMs = (monotonicNowNs() - lastActivityNs.load()) / 1000000;
+    return idleMs >= expiryMs.load() || finished.load();
+}
+
+void CgiLinkItem::touch()
+{
+    lastActivityNs = monotonicNowNs();
+}
+
+void CgiLinkItem::detachOwner()
+{
+    quit();
+    disconnectOwner();
+}
+
+bool CgiLinkItem::cancel(const QString &reason)
+{
+    const bool produced = claimResult();
+    if (produced) {
+        CgiErrorMsg outcome = makeCgiErrorMsg();
+        outcome.networkError = CancelledErrorCode;
+        outcome.errorString = reason;
+        outcome.hasResult = true;
+        appLog(4, QStringLiteral("[CgiLinkItem::cancel] linkId=[%1] %2 did=[%3] ip=[%4] reason=[%5]")
+                      .arg(linkId)
+                      .arg(describe(), QString::number(device.did), device.cameraIP, reason));
+        // The device record is not touched by a reply once the result is claimed.
+        emitResult(outcome, device);
+    }
+    quit();
+    return produced;
+}
+
+bool CgiLinkItem::stopAndWait(int ms)
+{
+    quit();
+    if (wait(QDeadlineTimer(ms)))
+        return true;
+    appLog(2, QStringLiteral("[CgiLinkItem::stopAndWait] thread still runs after %1 ms, linkId=[%2]")
+                  .arg(ms)
+                  .arg(linkId));
+    return false;
+}
+
+void CgiLinkItem::handleCgiCmd(qint64 startId)
+{
+    Q_UNUSED(startId);
+}
+
+bool CgiLinkItem::claimResult()
+{
+    bool expected = false;
+    return resultClaimed.compare_exchange_strong(expected, true);
+}
+
+void CgiLinkItem::emitResult(const CgiErrorMsg &outcome, const PTZDevice &target)
+{
+    CgiErrorMsg reported = outcome;
+    reported.hasResult = true;
+    reported.finishOnResult = true;
+    {
+        QMutexLocker locker(&resultMutex);
+        errorMessage = reported;
+    }
+    emit cgiFinishedItem(cgiType, target, reported, linkId);
+    resultEmitted = true;
+    quit();
+}
+
+// ---- The item's thread ----
+
+void CgiLinkItem::run()
+{
+    if (!resultClaimed.load()) {
+        sendByType();
+        exec();
+    }
+    if (timeoutTimer) {
+        timeoutTimer->stop();
+        delete timeoutTimer;
+        timeoutTimer = nullptr;
+    }
+    if (currentReply) {
+        QNetworkReply *reply = currentReply;
+        currentReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+    }
+    delete networkManager;
+    networkManager = nullptr;
+}
+
+QUrl CgiLinkItem::requestUrl(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(device.cameraIP, device.port, path));
+}
+
+QByteArray CgiLinkItem::authorizationValue(const PTZDevice &device)
+{
+    const QString credentials = QStringLiteral("%1:%2").arg(device.loginAccount, device.password);
+    return "Basic " + credentials.toLocal8Bit().toBase64();
+}
+
+CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
+{
+    const int family = Util::getModelFamily(device.cameraModel);
+    const int dialect = Util::getCgiDialect(device.cameraModel);
+    const bool storks = dialect == 0;
+    const bool webui = dialect == 1;
+    const bool cgiBin = dialect == 2;
+    const bool noDialect = !(storks || webui || cgiBin);
+    const bool noFamily = family < 0 || family > 6;
+    PlannedRequest plan;
+    plan.method = PlannedRequest::Get;
+    plan.withAuth = true;
+
+    switch (int(cgiType)) {
+    case CGI_DEVICE_INFO:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendGetDeviceInfo");
+        plan.withAuth = storks || cgiBin;
+        if (storks)
+            plan.path = QStringLiteral("/storks/?cmd=get_sys_stat");
+        else if (webui)
+            plan.path = QStringLiteral("/webui?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&"
+                                       "net_mac,3,1&_=") +
+                        randomSuffix();
+        else if (cgiBin)
+            plan.path = QStringLiteral("/cgi-bin?GetString=sys_name&real_ipv4&net_mac&sys_fw_version&_=") +
+                        randomSuffix();
+        else
+            plan.unsupported = true;
+        break;
+    case CGI_UPLOAD_FIRMWARE:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendUploadFirmwareFile");
+        plan.method = PlannedRequest::Post;
+        plan.withAuth = family != 1;
+        // A model of no family has no upload address: posting to the bare
+        // address would report success for firmware the camera never took.
+        if (noFamily)
+            plan.unsupported = true;
+        else
+            plan.path = family == 1 ? QStringLiteral("/pigeon/") : QStringLiteral("/system/");
+        break;
+    case CGI_FACTORY_RESET:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendFactoryReset");
+        plan.withAuth = !webui;
+        if (storks) {
+            plan.method = PlannedRequest::Post;
+            plan.path = QStringLiteral("/storks/?cmd=set_factory_default");
+        } else if (webui) {
+            plan.path = QStringLiteral("/webui?OnePush=C_DEFAULT&") + randomSuffix();
+        } else if (cgiBin) {
+            plan.path = QStringLiteral("/cgi-bin?OnePush=d");
+        } else {
+            plan.unsupported = true;
+        }
+        break;
+    case CGI_PTZ_UPDATE_PRE_OFF:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendPTZUpdatePreOff");
+        plan.path = QStringLiteral("/storks/?cmd=set_update_led");
+        break;
+    case CGI_AUTHENTICATION_QUERY:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendAuthorizationCGI");
+        if (family == 1)
+            plan.path = QStringLiteral("/webui?Authenticate=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(device.password)) + QStringLiteral("&_=") +
+                        randomSuffix();
+        else if (family == 2 || family == 4 || family == 6)
+            plan.path = QStringLiteral("/cgi-bin");
+        else if (family == 0 || family == 3 || family == 5)
+            plan.path = QString(); // the bare address is these models' log-in probe
+        else
+            plan.unsupported = true;
+        break;
+    case CGI_REBOOT:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendRebootCGI");
+        if (storks)
+            plan.path = QStringLiteral("/storks/?cmd=sys_reboot");
+        else if (webui)
+            plan.path = QStringLiteral("/webui?Set=reboot,3,1&1");
+        else if (cgiBin)
+            plan.path = QStringLiteral("/cgi-bin?OnePush=!");
+        else
+            plan.unsupported = true;
+        break;
+    case CGI_ENABLE_ISP:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendEnableISP");
+        plan.path = QStringLiteral("/cgi-bin?Set=web_fw_update,3,1");
+        break;
+    case CGI_GET_STREAM_MODE:
+    case CGI_GET_NDI_INFO:
+        plan.callerName = cgiType == CGI_GET_STREAM_MODE ? QStringLiteral("CgiLinkItem::sendGetStreamMode")
+                                                         : QStringLiteral("CgiLinkItem::sendGetNDIInfo");
+        plan.withAuth = storks || cgiBin;
+        if (storks)
+            plan.path = QStringLiteral("/storks/?cmd=get_av_cfg");
+        else if (webui)
+            plan.path = QStringLiteral("/webui?Get=vdo_enc_stm,3&_=") + randomSuffix();
+        else if (cgiBin && cgiType == CGI_GET_STREAM_MODE)
+            plan.path = QStringLiteral("/cgi-bin?Get=sys_vdo_mode&_=") + randomSuffix();
+        else if (cgiBin)
+            plan.path = QStringLiteral("/cgi-bin?GetString=ndi_camera_id&ndi_group&_=") + randomSuffix();
+        break;
+    case CGI_START_RECORDING_DATA:
+    case CGI_STOP_RECORDING_DATA:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendRecordingDataCGI");
+        // Only these families take audio; a GET to the bare address of any
+        // other would report a start or stop that never happened.
+        if (family == 2 || family == 6)
+            plan.path = cgiType == CGI_START_RECORDING_DATA ? QStringLiteral("/cgi-bin?OnePush=_")
+                                                           : QStringLiteral("/cgi-bin?OnePush=?");
+        else
+            plan.unsupported = true;
+        break;
+    case CGI_SEND_RECORDING_DATA:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendUploadRecordingData");
+        plan.method = PlannedRequest::Post;
+        plan.withAuth = family == 0 || family == 2 || family == 6;
+        if (family == 2 || family == 6)
+            plan.path = QStringLiteral("/uploadwav/");
+        else
+            plan.unsupported = true;
+        break;
+    case CGI_GET_FRAME_RATE:
+        plan.callerName = QStringLiteral("CgiLinkItem::sendGetFrameRate");
+        plan.withAuth = family == 0 || family == 2 || family == 3 || family == 4;
+        if (storks)
+            plan.path = QStringLiteral("/storks/?cmd=get_av_cfg");
+        else if (webui)
+            plan.path = QStringLiteral("/webui?Get=vdo_enc_stm,3&_=") + randomSuffix();
+        else if (cgiBin)
+            plan.path = QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3");
+        break;
+    default:
+        // Kind 8 and unknown values send nothing and end with the time-out.
+        plan.method = PlannedRequest::None;
+        plan.withAuth = false;
+        break;
+    }
+    if (noDialect && (cgiType == CGI_GET_STREAM_MODE || cgiType == CGI_GET_NDI_INFO))
+        plan.path = QString();
+    return plan;
+}
+
+void CgiLinkItem::sendByType()
+{
+    if (networkManager)
+        return; // an item sends at most once
+    networkManager = new QNetworkAccessManager();
+    connect(networkManager, &QNetworkAccessManager::finished, networkManager,
+            [this](QNetworkReply *reply) { handleReplyFinished(reply); });
+
+    const PlannedRequest plan = planRequest(cgiType, device);
+    if (cgiType == CGI_GET_FRAME_RATE && Util::getCgiDialect(device.cameraModel) == 3)
+        appLog(3, QStringLiteral("CGI_UNKNOW_MODEL , did=[%1] IP=[%3] hostName=[%4] model=[%5]")
+                      .arg(device.did)
+                      .arg(device.cameraIP, device.hostName, device.cameraModel));
+
+    startTimer(Timer::Request);
+    if (plan.unsupported) {
+        replyUnsupportedModel(plan.callerName);
+        return;
+    }
+    if (plan.method == PlannedRequest::None)
+        return;
+    if (cgiType == CGI_DEVICE_INFO) {
+        networkManager->clearAccessCache();
+        networkManager->clearConnectionCache();
+    }
+    sendCgiCommand(plan);
+}
+
+void CgiLinkItem::startTimer(Timer which)
+{
+    if (!timeoutTimer) {
+        timeoutTimer = new QTimer();
+        timeoutTimer->setSingleShot(true);
+        connect(timeoutTimer, &QTimer::timeout, timeoutTimer, [this] { handleTimeout(); });
+    }
+    int interval = requestTimeoutMs;
+    if (which == Timer::UploadSilence && cgiType == CGI_UPLOAD_FIRMWARE)
+        interval = uploadSilenceTimeoutMs;
+    else if (which == Timer::Request && cgiType == CGI_UPLOAD_FIRMWARE)
+        interval = uploadSilenceTimeoutMs;
+    else if (which == Timer::Response)
+        interval = responseAfterUploadTimeoutMs;
+    timeoutTimer->start(interval);
+}
+
+QHttpMultiPart *CgiLinkItem::buildFileMultiPart(const QString &callerName, bool *failed)
+{
+    *failed = true;
+    auto *file = new QFile(cgiArg);
+    if (!file->open(QIODevice::ReadOnly)) {
+        appLog(2, QStringLiteral("[%1]open file FailedFileFullPath=[%2] did=[%3] ip=[%4] ")
+                      .arg(QStringLiteral("CgiLinkItem::sendCgiCommand"), cgiArg, QString::number(device.did),
+                           device.cameraIP));
+        delete file;
+        replyCgiError(callerName, ContentErrorCode, true);
+        return nullptr;
+    }
+    if (file->size() <= 0) {
+        appLog(2, QStringLiteral("[%1]fileData isEmpty appendFileFullPath=[%2] did=[%3] ip=[%4] ")
+                      .arg(callerName, cgiArg, QString::number(device.did), device.cameraIP));
+        delete file;
+        replyCgiError(callerName, CancelledErrorCode, true);
+        return nullptr;
+    }
+    // The file is streamed from disk as the request goes out, never read whole.
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part; // no part headers: the cameras take the raw bytes
+    part.setBodyDevice(file);
+    file->setParent(multiPart);
+    multiPart->append(part);
+    *failed = false;
+    return multiPart;
+}
+
+QHttpMultiPart *CgiLinkItem::buildDataMultiPart()
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setBody(recordingData);
+    multiPart->append(part);
+    appLog(7, QStringLiteral("%1 CGI_SEND_RECORDING_DATA appendDataSize=[%2]")
+                  .arg(QStringLiteral("CgiLinkItem::sendCgiCommand"))
+                  .arg(recordingData.size()));
+    return multiPart;
+}
+
+void CgiLinkItem::sendCgiCommand(const PlannedRequest &plan)
+{
+    const QUrl url = requestUrl(plan.path);
+    QNetworkRequest request(url);
+    // Credentials go only to the camera's own address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (plan.withAuth)
+        request.setRawHeader("Authorization", authorizationValue(device));
+
+    if (cgiType == CGI_START_RECORDING_DATA || cgiType == CGI_STOP_RECORDING_DATA)
+        appLog(7, QStringLiteral("%1 sendRecordingDataCGI updateUrl=[%2]")
+                      .arg(QStringLiteral("CgiLinkItem::sendRecordingDataCGI"), loggableUrl(url)));
+
+    QHttpMultiPart *multiPart = nullptr;
+    if (plan.method == PlannedRequest::Post && !cgiArg.isEmpty()) {
+        bool failed = false;
+        multiPart = buildFileMultiPart(plan.callerName, &failed);
+        if (failed)
+            return;
+    } else if (plan.method == PlannedRequest::Post && cgiType == CGI_SEND_RECORDING_DATA) {
+        multiPart = buildDataMultiPart();
+    }
+
+    QNetworkReply *reply = nullptr;
+    if (plan.method == PlannedRequest::Get) {
+        reply = networkManager->get(request);
+    } else if (multiPart) {
+        reply = networkManager->post(request, multiPart);
+        multiPart->setParent(reply);
+    } else {
+        reply = networkManager->post(request, QByteArray());
+    }
+    currentReply = reply;
+    connect(reply, &QNetworkReply::uploadProgress, networkManager,
+            [this](qint64 sent, qint64 total) { handleUploadProgress(sent, total); });
+}
+
+int CgiLinkItem::progressPercent(qint64 bytesSent, qint64 bytesTotal)
+{
+    if (bytesTotal <= 0)
+        return 0;
+    const double percent = std::round(double(bytesSent) * 100.0 / double(bytesTotal));
+    return percent < 0 ? 0 : int(percent);
+}
+
+void CgiLinkItem::handleUploadProgress(qint64 bytesSent, qint64 bytesTotal)
+{
+    // After 100 % the network layer still reports (0, 0); the caller has
+    // heard 100 and must not see the figure fall back.
+    if (resultClaimed.load() || isUploadDone)
+        return;
+    const int percent = progressPercent(bytesSent, bytesTotal);
+    touch();
+    if (percent >= 100) {
+        if (!isUploadDone) {
+            // Every byte is out: the camera now has a bounded time to answer.
+            isUploadDone = true;
+            startTimer(Timer::Response);
+        }
+    } else if (!isUploadDone) {
+        startTimer(Timer::UploadSilence); // the time-out measures silence
+    }
+    emit popUploadProgressValue(linkId, percent);
+}
+
+void CgiLinkItem::handleTimeout()
+{
+    if (!claimResult())
+        return;
+    isTimeout = true;
+    CgiErrorMsg outcome = makeCgiErrorMsg();
+    outcome.networkError = TimeoutErrorCode;
+    outcome.errorString = QStringLiteral("Timeout Error");
+    outcome.hasResult = true;
+    logReplyError(outcome, nullptr);
+    emitResult(outcome, device);
+    if (currentReply) {
+        QNetworkReply *reply = currentReply;
+        currentReply = nullptr;
+        reply->disconnect(networkManager);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void CgiLinkItem::handleReplyFinished(QNetworkReply *reply)
+{
+    if (reply == currentReply)
+        currentReply = nullptr;
+    reply->deleteLater();
+    if (!claimResult())
+        return; // the time-out or a cancel produced the result
+    if (timeoutTimer)
+        timeoutTimer->stop();
+
+    CgiErrorMsg outcome = makeCgiErrorMsg();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    outcome.httpStatusCode = status.isValid() ? status.toInt() : 0;
+    outcome.httpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    outcome.networkError = int(reply->error());
+    outcome.errorString = redactUrlIn(reply->errorString(), reply->url());
+    outcome.hasResult = true;
+
+    PTZDevice target = device;
+    if (outcome.networkError != 0)
+        logReplyError(outcome, reply);
+    readReplyBody(reply, outcome, target);
+    device = target;
+    emitResult(outcome, target);
+}
+
+void CgiLinkItem::replyCgiError(const QString &callerName, int code, bool log)
+{
+    if (!claimResult())
+        return;
+    CgiErrorMsg outcome = makeCgiErrorMsg();
+    outcome.networkError = code;
+    outcome.errorString = networkErrorName(code);
+    outcome.hasResult = true;
+    emitResult(outcome, device);
+    if (log)
+        appLog(failureLogLevel(), QStringLiteral("[%1]replyCgiError model=[%2] did=[%3] ip=[%4] ")
+                                      .arg(callerName, device.cameraModel, QString::number(device.did),
+                                           device.cameraIP));
+}
+
+void CgiLinkItem::replyUnsupportedModel(const QString &callerName)
+{
+    replyCgiError(callerName, UnsupportedModelCode, false);
+    appLog(failureLogLevel(), QStringLiteral("[%1]unsupported model=[%2] did=[%3] ip=[%4] ")
+                                  .arg(callerName, device.cameraModel, QString::number(device.did),
+                                       device.cameraIP));
+}
+
+QString CgiLinkItem::networkErrorName(int code)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    const char *key = meta.valueToKey(code);
+    return key ? QString::fromLatin1(key) : QString();
+}
+
+QString CgiLinkItem::loggableUrl(const QUrl &url)
+{
+    QUrl shown = url;
+    shown.setUserInfo(QString());
+    if (shown.hasQuery()) {
+        // Query texts such as "Authenticate=<password>" never reach a log.
+        QStringList items = shown.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+        for (QString &item : items) {
+            const int eq = item.indexOf(QLatin1Char('='));
+            const QString key = (eq < 0 ? item : item.left(eq)).toLower();
+            if (eq >= 0 && (key == QLatin1String("authenticate") || key.contains(QLatin1String("pass")) ||
+                            key == QLatin1String("pwd")))
+                item = item.left(eq + 1) + QStringLiteral("***");
+        }
+        shown.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    QString text = shown.toString(QUrl::FullyEncoded);
+    if (!url.password().isEmpty() || !url.userName().isEmpty())
+        text.replace(QStringLiteral("://"), QStringLiteral("://***@"));
+    return text;
+}
+
+void CgiLinkItem::logReplyError(const CgiErrorMsg &outcome, QNetworkReply *reply)
+{
+    QString head;
+    if (reply)
+        head = QStringLiteral("reply msg,Url=[%1]").arg(loggableUrl(reply->url()));
+    else if (currentReply)
+        head = QStringLiteral("replyCgiLink msg,Url=[%1]").arg(loggableUrl(currentReply->url()));
+    else
+        head = QStringLiteral("reply msg,IP=[%1]").arg(device.cameraIP);
+    const QString text = QStringLiteral("Cgi replyError did=[%1] ip=[%2]").arg(device.did).arg(device.cameraIP) +
+                         head + QStringLiteral("httpStatusCode=[%1]").arg(outcome.httpStatusCode) +
+                         QStringLiteral("httpReasonPhrase=[%1]").arg(outcome.httpReason) +
+                         QStringLiteral("replyError=[%1]").arg(outcome.networkError) +
+                         QStringLiteral("replyErrorMessage=[%1]").arg(outcome.errorString);
+
+    int level = failureLogLevel();
+    if (cgiType == CGI_AUTHENTICATION_QUERY && setFromTimer) {
+        const int implied = outcome.networkError == 0 ? 1 : (outcome.networkError == AuthFailedCode ? 2 : 0);
+        if (implied != device.getAuthStatus()) {
+            level = 2;
+        } else {
+            const int storedCode = device.getAuthStatus() == 2 ? AuthFailedCode : device.getAuthErrorCode();
+            if (storedCode == outcome.networkError) {
+                level = 7;
+            } else {
+                appLog(4, QStringLiteral("orgErrorCode:[%1] != errorMessage.replyError[%2]")
+                              .arg(storedCode)
+                              .arg(outcome.networkError));
+                level = 2;
+            }
+        }
+    }
+    appLog(level, text);
+}
+
+QString CgiLinkItem::redactUrlIn(const QString &text, const QUrl &url)
+{
+    // Error texts of the network layer quote the URL, secrets and all.
+    QString safe = text;
+    const QString shown = loggableUrl(url);
+    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()}) {
+        if (!form.isEmpty())
+            safe.replace(form, shown);
+    }
+    return safe;
+}
+
+void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZDevice &target)
+{
+    if (cgiType == CGI_AUTHENTICATION_QUERY) {
+        if (outcome.networkError != 0) {
+            appLog(7, QStringLiteral("%1 ; Error: [%2] ; host: [%3] ; path=[%4] ")
+                          .arg(QStringLiteral("CgiLinkItem::replyAuthorization"), outcome.errorString,
+                               reply->url().host(), reply->url().path()));
+            return;
+        }
+        if (CgiReplyParser::isLoginRefused(CgiReplyParser::bodyText(reply->readAll()), target.cameraModel))
+            outcome.networkError = AuthFailedCode;
+        return;
+    }
+    if (outcome.networkError != 0)
+        return;
+    if (cgiType != CGI_DEVICE_INFO && cgiType != CGI_GET_STREAM_MODE && cgiType != CGI_GET_NDI_INFO &&
+        cgiType != CGI_GET_FRAME_RATE)
+        return; // the other kinds succeed on any reply without an error
+
+    const QByteArray body = reply->readAll();
+    const QString text = CgiReplyParser::bodyText(body);
+    PTZDevice parsed = target;
+    switch (int(cgiType)) {
+    case CGI_DEVICE_INFO:
+        if (CgiReplyParser::parseDeviceInfo(text, parsed, QStringLiteral("CgiLinkItem::replyGetDeviceInfo")))
+            target = parsed;
+        else
+            outcome.networkError = UnsupportedModelCode;
+        break;
+    case CGI_GET_STREAM_MODE:
+        if (CgiReplyParser::parseStreamMode(text, parsed, QStringLiteral("CgiLinkItem::replyGetStreamMode"))) {
+            target.streamStatus = parsed.streamStatus;
+        } else {
+            appLog(2, QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]")
+                          .arg(target.cameraIP, QString::fromLocal8Bit(body)));
+            outcome.networkError = ContentErrorCode;
+        }
+        break;
+    case CGI_GET_NDI_INFO:
+        if (CgiReplyParser::parseNDIInfo(text, parsed)) {
+            target.ndiGroupName = parsed.ndiGroupName;
+        } else {
+            appLog(2, QStringLiteral("replyNDIInfo Error :IP[%1] reply [%2]")
+                          .arg(target.cameraIP, QString::fromLocal8Bit(body)));
+            outcome.networkError = ContentErrorCode;
+        }
+        break;
+    case CGI_GET_FRAME_RATE:
+        if (CgiReplyParser::parseFrameRate(text, parsed, QStringLiteral("CgiLinkItem::replyGetFrameRate"))) {
+            target.frameRate = parsed.frameRate;
+        } else {
+            appLog(2, QStringLiteral("%3 Error :IP[%1] reply [%2]")
+                          .arg(target.cameraIP, QString::fromLocal8Bit(body),
+                               QStringLiteral("CgiLinkItem::replyGetFrameRate")));
+            outcome.networkError = ContentErrorCode;
+        }
+        break;
+    default:
+        break;
+    }
+}
