@@ -35,6 +35,7 @@ private slots:
     void existingEmptyAccountTableGetsNoDefaultRow();
     void openFailureIsReported();
     void foreignFileIsReportedAndKept();
+    void lockedFileStillOpens();
     void transactionCommitAndRollback();
     void nestedTransactionsUseSavepoints();
     void failedCommitLeavesFileUnchanged();
@@ -438,6 +439,27 @@ void TestDBManager::foreignFileIsReportedAndKept()
         QCOMPARE(manager->queryAllNDIGroupInfo(groups), -1);
     }
     QCOMPARE(fileBytes(DBManager::databaseFilePath()), foreign);
+}
+
+void TestDBManager::lockedFileStillOpens()
+{
+    // A database that another connection holds locked while the program starts
+    // is not a broken file: it opens, and works once the lock is gone.
+    { ManagerPtr first = openManager(); }
+    RawConnection locker(QStringLiteral("locker"));
+    QVERIFY(locker.lockExclusive());
+    ManagerPtr manager = openManager(100);
+    QVERIFY(manager->isOpen());
+    QVERIFY(!manager->connectionName().isEmpty());
+    QVERIFY(manager->openErrorText().isEmpty());
+    QCOMPARE(logs.levelOf(QStringLiteral("Database locked by another connection at opening")), 2);
+    PTZDevice device = sampleDevice("waits");
+    QVERIFY(!manager->createDevice(device));
+    locker.release();
+    QVERIFY(manager->createDevice(device));
+    RawConnection raw;
+    QCOMPARE(raw.count("Device"), 1);
+    QCOMPARE(raw.count("Account"), 1);
 }
 
 void TestDBManager::transactionCommitAndRollback()

@@ -38,14 +38,22 @@ void configureConnection(QSqlDatabase &connection)
 }
 
 // SQLite opens any file lazily; reading the schema shows whether it is a
-// database at all (a damaged or foreign file fails here, untouched).
+// database at all (a damaged or foreign file fails here, untouched). A file
+// that another connection holds locked is a database: it stays open and its
+// statements wait for the lock as usual.
 bool readableDatabase(QSqlDatabase &connection, QString &error)
 {
     QSqlQuery probe(connection);
     if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next())
         return true;
+    const QString code = probe.lastError().nativeErrorCode();
+    const bool locked = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
     error = probe.lastError().text();
-    return false;
+    if (locked)
+        appLog(2, QStringLiteral("DBManager::openDatabase ; sqlErrLog, Database locked by another connection at "
+                                 "opening: %1")
+                      .arg(error));
+    return locked;
 }
 
 // The main connection belongs to the thread that built the manager.
