@@ -524,6 +524,24 @@ private slots:
         QCOMPARE(file.uids(), QList<int>{1}); // unconfirmed: kept for the next start
     }
 
+    void uploadsGoOutWhenTheQueueFileCannotBeOpened()
+    {
+        // A folder where the file should be: the database does not open.
+        QVERIFY(QDir().mkpath(GoogleAnalyticsManager::databasePath()));
+        GoogleAnalyticsManager *manager = newManager();
+        manager->start();
+        manager->sendButtonClicked(QStringLiteral("BtnNoDb"), QString());
+        QVERIFY(waitForRequestsTo("/collect", 1));
+        QVERIFY(waitForRequestsTo("/mp/collect", 1));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
+        closeManager(manager);
+        QCOMPARE(capture.levelOf(QStringLiteral("GoogleAnalyticsManager::initDB ; Database Open Fail")), 2);
+        QCOMPARE(capture.levelOf(QStringLiteral("GoogleAnalyticsManager::writeDataToDb ; ")), 2);
+        // A confirmation of a hit that was never stored removes nothing.
+        QVERIFY(capture.matching(QStringLiteral("delete db fail")).isEmpty());
+        QVERIFY(QDir(GoogleAnalyticsManager::databasePath()).removeRecursively());
+    }
+
     void databaseIsOpenedOnlyByTheRunningThread()
     {
         GoogleAnalyticsManager *manager = newManager();
