@@ -5,6 +5,8 @@
 // A frameless line edit for a number 0..255; grey text until it is first focused.
 class CustomLineEditText : public QLineEdit
 {
+    Q_OBJECT
+
 public:
     explicit CustomLineEditText(QWidget *parent = nullptr);
 

@@ -1,0 +1,486 @@
+#include <AppGlobals.h>
+#include <AppUiLoader.h>
+#include <BasicStyledItemDelegate.h>
+#include <ClickableLabel.h>
+#include <LayoutUtil.h>
+#include <WidgetUtil.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+// A tile that, like the video tile, derives its role from its object name.
+class ProbeTile : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProbeTile(QWidget *parent) : QWidget(parent) {}
+    void setObjectName(const QString &name)
+    {
+        role = name.endsWith(QLatin1String("Main")) ? 1 : 0;
+        QObject::setObjectName(name);
+    }
+    int role = -1;
+};
+
+// Receives the four label signals by signature.
+class LabelReceiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void onPressed() { events << QStringLiteral("pressed"); }
+    void onClicked() { events << QStringLiteral("clicked"); }
+    void onEnter() { events << QStringLiteral("enter"); }
+    void onLeave() { events << QStringLiteral("leave"); }
+
+public:
+    QStringList events;
+};
+
+class TestAppUiLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(testforms);
+        AppUiLoader::registerWidget(QStringLiteral("ProbeTile"), [](QWidget *parent, const QString &name) -> QWidget * {
+            auto *tile = new ProbeTile(parent);
+            tile->setObjectName(name);
+            return tile;
+        });
+    }
+    void init() { appResolution = 1080; }
+    void cleanup() { appResolution = 1080; }
+
+    void formPathFollowsLayout_data();
+    void formPathFollowsLayout();
+    void ownClassesAreRegistered();
+    void createsRegisteredClassesFromForm_data();
+    void createsRegisteredClassesFromForm();
+    void registeredFactoryNamesItsWidget();
+    void otherNamesGoToBaseLoader();
+    void unregisteringFallsBack();
+    void missingFormLoadsNothing();
+    void programFormsLoadInBothLayouts_data();
+    void programFormsLoadInBothLayouts();
+
+    void readStyleSheetOfMissingFile();
+    void checkboxStyleAppends();
+    void radioButtonStyleByLayout();
+    void sliderStyleReplaces();
+    void tableHeaderStyleAppends();
+    void scrollBarPaddingFollowsHeader_data();
+    void scrollBarPaddingFollowsHeader();
+    void tableScrollBarsStyled_data();
+    void tableScrollBarsStyled();
+    void scrollAreaStyleByLayout_data();
+    void scrollAreaStyleByLayout();
+    void noFocusDelegateShared();
+    void noFocusDelegateDrawsNoFocus();
+    void widgetBackgroundAndFrame();
+    void clickableLabelWiring();
+};
+
+void TestAppUiLoader::formPathFollowsLayout_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("1080") << 1080 << ":/forms/resource/forms/DialogShowMessage.ui";
+    QTest::newRow("720") << 720 << ":/forms/resource/forms/DialogShowMessage_720p.ui";
+    QTest::newRow("other values use the 720 forms") << 768 << ":/forms/resource/forms/DialogShowMessage_720p.ui";
+}
+
+void TestAppUiLoader::formPathFollowsLayout()
+{
+    QFETCH(int, resolution);
+    QFETCH(QString, path);
+    appResolution = resolution;
+    QCOMPARE(AppUiLoader::formPath(QStringLiteral("DialogShowMessage")), path);
+}
+
+void TestAppUiLoader::ownClassesAreRegistered()
+{
+    const QStringList names = AppUiLoader::registeredClasses();
+    for (const char *name : {"ClickableLabel", "CameraComboBox", "CustPushButton", "CustomLineEditText"})
+        QVERIFY2(names.contains(QLatin1String(name)), name);
+    // Created in code by their owners, never from a form.
+    QVERIFY(!AppUiLoader::isRegistered(QStringLiteral("CustComboBox")));
+    QVERIFY(!AppUiLoader::isRegistered(QStringLiteral("SwitchControl")));
+    // Names compare exactly.
+    QVERIFY(!AppUiLoader::isRegistered(QStringLiteral("clickablelabel")));
+}
+
+void TestAppUiLoader::createsRegisteredClassesFromForm_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("minWidth");
+    for (int resolution : {1080, 720}) {
+        const int width = resolution == 1080 ? 120 : 80;
+        const QByteArray tag = QByteArray::number(resolution) + " ";
+        QTest::newRow(tag + "label") << resolution << "labelClickable" << "ClickableLabel" << width;
+        QTest::newRow(tag + "camera combo") << resolution << "comboCamera" << "CameraComboBox"
+                                            << (resolution == 1080 ? 250 : 142);
+        QTest::newRow(tag + "button") << resolution << "pushButtonUp" << "CustPushButton" << width;
+        QTest::newRow(tag + "edit") << resolution << "lineEditPreset" << "CustomLineEditText" << width;
+        QTest::newRow(tag + "registered later") << resolution << "tileMain" << "ProbeTile" << width;
+        QTest::newRow(tag + "Qt class") << resolution << "pushButtonPlain" << "QPushButton" << width;
+    }
+}
+
+void TestAppUiLoader::createsRegisteredClassesFromForm()
+{
+    QFETCH(int, resolution);
+    QFETCH(QString, objectName);
+    QFETCH(QString, className);
+    QFETCH(int, minWidth);
+    appResolution = resolution;
+    QDialog dialog;
+    QWidget *form = AppUiLoader::loadForm(&dialog, QStringLiteral("TestCustomWidgets"));
+    QVERIFY(form);
+    QCOMPARE(form->parentWidget(), &dialog);
+    QCOMPARE(dialog.layout()->count(), 1);
+    QCOMPARE(dialog.layout()->contentsMargins(), QMargins());
+    QCOMPARE(dialog.minimumSize(), dialog.sizeHint());
+    QWidget *widget = dialog.findChild<QWidget *>(objectName);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QCOMPARE(widget->minimumWidth(), minWidth);
+}
+
+void TestAppUiLoader::registeredFactoryNamesItsWidget()
+{
+    QDialog dialog;
+    QVERIFY(AppUiLoader::loadForm(&dialog, QStringLiteral("TestCustomWidgets")));
+    auto *tile = dialog.findChild<ProbeTile *>(QStringLiteral("tileMain"));
+    QVERIFY(tile);
+    // The factory's own naming ran, not only QObject::setObjectName.
+    QCOMPARE(tile->role, 1);
+    auto *label = dialog.findChild<ClickableLabel *>(QStringLiteral("labelClickable"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Camera"));
+    QVERIFY(label->hasMouseTracking());
+}
+
+void TestAppUiLoader::otherNamesGoToBaseLoader()
+{
+    AppUiLoader loader;
+    QWidget parent;
+    QWidget *button = loader.createWidget(QStringLiteral("QToolButton"), &parent, QStringLiteral("b"));
+    QVERIFY(qobject_cast<QToolButton *>(button));
+    QCOMPARE(button->objectName(), QStringLiteral("b"));
+    QCOMPARE(button->parentWidget(), &parent);
+    QWidget *label = loader.createWidget(QStringLiteral("ClickableLabel"), &parent, QStringLiteral("l"));
+    QVERIFY(qobject_cast<ClickableLabel *>(label));
+    QCOMPARE(label->objectName(), QStringLiteral("l"));
+    QCOMPARE(label->parentWidget(), &parent);
+}
+
+void TestAppUiLoader::unregisteringFallsBack()
+{
+    AppUiLoader::registerClass<QLabel>(QStringLiteral("TemporaryLabel"));
+    QVERIFY(AppUiLoader::isRegistered(QStringLiteral("TemporaryLabel")));
+    AppUiLoader loader;
+    QWidget parent;
+    QVERIFY(qobject_cast<QLabel *>(loader.createWidget(QStringLiteral("TemporaryLabel"), &parent, QStringLiteral("t"))));
+    AppUiLoader::registerWidget(QStringLiteral("TemporaryLabel"), nullptr);
+    QVERIFY(!AppUiLoader::isRegistered(QStringLiteral("TemporaryLabel")));
+    QVERIFY(!loader.createWidget(QStringLiteral("TemporaryLabel"), &parent, QStringLiteral("t")));
+}
+
+void TestAppUiLoader::missingFormLoadsNothing()
+{
+    QDialog dialog;
+    QVERIFY(!AppUiLoader::loadForm(&dialog, QStringLiteral("NoSuchForm")));
+    QVERIFY(!dialog.layout());
+    QVERIFY(!AppUiLoader::loadForm(nullptr, QStringLiteral("DialogShowMessage")));
+}
+
+void TestAppUiLoader::programFormsLoadInBothLayouts_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("formSize");
+    QTest::addColumn<QStringList>("children");
+    const QStringList message = {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "stackedWidget",
+                                 "page", "labelMessageText", "page_2", "textEdit", "toolButtonOK",
+                                 "scrollArea_2", "checkBox"};
+    const QStringList yesNo = {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "labelMessageText",
+                               "toolButtonCancel", "toolButtonOK", "scrollArea_2"};
+    QTest::newRow("message 1080") << "DialogShowMessage" << 1080 << QSize(522, 263) << message;
+    QTest::newRow("message 720") << "DialogShowMessage" << 720 << QSize(337, 170) << message;
+    QTest::newRow("yes/no 1080") << "DialogShowYesNoMessage" << 1080 << QSize(522, 263) << yesNo;
+    QTest::newRow("yes/no 720") << "DialogShowYesNoMessage" << 720 << QSize(337, 170) << yesNo;
+}
+
+void TestAppUiLoader::programFormsLoadInBothLayouts()
+{
+    QFETCH(QString, form);
+    QFETCH(int, resolution);
+    QFETCH(QSize, formSize);
+    QFETCH(QStringList, children);
+    appResolution = resolution;
+    QDialog dialog;
+    QWidget *top = AppUiLoader::loadForm(&dialog, form);
+    QVERIFY(top);
+    QCOMPARE(top->minimumSize(), formSize);
+    for (const QString &name : children)
+        QVERIFY2(dialog.findChild<QWidget *>(name), qPrintable(name));
+    auto *title = dialog.findChild<QLabel *>(QStringLiteral("labelTitleText"));
+    QCOMPARE(title->maximumHeight(), resolution == 1080 ? 45 : 30);
+    auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
+    if (resolution == 720) {
+        QCOMPARE(ok->minimumSize(), QSize(87, 22));
+        QCOMPARE(ok->maximumSize(), QSize(87, 22));
+    } else {
+        QCOMPARE(ok->minimumSize(), QSize(135, 34));
+    }
+}
+
+// ---- style helpers ----
+
+void TestAppUiLoader::readStyleSheetOfMissingFile()
+{
+    QCOMPARE(WidgetUtil::readStyleSheet(QStringLiteral("noSuchSheet.qss")), QString());
+    QVERIFY(!WidgetUtil::readStyleSheet(QStringLiteral("checkbox_1080.qss")).isEmpty());
+}
+
+void TestAppUiLoader::checkboxStyleAppends()
+{
+    for (int resolution : {1080, 720}) {
+        appResolution = resolution;
+        const QString file = WidgetUtil::readStyleSheet(resolution == 1080 ? QStringLiteral("checkbox_1080.qss")
+                                                                           : QStringLiteral("checkbox_728.qss"));
+        QCheckBox box;
+        box.setStyleSheet(QStringLiteral("QCheckBox{color:red;}"));
+        WidgetUtil::setCheckboxStyle(&box);
+        WidgetUtil::setCheckboxStyle(&box);
+        QCOMPARE(box.styleSheet(), QStringLiteral("QCheckBox{color:red;}") + file + file);
+    }
+    WidgetUtil::setCheckboxStyle(nullptr);
+}
+
+void TestAppUiLoader::radioButtonStyleByLayout()
+{
+    QWidget radio;
+    WidgetUtil::setRadioButtonStyle(&radio);
+    QCOMPARE(radio.styleSheet(), QStringLiteral("QRadioButton::indicator { width: 16px; height: 16px;}"));
+    appResolution = 720;
+    QWidget small;
+    WidgetUtil::setRadioButtonStyle(&small);
+    QCOMPARE(small.styleSheet(), WidgetUtil::readStyleSheet(QStringLiteral("radiobutton_728.qss")));
+    QVERIFY(!small.styleSheet().isEmpty());
+}
+
+void TestAppUiLoader::sliderStyleReplaces()
+{
+    QWidget slider;
+    slider.setStyleSheet(QStringLiteral("QSlider{color:red;}"));
+    WidgetUtil::setSliderStyle(&slider);
+    QCOMPARE(slider.styleSheet(), WidgetUtil::readStyleSheet(QStringLiteral("sliderbar_1080.qss")));
+    appResolution = 720;
+    WidgetUtil::setSliderStyle(&slider);
+    QCOMPARE(slider.styleSheet(), WidgetUtil::readStyleSheet(QStringLiteral("sliderbar_728.qss")));
+}
+
+void TestAppUiLoader::tableHeaderStyleAppends()
+{
+    QWidget header;
+    header.setStyleSheet(QStringLiteral("X{}"));
+    appResolution = 720;
+    WidgetUtil::setTableHeaderStyle(&header);
+    QCOMPARE(header.styleSheet(), QStringLiteral("X{}") + WidgetUtil::readStyleSheet(QStringLiteral("tableheader_720.qss")));
+}
+
+void TestAppUiLoader::scrollBarPaddingFollowsHeader_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("headerHeight");
+    QTest::newRow("1080, 30") << 1080 << 30;
+    QTest::newRow("720, 30") << 720 << 30;
+    QTest::newRow("1080, 45") << 1080 << 45;
+}
+
+void TestAppUiLoader::scrollBarPaddingFollowsHeader()
+{
+    QFETCH(int, resolution);
+    QFETCH(int, headerHeight);
+    appResolution = resolution;
+    QTableWidget table(3, 2);
+    table.horizontalHeader()->setFixedHeight(headerHeight);
+    table.verticalScrollBar()->setStyleSheet(WidgetUtil::tableVerticalScrollBarSheet());
+    WidgetUtil::setScrollBarPadding(&table);
+    const QString sheet = table.verticalScrollBar()->styleSheet();
+    QVERIFY(sheet.contains(QStringLiteral("padding-top: %1px;").arg(headerHeight + 16)));
+    QVERIFY(sheet.contains(QStringLiteral("sub-line:vertical{border-top: %1px solid #282828;").arg(headerHeight)));
+    // Only the first padding-top is changed; the bottom padding stays.
+    QCOMPARE(sheet.count(QStringLiteral("padding-top")), 1);
+    QVERIFY(sheet.contains(QStringLiteral("padding-bottom:16px;")));
+    // The rest of the sheet is untouched.
+    QCOMPARE(sheet.size() - WidgetUtil::tableVerticalScrollBarSheet().size(),
+             QString::number(headerHeight + 16).size() + 1 - 2 + QString::number(headerHeight).size() + 1 - 1);
+}
+
+void TestAppUiLoader::tableScrollBarsStyled_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("pictures");
+    QTest::newRow("1080") << 1080 << "width:20px" << ":/picture/Picture/";
+    QTest::newRow("720") << 720 << "width:14px" << ":/picture720p/Picture_720p/";
+}
+
+void TestAppUiLoader::tableScrollBarsStyled()
+{
+    QFETCH(int, resolution);
+    QFETCH(QString, width);
+    QFETCH(QString, pictures);
+    appResolution = resolution;
+    QTableWidget table(3, 2);
+    table.horizontalHeader()->setFixedHeight(30);
+    WidgetUtil::setScrollBarStyle(&table);
+    QVERIFY(!table.horizontalHeader()->highlightSections());
+    const QString vertical = table.verticalScrollBar()->styleSheet();
+    QVERIFY(vertical.contains(width));
+    QVERIFY(vertical.contains(QStringLiteral("padding-top: 46px;")));
+    QVERIFY(vertical.contains(pictures + QStringLiteral("ptz_up_hover.png")));
+    QVERIFY(vertical.contains(pictures + QStringLiteral("ptz_dw_hover.png")));
+    const QString horizontal = table.horizontalScrollBar()->styleSheet();
+    QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_left_hover.png")));
+    QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_right_hover.png")));
+    // Every picture a sheet names is in the resources.
+    for (const QString &name : {"ptz_up_hover.png", "ptz_dw_hover.png", "ptz_left_hover.png", "ptz_right_hover.png"})
+        QVERIFY2(!QImage(pictures + name).isNull(), qPrintable(name));
+}
+
+void TestAppUiLoader::scrollAreaStyleByLayout_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("vertical");
+    QTest::addColumn<QString>("horizontal");
+    QTest::newRow("1080") << 1080 << "layoutVerticalScrollBar_1080.qss" << "layoutHorizontalScrollBar_1080.qss";
+    QTest::newRow("720") << 720 << "layoutVerticalScrollBar_728.qss" << "layoutHorizontalScrollBar_728.qss";
+}
+
+void TestAppUiLoader::scrollAreaStyleByLayout()
+{
+    QFETCH(int, resolution);
+    QFETCH(QString, vertical);
+    QFETCH(QString, horizontal);
+    appResolution = resolution;
+    LayoutUtil layout;
+    QScrollArea area;
+    layout.setScrollAreaStyle(&area);
+    QVERIFY(!area.verticalScrollBar()->styleSheet().isEmpty());
+    QCOMPARE(area.verticalScrollBar()->styleSheet(), WidgetUtil::readStyleSheet(vertical));
+    QCOMPARE(area.horizontalScrollBar()->styleSheet(), WidgetUtil::readStyleSheet(horizontal));
+    QScrollBar bar;
+    layout.setVerticalScrollBarStyle(&bar);
+    QCOMPARE(bar.styleSheet(), WidgetUtil::readStyleSheet(vertical));
+    layout.setScrollAreaStyle(nullptr);
+    layout.setVerticalScrollBarStyle(nullptr);
+}
+
+void TestAppUiLoader::noFocusDelegateShared()
+{
+    WidgetUtil util;
+    QVERIFY(!util.noFocusDelegate());
+    QTableWidget table;
+    QListWidget list;
+    QTreeWidget tree;
+    util.setNoFocusDelegate(&table);
+    util.setNoFocusDelegate(&list);
+    util.setNoFocusDelegate(&tree);
+    QVERIFY(util.noFocusDelegate());
+    QCOMPARE(table.itemDelegate(), util.noFocusDelegate());
+    QCOMPARE(list.itemDelegate(), util.noFocusDelegate());
+    QCOMPARE(tree.itemDelegate(), util.noFocusDelegate());
+    QVERIFY(!util.noFocusDelegate()->parent());
+    WidgetUtil other;
+    QListWidget otherList;
+    other.setNoFocusDelegate(&otherList);
+    QVERIFY(otherList.itemDelegate() != util.noFocusDelegate());
+}
+
+namespace {
+QImage paintItem(const QStyledItemDelegate &delegate, bool focus)
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), QStringLiteral("Camera 1"));
+    QListWidget view;
+    QImage image(120, 30, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = image.rect();
+    option.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Active;
+    if (focus)
+        option.state |= QStyle::State_HasFocus;
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+} // namespace
+
+void TestAppUiLoader::noFocusDelegateDrawsNoFocus()
+{
+    BasicStyledItemDelegate basic;
+    QCOMPARE(paintItem(basic, true), paintItem(basic, false));
+    QStyledItemDelegate plain;
+    if (paintItem(plain, true) == paintItem(plain, false))
+        QSKIP("the style in use draws no focus frame, so there is nothing to compare against");
+}
+
+void TestAppUiLoader::widgetBackgroundAndFrame()
+{
+    QWidget widget;
+    const QColor text(Qt::white);
+    WidgetUtil::setWidgetBackground(&widget, QColor(0x31, 0x31, 0x31), &text);
+    QVERIFY(widget.autoFillBackground());
+    QCOMPARE(widget.palette().color(QPalette::Window), QColor(0x31, 0x31, 0x31));
+    QCOMPARE(widget.palette().color(QPalette::WindowText), text);
+    QWidget noText;
+    const QColor before = noText.palette().color(QPalette::WindowText);
+    WidgetUtil::setWidgetBackground(&noText, Qt::red, nullptr);
+    QCOMPARE(noText.palette().color(QPalette::WindowText), before);
+    QFrame frame;
+    frame.setFrameShape(QFrame::Box);
+    WidgetUtil::setNoFrame(&frame);
+    QCOMPARE(frame.frameShape(), QFrame::NoFrame);
+}
+
+void TestAppUiLoader::clickableLabelWiring()
+{
+    ClickableLabel label;
+    label.resize(50, 20);
+    LabelReceiver receiver;
+    WidgetUtil::connectClickableLabel(&label, &receiver, SLOT(onPressed()), SLOT(onClicked()), nullptr,
+                                      SLOT(onLeave()));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&label, &enter);
+    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    // clicked is queued: it arrives only once events run.
+    QCOMPARE(receiver.events, QStringList({"pressed"}));
+    QTRY_COMPARE(receiver.events, QStringList({"pressed", "clicked"}));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    QCOMPARE(receiver.events, QStringList({"pressed", "clicked", "leave"}));
+}
+
+QTEST_MAIN(TestAppUiLoader)
+#include "tst_appuiloader.moc"
