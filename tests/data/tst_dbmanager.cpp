@@ -551,6 +551,12 @@ void TestDBManager::busyDatabaseIsAFailureWithoutDuplicates_data()
     QTest::newRow("createScheduleLink") << 3;
     QTest::newRow("createOneRecordingFileInfo") << 4;
     QTest::newRow("beginTransaction") << 5;
+    QTest::newRow("createDevice") << 6;
+    QTest::newRow("deleteDevice") << 7;
+    QTest::newRow("createAccount") << 8;
+    QTest::newRow("deleteAccount") << 9;
+    QTest::newRow("deleteGroup") << 10;
+    QTest::newRow("createPresetCruise") << 11;
 }
 
 void TestDBManager::busyDatabaseIsAFailureWithoutDuplicates()
@@ -567,7 +573,7 @@ void TestDBManager::busyDatabaseIsAFailureWithoutDuplicates()
     PTZAccount account = accounts.first();
 
     const QStringList tables = {"Device", "Account", "deviceGroup", "Schedule", "ScheduleDeviceMap",
-                                "RecordingFile"};
+                                "RecordingFile", "PresetCruise"};
     QMap<QString, int> countsBefore;
     {
         RawConnection raw;
@@ -606,6 +612,37 @@ void TestDBManager::busyDatabaseIsAFailureWithoutDuplicates()
         QVERIFY(!manager->beginTransaction());
         QVERIFY(!manager->isInTransaction());
         break;
+    case 6: {
+        PTZDevice added = sampleDevice("added");
+        QVERIFY(!manager->createDevice(added));
+        QCOMPARE(added.did, 0);
+        break;
+    }
+    case 7:
+        QVERIFY(!manager->deleteDevice(device.did));
+        break;
+    case 8: {
+        PTZAccount added;
+        added.userName = QStringLiteral("added");
+        added.password = QStringLiteral("pw");
+        QVERIFY(!manager->createAccount(added));
+        QCOMPARE(added.aid, 0);
+        break;
+    }
+    case 9:
+        QVERIFY(!manager->deleteAccount(account.aid));
+        break;
+    case 10:
+        QVERIFY(!manager->deleteGroup(group.gid));
+        break;
+    case 11: {
+        PresetCruiseInfo cruise;
+        cruise.did = device.did;
+        cruise.cruise = QStringList({"A", "B"});
+        QCOMPARE(manager->createOnePresetCruiseInfo(cruise), int(DB_ERR_SQL));
+        QCOMPARE(cruise.uid, -1);
+        break;
+    }
     }
     locker.release();
 
