@@ -1,0 +1,349 @@
+// The data-model store over a real database file: loading, a failed load, the
+// list primitives and their warnings, the reads, the logged-in account's view
+// (narrowed for every account type but the administrator's while the model
+// keeps everything), and reads from other threads while the GUI thread writes.
+#include "CaptureLogger.h"
+#include "DataHandlerTestUtil.h"
+#include "TemplateUtil.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace DataHandlerTest;
+
+class TestDataHandler : public QObject
+{
+    Q_OBJECT
+
+    Fixture f;
+    CaptureLogger capture;
+
+private slots:
+    void initTestCase()
+    {
+        initApplicationForModel();
+        capture.attach();
+    }
+    void cleanupTestCase() { capture.detach(); }
+    void init()
+    {
+        capture.clear();
+        f.reset();
+        seed();
+    }
+
+    void loadsEveryTable();
+    void failedLoadKeepsTheList();
+    void singletonLife();
+    void primitiveRefusals_data();
+    void primitiveRefusals();
+    void unknownEditTypeDoesNothing();
+    void modifyOfCurrentAccountFollows();
+    void reads();
+    void snapshotPath();
+    void viewOfAccount_data();
+    void viewOfAccount();
+    void viewFollowsWrites();
+    void otherThreadsReadCopies();
+
+private:
+    void seed();
+};
+
+// Devices 5, 2, 9, 4; groups 1 (9, 2) and 3 (4, 77 unknown); orders for gid 0
+// in a chosen display order; accounts 2 (type 1: group 1 + camera 5) and 3
+// (type 2: group 3).
+void TestDataHandler::seed()
+{
+    RawConnection raw(QStringLiteral("seed"));
+    for (int did : {5, 2, 9, 4})
+        QVERIFY(insertDevice(raw, did));
+    QVERIFY(insertGroup(raw, 3, QStringLiteral("4,77"), 1));
+    QVERIFY(insertGroup(raw, 1, QStringLiteral("9,2"), 2));
+    QVERIFY(insertOrder(raw, 0, 9, 1));
+    QVERIFY(insertOrder(raw, 0, 5, 2));
+    QVERIFY(insertOrder(raw, 0, 2, 3));
+    QVERIFY(insertOrder(raw, 0, 4, 4));
+    QVERIFY(insertOrder(raw, 1, 2, 1));
+    QVERIFY(insertOrder(raw, 1, 9, 2));
+    QVERIFY(insertOrder(raw, 3, 4, 1));
+    QVERIFY(insertOrder(raw, 1, 4, 3));
+    QVERIFY(insertAccount(raw, 2, 1, QStringLiteral("1"), QStringLiteral("5")));
+    QVERIFY(insertAccount(raw, 3, 2, QStringLiteral("3"), QString()));
+}
+
+void TestDataHandler::loadsEveryTable()
+{
+    f.load();
+    QCOMPARE(aids(f.handler->getPTZAccountList()), (QList<int>{1, 2, 3}));
+    QCOMPARE(dids(*f.handler->getPTZDeviceListPtr()), (QList<int>{2, 4, 5, 9}));
+    QCOMPARE(gids(f.handler->getPTZGroupList()), (QList<int>{1, 3}));
+    QCOMPARE(f.handler->getPTZOrderList().size(), 8);
+    QCOMPARE(f.handler->getCurrentAccount().aid, 0);
+    // A second initData keeps the writers and loads again.
+    RawConnection raw;
+    QVERIFY(insertDevice(raw, 11));
+    f.load();
+    QCOMPARE(f.handler->getPTZDeviceListPtr()->size(), 5);
+}
+
+void TestDataHandler::failedLoadKeepsTheList()
+{
+    f.load();
+    RawConnection raw;
+    QVERIFY(insertDevice(raw, 12));
+    QVERIFY(raw.lockExclusive());
+    f.handler->loadDeviceList();
+    f.handler->loadGroupList();
+    f.handler->loadOrderList();
+    f.handler->loadAccountList();
+    raw.release();
+    QCOMPARE(dids(*f.handler->getPTZDeviceListPtr()), (QList<int>{2, 4, 5, 9}));
+    QCOMPARE(f.handler->getPTZOrderList().size(), 8);
+    QCOMPARE(f.handler->getPTZAccountList().size(), 3);
+    f.handler->loadDeviceList();
+    QCOMPARE(f.handler->getPTZDeviceListPtr()->size(), 5);
+}
+
+void TestDataHandler::singletonLife()
+{
+    DataHandler *first = TemplateUtil<DataHandler>::acquireInstantiate();
+    DataHandler *second = TemplateUtil<DataHandler>::acquireInstantiate();
+    QCOMPARE(first, second);
+    QVERIFY(first->getPTZDeviceListPtr()->isEmpty());
+    QVERIFY(!first->getDBManager());
+    TemplateUtil<DataHandler>::release(second);
+    QVERIFY(TemplateUtil<DataHandler>::exists());
+    TemplateUtil<DataHandler>::release(first);
+    QVERIFY(!TemplateUtil<DataHandler>::exists());
+}
+
+void TestDataHandler::primitiveRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("editType");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("add existing device") << "device" << 0
+                                         << "[DataHandler::updateDeviceToList] device existed editType=[0],id=[5] Name=[cam5]";
+    QTest::newRow("modify missing device")
+        << "device-missing" << 1 << "[DataHandler::updateDeviceToList] No device existed editType=[1],id=[404] Name=[ghost]";
+    QTest::newRow("delete missing order")
+        << "order-missing" << 2 << "[DataHandler::updateOrderToList] No order existed editType=[2],gid=[3] did=[9]";
+    QTest::newRow("add existing order") << "order" << 0
+                                        << "[DataHandler::updateOrderToList] order existed editType=[0],gid=[1] did=[2]";
+    QTest::newRow("add existing account") << "account" << 0
+                                          << "[DataHandler::updateAccountToList] account existed editType=[0],id=[2] Name=[user2]";
+    QTest::newRow("delete missing group") << "group-missing" << 2
+                                          << "[DataHandler::updateGroupToList] No group existed editType=[2],id=[8] Name=[g8]";
+}
+
+void TestDataHandler::primitiveRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, editType);
+    QFETCH(QString, warning);
+    f.load();
+    const QString before = modelState(*f.handler);
+    if (kind == QLatin1String("device")) {
+        PTZDevice device;
+        QVERIFY(f.handler->getPTZDeviceData(5, device));
+        f.handler->updateDeviceToList(editType, device);
+    } else if (kind == QLatin1String("device-missing")) {
+        PTZDevice device;
+        device.did = 404;
+        device.cameraName = QStringLiteral("ghost");
+        f.handler->updateDeviceToList(editType, device);
+    } else if (kind == QLatin1String("order-missing")) {
+        f.handler->updateOrderToList(editType, PTZOrder(3, 9, 0));
+    } else if (kind == QLatin1String("order")) {
+        f.handler->updateOrderToList(editType, PTZOrder(1, 2, 40));
+    } else if (kind == QLatin1String("account")) {
+        f.handler->updateAccountToList(editType, f.handler->getPTZAccountList().at(1));
+    } else {
+        PTZGroup group;
+        group.gid = 8;
+        group.groupName = QStringLiteral("g8");
+        f.handler->updateGroupToList(editType, group);
+    }
+    QCOMPARE(modelState(*f.handler), before);
+    QCOMPARE(capture.matching(warning).size(), 1);
+    QCOMPARE(capture.levelOf(warning), 3);
+}
+
+void TestDataHandler::unknownEditTypeDoesNothing()
+{
+    f.load();
+    const QString before = modelState(*f.handler);
+    PTZDevice device;
+    device.did = 5;
+    f.handler->updateDeviceToList(3, device);
+    f.handler->updateOrderToList(3, PTZOrder(7, 7, 7));
+    QCOMPARE(modelState(*f.handler), before);
+    QVERIFY(capture.matching(QStringLiteral("existed")).isEmpty());
+}
+
+void TestDataHandler::modifyOfCurrentAccountFollows()
+{
+    f.load();
+    PTZAccount account = f.handler->getPTZAccountList().at(1);
+    f.handler->setCurrentAccount(account);
+    account.email = QStringLiteral("new@example.org");
+    f.handler->updateAccountToList(EditModify, account);
+    QCOMPARE(f.handler->getCurrentAccount().email, QStringLiteral("new@example.org"));
+    f.handler->updateAccountToList(EditDelete, account);
+    QCOMPARE(f.handler->getPTZAccountList().size(), 2);
+    QCOMPARE(f.handler->getCurrentAccount().aid, 2);
+}
+
+void TestDataHandler::reads()
+{
+    f.load();
+    QCOMPARE(f.handler->getLastDeviceOrder(42), 0);
+    QCOMPARE(f.handler->getLastDeviceOrder(1), 3);
+    QCOMPARE(f.handler->getDeviceGroupIdList(4), (QStringList{"3", "1"}));
+    QCOMPARE(f.handler->getDeviceGroupIdList(5), QStringList());
+    QCOMPARE(f.handler->getGroupDeviceIdList(0), (QStringList{"9", "5", "2", "4"}));
+    QCOMPARE(dids(f.handler->collectGroupDevices(3)), QList<int>{4});
+    QCOMPARE(dids(f.handler->collectGroupDevices(1)), (QList<int>{2, 9}));
+    QCOMPARE(dids(f.handler->collectGroupDevices(0)), (QList<int>{2, 4, 5, 9}));
+    QVERIFY(f.handler->collectGroupDevices(55).isEmpty());
+    PTZOrder order;
+    QVERIFY(f.handler->getPTZOrderData(1, 9, order));
+    QCOMPARE(order.dOrder, 2);
+    QVERIFY(!f.handler->getPTZOrderData(3, 9, order));
+    PTZDevice device;
+    device.cameraName = QStringLiteral("untouched");
+    QVERIFY(!f.handler->getPTZDeviceData(77, device));
+    QCOMPARE(device.cameraName, QStringLiteral("untouched"));
+}
+
+void TestDataHandler::snapshotPath()
+{
+    f.load();
+    QCOMPARE(f.handler->getSnapshotPath(), QString());
+    QVERIFY(capture.matching(QStringLiteral("getSnapshotPath")).isEmpty());
+    PTZAccount account = f.handler->getPTZAccountList().at(1);
+    account.snapshotFolder = QStringLiteral("/tmp/shots/");
+    f.handler->setCurrentAccount(account);
+    QCOMPARE(f.handler->getSnapshotPath(), QStringLiteral("/tmp/shots/"));
+    QCOMPARE(capture.levelOf(QStringLiteral("getSnapshotPath()  = /tmp/shots/")), 4);
+}
+
+void TestDataHandler::viewOfAccount_data()
+{
+    QTest::addColumn<int>("aid");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("accounts");
+    QTest::addColumn<QList<int>>("devices");
+    QTest::addColumn<QList<int>>("groups");
+    // Display order of gid 0 is 9, 5, 2, 4; groups by position: 3, then 1.
+    QTest::newRow("administrator") << 1 << 0 << QList<int>{1, 2, 3} << QList<int>{9, 5, 2, 4} << QList<int>{3, 1};
+    QTest::newRow("user type 1") << 2 << 1 << QList<int>{2} << QList<int>{9, 5, 2} << QList<int>{1};
+    QTest::newRow("user type 2") << 3 << 2 << QList<int>{3} << QList<int>{4} << QList<int>{3};
+    QTest::newRow("unknown type 7") << 2 << 7 << QList<int>{2} << QList<int>{9, 5, 2} << QList<int>{1};
+}
+
+void TestDataHandler::viewOfAccount()
+{
+    QFETCH(int, aid);
+    QFETCH(int, type);
+    QFETCH(QList<int>, accounts);
+    QFETCH(QList<int>, devices);
+    QFETCH(QList<int>, groups);
+    f.load();
+    f.handler->sortGroupByOrder();
+    PTZAccount account;
+    for (const PTZAccount &a : f.handler->getPTZAccountList()) {
+        if (a.aid == aid)
+            account = a;
+    }
+    account.type = type;
+    f.handler->setCurrentAccount(account);
+
+    QCOMPARE(f.handler->isViewNarrowed(), type != 0);
+    QCOMPARE(aids(f.handler->getViewAccountList()), accounts);
+    QCOMPARE(dids(f.handler->getViewDeviceList()), devices);
+    QCOMPARE(gids(f.handler->getViewGroupList()), groups);
+    for (int gid : {1, 3}) {
+        const DeviceList members = f.handler->getViewGroupDeviceList(gid);
+        if (groups.contains(gid))
+            QCOMPARE(dids(members), dids(f.handler->getGroupPTZDeviceList(gid)));
+        else
+            QVERIFY(members.isEmpty());
+    }
+    // The model itself always holds everything, whoever is logged in.
+    QCOMPARE(aids(f.handler->getPTZAccountList()), (QList<int>{1, 2, 3}));
+    QCOMPARE(dids(f.handler->getPTZDeviceList()), (QList<int>{9, 5, 2, 4}));
+    QCOMPARE(gids(f.handler->getPTZGroupList()), (QList<int>{1, 3}));
+}
+
+void TestDataHandler::viewFollowsWrites()
+{
+    f.load();
+    f.handler->setCurrentAccount(f.handler->getPTZAccountList().at(1));
+    PTZDevice device;
+    device.cameraName = QStringLiteral("late");
+    QVERIFY(f.handler->addDevice(device));
+    QVERIFY(!dids(f.handler->getViewDeviceList()).contains(device.did));
+    EditPTZGroupList groups;
+    EditPTZDeviceList devices;
+    // Joining a group the user sees makes the device visible at once.
+    f.handler->setCurrentAccount(f.handler->getPTZAccountList().at(0));
+    QVERIFY(f.handler->modifyGroupOwnDevice(EditAdd, {PTZOrder(1, device.did, 0)}, groups, devices));
+    f.handler->setCurrentAccount(f.handler->getPTZAccountList().at(1));
+    QVERIFY(dids(f.handler->getViewDeviceList()).contains(device.did));
+    QVERIFY(dids(f.handler->getViewGroupDeviceList(1)).contains(device.did));
+}
+
+void TestDataHandler::otherThreadsReadCopies()
+{
+    f.load();
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::atomic<int> rounds{0};
+    // A reader the way a schedule or recording thread reads, while the GUI
+    // thread adds devices and the reader itself flips run-time fields.
+    QScopedPointer<QThread> reader(QThread::create([&] {
+        while (!stop.load()) {
+            const DeviceList all = f.handler->getPTZDeviceList();
+            QSet<int> seen;
+            for (const PTZDevice &device : all) {
+                if (seen.contains(device.did) || device.cameraName.isEmpty())
+                    ++faults;
+                seen.insert(device.did);
+            }
+            for (const PTZGroup &group : f.handler->getPTZGroupList()) {
+                if (group.groupName.isEmpty())
+                    ++faults;
+            }
+            f.handler->updatePTZDeviceStatus(5, rounds % 3);
+            PTZDevice five;
+            if (!f.handler->getPTZDeviceData(5, five))
+                ++faults;
+            f.handler->getPTZOrderList();
+            ++rounds;
+        }
+    }));
+    reader->start();
+    for (int i = 0; i < 40; ++i) {
+        PTZDevice device;
+        device.cameraName = QStringLiteral("w%1").arg(i);
+        QVERIFY(f.handler->addDevice(device));
+        QVERIFY(f.handler->addOrder(PTZOrder(0, device.did, 10 + i)));
+    }
+    QTRY_VERIFY(rounds.load() > 5);
+    stop = true;
+    QVERIFY(reader->wait(10000));
+    QCOMPARE(faults.load(), 0);
+    QCOMPARE(f.handler->getPTZDeviceList().size(), 44);
+    QVERIFY(f.handler->updatePTZDeviceStatus(5, 2));
+    PTZDevice five;
+    QVERIFY(f.handler->getPTZDeviceData(5, five));
+    QCOMPARE(five.status, 2);
+    QVERIFY(!f.handler->updatePTZDeviceStatus(404, 1));
+}
+
+QTEST_GUILESS_MAIN(TestDataHandler)
+#include "tst_datahandler.moc"

@@ -1,0 +1,318 @@
+// DataHandler: device display order and group membership. The passes that
+// rewrite many rows run in one transaction (each row a savepoint of it), so a
+// start-up refresh costs one commit, not one per row.
+#include "AppLog.h"
+#include "DBManager.h"
+#include "DataHandler.h"
+#include "DataHandlerScopes.h"
+#include "DeviceDataHandler.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+
+DeviceList DataHandler::getPTZDeviceList()
+{
+    DeviceList out;
+    fillGroupDeviceList(0, out);
+    return out;
+}
+
+DeviceList DataHandler::getGroupPTZDeviceList(int gid)
+{
+    DeviceList out;
+    if (gid >= 0)
+        fillGroupDeviceList(gid, out);
+    return out;
+}
+
+void DataHandler::fillGroupDeviceList(int gid, DeviceList &out)
+{
+    updateGroupDeviceMap(gid);
+    DeviceList entry;
+    {
+        QMutexLocker lock(&viewMutex);
+        const auto it = groupDeviceMap.constFind(gid);
+        if (it == groupDeviceMap.cend())
+            return;
+        entry = it.value();
+    }
+    // The entry was built from a copy: hand out the records as they are now.
+    QHash<int, int> indexByDid;
+    QMutexLocker lock(&deviceMutex);
+    for (int i = deviceList.size() - 1; i >= 0; --i)
+        indexByDid.insert(deviceList.at(i).did, i);
+    for (PTZDevice &device : entry) {
+        const auto found = indexByDid.constFind(device.did);
+        if (found != indexByDid.cend())
+            device = deviceList.at(found.value());
+    }
+    out = entry;
+}
+
+void DataHandler::sortByOrderRule(DeviceList &devices, const QStringList &idList) const
+{
+    QHash<int, int> position;
+    for (int i = idList.size() - 1; i >= 0; --i)
+        position.insert(idList.at(i).toInt(), i);
+    std::stable_sort(devices.begin(), devices.end(), [&position](const PTZDevice &a, const PTZDevice &b) {
+        const int pa = position.value(a.did, INT_MAX);
+        const int pb = position.value(b.did, INT_MAX);
+        if (pa != pb)
+            return pa < pb;
+        return pa == INT_MAX && a.did < b.did;
+    });
+}
+
+void DataHandler::updateGroupDeviceMap(int gid)
+{
+    bool ordersEmpty;
+    {
+        QMutexLocker lock(&orderMutex);
+        ordersEmpty = orderList.isEmpty();
+    }
+    if (ordersEmpty)
+        rebuildDeviceOrder();
+
+    QMap<int, DeviceList> entries;
+    if (gid <= 0) {
+        DeviceList all = collectGroupDevices(0);
+        sortByOrderRule(all, getGroupDeviceIdList(0));
+        entries.insert(0, all);
+    }
+    for (const PTZGroup &group : getPTZGroupList()) {
+        if (gid > 0 && group.gid != gid)
+            continue;
+        DeviceList members = collectGroupDevices(group.gid);
+        sortByOrderRule(members, getGroupDeviceIdList(group.gid));
+        entries.insert(group.gid, members);
+    }
+    QMutexLocker lock(&viewMutex);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        groupDeviceMap.insert(it.key(), it.value());
+}
+
+void DataHandler::rebuildDeviceOrder()
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    {
+        QMutexLocker lock(&orderMutex);
+        if (!orderList.isEmpty())
+            return;
+    }
+    DeviceList devices = collectGroupDevices(0);
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const PTZDevice &a, const PTZDevice &b) { return a.did < b.did; });
+    int k = 0;
+    for (const PTZDevice &device : qAsConst(devices))
+        writeOrderRow(EditAdd, PTZOrder(0, device.did, ++k));
+    for (const PTZGroup &group : getPTZGroupList()) {
+        QList<int> ids;
+        for (const QString &part : group.ownCamera.split(QLatin1Char(',')))
+            ids.append(part.toInt());
+        std::stable_sort(ids.begin(), ids.end());
+        k = 0;
+        for (int did : qAsConst(ids))
+            writeOrderRow(EditAdd, PTZOrder(group.gid, did, ++k));
+    }
+}
+
+void DataHandler::renumberGroupOrder(int gid)
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    const QList<PTZOrder> orders = getGroupOrderList(gid);
+    for (int i = 0; i < orders.size(); ++i) {
+        if (orders.at(i).dOrder != i + 1)
+            writeOrderRow(EditModify, PTZOrder(gid, orders.at(i).did, i + 1));
+    }
+    appendMissingOrder(gid);
+}
+
+void DataHandler::appendMissingOrder(int gid)
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    for (const PTZDevice &device : collectGroupDevices(gid)) {
+        PTZOrder existing;
+        if (!getPTZOrderData(gid, device.did, existing))
+            writeOrderRow(EditAdd, PTZOrder(gid, device.did, getLastDeviceOrder(gid) + 1));
+    }
+}
+
+void DataHandler::removeOrderOfMissingGroup()
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    QSet<int> valid{0};
+    for (const PTZGroup &group : getPTZGroupList())
+        valid.insert(group.gid);
+    for (const PTZOrder &order : getPTZOrderList()) {
+        if (!valid.contains(order.gid))
+            writeOrderRow(EditDelete, order);
+    }
+}
+
+void DataHandler::removeOrderOfMissingDevice()
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    QSet<int> valid;
+    {
+        QMutexLocker lock(&deviceMutex);
+        for (const PTZDevice &device : qAsConst(deviceList))
+            valid.insert(device.did);
+    }
+    for (const PTZOrder &order : getPTZOrderList()) {
+        if (!valid.contains(order.did))
+            writeOrderRow(EditDelete, order);
+    }
+}
+
+void DataHandler::updateDeviceInGroupByOrder()
+{
+    PassScope pass(this);
+    for (const PTZDevice &listed : collectGroupDevices(0)) {
+        QStringList ids = getDeviceGroupIdList(listed.did);
+        ids.removeDuplicates();
+        const QString inGroup = ids.join(QLatin1Char(','));
+        bool ok = false;
+        if (pass.isActive() && deviceWriter) {
+            // The record as it is now, so run-time state set meanwhile is kept.
+            PTZDevice device = listed;
+            getPTZDeviceData(listed.did, device);
+            device.inGroup = inGroup;
+            ok = deviceWriter->updateDevice(device);
+            if (ok)
+                updateDeviceToList(EditModify, device);
+        }
+        if (!ok)
+            appLog(7, QStringLiteral("[%1]update device fail,did=[%2] ingroup=[%3]")
+                          .arg(QStringLiteral("DataHandler::updateDeviceInGroupByOrder"))
+                          .arg(listed.did)
+                          .arg(inGroup));
+    }
+}
+
+void DataHandler::updateGroupOwnDeviceByOrder()
+{
+    PassScope pass(this);
+    for (PTZGroup group : getPTZGroupList()) {
+        QStringList ids = getGroupDeviceIdList(group.gid);
+        ids.removeDuplicates();
+        group.ownCamera = ids.join(QLatin1Char(','));
+        if (!pass.isActive() || !modifyGroup(group))
+            appLog(7, QStringLiteral("[%1]update group fail,gid=[%2] ownCamera=[%3]")
+                          .arg(QStringLiteral("DataHandler::updateGroupOwnDeviceByOrder"))
+                          .arg(group.gid)
+                          .arg(group.ownCamera));
+    }
+}
+
+void DataHandler::refreshGroupDeviceData()
+{
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    rebuildDeviceOrder();
+    renumberGroupOrder(0);
+    for (const PTZGroup &group : getPTZGroupList())
+        renumberGroupOrder(group.gid);
+    removeOrderOfMissingGroup();
+    removeOrderOfMissingDevice();
+    updateDeviceInGroupByOrder();
+    updateGroupOwnDeviceByOrder();
+}
+
+void DataHandler::sortGroupByOrder()
+{
+    {
+        PassScope pass(this);
+        const QList<PTZGroup> groups = getPTZGroupList();
+        const bool allSet =
+            std::all_of(groups.cbegin(), groups.cend(), [](const PTZGroup &group) { return group.gOrder != 0; });
+        if (!allSet && pass.isActive()) {
+            int position = 0;
+            for (PTZGroup group : groups) {
+                group.gOrder = ++position;
+                modifyGroup(group);
+            }
+        }
+    }
+    // Built after the pass ended, from what the lists hold then.
+    QList<PTZGroup> sorted = getPTZGroupList();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PTZGroup &a, const PTZGroup &b) { return a.gOrder < b.gOrder; });
+    QMutexLocker lock(&viewMutex);
+    sortedGroupList = sorted;
+}
+
+// ---- device run-time state ----
+
+template<typename Setter> bool DataHandler::updateDeviceField(int did, Setter setter)
+{
+    QMutexLocker lock(&deviceMutex);
+    for (PTZDevice &device : deviceList) {
+        if (device.did == did) {
+            setter(device);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataHandler::updatePTZDeviceStatus(int did, int value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.status = value; });
+}
+
+bool DataHandler::updatePTZDeviceStreamStatus(int did, int value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.streamStatus = value; });
+}
+
+bool DataHandler::updatePTZDeviceIPConflict(int did, bool value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.isIPConflict = value; });
+}
+
+bool DataHandler::updatePTZDeviceNDIErrorCode(int did, int value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.ndiErrorCode = value; });
+}
+
+bool DataHandler::updatePTZDeviceHostNameStatus(int did, int value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.hostNameType = value; });
+}
+
+bool DataHandler::updatePTZDeviceModleChecked(int did, int value)
+{
+    return updateDeviceField(did, [value](PTZDevice &d) { d.isCheckedModel = value; });
+}
+
+bool DataHandler::updatePTZDeviceAuthCode(int did, int authStatus, int errorCode)
+{
+    return updateDeviceField(did, [=](PTZDevice &d) { d.setAuthStatus(authStatus, errorCode, QString()); });
+}
+
+void DataHandler::clearAllUpdateExeTime()
+{
+    loadDeviceList();
+    PassScope pass(this);
+    if (!pass.isActive())
+        return;
+    for (PTZDevice device : collectGroupDevices(0)) {
+        device.lastUpdateExeTime.clear();
+        updatePTZDeviceData(device);
+    }
+}
