@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CgiErrorMsg.h"
+#include "CgiFunctionType.h"
+#include "CgiReciverHandler.h"
+#include "CgiSenderHandler.h"
+#include "PTZDevice.h"
+
+#include <SysLogger.h>
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+class SimCamera;
+
+// The sender thread and the receiver wired the way the front end wires them,
+// with short, injectable renewal and sweep intervals, recording every result.
+class CgiTestHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Result
+    {
+        CGI_FUNCTION_TYPE kind = CGI_DEVICE_INFO;
+        PTZDevice device;
+        CgiErrorMsg error;
+        qint64 linkId = 0;
+    };
+
+    // Every log text of the process while it lives (all levels).
+    class LogCapture : public SysLogger
+    {
+    public:
+        LogCapture();
+        ~LogCapture() override;
+        QStringList texts() const;
+        QStringList matching(const QString &part) const;
+        int levelOf(const QString &part) const;
+        void clear();
+
+    protected:
+        void moduleRegistered(QString, int) override {}
+        void start() override {}
+        void stop() override {}
+        void log(int module, Scribora::LogLevel level, QString text) override;
+
+    private:
+        mutable QMutex mutex;
+        QList<QPair<int, QString>> lines;
+    };
+
+    // renewalMs 0: the network manager is never renewed on its own.
+    explicit CgiTestHarness(int renewalMs = 20000, int sweepMs = 10000,
+                            int staleAgeMs = CgiSenderHandler::DefaultStaleAgeMs);
+    ~CgiTestHarness() override;
+
+    // Starts the receiver thread and the sender's first run.
+    void start();
+    // Queues a request as the front end does; returns its link id.
+    qint64 request(CGI_FUNCTION_TYPE kind, const PTZDevice &device, bool fromTimer = false);
+    // Ends the current run now (the next one follows at once).
+    void renewNow();
+
+    bool waitForResults(int count, int timeoutMs = 15000);
+    bool waitForRuns(int count, int timeoutMs = 15000);
+    QList<Result> results() const { return collected; }
+    QList<Result> resultsFor(qint64 linkId) const;
+    // The only result of a link id (fails the test when there is not exactly one).
+    Result resultFor(qint64 linkId) const;
+    int runs() const { return runCount; }
+
+    CgiSenderHandler *sender() const { return senderHandler.get(); }
+    CgiReciverHandler *receiver() const { return receiverHandler.get(); }
+
+    // A device record that addresses the camera with its account.
+    static PTZDevice deviceFor(const SimCamera &camera);
+    // A started camera of this model at 127.0.0.<index+1>:80.
+    static std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
+                                                  const QString &password = QStringLiteral("admin"));
+
+private:
+    void onNetworkReady();
+    void onRenewal();
+    void onSenderFinished();
+
+    QThread receiverThread;
+    std::unique_ptr<CgiReciverHandler> receiverHandler;
+    std::unique_ptr<CgiSenderHandler> senderHandler;
+    QTimer renewalTimer;
+    QTimer sweepTimer;
+    int renewalIntervalMs;
+    bool restartAllowed = true;
+    int runCount = 0;
+    QList<Result> collected;
+};

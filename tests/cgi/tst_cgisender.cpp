@@ -1,0 +1,518 @@
+// The sender thread and the receiver against simulated cameras of every
+// dialect: what each camera received (method, path, query, authorization) and
+// the result of every request kind; credentials, HTTP faults, garbage answers,
+// a camera that never answers, and network renewals with requests in flight.
+#include "CameraHttpServer.h"
+#include "CgiTestHarness.h"
+#include "SimCamera.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const char *const storksModel = "BX-K100"; // family 0
+const char *const webuiModel = "BX-O300";  // family 1
+const char *const cgiBinModel = "BX-H400"; // family 2
+const char *const falconModel = "BX-F500"; // family 3: bare-address log-in probe
+const char *const noFamilyModel = "BX-Z990";
+
+QByteArray basic(const QString &account, const QString &password)
+{
+    return "Basic " + (account + QLatin1Char(':') + password).toLocal8Bit().toBase64();
+}
+
+// Waits until the camera has recorded n requests, running events meanwhile.
+bool waitForRequests(SimCamera &camera, int n, int timeoutMs = 5000)
+{
+    return camera.http()->waitForRequestCount(n, timeoutMs);
+}
+
+} // namespace
+
+class TestCgiSender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void requestTable_data();
+    void requestTable();
+    void wrongCredentials_data();
+    void wrongCredentials();
+    void webuiLoginRefusedByText();
+    void httpFaults_data();
+    void httpFaults();
+    void passwordNeverLogged();
+    void queuedBeforeRunSentInOrder();
+    void perRequestKindIsNotSent();
+    void cameraThatNeverAnswersIsSwept();
+    void renewalWithRequestsInFlight();
+    void manyRenewalsEveryRequestOneResult();
+
+private:
+    SimCamera &camera(const char *model) { return *cameras.at(model); }
+
+    std::map<QString, std::unique_ptr<SimCamera>> cameras;
+};
+
+void TestCgiSender::initTestCase()
+{
+    int index = 1;
+    for (const char *model : {storksModel, webuiModel, cgiBinModel, falconModel, noFamilyModel}) {
+        auto cam = CgiTestHarness::startCamera(QString::fromLatin1(model), index++);
+        QVERIFY(cam);
+        cameras[QString::fromLatin1(model)] = std::move(cam);
+    }
+}
+
+void TestCgiSender::cleanupTestCase()
+{
+    cameras.clear();
+}
+
+void TestCgiSender::init()
+{
+    for (auto &entry : cameras) {
+        entry.second->http()->clearFaults();
+        entry.second->http()->clearRequests();
+    }
+}
+
+void TestCgiSender::requestTable_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("method");   // empty: nothing may be sent
+    QTest::addColumn<QString>("target");   // pattern of the raw request target
+    QTest::addColumn<bool>("withAuth");
+    QTest::addColumn<int>("networkError");
+    QTest::addColumn<QString>("expect"); // field=value of the result's device
+
+    // storks
+    QTest::newRow("storks device info") << storksModel << int(CGI_DEVICE_INFO) << "GET"
+                                        << "/storks/\\?cmd=get_sys_stat" << true << 0
+                                        << "mac=02:00:00:00:00:01;model=BX-K100;fw=1.0.0";
+    QTest::newRow("storks factory reset") << storksModel << int(CGI_FACTORY_RESET) << "POST"
+                                          << "/storks/\\?cmd=set_factory_default" << true << 0 << "";
+    QTest::newRow("storks auth") << storksModel << int(CGI_AUTHENTICATION_QUERY) << "GET" << "/" << true << 0
+                                 << "";
+    QTest::newRow("storks reboot") << storksModel << int(CGI_REBOOT) << "GET" << "/storks/\\?cmd=sys_reboot"
+                                   << true << 0 << "";
+    QTest::newRow("storks stream") << storksModel << int(CGI_GET_STREAM_MODE) << "GET"
+                                   << "/storks/\\?cmd=get_av_cfg" << true << 0 << "stream=1";
+    QTest::newRow("storks ndi refused") << storksModel << int(CGI_GET_NDI_INFO) << "GET"
+                                        << "/storks/\\?cmd=get_av_cfg" << true << 299 << "ndi=before";
+    QTest::newRow("storks frame rate") << storksModel << int(CGI_GET_FRAME_RATE) << "GET"
+                                       << "/storks/\\?cmd=get_av_cfg" << true << 0 << "fps=30";
+    // webui
+    QTest::newRow("webui device info")
+        << webuiModel << int(CGI_DEVICE_INFO) << "GET"
+        << "/webui\\?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&net_mac,3,1&_=\\d+" << false << 0
+        << "mac=02:00:00:00:00:02;model=BX-O300;fw=1.0.0";
+    QTest::newRow("webui factory reset") << webuiModel << int(CGI_FACTORY_RESET) << "GET"
+                                         << "/webui\\?OnePush=C_DEFAULT&\\d+" << false << 0 << "";
+    QTest::newRow("webui auth") << webuiModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
+                                << "/webui\\?Authenticate=admin&_=\\d+" << true << 0 << "";
+    QTest::newRow("webui reboot") << webuiModel << int(CGI_REBOOT) << "GET" << "/webui\\?Set=reboot,3,1&1" << true
+                                  << 0 << "";
+    QTest::newRow("webui stream") << webuiModel << int(CGI_GET_STREAM_MODE) << "GET"
+                                  << "/webui\\?Get=vdo_enc_stm,3&_=\\d+" << false << 0 << "stream=1";
+    QTest::newRow("webui ndi refused") << webuiModel << int(CGI_GET_NDI_INFO) << "GET"
+                                       << "/webui\\?Get=vdo_enc_stm,3&_=\\d+" << false << 299 << "ndi=before";
+    QTest::newRow("webui frame rate") << webuiModel << int(CGI_GET_FRAME_RATE) << "GET"
+                                      << "/webui\\?Get=vdo_enc_stm,3&_=\\d+" << false << 0 << "fps=30";
+    // cgi-bin
+    QTest::newRow("cgi-bin device info")
+        << cgiBinModel << int(CGI_DEVICE_INFO) << "GET"
+        << "/cgi-bin\\?GetString=sys_name&real_ipv4&net_mac&sys_fw_version&_=\\d+" << true << 0
+        << "mac=02:00:00:00:00:03;model=BX-H400;fw=1.0.0";
+    QTest::newRow("cgi-bin factory reset") << cgiBinModel << int(CGI_FACTORY_RESET) << "GET"
+                                           << "/cgi-bin\\?OnePush=d" << true << 0 << "";
+    QTest::newRow("cgi-bin auth") << cgiBinModel << int(CGI_AUTHENTICATION_QUERY) << "GET" << "/cgi-bin" << true
+                                  << 0 << "";
+    QTest::newRow("cgi-bin reboot") << cgiBinModel << int(CGI_REBOOT) << "GET" << "/cgi-bin\\?OnePush=!" << true
+                                    << 0 << "";
+    QTest::newRow("cgi-bin stream") << cgiBinModel << int(CGI_GET_STREAM_MODE) << "GET"
+                                    << "/cgi-bin\\?Get=sys_vdo_mode&_=\\d+" << true << 0 << "stream=1";
+    QTest::newRow("cgi-bin ndi") << cgiBinModel << int(CGI_GET_NDI_INFO) << "GET"
+                                 << "/cgi-bin\\?GetString=ndi_camera_id&ndi_group&_=\\d+" << true << 0
+                                 << "ndi=public";
+    QTest::newRow("cgi-bin frame rate") << cgiBinModel << int(CGI_GET_FRAME_RATE) << "GET"
+                                        << "/cgi-bin\\?Get=vdo_net_stm_fr,3" << true << 0 << "fps=30";
+    QTest::newRow("family 3 auth at the bare address") << falconModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
+                                                       << "/" << true << 0 << "";
+    QTest::newRow("family 3 reboot") << falconModel << int(CGI_REBOOT) << "GET" << "/cgi-bin\\?OnePush=!" << true
+                                     << 0 << "";
+    // a model of no family: refused (403, nothing sent) or asked at the bare address
+    QTest::newRow("unknown device info refused") << noFamilyModel << int(CGI_DEVICE_INFO) << "" << "" << false
+                                                 << 403 << "model=BX-Z990";
+    QTest::newRow("unknown factory reset refused") << noFamilyModel << int(CGI_FACTORY_RESET) << "" << "" << false
+                                                   << 403 << "";
+    QTest::newRow("unknown auth refused") << noFamilyModel << int(CGI_AUTHENTICATION_QUERY) << "" << "" << false
+                                          << 403 << "";
+    QTest::newRow("unknown reboot refused") << noFamilyModel << int(CGI_REBOOT) << "" << "" << false << 403 << "";
+    QTest::newRow("unknown stream at bare address") << noFamilyModel << int(CGI_GET_STREAM_MODE) << "GET" << "/"
+                                                    << false << 299 << "stream=0";
+    QTest::newRow("unknown frame rate at bare address") << noFamilyModel << int(CGI_GET_FRAME_RATE) << "GET"
+                                                        << "/" << false << 299 << "fps=-1";
+}
+
+void TestCgiSender::requestTable()
+{
+    QFETCH(QString, model);
+    QFETCH(int, kind);
+    QFETCH(QString, method);
+    QFETCH(QString, target);
+    QFETCH(bool, withAuth);
+    QFETCH(int, networkError);
+    QFETCH(QString, expect);
+
+    SimCamera &cam = camera(qPrintable(model));
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+    device.cameraMAC = QStringLiteral("before");
+    device.ndiGroupName = QStringLiteral("before");
+    const CameraEvents eventsBefore = cam.events();
+
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(harness.waitForResults(1));
+    const CgiTestHarness::Result result = harness.resultFor(linkId);
+    QCOMPARE(int(result.kind), kind);
+    QCOMPARE(result.error.networkError, networkError);
+    QVERIFY(result.error.hasResult);
+
+    if (method.isEmpty()) {
+        QCOMPARE(result.error.errorString, QStringLiteral("ServiceUnavailableError"));
+        QCOMPARE(result.error.httpStatusCode, -1);
+        QTest::qWait(50);
+        QCOMPARE(cam.http()->requestCount(), 0);
+    } else {
+        QCOMPARE(cam.http()->requestCount(), 1);
+        const HttpRequest request = cam.http()->lastRequest();
+        QCOMPARE(QString::fromLatin1(request.method), method);
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(target));
+        QVERIFY2(pattern.match(QString::fromLatin1(request.rawTarget)).hasMatch(), request.rawTarget.constData());
+        QCOMPARE(request.header("Authorization"), withAuth ? basic(device.loginAccount, device.password) : QByteArray());
+        QCOMPARE(request.header("Host"), QStringLiteral("%1:%2").arg(device.cameraIP, device.port).toLatin1());
+        if (method == QLatin1String("POST"))
+            QVERIFY(request.body.isEmpty());
+        QCOMPARE(result.error.httpStatusCode, 200);
+    }
+
+    // The device record as the reply left it.
+    for (const QString &pair : expect.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString field = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        if (field == QLatin1String("mac"))
+            QCOMPARE(result.device.cameraMAC, value);
+        else if (field == QLatin1String("model"))
+            QCOMPARE(result.device.cameraModel, value);
+        else if (field == QLatin1String("fw"))
+            QCOMPARE(result.device.firmwareVer, value);
+        else if (field == QLatin1String("stream"))
+            QCOMPARE(result.device.streamStatus, value.toInt());
+        else if (field == QLatin1String("ndi"))
+            QCOMPARE(result.device.ndiGroupName, value);
+        else if (field == QLatin1String("fps"))
+            QCOMPARE(result.device.frameRate, value.toInt());
+        else
+            QFAIL(qPrintable(field));
+    }
+    if (kind == CGI_REBOOT && networkError == 0)
+        QCOMPARE(cam.events().reboots, eventsBefore.reboots + 1);
+    if (kind == CGI_FACTORY_RESET)
+        QCOMPARE(cam.events().factoryResets, eventsBefore.factoryResets + (networkError == 0 ? 1 : 0));
+}
+
+void TestCgiSender::wrongCredentials_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("storks device info") << storksModel << int(CGI_DEVICE_INFO);
+    QTest::newRow("cgi-bin device info") << cgiBinModel << int(CGI_DEVICE_INFO);
+    QTest::newRow("storks auth") << storksModel << int(CGI_AUTHENTICATION_QUERY);
+    QTest::newRow("cgi-bin auth") << cgiBinModel << int(CGI_AUTHENTICATION_QUERY);
+    QTest::newRow("webui auth") << webuiModel << int(CGI_AUTHENTICATION_QUERY);
+    QTest::newRow("webui reboot") << webuiModel << int(CGI_REBOOT);
+}
+
+void TestCgiSender::wrongCredentials()
+{
+    QFETCH(QString, model);
+    QFETCH(int, kind);
+    SimCamera &cam = camera(qPrintable(model));
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+    device.password = QStringLiteral("wrong");
+
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(harness.waitForResults(1));
+    const CgiTestHarness::Result result = harness.resultFor(linkId);
+    QCOMPARE(result.error.networkError, int(QNetworkReply::AuthenticationRequiredError));
+    QCOMPARE(result.error.httpStatusCode, 401);
+    // Nothing of the answer reached the record.
+    QCOMPARE(result.device.cameraModel, device.cameraModel);
+    QCOMPARE(result.device.cameraMAC, device.cameraMAC);
+    QCOMPARE(cam.http()->lastRequest().header("Authorization"), basic(device.loginAccount, device.password));
+}
+
+void TestCgiSender::webuiLoginRefusedByText()
+{
+    // A camera that checks only the query password answers 200 with its verdict.
+    SimCamera &cam = camera(webuiModel);
+    cam.update([](CameraConfig &c) { c.authenticateByText = true; });
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 right = harness.request(CGI_AUTHENTICATION_QUERY, device);
+    device.password = QStringLiteral("wrong");
+    const qint64 wrong = harness.request(CGI_AUTHENTICATION_QUERY, device);
+    QVERIFY(harness.waitForResults(2));
+    cam.update([](CameraConfig &c) { c.authenticateByText = false; });
+
+    QCOMPARE(harness.resultFor(right).error.networkError, 0);
+    const CgiTestHarness::Result refused = harness.resultFor(wrong);
+    QCOMPARE(refused.error.networkError, int(QNetworkReply::AuthenticationRequiredError));
+    QCOMPARE(refused.error.httpStatusCode, 200);
+}
+
+void TestCgiSender::httpFaults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");  // 0: garbage body with 200
+    QTest::addColumn<int>("networkError");
+
+    const QString info = QStringLiteral("/cgi-bin?GetString=sys_name&real_ipv4&net_mac&sys_fw_version");
+    QTest::newRow("404") << int(CGI_DEVICE_INFO) << info << 404 << int(QNetworkReply::ContentNotFoundError);
+    QTest::newRow("500") << int(CGI_REBOOT) << QStringLiteral("/cgi-bin?OnePush=!") << 500
+                         << int(QNetworkReply::InternalServerError);
+    QTest::newRow("503") << int(CGI_GET_STREAM_MODE) << QStringLiteral("/cgi-bin?Get=sys_vdo_mode") << 503
+                         << int(QNetworkReply::ServiceUnavailableError);
+    QTest::newRow("garbage device info") << int(CGI_DEVICE_INFO) << info << 0
+                                         << int(QNetworkReply::ServiceUnavailableError);
+    QTest::newRow("garbage stream") << int(CGI_GET_STREAM_MODE) << QStringLiteral("/cgi-bin?Get=sys_vdo_mode") << 0
+                                    << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("garbage ndi") << int(CGI_GET_NDI_INFO) << QStringLiteral("/cgi-bin?GetString=ndi_camera_id")
+                                 << 0 << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("garbage frame rate") << int(CGI_GET_FRAME_RATE)
+                                        << QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3") << 0
+                                        << int(QNetworkReply::UnknownContentError);
+}
+
+void TestCgiSender::httpFaults()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(int, networkError);
+
+    SimCamera &cam = camera(cgiBinModel);
+    HttpFault fault = status > 0 ? HttpFault::withStatus(path, status) : HttpFault::garbage(path);
+    fault.prefix = true;
+    cam.http()->addFault(fault);
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+    device.frameRate = 12;
+    device.streamStatus = DEVICE_STREAM_NDI;
+    device.ndiGroupName = QStringLiteral("kept");
+
+    CgiTestHarness::LogCapture logs;
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(harness.waitForResults(1));
+    const CgiTestHarness::Result result = harness.resultFor(linkId);
+    QCOMPARE(cam.http()->requestCount(), 1);
+    QCOMPARE(result.error.networkError, networkError);
+    QCOMPARE(result.error.httpStatusCode, status > 0 ? status : 200);
+    QVERIFY(!result.error.errorString.isEmpty());
+    // A failed request leaves the device record unchanged.
+    QCOMPARE(result.device.cameraModel, device.cameraModel);
+    QCOMPARE(result.device.frameRate, 12);
+    QCOMPARE(result.device.streamStatus, int(DEVICE_STREAM_NDI));
+    QCOMPARE(result.device.ndiGroupName, QStringLiteral("kept"));
+    if (status == 0 && kind == CGI_GET_STREAM_MODE) {
+        const QStringList lines = logs.matching(QStringLiteral("parseStreamReply Error :IP[%1]").arg(device.cameraIP));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(logs.levelOf(QStringLiteral("parseStreamReply Error")), 2);
+    }
+}
+
+void TestCgiSender::passwordNeverLogged()
+{
+    const QString secret = QStringLiteral("p&ss#w%rd?");
+    auto cam = CgiTestHarness::startCamera(QString::fromLatin1(webuiModel), 20, secret);
+    QVERIFY(cam);
+    PTZDevice device = CgiTestHarness::deviceFor(*cam);
+    QCOMPARE(device.password, secret);
+
+    CgiTestHarness::LogCapture logs;
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 auth = harness.request(CGI_AUTHENTICATION_QUERY, device);
+    const qint64 reboot = harness.request(CGI_REBOOT, device);
+    QVERIFY(harness.waitForResults(2));
+    // The camera read the whole password from one query value.
+    QCOMPARE(harness.resultFor(auth).error.networkError, 0);
+    QCOMPARE(harness.resultFor(reboot).error.networkError, 0);
+    const HttpRequest probe = cam->http()->requests().first();
+    QVERIFY(probe.query.startsWith(QStringLiteral("Authenticate=") + secret + QStringLiteral("&_=")));
+
+    const QStringList texts = logs.texts();
+    QVERIFY(!texts.isEmpty());
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    const QString base64 = QString::fromLatin1((device.loginAccount + ':' + secret).toLocal8Bit().toBase64());
+    for (const QString &text : texts) {
+        QVERIFY2(!text.contains(secret) && !text.contains(encoded) && !text.contains(base64), qPrintable(text));
+    }
+    QVERIFY(!logs.matching(QStringLiteral("Authenticate=***")).isEmpty());
+}
+
+void TestCgiSender::queuedBeforeRunSentInOrder()
+{
+    SimCamera &cam = camera(storksModel);
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+    CgiTestHarness::LogCapture logs;
+    CgiTestHarness harness;
+    QList<qint64> ids;
+    for (int i = 0; i < 5; ++i)
+        ids << harness.request(i % 2 ? CGI_GET_FRAME_RATE : CGI_GET_STREAM_MODE, device);
+    QTest::qWait(30);
+    QCOMPARE(harness.results().size(), 0);
+    QCOMPARE(cam.http()->requestCount(), 0);
+    harness.start();
+    QVERIFY(harness.waitForResults(5));
+    QCOMPARE(cam.http()->requestCount(), 5);
+
+    QList<qint64> sent;
+    const QRegularExpression idPattern(QStringLiteral("CgiSenderHandler::handleSendCGI ; linkId=(\\d+),"));
+    for (const QString &text : logs.texts()) {
+        const auto m = idPattern.match(text);
+        if (m.hasMatch())
+            sent << m.captured(1).toLongLong();
+    }
+    QCOMPARE(sent, ids);
+    for (qint64 id : ids)
+        QCOMPARE(harness.resultFor(id).error.networkError, 0);
+}
+
+void TestCgiSender::perRequestKindIsNotSent()
+{
+    SimCamera &cam = camera(cgiBinModel);
+    CgiTestHarness harness;
+    harness.start();
+    harness.request(CGI_UPLOAD_FIRMWARE, CgiTestHarness::deviceFor(cam));
+    const qint64 after = harness.request(CGI_REBOOT, CgiTestHarness::deviceFor(cam));
+    QVERIFY(harness.waitForResults(1));
+    QTest::qWait(50);
+    QCOMPARE(harness.results().size(), 1);
+    QCOMPARE(harness.results().first().linkId, after);
+    QCOMPARE(cam.http()->requestCount(), 1);
+    QTRY_COMPARE(harness.sender()->inFlightCount(), 0);
+}
+
+void TestCgiSender::cameraThatNeverAnswersIsSwept()
+{
+    SimCamera &cam = camera(storksModel);
+    cam.http()->addFault(HttpFault::noAnswer(QStringLiteral("/storks/?cmd=get_sys_stat")));
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+
+    CgiTestHarness::LogCapture logs;
+    CgiTestHarness harness(0, 50, 300); // never renewed; sweep every 50 ms; stale after 300 ms
+    harness.start();
+    const qint64 silent = harness.request(CGI_DEVICE_INFO, device);
+    const qint64 answered = harness.request(CGI_GET_FRAME_RATE, device);
+    QVERIFY(harness.waitForResults(2, 10000));
+    QCOMPARE(harness.resultFor(answered).error.networkError, 0);
+    const CgiTestHarness::Result result = harness.resultFor(silent);
+    QCOMPARE(result.error.networkError, int(QNetworkReply::OperationCanceledError));
+    QVERIFY(result.error.hasResult);
+    QCOMPARE(result.device.cameraModel, device.cameraModel);
+    QCOMPARE(logs.matching(QStringLiteral("replyCgiLink abort!")).size(), 1);
+    QTRY_COMPARE(harness.sender()->inFlightCount(), 0);
+    QTRY_COMPARE(harness.receiver()->pendingCount(), 0);
+    QTest::qWait(400);
+    QCOMPARE(harness.results().size(), 2);
+}
+
+void TestCgiSender::renewalWithRequestsInFlight()
+{
+    SimCamera &cam = camera(cgiBinModel);
+    HttpFault slow = HttpFault::delay(QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3"), 3000);
+    cam.http()->addFault(slow);
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+
+    CgiTestHarness harness(0, 0);
+    harness.start();
+    QVERIFY(harness.waitForRuns(1));
+    QList<qint64> slowIds;
+    for (int i = 0; i < 4; ++i)
+        slowIds << harness.request(CGI_GET_FRAME_RATE, device);
+    QVERIFY(waitForRequests(cam, 4));
+    harness.renewNow();
+    QVERIFY(harness.waitForResults(4, 5000));
+    for (qint64 id : slowIds)
+        QCOMPARE(harness.resultFor(id).error.networkError, int(QNetworkReply::OperationCanceledError));
+
+    // The next run serves new requests.
+    QVERIFY(harness.waitForRuns(2));
+    cam.http()->clearFaults();
+    const qint64 fresh = harness.request(CGI_GET_NDI_INFO, device);
+    QVERIFY(harness.waitForResults(5));
+    QCOMPARE(harness.resultFor(fresh).error.networkError, 0);
+    QCOMPARE(harness.resultFor(fresh).device.ndiGroupName, QStringLiteral("public"));
+    QTest::qWait(100);
+    QCOMPARE(harness.results().size(), 5);
+}
+
+void TestCgiSender::manyRenewalsEveryRequestOneResult()
+{
+    // Renewals every 40 ms while requests of every kind flow to three
+    // cameras, some answered late: each request still ends in one result.
+    for (const char *model : {storksModel, webuiModel, cgiBinModel}) {
+        HttpFault slow = HttpFault::delay(QStringLiteral("/"), 60);
+        slow.prefix = true;
+        slow.times = 10;
+        camera(model).http()->addFault(slow);
+    }
+    CgiTestHarness harness(40, 20, 20000);
+    harness.start();
+    const CGI_FUNCTION_TYPE kinds[] = {CGI_DEVICE_INFO,     CGI_AUTHENTICATION_QUERY, CGI_REBOOT,
+                                       CGI_GET_STREAM_MODE, CGI_GET_NDI_INFO,         CGI_GET_FRAME_RATE};
+    QList<qint64> ids;
+    for (int round = 0; round < 8; ++round) {
+        for (const char *model : {storksModel, webuiModel, cgiBinModel}) {
+            for (CGI_FUNCTION_TYPE kind : kinds)
+                ids << harness.request(kind, CgiTestHarness::deviceFor(camera(model)));
+        }
+        QTest::qWait(15);
+    }
+    QVERIFY2(harness.waitForResults(ids.size(), 30000),
+             qPrintable(QStringLiteral("%1 of %2").arg(harness.results().size()).arg(ids.size())));
+    QTest::qWait(100);
+    QCOMPARE(harness.results().size(), ids.size());
+    int succeeded = 0;
+    for (qint64 id : ids) {
+        const CgiTestHarness::Result result = harness.resultFor(id);
+        const int e = result.error.networkError;
+        // Success, a cancelled request, or the NDI question storks and webui cannot answer.
+        QVERIFY2(e == 0 || e == QNetworkReply::OperationCanceledError || e == QNetworkReply::UnknownContentError,
+                 qPrintable(QString::number(e)));
+        succeeded += e == 0 ? 1 : 0;
+    }
+    QVERIFY(succeeded > 0);
+    QVERIFY(harness.runs() >= 2);
+}
+
+QTEST_GUILESS_MAIN(TestCgiSender)
+#include "tst_cgisender.moc"

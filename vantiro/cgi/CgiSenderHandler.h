@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CgiErrorMsg.h"
+#include "CgiLinkData.h"
+#include "CgiReplyData.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QThread>
+
+#include <atomic>
+
+class QNetworkAccessManager;
+
+// The thread that sends every request of the sender road: takes requests from
+// its queue in order, builds each kind's HTTP request for the camera's command
+// dialect, sends it through the one network manager of the current run, and
+// tells the receiver which reply belongs to which link id and what each reply
+// brought. A request that cannot be sent becomes an error record at once.
+//
+// One run lives until the front end clears the run flag (about every 20 s);
+// requests still running then are aborted and reported as cancelled, so every
+// request sent gets exactly one reply record. Idle, the thread sleeps in its
+// event loop.
+class CgiSenderHandler : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultStaleAgeMs = 20000;
+
+    explicit CgiSenderHandler(const QString &callerName, QObject *parent = nullptr);
+    ~CgiSenderHandler() override;
+
+    // Front end's thread.
+    void enqueue(const CgiLinkData &cgiLinkData);
+    void setSendEnabled(bool enabled);
+    // Clearing it ends the current run.
+    void setRunFlag(bool run);
+    // Ends the run for good, waits for the thread, empties the in-flight table.
+    void stop();
+    // Age after which the sweep drops a record (and aborts its running reply).
+    void setStaleAgeMs(int ms) { staleAgeMs.store(ms); }
+    int getStaleAgeMs() const { return staleAgeMs.load(); }
+
+    bool hasNetworkManager() const { return networkManager.load() != nullptr; }
+    int queuedCount() const;
+    int inFlightCount() const;
+
+public slots:
+    void handleRemoveLinkId(qlonglong linkId);
+    void handleFinishedLinkId(qlonglong linkId, QDateTime itemFinish);
+    // The time-out sweep (front end's timer).
+    void handleTimeOutCgi();
+
+signals:
+    void emitNetworkObjReady();
+    void emitLinkIdDataMap(CgiLinkData cgiLinkData);
+    void replyCgiNetworkReply(QNetworkReply *replyCgiLink, qlonglong linkId);
+    // A reply of this sender finished (or was aborted): its data, read on the
+    // sender thread. Follows the reply's replyCgiNetworkReply.
+    void replyCgiReplyData(CgiReplyData replyData);
+    void emitSenderError(CgiLinkData cgiLinkData, CgiErrorMsg errorMessage);
+    void emitResetNetworkReady();
+
+protected:
+    void run() override;
+
+private slots:
+    void doResetNetworkObj();
+
+private:
+    // Sender thread only.
+    void drainOne();
+    void handleSendCGI(CgiLinkData &cgiLinkData);
+    void sendError(const CgiLinkData &cgiLinkData, int code, const QString &builderName,
+                   const QString &logTemplate);
+    void onReplyFinished(QNetworkReply *reply);
+    void abortLinks(const QList<qint64> &linkIds);
+    void cancelRunningReplies();
+    // Caller holds the queue lock.
+    void scheduleDrainLocked();
+
+    std::atomic<QNetworkAccessManager *> networkManager{nullptr};
+    QString callerName;
+    std::atomic<bool> runFlag{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> sendEnabled{false};
+    std::atomic<int> staleAgeMs{DefaultStaleAgeMs};
+
+    mutable QMutex queueMutex; // guards cgiQueue, pump and drainScheduled
+    QList<CgiLinkData> cgiQueue;
+    QObject *pump = nullptr; // lives on the sender thread during a run
+    bool drainScheduled = false;
+
+    mutable QMutex sentMutex; // guards sentCgiMap
+    QMap<qint64, CgiLinkData> sentCgiMap;
+
+    // Replies of the current run still waiting for their result (sender thread).
+    QHash<QNetworkReply *, qint64> runReplies;
+
+    // When the last network manager was destroyed (front end's thread).
+    QDateTime resetTime;
+    QElapsedTimer resetClock;
+};
