@@ -45,6 +45,7 @@ private slots:
     void otherThreadsGetTheirOwnConnection();
     void threadsWriteAtTheSameTime();
     void changeMarksAreRaisedAndCleared();
+    void noticeObjectLivesWithTheManager();
 
 private:
     // A manager whose database did not open: reported, logged, and writes fail.
@@ -793,6 +794,21 @@ void TestDBManager::changeMarksAreRaisedAndCleared()
     QCOMPARE(emitted, 0);
     notices->disconnect(this);
     TemplateUtil<DBNoticeUtil>::release(notices);
+}
+
+void TestDBManager::noticeObjectLivesWithTheManager()
+{
+    QVERIFY(!TemplateUtil<DBNoticeUtil>::exists());
+    {
+        ManagerPtr manager = openManager();
+        QVERIFY(TemplateUtil<DBNoticeUtil>::exists());
+        QCOMPARE(TemplateUtil<DBNoticeUtil>::holderCount(), 1);
+        QCOMPARE(logs.levelOf(QStringLiteral(
+                     "TemplateUtil<class DBNoticeUtil>::acquireInstantiate new inst ; instObjCnt = 1")),
+                 4);
+    }
+    QVERIFY(!TemplateUtil<DBNoticeUtil>::exists());
+    QCOMPARE(logs.levelOf(QStringLiteral("TemplateUtil<class DBNoticeUtil>::release ; instObjCnt = 0")), 4);
 }
 
 QTEST_GUILESS_MAIN(TestDBManager)
