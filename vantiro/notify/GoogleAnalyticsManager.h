@@ -57,7 +57,11 @@ public:
         CategoryUploadLastData = 4
     };
 
+    // Reads the identifiers; the queue file is opened by the thread once started.
     GoogleAnalyticsManager();
+    // Ends the loop (waiting at most closeWaitSteps x closeWaitStepMs before
+    // logging and waiting on), then cancels uploads still running. Call
+    // readyToClose() first to let queued uploads finish.
     ~GoogleAnalyticsManager() override;
 
     // Event operations: any thread; they only queue text and return.
