@@ -18,6 +18,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void resultCodes();
     void newDatabaseHoldsOnlyThePublicGroup();
     void ndiGroupOperations();
     void ndiGroupWriteChecks();
@@ -90,6 +91,15 @@ void TestSettingTables::init()
     removeDatabaseFiles();
     manager = openManager(100);
     logs.clear();
+}
+
+void TestSettingTables::resultCodes()
+{
+    // The codes callers and older logs know.
+    QCOMPARE(quint32(DB_OK), 0u);
+    QCOMPARE(quint32(DB_ERR_NOT_EXIST), 0xC0000002u);
+    QCOMPARE(quint32(DB_ERR_INVALID_PARAM), 0xC0000003u);
+    QCOMPARE(quint32(DB_ERR_SQL), 0xC0000004u);
 }
 
 void TestSettingTables::newDatabaseHoldsOnlyThePublicGroup()
