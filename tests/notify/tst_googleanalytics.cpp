@@ -492,7 +492,9 @@ private slots:
                 QVERIFY(waitForRequestsTo("/collect", 2)); // with the re-sent hit of the untrusted run
                 QVERIFY(requestsTo("/collect").first().tls);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0 && manager->queuedItems() == 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0 && manager->queuedItems() == 0 &&
+                                         manager->queuedItems_U() == 0,
+                                     15000);
             closeManager(manager);
             if (!trusted) {
                 QCOMPARE(service->requestCount(), 0);

@@ -246,11 +246,20 @@ private slots:
         QCOMPARE(text, QStringLiteral("Email subject: camera lost connection\na@b.test"));
     }
 
-    void defaultTimeoutIsThirtySeconds()
+    void defaultTimeoutIsThirtySecondsAndInjectable()
     {
         QCOMPARE(SendEmail::defaultTransferTimeoutMs(), 30000);
         SendEmail mail(QStringLiteral("a@b.test"), QString());
         QCOMPARE(mail.transferTimeoutMs(), 30000);
+        // The process-wide seam for users that create their own objects.
+        SendEmail::setDefaultTransferTimeoutMs(300);
+        relay->setMode(MailRelayDouble::Silent);
+        SendEmail quick(QStringLiteral("a@b.test"), QString());
+        const Outcome outcome = send(quick, SendEmail::FunctionNewFirmware);
+        SendEmail::setDefaultTransferTimeoutMs(30000);
+        QCOMPARE(quick.transferTimeoutMs(), 300);
+        QCOMPARE(outcome.order, (QStringList{"fail", "failString"}));
+        QCOMPARE(capture.levelOf(QStringLiteral("SendEmail::handleTimeout ; no answer from the mail relay within 300 ms")), 2);
     }
 };
 
