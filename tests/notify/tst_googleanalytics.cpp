@@ -415,7 +415,7 @@ private slots:
 
     void confirmedHitIsRemovedAfterConsentWithdrawn()
     {
-        service->addFault(HttpFault::delay("/collect", 300));
+        service->addFault(HttpFault::delay("/collect", 1000));
         QueueFile file;
         GoogleAnalyticsManager *manager = newManager();
         manager->start();
