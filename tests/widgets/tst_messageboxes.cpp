@@ -1,0 +1,374 @@
+#include "WidgetTestHelpers.h"
+
+#include <AppGlobals.h>
+#include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace WidgetTest;
+
+namespace {
+enum Closing { PressOk, PressCancel, CloseWindow, PressEscape };
+
+void closeBy(QWidget *box, int how)
+{
+    switch (how) {
+    case PressOk:
+        box->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->click();
+        break;
+    case PressCancel:
+        box->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->click();
+        break;
+    case CloseWindow:
+        box->close();
+        break;
+    default:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    }
+}
+
+const Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+
+// Pixels clearly lighter than the dark background inside rect.
+int lightPixels(const QImage &image, const QRect &rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() > 150)
+                ++count;
+    return count;
+}
+
+void saveShot(QWidget *box, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VANTIRO_SHOT_DIR");
+    if (!folder.isEmpty())
+        box->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+} // namespace
+
+class TestMessageBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Util::loadAppFont(); }
+    void init() { appResolution = 1080; }
+    void cleanup() { appResolution = 1080; }
+
+    void messageResults_data();
+    void messageResults();
+    void yesNoResults_data();
+    void yesNoResults();
+    void askYesNoAnswers_data();
+    void askYesNoAnswers();
+    void askYesNoButtonTexts();
+    void showMessageReturnsAfterAnyClose_data();
+    void showMessageReturnsAfterAnyClose();
+    void parentedBoxStaysDialogWindow();
+    void labelAndTextPages();
+    void textPageCentredParagraphs();
+    void checkBoxHidden();
+    void messageAlignment();
+    void longMessageKeepsSize();
+    void bothLayouts_data();
+    void bothLayouts();
+};
+
+void TestMessageBoxes::messageResults_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << int(PressOk) << 1;
+    QTest::newRow("close button") << int(CloseWindow) << 0;
+    QTest::newRow("Esc") << int(PressEscape) << 0;
+}
+
+void TestMessageBoxes::messageResults()
+{
+    QFETCH(int, how);
+    QFETCH(int, result);
+    DialogShowMessage box;
+    box.setMessage(QStringLiteral("Title"), QStringLiteral("Message"));
+    whenModal([how](QWidget *modal) { closeBy(modal, how); });
+    QCOMPARE(box.exec(), result);
+}
+
+void TestMessageBoxes::yesNoResults_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << int(PressOk) << 90;
+    QTest::newRow("Cancel") << int(PressCancel) << 91;
+    QTest::newRow("close button") << int(CloseWindow) << 0;
+    QTest::newRow("Esc") << int(PressEscape) << 0;
+}
+
+void TestMessageBoxes::yesNoResults()
+{
+    QFETCH(int, how);
+    QFETCH(int, result);
+    DialogShowYesNoMessage box;
+    box.setMessage(QStringLiteral("Delete"), QStringLiteral("Delete the camera?"));
+    whenModal([how](QWidget *modal) { closeBy(modal, how); });
+    QCOMPARE(box.exec(), result);
+}
+
+void TestMessageBoxes::askYesNoAnswers_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << int(PressOk) << true;
+    QTest::newRow("Cancel") << int(PressCancel) << false;
+    QTest::newRow("close button") << int(CloseWindow) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+}
+
+void TestMessageBoxes::askYesNoAnswers()
+{
+    QFETCH(int, how);
+    QFETCH(bool, answer);
+    QWidget parent;
+    QString buttons;
+    whenModal([how, &buttons](QWidget *modal) {
+        buttons = modal->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->text() + QLatin1Char('/') +
+                  modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->text();
+        closeBy(modal, how);
+    });
+    QCOMPARE(WidgetUtil::askYesNo(QStringLiteral("Reboot"), QStringLiteral("Reboot now?"), &parent), answer);
+    QCOMPARE(buttons, QStringLiteral("Cancel/OK"));
+}
+
+void TestMessageBoxes::askYesNoButtonTexts()
+{
+    QString cancelText;
+    QString okText;
+    bool okOnRight = false;
+    whenModal([&](QWidget *modal) {
+        auto *ok = modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
+        auto *cancel = modal->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"));
+        okText = ok->text();
+        cancelText = cancel->text();
+        okOnRight = ok->mapTo(modal, QPoint()).x() > cancel->mapTo(modal, QPoint()).x();
+        ok->click();
+    });
+    QVERIFY(WidgetUtil::askYesNo(QStringLiteral("Consent"), QStringLiteral("Share usage data?"), nullptr,
+                                 QStringLiteral("Allow"), QStringLiteral("Deny")));
+    QCOMPARE(okText, QStringLiteral("Allow"));
+    QCOMPARE(cancelText, QStringLiteral("Deny"));
+    QVERIFY(okOnRight);
+}
+
+void TestMessageBoxes::showMessageReturnsAfterAnyClose_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("OK") << int(PressOk);
+    QTest::newRow("close button") << int(CloseWindow);
+}
+
+void TestMessageBoxes::showMessageReturnsAfterAnyClose()
+{
+    QFETCH(int, how);
+    QString shownTitle;
+    QString shownText;
+    whenModal([&](QWidget *modal) {
+        shownTitle = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"))->text();
+        shownText = modal->findChild<QLabel *>(QStringLiteral("labelMessageText"))->text();
+        closeBy(modal, how);
+    });
+    WidgetUtil::showMessage(QStringLiteral("Snapshot"), QStringLiteral("Saved."), nullptr);
+    QCOMPARE(shownTitle, QStringLiteral("Snapshot"));
+    QCOMPARE(shownText, QStringLiteral("Saved."));
+}
+
+void TestMessageBoxes::parentedBoxStaysDialogWindow()
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QWidget *seenParent = nullptr;
+    Qt::WindowFlags flags;
+    QString title;
+    bool isWindow = false;
+    whenModal([&](QWidget *modal) {
+        seenParent = modal->parentWidget();
+        flags = modal->windowFlags();
+        title = modal->windowTitle();
+        isWindow = modal->isWindow();
+        closeBy(modal, PressOk);
+    });
+    WidgetUtil::showMessage(QStringLiteral("T"), QStringLiteral("M"), &parent);
+    QCOMPARE(seenParent, &parent);
+    QVERIFY(isWindow);
+    // Qt adds the system-menu hint to any window with a close button.
+    QCOMPARE(flags & ~Qt::WindowSystemMenuHint, BoxFlags);
+    QCOMPARE(title, QStringLiteral(" "));
+
+    seenParent = nullptr;
+    whenModal([&](QWidget *modal) {
+        seenParent = modal->parentWidget();
+        flags = modal->windowFlags();
+        isWindow = modal->isWindow();
+        closeBy(modal, PressCancel);
+    });
+    QVERIFY(!WidgetUtil::askYesNo(QStringLiteral("T"), QStringLiteral("Q"), &parent));
+    QCOMPARE(seenParent, &parent);
+    QVERIFY(isWindow);
+    QCOMPARE(flags & ~Qt::WindowSystemMenuHint, BoxFlags);
+}
+
+void TestMessageBoxes::labelAndTextPages()
+{
+    DialogShowMessage box;
+    QVERIFY(box.isLabelMode());
+    auto *stacked = box.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    auto *label = box.findChild<QLabel *>(QStringLiteral("labelMessageText"));
+    auto *edit = box.findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    box.setTextMode(true);
+    box.setMessage(QStringLiteral("T"), QStringLiteral("On the label"));
+    QCOMPARE(stacked->currentIndex(), 0);
+    QCOMPARE(label->text(), QStringLiteral("On the label"));
+    QVERIFY(!label->isHidden());
+    QVERIFY(edit->isHidden());
+    QCOMPARE(edit->maximumHeight(), 0);
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+
+    box.setTextMode(false);
+    QCOMPARE(stacked->currentIndex(), 1);
+    QVERIFY(label->isHidden());
+    QVERIFY(!edit->isHidden());
+    QCOMPARE(edit->maximumHeight(), label->maximumHeight());
+    QVERIFY(edit->isReadOnly());
+}
+
+void TestMessageBoxes::textPageCentredParagraphs()
+{
+    DialogShowMessage box;
+    box.setTextMode(false);
+    const QString text = QStringLiteral("Import finished\nDevice <b>A</b> skipped\n\nDone");
+    box.setMessage(QStringLiteral("Import"), text);
+    auto *edit = box.findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QTextDocument *document = edit->document();
+    QCOMPARE(document->blockCount(), 4);
+    QCOMPARE(document->toPlainText(), text);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        QCOMPARE(block.blockFormat().alignment(), Qt::AlignCenter);
+    QCOMPARE(edit->textCursor().position(), 0);
+    // Setting the message again replaces it rather than adding to it.
+    box.setMessage(QStringLiteral("Import"), QStringLiteral("Again"));
+    QCOMPARE(document->toPlainText(), QStringLiteral("Again"));
+}
+
+void TestMessageBoxes::checkBoxHidden()
+{
+    DialogShowMessage box;
+    box.setMessage(QStringLiteral("T"), QStringLiteral("M"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *check = box.findChild<QCheckBox *>(QStringLiteral("checkBox"));
+    QVERIFY(check);
+    QVERIFY(!check->isVisible());
+}
+
+void TestMessageBoxes::messageAlignment()
+{
+    DialogShowYesNoMessage box;
+    box.setMessage(QStringLiteral("T"), QStringLiteral("Q"));
+    auto *label = box.findChild<QLabel *>(QStringLiteral("labelMessageText"));
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    box.setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TestMessageBoxes::longMessageKeepsSize()
+{
+    DialogShowYesNoMessage box;
+    box.setMessage(QStringLiteral("T"), QStringLiteral("Short"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QSize before = box.size();
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("The camera did not answer in time. ");
+    box.setMessage(QStringLiteral("T"), longText);
+    box.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(box.size(), before);
+    auto *area = box.findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+}
+
+void TestMessageBoxes::bothLayouts_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("formSize");
+    QTest::addColumn<int>("textPoints");
+    QTest::addColumn<int>("buttonPoints");
+    QTest::addColumn<QString>("barWidth");
+    QTest::newRow("1080") << 1080 << QSize(522, 263) << 14 << 12 << "width:20px";
+    QTest::newRow("720") << 720 << QSize(337, 170) << 9 << 8 << "width:14px";
+}
+
+void TestMessageBoxes::bothLayouts()
+{
+    QFETCH(int, resolution);
+    QFETCH(QSize, formSize);
+    QFETCH(int, textPoints);
+    QFETCH(int, buttonPoints);
+    QFETCH(QString, barWidth);
+    appResolution = resolution;
+    const QString tag = QString::number(resolution);
+
+    DialogShowMessage message;
+    message.setMessage(QStringLiteral("Connection"), QStringLiteral("The camera lost its connection."));
+    DialogShowYesNoMessage question;
+    question.setMessage(QStringLiteral("Reboot"), QStringLiteral("Reboot the selected cameras?"));
+    for (QDialog *box : {static_cast<QDialog *>(&message), static_cast<QDialog *>(&question)}) {
+        QVERIFY(box->minimumWidth() >= formSize.width());
+        QVERIFY(box->minimumHeight() >= formSize.height());
+        auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        auto *ok = box->findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
+        QCOMPARE(title->font().pointSize(), textPoints);
+        QCOMPARE(label->font().pointSize(), textPoints);
+        QCOMPARE(ok->font().pointSize(), buttonPoints);
+        auto *inner = box->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+        QVERIFY(inner->verticalScrollBar()->styleSheet().contains(barWidth));
+
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QImage shot = box->grab().toImage();
+        saveShot(box, QStringLiteral("%1_%2").arg(QString::fromLatin1(box->metaObject()->className()), tag));
+        // Dark background, a lit title bar, readable light text in the message
+        // and on the button.
+        const QPoint messageArea = label->mapTo(box, QPoint(2, 2));
+        QCOMPARE(QColor(shot.pixel(messageArea)).name(), QStringLiteral("#1a1a1a"));
+        const QRect titleRect(title->mapTo(box, QPoint()), title->size());
+        QVERIFY(QColor(shot.pixel(titleRect.center().x(), titleRect.top() + 2)).name() != QStringLiteral("#1a1a1a"));
+        QVERIFY(lightPixels(shot, titleRect) > 10);
+        QVERIFY(lightPixels(shot, QRect(label->mapTo(box, QPoint()), label->size())) > 20);
+        const QRect okRect(ok->mapTo(box, QPoint()), ok->size());
+        QCOMPARE(QColor(shot.pixel(okRect.left() + 6, okRect.center().y())).name(), QStringLiteral("#464646"));
+        QVERIFY(lightPixels(shot, okRect) > 5);
+    }
+    auto *outer = message.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(outer->verticalScrollBar()->styleSheet().contains(barWidth));
+}
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_messageboxes.moc"
