@@ -4,6 +4,7 @@
 
 #include "CameraHttpServer.h"
 #include "CgiLinkItem.h"
+#include "LinkTestLogCapture.h"
 #include "ModelFamilies.h"
 #include "SimCamera.h"
 
@@ -75,6 +76,9 @@ private slots:
     void uploadFileProblems_data();
     void uploadFileProblems();
     void httpErrorIsReported();
+    void replyBodies_data();
+    void replyBodies();
+    void logsCarryNoPassword();
 
     void cameraStopsMidUpload();
     void cameraSilentAfterUpload();
@@ -233,7 +237,8 @@ void TstCgiLinkItem::requestPlan_data()
     QTest::newRow("firmware family 1") << 1 << 1 << int(P::Post) << false << false << "/pigeon/";
     QTest::newRow("firmware family 5") << 1 << 5 << int(P::Post) << true << false << "/system/";
     QTest::newRow("firmware no family") << 1 << nf << int(P::Post) << true << true << "";
-    QTest::newRow("update led any") << 3 << 1 << int(P::Get) << true << false << "/storks/?cmd=set_update_led";
+    QTest::newRow("update led any") << 3 << 1 << int(P::Get) << true << false
+                                    << "/storks/?cmd=set_update_led";
     QTest::newRow("update mode any") << 6 << 0 << int(P::Get) << true << false
                                      << "/cgi-bin?Set=web_fw_update,3,1";
     QTest::newRow("audio start family 2") << 9 << 2 << int(P::Get) << true << false << "/cgi-bin?OnePush=_";
@@ -245,14 +250,17 @@ void TstCgiLinkItem::requestPlan_data()
     QTest::newRow("audio stop family 6") << 11 << 6 << int(P::Get) << true << false << "/cgi-bin?OnePush=?";
     QTest::newRow("audio stop family 3") << 11 << 3 << int(P::Get) << true << true << "";
     QTest::newRow("log-in probe family 0") << 4 << 0 << int(P::Get) << true << false << "";
-    QTest::newRow("log-in probe family 1") << 4 << 1 << int(P::Get) << true << false << "/webui?Authenticate=";
+    QTest::newRow("log-in probe family 1")
+        << 4 << 1 << int(P::Get) << true << false << "/webui?Authenticate=";
     QTest::newRow("log-in probe no family") << 4 << nf << int(P::Get) << true << true << "";
     QTest::newRow("reset no family") << 2 << nf << int(P::Get) << true << true << "";
-    QTest::newRow("reset storks") << 2 << 0 << int(P::Post) << true << false << "/storks/?cmd=set_factory_default";
+    QTest::newRow("reset storks") << 2 << 0 << int(P::Post) << true << false
+                                  << "/storks/?cmd=set_factory_default";
     QTest::newRow("reboot webui") << 5 << 1 << int(P::Get) << true << false << "/webui?Set=reboot,3,1&1";
-    QTest::newRow("device info webui") << 0 << 1 << int(P::Get) << false << false
-                                       << "/webui?GetString=sys_cam_name";
-    QTest::newRow("frame rate family 1") << 13 << 1 << int(P::Get) << false << false << "/webui?Get=vdo_enc_stm,3&_=";
+    QTest::newRow("device info webui")
+        << 0 << 1 << int(P::Get) << false << false << "/webui?GetString=sys_cam_name";
+    QTest::newRow("frame rate family 1")
+        << 13 << 1 << int(P::Get) << false << false << "/webui?Get=vdo_enc_stm,3&_=";
     QTest::newRow("kind 8") << 8 << 0 << int(P::None) << false << false << "";
 }
 
@@ -296,7 +304,8 @@ void TstCgiLinkItem::loggedUrlsCarryNoSecret()
     QVERIFY2(logged.contains(QStringLiteral("Authenticate=***")), qPrintable(logged));
     QVERIFY2(logged.contains(QStringLiteral("127.0.0.3")), qPrintable(logged));
 
-    const QString error = QStringLiteral("Error transferring %1 - server replied: Forbidden").arg(url.toString());
+    const QString error =
+        QStringLiteral("Error transferring %1 - server replied: Forbidden").arg(url.toString());
     const QString safe = CgiLinkItem::redactUrlIn(error, url);
     QVERIFY2(!safe.contains(QStringLiteral("secret")) && !safe.contains(QStringLiteral("hunter2")),
              qPrintable(safe));
@@ -352,7 +361,8 @@ void TstCgiLinkItem::firmwareUploadReachesCamera()
     QCOMPARE(events.uploads.size(), 1);
     QCOMPARE(events.uploads.first().target, target);
     QCOMPARE(events.uploads.first().size, qint64(firmware.size()));
-    QCOMPARE(events.uploads.first().sha256, QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(events.uploads.first().sha256,
+             QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex());
     const HttpRequest request = cam->http()->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.parts.size(), 1);
@@ -373,7 +383,8 @@ void TstCgiLinkItem::audioClipReachesCamera()
     const CameraEvents events = cam->events();
     QCOMPARE(events.uploads.size(), 1);
     QCOMPARE(events.uploads.first().target, QStringLiteral("/uploadwav/"));
-    QCOMPARE(events.uploads.first().sha256, QCryptographicHash::hash(clip, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(events.uploads.first().sha256,
+             QCryptographicHash::hash(clip, QCryptographicHash::Sha256).toHex());
     QVERIFY(cam->http()->lastRequest().hasHeader("Authorization"));
 }
 
@@ -489,6 +500,88 @@ void TstCgiLinkItem::httpErrorIsReported()
     QCOMPARE(sink.results.first().error.networkError, int(QNetworkReply::AuthenticationRequiredError));
     QVERIFY(!sink.results.first().error.errorString.contains(QStringLiteral("wrong")));
     QCOMPARE(cam->events().ledUpdates, 0);
+}
+
+void TstCgiLinkItem::replyBodies_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("field"); // what the reply put into the device record
+    QTest::newRow("device info storks") << 0 << 0 << true << 0 << "model=BX-K100 fw=2.5.1";
+    QTest::newRow("device info cgi-bin") << 0 << 2 << true << 0 << "model=BX-H400 fw=2.5.1";
+    QTest::newRow("stream mode cgi-bin") << 7 << 2 << true << 0 << "stream=2";
+    QTest::newRow("frame rate storks") << 13 << 0 << true << 0 << "fps=50";
+    QTest::newRow("ndi group cgi-bin") << 12 << 6 << true << 0 << "ndi=studio";
+    QTest::newRow("log-in probe webui right") << 4 << 1 << true << 0 << "";
+    QTest::newRow("log-in probe webui wrong") << 4 << 1 << false << 204 << "";
+    QTest::newRow("log-in probe bare address") << 4 << 0 << true << 0 << "";
+    QTest::newRow("log-in probe bare address wrong") << 4 << 0 << false << 204 << "";
+}
+
+void TstCgiLinkItem::replyBodies()
+{
+    QFETCH(int, kind);
+    QFETCH(int, family);
+    QFETCH(bool, rightPassword);
+    QFETCH(int, code);
+    QFETCH(QString, field);
+
+    SimCamera *cam = startCamera(family, 16);
+    QVERIFY(cam);
+    cam->update([](CameraConfig &c) {
+        c.firmware = QStringLiteral("2.5.1");
+        c.frameRate = 50;
+        c.streamValue = 1;
+        c.ndiGroup = QStringLiteral("studio");
+    });
+    PTZDevice device = deviceFor(cam);
+    if (!rightPassword)
+        device.password = QStringLiteral("not it");
+    device.frameRate = -1;
+    auto item = makeItem(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(runToResult(item.get()));
+    QCOMPARE(sink.results.size(), 1);
+    const Result &r = sink.results.first();
+    QCOMPARE(r.error.networkError, code);
+    QCOMPARE(cam->http()->requestCount(), 1);
+    const QString shown = QStringLiteral("model=%1 fw=%2").arg(r.device.cameraModel, r.device.firmwareVer);
+    if (field.startsWith(QLatin1String("model=")))
+        QCOMPARE(shown, field);
+    else if (field.startsWith(QLatin1String("stream=")))
+        QCOMPARE(QStringLiteral("stream=%1").arg(r.device.streamStatus), field);
+    else if (field.startsWith(QLatin1String("fps=")))
+        QCOMPARE(QStringLiteral("fps=%1").arg(r.device.frameRate), field);
+    else if (field.startsWith(QLatin1String("ndi=")))
+        QCOMPARE(QStringLiteral("ndi=%1").arg(r.device.ndiGroupName), field);
+}
+
+void TstCgiLinkItem::logsCarryNoPassword()
+{
+    LinkTestLogCapture capture;
+    const QString secret = QStringLiteral("Zq9Secret");
+    SimCamera *cam = startCamera(1, 17);
+    QVERIFY(cam);
+    cam->update([&secret](CameraConfig &c) { c.password = secret; });
+    cam->http()->addFault(HttpFault::withStatus(QStringLiteral("/webui"), 500));
+    PTZDevice device = deviceFor(cam);
+    device.password = secret;
+
+    auto probe = makeItem(CGI_AUTHENTICATION_QUERY, device);
+    QVERIFY(runToResult(probe.get()));
+    auto timedOut = makeItem(CGI_FUNCTION_TYPE(8), device, QString(), 50);
+    QVERIFY(runToResult(timedOut.get()));
+    QCOMPARE(sink.results.size(), 2);
+    QVERIFY(sink.results.first().error.networkError != 0);
+    QVERIFY(cam->http()->lastRequest().query.contains(secret)); // it did go to the camera
+
+    const QStringList texts = capture.texts();
+    QVERIFY(!capture.containing(QStringLiteral("Cgi replyError")).isEmpty());
+    QVERIFY(!capture.containing(QStringLiteral("Authenticate=***")).isEmpty());
+    QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
+    for (const Result &r : sink.results)
+        QVERIFY2(!r.error.errorString.contains(secret), qPrintable(r.error.errorString));
 }
 
 void TstCgiLinkItem::cameraStopsMidUpload()
@@ -617,7 +710,9 @@ void TstCgiLinkItem::detachedOwnerHearsNothing()
     auto item = makeItem(CGI_ENABLE_ISP, deviceFor(cam));
     QList<int> direct;
     connect(item.get(), &CgiLinkItem::replyCgiResult, this,
-            [&direct](CGI_FUNCTION_TYPE, PTZDevice, CgiErrorMsg error, qint64) { direct.append(error.networkError); });
+            [&direct](CGI_FUNCTION_TYPE, PTZDevice, CgiErrorMsg error, qint64) {
+                direct.append(error.networkError);
+            });
     item->detachOwner();
     item->cancel();
     QCoreApplication::processEvents();

@@ -83,9 +83,12 @@ void TstDownload::init()
     results.clear();
     progress.clear();
     connect(util.get(), &DownloadUtil::replyDownloadResult, this,
-            [this](qint64 id, bool success, const QString &path) { results.append({id, success, path}); });
-    connect(util.get(), &DownloadUtil::popProgressValue, this,
-            [this](qint64 id, int percent) { progress.append({id, percent}); });
+            [this](qint64 id, bool success, const QString &path) {
+                results.append({id, success, path});
+            });
+    connect(util.get(), &DownloadUtil::popProgressValue, this, [this](qint64 id, int percent) {
+        progress.append({id, percent});
+    });
 }
 
 void TstDownload::cleanup()
@@ -303,7 +306,8 @@ void TstDownload::finishedItemsAreSwept()
     const qint64 failed = lastId;
     QTRY_VERIFY_WITH_TIMEOUT(!util->hasItem(ok) && !util->hasItem(failed), 5000);
 
-    const qint64 idle = util->addDownload(server->baseUrl() + QStringLiteral("/a.bin"), dir->filePath("c.bin"));
+    const qint64 idle =
+        util->addDownload(server->baseUrl() + QStringLiteral("/a.bin"), dir->filePath("c.bin"));
     QTest::qWait(200);
     QVERIFY(util->hasItem(idle)); // registered but never started: kept
     QCOMPARE(results.size(), 2);

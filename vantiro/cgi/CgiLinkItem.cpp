@@ -64,8 +64,8 @@ CgiErrorMsg makeCgiErrorMsg()
 
 CgiLinkItem::CgiLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
                          QObject *owner, int idleSleepMs, bool setFromTimer)
-    : QThread(nullptr), linkId(Util::nextLinkId()), cgiType(cgiType), device(device), cgiArg(cgiArg),
-      setFromTimer(setFromTimer), owner(owner), idleSleepMs(idleSleepMs)
+    : QThread(nullptr), linkId(Util::nextLinkId()), cgiType(cgiType), device(device), deviceId(device.did),
+      cgiArg(cgiArg), setFromTimer(setFromTimer), owner(owner), idleSleepMs(idleSleepMs)
 {
     registerTypesOnce();
     touch();
@@ -136,7 +136,7 @@ void CgiLinkItem::setExpiryMs(qint64 ms)
 
 QString CgiLinkItem::describe() const
 {
-    return QStringLiteral("%1[%2]").arg(device.did).arg(int(cgiType));
+    return QStringLiteral("%1[%2]").arg(deviceId).arg(int(cgiType));
 }
 
 bool CgiLinkItem::isFinished() const
@@ -177,7 +177,7 @@ bool CgiLinkItem::cancel(const QString &reason)
         outcome.hasResult = true;
         appLog(4, QStringLiteral("[CgiLinkItem::cancel] linkId=[%1] %2 did=[%3] ip=[%4] reason=[%5]")
                       .arg(linkId)
-                      .arg(describe(), QString::number(device.did), device.cameraIP, reason));
+                      .arg(describe(), QString::number(deviceId), device.cameraIP, reason));
         // The device record is not touched by a reply once the result is claimed.
         emitResult(outcome, device);
     }
@@ -318,8 +318,8 @@ CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, 
         plan.callerName = QStringLiteral("CgiLinkItem::sendAuthorizationCGI");
         if (family == 1)
             plan.path = QStringLiteral("/webui?Authenticate=") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(device.password)) + QStringLiteral("&_=") +
-                        randomSuffix();
+                        QString::fromLatin1(QUrl::toPercentEncoding(device.password)) +
+                        QStringLiteral("&_=") + randomSuffix();
         else if (family == 2 || family == 4 || family == 6)
             plan.path = QStringLiteral("/cgi-bin");
         else if (family == 0 || family == 3 || family == 5)
@@ -363,7 +363,7 @@ CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, 
         // other would report a start or stop that never happened.
         if (family == 2 || family == 6)
             plan.path = cgiType == CGI_START_RECORDING_DATA ? QStringLiteral("/cgi-bin?OnePush=_")
-                                                           : QStringLiteral("/cgi-bin?OnePush=?");
+                                                            : QStringLiteral("/cgi-bin?OnePush=?");
         else
             plan.unsupported = true;
         break;
@@ -604,17 +604,17 @@ void CgiLinkItem::replyCgiError(const QString &callerName, int code, bool log)
     outcome.hasResult = true;
     emitResult(outcome, device);
     if (log)
-        appLog(failureLogLevel(), QStringLiteral("[%1]replyCgiError model=[%2] did=[%3] ip=[%4] ")
-                                      .arg(callerName, device.cameraModel, QString::number(device.did),
-                                           device.cameraIP));
+        appLog(failureLogLevel(),
+               QStringLiteral("[%1]replyCgiError model=[%2] did=[%3] ip=[%4] ")
+                   .arg(callerName, device.cameraModel, QString::number(device.did), device.cameraIP));
 }
 
 void CgiLinkItem::replyUnsupportedModel(const QString &callerName)
 {
     replyCgiError(callerName, UnsupportedModelCode, false);
-    appLog(failureLogLevel(), QStringLiteral("[%1]unsupported model=[%2] did=[%3] ip=[%4] ")
-                                  .arg(callerName, device.cameraModel, QString::number(device.did),
-                                       device.cameraIP));
+    appLog(failureLogLevel(),
+           QStringLiteral("[%1]unsupported model=[%2] did=[%3] ip=[%4] ")
+               .arg(callerName, device.cameraModel, QString::number(device.did), device.cameraIP));
 }
 
 QString CgiLinkItem::networkErrorName(int code)
@@ -655,11 +655,12 @@ void CgiLinkItem::logReplyError(const CgiErrorMsg &outcome, QNetworkReply *reply
         head = QStringLiteral("replyCgiLink msg,Url=[%1]").arg(loggableUrl(currentReply->url()));
     else
         head = QStringLiteral("reply msg,IP=[%1]").arg(device.cameraIP);
-    const QString text = QStringLiteral("Cgi replyError did=[%1] ip=[%2]").arg(device.did).arg(device.cameraIP) +
-                         head + QStringLiteral("httpStatusCode=[%1]").arg(outcome.httpStatusCode) +
-                         QStringLiteral("httpReasonPhrase=[%1]").arg(outcome.httpReason) +
-                         QStringLiteral("replyError=[%1]").arg(outcome.networkError) +
-                         QStringLiteral("replyErrorMessage=[%1]").arg(outcome.errorString);
+    const QString text =
+        QStringLiteral("Cgi replyError did=[%1] ip=[%2]").arg(device.did).arg(device.cameraIP) + head +
+        QStringLiteral("httpStatusCode=[%1]").arg(outcome.httpStatusCode) +
+        QStringLiteral("httpReasonPhrase=[%1]").arg(outcome.httpReason) +
+        QStringLiteral("replyError=[%1]").arg(outcome.networkError) +
+        QStringLiteral("replyErrorMessage=[%1]").arg(outcome.errorString);
 
     int level = failureLogLevel();
     if (cgiType == CGI_AUTHENTICATION_QUERY && setFromTimer) {
@@ -723,7 +724,8 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
             outcome.networkError = UnsupportedModelCode;
         break;
     case CGI_GET_STREAM_MODE:
-        if (CgiReplyParser::parseStreamMode(text, parsed, QStringLiteral("CgiLinkItem::replyGetStreamMode"))) {
+        if (CgiReplyParser::parseStreamMode(text, parsed,
+                                            QStringLiteral("CgiLinkItem::replyGetStreamMode"))) {
             target.streamStatus = parsed.streamStatus;
         } else {
             appLog(2, QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]")

@@ -86,7 +86,12 @@ public:
     // without sending; unsupported is set when the model has no such command.
     struct PlannedRequest
     {
-        enum Method { None, Get, Post };
+        enum Method
+        {
+            None,
+            Get,
+            Post
+        };
         Method method = None;
         bool withAuth = false;
         bool unsupported = false;
@@ -118,7 +123,12 @@ protected:
     void run() override;
 
 private:
-    enum class Timer { Request, UploadSilence, Response };
+    enum class Timer
+    {
+        Request,
+        UploadSilence,
+        Response
+    };
 
     // Item thread.
     void sendByType();
@@ -145,7 +155,8 @@ private:
 
     const qint64 linkId;
     const CGI_FUNCTION_TYPE cgiType;
-    PTZDevice device; // item thread until the result, read-only afterwards
+    PTZDevice device;   // item thread until the result, read-only afterwards
+    const int deviceId; // for describe() on any thread
     const QString cgiArg;
     const bool setFromTimer;
     QPointer<QObject> owner;

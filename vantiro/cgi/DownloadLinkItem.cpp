@@ -19,14 +19,14 @@ namespace {
 const QString saveName = QStringLiteral("DownloadLinkItem::saveToDisk");
 } // namespace
 
-DownloadLinkItem::DownloadLinkItem(const QString &url, const QString &downloadFileFullPath, DownloadUtil *owner,
-                                   int inactivityTimeoutMs)
+DownloadLinkItem::DownloadLinkItem(const QString &url, const QString &downloadFileFullPath,
+                                   DownloadUtil *owner, int inactivityTimeoutMs)
     : QObject(nullptr), linkId(Util::nextLinkId()), url(url), downloadFileFullPath(downloadFileFullPath),
       owner(owner), inactivityTimeoutMs(inactivityTimeoutMs)
 {
     if (owner) {
-        startConnection = connect(owner, &DownloadUtil::downloadCmd, this, &DownloadLinkItem::handleDownlaodCmd,
-                                  Qt::QueuedConnection);
+        startConnection = connect(owner, &DownloadUtil::downloadCmd, this,
+                                  &DownloadLinkItem::handleDownlaodCmd, Qt::QueuedConnection);
         connect(this, &DownloadLinkItem::replyDownloadResult, owner, &DownloadUtil::handleDownloadResult);
         connect(this, &DownloadLinkItem::popProgressValue, owner, &DownloadUtil::getProgressValue);
     }
@@ -113,7 +113,8 @@ bool DownloadLinkItem::openTemporaryFile()
     }
     // The body goes to a temporary file beside the target; the target itself
     // only ever holds a complete download.
-    partFile.reset(new QTemporaryFile(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX.part")));
+    partFile.reset(
+        new QTemporaryFile(folder + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX.part")));
     if (!partFile->open()) {
         appLog(2, QStringLiteral("[%1]open file failed ,error code=[%2] ,downloadFileFullPath=[%3]")
                       .arg(saveName, partFile->errorString(), downloadFileFullPath));
@@ -237,7 +238,8 @@ void DownloadLinkItem::replyFinished(QNetworkReply *finishedReply)
             if (!rest.isEmpty() && !writeChunk(rest)) {
                 appLog(4, "saveToDisk error ");
             } else if (bytesWritten == 0) {
-                appLog(4, QStringLiteral("[%1]replyData size=[0] File Name=[%2]").arg(saveName, downloadFileFullPath));
+                appLog(4, QStringLiteral("[%1]replyData size=[0] File Name=[%2]")
+                              .arg(saveName, downloadFileFullPath));
             } else if (!saveToDisk()) {
                 appLog(4, "saveToDisk error ");
             } else {

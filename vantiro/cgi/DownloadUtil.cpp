@@ -2,7 +2,8 @@
 
 #include "DownloadLinkItem.h"
 
-DownloadUtil::DownloadUtil() : QObject(nullptr), inactivityTimeoutMs(DownloadLinkItem::DefaultInactivityTimeoutMs)
+DownloadUtil::DownloadUtil()
+    : QObject(nullptr), inactivityTimeoutMs(DownloadLinkItem::DefaultInactivityTimeoutMs)
 {
     clearTimer.setInterval(DefaultSweepIntervalMs);
     clearTimer.setSingleShot(false);
