@@ -118,6 +118,9 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
         return;
     }
 
+    // The reply's error comes before its end, while the request is still held.
+    if (replyData.networkError != 0)
+        logNetError(linkId, replyData.networkError);
     emit replyCgiFinished(linkId, QDateTime::currentDateTime());
     removeCgiData(linkId);
     removeReplyData(reply);
@@ -134,7 +137,6 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
         appLog(7, QString::fromLatin1(text).arg(handleName).arg(threadNumber()).arg(device.cameraMAC).arg(linkId));
     };
     if (error.networkError != 0) {
-        logNetError(linkId, error.networkError);
         appLog(4, QStringLiteral("%1 ; replyError=[%2] replyErrorMessage=[%3],linkid=[%4] IP=[%5]")
                       .arg(handleName)
                       .arg(error.networkError)
