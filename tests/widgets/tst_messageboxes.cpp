@@ -352,6 +352,8 @@ void TestMessageBoxes::bothLayouts()
 
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
+        // The box keeps the size of its form.
+        QCOMPARE(box->size(), formSize);
         const QImage shot = box->grab().toImage();
         saveShot(box, QStringLiteral("%1_%2").arg(QString::fromLatin1(box->metaObject()->className()), tag));
         // Dark background, a lit title bar, readable light text in the message
@@ -363,7 +365,10 @@ void TestMessageBoxes::bothLayouts()
         QVERIFY(lightPixels(shot, titleRect) > 10);
         QVERIFY(lightPixels(shot, QRect(label->mapTo(box, QPoint()), label->size())) > 20);
         const QRect okRect(ok->mapTo(box, QPoint()), ok->size());
-        QCOMPARE(QColor(shot.pixel(okRect.left() + 6, okRect.center().y())).name(), QStringLiteral("#464646"));
+        // Plain or hovered (under X the pointer may rest on the button).
+        const QString buttonColour = QColor(shot.pixel(okRect.left() + 6, okRect.center().y())).name();
+        QVERIFY2(buttonColour == QLatin1String("#464646") || buttonColour == QLatin1String("#595959"),
+                 qPrintable(buttonColour));
         QVERIFY(lightPixels(shot, okRect) > 5);
     }
     auto *outer = message.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
