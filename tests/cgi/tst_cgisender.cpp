@@ -53,6 +53,8 @@ private slots:
     void queuedBeforeRunSentInOrder();
     void perRequestKindIsNotSent();
     void cameraThatNeverAnswersIsSwept();
+    void sweepDropsOnlyStaleRecords();
+    void redirectIsNotFollowed();
     void renewalWithRequestsInFlight();
     void manyRenewalsEveryRequestOneResult();
 
@@ -443,6 +445,58 @@ void TestCgiSender::cameraThatNeverAnswersIsSwept()
     QTRY_COMPARE(harness.receiver()->pendingCount(), 0);
     QTest::qWait(400);
     QCOMPARE(harness.results().size(), 2);
+}
+
+void TestCgiSender::sweepDropsOnlyStaleRecords()
+{
+    SimCamera &cam = camera(cgiBinModel);
+    cam.http()->addFault(HttpFault::noAnswer(QStringLiteral("/cgi-bin?OnePush=!")));
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+
+    CgiTestHarness harness(0, 0, 60000); // sweeps called by hand below
+    harness.start();
+    const qint64 old = harness.request(CGI_REBOOT, device);
+    QVERIFY(waitForRequests(cam, 1));
+    QTest::qWait(400);
+    const qint64 young = harness.request(CGI_REBOOT, device);
+    QVERIFY(waitForRequests(cam, 2));
+    QCOMPARE(harness.sender()->inFlightCount(), 2);
+
+    // Neither is stale yet.
+    harness.sender()->handleTimeOutCgi();
+    QCOMPARE(harness.sender()->inFlightCount(), 2);
+    // One is older than the limit, the other is not.
+    harness.sender()->setStaleAgeMs(300);
+    harness.sender()->handleTimeOutCgi();
+    QCOMPARE(harness.sender()->inFlightCount(), 1);
+    QVERIFY(harness.waitForResults(1));
+    QCOMPARE(harness.resultFor(old).error.networkError, int(QNetworkReply::OperationCanceledError));
+    QVERIFY(harness.resultsFor(young).isEmpty());
+
+    // A finish notice for a link id no longer held changes nothing.
+    harness.sender()->handleFinishedLinkId(old, QDateTime::currentDateTime());
+    QCOMPARE(harness.sender()->inFlightCount(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT((harness.sender()->handleTimeOutCgi(), harness.results().size() == 2), 5000);
+    QCOMPARE(harness.resultFor(young).error.networkError, int(QNetworkReply::OperationCanceledError));
+    QCOMPARE(harness.sender()->inFlightCount(), 0);
+}
+
+void TestCgiSender::redirectIsNotFollowed()
+{
+    // A camera that redirects elsewhere never gets its credentials sent there.
+    SimCamera &cam = camera(storksModel);
+    SimCamera &other = camera(cgiBinModel);
+    const QString elsewhere = QStringLiteral("http://%1:%2/cgi-bin").arg(CgiTestHarness::deviceFor(other).cameraIP,
+                                                                        CgiTestHarness::deviceFor(other).port);
+    cam.http()->addFault(HttpFault::redirect(QStringLiteral("/storks/?cmd=sys_reboot"), 302, elsewhere.toLatin1()));
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 linkId = harness.request(CGI_REBOOT, CgiTestHarness::deviceFor(cam));
+    QVERIFY(harness.waitForResults(1));
+    QCOMPARE(harness.resultFor(linkId).error.httpStatusCode, 302);
+    QTest::qWait(100);
+    QCOMPARE(other.http()->requestCount(), 0);
 }
 
 void TestCgiSender::renewalWithRequestsInFlight()
