@@ -6,8 +6,11 @@
 #include "DownloadLinkItem.h"
 #include "DownloadUtil.h"
 #include "FileServerDouble.h"
+#include "LinkTestLogCapture.h"
 
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +61,8 @@ private slots:
     void targetThatCannotBeReplacedGetsNumberedName();
     void startIsIgnoredForUnknownIdAndRepeated();
     void finishedItemsAreSwept();
+    void logsCarryNoPassword();
+    void stalledRequestIsAborted();
 
 private:
     // Starts a download and waits for its result.
@@ -311,6 +316,49 @@ void TstDownload::finishedItemsAreSwept()
     QTest::qWait(200);
     QVERIFY(util->hasItem(idle)); // registered but never started: kept
     QCOMPARE(results.size(), 2);
+}
+
+void TstDownload::logsCarryNoPassword()
+{
+    LinkTestLogCapture capture;
+    const QString secret = QStringLiteral("Pw0rdXY");
+    QUrl url(server->baseUrl() + QStringLiteral("/fw.bin?password=") + secret);
+    url.setUserName(QStringLiteral("user"));
+    url.setPassword(secret);
+    const qint64 id = util->addDownload(url.toString(), dir->filePath(QStringLiteral("fw.bin")));
+    util->startDownload(id);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
+    QVERIFY(!results.first().success);
+    QVERIFY(!capture.containing(QStringLiteral("reply msg ,Url=")).isEmpty());
+    QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
+}
+
+void TstDownload::stalledRequestIsAborted()
+{
+    // A raw server that sends part of a body and then nothing: the time-out
+    // must close the connection rather than leave it hanging.
+    QTcpServer raw;
+    QVERIFY(raw.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    bool closed = false;
+    connect(&raw, &QTcpServer::newConnection, this, [&raw, &closed] {
+        QTcpSocket *socket = raw.nextPendingConnection();
+        connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(500, 'p'));
+        });
+    });
+    util->setInactivityTimeoutMs(200);
+    util->setSweepIntervalMs(60000); // the item's deletion must not be what closes it
+    const QString target = dir->filePath(QStringLiteral("raw.bin"));
+    const qint64 id =
+        util->addDownload(QStringLiteral("http://127.0.0.1:%1/raw.bin").arg(raw.serverPort()), target);
+    util->startDownload(id);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
+    QVERIFY(!results.first().success);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(partFilesIn(dir->path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstDownload)
