@@ -74,6 +74,8 @@ private slots:
     void otherNamesGoToBaseLoader();
     void unregisteringFallsBack();
     void missingFormLoadsNothing();
+    void scaledFormFollowsItsSource_data();
+    void scaledFormFollowsItsSource();
     void programFormsLoadInBothLayouts_data();
     void programFormsLoadInBothLayouts();
 
@@ -208,6 +210,48 @@ void TestAppUiLoader::missingFormLoadsNothing()
     QVERIFY(!AppUiLoader::loadForm(&dialog, QStringLiteral("NoSuchForm")));
     QVERIFY(!dialog.layout());
     QVERIFY(!AppUiLoader::loadForm(nullptr, QStringLiteral("DialogShowMessage")));
+}
+
+void TestAppUiLoader::scaledFormFollowsItsSource_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("formSize");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("maxHeight");
+    QTest::newRow("1080 as written") << 1080 << QSize(300, 270) << 12 << 9 << 12
+                                     << "QLabel{padding-left:15px;border:1px solid #ffffff;"
+                                        "background-image:url(:/picture/Picture/dialog_bar.png);}"
+                                     << 40;
+    QTest::newRow("720 generated") << 720 << QSize(200, 180) << 8 << 6 << 8
+                                   << "QLabel{padding-left:10px;border:1px solid #ffffff;"
+                                      "background-image:url(:/picture720p/Picture_720p/dialog_bar.png);}"
+                                   << 27;
+}
+
+void TestAppUiLoader::scaledFormFollowsItsSource()
+{
+    QFETCH(int, resolution);
+    QFETCH(QSize, formSize);
+    QFETCH(int, margin);
+    QFETCH(int, spacing);
+    QFETCH(int, points);
+    QFETCH(QString, sheet);
+    QFETCH(int, maxHeight);
+    appResolution = resolution;
+    QDialog dialog;
+    QWidget *form = AppUiLoader::loadForm(&dialog, QStringLiteral("TestCustomWidgets"));
+    QVERIFY(form);
+    QCOMPARE(form->size(), formSize);
+    QCOMPARE(form->layout()->contentsMargins(), QMargins(margin, margin, margin, 0));
+    QCOMPARE(form->layout()->spacing(), spacing);
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelClickable"));
+    QCOMPARE(label->font().pointSize(), points);
+    QCOMPARE(label->styleSheet(), sheet);
+    auto *plain = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlain"));
+    QCOMPARE(plain->maximumSize(), QSize(QWIDGETSIZE_MAX, maxHeight));
 }
 
 void TestAppUiLoader::programFormsLoadInBothLayouts_data()
