@@ -4,6 +4,9 @@
 // keeps everything), and reads from other threads while the GUI thread writes.
 #include "CaptureLogger.h"
 #include "DataHandlerTestUtil.h"
+#include "MsgHandler.h"
+#include "MsgStruct.h"
+#include "MsgUtil.h"
 #include "TemplateUtil.h"
 
 #include <QThread>
@@ -47,6 +50,8 @@ private slots:
     void viewOfAccount();
     void viewFollowsWrites();
     void otherThreadsReadCopies();
+    void firmwareUpdateTimes_data();
+    void firmwareUpdateTimes();
 
 private:
     void seed();
@@ -343,6 +348,72 @@ void TestDataHandler::otherThreadsReadCopies()
     QVERIFY(f.handler->getPTZDeviceData(5, five));
     QCOMPARE(five.status, 2);
     QVERIFY(!f.handler->updatePTZDeviceStatus(404, 1));
+}
+
+void TestDataHandler::firmwareUpdateTimes_data()
+{
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("exe");
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<bool>("exeSet");
+    QTest::addColumn<bool>("doneSet");
+    QTest::addColumn<int>("mask");
+    // The device starts with a start time and no done time.
+    QTest::newRow("done wins over started") << true << true << false << false << true << (64 | 128);
+    QTest::newRow("started") << false << true << false << true << false << 64;
+    QTest::newRow("failed") << false << false << true << false << false << 64;
+    QTest::newRow("no flag") << false << false << false << true << false << 0;
+}
+
+void TestDataHandler::firmwareUpdateTimes()
+{
+    QFETCH(bool, done);
+    QFETCH(bool, exe);
+    QFETCH(bool, fail);
+    QFETCH(bool, exeSet);
+    QFETCH(bool, doneSet);
+    QFETCH(int, mask);
+    {
+        RawConnection raw;
+        QVERIFY(raw.exec(QStringLiteral("UPDATE Device SET lastUpdateExeTime = '2020-01-01T00:00:00' WHERE did = 5")));
+    }
+    f.load();
+    MsgUtil poster;
+    MsgHandler *bus = poster.getHandler();
+    QVERIFY(bus);
+    QMutex mutex;
+    QList<QPair<int, int>> posted;
+    connect(
+        bus, &MsgHandler::msgStructNotify, bus,
+        [&](MsgStruct &msg) {
+            QMutexLocker lock(&mutex);
+            posted << qMakePair(msg.wndUid, msg.subMsgType);
+        },
+        Qt::DirectConnection);
+
+    PTZDevice device;
+    device.did = 5;
+    f.handler->updateDeviceUpdateTime(device, done, exe, fail);
+    PTZDevice stored;
+    QVERIFY(f.handler->getPTZDeviceData(5, stored));
+    QCOMPARE(!stored.lastUpdateExeTime.isEmpty(), exeSet);
+    QCOMPARE(!stored.lastUpdateDoneTime.isEmpty(), doneSet);
+    if (exeSet && exe)
+        QVERIFY(stored.lastUpdateExeTime != QStringLiteral("2020-01-01T00:00:00"));
+    RawConnection raw;
+    QCOMPARE(raw.value(QStringLiteral("SELECT lastUpdateExeTime FROM Device WHERE did = 5")).toString(),
+             stored.lastUpdateExeTime);
+    QCOMPARE(raw.value(QStringLiteral("SELECT lastUpdateDoneTime FROM Device WHERE did = 5")).toString(),
+             stored.lastUpdateDoneTime);
+    if (mask == 0) {
+        QTest::qWait(50);
+        QMutexLocker lock(&mutex);
+        QVERIFY(posted.isEmpty());
+    } else {
+        QTRY_COMPARE(posted.size(), 1);
+        QMutexLocker lock(&mutex);
+        QCOMPARE(posted.first(), qMakePair(16, mask));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataHandler)

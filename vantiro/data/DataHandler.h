@@ -146,6 +146,9 @@ public:
     bool updatePTZDeviceHostNameStatus(int did, int value);
     bool updatePTZDeviceModleChecked(int did, int value);
     bool updatePTZDeviceAuthCode(int did, int authStatus, int errorCode);
+    // Stamps the firmware-update times of the device with device's did (the first
+    // true flag decides: done, started, failed), stores it and posts the change.
+    void updateDeviceUpdateTime(const PTZDevice &device, bool updateDone, bool updateExe, bool updateFail);
     // At start: clears every device's firmware-update start time, in one transaction.
     void clearAllUpdateExeTime();
 
