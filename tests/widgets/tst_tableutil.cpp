@@ -211,11 +211,15 @@ void TestTableUtil::fitTextWidthCounts()
     QCOMPARE(TableUtil::fitTextWidth(100000, font, text), text.size());
     QCOMPARE(TableUtil::fitTextWidth(0, font, text), 0);
     QCOMPARE(TableUtil::fitTextWidth(100, font, QString()), 0);
-    for (int width : {10, 37, 60, 90}) {
-        const int n = TableUtil::fitTextWidth(width, font, text);
-        QVERIFY(advance(text.left(n)) <= width);
-        if (n < text.size())
-            QVERIFY(advance(text.left(n + 1)) > width);
+    // Short and long texts, widths around every probing step.
+    const QString longer = QString(text + QLatin1Char(' ')).repeated(20);
+    for (const QString &sample : {text, longer}) {
+        for (int width = 1; width < advance(sample) + 20; width += 7) {
+            const int n = TableUtil::fitTextWidth(width, font, sample);
+            QVERIFY(advance(sample.left(n)) <= width);
+            if (n < sample.size())
+                QVERIFY2(advance(sample.left(n + 1)) > width, qPrintable(QString::number(width)));
+        }
     }
 }
 

@@ -143,9 +143,17 @@ int TableUtil::fitTextWidth(int width, const QFont &font, const QString &text)
 {
     const QFontMetrics metrics(font);
     // The advance grows with the length, so the longest fitting prefix is found
-    // by halving instead of trimming one character at a time.
+    // by doubling and then halving instead of trimming one character at a time;
+    // the doubling keeps the cost to the length of one line, not the text.
     int low = 0;
     int high = text.size();
+    for (int probe = 16; probe < high; probe *= 2) {
+        if (metrics.horizontalAdvance(text.left(probe)) > width) {
+            high = probe - 1;
+            break;
+        }
+        low = probe;
+    }
     while (low < high) {
         const int middle = (low + high + 1) / 2;
         if (metrics.horizontalAdvance(text.left(middle)) <= width)
