@@ -31,6 +31,16 @@ public:
         QMutexLocker lock(&mutex);
         return captured;
     }
+    // The level of the first captured line that contains part; -1 when none does.
+    int levelOf(const QString &part) const
+    {
+        QMutexLocker lock(&mutex);
+        for (int i = 0; i < captured.size(); ++i) {
+            if (captured.at(i).contains(part))
+                return levels.at(i);
+        }
+        return -1;
+    }
     // The captured lines that contain part.
     QStringList containing(const QString &part) const
     {
@@ -46,13 +56,15 @@ protected:
     void moduleRegistered(QString, int) override {}
     void start() override {}
     void stop() override {}
-    void log(int, Scribora::LogLevel, QString text) override
+    void log(int, Scribora::LogLevel level, QString text) override
     {
         QMutexLocker lock(&mutex);
         captured << text;
+        levels << int(level);
     }
 
 private:
     mutable QMutex mutex;
     QStringList captured;
+    QList<int> levels;
 };

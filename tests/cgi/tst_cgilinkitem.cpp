@@ -79,7 +79,10 @@ private slots:
     void replyBodies_data();
     void replyBodies();
     void logsCarryNoPassword();
+    void pollFailuresLogQuietly_data();
+    void pollFailuresLogQuietly();
 
+    void progressKeepsLongUploadAlive();
     void cameraStopsMidUpload();
     void cameraSilentAfterUpload();
     void requestTimeoutAndLateReply();
@@ -582,6 +585,44 @@ void TstCgiLinkItem::logsCarryNoPassword()
     QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
     for (const Result &r : sink.results)
         QVERIFY2(!r.error.errorString.contains(secret), qPrintable(r.error.errorString));
+}
+
+void TstCgiLinkItem::pollFailuresLogQuietly_data()
+{
+    QTest::addColumn<bool>("fromTimer");
+    QTest::addColumn<int>("level");
+    QTest::newRow("asked by an operator") << false << 2;
+    QTest::newRow("periodic poll") << true << 7;
+}
+
+void TstCgiLinkItem::pollFailuresLogQuietly()
+{
+    QFETCH(bool, fromTimer);
+    QFETCH(int, level);
+
+    LinkTestLogCapture capture;
+    SimCamera *cam = startCamera(ModelFamilies::NoFamily, 18);
+    QVERIFY(cam);
+    CgiLinkItem item(CGI_REBOOT, deviceFor(cam), QString(), &sink, 100, fromTimer);
+    QVERIFY(runToResult(&item));
+    QCOMPARE(sink.results.size(), 1);
+    QCOMPARE(capture.levelOf(QStringLiteral("[CgiLinkItem::sendRebootCGI]unsupported model=[BX-Z990]")),
+             level);
+}
+
+void TstCgiLinkItem::progressKeepsLongUploadAlive()
+{
+    SimCamera *cam = startCamera(0, 19);
+    QVERIFY(cam);
+    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(64 * 1024 * 1024, 'k'));
+    // The whole upload may take longer than the silence time-out; each
+    // progress notice gives it a new interval.
+    auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 700, 60000);
+    QVERIFY(runToResult(item.get(), 60000));
+    QCOMPARE(sink.results.size(), 1);
+    QCOMPARE(sink.results.first().error.networkError, 0);
+    QVERIFY(sink.progress.size() > 2);
+    QCOMPARE(cam->events().uploads.size(), 1);
 }
 
 void TstCgiLinkItem::cameraStopsMidUpload()
