@@ -11,6 +11,13 @@
 // Small helpers shared by the widget tests.
 namespace WidgetTest {
 
+// The form loader loads Qt's Designer plug-ins, among them the web view's,
+// which wants shared OpenGL contexts set before the application object.
+inline const bool sharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 // Sends one mouse event straight to the widget (no pointer warping).
 inline void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
                       Qt::MouseButtons buttons)

@@ -1,3 +1,5 @@
+#include "WidgetTestHelpers.h"
+
 #include <AppGlobals.h>
 #include <AppUiLoader.h>
 #include <BasicStyledItemDelegate.h>
