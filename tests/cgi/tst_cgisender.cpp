@@ -4,6 +4,7 @@
 // a camera that never answers, and network renewals with requests in flight.
 #include "CameraHttpServer.h"
 #include "CgiTestHarness.h"
+#include "HttpDouble.h"
 #include "SimCamera.h"
 
 #include <QRegularExpression>
@@ -55,6 +56,7 @@ private slots:
     void cameraThatNeverAnswersIsSwept();
     void sweepDropsOnlyStaleRecords();
     void redirectIsNotFollowed();
+    void oversizedAnswerIsCutOff();
     void renewalWithRequestsInFlight();
     void manyRenewalsEveryRequestOneResult();
 
@@ -497,6 +499,26 @@ void TestCgiSender::redirectIsNotFollowed()
     QCOMPARE(harness.resultFor(linkId).error.httpStatusCode, 302);
     QTest::qWait(100);
     QCOMPARE(other.http()->requestCount(), 0);
+}
+
+void TestCgiSender::oversizedAnswerIsCutOff()
+{
+    HttpDouble endless;
+    endless.addRoute("GET", QStringLiteral("/storks/"),
+                     [](const HttpRequest &) { return HttpResponse::text(QByteArray(3 * 1024 * 1024, 'x')); });
+    QVERIFY(endless.listen(QHostAddress(QStringLiteral("127.0.0.40")), 80));
+    PTZDevice device;
+    device.cameraIP = QStringLiteral("127.0.0.40");
+    device.cameraModel = QString::fromLatin1(storksModel);
+    device.loginAccount = QStringLiteral("admin");
+    device.password = QStringLiteral("admin");
+
+    CgiTestHarness harness;
+    harness.start();
+    const qint64 linkId = harness.request(CGI_GET_STREAM_MODE, device);
+    QVERIFY(harness.waitForResults(1));
+    QCOMPARE(harness.resultFor(linkId).error.networkError, int(QNetworkReply::OperationCanceledError));
+    QCOMPARE(harness.resultFor(linkId).device.streamStatus, device.streamStatus);
 }
 
 void TestCgiSender::renewalWithRequestsInFlight()

@@ -13,8 +13,12 @@ class CgiReplyData
 {
 public:
     // Reads status, reason, error, URL parts and the whole body. Must run on
-    // the reply's own thread while the reply is alive.
-    static CgiReplyData fromReply(QNetworkReply *reply);
+    // the reply's own thread while the reply is alive. A body above
+    // maxBodyBytes (when not negative) is not read and the record reads as
+    // cancelled.
+    static CgiReplyData fromReply(QNetworkReply *reply, qint64 maxBodyBytes = MaxBodyBytes);
+    // Camera answers are a few hundred bytes; anything above this is refused.
+    static constexpr qint64 MaxBodyBytes = 1024 * 1024;
 
     QNetworkReply *reply = nullptr; // identity for matching only; never dereferenced
     int httpStatusCode = 0;         // 0 when the reply had none

@@ -248,6 +248,15 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
                        CgiRequestBuilder::redactedUrl(request.url()))
                   .arg(linkId));
     runReplies.insert(reply, linkId);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, linkId](qint64 received, qint64) {
+        if (received > MaxReplyBytes && reply->isRunning()) {
+            appLog(3, QStringLiteral("%1 ; reply of linkId=[%2] exceeds %3 bytes, aborted")
+                          .arg(QStringLiteral("CgiSenderHandler::handleSendCGI"))
+                          .arg(linkId)
+                          .arg(MaxReplyBytes));
+            reply->abort();
+        }
+    });
     cgiLinkData.replyCgiLink = reply;
     {
         QMutexLocker lock(&sentMutex);
@@ -286,7 +295,7 @@ void CgiSenderHandler::onReplyFinished(QNetworkReply *reply)
     if (it == runReplies.end())
         return; // reported already
     runReplies.erase(it);
-    emit replyCgiReplyData(CgiReplyData::fromReply(reply));
+    emit replyCgiReplyData(CgiReplyData::fromReply(reply, MaxReplyBytes));
     reply->deleteLater();
 }
 
@@ -395,6 +404,5 @@ void CgiSenderHandler::handleTimeOutCgi()
 void CgiSenderHandler::doResetNetworkObj()
 {
     resetTime = QDateTime::currentDateTime();
-    resetClock.start();
     emit emitResetNetworkReady();
 }

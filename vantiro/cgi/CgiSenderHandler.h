@@ -5,7 +5,6 @@
 #include "CgiReplyData.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -33,6 +32,8 @@ class CgiSenderHandler : public QThread
 
 public:
     static constexpr int DefaultStaleAgeMs = 20000;
+    // A camera answer larger than this is cut off; the request then ends as cancelled.
+    static constexpr qint64 MaxReplyBytes = CgiReplyData::MaxBodyBytes;
 
     explicit CgiSenderHandler(const QString &callerName, QObject *parent = nullptr);
     ~CgiSenderHandler() override;
@@ -106,5 +107,4 @@ private:
 
     // When the last network manager was destroyed (front end's thread).
     QDateTime resetTime;
-    QElapsedTimer resetClock;
 };
