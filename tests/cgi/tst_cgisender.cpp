@@ -53,6 +53,7 @@ private slots:
     void passwordNeverLogged();
     void queuedBeforeRunSentInOrder();
     void perRequestKindIsNotSent();
+    void refusalLoggedAtPollLevel();
     void cameraThatNeverAnswersIsSwept();
     void sweepDropsOnlyStaleRecords();
     void redirectIsNotFollowed();
@@ -423,6 +424,24 @@ void TestCgiSender::perRequestKindIsNotSent()
     QCOMPARE(harness.results().first().linkId, after);
     QCOMPARE(cam.http()->requestCount(), 1);
     QTRY_COMPARE(harness.sender()->inFlightCount(), 0);
+}
+
+void TestCgiSender::refusalLoggedAtPollLevel()
+{
+    PTZDevice device = CgiTestHarness::deviceFor(camera(noFamilyModel));
+    device.did = 4711;
+    CgiTestHarness::LogCapture logs;
+    CgiTestHarness harness;
+    harness.start();
+    harness.request(CGI_REBOOT, device, false);
+    QVERIFY(harness.waitForResults(1));
+    const QString line = QStringLiteral("[CgiSenderHandler::sendRebootCGI]unsupported model=[BX-Z990] did=[4711]");
+    QCOMPARE(logs.levelOf(line), 2);
+    logs.clear();
+    harness.request(CGI_DEVICE_INFO, device, true);
+    QVERIFY(harness.waitForResults(2));
+    QCOMPARE(logs.levelOf(QStringLiteral("[CgiSenderHandler::sendGetDeviceInfo]unsupported model=[BX-Z990]")), 7);
+    QCOMPARE(camera(noFamilyModel).http()->requestCount(), 0);
 }
 
 void TestCgiSender::cameraThatNeverAnswersIsSwept()
