@@ -7,7 +7,9 @@
 #include "DataHandler.h"
 #include "DataTestUtil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QtEndian>
 
@@ -34,6 +36,28 @@ struct Fixture
         handler.reset(new DataHandler);
         handler->setWriteLockTimeout(50);
     }
+    // Like reset(), with rows seeded by `seed`: the seeded file is made once and
+    // copied in for every later test, which is much quicker than making it anew.
+    template<typename Seed> void resetSeeded(Seed seed, int busyTimeoutMs = 100)
+    {
+        handler.reset();
+        manager.reset();
+        const QString seeded = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/seeded-template.db");
+        removeDatabaseFiles();
+        if (!QFile::exists(seeded)) {
+            manager = openManager(busyTimeoutMs);
+            seed();
+            manager.reset();
+            QFile::copy(DBManager::databaseFilePath(), seeded);
+        } else {
+            QDir().mkpath(DBManager::databaseFolder());
+            QFile::copy(seeded, DBManager::databaseFilePath());
+        }
+        manager = openManager(busyTimeoutMs);
+        handler.reset(new DataHandler);
+        handler->setWriteLockTimeout(50);
+    }
     void load() { handler->initData(manager.get()); }
     ~Fixture()
     {
@@ -47,6 +71,15 @@ inline void initApplicationForModel()
     initApplication();
     AccountPassword::setIterations(1000);
 }
+
+// A second connection that writes the seed rows in one transaction (one sync
+// instead of one per row), committed when it goes.
+class SeedConnection : public RawConnection
+{
+public:
+    SeedConnection() : RawConnection(QStringLiteral("seed")) { exec(QStringLiteral("BEGIN")); }
+    ~SeedConnection() { exec(QStringLiteral("COMMIT")); }
+};
 
 // Rows with chosen ids, written through a second connection.
 inline bool insertDevice(RawConnection &raw, int did, const QString &inGroup = QString())

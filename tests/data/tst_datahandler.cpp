@@ -33,8 +33,7 @@ private slots:
     void init()
     {
         capture.clear();
-        f.reset();
-        seed();
+        f.resetSeeded([this] { seed(); });
     }
 
     void loadsEveryTable();
@@ -62,7 +61,7 @@ private:
 // (type 2: group 3).
 void TestDataHandler::seed()
 {
-    RawConnection raw(QStringLiteral("seed"));
+    SeedConnection raw;
     for (int did : {5, 2, 9, 4})
         QVERIFY(insertDevice(raw, did));
     QVERIFY(insertGroup(raw, 3, QStringLiteral("4,77"), 1));

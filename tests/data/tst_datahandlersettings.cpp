@@ -62,16 +62,16 @@ private slots:
 // Devices 1, 2, 3 shown in the order 3, 1, 2.
 void TestDataHandlerSettings::init()
 {
-    f.reset();
-    {
-        RawConnection raw(QStringLiteral("seed"));
+    f.resetSeeded([] {
+        SeedConnection raw;
         for (int did : {1, 2, 3})
-            QVERIFY(insertDevice(raw, did));
-        QVERIFY(insertOrder(raw, 0, 3, 1));
-        QVERIFY(insertOrder(raw, 0, 1, 2));
-        QVERIFY(insertOrder(raw, 0, 2, 3));
-    }
+            insertDevice(raw, did);
+        insertOrder(raw, 0, 3, 1);
+        insertOrder(raw, 0, 1, 2);
+        insertOrder(raw, 0, 2, 3);
+    });
     f.load();
+    QCOMPARE(f.handler->getPTZOrderList().size(), 3);
 }
 
 void TestDataHandlerSettings::addModifyDelete()

@@ -43,8 +43,7 @@ private slots:
     void init()
     {
         capture.clear();
-        f.reset();
-        seed();
+        f.resetSeeded([this] { seed(); });
         f.load();
     }
 
@@ -72,7 +71,7 @@ private:
 // group 7 named by devices 3 and 4, account 2 owning groups 7 and 2.
 void TestDataHandlerWrites::seed()
 {
-    RawConnection raw(QStringLiteral("seed"));
+    SeedConnection raw;
     QVERIFY(insertDevice(raw, 1, QStringLiteral("2,5")));
     QVERIFY(insertDevice(raw, 2, QStringLiteral("2")));
     QVERIFY(insertDevice(raw, 3, QStringLiteral("7,12,7")));

@@ -36,7 +36,7 @@ void TestDBUtil::init()
 {
     f.reset();
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int did : {1, 2, 3, 7})
             QVERIFY(insertDevice(raw, did));
         QVERIFY(insertGroup(raw, 4, QStringLiteral("1,2,3"), 1));

@@ -38,7 +38,7 @@ private slots:
 void TestDeviceOrder::rebuildFromEmptyOrder()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int did : {5, 2, 9})
             QVERIFY(insertDevice(raw, did));
         QVERIFY(insertGroup(raw, 1, QStringLiteral("9,2"), 1));
@@ -57,7 +57,7 @@ void TestDeviceOrder::rebuildFromEmptyOrder()
 void TestDeviceOrder::refreshRenumbersAndAppends()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int did : {1, 2, 3, 4, 5, 6})
             QVERIFY(insertDevice(raw, did));
         // Group 4 names 6 and 5 without entries; its positions are 1, 3, 7.
@@ -93,7 +93,7 @@ void TestDeviceOrder::refreshRenumbersAndAppends()
 void TestDeviceOrder::staleEntriesGoOnRefresh()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         QVERIFY(insertDevice(raw, 1, QStringLiteral("2,8")));
         QVERIFY(insertDevice(raw, 2, QStringLiteral("8")));
         QVERIFY(insertGroup(raw, 2, QStringLiteral("1"), 1));
@@ -122,7 +122,7 @@ void TestDeviceOrder::staleEntriesGoOnRefresh()
 void TestDeviceOrder::inGroupFollowsOrderListOrder()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         QVERIFY(insertDevice(raw, 1));
         QVERIFY(insertGroup(raw, 1, QStringLiteral("1"), 1));
         QVERIFY(insertGroup(raw, 3, QStringLiteral("1"), 2));
@@ -140,7 +140,7 @@ void TestDeviceOrder::inGroupFollowsOrderListOrder()
 void TestDeviceOrder::displayOrderOfUnpositionedDevices()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int did : {8, 3, 6, 1})
             QVERIFY(insertDevice(raw, did));
         QVERIFY(insertOrder(raw, 0, 6, 1));
@@ -168,7 +168,7 @@ void TestDeviceOrder::groupPositions()
     QFETCH(QList<int>, stored);
     QFETCH(QList<int>, sorted);
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int i = 0; i < positions.size(); ++i)
             QVERIFY(insertGroup(raw, i + 1, QString(), positions.at(i)));
     }
@@ -189,7 +189,7 @@ void TestDeviceOrder::groupPositions()
 void TestDeviceOrder::negativeGroupGivesEmptyList()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         QVERIFY(insertDevice(raw, 1));
     }
     f.load();
@@ -201,7 +201,7 @@ namespace {
 // 40 devices in 4 groups, all without order: the refresh writes many rows.
 void seedUnordered()
 {
-    RawConnection raw(QStringLiteral("seed"));
+    SeedConnection raw;
     for (int did = 1; did <= 40; ++did)
         insertDevice(raw, did);
     for (int gid = 1; gid <= 4; ++gid) {
@@ -275,7 +275,7 @@ void TestDeviceOrder::refreshSkippedWhileAnotherWriterHoldsTheLock()
 void TestDeviceOrder::clearAllUpdateExeTimeInOneTransaction()
 {
     {
-        RawConnection raw(QStringLiteral("seed"));
+        SeedConnection raw;
         for (int did = 1; did <= 20; ++did)
             QVERIFY(insertDevice(raw, did));
         QVERIFY(raw.exec(QStringLiteral("UPDATE Device SET lastUpdateExeTime = '2026-01-01T10:00:00'")));
@@ -301,8 +301,7 @@ void TestDeviceOrder::limitsAtTheirMaxima()
     QCOMPARE(perGroup, 16);
     QCOMPARE(limits.maxUserLimit, 100);
     {
-        RawConnection raw(QStringLiteral("seed"));
-        QVERIFY(raw.exec(QStringLiteral("BEGIN")));
+        SeedConnection raw;
         // Devices stored in reverse so that table order differs from did order.
         for (int did = deviceCount; did >= 1; --did)
             QVERIFY(insertDevice(raw, did));
@@ -316,7 +315,6 @@ void TestDeviceOrder::limitsAtTheirMaxima()
         for (int aid = 2; aid <= limits.maxUserLimit; ++aid)
             QVERIFY(insertAccount(raw, aid, 1, QStringLiteral("%1,%2").arg(aid % groupCount + 1).arg((aid + 1) % groupCount + 1),
                                   QString()));
-        QVERIFY(raw.exec(QStringLiteral("COMMIT")));
     }
     f.load();
     const quint32 before = fileChangeCounter();

@@ -13,12 +13,7 @@
 
 DataHandler::DataHandler(QObject *parent) : QObject(parent) {}
 
-DataHandler::~DataHandler()
-{
-    delete accountWriter;
-    delete deviceWriter;
-    delete groupWriter;
-}
+DataHandler::~DataHandler() = default;
 
 bool DataHandler::isWriteLocked()
 {
@@ -32,11 +27,11 @@ void DataHandler::initData(DBManager *db)
 {
     dbManager = db;
     if (!accountWriter)
-        accountWriter = new AccountDataHandler(db);
+        accountWriter.reset(new AccountDataHandler(db));
     if (!deviceWriter)
-        deviceWriter = new DeviceDataHandler(db);
+        deviceWriter.reset(new DeviceDataHandler(db));
     if (!groupWriter)
-        groupWriter = new GroupDataHandler(db);
+        groupWriter.reset(new GroupDataHandler(db));
     loadAccountList();
     loadDeviceList();
     loadGroupList();
@@ -126,6 +121,8 @@ void DataHandler::reloadAndRefresh()
             refreshGroupDeviceData();
         }
     }
+    // Again after the pass: a failed commit put the group positions back.
+    rebuildSortedGroupList();
     updateGroupDeviceMap(-1);
 }
 

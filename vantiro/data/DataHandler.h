@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QScopedPointer>
 #include <QStringList>
 
 #include <atomic>
@@ -193,6 +194,8 @@ private:
                      void (DataHandler::*apply)(int, Record));
     // Whether the logged-in account may make this account change.
     bool accountChangeAllowed(EditType editType, const PTZAccount &account);
+    // The sorted group list from what the group list holds now.
+    void rebuildSortedGroupList();
     void sortByOrderRule(DeviceList &devices, const QStringList &idList) const;
     QList<int> viewDeviceIds(const PTZAccount &account, const QList<PTZGroup> &groups) const;
     template<typename Setter> bool updateDeviceField(int did, Setter setter);
@@ -229,7 +232,7 @@ private:
     // The thread running a one-transaction pass; it already holds the write lock.
     std::atomic<QThread *> passOwner{nullptr};
 
-    AccountDataHandler *accountWriter = nullptr;
-    DeviceDataHandler *deviceWriter = nullptr;
-    GroupDataHandler *groupWriter = nullptr;
+    QScopedPointer<AccountDataHandler> accountWriter;
+    QScopedPointer<DeviceDataHandler> deviceWriter;
+    QScopedPointer<GroupDataHandler> groupWriter;
 };

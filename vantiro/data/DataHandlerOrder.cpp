@@ -249,6 +249,11 @@ void DataHandler::sortGroupByOrder()
         }
     }
     // Built after the pass ended, from what the lists hold then.
+    rebuildSortedGroupList();
+}
+
+void DataHandler::rebuildSortedGroupList()
+{
     QList<PTZGroup> sorted = getPTZGroupList();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const PTZGroup &a, const PTZGroup &b) { return a.gOrder < b.gOrder; });

@@ -99,7 +99,7 @@ bool DataHandler::deleteAccount(const PTZAccount &account)
 
 bool DataHandler::addDevice(PTZDevice &device)
 {
-    return lockedWrite(deviceWriter != nullptr, device, EditAdd,
+    return lockedWrite(!deviceWriter.isNull(), device, EditAdd,
                        [this](PTZDevice &d) { return deviceWriter->insertDevice(d); },
                        &DataHandler::updateDeviceToList);
 }
@@ -107,21 +107,21 @@ bool DataHandler::addDevice(PTZDevice &device)
 bool DataHandler::updatePTZDeviceData(const PTZDevice &device)
 {
     PTZDevice record = device;
-    return lockedWrite(deviceWriter != nullptr, record, EditModify,
+    return lockedWrite(!deviceWriter.isNull(), record, EditModify,
                        [this](PTZDevice &d) { return deviceWriter->updateDevice(d); },
                        &DataHandler::updateDeviceToList);
 }
 
 bool DataHandler::addGroup(PTZGroup &group)
 {
-    return lockedWrite(groupWriter != nullptr, group, EditAdd,
+    return lockedWrite(!groupWriter.isNull(), group, EditAdd,
                        [this](PTZGroup &g) { return groupWriter->insertGroup(g); }, &DataHandler::updateGroupToList);
 }
 
 bool DataHandler::modifyGroup(const PTZGroup &group)
 {
     PTZGroup record = group;
-    return lockedWrite(groupWriter != nullptr, record, EditModify,
+    return lockedWrite(!groupWriter.isNull(), record, EditModify,
                        [this](PTZGroup &g) { return groupWriter->updateGroup(g); }, &DataHandler::updateGroupToList);
 }
 
