@@ -57,7 +57,8 @@ public:
     };
 
     // renewalMs 0: the network manager is never renewed on its own.
-    explicit CgiTestHarness(int renewalMs = 20000, int sweepMs = 10000,
+    explicit CgiTestHarness(int renewalMs = CgiSenderHandler::DefaultRenewalMs,
+                            int sweepMs = CgiSenderHandler::DefaultSweepIntervalMs,
                             int staleAgeMs = CgiSenderHandler::DefaultStaleAgeMs);
     ~CgiTestHarness() override;
 

@@ -26,11 +26,24 @@ class QNetworkAccessManager;
 // requests still running then are aborted and reported as cancelled, so every
 // request sent gets exactly one reply record. Idle, the thread sleeps in its
 // event loop.
+//
+// Wiring to the receiver (which lives on a thread of its own):
+// emitLinkIdDataMap -> handleLinkIdDataMap, replyCgiNetworkReply ->
+// makeReplyLink, replyCgiReplyData -> handleReplyData, emitSenderError ->
+// handleSenderError, emitResetNetworkReady -> handleSenderResetNetwork, and
+// back emitRemoveLinkId -> handleRemoveLinkId, replyCgiFinished ->
+// handleFinishedLinkId. The manager itself is never handed out: its replies
+// belong to this thread and die with it.
 class CgiSenderHandler : public QThread
 {
     Q_OBJECT
 
 public:
+    // The front end's intervals: the network manager is renewed this long
+    // after it is ready, and the sweep runs this often. Both are the front
+    // end's timers, so tests can shorten them.
+    static constexpr int DefaultRenewalMs = 20000;
+    static constexpr int DefaultSweepIntervalMs = 10000;
     static constexpr int DefaultStaleAgeMs = 20000;
     // A camera answer larger than this is cut off; the request then ends as cancelled.
     static constexpr qint64 MaxReplyBytes = CgiReplyData::MaxBodyBytes;
