@@ -5,6 +5,9 @@
 
 #include "SessionTestRig.h"
 
+#include "DataHandler.h"
+#include "TemplateUtil.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -332,6 +335,42 @@ private slots:
         QTest::qWait(5 * session->timing().livePictureIntervalMs);
         QCOMPARE(cam->http()->requestCount(), requests);
         QCOMPARE(repliesOf(session), 0);
+    }
+
+    // Without a folder of its own the session saves in the logged-in
+    // account's folder of the data model; with nobody logged in, nowhere.
+    void dataModelFolderByDefault()
+    {
+        auto cam = startCamera(QStringLiteral("BX-H400"), nextCamera++);
+        QVERIFY(cam);
+        const QString folder = freshFolder();
+        DataHandler *data = TemplateUtil<DataHandler>::acquireInstantiate();
+        CameraItem item;
+        item.device.cameraModel = cam->config().model;
+        item.device.cameraIP = cam->http()->address().toString();
+        item.device.port = QString::number(cam->http()->port());
+        item.device.loginAccount = cam->config().account;
+        item.device.password = cam->config().password;
+        item.updateModelFlags();
+        item.createCgiCmdSession(&item);
+        QSignalSpy message(&item, &CameraItem::showSnapshotMessage);
+
+        data->setCurrentAccount(PTZAccount()); // nobody logged in
+        item.getCgiCmdSession()->sendCmd(0, true);
+        QTRY_COMPARE(message.count(), 1);
+        QCOMPARE(message.last().at(0).toString(), errorTitle);
+
+        PTZAccount account;
+        account.aid = 3;
+        account.userName = QStringLiteral("operator");
+        account.snapshotFolder = folder;
+        data->setCurrentAccount(account);
+        item.getCgiCmdSession()->sendCmd(0, true);
+        QTRY_COMPARE(message.count(), 2);
+        QCOMPARE(message.last().at(0).toString(), QStringLiteral("Snapshot Success"));
+        QCOMPARE(contentOf(folder + QStringLiteral("/Snapshot01.jpg")), cam->snapshotJpeg());
+        item.releaseCgiSession();
+        TemplateUtil<DataHandler>::release(data);
     }
 
     void releasedSessionSendsNothingMore()

@@ -3,11 +3,12 @@
 #include "CameraItem.h"
 
 #include "AppLog.h"
+#include "DataHandler.h"
+#include "TemplateUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,13 +32,6 @@ const char *const webuiV2Streaming = "Start Streaming from PTZ Camera v2 cleaing
 const char *const webuiStreaming = "Start Streaming from PTZ Camera";
 const char *const webuiImageSaved = "Mod_cram_ptz1.jpg successful";
 
-QMutex defaultFolderMutex;
-std::function<QString()> &defaultFolderSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
 // The value of the one character after the first occurrence of key, or -1.
 int digitAfter(const QString &text, const QString &key)
 {
@@ -59,6 +53,7 @@ CgiCmdSession::CgiCmdSession(CameraItem *cameraItem)
         loginAccount = item->device.loginAccount;
         password = item->device.password;
     }
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     manager = new QNetworkAccessManager(this);
     // Redirects are followed by hand, and only to the camera itself.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -74,12 +69,7 @@ CgiCmdSession::~CgiCmdSession()
     // Replies still in flight die with the manager without reaching us.
     disconnect(manager, nullptr, this, nullptr);
     snapshotTimer->stop();
-}
-
-void CgiCmdSession::setDefaultSnapshotFolderSource(const std::function<QString()> &source)
-{
-    QMutexLocker locker(&defaultFolderMutex);
-    defaultFolderSource() = source;
+    TemplateUtil<DataHandler>::release(dataHandler);
 }
 
 void CgiCmdSession::setLivePictures(bool wanted)
@@ -431,12 +421,7 @@ QString CgiCmdSession::snapshotFolder() const
 {
     if (folderSource)
         return folderSource();
-    std::function<QString()> source;
-    {
-        QMutexLocker locker(&defaultFolderMutex);
-        source = defaultFolderSource();
-    }
-    return source ? source() : QString();
+    return dataHandler ? dataHandler->getSnapshotPath() : QString();
 }
 
 QString CgiCmdSession::snapshotSavedMessage(const QString &filePath)

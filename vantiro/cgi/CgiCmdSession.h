@@ -12,6 +12,7 @@
 #include <functional>
 
 class CameraItem;
+class DataHandler;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -76,9 +77,9 @@ public:
     bool livePictures() const { return livePicturesWanted; }
 
     // The folder snapshots are saved in, asked at each save; without a source
-    // of its own the session asks the process-wide one.
+    // of its own the session takes the logged-in account's folder from the
+    // data model.
     void setSnapshotFolderSource(const std::function<QString()> &source) { folderSource = source; }
-    static void setDefaultSnapshotFolderSource(const std::function<QString()> &source);
 
     void setTiming(const Timing &timing) { waits = timing; }
     Timing timing() const { return waits; }
@@ -135,6 +136,7 @@ private:
     bool waitTrack = false;
     bool waitSmartShoot = false;
     bool waitMode = false;
+    DataHandler *dataHandler = nullptr;
     int zoneCount = 0;
     int replyCount = 0;
 
