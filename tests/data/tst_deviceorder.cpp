@@ -24,6 +24,7 @@ private slots:
     void refreshRenumbersAndAppends();
     void staleEntriesGoOnRefresh();
     void inGroupFollowsOrderListOrder();
+    void deletedDeviceLeavesItsGroupsOnRefresh();
     void displayOrderOfUnpositionedDevices();
     void groupPositions_data();
     void groupPositions();
@@ -135,6 +136,42 @@ void TestDeviceOrder::inGroupFollowsOrderListOrder()
     PTZDevice device;
     QVERIFY(f.handler->getPTZDeviceData(1, device));
     QCOMPARE(device.inGroup, QStringLiteral("3,1"));
+}
+
+void TestDeviceOrder::deletedDeviceLeavesItsGroupsOnRefresh()
+{
+    {
+        SeedConnection raw;
+        for (int did : {1, 2, 3})
+            QVERIFY(insertDevice(raw, did));
+        QVERIFY(insertGroup(raw, 1, QStringLiteral("1,2,3"), 1));
+        QVERIFY(insertGroup(raw, 2, QStringLiteral("2"), 2));
+    }
+    f.load();
+    f.handler->reloadAndRefresh();
+    QCOMPARE(f.handler->getGroupDeviceIdList(1), (QStringList{"1", "2", "3"}));
+    // Deleted with its overall position only: its group rows stay behind.
+    PTZDevice device;
+    QVERIFY(f.handler->getPTZDeviceData(2, device));
+    EditGroupDeviceInfoList orders{{0, 2, EditDelete}};
+    EditPTZGroupList groups;
+    EditPTZAccountList accounts;
+    QVERIFY(f.handler->editDevice(EditDelete, device, orders, groups, accounts));
+    f.handler->reloadAndRefresh();
+    PTZGroup group;
+    QVERIFY(f.handler->getPTZGroupData(1, group));
+    QCOMPARE(group.ownCamera, QStringLiteral("1,3"));
+    QVERIFY(f.handler->getPTZGroupData(2, group));
+    QCOMPARE(group.ownCamera, QString());
+    RawConnection raw;
+    QCOMPARE(fileOrders(raw), (QStringList{"0,1,1", "0,3,2", "1,1,1", "1,3,3"}));
+    QCOMPARE(memoryOrders(f.handler->getPTZOrderList()), fileOrders(raw));
+    QCOMPARE(raw.value(QStringLiteral("SELECT ownCamera FROM deviceGroup WHERE gid = 1")).toString(),
+             QStringLiteral("1,3"));
+    // The gap closes at the next refresh.
+    f.handler->reloadAndRefresh();
+    QCOMPARE(fileOrders(raw), (QStringList{"0,1,1", "0,3,2", "1,1,1", "1,3,2"}));
+    QCOMPARE(dids(f.handler->getGroupPTZDeviceList(1)), (QList<int>{1, 3}));
 }
 
 void TestDeviceOrder::displayOrderOfUnpositionedDevices()
