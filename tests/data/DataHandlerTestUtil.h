@@ -9,8 +9,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
@@ -85,7 +85,8 @@ public:
 inline bool insertDevice(RawConnection &raw, int did, const QString &inGroup = QString())
 {
     QSqlQuery query(raw.db());
-    query.prepare(QStringLiteral("INSERT INTO Device (did, cameraName, cameraIP, inGroup) VALUES (?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO Device (did, cameraName, cameraIP, inGroup) VALUES (?, ?, ?, ?)"));
     query.addBindValue(did);
     query.addBindValue(QStringLiteral("cam%1").arg(did));
     query.addBindValue(QStringLiteral("10.0.%1.%2").arg(did / 200).arg(did % 200 + 1));
@@ -96,7 +97,8 @@ inline bool insertDevice(RawConnection &raw, int did, const QString &inGroup = Q
 inline bool insertGroup(RawConnection &raw, int gid, const QString &ownCamera, int gOrder = 0)
 {
     QSqlQuery query(raw.db());
-    query.prepare(QStringLiteral("INSERT INTO deviceGroup (gid, groupName, ownCamera, gOrder) VALUES (?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO deviceGroup (gid, groupName, ownCamera, gOrder) VALUES (?, ?, ?, ?)"));
     query.addBindValue(gid);
     query.addBindValue(QStringLiteral("group%1").arg(gid));
     query.addBindValue(ownCamera);
@@ -112,11 +114,13 @@ inline bool insertOrder(RawConnection &raw, int gid, int did, int dOrder)
                         .arg(dOrder));
 }
 
-inline bool insertAccount(RawConnection &raw, int aid, int type, const QString &ownGroup, const QString &ownCamera)
+inline bool insertAccount(RawConnection &raw, int aid, int type, const QString &ownGroup,
+                          const QString &ownCamera)
 {
     QSqlQuery query(raw.db());
-    query.prepare(QStringLiteral("INSERT INTO Account (aid, userName, password, email, type, ownGroup, ownCamera) "
-                                 "VALUES (?, ?, '', '', ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO Account (aid, userName, password, email, type, ownGroup, ownCamera) "
+                       "VALUES (?, ?, '', '', ?, ?, ?)"));
     query.addBindValue(aid);
     query.addBindValue(QStringLiteral("user%1").arg(aid));
     query.addBindValue(type);
@@ -132,8 +136,10 @@ inline QStringList fileOrders(RawConnection &raw)
     QSqlQuery query(raw.db());
     query.exec(QStringLiteral("SELECT gid, did, dOrder FROM deviceOrder"));
     while (query.next())
-        rows << QStringLiteral("%1,%2,%3").arg(query.value(0).toInt()).arg(query.value(1).toInt()).arg(
-                    query.value(2).toInt());
+        rows << QStringLiteral("%1,%2,%3")
+                    .arg(query.value(0).toInt())
+                    .arg(query.value(1).toInt())
+                    .arg(query.value(2).toInt());
     rows.sort();
     return rows;
 }
@@ -202,11 +208,15 @@ inline QString modelState(DataHandler &handler)
 {
     QStringList parts;
     for (const PTZAccount &a : handler.getPTZAccountList())
-        parts << QStringLiteral("A%1:%2:%3:%4:%5:%6").arg(a.aid).arg(a.userName, a.email).arg(a.type).arg(
-                     a.ownGroup, a.ownCamera);
+        parts << QStringLiteral("A%1:%2:%3:%4:%5:%6")
+                     .arg(a.aid)
+                     .arg(a.userName, a.email)
+                     .arg(a.type)
+                     .arg(a.ownGroup, a.ownCamera);
     for (const PTZDevice &d : *handler.getPTZDeviceListPtr())
-        parts << QStringLiteral("D%1:%2:%3:%4:%5").arg(d.did).arg(d.cameraName, d.cameraIP, d.inGroup,
-                                                                 d.lastUpdateExeTime);
+        parts << QStringLiteral("D%1:%2:%3:%4:%5")
+                     .arg(d.did)
+                     .arg(d.cameraName, d.cameraIP, d.inGroup, d.lastUpdateExeTime);
     for (const PTZGroup &g : handler.getPTZGroupList())
         parts << QStringLiteral("G%1:%2:%3:%4").arg(g.gid).arg(g.groupName, g.ownCamera).arg(g.gOrder);
     parts << memoryOrders(handler.getPTZOrderList());

@@ -129,18 +129,23 @@ void TestDataHandler::primitiveRefusals_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("editType");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("add existing device") << "device" << 0
-                                         << "[DataHandler::updateDeviceToList] device existed editType=[0],id=[5] Name=[cam5]";
+    QTest::newRow("add existing device")
+        << "device" << 0
+        << "[DataHandler::updateDeviceToList] device existed editType=[0],id=[5] Name=[cam5]";
     QTest::newRow("modify missing device")
-        << "device-missing" << 1 << "[DataHandler::updateDeviceToList] No device existed editType=[1],id=[404] Name=[ghost]";
+        << "device-missing" << 1
+        << "[DataHandler::updateDeviceToList] No device existed editType=[1],id=[404] Name=[ghost]";
     QTest::newRow("delete missing order")
-        << "order-missing" << 2 << "[DataHandler::updateOrderToList] No order existed editType=[2],gid=[3] did=[9]";
-    QTest::newRow("add existing order") << "order" << 0
-                                        << "[DataHandler::updateOrderToList] order existed editType=[0],gid=[1] did=[2]";
-    QTest::newRow("add existing account") << "account" << 0
-                                          << "[DataHandler::updateAccountToList] account existed editType=[0],id=[2] Name=[user2]";
-    QTest::newRow("delete missing group") << "group-missing" << 2
-                                          << "[DataHandler::updateGroupToList] No group existed editType=[2],id=[8] Name=[g8]";
+        << "order-missing" << 2
+        << "[DataHandler::updateOrderToList] No order existed editType=[2],gid=[3] did=[9]";
+    QTest::newRow("add existing order")
+        << "order" << 0 << "[DataHandler::updateOrderToList] order existed editType=[0],gid=[1] did=[2]";
+    QTest::newRow("add existing account")
+        << "account" << 0
+        << "[DataHandler::updateAccountToList] account existed editType=[0],id=[2] Name=[user2]";
+    QTest::newRow("delete missing group")
+        << "group-missing" << 2
+        << "[DataHandler::updateGroupToList] No group existed editType=[2],id=[8] Name=[g8]";
 }
 
 void TestDataHandler::primitiveRefusals()
@@ -243,7 +248,8 @@ void TestDataHandler::viewOfAccount_data()
     QTest::addColumn<QList<int>>("devices");
     QTest::addColumn<QList<int>>("groups");
     // Display order of gid 0 is 9, 5, 2, 4; groups by position: 3, then 1.
-    QTest::newRow("administrator") << 1 << 0 << QList<int>{1, 2, 3} << QList<int>{9, 5, 2, 4} << QList<int>{3, 1};
+    QTest::newRow("administrator") << 1 << 0 << QList<int>{1, 2, 3} << QList<int>{9, 5, 2, 4}
+                                   << QList<int>{3, 1};
     QTest::newRow("user type 1") << 2 << 1 << QList<int>{2} << QList<int>{9, 5, 2} << QList<int>{1};
     QTest::newRow("user type 2") << 3 << 2 << QList<int>{3} << QList<int>{4} << QList<int>{3};
     QTest::newRow("unknown type 7") << 2 << 7 << QList<int>{2} << QList<int>{9, 5, 2} << QList<int>{1};
@@ -374,7 +380,8 @@ void TestDataHandler::firmwareUpdateTimes()
     QFETCH(int, mask);
     {
         RawConnection raw;
-        QVERIFY(raw.exec(QStringLiteral("UPDATE Device SET lastUpdateExeTime = '2020-01-01T00:00:00' WHERE did = 5")));
+        QVERIFY(raw.exec(
+            QStringLiteral("UPDATE Device SET lastUpdateExeTime = '2020-01-01T00:00:00' WHERE did = 5")));
     }
     f.load();
     MsgUtil poster;

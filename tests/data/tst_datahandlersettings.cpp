@@ -30,11 +30,18 @@ QString recordingState(DataHandler &handler)
 {
     QStringList parts;
     for (const RecordingFileInfo &info : handler.getRecordingFileInfoList())
-        parts << QStringLiteral("%1:%2:%3:%4:%5").arg(info.uid).arg(info.did).arg(info.allocate).arg(info.enable).arg(
-                     info.frameRate);
+        parts << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(info.uid)
+                     .arg(info.did)
+                     .arg(info.allocate)
+                     .arg(info.enable)
+                     .arg(info.frameRate);
     for (const PresetCruiseInfo &info : handler.getPresetCruiseInfoList())
-        parts << QStringLiteral("%1:%2:%3:%4").arg(info.uid).arg(info.did).arg(info.enable).arg(
-                     info.cruise.join(QLatin1Char('#')));
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(info.uid)
+                     .arg(info.did)
+                     .arg(info.enable)
+                     .arg(info.cruise.join(QLatin1Char('#')));
     return parts.join(QLatin1Char('|'));
 }
 } // namespace
@@ -112,9 +119,10 @@ void TestDataHandlerSettings::failedWritesChangeNothing_data()
 {
     QTest::addColumn<QString>("operation");
     for (const char *failure : {"file locked", "statement refused"}) {
-        for (const char *op : {"addRecording", "addCruise", "modifyRecording", "modifyCruise", "setCruiseByDid",
-                               "deleteRecording", "deleteCruise"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(op), QLatin1String(failure))))
+        for (const char *op : {"addRecording", "addCruise", "modifyRecording", "modifyCruise",
+                               "setCruiseByDid", "deleteRecording", "deleteCruise"})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(op), QLatin1String(failure))))
                 << QString::fromLatin1(op);
     }
 }

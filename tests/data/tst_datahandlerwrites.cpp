@@ -101,8 +101,9 @@ void TestDataHandlerWrites::addDeviceReturnsItsId()
     QVERIFY(f.handler->getPTZDeviceData(device.did, listed));
     QCOMPARE(listed.cameraName, QStringLiteral("new"));
     RawConnection raw;
-    QCOMPARE(raw.value(QStringLiteral("SELECT cameraName FROM Device WHERE did = %1").arg(device.did)).toString(),
-             QStringLiteral("new"));
+    QCOMPARE(
+        raw.value(QStringLiteral("SELECT cameraName FROM Device WHERE did = %1").arg(device.did)).toString(),
+        QStringLiteral("new"));
 }
 
 void TestDataHandlerWrites::writesBeforeInitFail()
@@ -321,7 +322,8 @@ void TestDataHandlerWrites::editDeviceAddRewritesGroupsAndNumbersOrders()
     QVERIFY(f.handler->getPTZGroupData(2, stored));
     QCOMPARE(stored.ownCamera, expected);
     RawConnection raw;
-    QCOMPARE(raw.value(QStringLiteral("SELECT ownCamera FROM deviceGroup WHERE gid = 2")).toString(), expected);
+    QCOMPARE(raw.value(QStringLiteral("SELECT ownCamera FROM deviceGroup WHERE gid = 2")).toString(),
+             expected);
     // Group 2's last position was 6, group 5's 1, gid 0's 4.
     PTZOrder order;
     QVERIFY(f.handler->getPTZOrderData(2, did, order));
@@ -412,8 +414,10 @@ void TestDataHandlerWrites::deleteGroupRemovesEveryReference()
     QCOMPARE(accounts.first().account.ownGroup, QStringLiteral("2"));
 
     RawConnection raw;
-    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 3")).toString(), QStringLiteral("12"));
-    QCOMPARE(raw.value(QStringLiteral("SELECT ownGroup FROM Account WHERE aid = 2")).toString(), QStringLiteral("2"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 3")).toString(),
+             QStringLiteral("12"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT ownGroup FROM Account WHERE aid = 2")).toString(),
+             QStringLiteral("2"));
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM deviceOrder WHERE gid = 7")).toInt(), 0);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM deviceGroup WHERE gid = 7")).toInt(), 0);
     QCOMPARE(memoryOrders(f.handler->getPTZOrderList()), fileOrders(raw));
@@ -427,8 +431,8 @@ void TestDataHandlerWrites::modifyGroupOwnDeviceAddsAfterLastPosition()
 {
     EditPTZGroupList groups;
     EditPTZDeviceList devices;
-    QVERIFY(f.handler->modifyGroupOwnDevice(EditAdd, {PTZOrder(2, 3, 0), PTZOrder(2, 4, 0), PTZOrder(5, 3, 0)}, groups,
-                                            devices));
+    QVERIFY(f.handler->modifyGroupOwnDevice(
+        EditAdd, {PTZOrder(2, 3, 0), PTZOrder(2, 4, 0), PTZOrder(5, 3, 0)}, groups, devices));
     PTZOrder order;
     QVERIFY(f.handler->getPTZOrderData(2, 3, order));
     QCOMPARE(order.dOrder, 7);
@@ -477,8 +481,9 @@ void TestDataHandlerWrites::modifyGroupOwnDeviceRefusals_data()
                                     << "getPTZDeviceData error did=[99]" << 3;
     QTest::newRow("unknown group") << int(EditAdd) << QList<PTZOrder>{PTZOrder(98, 3, 0)}
                                    << "getPTZGroupData error gid=[98] " << 3;
-    QTest::newRow("pair already there") << int(EditAdd) << QList<PTZOrder>{PTZOrder(5, 2, 0), PTZOrder(2, 1, 0)}
-                                        << "addOrder error gid=[2] did=[1]" << 3;
+    QTest::newRow("pair already there")
+        << int(EditAdd) << QList<PTZOrder>{PTZOrder(5, 2, 0), PTZOrder(2, 1, 0)}
+        << "addOrder error gid=[2] did=[1]" << 3;
     QTest::newRow("empty") << int(EditAdd) << QList<PTZOrder>() << QString() << 7;
 }
 

@@ -97,11 +97,12 @@ void TestDBUtil::appendNewOrder_data()
     QTest::addColumn<QList<int>>("newDids");
     QTest::addColumn<QList<int>>("positions");
     QTest::newRow("after the model's last") << QList<PTZOrder>() << 4 << QList<int>{7, 8} << QList<int>{4, 5};
-    QTest::newRow("after the list's last") << QList<PTZOrder>{PTZOrder(4, 1, 1), PTZOrder(4, 2, 9)} << 4
-                                           << QList<int>{7} << QList<int>{10};
+    QTest::newRow("after the list's last")
+        << QList<PTZOrder>{PTZOrder(4, 1, 1), PTZOrder(4, 2, 9)} << 4 << QList<int>{7} << QList<int>{10};
     QTest::newRow("other gids in the list do not count")
         << QList<PTZOrder>{PTZOrder(6, 1, 40)} << 4 << QList<int>{7} << QList<int>{4};
-    QTest::newRow("group without positions") << QList<PTZOrder>() << 6 << QList<int>{7, 1} << QList<int>{1, 2};
+    QTest::newRow("group without positions")
+        << QList<PTZOrder>() << 6 << QList<int>{7, 1} << QList<int>{1, 2};
 }
 
 void TestDBUtil::appendNewOrder()

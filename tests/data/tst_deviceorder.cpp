@@ -117,7 +117,8 @@ void TestDeviceOrder::staleEntriesGoOnRefresh()
     QCOMPARE(device.inGroup, QStringLiteral("2"));
     QVERIFY(f.handler->getPTZDeviceData(2, device));
     QCOMPARE(device.inGroup, QString());
-    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 1")).toString(), QStringLiteral("2"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 1")).toString(),
+             QStringLiteral("2"));
 }
 
 void TestDeviceOrder::inGroupFollowsOrderListOrder()
@@ -261,7 +262,8 @@ void TestDeviceOrder::refreshIsOneTransaction()
     RawConnection raw;
     QCOMPARE(raw.count(QStringLiteral("deviceOrder")), 80);
     QCOMPARE(fileOrders(raw), memoryOrders(f.handler->getPTZOrderList()));
-    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 7")).toString(), QStringLiteral("3"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT inGroup FROM Device WHERE did = 7")).toString(),
+             QStringLiteral("3"));
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM deviceGroup WHERE gOrder = 0")).toInt(), 0);
     QCOMPARE(dids(f.handler->getGroupPTZDeviceList(2)).first(), 2);
     // A second refresh of a consistent model ends in the same state.
@@ -322,7 +324,8 @@ void TestDeviceOrder::clearAllUpdateExeTimeInOneTransaction()
     f.handler->clearAllUpdateExeTime();
     QCOMPARE(fileChangeCounter(), before + 1);
     RawConnection raw;
-    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Device WHERE lastUpdateExeTime <> ''")).toInt(), 0);
+    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Device WHERE lastUpdateExeTime <> ''")).toInt(),
+             0);
     for (const PTZDevice &device : *f.handler->getPTZDeviceListPtr())
         QVERIFY(device.lastUpdateExeTime.isEmpty());
 }
@@ -350,8 +353,10 @@ void TestDeviceOrder::limitsAtTheirMaxima()
         }
         // One administrator already exists: 99 more accounts, each owning two groups.
         for (int aid = 2; aid <= limits.maxUserLimit; ++aid)
-            QVERIFY(insertAccount(raw, aid, 1, QStringLiteral("%1,%2").arg(aid % groupCount + 1).arg((aid + 1) % groupCount + 1),
-                                  QString()));
+            QVERIFY(insertAccount(
+                raw, aid, 1,
+                QStringLiteral("%1,%2").arg(aid % groupCount + 1).arg((aid + 1) % groupCount + 1),
+                QString()));
     }
     f.load();
     const quint32 before = fileChangeCounter();

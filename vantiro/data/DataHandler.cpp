@@ -312,7 +312,8 @@ namespace {
 // Applies one edit to a list whose entries are found by `matches`. Returns 0 when
 // applied, 1 when an add found the entry, 2 when a modify or delete missed it,
 // -1 for an unknown edit type.
-template<typename T, typename Match> int applyEdit(QList<T> &list, int editType, const T &record, Match matches)
+template<typename T, typename Match>
+int applyEdit(QList<T> &list, int editType, const T &record, Match matches)
 {
     const auto it = std::find_if(list.begin(), list.end(), matches);
     const bool found = it != list.end();
@@ -353,8 +354,8 @@ void warnEdit(int outcome, const char *method, const char *noun, int editType, c
 void DataHandler::updateAccountToList(int editType, PTZAccount account)
 {
     QMutexLocker lock(&accountMutex);
-    const int outcome = applyEdit(accountList, editType, account,
-                                  [&](const PTZAccount &a) { return a.aid == account.aid; });
+    const int outcome =
+        applyEdit(accountList, editType, account, [&](const PTZAccount &a) { return a.aid == account.aid; });
     if (outcome == 0 && editType == EditModify && currentAccount.aid == account.aid)
         currentAccount = account;
     warnEdit(outcome, "DataHandler::updateAccountToList", "account", editType, QString::number(account.aid),

@@ -69,7 +69,8 @@ void DataHandler::clearAllUpdateExeTime()
     }
 }
 
-void DataHandler::updateDeviceUpdateTime(const PTZDevice &device, bool updateDone, bool updateExe, bool updateFail)
+void DataHandler::updateDeviceUpdateTime(const PTZDevice &device, bool updateDone, bool updateExe,
+                                         bool updateFail)
 {
     DeviceChangeList changes;
     PTZDevice entry;

@@ -238,8 +238,8 @@ void DataHandler::sortGroupByOrder()
     {
         PassScope pass(this);
         const QList<PTZGroup> groups = getPTZGroupList();
-        const bool allSet =
-            std::all_of(groups.cbegin(), groups.cend(), [](const PTZGroup &group) { return group.gOrder != 0; });
+        const bool allSet = std::all_of(groups.cbegin(), groups.cend(),
+                                        [](const PTZGroup &group) { return group.gOrder != 0; });
         if (!allSet && pass.isActive()) {
             int position = 0;
             for (PTZGroup group : groups) {

@@ -47,10 +47,11 @@ bool DataHandler::accountChangeAllowed(EditType editType, const PTZAccount &acco
         }
     }
     if (!allowed)
-        appLog(3, QStringLiteral("DataHandler ; account change refused for aid=[%1] editType=[%2] by aid=[%3]")
-                      .arg(account.aid)
-                      .arg(int(editType))
-                      .arg(current.aid));
+        appLog(3,
+               QStringLiteral("DataHandler ; account change refused for aid=[%1] editType=[%2] by aid=[%3]")
+                   .arg(account.aid)
+                   .arg(int(editType))
+                   .arg(current.aid));
     return allowed;
 }
 
@@ -76,53 +77,56 @@ bool DataHandler::lockedWrite(bool ready, Record &record, EditType editType, DbW
 
 bool DataHandler::addAccount(PTZAccount &account)
 {
-    return lockedWrite(accountWriter && accountChangeAllowed(EditAdd, account), account, EditAdd,
-                       [this](PTZAccount &a) { return accountWriter->insertAccount(a); },
-                       &DataHandler::updateAccountToList);
+    return lockedWrite(
+        accountWriter && accountChangeAllowed(EditAdd, account), account, EditAdd,
+        [this](PTZAccount &a) { return accountWriter->insertAccount(a); }, &DataHandler::updateAccountToList);
 }
 
 bool DataHandler::modifyAccount(const PTZAccount &account)
 {
     PTZAccount record = account;
-    return lockedWrite(accountWriter && accountChangeAllowed(EditModify, account), record, EditModify,
-                       [this](PTZAccount &a) { return accountWriter->updateAccount(a); },
-                       &DataHandler::updateAccountToList);
+    return lockedWrite(
+        accountWriter && accountChangeAllowed(EditModify, account), record, EditModify,
+        [this](PTZAccount &a) { return accountWriter->updateAccount(a); }, &DataHandler::updateAccountToList);
 }
 
 bool DataHandler::deleteAccount(const PTZAccount &account)
 {
     PTZAccount record = account;
-    return lockedWrite(accountWriter && accountChangeAllowed(EditDelete, account), record, EditDelete,
-                       [this](PTZAccount &a) { return accountWriter->deleteAccount(a.aid); },
-                       &DataHandler::updateAccountToList);
+    return lockedWrite(
+        accountWriter && accountChangeAllowed(EditDelete, account), record, EditDelete,
+        [this](PTZAccount &a) { return accountWriter->deleteAccount(a.aid); },
+        &DataHandler::updateAccountToList);
 }
 
 bool DataHandler::addDevice(PTZDevice &device)
 {
-    return lockedWrite(!deviceWriter.isNull(), device, EditAdd,
-                       [this](PTZDevice &d) { return deviceWriter->insertDevice(d); },
-                       &DataHandler::updateDeviceToList);
+    return lockedWrite(
+        !deviceWriter.isNull(), device, EditAdd,
+        [this](PTZDevice &d) { return deviceWriter->insertDevice(d); }, &DataHandler::updateDeviceToList);
 }
 
 bool DataHandler::updatePTZDeviceData(const PTZDevice &device)
 {
     PTZDevice record = device;
-    return lockedWrite(!deviceWriter.isNull(), record, EditModify,
-                       [this](PTZDevice &d) { return deviceWriter->updateDevice(d); },
-                       &DataHandler::updateDeviceToList);
+    return lockedWrite(
+        !deviceWriter.isNull(), record, EditModify,
+        [this](PTZDevice &d) { return deviceWriter->updateDevice(d); }, &DataHandler::updateDeviceToList);
 }
 
 bool DataHandler::addGroup(PTZGroup &group)
 {
-    return lockedWrite(!groupWriter.isNull(), group, EditAdd,
-                       [this](PTZGroup &g) { return groupWriter->insertGroup(g); }, &DataHandler::updateGroupToList);
+    return lockedWrite(
+        !groupWriter.isNull(), group, EditAdd, [this](PTZGroup &g) { return groupWriter->insertGroup(g); },
+        &DataHandler::updateGroupToList);
 }
 
 bool DataHandler::modifyGroup(const PTZGroup &group)
 {
     PTZGroup record = group;
-    return lockedWrite(!groupWriter.isNull(), record, EditModify,
-                       [this](PTZGroup &g) { return groupWriter->updateGroup(g); }, &DataHandler::updateGroupToList);
+    return lockedWrite(
+        !groupWriter.isNull(), record, EditModify,
+        [this](PTZGroup &g) { return groupWriter->updateGroup(g); }, &DataHandler::updateGroupToList);
 }
 
 bool DataHandler::writeOrderRow(EditType editType, const PTZOrder &order)
@@ -344,7 +348,8 @@ bool DataHandler::removeGroupFromAccounts(int gid, EditPTZAccountList &accounts)
     return true;
 }
 
-bool DataHandler::deleteGroup(const PTZGroup &group, EditPTZDeviceList &deviceEdits, EditPTZAccountList &accountEdits)
+bool DataHandler::deleteGroup(const PTZGroup &group, EditPTZDeviceList &deviceEdits,
+                              EditPTZAccountList &accountEdits)
 {
     if (!dbManager)
         return false;
@@ -387,8 +392,8 @@ bool DataHandler::deleteGroup(const PTZGroup &group, EditPTZDeviceList &deviceEd
     return true;
 }
 
-bool DataHandler::modifyGroupOwnDevice(EditType editType, const QList<PTZOrder> &pairs, EditPTZGroupList &groupEdits,
-                                       EditPTZDeviceList &deviceEdits)
+bool DataHandler::modifyGroupOwnDevice(EditType editType, const QList<PTZOrder> &pairs,
+                                       EditPTZGroupList &groupEdits, EditPTZDeviceList &deviceEdits)
 {
     if (!dbManager)
         return false;
