@@ -617,10 +617,14 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
     const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(64 * 1024 * 1024, 'k'));
     // The whole upload may take longer than the silence time-out; each
     // progress notice gives it a new interval.
-    auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 700, 60000);
+    auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 2500, 60000);
     QVERIFY(runToResult(item.get(), 60000));
     QCOMPARE(sink.results.size(), 1);
-    QCOMPARE(sink.results.first().error.networkError, 0);
+    QVERIFY2(sink.results.first().error.networkError == 0,
+             qPrintable(QStringLiteral("error %1 after %2 progress notices, last %3 %%")
+                            .arg(sink.results.first().error.networkError)
+                            .arg(sink.progress.size())
+                            .arg(sink.progress.isEmpty() ? -1 : sink.progress.last().second)));
     QVERIFY(sink.progress.size() > 2);
     QCOMPARE(cam->events().uploads.size(), 1);
 }

@@ -2,6 +2,8 @@
 
 #include "AppLog.h"
 #include "CgiReplyParser.h"
+#include "CgiRequestBuilder.h"
+#include "ModelFamilies.h"
 #include "Util.h"
 
 #include <QDeadlineTimer>
@@ -13,7 +15,6 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QUrlQuery>
 
 #include <chrono>
 #include <cmath>
@@ -36,11 +37,6 @@ void registerTypesOnce()
         return true;
     }();
     Q_UNUSED(done);
-}
-
-QString randomSuffix()
-{
-    return QString::number(QRandomGenerator::global()->generate());
 }
 
 // A method of owner by name and argument count, or an invalid one.
@@ -245,117 +241,33 @@ void CgiLinkItem::run()
     networkManager = nullptr;
 }
 
-QUrl CgiLinkItem::requestUrl(const QString &path) const
-{
-    return QUrl(QStringLiteral("http://%1:%2%3").arg(device.cameraIP, device.port, path));
-}
-
-QByteArray CgiLinkItem::authorizationValue(const PTZDevice &device)
-{
-    const QString credentials = QStringLiteral("%1:%2").arg(device.loginAccount, device.password);
-    return "Basic " + credentials.toLocal8Bit().toBase64();
-}
-
 CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
 {
     const int family = Util::getModelFamily(device.cameraModel);
-    const int dialect = Util::getCgiDialect(device.cameraModel);
-    const bool storks = dialect == 0;
-    const bool webui = dialect == 1;
-    const bool cgiBin = dialect == 2;
-    const bool noDialect = !(storks || webui || cgiBin);
-    const bool noFamily = family < 0 || family > 6;
     PlannedRequest plan;
     plan.method = PlannedRequest::Get;
     plan.withAuth = true;
 
     switch (int(cgiType)) {
-    case CGI_DEVICE_INFO:
-        plan.callerName = QStringLiteral("CgiLinkItem::sendGetDeviceInfo");
-        plan.withAuth = storks || cgiBin;
-        if (storks)
-            plan.path = QStringLiteral("/storks/?cmd=get_sys_stat");
-        else if (webui)
-            plan.path = QStringLiteral("/webui?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&"
-                                       "net_mac,3,1&_=") +
-                        randomSuffix();
-        else if (cgiBin)
-            plan.path = QStringLiteral("/cgi-bin?GetString=sys_name&real_ipv4&net_mac&sys_fw_version&_=") +
-                        randomSuffix();
-        else
-            plan.unsupported = true;
-        break;
     case CGI_UPLOAD_FIRMWARE:
         plan.callerName = QStringLiteral("CgiLinkItem::sendUploadFirmwareFile");
         plan.method = PlannedRequest::Post;
         plan.withAuth = family != 1;
         // A model of no family has no upload address: posting to the bare
         // address would report success for firmware the camera never took.
-        if (noFamily)
+        if (family < 0 || family >= ModelFamilies::FamilyCount)
             plan.unsupported = true;
         else
             plan.path = family == 1 ? QStringLiteral("/pigeon/") : QStringLiteral("/system/");
-        break;
-    case CGI_FACTORY_RESET:
-        plan.callerName = QStringLiteral("CgiLinkItem::sendFactoryReset");
-        plan.withAuth = !webui;
-        if (storks) {
-            plan.method = PlannedRequest::Post;
-            plan.path = QStringLiteral("/storks/?cmd=set_factory_default");
-        } else if (webui) {
-            plan.path = QStringLiteral("/webui?OnePush=C_DEFAULT&") + randomSuffix();
-        } else if (cgiBin) {
-            plan.path = QStringLiteral("/cgi-bin?OnePush=d");
-        } else {
-            plan.unsupported = true;
-        }
-        break;
+        return plan;
     case CGI_PTZ_UPDATE_PRE_OFF:
         plan.callerName = QStringLiteral("CgiLinkItem::sendPTZUpdatePreOff");
         plan.path = QStringLiteral("/storks/?cmd=set_update_led");
-        break;
-    case CGI_AUTHENTICATION_QUERY:
-        plan.callerName = QStringLiteral("CgiLinkItem::sendAuthorizationCGI");
-        if (family == 1)
-            plan.path = QStringLiteral("/webui?Authenticate=") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(device.password)) +
-                        QStringLiteral("&_=") + randomSuffix();
-        else if (family == 2 || family == 4 || family == 6)
-            plan.path = QStringLiteral("/cgi-bin");
-        else if (family == 0 || family == 3 || family == 5)
-            plan.path = QString(); // the bare address is these models' log-in probe
-        else
-            plan.unsupported = true;
-        break;
-    case CGI_REBOOT:
-        plan.callerName = QStringLiteral("CgiLinkItem::sendRebootCGI");
-        if (storks)
-            plan.path = QStringLiteral("/storks/?cmd=sys_reboot");
-        else if (webui)
-            plan.path = QStringLiteral("/webui?Set=reboot,3,1&1");
-        else if (cgiBin)
-            plan.path = QStringLiteral("/cgi-bin?OnePush=!");
-        else
-            plan.unsupported = true;
-        break;
+        return plan;
     case CGI_ENABLE_ISP:
         plan.callerName = QStringLiteral("CgiLinkItem::sendEnableISP");
         plan.path = QStringLiteral("/cgi-bin?Set=web_fw_update,3,1");
-        break;
-    case CGI_GET_STREAM_MODE:
-    case CGI_GET_NDI_INFO:
-        plan.callerName = cgiType == CGI_GET_STREAM_MODE ? QStringLiteral("CgiLinkItem::sendGetStreamMode")
-                                                         : QStringLiteral("CgiLinkItem::sendGetNDIInfo");
-        plan.withAuth = storks || cgiBin;
-        if (storks)
-            plan.path = QStringLiteral("/storks/?cmd=get_av_cfg");
-        else if (webui)
-            plan.path = QStringLiteral("/webui?Get=vdo_enc_stm,3&_=") + randomSuffix();
-        else if (cgiBin && cgiType == CGI_GET_STREAM_MODE)
-            plan.path = QStringLiteral("/cgi-bin?Get=sys_vdo_mode&_=") + randomSuffix();
-        else if (cgiBin)
-            plan.path = QStringLiteral("/cgi-bin?GetString=ndi_camera_id&ndi_group&_=") + randomSuffix();
-        break;
+        return plan;
     case CGI_START_RECORDING_DATA:
     case CGI_STOP_RECORDING_DATA:
         plan.callerName = QStringLiteral("CgiLinkItem::sendRecordingDataCGI");
@@ -366,7 +278,7 @@ CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, 
                                                             : QStringLiteral("/cgi-bin?OnePush=?");
         else
             plan.unsupported = true;
-        break;
+        return plan;
     case CGI_SEND_RECORDING_DATA:
         plan.callerName = QStringLiteral("CgiLinkItem::sendUploadRecordingData");
         plan.method = PlannedRequest::Post;
@@ -375,25 +287,26 @@ CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, 
             plan.path = QStringLiteral("/uploadwav/");
         else
             plan.unsupported = true;
-        break;
-    case CGI_GET_FRAME_RATE:
-        plan.callerName = QStringLiteral("CgiLinkItem::sendGetFrameRate");
-        plan.withAuth = family == 0 || family == 2 || family == 3 || family == 4;
-        if (storks)
-            plan.path = QStringLiteral("/storks/?cmd=get_av_cfg");
-        else if (webui)
-            plan.path = QStringLiteral("/webui?Get=vdo_enc_stm,3&_=") + randomSuffix();
-        else if (cgiBin)
-            plan.path = QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3");
-        break;
+        return plan;
     default:
+        break;
+    }
+
+    // The kinds of the sender road are asked exactly as the sender asks them.
+    const CgiRequestBuilder::Plan shared =
+        CgiRequestBuilder::planFor(int(cgiType), device, QRandomGenerator::global()->generate());
+    if (!shared.supportedKind) {
         // Kind 8 and unknown values send nothing and end with the time-out.
         plan.method = PlannedRequest::None;
         plan.withAuth = false;
-        break;
+        return plan;
     }
-    if (noDialect && (cgiType == CGI_GET_STREAM_MODE || cgiType == CGI_GET_NDI_INFO))
-        plan.path = QString();
+    plan.method = shared.method == CgiRequestBuilder::Post ? PlannedRequest::Post : PlannedRequest::Get;
+    plan.withAuth = shared.withAuthorization;
+    plan.unsupported = shared.refused;
+    plan.path = shared.pathAndQuery;
+    plan.callerName = shared.builderName;
+    plan.callerName.replace(QStringLiteral("CgiSenderHandler::"), QStringLiteral("CgiLinkItem::"));
     return plan;
 }
 
@@ -485,12 +398,13 @@ QHttpMultiPart *CgiLinkItem::buildDataMultiPart()
 
 void CgiLinkItem::sendCgiCommand(const PlannedRequest &plan)
 {
-    const QUrl url = requestUrl(plan.path);
-    QNetworkRequest request(url);
-    // Credentials go only to the camera's own address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (plan.withAuth)
-        request.setRawHeader("Authorization", authorizationValue(device));
+    CgiRequestBuilder::Plan shared;
+    shared.method = plan.method == PlannedRequest::Post ? CgiRequestBuilder::Post : CgiRequestBuilder::Get;
+    shared.pathAndQuery = plan.path;
+    shared.withAuthorization = plan.withAuth;
+    // Only the camera's own host and port, redirects not followed.
+    QNetworkRequest request = CgiRequestBuilder::networkRequest(device, shared);
+    const QUrl url = request.url();
 
     if (cgiType == CGI_START_RECORDING_DATA || cgiType == CGI_STOP_RECORDING_DATA)
         appLog(7, QStringLiteral("%1 sendRecordingDataCGI updateUrl=[%2]")
@@ -510,6 +424,8 @@ void CgiLinkItem::sendCgiCommand(const PlannedRequest &plan)
     if (plan.method == PlannedRequest::Get) {
         reply = networkManager->get(request);
     } else if (multiPart) {
+        // The form-data writer names its own type and boundary.
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
         reply = networkManager->post(request, multiPart);
         multiPart->setParent(reply);
     } else {
@@ -626,24 +542,7 @@ QString CgiLinkItem::networkErrorName(int code)
 
 QString CgiLinkItem::loggableUrl(const QUrl &url)
 {
-    QUrl shown = url;
-    shown.setUserInfo(QString());
-    if (shown.hasQuery()) {
-        // Query texts such as "Authenticate=<password>" never reach a log.
-        QStringList items = shown.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
-        for (QString &item : items) {
-            const int eq = item.indexOf(QLatin1Char('='));
-            const QString key = (eq < 0 ? item : item.left(eq)).toLower();
-            if (eq >= 0 && (key == QLatin1String("authenticate") || key.contains(QLatin1String("pass")) ||
-                            key == QLatin1String("pwd")))
-                item = item.left(eq + 1) + QStringLiteral("***");
-        }
-        shown.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
-    }
-    QString text = shown.toString(QUrl::FullyEncoded);
-    if (!url.password().isEmpty() || !url.userName().isEmpty())
-        text.replace(QStringLiteral("://"), QStringLiteral("://***@"));
-    return text;
+    return CgiRequestBuilder::redactedUrl(url);
 }
 
 void CgiLinkItem::logReplyError(const CgiErrorMsg &outcome, QNetworkReply *reply)

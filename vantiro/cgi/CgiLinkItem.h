@@ -99,9 +99,7 @@ public:
         QString callerName;
     };
     static PlannedRequest planRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device);
-    // "Basic " + Base64 of "<account>:<password>".
-    static QByteArray authorizationValue(const PTZDevice &device);
-    // A URL fit for a log line: user info dropped, secret query values "***".
+    // A URL fit for a log line: passwords and secret query values "***".
     static QString loggableUrl(const QUrl &url);
     // text with every spelling of url replaced by loggableUrl(url).
     static QString redactUrlIn(const QString &text, const QUrl &url);
@@ -148,7 +146,6 @@ private:
     void replyUnsupportedModel(const QString &callerName);
     void logReplyError(const CgiErrorMsg &outcome, QNetworkReply *reply);
     int failureLogLevel() const { return setFromTimer ? 7 : 2; }
-    QUrl requestUrl(const QString &path) const;
     void touch();
     void connectOwner();
     void disconnectOwner();
