@@ -3,7 +3,10 @@
 // caller hears false when it was not.
 #include "DataHandlerTestUtil.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace DataHandlerTest;
 
@@ -64,6 +67,7 @@ private slots:
     void firstEntryOfADeviceWins();
     void listFollowsDisplayOrder();
     void deleteOfUnlistedCruiseDeletesItsRow();
+    void otherThreadsReadCopies();
 };
 
 // Devices 1, 2, 3 shown in the order 3, 1, 2.
@@ -240,6 +244,41 @@ void TestDataHandlerSettings::deleteOfUnlistedCruiseDeletesItsRow()
     QVERIFY(f.handler->deletePresetCruiseInfo(info));
     RawConnection raw;
     QCOMPARE(raw.count(QStringLiteral("PresetCruise")), 0);
+}
+
+void TestDataHandlerSettings::otherThreadsReadCopies()
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::atomic<int> rounds{0};
+    // A recording or cruise thread reading while the GUI thread changes the lists.
+    QScopedPointer<QThread> reader(QThread::create([&] {
+        while (!stop.load()) {
+            for (const RecordingFileInfo &info : f.handler->getRecordingFileInfoList()) {
+                if (info.uid <= 0)
+                    ++faults;
+            }
+            PresetCruiseInfo steps;
+            if (f.handler->getPresetCruiseData(1, steps) && steps.cruise.isEmpty())
+                ++faults;
+            f.handler->setRecordingFileFrameRate(1, rounds % 60);
+            ++rounds;
+        }
+    }));
+    reader->start();
+    QVERIFY(f.handler->addPresetCruiseInfo(cruise(1, {"1,1"})));
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(f.handler->addRecordingFileInfo(recording(i % 3 + 1, i)));
+        QVERIFY(f.handler->setPresetCruiseByDid(1, {QString::number(i)}, i % 2 == 0));
+    }
+    QTRY_VERIFY(rounds.load() > 5);
+    stop = true;
+    QVERIFY(reader->wait(10000));
+    QCOMPARE(faults.load(), 0);
+    QCOMPARE(f.handler->getRecordingFileInfoList().size(), 3);
+    PresetCruiseInfo steps;
+    QVERIFY(f.handler->getPresetCruiseData(1, steps));
+    QCOMPARE(steps.cruise, QStringList{"19"});
 }
 
 QTEST_GUILESS_MAIN(TestDataHandlerSettings)

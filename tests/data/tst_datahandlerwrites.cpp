@@ -395,6 +395,12 @@ void TestDataHandlerWrites::editDeviceDeleteRollsBackWhenAnAccountWriteFails()
 
 void TestDataHandlerWrites::deleteGroupRemovesEveryReference()
 {
+    // A position of a device whose inGroup does not name the group goes too.
+    {
+        RawConnection raw(QStringLiteral("extra"));
+        QVERIFY(insertOrder(raw, 7, 2, 9));
+    }
+    f.handler->loadOrderList();
     PTZGroup group;
     QVERIFY(f.handler->getPTZGroupData(7, group));
     EditPTZDeviceList devices;
