@@ -143,13 +143,13 @@ bool CgiLinkItem::isFinished() const
 void CgiLinkItem::markFinished()
 {
     if (resultEmitted.load())
-        finished = true;
+        markedFinished = true;
 }
 
 bool CgiLinkItem::isExpired() const
 {
     const qint64 idleMs = (monotonicNowNs() - lastActivityNs.load()) / 1000000;
-    return idleMs >= expiryMs.load() || finished.load();
+    return idleMs >= expiryMs.load() || markedFinished.load();
 }
 
 void CgiLinkItem::touch()

@@ -67,7 +67,8 @@ public:
     CGI_FUNCTION_TYPE getCgiType() const { return cgiType; }
     // "<did>[<kind>]": the key under which the front end indexes its items.
     QString describe() const;
-    // The result has been emitted.
+    // The result has been emitted. (Hides QThread::isFinished(), which tells
+    // whether the thread has ended; use isRunning() or wait() for that.)
     bool isFinished() const;
     void markFinished();
     // No progress for the expiry age, or marked finished.
@@ -178,7 +179,7 @@ private:
     CgiErrorMsg errorMessage;
     std::atomic<bool> resultClaimed{false};
     std::atomic<bool> resultEmitted{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> markedFinished{false}; // the front end may retire the item
     std::atomic<bool> started{false};
     std::atomic<bool> isTimeout{false};
     std::atomic<qint64> lastActivityNs{0};
