@@ -395,6 +395,8 @@ void TestDataHandlerWrites::editDeviceDeleteRollsBackWhenAnAccountWriteFails()
 
 void TestDataHandlerWrites::deleteGroupRemovesEveryReference()
 {
+    // Listed once while the group exists.
+    QCOMPARE(dids(f.handler->getGroupPTZDeviceList(7)), (QList<int>{3, 4}));
     // A position of a device whose inGroup does not name the group goes too.
     {
         RawConnection raw(QStringLiteral("extra"));
@@ -429,6 +431,7 @@ void TestDataHandlerWrites::deleteGroupRemovesEveryReference()
     QCOMPARE(memoryOrders(f.handler->getPTZOrderList()), fileOrders(raw));
     PTZGroup gone;
     QVERIFY(!f.handler->getPTZGroupData(7, gone));
+    QVERIFY(f.handler->getGroupPTZDeviceList(7).isEmpty());
     // The password stored for the account is left as it was.
     QCOMPARE(raw.value(QStringLiteral("SELECT password FROM Account WHERE aid = 2")).toString(), QString());
 }

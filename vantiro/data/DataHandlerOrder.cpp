@@ -90,9 +90,15 @@ void DataHandler::updateGroupDeviceMap(int gid)
         sortByOrderRule(members, getGroupDeviceIdList(group.gid));
         entries.insert(group.gid, members);
     }
+    // A group that no longer exists keeps no entry, so it never lists devices.
     QMutexLocker lock(&viewMutex);
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        groupDeviceMap.insert(it.key(), it.value());
+    if (gid <= 0) {
+        groupDeviceMap = entries;
+    } else if (entries.contains(gid)) {
+        groupDeviceMap.insert(gid, entries.value(gid));
+    } else {
+        groupDeviceMap.remove(gid);
+    }
 }
 
 void DataHandler::rebuildDeviceOrder()

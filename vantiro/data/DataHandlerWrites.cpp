@@ -454,7 +454,7 @@ bool DataHandler::modifyGroupOwnDevice(EditType editType, const QList<PTZOrder> 
             break;
         }
         if (deviceIndex >= 0)
-            devices[deviceIndex].device = device;
+            devices[deviceIndex] = {device, EditModify};
         else
             devices.append({device, EditModify});
 
