@@ -1,6 +1,6 @@
 // Entry of the Vantiro program: one running copy per user, the log file, the
 // main window and the event loop, then an orderly shutdown.
-#include "PlaceholderWindow.h"
+#include "Vantiro.h"
 
 #include <AppLog.h>
 #include <AutoSerialFileLogger.h>
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
 
     int result = 0;
     {
-        PlaceholderWindow window;
+        Vantiro window;
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window, [] {
             const int raised = WindowRaiser::raiseVisibleTopLevelWidgets();
             appLog(4,
@@ -82,8 +82,8 @@ int main(int argc, char **argv)
         result = app.exec();
         appLog(4, QStringLiteral("main ; event loop ended with %1").arg(result));
     }
-    // The main window's destructor closes the log call once the log-in window
-    // exists; until then it is done here.
+    // The main window's destructor has closed the log call; nothing is logged
+    // from here on.
     appLogClosed = true;
     // No line may reach the file logger once it is gone.
     scribora->stopLog();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <Util.h>
+
+#include <QWidget>
+
+class DBManager;
+class QLabel;
+class QPushButton;
+
+// Stands in for the main page until that exists, with the same interface
+// towards the log-in window: shows the logged-in account and offers log-out,
+// a change of the window layout and close.
+class MainPagePlaceholder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainPagePlaceholder(DBManager *db, QWidget *parent = nullptr);
+    ~MainPagePlaceholder() override;
+
+    // Once per run, at the first log-in. The device records are corrected by
+    // the real main page; here the call is only counted and logged.
+    void correctDeviceDataAtLogin();
+    static int correctionCount();
+    // Clears mainPageActive first; false: no CGI front end is waited for.
+    bool logoutProcess();
+
+    QString shownAccountName() const;
+
+public slots:
+    void requestLogout();
+    // Stores the layout (720 or 1080), logs out and announces the change.
+    void requestLayoutChange(int resolution);
+
+signals:
+    void announceLogout();
+    void announceClose();
+    void emitAppResolutionChange();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    DBManager *dbManager = nullptr;
+    Util util;
+    QLabel *labelAccount = nullptr;
+    QPushButton *buttonLogout = nullptr;
+    QPushButton *buttonLayout = nullptr;
+    QPushButton *buttonClose = nullptr;
+    bool closing = false;
+};

@@ -1,0 +1,611 @@
+#include "Vantiro.h"
+
+#include "EmailSetting.h"
+#include "ForgotPassword.h"
+#include "LoginFormChildren.h"
+#include "LoginResources.h"
+#include "MainPagePlaceholder.h"
+#include "SystemInfoReport.h"
+
+#include <AccountPassword.h>
+#include <AccountTable.h>
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <AppUiLoader.h>
+#include <ClickableLabel.h>
+#include <DBManager.h>
+#include <DBUtil.h>
+#include <DataHandler.h>
+#include <DialogShowYesNoMessage.h>
+#include <GoogleAnalyticsManager.h>
+#include <MsgHandler.h>
+#include <SettingUtil.h>
+#include <TemplateUtil.h>
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSqlDatabase>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+Vantiro::Timeouts &timeoutStore()
+{
+    static Vantiro::Timeouts store;
+    return store;
+}
+
+const Qt::WindowFlags LoginWindowFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+} // namespace
+
+void Vantiro::setTimeouts(const Timeouts &timeouts)
+{
+    timeoutStore() = timeouts;
+}
+
+Vantiro::Timeouts Vantiro::timeouts()
+{
+    return timeoutStore();
+}
+
+Vantiro::Vantiro(QWidget *parent) : QMainWindow(parent)
+{
+    LoginResources::ensure();
+    dbManager = new DBManager();
+    loggedInAccount = PTZAccount();
+    dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+    settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
+    Util::initAllSupportListSequence();
+    appLog(7, QStringLiteral("Vantiro currentThreadId %1").arg(quintptr(QThread::currentThreadId())));
+
+    const Timeouts waits = timeouts();
+    gaManager = new GoogleAnalyticsManager();
+    gaManager->setCloseWaits(waits.gaCloseStepMs, waits.gaCloseSteps);
+    appLog(4, QStringLiteral("%1 ; User data collect agree : %2!!")
+                  .arg(QStringLiteral("Vantiro::Vantiro"))
+                  .arg(GoogleAnalyticsManager::isUserDataCollectAgree() ? 1 : 0));
+    gaManager->start(QThread::currentThread()->priority());
+    gaManager->sendSystemInfo(QStringLiteral("Vantiro"), QStringLiteral("Start"));
+
+    mainPageActive = false;
+    appResolution = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 1080);
+
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
+    dataHandler->initData(dbManager);
+    dataHandler->clearAllUpdateExeTime();
+
+    initLoginPage();
+    loggedInAccount.userName.clear();
+    loggedInAccount.password.clear();
+
+    msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
+    collectSystemInfo();
+    startNdiHandler();
+}
+
+Vantiro::~Vantiro()
+{
+    // A main page still up (the program was ended from outside) goes first: it
+    // uses the singletons released below.
+    closeMainPage();
+    if (forgotPasswordDialog) {
+        forgotPasswordDialog->close();
+        delete forgotPasswordDialog;
+        forgotPasswordDialog = nullptr;
+    }
+    if (msgHandler)
+        TemplateUtil<MsgHandler>::release(msgHandler);
+
+    const Timeouts waits = timeouts();
+    if (gaManager) {
+        gaManager->readyToClose();
+        bool ended = gaManager->wait(QDeadlineTimer(qint64(waits.gaCloseStepMs) * waits.gaCloseSteps));
+        if (ended) {
+            delete gaManager;
+        } else {
+            // Never deleted while it runs: left to end on its own.
+            appLog(2, QStringLiteral("%1 gaManager->isRunning, left running!!")
+                          .arg(QStringLiteral("Vantiro::~Vantiro")));
+        }
+        gaManager = nullptr;
+    }
+    stopNdiHandler();
+    Util::removeAppFont();
+
+    if (dbUtil)
+        TemplateUtil<DBUtil>::release(dbUtil);
+    if (settingUtil)
+        TemplateUtil<SettingUtil>::release(settingUtil);
+    if (dataHandler)
+        TemplateUtil<DataHandler>::release(dataHandler);
+
+    int waited = 0;
+    while (freeRtspThreadCount() > 0) {
+        Util::waitMs(waits.streamFreeStepMs);
+        ++waited;
+        appLog(3, QStringLiteral("%1 ; wait to free FreeRtspThread cnt = %2")
+                      .arg(QStringLiteral("Vantiro::~Vantiro"))
+                      .arg(waited));
+        if (waited >= waits.streamFreeSteps) {
+            appLog(2, QStringLiteral("%1 ; wait to free FreeRtspThread cnt = %2, force to break while")
+                          .arg(QStringLiteral("Vantiro::~Vantiro"))
+                          .arg(waits.streamFreeSteps));
+            break;
+        }
+    }
+    appLog(4, QStringLiteral("%1 ; FreeRtspThread cnt = %2")
+                  .arg(QStringLiteral("Vantiro::~Vantiro"))
+                  .arg(freeRtspThreadCount()));
+
+    const QString connection = dbManager->connectionName();
+    delete dbManager;
+    dbManager = nullptr;
+    if (!connection.isEmpty())
+        QSqlDatabase::removeDatabase(connection);
+    appLogClosed = true;
+}
+
+bool Vantiro::databaseUsable() const
+{
+    return dbManager && dbManager->isOpen();
+}
+
+void Vantiro::startNdiHandler()
+{
+    // The NDI handler of the live view starts the NDI service program and
+    // connects its emitLumavexQuit signal to handleClose. It is not part of this
+    // build, so no NDI service is started.
+    appLog(4, QStringLiteral(
+                  "Vantiro::startNdiHandler ; no NDI handler in this build, NDI service not started"));
+}
+
+void Vantiro::stopNdiHandler()
+{
+    // Counterpart of startNdiHandler: readyToClose and delete the handler.
+}
+
+int Vantiro::freeRtspThreadCount() const
+{
+    // The live view's stream-freeing threads are not part of this build.
+    return 0;
+}
+
+// ---- the log-in page ----
+
+void Vantiro::loadLoginForm()
+{
+    if (QWidget *old = takeCentralWidget()) {
+        // The old form may be the sender of the signal being handled now.
+        old->hide();
+        old->deleteLater();
+    }
+    form = nullptr;
+    const QString path = AppUiLoader::formPath(QStringLiteral("Vantiro"));
+    QFile file(path);
+    AppUiLoader loader;
+    loader.setLanguageChangeEnabled(true);
+    if (file.open(QIODevice::ReadOnly))
+        form = loader.load(&file, this);
+    if (!form) {
+        appLog(2, QStringLiteral("Vantiro::initLoginPage ; cannot load form [%1] : %2")
+                      .arg(path, loader.errorString()));
+        form = new QWidget(this);
+    }
+    setCentralWidget(form);
+
+    const char *owner = "Vantiro::initLoginPage";
+    auto child = [this, owner](auto *&member, const char *name) {
+        LoginFormChildren::find(form, member, name, owner);
+    };
+    child(scrollArea, "scrollArea");
+    child(scrollAreaWidgetContents, "scrollAreaWidgetContents");
+    child(widget_2, "widget_2");
+    child(widget_bg, "widget_bg");
+    child(labelLoginPic, "labelLoginPic");
+    child(labelLogin, "labelLogin");
+    child(lineEditUserName, "lineEditUserName");
+    child(lineEditPassword, "lineEditPassword");
+    child(labelUserName, "labelUserName");
+    child(labelPassword, "labelPassword");
+    child(labelMessageLogin, "labelMessageLogin");
+    child(toolButtonLogin, "toolButtonLogin");
+    child(labelFotgot, "labelFotgot");
+    child(verticalLayout, "verticalLayout");
+    child(verticalLayout_2, "verticalLayout_2");
+    child(verticalLayout_3, "verticalLayout_3");
+    child(verticalLayout_4, "verticalLayout_4");
+    child(gridLayout, "gridLayout");
+    child(horizontalLayout, "horizontalLayout");
+
+    connect(toolButtonLogin, &QToolButton::clicked, this, &Vantiro::sendButtonStatistics);
+    connect(labelFotgot, &ClickableLabel::clicked, this, &Vantiro::sendButtonStatistics);
+    QMetaObject::connectSlotsByName(this);
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
+}
+
+void Vantiro::initLoginPage()
+{
+    loadLoginForm();
+    connect(toolButtonLogin, &QToolButton::clicked, this, &Vantiro::startLogin);
+    connect(lineEditPassword, &QLineEdit::returnPressed, this, &Vantiro::startLogin);
+    connect(labelFotgot, &ClickableLabel::clicked, this, &Vantiro::forgotPassword);
+    connect(lineEditUserName, &QLineEdit::textEdited, this, &Vantiro::enableLoginButn);
+    connect(lineEditPassword, &QLineEdit::textEdited, this, &Vantiro::enableLoginButn);
+
+    Util::loadAppFont();
+    Util::parseSupportModelList(nullptr);
+    util.loadLanguage();
+
+    setWindowTitle(QStringLiteral(" "));
+    // Changing the flags of a shown window hides it; the log-in page is also
+    // rebuilt while it is on screen.
+    if (windowFlags() != LoginWindowFlags)
+        setWindowFlags(LoginWindowFlags);
+
+    lineEditUserName->clear();
+    lineEditPassword->clear();
+    labelMessageLogin->hide();
+    lineEditPassword->clearFocus();
+    labelFotgot->setCursor(Qt::PointingHandCursor);
+
+    currentAccount = nullptr;
+    refreshAccountList();
+
+    if (!dbUtil)
+        dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+    dbUtil->takeListsFromModel();
+    dbUtil->dbManager = dbManager;
+
+    const double s = Util::getAppScale();
+    util.setLanguageFont(labelLogin, 13.5 * s);
+    util.setLanguageFont(labelFotgot, 10.5 * s);
+    util.setLanguageFont(labelMessageLogin, 10.5 * s);
+    util.setLanguageFont(toolButtonLogin, 13.5 * s);
+    util.setLanguageFont(lineEditUserName, 12 * s);
+    util.setLanguageFont(lineEditPassword, 12 * s);
+
+    lineEditUserName->setPlaceholderText(tr("Username"));
+    lineEditPassword->setPlaceholderText(tr("Password"));
+
+    if (settingUtil)
+        settingUtil->loadTestOverrides();
+    toolButtonLogin->setEnabled(false);
+
+    if (!databaseUsable())
+        showDatabaseFailure();
+}
+
+void Vantiro::showDatabaseFailure()
+{
+    // No log-in can succeed without the account table: say so instead of
+    // offering a log-in that always fails.
+    const QString reason = dbManager ? dbManager->openErrorText() : QString();
+    appLog(2, QStringLiteral("Vantiro::showDatabaseFailure ; database not open [%1]").arg(reason));
+    labelMessageLogin->setText(tr("The database cannot be opened, log-in is not possible.\n%1\nFolder: %2")
+                                   .arg(reason, DBManager::databaseFolder()));
+    labelMessageLogin->show();
+    lineEditUserName->setEnabled(false);
+    lineEditPassword->setEnabled(false);
+    toolButtonLogin->setEnabled(false);
+    labelFotgot->setEnabled(false);
+}
+
+void Vantiro::enableLoginButn(QString input)
+{
+    Q_UNUSED(input)
+    toolButtonLogin->setEnabled(!lineEditUserName->text().isEmpty() && !lineEditPassword->text().isEmpty() &&
+                                databaseUsable());
+}
+
+void Vantiro::refreshAccountList()
+{
+    dataHandler->loadAccountList();
+    accountList = dataHandler->getPTZAccountList();
+    if (!accountList.isEmpty() || !databaseUsable())
+        return;
+    // The table is never left without an account at the log-in window. Nobody
+    // is logged in here, so no earlier account's rights apply to this write.
+    dataHandler->setCurrentAccount(PTZAccount());
+    PTZAccount admin = AccountTable::defaultAdminAccount();
+    if (dataHandler->addAccount(admin))
+        appLog(4, QStringLiteral(
+                      "Vantiro::refreshAccountList ; account table empty, default account [%1] created")
+                      .arg(admin.userName));
+    else
+        appLog(2, QStringLiteral(
+                      "Vantiro::refreshAccountList ; account table empty, default account not created"));
+    accountList = dataHandler->getPTZAccountList();
+}
+
+void Vantiro::startLogin()
+{
+    PTZAccount input;
+    input.userName = lineEditUserName->text();
+    input.password = lineEditPassword->text();
+    appLog(4, QStringLiteral("%1 ; Try login account=[%2]")
+                  .arg(QStringLiteral("Vantiro::startLogin"), input.userName));
+    refreshAccountList();
+
+    if (!checkAccountPassword(input)) {
+        appLog(4, QStringLiteral("Check account or password Fail,userName==[%1]").arg(input.userName));
+        labelMessageLogin->show();
+        return;
+    }
+    appLog(4, QStringLiteral("Check account and password successful,userName==[%1]").arg(input.userName));
+    labelMessageLogin->hide();
+
+    const QString defaultName = AccountTable::defaultAdminAccount().userName;
+    if (accountList.size() == 1 && loggedInAccount.userName == defaultName &&
+        loggedInAccount.email.isEmpty()) {
+        appLog(4, QStringLiteral("Admin login First==[%1]").arg(loggedInAccount.userName));
+        int result = QDialog::Rejected;
+        {
+            EmailSetting dialog(dbManager, &util, currentAccount, nullptr);
+            result = dialog.exec();
+        }
+        if (result != QDialog::Accepted)
+            return;
+        loggedInAccount = *currentAccount;
+        refreshAccountList();
+    }
+    updateLastLogin(currentAccount);
+    openMainPage();
+}
+
+bool Vantiro::checkAccountPassword(PTZAccount &input)
+{
+    int matched = -1;
+    bool legacy = false;
+    for (int i = 0; i < accountList.size(); ++i) {
+        const PTZAccount &account = accountList.at(i);
+        if (account.userName != input.userName)
+            continue;
+        appLog(4, QStringLiteral("%2 ; userName==[%1] is existing")
+                      .arg(input.userName, QStringLiteral("Vantiro::checkAccountPassword")));
+        if (AccountPassword::verify(account.password, input.password, &legacy)) {
+            matched = i;
+            break;
+        }
+    }
+    if (matched < 0)
+        return false;
+
+    PTZAccount account = accountList.at(matched);
+    if (legacy && dbManager && dbManager->verifyAccountPassword(account, input.password)) {
+        // The stored form was upgraded to a hash; keep memory in step.
+        dataHandler->loadAccountList();
+        accountList = dataHandler->getPTZAccountList();
+    }
+    // The matched account always becomes the logged-in one, also when an earlier
+    // check (say, of a cancelled e-mail step) left another one set.
+    dataHandler->setCurrentAccount(account);
+    currentAccount = dataHandler->getCurrentAccountPtr();
+    input = *currentAccount;
+    loggedInAccount = *currentAccount;
+    if (!dbUtil)
+        dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+    dbUtil->currentAccount = currentAccount;
+    return true;
+}
+
+bool Vantiro::updateLastLogin(PTZAccount *account)
+{
+    if (!account)
+        return false;
+    account->lastLogin = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss.zzz"));
+    if (!dataHandler->modifyAccount(*account)) {
+        appLog(
+            3,
+            QStringLiteral("Vantiro::updateLastLogin ; lastLogin of [%1] not stored").arg(account->userName));
+        return false;
+    }
+    refreshAccountList();
+    return true;
+}
+
+// ---- main page ----
+
+void Vantiro::openMainPage()
+{
+    const bool admin = loggedInAccount.type == PTZAccount::AdminType;
+    const QString userType = admin ? QStringLiteral("Admin") : QStringLiteral("User");
+    if (admin)
+        askUserDataCollection();
+    if (gaManager)
+        gaManager->sendSystemInfo(QStringLiteral("UserType"), userType);
+
+    appCurrentScreen = screen();
+    mainPageActive = true;
+    hide();
+    closeMainPage();
+
+    mainPage = new MainPagePlaceholder(dbManager, nullptr);
+    connect(mainPage, &MainPagePlaceholder::announceLogout, this, &Vantiro::handleLogout,
+            Qt::QueuedConnection);
+    connect(mainPage, &MainPagePlaceholder::announceClose, this, &Vantiro::handleClose, Qt::QueuedConnection);
+    connect(mainPage, &MainPagePlaceholder::emitAppResolutionChange, this,
+            &Vantiro::handleAppResolutionChange, Qt::QueuedConnection);
+    if (firstLogin) {
+        mainPage->correctDeviceDataAtLogin();
+        firstLogin = false;
+    }
+    mainPage->show();
+}
+
+void Vantiro::closeMainPage()
+{
+    if (!mainPage)
+        return;
+    disconnect(mainPage, &MainPagePlaceholder::announceLogout, this, &Vantiro::handleLogout);
+    disconnect(mainPage, &MainPagePlaceholder::announceClose, this, &Vantiro::handleClose);
+    delete mainPage;
+    mainPage = nullptr;
+}
+
+void Vantiro::handleLogout()
+{
+    closeMainPage();
+    appLog(4, QStringLiteral("LOGOUT==[%1]").arg(loggedInAccount.userName));
+    initLoginPage();
+    show();
+}
+
+void Vantiro::handleAppResolutionChange()
+{
+    closeMainPage();
+    initLoginPage();
+    show();
+}
+
+void Vantiro::handleClose()
+{
+    closeMainPage();
+    appLog(4, QStringLiteral("Vantiro::handleClose"));
+    close();
+}
+
+void Vantiro::closeEvent(QCloseEvent *event)
+{
+    closeMainPage();
+    appLog(4, QStringLiteral("Vantiro::handleClose"));
+    if (gaManager)
+        gaManager->sendButtonClicked(QStringLiteral("VantiroClose"), QString());
+    event->accept();
+}
+
+void Vantiro::forgotPassword()
+{
+    hide();
+    if (forgotPasswordDialog) {
+        forgotPasswordDialog->close();
+        delete forgotPasswordDialog;
+        forgotPasswordDialog = nullptr;
+    }
+    forgotPasswordDialog = new ForgotPassword(this);
+    forgotPasswordDialog->setAccountList(dataHandler->getPTZAccountListPtr());
+    forgotPasswordDialog->setDBManager(dbManager);
+    forgotPasswordDialog->exec();
+
+    show();
+    forgotPasswordDialog->resetState();
+    forgotPasswordDialog->close();
+    delete forgotPasswordDialog;
+    forgotPasswordDialog = nullptr;
+    initLoginPage();
+}
+
+// ---- window ----
+
+void Vantiro::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!centerOnFirstResize)
+        return;
+    QScreen *target = QGuiApplication::screenAt(QCursor::pos());
+    if (!target)
+        target = QGuiApplication::primaryScreen();
+    if (target) {
+        const QRect area = target->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        appCurrentScreen = target;
+    }
+    centerOnFirstResize = false;
+}
+
+void Vantiro::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+}
+
+void Vantiro::systemResolutionChange(QRect geometry)
+{
+    Q_UNUSED(geometry)
+    QMutexLocker lock(&screenMutex);
+    util.resetScale();
+    initLoginPage();
+}
+
+void Vantiro::systemDPIChange(double dpi)
+{
+    Q_UNUSED(dpi)
+    QMutexLocker lock(&screenMutex);
+    util.resetScale();
+    initLoginPage();
+}
+
+// ---- statistics ----
+
+void Vantiro::sendButtonStatistics()
+{
+    QObject *source = sender();
+    QString name;
+    if (auto *button = qobject_cast<QToolButton *>(source);
+        button && button->objectName() == QLatin1String("toolButtonLogin"))
+        name = pageName + QStringLiteral("Login");
+    else if (auto *label = qobject_cast<ClickableLabel *>(source);
+             label && label->objectName() == QLatin1String("labelFotgot"))
+        name = pageName + QStringLiteral("Forgot");
+    if (!name.isEmpty() && gaManager)
+        gaManager->sendButtonClicked(name, QString());
+}
+
+QList<QPair<QString, QString>> Vantiro::systemInfoItems() const
+{
+    QList<QPair<QString, QString>> pairs;
+    const auto items = SystemInfoReport::collect(
+        appResolution, Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1),
+        timeouts().systemQueryMs);
+    for (const auto &item : items)
+        pairs << qMakePair(item.key, item.value);
+    return pairs;
+}
+
+void Vantiro::collectSystemInfo()
+{
+    const auto items = SystemInfoReport::collect(
+        appResolution, Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1),
+        timeouts().systemQueryMs);
+    for (const auto &item : items) {
+        if (!item.logText.isEmpty())
+            appLog(4, item.logText);
+        if (gaManager)
+            gaManager->sendSystemInfo(item.key, item.value);
+    }
+}
+
+void Vantiro::askUserDataCollection()
+{
+    const QString group = QStringLiteral("GoogleAnalytics");
+    const QString key = QStringLiteral("NeedShowHintDlg");
+    if (Util::readSettingInt(group, key, 1) == 0)
+        return;
+    if (!GoogleAnalyticsManager::isUserDataCollectAgree()) {
+        DialogShowYesNoMessage box(nullptr);
+        box.setMessage(tr("User Data Collection"), tr("Is user data collection allowed?"));
+        box.setOkText(tr("Allow"));
+        box.setCancelText(tr("Deny"));
+        box.setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (appResolution == 1080)
+            box.resize(400, 380);
+        else
+            box.resize(350, 250);
+        if (box.exec() == DialogShowYesNoMessage::ResultOk && gaManager) {
+            gaManager->setUserDataCollectAgree(1);
+            collectSystemInfo();
+        }
+    }
+    // Asked at most once per settings file, whatever the answer.
+    Util::writeSettingInt(group, key, 0);
+}

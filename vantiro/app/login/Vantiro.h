@@ -1,0 +1,137 @@
+#pragma once
+
+#include <PTZAccount.h>
+#include <Util.h>
+
+#include <QList>
+#include <QMainWindow>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+class ClickableLabel;
+class DBManager;
+class DBUtil;
+class DataHandler;
+class ForgotPassword;
+class MainPagePlaceholder;
+class MsgHandler;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class SettingUtil;
+
+// The program's main window: the log-in page, and the owner of everything that
+// lives as long as the program (database, singletons, statistics thread, main
+// page). Its destructor shuts the program down in a fixed order.
+class Vantiro : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Waits of the constructor and destructor; tests shorten them before
+    // creating a window.
+    struct Timeouts
+    {
+        int systemQueryMs = 30000;  // each system-information query
+        int gaCloseStepMs = 50;     // statistics thread: one wait step
+        int gaCloseSteps = 100;     // statistics thread: number of steps
+        int streamFreeStepMs = 200; // stream-freeing threads: one wait step
+        int streamFreeSteps = 101;  // stream-freeing threads: number of steps
+    };
+    static void setTimeouts(const Timeouts &timeouts);
+    static Timeouts timeouts();
+
+    explicit Vantiro(QWidget *parent = nullptr);
+    ~Vantiro() override;
+
+    bool checkAccountPassword(PTZAccount &input);
+    void initLoginPage();
+    void refreshAccountList();
+    bool updateLastLogin(PTZAccount *account);
+    void openMainPage();
+    void closeMainPage();
+    // Reports the program, system and layout to the log and the statistics.
+    void collectSystemInfo();
+    // The items collectSystemInfo queues, in order (key, value).
+    QList<QPair<QString, QString>> systemInfoItems() const;
+
+    // For the program's checks and the tests.
+    MainPagePlaceholder *mainPageWindow() const { return mainPage; }
+    ForgotPassword *forgotPasswordWindow() const { return forgotPasswordDialog; }
+    PTZAccount *currentAccountRecord() const { return currentAccount; }
+    PTZAccount loggedInAccountCopy() const { return loggedInAccount; }
+    DBManager *databaseManager() const { return dbManager; }
+    bool databaseUsable() const;
+
+public slots:
+    void startLogin();
+    void forgotPassword();
+    void enableLoginButn(QString input);
+    void handleLogout();
+    void handleClose();
+    void handleAppResolutionChange();
+    void systemResolutionChange(QRect geometry);
+    void systemDPIChange(double dpi);
+
+private slots:
+    void sendButtonStatistics();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadLoginForm();
+    void askUserDataCollection();
+    void showDatabaseFailure();
+    // The NDI handler (which starts the NDI service program) is not part of this
+    // build: these two are where it is created and stopped.
+    void startNdiHandler();
+    void stopNdiHandler();
+    // Live count of the stream-freeing threads; none exist in this build.
+    int freeRtspThreadCount() const;
+
+    // Form widgets.
+    QWidget *form = nullptr;
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+    QWidget *widget_2 = nullptr;
+    QWidget *widget_bg = nullptr;
+    QVBoxLayout *verticalLayout = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QVBoxLayout *verticalLayout_3 = nullptr;
+    QVBoxLayout *verticalLayout_4 = nullptr;
+    QGridLayout *gridLayout = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLabel *labelLoginPic = nullptr;
+    QLabel *labelLogin = nullptr;
+    QLineEdit *lineEditUserName = nullptr;
+    QLineEdit *lineEditPassword = nullptr;
+    QLabel *labelUserName = nullptr;
+    QLabel *labelPassword = nullptr;
+    QLabel *labelMessageLogin = nullptr;
+    QToolButton *toolButtonLogin = nullptr;
+    ClickableLabel *labelFotgot = nullptr;
+
+    QString pageName = QStringLiteral("LoginPage");
+    DBManager *dbManager = nullptr;
+    ForgotPassword *forgotPasswordDialog = nullptr;
+    MainPagePlaceholder *mainPage = nullptr;
+    bool firstLogin = true;
+    DataHandler *dataHandler = nullptr;
+    QList<PTZAccount> accountList;
+    Util util;
+    PTZAccount *currentAccount = nullptr;
+    PTZAccount loggedInAccount;
+    DBUtil *dbUtil = nullptr;
+    SettingUtil *settingUtil = nullptr;
+    MsgHandler *msgHandler = nullptr;
+    QMutex screenMutex;
+    bool centerOnFirstResize = true;
+};
