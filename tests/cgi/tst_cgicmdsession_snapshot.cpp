@@ -5,6 +5,8 @@
 
 #include "SessionTestRig.h"
 
+#include "../core/CaptureLogger.h"
+
 #include "DataHandler.h"
 #include "TemplateUtil.h"
 
@@ -110,10 +112,21 @@ private slots:
         auto item = itemFor(cam.get(), folder);
         QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
         QSignalSpy pictures(item.get(), &CameraItem::snapshotReady);
+        CaptureLogger capture;
+        capture.attach();
 
         item->getCgiCmdSession()->sendCmd(0, true);
         QVERIFY(item->getCgiCmdSession()->isSnapshotPending());
         QTRY_COMPARE(message.count(), 1);
+        capture.detach();
+        QCOMPARE(capture.levelOf(QStringLiteral("Send Snapshot Once Cmd")), 4);
+        QCOMPARE(capture.levelOf(QStringLiteral("saveSnapshot success.")), 4);
+        // The webui steps after the first are logged with their paths.
+        const QStringList stepNames{QStringLiteral("Second"), QStringLiteral("Third")};
+        for (int i = 1; i < steps.size(); ++i)
+            QCOMPARE(capture.levelOf(QStringLiteral("CgiCmdSession::sendSnapshotRequest%1 %2")
+                                         .arg(stepNames.at(i - 1), steps.at(i).mid(1))),
+                     4);
         QCOMPARE(message.first().at(0).toString(), QStringLiteral("Snapshot Success"));
         const QString path = folder + QStringLiteral("/Snapshot01.jpg");
         QCOMPARE(message.first().at(1).toString(), CgiCmdSession::snapshotSavedMessage(path));
@@ -222,12 +235,17 @@ private slots:
         }
         auto item = itemFor(cam.get(), folder);
         QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
+        CaptureLogger capture;
+        capture.attach();
         std::unique_ptr<FileSizeLimit> limit;
         if (kind == "full")
             limit = std::make_unique<FileSizeLimit>(100);
         item->getCgiCmdSession()->sendCmd(0, true);
         QTRY_COMPARE(message.count(), 1);
         limit.reset();
+        capture.detach();
+        QCOMPARE(capture.matching(QStringLiteral("saveSnapshot success.")).size(), 0);
+        QCOMPARE(capture.levelOf(QStringLiteral("saveSnapshot failed.")), 4);
         QCOMPARE(message.first().at(0).toString(), errorTitle);
         QCOMPARE(message.first().at(1).toString(), errorText);
         QVERIFY(snapshotFiles(checked).isEmpty());
