@@ -93,6 +93,7 @@ private slots:
     void cancelBeforeStartSendsNothing();
     void detachedOwnerHearsNothing();
     void expiryAndFinishedMarks();
+    void runningItemStopsCooperatively();
 
 private:
     SimCamera *startCamera(int family, int index);
@@ -782,6 +783,39 @@ void TstCgiLinkItem::expiryAndFinishedMarks()
     QVERIFY(!done->isExpired());
     done->markFinished();
     QVERIFY(done->isExpired());
+}
+
+void TstCgiLinkItem::runningItemStopsCooperatively()
+{
+    SimCamera *cam = startCamera(0, 20);
+    QVERIFY(cam);
+    cam->http()->addFault(HttpFault::stopMidUpload(QStringLiteral("/system/"), 64 * 1024));
+    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(48 * 1024 * 1024, 'r'));
+
+    // Stopped by the front end's retirement: cancel, then end the thread.
+    auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 60000, 60000);
+    item->startCgiLinkItem();
+    QVERIFY(cam->http()->waitForRequestCount(1, 10000));
+    QVERIFY(item->cancel(QStringLiteral("expired")));
+    QVERIFY(item->stopAndWait(5000));
+    QVERIFY(!item->isRunning());
+    item.reset();
+
+    // Deleted while the upload hangs: the destructor ends the thread itself,
+    // and the abort of the request is no result for anyone.
+    auto other = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 60000, 60000);
+    QList<int> direct;
+    connect(other.get(), &CgiLinkItem::replyCgiResult, this,
+            [&direct](CGI_FUNCTION_TYPE, PTZDevice, CgiErrorMsg error, qint64) {
+                direct.append(error.networkError);
+            });
+    other->startCgiLinkItem();
+    QVERIFY(cam->http()->waitForRequestCount(2, 10000));
+    other.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(sink.results.size(), 1);
+    QCOMPARE(sink.results.first().error.networkError, 5);
+    QVERIFY(direct.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCgiLinkItem)

@@ -61,6 +61,7 @@ private slots:
     void targetThatCannotBeReplacedGetsNumberedName();
     void startIsIgnoredForUnknownIdAndRepeated();
     void finishedItemsAreSwept();
+    void concurrentDownloadsReportOnceEach();
     void logsCarryNoPassword();
     void stalledRequestIsAborted();
 
@@ -359,6 +360,36 @@ void TstDownload::stalledRequestIsAborted()
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(partFilesIn(dir->path()).isEmpty());
+}
+
+void TstDownload::concurrentDownloadsReportOnceEach()
+{
+    QMap<qint64, QByteArray> expected;
+    QMap<qint64, QString> targets;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/f%1.bin").arg(i);
+        const QByteArray content = randomBytes(20000 + i * 1000, quint32(i));
+        if (i % 4 != 3) // every fourth is missing on the server
+            server->addFile(path, content);
+        const QString target = dir->filePath(QStringLiteral("out/f%1.bin").arg(i));
+        const qint64 id = util->addDownload(server->baseUrl() + path, target);
+        expected.insert(id, i % 4 != 3 ? content : QByteArray());
+        targets.insert(id, target);
+    }
+    for (qint64 id : expected.keys())
+        util->startDownload(id);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), expected.size(), 20000);
+    QTest::qWait(150);
+    QCOMPARE(results.size(), expected.size());
+    QSet<qint64> seen;
+    for (const DownloadResult &r : qAsConst(results)) {
+        QVERIFY(!seen.contains(r.linkId));
+        seen.insert(r.linkId);
+        const QByteArray content = expected.value(r.linkId);
+        QCOMPARE(r.success, !content.isEmpty());
+        QCOMPARE(r.path, targets.value(r.linkId));
+        QCOMPARE(readAll(r.path), content);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDownload)

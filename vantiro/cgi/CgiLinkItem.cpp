@@ -230,10 +230,14 @@ void CgiLinkItem::run()
         delete timeoutTimer;
         timeoutTimer = nullptr;
     }
+    // A loop stopped without a result (owner detached, item deleted) stays
+    // silent: the abort below must not be read as the camera's answer.
+    if (networkManager)
+        networkManager->disconnect();
     if (currentReply) {
         QNetworkReply *reply = currentReply;
         currentReply = nullptr;
-        reply->disconnect(this);
+        reply->disconnect();
         reply->abort();
         delete reply;
     }
