@@ -1,0 +1,623 @@
+#include "CgiUtil.h"
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "CameraItem.h"
+#include "CgiLinkData.h"
+#include "CgiReciverHandler.h"
+#include "CgiRoads.h"
+#include "MsgHandler.h"
+#include "TemplateUtil.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+std::atomic<int> CgiUtil::liveItems{0};
+
+namespace {
+
+QMutex defaultTimingMutex;
+CgiUtil::Timing &defaultTimingRef()
+{
+    static CgiUtil::Timing timing;
+    return timing;
+}
+
+void registerTypesOnce()
+{
+    static const bool done = [] {
+        qRegisterMetaType<CGI_FUNCTION_TYPE>("CGI_FUNCTION_TYPE");
+        qRegisterMetaType<CgiErrorMsg>("CgiErrorMsg");
+        qRegisterMetaType<PTZDevice>("PTZDevice");
+        qRegisterMetaType<DeviceList>("DeviceList");
+        qRegisterMetaType<CgiLinkData>("CgiLinkData");
+        qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+const QString retiredByLimit = QStringLiteral("Cancelled: too many requests of this kind to the device");
+const QString retiredByConflict = QStringLiteral("Cancelled: address conflict");
+const QString retiredAsOld = QStringLiteral("Cancelled: no progress for too long");
+const QString retiredByShutdown = QStringLiteral("Cancelled: shutting down");
+
+} // namespace
+
+void CgiUtil::setDefaultTiming(const Timing &timing)
+{
+    QMutexLocker lock(&defaultTimingMutex);
+    defaultTimingRef() = timing;
+}
+
+CgiUtil::Timing CgiUtil::defaultTiming()
+{
+    QMutexLocker lock(&defaultTimingMutex);
+    return defaultTimingRef();
+}
+
+CgiUtil::CgiUtil(QObject *parent)
+    : QObject(parent), receiverThread(new QThread), sender(new CgiSenderHandler(QStringLiteral("CgiUtil"))),
+      receiver(new CgiReciverHandler(QStringLiteral("CgiUtil"))), timings(defaultTiming())
+{
+    registerTypesOnce();
+    msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
+    keyLimit = DefaultPerKeyLimit;
+
+    cleanupTimer.setInterval(timings.cleanupIntervalMs);
+    connect(&cleanupTimer, &QTimer::timeout, this, &CgiUtil::clearCgiMap);
+    cleanupTimer.start();
+
+    receiverThread->setObjectName(QStringLiteral("CgiReciver"));
+    receiver->moveToThread(receiverThread.get());
+    sender->setStaleAgeMs(timings.senderStaleAgeMs);
+
+    CgiReciverHandler *r = receiver.get();
+    CgiSenderHandler *s = sender.get();
+    connect(r, &CgiReciverHandler::replyCgiResult, this, &CgiUtil::handleCgiResult);
+    connect(s, &CgiSenderHandler::emitLinkIdDataMap, r, &CgiReciverHandler::handleLinkIdDataMap);
+    connect(s, &CgiSenderHandler::replyCgiNetworkReply, r, &CgiReciverHandler::makeReplyLink);
+    // The sender reads each finished reply on its own thread (the reply
+    // belongs there) and hands the receiver what it brought.
+    connect(s, &CgiSenderHandler::replyCgiReplyData, r, &CgiReciverHandler::handleReplyData);
+    connect(s, &CgiSenderHandler::emitSenderError, r, &CgiReciverHandler::handleSenderError);
+    connect(r, &CgiReciverHandler::emitRemoveLinkId, s, &CgiSenderHandler::handleRemoveLinkId);
+    connect(r, &CgiReciverHandler::replyCgiFinished, s, &CgiSenderHandler::handleFinishedLinkId);
+    connect(s, &CgiSenderHandler::emitNetworkObjReady, this, &CgiUtil::doCgiSendConnect);
+    connect(s, &QThread::finished, this, &CgiUtil::handleSenderRestart);
+    connect(s, &CgiSenderHandler::emitResetNetworkReady, r, &CgiReciverHandler::handleSenderResetNetwork);
+
+    receiverThread->start(QThread::InheritPriority);
+    sender->start(QThread::InheritPriority);
+
+    timeoutTick.setInterval(timings.timeoutTickMs);
+    connect(&timeoutTick, &QTimer::timeout, r, &CgiReciverHandler::handleTimeOutCgi);
+    connect(&timeoutTick, &QTimer::timeout, s, &CgiSenderHandler::handleTimeOutCgi);
+    timeoutTick.start();
+
+    networkRenewalTimer.setInterval(timings.renewalIntervalMs);
+    networkRenewalTimer.setSingleShot(true);
+    connect(&networkRenewalTimer, &QTimer::timeout, this, &CgiUtil::handleClearCgiNetWork);
+
+    appLog(4, QStringLiteral("[%1]clearCgiNetWorkTimer start").arg(QStringLiteral("CgiUtil::CgiUtil")));
+}
+
+CgiUtil::~CgiUtil()
+{
+    shuttingDown = true;
+    // 1-2: no further renewal cycle.
+    restartAllowed = false;
+    disconnect(sender.get(), &QThread::finished, this, &CgiUtil::handleSenderRestart);
+    networkRenewalTimer.stop();
+    // Nothing below may start a clean-up pass while the lists are taken apart.
+    cleanupTimer.stop();
+    stopNetworkRenewal();
+
+    // 3-5: the sender's loop ends on its run flag; stop() waits for the thread
+    // and empties its table.
+    disconnect(sender.get(), &CgiSenderHandler::emitResetNetworkReady, receiver.get(),
+               &CgiReciverHandler::handleSenderResetNetwork);
+    sender->stop();
+    disconnect(&timeoutTick, nullptr, nullptr, nullptr);
+    timeoutTick.stop();
+    sender.reset();
+
+    // 6: the receiver's slots are short; its thread ends on quit().
+    disconnect(receiver.get(), &CgiReciverHandler::replyCgiResult, this, &CgiUtil::handleCgiResult);
+    receiverThread->quit();
+    if (receiverThread->wait(QDeadlineTimer(timings.receiverStopWaitMs))) {
+        receiver.reset();
+        receiverThread.reset();
+    } else {
+        // Never deleted while it runs: left to the end of the process.
+        appLog(2, QStringLiteral("[%1]receiver thread still runs after %2 ms")
+                      .arg(QStringLiteral("CgiUtil::~CgiUtil"))
+                      .arg(timings.receiverStopWaitMs));
+        receiver.release();
+        receiverThread.release();
+    }
+
+    // 7-8: retire every item; all were told to stop at once, so one shared
+    // wait covers them.
+    disconnect(&cleanupTimer, nullptr, nullptr, nullptr);
+    {
+        QMutexLocker lock(&linkMapMutex);
+        for (auto it = linkMap.begin(); it != linkMap.end();)
+            it = retireLocked(it, retiredByShutdown);
+        keyIndex.clear();
+    }
+    deleteCgiItem(false);
+    {
+        // Items whose threads did not end in time: each deletes itself when
+        // its thread finishes. They are detached and reach nobody.
+        QMutexLocker lock(&deletionMutex);
+        for (CgiLinkItem *item : qAsConst(deletionList)) {
+            connect(item, &QThread::finished, item, &QObject::deleteLater);
+            if (!item->isRunning())
+                item->deleteLater(); // ended before the connection was made
+        }
+        deletionList.clear();
+    }
+
+    // 9
+    TemplateUtil<MsgHandler>::release(msgHandler);
+}
+
+// ---- Renewal of the sender's network object ----
+
+void CgiUtil::doCgiSendConnect()
+{
+    ++networkReadyCount;
+    if (!sender || !sender->hasNetworkManager()) {
+        appLog(2, QStringLiteral("[%1]nullptr networkAccessManager").arg(QStringLiteral("CgiUtil::doCgiSendConnect")));
+        return;
+    }
+    // The manager's replies are read by the sender itself and reach the
+    // receiver as data; the manager is not wired to the receiver.
+    sender->setSendEnabled(true);
+    if (timings.renewalIntervalMs > 0 && restartAllowed)
+        networkRenewalTimer.start();
+}
+
+void CgiUtil::handleClearCgiNetWork()
+{
+    stopNetworkRenewal();
+}
+
+void CgiUtil::stopNetworkRenewal()
+{
+    if (sender && sender->hasNetworkManager()) {
+        // Requests still running are cancelled and reported by the sender
+        // before its manager goes; waiting ones stay queued for the next run.
+        sender->setSendEnabled(false);
+        sender->setRunFlag(false);
+    } else {
+        appLog(2,
+               QStringLiteral("[%1]nullptr networkAccessManager").arg(QStringLiteral("CgiUtil::handleClearCgiNetWork")));
+    }
+    appLog(4, QStringLiteral("clearCgiNetWorkTimer timeOut"));
+}
+
+void CgiUtil::handleSenderRestart()
+{
+    if (!restartAllowed || !sender)
+        return;
+    sender->start(QThread::InheritPriority);
+    appLog(4, QStringLiteral("[%1]clearCgiNetWorkTimer start").arg(QStringLiteral("CgiUtil::handleSenderRestart")));
+}
+
+// ---- Requests ----
+
+bool CgiUtil::isIPConflictBanFunction(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
+{
+    return CgiRoads::isIPConflictBanFunction(cgiType, device);
+}
+
+bool CgiUtil::isFileUploadCgiType(CGI_FUNCTION_TYPE cgiType)
+{
+    return CgiRoads::isFileUploadCgiType(cgiType);
+}
+
+bool CgiUtil::admitRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
+{
+    if (!mainPageActive.load() || shuttingDown)
+        return false;
+    if (isIPConflictBanFunction(cgiType, device)) {
+        QMutexLocker lock(&linkMapMutex);
+        retireKeyLocked(QStringLiteral("%1[%2]").arg(device.did).arg(int(CGI_AUTHENTICATION_QUERY)),
+                        retiredByConflict);
+        return false;
+    }
+    return true;
+}
+
+void CgiUtil::sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, bool setFromTimer)
+{
+    if (admitRequest(cgiType, device))
+        createCgiLink(cgiType, device, QString(), CgiRoads::DefaultIdlePauseMs, setFromTimer);
+}
+
+void CgiUtil::sendCgiRequestWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,
+                                     int length, bool setFromTimer)
+{
+    if (admitRequest(cgiType, device))
+        createCgiLinkWithData(cgiType, device, data, length, CgiRoads::DefaultIdlePauseMs, setFromTimer);
+}
+
+qint64 CgiUtil::sendEnableISP(const PTZDevice &device)
+{
+    return createCgiLink(CGI_ENABLE_ISP, device, QString(), CgiRoads::DefaultIdlePauseMs, false);
+}
+
+qint64 CgiUtil::sendPTZUpdatePreOff(const PTZDevice &device)
+{
+    return createCgiLink(CGI_PTZ_UPDATE_PRE_OFF, device, QString(), CgiRoads::DefaultIdlePauseMs, false);
+}
+
+qint64 CgiUtil::sendUploadFirmwareFile(const PTZDevice &device, const QString &filePath)
+{
+    return createCgiLink(CGI_UPLOAD_FIRMWARE, device, filePath, CgiRoads::FirmwareUploadIdlePauseMs, false);
+}
+
+qint64 CgiUtil::createCgiLink(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
+                              int idlePauseMs, bool setFromTimer)
+{
+    if (isIPConflictBanFunction(cgiType, device) || shuttingDown)
+        return -1;
+    if (isFileUploadCgiType(cgiType))
+        return registerAndStart(newLinkItem(cgiType, device, cgiArg, idlePauseMs, setFromTimer));
+
+    const CgiLinkData data(Util::nextLinkId(), cgiType, device, cgiArg, setFromTimer);
+    sender->enqueue(data);
+    return data.linkId;
+}
+
+qint64 CgiUtil::createCgiLinkWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,
+                                      int length, int idlePauseMs, bool setFromTimer)
+{
+    if (isIPConflictBanFunction(cgiType, device) || shuttingDown)
+        return -1;
+    CgiLinkItem *item = newLinkItem(cgiType, device, QString(), idlePauseMs, setFromTimer);
+    item->setRecordingData(data, length);
+    return registerAndStart(item);
+}
+
+CgiLinkItem *CgiUtil::newLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
+                                  int idlePauseMs, bool setFromTimer)
+{
+    // The item gets no owner: the front end connects it itself, queued, so
+    // that a result produced on this thread (a cancel under the link-map lock)
+    // is handled later instead of inside the caller.
+    auto *item = new CgiLinkItem(cgiType, device, cgiArg, nullptr, idlePauseMs, setFromTimer);
+    item->setTimeouts(timings.itemRequestTimeoutMs, timings.itemUploadSilenceTimeoutMs,
+                      timings.itemResponseAfterUploadTimeoutMs);
+    item->setExpiryMs(timings.itemExpiryMs);
+    connect(item, &CgiLinkItem::replyCgiResult, this, &CgiUtil::handleCgiResult, Qt::QueuedConnection);
+    connect(item, &CgiLinkItem::popUploadProgressValue, this, &CgiUtil::getUploadProgressValue,
+            Qt::QueuedConnection);
+    // Counted through a child: the item's destructor disconnects its own
+    // signals before destroyed() would be sent.
+    ++liveItems;
+    auto *tracker = new QObject(item);
+    connect(tracker, &QObject::destroyed, [] { --liveItems; });
+    return item;
+}
+
+qint64 CgiUtil::registerAndStart(CgiLinkItem *item)
+{
+    const qint64 linkId = item->getLinkId();
+    {
+        QMutexLocker lock(&linkMapMutex);
+        applyPerKeyRuleLocked(item);
+        const auto old = linkMap.find(linkId);
+        if (old != linkMap.end() && old.value() != item)
+            retireLocked(old, retiredByLimit);
+        linkMap.insert(linkId, item);
+        keyIndex.insert(item->describe(), linkId);
+    }
+    item->startCgiLinkItem();
+    return linkId;
+}
+
+// ---- Per-key rule and retirement (link-map lock held) ----
+
+void CgiUtil::applyPerKeyRuleLocked(const CgiLinkItem *item)
+{
+    const QString key = item->describe();
+    if (keyIndex.count(key) >= keyLimit)
+        retireKeyLocked(key, retiredByLimit);
+    // A new log-in probe makes every older one of the device meaningless.
+    if (item->getCgiType() == CGI_AUTHENTICATION_QUERY)
+        retireKeyLocked(key, retiredByLimit);
+}
+
+void CgiUtil::retireKeyLocked(const QString &key, const QString &reason)
+{
+    const QList<qint64> ids = keyIndex.values(key);
+    for (qint64 id : ids) {
+        const auto it = linkMap.find(id);
+        if (it != linkMap.end())
+            retireLocked(it, reason);
+    }
+    keyIndex.remove(key);
+}
+
+CgiUtil::LinkMap::iterator CgiUtil::retireLocked(LinkMap::iterator position, const QString &reason)
+{
+    if (position == linkMap.end())
+        return position;
+    CgiLinkItem *item = position.value();
+    // An item retired before its result reports a cancelled one, so every
+    // request a caller made is answered. The result is queued to this object.
+    item->cancel(reason);
+    {
+        QMutexLocker lock(&deletionMutex);
+        item->detachOwner();
+        if (!deletionList.contains(item))
+            deletionList.append(item);
+    }
+    keyIndex.remove(item->describe(), position.key());
+    return linkMap.erase(position);
+}
+
+// ---- Clean-up and deletion (GUI thread) ----
+
+void CgiUtil::clearCgiMap()
+{
+    if (!mainPageActive.load() || shuttingDown)
+        return;
+    if (cleanupRunning) {
+        ++reentrantPasses;
+        return;
+    }
+    cleanupRunning = true;
+    {
+        QMutexLocker lock(&linkMapMutex);
+        for (auto it = linkMap.begin(); it != linkMap.end();) {
+            CgiLinkItem *item = it.value();
+            if (item->isExpired()) {
+                it = retireLocked(it, retiredAsOld);
+                continue;
+            }
+            if (item->isFinished())
+                item->markFinished();
+            ++it;
+        }
+    }
+    deleteCgiItem(true);
+    cleanupRunning = false;
+}
+
+void CgiUtil::deleteCgiItem(bool processEvents)
+{
+    if (deletionRunning)
+        return;
+    deletionRunning = true;
+    QList<CgiLinkItem *> taken;
+    bool locked = false;
+    for (int attempt = 0; attempt < DeletionLockTries; ++attempt) {
+        if (deletionMutex.tryLock()) {
+            locked = true;
+            break;
+        }
+        if (processEvents)
+            Util::waitMs(WaitStepMs);
+        else
+            QThread::msleep(WaitStepMs);
+    }
+    if (!locked) {
+        deletionRunning = false;
+        return; // the next pass tries again
+    }
+    taken.swap(deletionList);
+    deletionMutex.unlock();
+
+    QList<CgiLinkItem *> stillRunning;
+    const QDeadlineTimer sharedDeadline(qint64(ItemStopTries) * WaitStepMs);
+    for (CgiLinkItem *item : qAsConst(taken)) {
+        if (processEvents) {
+            for (int attempt = 0; attempt < ItemStopTries && item->isRunning(); ++attempt)
+                Util::waitMs(WaitStepMs);
+        } else {
+            // Every retired item was told to stop at the same moment: one
+            // deadline bounds the wait for all of them.
+            item->wait(sharedDeadline);
+        }
+        if (item->isRunning()) {
+            appLog(2, QStringLiteral("[%1]CgiLink isRunning HashKey=[%2]")
+                          .arg(QStringLiteral("CgiUtil::deleteCgiItem"), item->describe()));
+            stillRunning << item;
+            continue;
+        }
+        delete item;
+    }
+    if (!stillRunning.isEmpty()) {
+        // Never deleted while its thread runs: kept for the next pass.
+        QMutexLocker lock(&deletionMutex);
+        deletionList = stillRunning + deletionList;
+    }
+    deletionRunning = false;
+}
+
+// ---- Device-information poll ----
+
+QStringList CgiUtil::dialectProbeModels()
+{
+    if (probeModels.isEmpty()) {
+        const CameraItem families;
+        for (int family = 0; family < 3; ++family)
+            probeModels << families.getSupportModelList(family).value(0);
+    }
+    return probeModels;
+}
+
+void CgiUtil::sendGetDeviceInfoList(const DeviceList &devices)
+{
+    const DeviceList list = devices;
+    for (const PTZDevice &listed : list) {
+        if (listed.status != 1 && listed.status != 2)
+            continue;
+        PTZDevice device = listed;
+        switch (device.isCheckedModel) {
+        case 0:
+        case 1:
+        case 2:
+            device.cameraModel = dialectProbeModels().value(device.isCheckedModel);
+            break;
+        case 3:
+            appLog(4, QStringLiteral("Unknown CGI Model Type of device, send 3 type CGI for getting device "
+                                     "Info.did=[%1] IP=[%2] ")
+                          .arg(device.did)
+                          .arg(device.cameraIP));
+            device.cameraModel.clear();
+            break;
+        default:
+            break;
+        }
+        sendGetDeviceInfo(device, true);
+    }
+}
+
+void CgiUtil::sendGetDeviceInfo(const PTZDevice &device, bool setFromTimer)
+{
+    if (!mainPageActive.load() || shuttingDown)
+        return;
+    if (Util::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
+        // The dialect is unknown: ask in each one; the camera answers in its own.
+        for (const QString &model : dialectProbeModels()) {
+            PTZDevice probe = device;
+            probe.cameraModel = model;
+            createCgiLink(CGI_DEVICE_INFO, probe, QString(), CgiRoads::DefaultIdlePauseMs, true);
+        }
+        return;
+    }
+    createCgiLink(CGI_DEVICE_INFO, device, QString(), CgiRoads::DefaultIdlePauseMs, setFromTimer);
+}
+
+// ---- Results ----
+
+void CgiUtil::applyAuthorizationResult(PTZDevice &device, const CgiErrorMsg &cgiErrorMsg)
+{
+    const QString caller = QStringLiteral("CgiUtil::handleCgiResult");
+    const int error = cgiErrorMsg.networkError;
+    QString text;
+    if (error == CgiErrorMsg::NoError) {
+        device.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
+        text = QStringLiteral("%1 auth pass did=%2 IP=%3 error=%4")
+                   .arg(caller)
+                   .arg(device.did)
+                   .arg(device.cameraIP)
+                   .arg(error);
+    } else if (error == CgiErrorMsg::AuthenticationRequired) {
+        device.setAuthStatus(DEVICE_AUTH_FAIL, 0);
+        text = QStringLiteral("%1 auth false did=%2 IP=%3 error=%4")
+                   .arg(caller)
+                   .arg(device.did)
+                   .arg(device.cameraIP)
+                   .arg(error);
+    } else {
+        device.setAuthStatus(DEVICE_AUTH_UNKNOW, error);
+        text = QStringLiteral("%1 auth error did=%2 IP=%3 error=%4 ErStr=[%5] http=[%6] httpEr=[%7]")
+                   .arg(caller)
+                   .arg(device.did)
+                   .arg(device.cameraIP)
+                   .arg(error)
+                   .arg(cgiErrorMsg.errorString)
+                   .arg(cgiErrorMsg.httpStatusCode)
+                   .arg(cgiErrorMsg.httpReason);
+    }
+    appLog(7, text);
+}
+
+void CgiUtil::handleCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiErrorMsg cgiErrorMsg,
+                              qlonglong linkId)
+{
+    if (shuttingDown)
+        return;
+    const int error = cgiErrorMsg.networkError;
+    switch (cgiType) {
+    case CGI_DEVICE_INFO:
+        if (error == CgiErrorMsg::NoError)
+            emit getDeviceInfo(device);
+        else
+            emit replyDeviceInfoError(device);
+        if (error == CgiErrorMsg::AuthenticationRequired) {
+            device.setAuthStatus(DEVICE_AUTH_FAIL, 0, QString());
+            emit getAuthorizationStatus(device);
+        }
+        break;
+    case CGI_UPLOAD_FIRMWARE:
+        emit replyFirmwareUploadResult(linkId, cgiErrorMsg);
+        break;
+    case CGI_PTZ_UPDATE_PRE_OFF:
+        emit replyPtzPreOffResult(linkId, cgiErrorMsg);
+        break;
+    case CGI_ENABLE_ISP:
+        emit replyEnableISP(linkId, cgiErrorMsg);
+        break;
+    case CGI_FACTORY_RESET:
+        emit getFactoryResetResult(device, cgiErrorMsg);
+        break;
+    case CGI_AUTHENTICATION_QUERY:
+        applyAuthorizationResult(device, cgiErrorMsg);
+        emit getAuthorizationStatus(device);
+        break;
+    case CGI_REBOOT:
+        emit getRebootResult(device, QNetworkReply::NetworkError(error));
+        break;
+    case CGI_GET_STREAM_MODE:
+        if (error == CgiErrorMsg::NoError)
+            emit replyStreamStatus(device);
+        break;
+    case CGI_GET_NDI_INFO:
+        if (error == CgiErrorMsg::NoError)
+            emit replyNDIInfo(device);
+        break;
+    case CGI_GET_FRAME_RATE:
+        if (error == CgiErrorMsg::NoError)
+            emit replyFrameRateInfo(device);
+        break;
+    default:
+        break;
+    }
+}
+
+void CgiUtil::getUploadProgressValue(qlonglong linkId, int percent)
+{
+    if (!shuttingDown)
+        emit popUploadProgressValue(linkId, percent);
+}
+
+bool CgiUtil::isExistMutexLocked()
+{
+    if (busyMutex.tryLock()) {
+        busyMutex.unlock();
+        return false;
+    }
+    return true;
+}
+
+// ---- Checks ----
+
+int CgiUtil::registeredCount() const
+{
+    QMutexLocker lock(&linkMapMutex);
+    return linkMap.size();
+}
+
+int CgiUtil::registeredCount(const QString &key) const
+{
+    QMutexLocker lock(&linkMapMutex);
+    return keyIndex.count(key);
+}
+
+int CgiUtil::pendingDeletionCount() const
+{
+    QMutexLocker lock(&deletionMutex);
+    return deletionList.size();
+}
+
+int CgiUtil::livePerRequestItems()
+{
+    return liveItems.load();
+}
