@@ -97,6 +97,9 @@ private slots:
 
 private:
     SimCamera *startCamera(int family, int index);
+    // A storks camera that stops reading firmware after stopAfterBytes, and a
+    // firmware file larger than the loopback socket buffers can swallow.
+    SimCamera *startHangingCamera(int index, qint64 stopAfterBytes, QString *firmwarePath);
     PTZDevice deviceFor(const SimCamera *cam, int did = 12) const;
     std::unique_ptr<CgiLinkItem> makeItem(CGI_FUNCTION_TYPE type, const PTZDevice &device,
                                           const QString &arg = QString(), int requestMs = 5000,
@@ -123,6 +126,15 @@ SimCamera *TstCgiLinkItem::startCamera(int family, int index)
     }
     cameras.push_back(std::move(cam));
     return cameras.back().get();
+}
+
+SimCamera *TstCgiLinkItem::startHangingCamera(int index, qint64 stopAfterBytes, QString *firmwarePath)
+{
+    SimCamera *cam = startCamera(0, index);
+    if (cam)
+        cam->http()->addFault(HttpFault::stopMidUpload(QStringLiteral("/system/"), stopAfterBytes));
+    *firmwarePath = writeFile(QStringLiteral("fw.bin"), QByteArray(48 * 1024 * 1024, 'f'));
+    return firmwarePath->isEmpty() ? nullptr : cam;
 }
 
 PTZDevice TstCgiLinkItem::deviceFor(const SimCamera *cam, int did) const
@@ -632,11 +644,9 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
 
 void TstCgiLinkItem::cameraStopsMidUpload()
 {
-    SimCamera *cam = startCamera(0, 7);
+    QString path;
+    SimCamera *cam = startHangingCamera(7, 256 * 1024, &path);
     QVERIFY(cam);
-    cam->http()->addFault(HttpFault::stopMidUpload(QStringLiteral("/system/"), 256 * 1024));
-    // Larger than what the loopback socket buffers can swallow.
-    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(48 * 1024 * 1024, 'f'));
     // Upload silence of 400 ms; the other two stay long so only silence can end it.
     auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 400, 60000);
     QVERIFY(runToResult(item.get()));
@@ -787,10 +797,9 @@ void TstCgiLinkItem::expiryAndFinishedMarks()
 
 void TstCgiLinkItem::runningItemStopsCooperatively()
 {
-    SimCamera *cam = startCamera(0, 20);
+    QString path;
+    SimCamera *cam = startHangingCamera(20, 64 * 1024, &path);
     QVERIFY(cam);
-    cam->http()->addFault(HttpFault::stopMidUpload(QStringLiteral("/system/"), 64 * 1024));
-    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(48 * 1024 * 1024, 'r'));
 
     // Stopped by the front end's retirement: cancel, then end the thread.
     auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 60000, 60000);
