@@ -49,6 +49,7 @@ private slots:
     void viewOfAccount();
     void viewFollowsWrites();
     void otherThreadsReadCopies();
+    void otherThreadsLeaveTheMapAlone();
     void firmwareUpdateTimes_data();
     void firmwareUpdateTimes();
 
@@ -353,6 +354,26 @@ void TestDataHandler::otherThreadsReadCopies()
     QVERIFY(f.handler->getPTZDeviceData(5, five));
     QCOMPARE(five.status, 2);
     QVERIFY(!f.handler->updatePTZDeviceStatus(404, 1));
+}
+
+void TestDataHandler::otherThreadsLeaveTheMapAlone()
+{
+    f.load();
+    QCOMPARE(f.handler->getGroupDeviceMapPtr()->isEmpty(), true);
+    QList<int> all;
+    QList<int> groupOne;
+    QScopedPointer<QThread> reader(QThread::create([&] {
+        all = dids(f.handler->getPTZDeviceList());
+        groupOne = dids(f.handler->getGroupPTZDeviceList(1));
+    }));
+    reader->start();
+    QVERIFY(reader->wait(10000));
+    QCOMPARE(all, (QList<int>{9, 5, 2, 4}));
+    QCOMPARE(groupOne, (QList<int>{2, 9}));
+    // The GUI thread reads the map through its pointer: no other thread writes it.
+    QVERIFY(f.handler->getGroupDeviceMapPtr()->isEmpty());
+    QCOMPARE(dids(f.handler->getPTZDeviceList()), all);
+    QCOMPARE(f.handler->getGroupDeviceMapPtr()->keys(), (QList<int>{0, 1, 3}));
 }
 
 void TestDataHandler::firmwareUpdateTimes_data()

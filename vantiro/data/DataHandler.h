@@ -196,6 +196,9 @@ private:
     bool accountChangeAllowed(EditType editType, const PTZAccount &account);
     // The sorted group list from what the group list holds now.
     void rebuildSortedGroupList();
+    // The map entries for gid: entry 0 for gid 0 or below, with every group's
+    // when allGroups; otherwise the one group's entry.
+    QMap<int, DeviceList> buildGroupDeviceEntries(int gid, bool allGroups);
     void sortByOrderRule(DeviceList &devices, const QStringList &idList) const;
     QList<int> viewDeviceIds(const PTZAccount &account, const QList<PTZGroup> &groups) const;
     template<typename Setter> bool updateDeviceField(int did, Setter setter);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -31,12 +32,20 @@ DeviceList DataHandler::getGroupPTZDeviceList(int gid)
 
 void DataHandler::fillGroupDeviceList(int gid, DeviceList &out)
 {
-    updateGroupDeviceMap(gid);
     DeviceList entry;
-    {
+    if (QThread::currentThread() == thread()) {
+        updateGroupDeviceMap(gid);
         QMutexLocker lock(&viewMutex);
         const auto it = groupDeviceMap.constFind(gid);
         if (it == groupDeviceMap.cend())
+            return;
+        entry = it.value();
+    } else {
+        // Other threads build what they asked for without touching the map,
+        // which the GUI thread may be reading through its pointer.
+        const QMap<int, DeviceList> entries = buildGroupDeviceEntries(gid, false);
+        const auto it = entries.constFind(gid);
+        if (it == entries.cend())
             return;
         entry = it.value();
     }
@@ -67,7 +76,7 @@ void DataHandler::sortByOrderRule(DeviceList &devices, const QStringList &idList
     });
 }
 
-void DataHandler::updateGroupDeviceMap(int gid)
+QMap<int, DeviceList> DataHandler::buildGroupDeviceEntries(int gid, bool allGroups)
 {
     bool ordersEmpty;
     {
@@ -83,6 +92,8 @@ void DataHandler::updateGroupDeviceMap(int gid)
         sortByOrderRule(all, getGroupDeviceIdList(0));
         entries.insert(0, all);
     }
+    if (gid <= 0 && !allGroups)
+        return entries;
     for (const PTZGroup &group : getPTZGroupList()) {
         if (gid > 0 && group.gid != gid)
             continue;
@@ -90,6 +101,12 @@ void DataHandler::updateGroupDeviceMap(int gid)
         sortByOrderRule(members, getGroupDeviceIdList(group.gid));
         entries.insert(group.gid, members);
     }
+    return entries;
+}
+
+void DataHandler::updateGroupDeviceMap(int gid)
+{
+    const QMap<int, DeviceList> entries = buildGroupDeviceEntries(gid, true);
     // A group that no longer exists keeps no entry, so it never lists devices.
     QMutexLocker lock(&viewMutex);
     if (gid <= 0) {
