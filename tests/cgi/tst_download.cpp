@@ -64,6 +64,8 @@ private slots:
     void concurrentDownloadsReportOnceEach();
     void logsCarryNoPassword();
     void stalledRequestIsAborted();
+    void truncatedBodyIsAFailure();
+    void invalidUrlIsAFailure();
 
 private:
     // Starts a download and waits for its result.
@@ -390,6 +392,41 @@ void TstDownload::concurrentDownloadsReportOnceEach()
         QCOMPARE(r.path, targets.value(r.linkId));
         QCOMPARE(readAll(r.path), content);
     }
+}
+
+void TstDownload::truncatedBodyIsAFailure()
+{
+    // The server announces 100000 bytes, sends 500 and closes.
+    QTcpServer raw;
+    QVERIFY(raw.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    connect(&raw, &QTcpServer::newConnection, this, [&raw] {
+        QTcpSocket *socket = raw.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(500, 't'));
+            socket->disconnectFromHost();
+        });
+    });
+    const QString target = dir->filePath(QStringLiteral("cut.bin"));
+    const qint64 id =
+        util->addDownload(QStringLiteral("http://127.0.0.1:%1/cut.bin").arg(raw.serverPort()), target);
+    util->startDownload(id);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
+    QVERIFY(!results.first().success);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(partFilesIn(dir->path()).isEmpty());
+}
+
+void TstDownload::invalidUrlIsAFailure()
+{
+    const QString target = dir->filePath(QStringLiteral("x.bin"));
+    for (const QString &url : {QString(), QStringLiteral("ftp-like:nothing"), QStringLiteral("http://")}) {
+        const int before = results.size();
+        util->startDownload(util->addDownload(url, target));
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), before + 1, 10000);
+        QVERIFY(!results.last().success);
+    }
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TstDownload)
