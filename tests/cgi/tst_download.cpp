@@ -63,8 +63,8 @@ private slots:
     void finishedItemsAreSwept();
     void concurrentDownloadsReportOnceEach();
     void logsCarryNoPassword();
-    void stalledRequestIsAborted();
-    void truncatedBodyIsAFailure();
+    void brokenDeliveryLeavesNoFile_data();
+    void brokenDeliveryLeavesNoFile();
     void invalidUrlIsAFailure();
 
 private:
@@ -336,34 +336,6 @@ void TstDownload::logsCarryNoPassword()
     QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
 }
 
-void TstDownload::stalledRequestIsAborted()
-{
-    // A raw server that sends part of a body and then nothing: the time-out
-    // must close the connection rather than leave it hanging.
-    QTcpServer raw;
-    QVERIFY(raw.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    bool closed = false;
-    connect(&raw, &QTcpServer::newConnection, this, [&raw, &closed] {
-        QTcpSocket *socket = raw.nextPendingConnection();
-        connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(500, 'p'));
-        });
-    });
-    util->setInactivityTimeoutMs(200);
-    util->setSweepIntervalMs(60000); // the item's deletion must not be what closes it
-    const QString target = dir->filePath(QStringLiteral("raw.bin"));
-    const qint64 id =
-        util->addDownload(QStringLiteral("http://127.0.0.1:%1/raw.bin").arg(raw.serverPort()), target);
-    util->startDownload(id);
-    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
-    QVERIFY(!results.first().success);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
-    QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(partFilesIn(dir->path()).isEmpty());
-}
-
 void TstDownload::concurrentDownloadsReportOnceEach()
 {
     QMap<qint64, QByteArray> expected;
@@ -394,25 +366,41 @@ void TstDownload::concurrentDownloadsReportOnceEach()
     }
 }
 
-void TstDownload::truncatedBodyIsAFailure()
+void TstDownload::brokenDeliveryLeavesNoFile_data()
 {
-    // The server announces 100000 bytes, sends 500 and closes.
+    QTest::addColumn<bool>("serverCloses");
+    // The server sends 500 of 100000 announced bytes, then nothing: the
+    // time-out itself (not the item's later deletion) must close the request.
+    QTest::newRow("stalled") << false;
+    QTest::newRow("cut short by the server") << true;
+}
+
+void TstDownload::brokenDeliveryLeavesNoFile()
+{
+    QFETCH(bool, serverCloses);
+
     QTcpServer raw;
     QVERIFY(raw.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    connect(&raw, &QTcpServer::newConnection, this, [&raw] {
+    bool closed = false;
+    connect(&raw, &QTcpServer::newConnection, this, [&raw, &closed, serverCloses] {
         QTcpSocket *socket = raw.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, serverCloses] {
             socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(500, 't'));
-            socket->disconnectFromHost();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(500, 'p'));
+            if (serverCloses)
+                socket->disconnectFromHost();
         });
     });
-    const QString target = dir->filePath(QStringLiteral("cut.bin"));
+    util->setInactivityTimeoutMs(200);
+    util->setSweepIntervalMs(60000);
+    const QString target = dir->filePath(QStringLiteral("raw.bin"));
     const qint64 id =
-        util->addDownload(QStringLiteral("http://127.0.0.1:%1/cut.bin").arg(raw.serverPort()), target);
+        util->addDownload(QStringLiteral("http://127.0.0.1:%1/raw.bin").arg(raw.serverPort()), target);
     util->startDownload(id);
     QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
     QVERIFY(!results.first().success);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(partFilesIn(dir->path()).isEmpty());
 }
