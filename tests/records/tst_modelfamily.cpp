@@ -166,6 +166,8 @@ void TestModelFamily::everyBuiltInModel_data()
         mixed[0] = mixed[0].toUpper();
         QTest::addRow("%s mixed", qPrintable(first)) << mixed << f << dialects[f];
     }
+    // The name a webui camera falls back to must itself be a supported webui model.
+    QTest::newRow("webui fallback name") << QStringLiteral("Tracking Camera") << 1 << 1;
 }
 
 void TestModelFamily::everyBuiltInModel()

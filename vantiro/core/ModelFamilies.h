@@ -27,7 +27,9 @@ struct Family
 
 namespace detail {
 constexpr const char *kestrel[] = {"BX-K100", "BX-K110", "BX-K200", nullptr};
-constexpr const char *osprey[] = {"BX-O300", "BX-O310", "BX-O320", nullptr};
+// "Tracking Camera" is what a webui camera reports itself as when its own
+// model name is missing or belongs to another family, so it stays webui.
+constexpr const char *osprey[] = {"BX-O300", "BX-O310", "BX-O320", "Tracking Camera", nullptr};
 constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", nullptr};
 constexpr const char *falcon[] = {"BX-F500", "BX-F510", nullptr};
 constexpr const char *merlin[] = {"BX-M600", "BX-M610", nullptr};
