@@ -219,6 +219,13 @@ void TestDataHandler::reads()
     QCOMPARE(dids(f.handler->collectGroupDevices(1)), (QList<int>{2, 9}));
     QCOMPARE(dids(f.handler->collectGroupDevices(0)), (QList<int>{2, 4, 5, 9}));
     QVERIFY(f.handler->collectGroupDevices(55).isEmpty());
+    // A part names a device only as the did's exact decimal text.
+    PTZGroup loose;
+    QVERIFY(f.handler->getPTZGroupData(3, loose));
+    loose.ownCamera = QStringLiteral("04, 9,+5,2,");
+    f.handler->updateGroupToList(EditModify, loose);
+    QCOMPARE(dids(f.handler->collectGroupDevices(3)), QList<int>{2});
+    QCOMPARE(dids(f.handler->getGroupPTZDeviceList(3)), QList<int>{2});
     PTZOrder order;
     QVERIFY(f.handler->getPTZOrderData(1, 9, order));
     QCOMPARE(order.dOrder, 2);

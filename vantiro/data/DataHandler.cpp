@@ -8,6 +8,7 @@
 #include "GroupDataHandler.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 
@@ -287,6 +288,24 @@ QStringList DataHandler::getGroupDeviceIdList(int gid)
     return ids;
 }
 
+DeviceList DataHandler::membersOf(const QString &ownCamera, const DeviceList &devices)
+{
+    // A part names a device only when it is exactly the did's decimal text.
+    QSet<int> ids;
+    for (const QStringRef &part : ownCamera.splitRef(QLatin1Char(','))) {
+        bool ok = false;
+        const int id = part.toInt(&ok);
+        if (ok && part == QString::number(id))
+            ids.insert(id);
+    }
+    DeviceList result;
+    for (const PTZDevice &device : devices) {
+        if (ids.contains(device.did))
+            result.append(device);
+    }
+    return result;
+}
+
 DeviceList DataHandler::collectGroupDevices(int gid)
 {
     if (gid == 0) {
@@ -296,14 +315,8 @@ DeviceList DataHandler::collectGroupDevices(int gid)
     PTZGroup group;
     if (!getPTZGroupData(gid, group))
         return DeviceList();
-    const QStringList parts = group.ownCamera.split(QLatin1Char(','));
-    DeviceList result;
     QMutexLocker lock(&deviceMutex);
-    for (const PTZDevice &device : qAsConst(deviceList)) {
-        if (parts.contains(QString::number(device.did)))
-            result.append(device);
-    }
-    return result;
+    return membersOf(group.ownCamera, deviceList);
 }
 
 // ---- list primitives ----

@@ -199,7 +199,10 @@ private:
     // The map entries for gid: entry 0 for gid 0 or below, with every group's
     // when allGroups; otherwise the one group's entry.
     QMap<int, DeviceList> buildGroupDeviceEntries(int gid, bool allGroups);
-    void sortByOrderRule(DeviceList &devices, const QStringList &idList) const;
+    // Sorts devices by their first position among one gid's order entries.
+    static void sortByOrderRule(DeviceList &devices, const QList<PTZOrder> &groupOrders);
+    // The devices, in list order, that an ownCamera text names.
+    static DeviceList membersOf(const QString &ownCamera, const DeviceList &devices);
     QList<int> viewDeviceIds(const PTZAccount &account, const QList<PTZGroup> &groups) const;
     template<typename Setter> bool updateDeviceField(int did, Setter setter);
     template<typename Info, typename DbWrite>

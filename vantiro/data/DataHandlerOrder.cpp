@@ -62,11 +62,16 @@ void DataHandler::fillGroupDeviceList(int gid, DeviceList &out)
     out = entry;
 }
 
-void DataHandler::sortByOrderRule(DeviceList &devices, const QStringList &idList) const
+void DataHandler::sortByOrderRule(DeviceList &devices, const QList<PTZOrder> &groupOrders)
 {
+    // A device's first position in the gid's entries sorted by dOrder; devices
+    // without one come after, by did.
+    QList<PTZOrder> sorted = groupOrders;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PTZOrder &a, const PTZOrder &b) { return a.dOrder < b.dOrder; });
     QHash<int, int> position;
-    for (int i = idList.size() - 1; i >= 0; --i)
-        position.insert(idList.at(i).toInt(), i);
+    for (int i = sorted.size() - 1; i >= 0; --i)
+        position.insert(sorted.at(i).did, i);
     std::stable_sort(devices.begin(), devices.end(), [&position](const PTZDevice &a, const PTZDevice &b) {
         const int pa = position.value(a.did, INT_MAX);
         const int pb = position.value(b.did, INT_MAX);
@@ -86,19 +91,29 @@ QMap<int, DeviceList> DataHandler::buildGroupDeviceEntries(int gid, bool allGrou
     if (ordersEmpty)
         rebuildDeviceOrder();
 
+    // One copy of each list, so every entry comes from the same state.
+    const DeviceList devices = collectGroupDevices(0);
+    const QList<PTZGroup> groups = getPTZGroupList();
+    QHash<int, QList<PTZOrder>> ordersByGid;
+    const bool everyGid = gid <= 0 && allGroups;
+    for (const PTZOrder &order : getPTZOrderList()) {
+        if (everyGid || order.gid == qMax(gid, 0))
+            ordersByGid[order.gid].append(order);
+    }
+
     QMap<int, DeviceList> entries;
     if (gid <= 0) {
-        DeviceList all = collectGroupDevices(0);
-        sortByOrderRule(all, getGroupDeviceIdList(0));
+        DeviceList all = devices;
+        sortByOrderRule(all, ordersByGid.value(0));
         entries.insert(0, all);
     }
     if (gid <= 0 && !allGroups)
         return entries;
-    for (const PTZGroup &group : getPTZGroupList()) {
+    for (const PTZGroup &group : groups) {
         if (gid > 0 && group.gid != gid)
             continue;
-        DeviceList members = collectGroupDevices(group.gid);
-        sortByOrderRule(members, getGroupDeviceIdList(group.gid));
+        DeviceList members = membersOf(group.ownCamera, devices);
+        sortByOrderRule(members, ordersByGid.value(group.gid));
         entries.insert(group.gid, members);
     }
     return entries;
