@@ -251,7 +251,7 @@ void Vantiro::initLoginPage()
     setWindowTitle(QStringLiteral(" "));
     // Changing the flags of a shown window hides it; the log-in page is also
     // rebuilt while it is on screen.
-    if (windowFlags() != LoginWindowFlags)
+    if ((windowFlags() & LoginWindowFlags) != LoginWindowFlags)
         setWindowFlags(LoginWindowFlags);
 
     lineEditUserName->clear();

@@ -1,0 +1,196 @@
+#pragma once
+
+// Helpers of the log-in tests: a watcher that answers the program's modal boxes
+// and runs scripted steps inside modal dialogs, and database helpers.
+#include <AccountPassword.h>
+#include <AppLog.h>
+#include <DBManager.h>
+#include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
+#include <Util.h>
+#include <Vantiro.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class ModalWatcher : public QObject
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+    };
+
+    // Answer of the yes/no box: 90 (OK), 91 (Cancel) or 0 (closed).
+    int yesNoAnswer = 91;
+    QList<Box> boxes;
+    QList<Box> questions;
+    // Steps run one per tick; a step returning false is tried again next tick.
+    std::deque<std::function<bool()>> steps;
+
+    ModalWatcher()
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &ModalWatcher::tick);
+        timer.start();
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const Box &box : boxes)
+            texts << box.text;
+        return texts;
+    }
+    void clear()
+    {
+        boxes.clear();
+        questions.clear();
+        steps.clear();
+        stepRunning = false;
+    }
+
+    template<typename T> static T *visible()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *match = qobject_cast<T *>(widget); match && match->isVisible())
+                return match;
+        }
+        return nullptr;
+    }
+
+private:
+    static Box read(QWidget *box)
+    {
+        auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
+        auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        return Box{title ? title->text() : QString(), text ? text->text() : QString()};
+    }
+
+    void tick()
+    {
+        if (auto *box = visible<DialogShowMessage>()) {
+            boxes << read(box);
+            box->pressOK();
+            return;
+        }
+        if (auto *question = visible<DialogShowYesNoMessage>()) {
+            questions << read(question);
+            question->done(yesNoAnswer);
+            return;
+        }
+        if (steps.empty() || stepRunning)
+            return;
+        // Run from a timer of its own: a step may open a modal box, and this
+        // timer must keep ticking inside that box's event loop.
+        stepRunning = true;
+        QTimer::singleShot(0, this, [this] {
+            const auto step = steps.front();
+            const bool done = step();
+            if (done && !steps.empty())
+                steps.pop_front();
+            stepRunning = false;
+        });
+    }
+
+    QTimer timer;
+    bool stepRunning = false;
+};
+
+class LoginDb
+{
+public:
+    static QString path() { return DBManager::databaseFilePath(); }
+    // A connection of the test's own to the program's database file.
+    static QSqlDatabase open()
+    {
+        const QString name = QStringLiteral("login-test");
+        QSqlDatabase db = QSqlDatabase::contains(name)
+                              ? QSqlDatabase::database(name)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path());
+        db.open();
+        return db;
+    }
+    static void close()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("login-test"), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("login-test"));
+    }
+    static bool exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlDatabase db = open();
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        const bool ok = query.exec();
+        if (!ok)
+            qWarning() << sql << query.lastError().text();
+        return ok;
+    }
+    static QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlDatabase db = open();
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        if (!query.exec() || !query.next())
+            return QVariant();
+        return query.value(0);
+    }
+    static QString storedPassword(const QString &user)
+    {
+        return value(QStringLiteral("SELECT password FROM Account WHERE userName = ?"), {user}).toString();
+    }
+    // Adds an account with a hashed password; type 0 administrator, 1 user.
+    static bool addAccount(const QString &user, const QString &password, const QString &email, int type)
+    {
+        return exec(
+            QStringLiteral("INSERT INTO Account (userName, password, email, type, ownGroup, ownCamera, "
+                           "lastLogin, snapshotFolder) VALUES (?, ?, ?, ?, '', '', '', '')"),
+            {user, AccountPassword::hash(password), email, type});
+    }
+    // Removes the database file and makes a new one with its tables and the
+    // default account (no window may be open).
+    static void reset()
+    {
+        close();
+        QFile::remove(path());
+        QString connection;
+        {
+            DBManager manager;
+            connection = manager.connectionName();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+};
+
+// Short waits and cheap hashes for every log-in test.
+inline void prepareLoginTests()
+{
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
+    AccountPassword::setIterations(1000);
+    Vantiro::Timeouts waits;
+    waits.systemQueryMs = 2000;
+    waits.gaCloseStepMs = 10;
+    waits.gaCloseSteps = 50;
+    waits.streamFreeStepMs = 10;
+    waits.streamFreeSteps = 5;
+    Vantiro::setTimeouts(waits);
+}

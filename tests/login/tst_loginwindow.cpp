@@ -1,0 +1,491 @@
+// Drives the real log-in window offscreen on a real database file: log-in
+// results, the first-administrator e-mail step, legacy passwords, the default
+// account, log-out, layout changes, the consent question and the database check.
+#include "CaptureLogger.h"
+#include "LoginTestKit.h"
+
+#include <AppGlobals.h>
+#include <ClickableLabel.h>
+#include <DataHandler.h>
+#include <EmailSetting.h>
+#include <ForgotPassword.h>
+#include <GoogleAnalyticsManager.h>
+#include <MainPagePlaceholder.h>
+#include <TemplateUtil.h>
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QToolButton>
+#include <QtTest>
+
+class TstLoginWindow : public QObject
+{
+    Q_OBJECT
+
+    CaptureLogger capture;
+    QScopedPointer<ModalWatcher> watcher;
+    QScopedPointer<Vantiro> window;
+
+    template<typename T> T *child(const char *name) const
+    {
+        return window->centralWidget()->findChild<T *>(QLatin1String(name));
+    }
+    QLineEdit *userField() const { return child<QLineEdit>("lineEditUserName"); }
+    QLineEdit *passwordField() const { return child<QLineEdit>("lineEditPassword"); }
+    QToolButton *loginButton() const { return child<QToolButton>("toolButtonLogin"); }
+    QLabel *errorLine() const { return child<QLabel>("labelMessageLogin"); }
+
+    void openWindow()
+    {
+        window.reset(new Vantiro);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    }
+    void closeWindow()
+    {
+        window.reset();
+        appLogClosed = false;
+    }
+    // Types both fields as an operator would and presses the button (or Return).
+    void typeAndLogin(const QString &user, const QString &password, bool useReturn = false)
+    {
+        userField()->clear();
+        passwordField()->clear();
+        QTest::keyClicks(userField(), user);
+        QTest::keyClicks(passwordField(), password);
+        if (useReturn)
+            QTest::keyClick(passwordField(), Qt::Key_Return);
+        else
+            QTest::mouseClick(loginButton(), Qt::LeftButton);
+    }
+    // Queues the steps that fill and save the e-mail dialog.
+    void answerEmailStep(const QString &mail, const QString &confirm)
+    {
+        watcher->steps.push_back([mail, confirm] {
+            auto *dialog = ModalWatcher::visible<EmailSetting>();
+            if (!dialog)
+                return false;
+            dialog->findChild<QLineEdit *>("lineEditMail")->setText(mail);
+            dialog->findChild<QLineEdit *>("lineEditMailConfirm")->setText(confirm);
+            dialog->findChild<QToolButton *>("toolButtonSave")->click();
+            return true;
+        });
+    }
+    void cancelEmailStep()
+    {
+        watcher->steps.push_back([] {
+            auto *dialog = ModalWatcher::visible<EmailSetting>();
+            if (!dialog)
+                return false;
+            dialog->close();
+            return true;
+        });
+    }
+    // Through QSettings, whose cache would outlive a removed file.
+    static void clearSettings()
+    {
+        QSettings settings(Util::getSystemSettingPath(), QSettings::IniFormat);
+        settings.clear();
+        settings.sync();
+    }
+    void logoutFromMainPage()
+    {
+        QVERIFY(window->mainPageWindow());
+        window->mainPageWindow()->requestLogout();
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->mainPageWindow());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareLoginTests();
+        capture.attach();
+    }
+    void cleanupTestCase() { capture.detach(); }
+    void init()
+    {
+        clearSettings();
+        LoginDb::reset();
+        // Most tests are not about the consent question.
+        Util::writeSettingInt("GoogleAnalytics", "NeedShowHintDlg", 0);
+        watcher.reset(new ModalWatcher);
+        capture.clear();
+    }
+    void cleanup()
+    {
+        closeWindow();
+        watcher.reset();
+        LoginDb::close();
+    }
+
+    void freshDatabaseFirstAdminAcceptsEmail()
+    {
+        openWindow();
+        QCOMPARE(window->minimumSize(), QSize(478, 639));
+        answerEmailStep("admin@example.test", "admin@example.test");
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QVERIFY(mainPageActive);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("qelvo"));
+        QCOMPARE(LoginDb::value("SELECT email FROM Account WHERE userName = 'qelvo'").toString(),
+                 QString("admin@example.test"));
+        const QString lastLogin =
+            LoginDb::value("SELECT lastLogin FROM Account WHERE userName = 'qelvo'").toString();
+        QVERIFY2(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2}-\\d{2}:\\d{2}:\\d{2}\\.\\d{3}$")
+                     .match(lastLogin)
+                     .hasMatch(),
+                 qPrintable(lastLogin));
+        QVERIFY(watcher->boxes.isEmpty());
+        // The stored password stays a hash.
+        QVERIFY(AccountPassword::isHash(LoginDb::storedPassword("qelvo")));
+    }
+
+    void emailStepChecks_data()
+    {
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad format wins over mismatch") << "not-an-address"
+                                                       << "other"
+                                                       << "Error E-Mail format.";
+        QTest::newRow("case differs") << "Admin@example.test"
+                                      << "admin@example.test"
+                                      << "E-Mail is not matched.";
+    }
+    void emailStepChecks()
+    {
+        QFETCH(QString, mail);
+        QFETCH(QString, confirm);
+        QFETCH(QString, message);
+        openWindow();
+        answerEmailStep(mail, confirm);
+        // After the refused entry the dialog stays; the right one is then saved.
+        answerEmailStep("ok@example.test", "ok@example.test");
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(watcher->boxTexts(), QStringList{message});
+        QCOMPARE(LoginDb::value("SELECT email FROM Account").toString(), QString("ok@example.test"));
+    }
+
+    void emailStepCancelledKeepsLoginWindow()
+    {
+        openWindow();
+        cancelEmailStep();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(watcher->steps.empty());
+        QTRY_VERIFY(!ModalWatcher::visible<EmailSetting>());
+        QVERIFY(!window->mainPageWindow());
+        QVERIFY(!mainPageActive);
+        QVERIFY(window->isVisible());
+        QCOMPARE(LoginDb::value("SELECT email FROM Account").toString(), QString());
+        QCOMPARE(LoginDb::value("SELECT lastLogin FROM Account").toString(), QString());
+
+        // The cancelled check left qelvo current; a later check of another
+        // account makes that one current.
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        window->refreshAccountList();
+        PTZAccount input;
+        input.userName = "bob";
+        input.password = "Bob-pass1";
+        QVERIFY(window->checkAccountPassword(input));
+        QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
+        QCOMPARE(window->loggedInAccountCopy().userName, QString("bob"));
+    }
+
+    void secondAccountSkipsEmailStep()
+    {
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "", 1));
+        openWindow();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QVERIFY(watcher->boxes.isEmpty());
+    }
+
+    void refusedLogins_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << "bob"
+                                        << "Bob-pass2";
+        QTest::newRow("unknown user") << "alice"
+                                      << "Bob-pass1";
+        QTest::newRow("user name case") << "Bob"
+                                        << "Bob-pass1";
+        QTest::newRow("password case") << "bob"
+                                       << "bob-pass1";
+        QTest::newRow("stored hash typed") << "bob"
+                                           << "";
+    }
+    void refusedLogins()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        openWindow();
+        QVERIFY(!errorLine()->isVisible());
+        QString typed = password;
+        if (typed.isEmpty())
+            typed = LoginDb::storedPassword("bob");
+        typeAndLogin(user, typed);
+        QVERIFY(errorLine()->isVisible());
+        QCOMPARE(errorLine()->text(), QString("User name or password is invalid"));
+        QVERIFY(!window->mainPageWindow());
+        QVERIFY(!mainPageActive);
+        // The fields keep their text.
+        QCOMPARE(userField()->text(), user);
+        QVERIFY(capture.matching(typed).isEmpty());
+        QCOMPARE(capture.matching(QString("Check account or password Fail,userName==[%1]").arg(user)).size(),
+                 1);
+    }
+
+    void loginButtonNeedsBothFields()
+    {
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        openWindow();
+        QVERIFY(!loginButton()->isEnabled());
+        QTest::keyClicks(userField(), "bob");
+        QVERIFY(!loginButton()->isEnabled());
+        QTest::keyClicks(passwordField(), "B");
+        QVERIFY(loginButton()->isEnabled());
+        QTest::keyClick(userField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(userField(), Qt::Key_Backspace);
+        QVERIFY(!loginButton()->isEnabled());
+        // Return in the password field checks whatever the button's state.
+        QTest::keyClicks(userField(), "bob");
+        QTest::keyClicks(passwordField(), "ob-pass1");
+        passwordField()->clear();
+        QTest::keyClicks(passwordField(), "Bob-pass1");
+        loginButton()->setEnabled(false);
+        QTest::keyClick(passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("bob"));
+        logoutFromMainPage();
+        QVERIFY(!loginButton()->isEnabled());
+        QVERIFY(userField()->text().isEmpty());
+        QVERIFY(passwordField()->text().isEmpty());
+    }
+
+    void legacyPasswordLogsInAndIsUpgraded()
+    {
+        // A database of an older version keeps the password Base64-encoded.
+        QVERIFY(LoginDb::addAccount("bob", "unused", "bob@example.test", 1));
+        QVERIFY(LoginDb::exec("UPDATE Account SET password = ? WHERE userName = 'bob'",
+                              {QString::fromLatin1(QByteArray("Old-pass7").toBase64())}));
+        openWindow();
+        typeAndLogin("bob", "Old-pass7");
+        QTRY_VERIFY(window->mainPageWindow());
+        const QString stored = LoginDb::storedPassword("bob");
+        QVERIFY2(AccountPassword::isHash(stored), qPrintable(stored));
+        QVERIFY(AccountPassword::verify(stored, "Old-pass7"));
+        logoutFromMainPage();
+        typeAndLogin("bob", "Old-pass7");
+        QTRY_VERIFY(window->mainPageWindow());
+    }
+
+    void emptyAccountTableGetsDefaultAccount()
+    {
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        openWindow();
+        typeAndLogin("bob", "Bob-pass1");
+        QTRY_VERIFY(window->mainPageWindow());
+        // All accounts vanish while an ordinary user is logged in.
+        QVERIFY(LoginDb::exec("DELETE FROM Account"));
+        logoutFromMainPage();
+        QCOMPARE(LoginDb::value("SELECT COUNT(*) FROM Account").toInt(), 1);
+        QCOMPARE(LoginDb::value("SELECT userName FROM Account").toString(), QString("qelvo"));
+        QCOMPARE(LoginDb::value("SELECT type FROM Account").toInt(), 0);
+        cancelEmailStep();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(watcher->steps.empty());
+        QVERIFY(window->currentAccountRecord());
+        QCOMPARE(window->currentAccountRecord()->userName, QString("qelvo"));
+    }
+
+    void defaultAccountFromSettings()
+    {
+        Util::writeSettingString("Setting", "DefaultAdminName", "boss");
+        Util::writeSettingString("Setting", "DefaultAdminPassword", "Boss-pass9");
+        LoginDb::reset();
+        openWindow();
+        answerEmailStep("boss@example.test", "boss@example.test");
+        typeAndLogin("boss", "Boss-pass9");
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(LoginDb::value("SELECT email FROM Account").toString(), QString("boss@example.test"));
+    }
+
+    void logoutAndLoginAsAnother()
+    {
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
+        const int corrections = MainPagePlaceholder::correctionCount();
+        openWindow();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        logoutFromMainPage();
+        QVERIFY(!mainPageActive);
+        QVERIFY(!window->currentAccountRecord());
+        QCOMPARE(capture.matching("LOGOUT==[qelvo]").size(), 1);
+        typeAndLogin("bob", "Bob-pass1", true);
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("bob"));
+        QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
+        // Device records are corrected at the first log-in of a run only.
+        QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        // Closing the main page ends the program's window.
+        window->mainPageWindow()->close();
+        QTRY_VERIFY(!window->mainPageWindow());
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    void layoutSwitchRebuildsWindow()
+    {
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        openWindow();
+        QCOMPARE(window->minimumSize(), QSize(478, 639));
+        QCOMPARE(child<QLabel>("labelLoginPic")->height(), 140);
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        window->mainPageWindow()->requestLayoutChange(720);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->mainPageWindow());
+        QCOMPARE(appResolution, 720);
+        QCOMPARE(Util::readSettingInt("Setting", "Resolution", 0), 720);
+        QCOMPARE(window->minimumSize(), QSize(289, 384));
+        QTRY_COMPARE(child<QLabel>("labelLoginPic")->height(), 85);
+        QVERIFY(!loginButton()->isEnabled());
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        window->mainPageWindow()->requestLayoutChange(1080);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(appResolution, 1080);
+        QCOMPARE(window->minimumSize(), QSize(478, 639));
+        // A new start reads the stored layout.
+        closeWindow();
+        Util::writeSettingInt("Setting", "Resolution", 720);
+        openWindow();
+        QCOMPARE(window->minimumSize(), QSize(289, 384));
+        Util::writeSettingInt("Setting", "Resolution", 1080);
+    }
+
+    void consentQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("allow") << 90 << true;
+        QTest::newRow("deny") << 91 << false;
+        QTest::newRow("closed") << 0 << false;
+    }
+    void consentQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, agreed);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+            .remove("UserDataCollectAgree");
+        clearSettings();
+        QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
+        watcher->yesNoAnswer = answer;
+        openWindow();
+        // An ordinary user is never asked.
+        typeAndLogin("bob", "Bob-pass1");
+        QTRY_VERIFY(window->mainPageWindow());
+        QVERIFY(watcher->questions.isEmpty());
+        logoutFromMainPage();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(watcher->questions.size(), 1);
+        QCOMPARE(watcher->questions.first().title, QString("User Data Collection"));
+        QCOMPARE(watcher->questions.first().text, QString("Is user data collection allowed?"));
+        QCOMPARE(GoogleAnalyticsManager::isUserDataCollectAgree(), agreed);
+        QCOMPARE(Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1), 0);
+        // Asked once per settings file.
+        logoutFromMainPage();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(watcher->questions.size(), 1);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+            .remove("UserDataCollectAgree");
+    }
+
+    void consentGivenEarlierIsNotAsked()
+    {
+        clearSettings();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+            .setValue("UserDataCollectAgree", 1);
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        openWindow();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QVERIFY(watcher->questions.isEmpty());
+        QCOMPARE(Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1), 0);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+            .remove("UserDataCollectAgree");
+    }
+
+    void forgotPasswordLinkOpensDialogAndReturns()
+    {
+        openWindow();
+        QTest::keyClicks(userField(), "someone");
+        bool seen = false;
+        watcher->steps.push_back([&seen, this] {
+            auto *dialog = ModalWatcher::visible<ForgotPassword>();
+            if (!dialog)
+                return false;
+            seen = !window->isVisible() && window->forgotPasswordWindow() == dialog;
+            dialog->close();
+            return true;
+        });
+        QTest::mouseClick(child<ClickableLabel>("labelFotgot"), Qt::LeftButton);
+        QTRY_VERIFY(watcher->steps.empty());
+        QTRY_VERIFY(!window->forgotPasswordWindow());
+        QVERIFY(seen);
+        QVERIFY(window->isVisible());
+        // The log-in page was set up again.
+        QTRY_VERIFY(userField() && userField()->text().isEmpty());
+        QVERIFY(watcher->boxes.isEmpty());
+    }
+
+    void unopenedDatabaseIsShown()
+    {
+        // A file where the database folder belongs: the database cannot open.
+        LoginDb::close();
+        const QString folder = QDir::cleanPath(DBManager::databaseFolder());
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        openWindow();
+        QVERIFY(!window->databaseUsable());
+        QVERIFY(errorLine()->isVisible());
+        QVERIFY2(errorLine()->text().contains("database cannot be opened"), qPrintable(errorLine()->text()));
+        QVERIFY(!userField()->isEnabled());
+        QVERIFY(!passwordField()->isEnabled());
+        QVERIFY(!loginButton()->isEnabled());
+        closeWindow();
+        QFile::remove(folder);
+    }
+
+    void windowIsCentredAndClosesInOrder()
+    {
+        openWindow();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->availableGeometry();
+        // Centred with the size of the first resize; showing may add a few pixels.
+        QVERIFY(qAbs(window->x() - (area.left() + (area.width() - window->width()) / 2)) <= 4);
+        QVERIFY(qAbs(window->y() - (area.top() + (area.height() - window->height()) / 2)) <= 4);
+        QVERIFY(TemplateUtil<DataHandler>::exists());
+        window->close();
+        QVERIFY(capture.matching("Vantiro::handleClose").size() >= 1);
+        closeWindow();
+        QVERIFY(!TemplateUtil<DataHandler>::exists());
+        QVERIFY(!gaManager);
+        QCOMPARE(capture.matching("FreeRtspThread cnt = 0").size(), 1);
+    }
+};
+
+QTEST_MAIN(TstLoginWindow)
+#include "tst_loginwindow.moc"
