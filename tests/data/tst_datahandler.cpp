@@ -50,6 +50,7 @@ private slots:
     void viewFollowsWrites();
     void otherThreadsReadCopies();
     void otherThreadsLeaveTheMapAlone();
+    void mapKeptByGuiWhoeverCreatedTheModel();
     void firmwareUpdateTimes_data();
     void firmwareUpdateTimes();
 
@@ -381,6 +382,19 @@ void TestDataHandler::otherThreadsLeaveTheMapAlone()
     QVERIFY(f.handler->getGroupDeviceMapPtr()->isEmpty());
     QCOMPARE(dids(f.handler->getPTZDeviceList()), all);
     QCOMPARE(f.handler->getGroupDeviceMapPtr()->keys(), (QList<int>{0, 1, 3}));
+}
+
+void TestDataHandler::mapKeptByGuiWhoeverCreatedTheModel()
+{
+    // The first holder may be a worker thread; the GUI thread still keeps the map.
+    DataHandler *made = nullptr;
+    QScopedPointer<QThread> maker(QThread::create([&made] { made = new DataHandler; }));
+    maker->start();
+    QVERIFY(maker->wait(10000));
+    QScopedPointer<DataHandler> model(made);
+    model->initData(f.manager.get());
+    QCOMPARE(dids(model->getPTZDeviceList()), (QList<int>{9, 5, 2, 4}));
+    QCOMPARE(model->getGroupDeviceMapPtr()->keys(), (QList<int>{0, 1, 3}));
 }
 
 void TestDataHandler::firmwareUpdateTimes_data()

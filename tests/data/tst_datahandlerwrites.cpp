@@ -109,6 +109,7 @@ void TestDataHandlerWrites::addDeviceReturnsItsId()
 void TestDataHandlerWrites::writesBeforeInitFail()
 {
     DataHandler fresh;
+    QCOMPARE(fresh.writeLockTimeout(), 500);
     PTZDevice device = newDevice(QStringLiteral("x"));
     PTZGroup group;
     group.groupName = QStringLiteral("g");

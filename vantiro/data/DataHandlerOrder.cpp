@@ -7,6 +7,7 @@
 #include "DataHandlerScopes.h"
 #include "DeviceDataHandler.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSet>
@@ -33,7 +34,9 @@ DeviceList DataHandler::getGroupPTZDeviceList(int gid)
 void DataHandler::fillGroupDeviceList(int gid, DeviceList &out)
 {
     DeviceList entry;
-    if (QThread::currentThread() == thread()) {
+    // The GUI thread, which reads the map through its pointer, keeps it current.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == (app ? app->thread() : thread())) {
         updateGroupDeviceMap(gid);
         QMutexLocker lock(&viewMutex);
         const auto it = groupDeviceMap.constFind(gid);
