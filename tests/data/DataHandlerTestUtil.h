@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ struct Fixture
 {
     ManagerPtr manager;
     std::unique_ptr<DataHandler> handler;
+    QTemporaryDir seededDir;
 
     // A new, empty database (apart from the default account) and a model that
     // has not loaded yet. Short waits keep failing writes fast.
@@ -42,8 +43,8 @@ struct Fixture
     {
         handler.reset();
         manager.reset();
-        const QString seeded = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                               QStringLiteral("/seeded-template.db");
+        // Private to this run, so no other test program's or earlier run's file is used.
+        const QString seeded = seededDir.filePath(QStringLiteral("seeded-template.db"));
         removeDatabaseFiles();
         if (!QFile::exists(seeded)) {
             manager = openManager(busyTimeoutMs);

@@ -289,6 +289,15 @@ void TestDataHandlerWrites::writerGivesUpWhileAnotherThreadHoldsTheLock()
     QVERIFY(!f.handler->modifyGroup(group));
     PTZDevice mine = newDevice(QStringLiteral("mine"));
     QVERIFY(!f.handler->addDevice(mine));
+    QVERIFY(!f.handler->addOrder(PTZOrder(5, 2, 2)));
+    EditGroupDeviceInfoList orders{{2, 0, EditAdd}};
+    EditPTZGroupList groups;
+    EditPTZAccountList accounts;
+    EditPTZDeviceList devices;
+    QVERIFY(!f.handler->editDevice(EditAdd, mine, orders, groups, accounts));
+    QVERIFY(!f.handler->deleteGroup(group, devices, accounts));
+    QVERIFY(!f.handler->modifyGroupOwnDevice(EditAdd, {PTZOrder(5, 3, 0)}, groups, devices));
+    f.handler->refreshGroupDeviceData();
     // The other writer is still inside its write: these gave up on the lock.
     QVERIFY(thread->isRunning());
     QCOMPARE(modelState(*f.handler), memoryBefore);
@@ -300,6 +309,8 @@ void TestDataHandlerWrites::writerGivesUpWhileAnotherThreadHoldsTheLock()
     QCOMPARE(check.value(QStringLiteral("SELECT groupName FROM deviceGroup WHERE gid = 2")).toString(),
              QStringLiteral("group2"));
     QCOMPARE(check.value(QStringLiteral("SELECT COUNT(*) FROM Device WHERE cameraName = 'mine'")).toInt(), 0);
+    QCOMPARE(check.count(QStringLiteral("deviceGroup")), 4);
+    QCOMPARE(check.value(QStringLiteral("SELECT COUNT(*) FROM deviceOrder WHERE gid = 5")).toInt(), 1);
     PTZDevice listed;
     QVERIFY(f.handler->getPTZDeviceData(other.did, listed));
     QCOMPARE(listed.cameraName, QStringLiteral("from other thread"));
