@@ -135,8 +135,10 @@ void ForgotPassword::sendAssignEmail(PTZAccount &accountInput)
     resetState();
 
     sender = new SendEmail(accountInput.email, newPassword);
-    connect(sender, &SendEmail::sendFail, this, &ForgotPassword::getSendFail);
-    connect(sender, &SendEmail::sendSuccess, this, &ForgotPassword::changePassword);
+    // Queued: the answer is handled (with its modal box) after the sender has
+    // left its own signal, so resetState may delete it at any time.
+    connect(sender, &SendEmail::sendFail, this, &ForgotPassword::getSendFail, Qt::QueuedConnection);
+    connect(sender, &SendEmail::sendSuccess, this, &ForgotPassword::changePassword, Qt::QueuedConnection);
 
     QString html = labelErrorMsg->text();
     Util::replaceHtmlText(html, tr("Sending E-Mail ..."));
@@ -170,8 +172,17 @@ void ForgotPassword::updateUI()
     labelErrorMsg->setText(text);
 }
 
+bool ForgotPassword::fromOldSender() const
+{
+    // An answer of a sender that a newer attempt has replaced.
+    QObject *origin = QObject::sender();
+    return origin && origin != sender;
+}
+
 void ForgotPassword::changePassword()
 {
+    if (fromOldSender())
+        return;
     if (!account) {
         stateCode = StateStoreFail;
         return;
@@ -202,6 +213,8 @@ void ForgotPassword::changePassword()
 
 void ForgotPassword::getSendFail()
 {
+    if (fromOldSender())
+        return;
     newPassword.clear();
     stateCode = StateSendFail;
     handleState(StateSendFail);

@@ -70,6 +70,7 @@ protected:
 
 private:
     void enableInput(bool on);
+    bool fromOldSender() const;
 
     QTimer *timer = nullptr;
     LoginDialogFrame frame;
