@@ -429,10 +429,12 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
     QCOMPARE(recorder.resultCount(), 3);
 
     const QList<HttpRequest> requests = unknown.http()->requests();
-    QCOMPARE(requests.size(), 3);
-    QCOMPARE(requests[0].path, QStringLiteral("/storks/"));
-    QCOMPARE(requests[1].path, QStringLiteral("/webui"));
-    QCOMPARE(requests[2].path, QStringLiteral("/cgi-bin"));
+    // One probe per dialect; they travel side by side, so arrival order is free.
+    QStringList paths;
+    for (const HttpRequest &request : requests)
+        paths << request.path;
+    paths.sort();
+    QCOMPARE(paths, (QStringList{QStringLiteral("/cgi-bin"), QStringLiteral("/storks/"), QStringLiteral("/webui")}));
     QCOMPARE(off.http()->requestCount(), 0);
     // The camera speaks one of the three: one answer, two failures.
     const QList<Emission> answered = recorder.named(QStringLiteral("getDeviceInfo"));

@@ -50,6 +50,7 @@ private slots:
     void itemThatWillNotStopIsKeptUntilItEnds();
     void destructionWithRequestsInFlight();
     void destructionLeavesABlockedItemToEndOnItsOwn();
+    void releaseDuringACleanUpWait();
 
 private:
     std::unique_ptr<SimCamera> storks;
@@ -217,13 +218,17 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
         util->sendCgiRequest(CGI_GET_FRAME_RATE, b, true);
         QTest::qWait(15);
     }
-    QVERIFY(recorder.waitForResults(3 * rounds, 30000));
+    // Every device-information request has exactly one result, answered or
+    // cut off by a renewal. (A frame-rate query cut off raises nothing.)
+    auto infoResults = [&recorder] {
+        return recorder.named(QStringLiteral("getDeviceInfo")).size() +
+               recorder.named(QStringLiteral("replyDeviceInfoError")).size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(infoResults() >= 2 * rounds, 30000);
     QTest::qWait(400);
-    // Every request has exactly one result, whether answered or cut off by a renewal.
-    QCOMPARE(recorder.resultCount(), 3 * rounds);
-    QCOMPARE(recorder.named(QStringLiteral("getDeviceInfo")).size() +
-                 recorder.named(QStringLiteral("replyDeviceInfoError")).size(),
-             2 * rounds);
+    QCOMPARE(infoResults(), 2 * rounds);
+    QVERIFY(recorder.named(QStringLiteral("replyFrameRateInfo")).size() <= rounds);
+    QCOMPARE(recorder.resultCount(), infoResults() + recorder.named(QStringLiteral("replyFrameRateInfo")).size());
     QVERIFY(util->senderRuns() >= 3);
     QVERIFY(!recorder.named(QStringLiteral("getDeviceInfo")).isEmpty());
     // Requests queued after a renewal still go out.
@@ -330,6 +335,37 @@ void TestCgiUtilLifecycle::destructionLeavesABlockedItemToEndOnItsOwn()
     QCOMPARE(logs.matching(QStringLiteral("CgiLink isRunning")).size(), 1);
     QCOMPARE(CgiUtil::livePerRequestItems(), 1);
     // ... and gone once it ends.
+    releaseFifoReader(fifo);
+    QTRY_COMPARE_WITH_TIMEOUT(CgiUtil::livePerRequestItems(), 0, 10000);
+    ::unlink(QFile::encodeName(fifo).constData());
+}
+
+void TestCgiUtilLifecycle::releaseDuringACleanUpWait()
+{
+    const QString fifo = dir.filePath(QStringLiteral("held.bin"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    CgiUtil::Timing timing = fastTiming();
+    timing.itemExpiryMs = 300;
+
+    FrontEnd util(timing);
+    util->sendUploadFirmwareFile(CgiTestHarness::deviceFor(*storks), fifo);
+    // Retired but neither registered nor waiting in the list: a pass is
+    // waiting for its thread right now. The last holder lets go meanwhile.
+    bool released = false;
+    QTimer poke;
+    poke.setInterval(10);
+    connect(&poke, &QTimer::timeout, this, [&] {
+        if (!released && util->registeredCount() == 0 && util->pendingDeletionCount() == 0 &&
+            CgiUtil::livePerRequestItems() == 1) {
+            released = true;
+            util.release();
+        }
+    });
+    poke.start();
+    QTRY_VERIFY_WITH_TIMEOUT(released, 10000);
+    QVERIFY(!TemplateUtil<CgiUtil>::exists());
+    QTest::qWait(1200); // the interrupted pass resumes and returns
+    QCOMPARE(CgiUtil::livePerRequestItems(), 1);
     releaseFifoReader(fifo);
     QTRY_COMPARE_WITH_TIMEOUT(CgiUtil::livePerRequestItems(), 0, 10000);
     ::unlink(QFile::encodeName(fifo).constData());

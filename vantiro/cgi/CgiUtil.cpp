@@ -10,6 +10,7 @@
 #include "TemplateUtil.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 std::atomic<int> CgiUtil::liveItems{0};
@@ -151,11 +152,8 @@ CgiUtil::~CgiUtil()
         // Items whose threads did not end in time: each deletes itself when
         // its thread finishes. They are detached and reach nobody.
         QMutexLocker lock(&deletionMutex);
-        for (CgiLinkItem *item : qAsConst(deletionList)) {
-            connect(item, &QThread::finished, item, &QObject::deleteLater);
-            if (!item->isRunning())
-                item->deleteLater(); // ended before the connection was made
-        }
+        for (CgiLinkItem *item : qAsConst(deletionList))
+            leaveToEndOnItsOwn(item);
         deletionList.clear();
     }
 
@@ -384,16 +382,29 @@ void CgiUtil::clearCgiMap()
             ++it;
         }
     }
+    const QPointer<CgiUtil> self(this);
     deleteCgiItem(true);
-    cleanupRunning = false;
+    if (self)
+        cleanupRunning = false;
+}
+
+void CgiUtil::leaveToEndOnItsOwn(CgiLinkItem *item)
+{
+    // Detached already: it reaches nobody and deletes itself when its thread ends.
+    connect(item, &QThread::finished, item, &QObject::deleteLater);
+    if (!item->isRunning())
+        item->deleteLater(); // ended before the connection was made
 }
 
 void CgiUtil::deleteCgiItem(bool processEvents)
 {
-    if (deletionRunning)
+    // The waits below process events; whatever runs then (a listener of a
+    // result, say) may even release the front end. Nothing here touches a
+    // member after a wait unless the front end still exists.
+    const QPointer<CgiUtil> self(this);
+    if (processEvents && deletionRunning)
         return;
     deletionRunning = true;
-    QList<CgiLinkItem *> taken;
     bool locked = false;
     for (int attempt = 0; attempt < DeletionLockTries; ++attempt) {
         if (deletionMutex.tryLock()) {
@@ -404,24 +415,33 @@ void CgiUtil::deleteCgiItem(bool processEvents)
             Util::waitMs(WaitStepMs);
         else
             QThread::msleep(WaitStepMs);
+        if (!self)
+            return;
     }
     if (!locked) {
         deletionRunning = false;
         return; // the next pass tries again
     }
+    QList<CgiLinkItem *> taken;
     taken.swap(deletionList);
     deletionMutex.unlock();
 
     QList<CgiLinkItem *> stillRunning;
     const QDeadlineTimer sharedDeadline(qint64(ItemStopTries) * WaitStepMs);
-    for (CgiLinkItem *item : qAsConst(taken)) {
+    for (int index = 0; index < taken.size(); ++index) {
+        CgiLinkItem *item = taken[index];
         if (processEvents) {
-            for (int attempt = 0; attempt < ItemStopTries && item->isRunning(); ++attempt)
+            for (int attempt = 0; attempt < ItemStopTries && item->isRunning() && self; ++attempt)
                 Util::waitMs(WaitStepMs);
         } else {
             // Every retired item was told to stop at the same moment: one
             // deadline bounds the wait for all of them.
             item->wait(sharedDeadline);
+        }
+        if (!self) {
+            for (CgiLinkItem *left : taken.mid(index) + stillRunning)
+                leaveToEndOnItsOwn(left);
+            return;
         }
         if (item->isRunning()) {
             appLog(2, QStringLiteral("[%1]CgiLink isRunning HashKey=[%2]")

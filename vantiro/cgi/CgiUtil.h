@@ -143,6 +143,7 @@ private:
     // waits keep the GUI thread serving events (clean-up pass); without, they
     // block (destructor). An item still running is kept for the next pass.
     void deleteCgiItem(bool processEvents);
+    static void leaveToEndOnItsOwn(CgiLinkItem *item);
     void stopNetworkRenewal();
     // The first model name of families 0, 1 and 2 (storks, webui, cgi-bin).
     QStringList dialectProbeModels();
