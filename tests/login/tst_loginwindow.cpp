@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(LoginDb::value("SELECT email FROM Account").toString(), QString("ok@example.test"));
     }
 
+    void emailStepStoreFailureKeepsDialog()
+    {
+        openWindow();
+        // The table is gone when the address is saved.
+        watcher->steps.push_back([] {
+            if (!ModalWatcher::visible<EmailSetting>())
+                return false;
+            LoginDb::exec("DROP TABLE Account");
+            LoginDb::close();
+            return true;
+        });
+        answerEmailStep("admin@example.test", "admin@example.test");
+        cancelEmailStep();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(watcher->steps.empty());
+        QCOMPARE(watcher->boxTexts(), QStringList{"Fetch database error."});
+        QCOMPARE(watcher->boxes.first().title, QString("Warning"));
+        QVERIFY(!window->mainPageWindow());
+        QVERIFY(window->currentAccountRecord());
+        QVERIFY(window->currentAccountRecord()->email.isEmpty());
+        QCOMPARE(capture.matching("comfirmAdminEmail Fail email=[]").size(), 1);
+    }
+
     void emailStepCancelledKeepsLoginWindow()
     {
         openWindow();
