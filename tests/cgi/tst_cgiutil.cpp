@@ -449,13 +449,25 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
                  .size(),
              1);
 
-    // Asked directly for a model of no family, the front end probes all three too.
+    // Asked directly for a model of no family, the front end probes all three
+    // too, as a poll: the failing probes are logged at the poll's level.
+    const QString failure = QStringLiteral("[CgiReciverHandler::getNetDataError] error = ");
     recorder.clear();
+    logs.clear();
     unknown.http()->clearRequests();
     util->sendGetDeviceInfo(CgiTestHarness::deviceFor(unknown), false);
     QVERIFY(recorder.waitForResults(3));
     QCOMPARE(unknown.http()->requestCount(), 3);
     QCOMPARE(recorder.named(QStringLiteral("getDeviceInfo")).size(), 1);
+    QCOMPARE(logs.matching(failure).size(), 2);
+    QCOMPARE(logs.levelOf(failure), 7);
+    // The same failure of an operator's request is logged higher.
+    PTZDevice asked = CgiTestHarness::deviceFor(unknown);
+    asked.cameraModel = QString::fromLatin1(storksModel);
+    logs.clear();
+    util->sendGetDeviceInfo(asked, false);
+    QVERIFY(recorder.waitForResults(4));
+    QCOMPARE(logs.levelOf(failure), 4);
 }
 
 void TestCgiUtil::pollChoosesDialectFromCheckedModel()

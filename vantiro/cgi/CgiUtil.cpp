@@ -165,6 +165,8 @@ CgiUtil::~CgiUtil()
 
 void CgiUtil::doCgiSendConnect()
 {
+    if (shuttingDown)
+        return;
     ++networkReadyCount;
     if (!sender || !sender->hasNetworkManager()) {
         appLog(2, QStringLiteral("[%1]nullptr networkAccessManager").arg(QStringLiteral("CgiUtil::doCgiSendConnect")));
