@@ -106,7 +106,7 @@ CgiUtil::CgiUtil(QObject *parent)
 CgiUtil::~CgiUtil()
 {
     shuttingDown = true;
-    // 1-2: no further renewal cycle.
+    // No further renewal cycle.
     restartAllowed = false;
     disconnect(sender.get(), &QThread::finished, this, &CgiUtil::handleSenderRestart);
     networkRenewalTimer.stop();
@@ -114,8 +114,8 @@ CgiUtil::~CgiUtil()
     cleanupTimer.stop();
     stopNetworkRenewal();
 
-    // 3-5: the sender's loop ends on its run flag; stop() waits for the thread
-    // and empties its table.
+    // The sender's loop ends on its run flag; stop() waits for the thread and
+    // empties its table.
     disconnect(sender.get(), &CgiSenderHandler::emitResetNetworkReady, receiver.get(),
                &CgiReciverHandler::handleSenderResetNetwork);
     sender->stop();
@@ -123,7 +123,7 @@ CgiUtil::~CgiUtil()
     timeoutTick.stop();
     sender.reset();
 
-    // 6: the receiver's slots are short; its thread ends on quit().
+    // The receiver's slots are short; its thread ends on quit().
     disconnect(receiver.get(), &CgiReciverHandler::replyCgiResult, this, &CgiUtil::handleCgiResult);
     receiverThread->quit();
     if (receiverThread->wait(QDeadlineTimer(timings.receiverStopWaitMs))) {
@@ -138,8 +138,8 @@ CgiUtil::~CgiUtil()
         receiverThread.release();
     }
 
-    // 7-8: retire every item; all were told to stop at once, so one shared
-    // wait covers them.
+    // Retire every item; all are told to stop at once, so one shared wait
+    // covers them.
     disconnect(&cleanupTimer, nullptr, nullptr, nullptr);
     {
         QMutexLocker lock(&linkMapMutex);
@@ -157,7 +157,6 @@ CgiUtil::~CgiUtil()
         deletionList.clear();
     }
 
-    // 9
     TemplateUtil<MsgHandler>::release(msgHandler);
 }
 
