@@ -42,6 +42,7 @@ private slots:
     void init();
     void cleanup();
 
+    void finishedItemLeavesOnTheSecondPass();
     void perKeyLimitRetiresTheSeventy();
     void newLoginProbeRetiresOlderOnes();
     void timeOutOnBothRoads();
@@ -86,6 +87,25 @@ void TestCgiUtilLifecycle::cleanup()
     mainPageActive = false;
     QVERIFY(!TemplateUtil<CgiUtil>::exists());
     QTRY_COMPARE(CgiUtil::livePerRequestItems(), 0);
+}
+
+void TestCgiUtilLifecycle::finishedItemLeavesOnTheSecondPass()
+{
+    CgiUtil::Timing timing = fastTiming();
+    timing.cleanupIntervalMs = 3600000; // passes run by hand below
+    FrontEnd util(timing);
+    Recorder recorder(util.get());
+    util->sendEnableISP(CgiTestHarness::deviceFor(*cgiBin));
+    QVERIFY(recorder.waitFor(QStringLiteral("replyEnableISP"), 1));
+
+    QMetaObject::invokeMethod(util.get(), "clearCgiMap");
+    QCOMPARE(util->registeredCount(), 1); // marked finished
+    QCOMPARE(CgiUtil::livePerRequestItems(), 1);
+    QMetaObject::invokeMethod(util.get(), "clearCgiMap");
+    QCOMPARE(util->registeredCount(), 0); // retired and deleted
+    QCOMPARE(util->pendingDeletionCount(), 0);
+    QCOMPARE(CgiUtil::livePerRequestItems(), 0);
+    QCOMPARE(recorder.resultCount(), 1);
 }
 
 void TestCgiUtilLifecycle::perKeyLimitRetiresTheSeventy()
@@ -207,6 +227,7 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     timing.renewalIntervalMs = 120;
     storks->http()->addFault(HttpFault::delay(QStringLiteral("/storks/"), 40));
 
+    CgiTestHarness::LogCapture logs;
     FrontEnd util(timing);
     Recorder recorder(util.get());
     const PTZDevice a = CgiTestHarness::deviceFor(*storks);
@@ -230,6 +251,9 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     QVERIFY(recorder.named(QStringLiteral("replyFrameRateInfo")).size() <= rounds);
     QCOMPARE(recorder.resultCount(), infoResults() + recorder.named(QStringLiteral("replyFrameRateInfo")).size());
     QVERIFY(util->senderRuns() >= 3);
+    QVERIFY(logs.matching(QStringLiteral("[CgiUtil::handleSenderRestart]clearCgiNetWorkTimer start")).size() >= 2);
+    QVERIFY(logs.matching(QStringLiteral("clearCgiNetWorkTimer timeOut")).size() >= 2);
+    QVERIFY(logs.matching(QStringLiteral("nullptr networkAccessManager")).isEmpty());
     QVERIFY(!recorder.named(QStringLiteral("getDeviceInfo")).isEmpty());
     // Requests queued after a renewal still go out.
     recorder.clear();
