@@ -344,9 +344,20 @@ private slots:
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
         const int corrections = MainPagePlaceholder::correctionCount();
         openWindow();
+        // A stored device whose name holds a line break is corrected at the
+        // first log-in of the run.
+        DataHandler *model = TemplateUtil<DataHandler>::acquireInstantiate();
+        PTZDevice device;
+        device.cameraName = "Hall\nEast";
+        device.cameraIP = "127.0.0.2";
+        device.cameraModel = "BX-K100";
+        QVERIFY(model->addDevice(device));
+        TemplateUtil<DataHandler>::release(model);
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
         QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        QCOMPARE(LoginDb::value("SELECT cameraName FROM Device").toString(), QString("HallEast"));
+        QCOMPARE(capture.matching("label=[cameraName] Error content=[Hall\nEast]").size(), 1);
         logoutFromMainPage();
         QVERIFY(!mainPageActive);
         QVERIFY(!window->currentAccountRecord());
@@ -357,6 +368,7 @@ private slots:
         QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
         // Device records are corrected at the first log-in of a run only.
         QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        QCOMPARE(capture.matching("correctDeviceDataAtLogin ; did=").size(), 2);
         // Closing the main page ends the program's window.
         window->mainPageWindow()->close();
         QTRY_VERIFY(!window->mainPageWindow());

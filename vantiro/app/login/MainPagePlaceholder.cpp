@@ -3,6 +3,9 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <DataHandler.h>
+#include <EditType.h>
+#include <MsgStruct.h>
+#include <MsgUtil.h>
 #include <TemplateUtil.h>
 
 #include <QCloseEvent>
@@ -64,7 +67,27 @@ MainPagePlaceholder::~MainPagePlaceholder()
 void MainPagePlaceholder::correctDeviceDataAtLogin()
 {
     ++corrections;
-    appLog(4, QStringLiteral("MainPagePlaceholder::correctDeviceDataAtLogin ; left to the main page"));
+    DataHandler *model = TemplateUtil<DataHandler>::acquireInstantiate();
+    MsgUtil msgUtil;
+    const DeviceList devices = model->getPTZDeviceList();
+    for (PTZDevice device : devices) {
+        appLog(4, QStringLiteral("MainPagePlaceholder::correctDeviceDataAtLogin ; did=[%1] name=[%2] ip=[%3] "
+                                 "model=[%4]")
+                      .arg(device.did)
+                      .arg(device.cameraName, device.cameraIP, device.cameraModel));
+        const QString report = device.removeLineBreaks();
+        if (report.isEmpty())
+            continue;
+        appLog(3, QStringLiteral("MainPagePlaceholder::correctDeviceDataAtLogin ; did=[%1]%2")
+                      .arg(device.did)
+                      .arg(report));
+        if (model->updatePTZDeviceData(device))
+            msgUtil.postDevice(MsgPoster::MainPage, MsgKind::DeviceEdit, EditModify, device);
+        else
+            appLog(2, QStringLiteral("MainPagePlaceholder::correctDeviceDataAtLogin ; did=[%1] not stored")
+                          .arg(device.did));
+    }
+    TemplateUtil<DataHandler>::release(model);
 }
 
 int MainPagePlaceholder::correctionCount()

@@ -19,8 +19,8 @@ public:
     MainPagePlaceholder(DBManager *db, QWidget *parent = nullptr);
     ~MainPagePlaceholder() override;
 
-    // Once per run, at the first log-in. The device records are corrected by
-    // the real main page; here the call is only counted and logged.
+    // Once per run, at the first log-in: logs every stored device and writes
+    // back those whose texts held line breaks, posting each change on the bus.
     void correctDeviceDataAtLogin();
     static int correctionCount();
     // Clears mainPageActive first; false: no CGI front end is waited for.

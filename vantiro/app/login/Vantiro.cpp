@@ -561,17 +561,6 @@ void Vantiro::sendButtonStatistics()
         gaManager->sendButtonClicked(name, QString());
 }
 
-QList<QPair<QString, QString>> Vantiro::systemInfoItems() const
-{
-    QList<QPair<QString, QString>> pairs;
-    const auto items = SystemInfoReport::collect(
-        appResolution, Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1),
-        timeouts().systemQueryMs);
-    for (const auto &item : items)
-        pairs << qMakePair(item.key, item.value);
-    return pairs;
-}
-
 void Vantiro::collectSystemInfo()
 {
     const auto items = SystemInfoReport::collect(

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
-#include <QPair>
 #include <QString>
 
 class ClickableLabel;
@@ -57,8 +56,6 @@ public:
     void closeMainPage();
     // Reports the program, system and layout to the log and the statistics.
     void collectSystemInfo();
-    // The items collectSystemInfo queues, in order (key, value).
-    QList<QPair<QString, QString>> systemInfoItems() const;
 
     // For the program's checks and the tests.
     MainPagePlaceholder *mainPageWindow() const { return mainPage; }
