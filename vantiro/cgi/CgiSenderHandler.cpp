@@ -5,6 +5,7 @@
 #include "CgiRequestBuilder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -99,8 +100,21 @@ void CgiSenderHandler::stop()
 {
     stopping.store(true);
     setRunFlag(false);
-    while (!wait(10))
+    // The loop ends on its flag within one event; a request stuck in the
+    // network layer can hold it longer. Say so once, then keep waiting:
+    // a QThread must never be destroyed while it runs.
+    QElapsedTimer waited;
+    waited.start();
+    bool reported = false;
+    while (!wait(10)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!reported && waited.elapsed() > stopReportMs) {
+            reported = true;
+            appLog(2, QStringLiteral("CgiSenderHandler::stop ; still running after %1 ms, from %2")
+                          .arg(stopReportMs)
+                          .arg(callerName));
+        }
+    }
     QMutexLocker lock(&sentMutex);
     sentCgiMap.clear();
 }

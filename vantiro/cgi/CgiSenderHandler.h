@@ -104,6 +104,8 @@ private:
     QString callerName;
     std::atomic<bool> runFlag{false};
     std::atomic<bool> stopping{false};
+    // How long stop() waits before it logs that the thread is still running.
+    static constexpr qint64 stopReportMs = 2000;
     std::atomic<bool> sendEnabled{false};
     std::atomic<int> staleAgeMs{DefaultStaleAgeMs};
 
