@@ -9,7 +9,11 @@
 #include "SimCamera.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -625,13 +629,55 @@ void TstCgiLinkItem::pollFailuresLogQuietly()
 
 void TstCgiLinkItem::progressKeepsLongUploadAlive()
 {
-    SimCamera *cam = startCamera(0, 19);
-    QVERIFY(cam);
-    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(64 * 1024 * 1024, 'k'));
-    // The whole upload may take longer than the silence time-out; each
-    // progress notice gives it a new interval.
-    auto item = makeItem(CGI_UPLOAD_FIRMWARE, deviceFor(cam), path, 60000, 2500, 60000);
-    QVERIFY(runToResult(item.get(), 60000));
+    // A camera stand-in that takes the upload in small, paced reads: the whole
+    // upload lasts several silence intervals on any machine, while notices of
+    // progress come far more often than one interval.
+    QTcpServer paced;
+    QVERIFY(paced.listen(QHostAddress(QStringLiteral("127.0.0.19")), 0));
+    QPointer<QTcpSocket> socket;
+    QByteArray head;
+    qint64 announced = -1;
+    qint64 received = 0;
+    connect(&paced, &QTcpServer::newConnection, this, [&] {
+        socket = paced.nextPendingConnection();
+        socket->setReadBufferSize(16 * 1024); // the kernel's window closes behind it
+    });
+    QTimer pace;
+    pace.setInterval(10);
+    connect(&pace, &QTimer::timeout, this, [&] {
+        if (!socket)
+            return;
+        if (announced < 0) {
+            head += socket->read(16 * 1024);
+            const int end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QRegularExpression length(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
+            const auto m = length.match(QString::fromLatin1(head.left(end)));
+            announced = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+            received = head.size() - end - 4;
+            return;
+        }
+        received += socket->read(16 * 1024).size();
+        if (received >= announced) {
+            pace.stop();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+        }
+    });
+    pace.start();
+
+    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(8 * 1024 * 1024, 'k'));
+    PTZDevice device;
+    device.did = 12;
+    device.cameraIP = QStringLiteral("127.0.0.19");
+    device.port = QString::number(paced.serverPort());
+    device.loginAccount = QStringLiteral("admin");
+    device.password = QStringLiteral("admin");
+    device.cameraModel = familyModel(0);
+    // At 16 KB per 10 ms the upload takes seconds; the silence time-out is
+    // far shorter than that and far longer than the gap between notices.
+    auto item = makeItem(CGI_UPLOAD_FIRMWARE, device, path, 60000, 1500, 60000);
+    QVERIFY(runToResult(item.get(), 50000));
     QCOMPARE(sink.results.size(), 1);
     QVERIFY2(sink.results.first().error.networkError == 0,
              qPrintable(QStringLiteral("error %1 after %2 progress notices, last %3 %%")
@@ -639,7 +685,9 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
                             .arg(sink.progress.size())
                             .arg(sink.progress.isEmpty() ? -1 : sink.progress.last().second)));
     QVERIFY(sink.progress.size() > 2);
-    QCOMPARE(cam->events().uploads.size(), 1);
+    QCOMPARE(sink.progress.last().second, 100);
+    QVERIFY(announced > 8 * 1024 * 1024);
+    QCOMPARE(received, announced);
 }
 
 void TstCgiLinkItem::cameraStopsMidUpload()
