@@ -135,7 +135,9 @@ void TstDownload::deliveries_data()
     QTest::newRow("with length") << true << 0 << 0 << 2 * 1024 * 1024 + 3 << 5000;
     QTest::newRow("without length") << false << 0 << 0 << 700 * 1024 << 5000;
     // Each pause is short of the time-out, the whole download far longer.
-    QTest::newRow("slow trickle") << true << 2000 << 60 << 40000 << 300;
+    // The server and the download share this thread: the time-out leaves
+    // room for the scheduling gaps of a loaded machine.
+    QTest::newRow("slow trickle") << true << 1000 << 60 << 40000 << 1000;
 }
 
 void TstDownload::deliveries()

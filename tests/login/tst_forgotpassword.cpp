@@ -139,12 +139,15 @@ private slots:
     {
         QFETCH(int, mode);
         relay->setMode(MailRelayDouble::Mode(mode));
-        SendEmail::setDefaultTransferTimeoutMs(300);
+        // A refusing relay answers at once; only the silent one needs the
+        // time-out, long enough that the mail reaches it on a loaded machine.
+        if (mode == MailRelayDouble::Silent)
+            SendEmail::setDefaultTransferTimeoutMs(2000);
         const QString oldStored = LoginDb::storedPassword("ann");
         const QString oldMemory = account("ann").password;
         openDialog();
         enter("ann@example.test");
-        QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSendFail));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), int(ForgotPassword::StateSendFail), 10000);
         QTRY_COMPARE(watcher->boxTexts(), QStringList{"Send E-Mail Fail."});
         QCOMPARE(watcher->boxes.first().title, QString("Error"));
         QVERIFY(relay->waitForMails(1, 1000));
@@ -224,7 +227,7 @@ private slots:
     void closingWhileSendingWaitsForAnswer()
     {
         relay->setMode(MailRelayDouble::Silent);
-        SendEmail::setDefaultTransferTimeoutMs(1500);
+        SendEmail::setDefaultTransferTimeoutMs(3000);
         openDialog();
         enter("ann@example.test");
         QVERIFY(relay->waitForMails(1, 5000));

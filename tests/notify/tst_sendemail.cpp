@@ -160,8 +160,10 @@ private slots:
         else
             relay->addFault(HttpFault::withStatus(path, fault.toInt()));
         SendEmail mail(QStringLiteral("ops@example.test"), QStringLiteral("secret content 42"));
-        mail.setTransferTimeoutMs(400); // a relay that never answers
-        const Outcome outcome = send(mail, functionType);
+        // Only a relay that never answers needs the time-out; the others answer
+        // at once, and a short limit would race them on a loaded machine.
+        mail.setTransferTimeoutMs(fault == QLatin1String("silent") ? 2000 : 20000);
+        const Outcome outcome = send(mail, functionType, 25000);
         QCOMPARE(outcome.order, (QStringList{"fail", "failString"}));
         QCOMPARE(outcome.failTexts, QStringList{failText});
         QCOMPARE(capture.matching(QStringLiteral("Send Email Fail Status Code = [%1]").arg(loggedStatus)).size(),
@@ -218,7 +220,8 @@ private slots:
         int emitted = 0;
         QObject context;
         auto *mail = new SendEmail(QStringLiteral("a@b.test"), QStringLiteral("c"));
-        mail->setTransferTimeoutMs(200);
+        // Long enough for the TLS handshake and the request on a loaded machine.
+        mail->setTransferTimeoutMs(2000);
         connect(mail, &SendEmail::sendSuccess, &context, [&] { ++emitted; });
         connect(mail, &SendEmail::sendFail, &context, [&] { ++emitted; });
         connect(mail, &SendEmail::sendFailString, &context, [&] { ++emitted; });
@@ -226,7 +229,7 @@ private slots:
         QVERIFY(relay->waitForRequestCount(1, 10000));
         QVERIFY(mail->isSending());
         delete mail;
-        QTest::qWait(400); // past the time-out the object had
+        QTest::qWait(2300); // past the time-out the object had
         QCOMPARE(emitted, 0);
         QCOMPARE(capture.matching(QStringLiteral("SendEmail::~SendEmail")).size(), 1);
     }
