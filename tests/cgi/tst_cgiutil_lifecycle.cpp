@@ -4,6 +4,8 @@
 // passes, and destruction with requests in flight.
 #include "tst_cgiutil_rig.h"
 
+#include <QElapsedTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -28,6 +30,35 @@ void releaseFifoReader(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
     if (fd >= 0)
         ::close(fd);
+}
+
+// Waits until a thread of this process is blocked in open() on a FIFO that
+// has no writer yet. Where the kernel does not name a thread's wait, a fixed
+// pause long enough for a loaded machine stands in.
+bool waitForFifoOpener(int timeoutMs = 10000)
+{
+    bool namedWaits = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile wchan(tasks.filePath(tid + QStringLiteral("/wchan")));
+            if (!wchan.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray where = wchan.readAll().trimmed();
+            if (where == "wait_for_partner") // the FIFO open's wait for the other end
+                return true;
+            namedWaits = namedWaits || (!where.isEmpty() && where != "0");
+        }
+        if (!namedWaits && clock.elapsed() > 500)
+            break; // this kernel names no waits
+        QTest::qWait(10);
+    }
+    if (namedWaits)
+        return false;
+    QTest::qWait(2000);
+    return true;
 }
 
 } // namespace
@@ -268,7 +299,8 @@ void TestCgiUtilLifecycle::itemThatWillNotStopIsKeptUntilItEnds()
     const QString fifo = dir.filePath(QStringLiteral("stuck.bin"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     CgiUtil::Timing timing = fastTiming();
-    timing.itemExpiryMs = 300;
+    // Expiry retires the item; it must come after its thread reached the FIFO.
+    timing.itemExpiryMs = 1500;
     CgiTestHarness::LogCapture logs;
 
     FrontEnd util(timing);
@@ -352,7 +384,7 @@ void TestCgiUtilLifecycle::destructionLeavesABlockedItemToEndOnItsOwn()
         FrontEnd util;
         util->sendUploadFirmwareFile(CgiTestHarness::deviceFor(*storks), fifo);
         QCOMPARE(CgiUtil::livePerRequestItems(), 1);
-        QTest::qWait(300); // lets the item's thread reach the FIFO
+        QVERIFY(waitForFifoOpener()); // the item's thread is stuck in its send step
         util.release();
     }
     // Not deleted (nor terminated) while its thread runs ...
@@ -369,7 +401,8 @@ void TestCgiUtilLifecycle::releaseDuringACleanUpWait()
     const QString fifo = dir.filePath(QStringLiteral("held.bin"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     CgiUtil::Timing timing = fastTiming();
-    timing.itemExpiryMs = 300;
+    // Expiry retires the item; it must come after its thread reached the FIFO.
+    timing.itemExpiryMs = 1500;
 
     FrontEnd util(timing);
     util->sendUploadFirmwareFile(CgiTestHarness::deviceFor(*storks), fifo);
