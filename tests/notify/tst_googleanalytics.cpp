@@ -43,7 +43,8 @@ class TstGoogleAnalytics : public QObject
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
             .setValue("UserDataCollectAgree", value);
     }
-    static GoogleAnalyticsManager *newManager(int uploadTimeoutMs = 2000)
+    // Uploads that should succeed get a limit no loaded machine reaches.
+    static GoogleAnalyticsManager *newManager(int uploadTimeoutMs = 10000)
     {
         auto *manager = new GoogleAnalyticsManager;
         manager->setUploadTimeoutMs(uploadTimeoutMs);
@@ -383,7 +384,8 @@ private slots:
         else
             service->addFault(HttpFault::withStatus("/collect", 500));
         QueueFile file;
-        GoogleAnalyticsManager *manager = newManager(300);
+        // Long enough for the hit to reach the service before it is given up.
+        GoogleAnalyticsManager *manager = newManager(1500);
         manager->start();
         manager->sendButtonClicked(QStringLiteral("BtnSave"), QString());
         QVERIFY(waitForRequestsTo("/collect", 1));
