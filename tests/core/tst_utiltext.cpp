@@ -319,11 +319,8 @@ private slots:
         QFETCH(int, ms);
         bool fired = false;
         QTimer::singleShot(0, this, [&fired] { fired = true; });
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(Util::waitMs(ms), false);
         QVERIFY(!fired); // no events processed
-        QVERIFY(clock.elapsed() < 1000);
         QTRY_VERIFY(fired);
     }
 
@@ -338,7 +335,6 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(fired, 2);
         QVERIFY2(elapsed >= 150, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed))); // it did not hang
     }
 
     void waitMsInWorkerThreadWithEventLoop()

@@ -45,7 +45,8 @@ public:
     QMap<QString, QString> state();
     int stateValue(const QString &key);
     bool clearLog();
-    QList<Datagram> waitLog(int count, int timeoutMs = 3000);
+    // Waits for `count` datagrams in the log (or the time-out) and returns them all.
+    QList<Datagram> waitLog(int count, int timeoutMs = 10000);
     bool sendRaw(const QString &to, quint16 port, const QByteArray &bytes);
 
     // Runs `ip args...` in the test's own namespace.

@@ -12,6 +12,8 @@ namespace {
 constexpr int PollMs = 20;
 // Long enough for several polls to run after a change.
 constexpr int SettleMs = 10 * PollMs;
+// For a change that must be seen; only a failing case waits this long.
+constexpr int WaitMs = 10000;
 
 QStringList addressTexts(NetworkInterfaceMonitor *monitor)
 {
@@ -116,7 +118,7 @@ void TstNetworkInterfaceMonitor::addressAppearsOnce()
     QVERIFY(!dev.isEmpty());
     QVERIFY(ipAddr(QStringLiteral("add"), QStringLiteral("10.77.31.1/24"), dev));
     QVERIFY(NetnsCamera::hasLocalAddress(QStringLiteral("10.77.31.1")));
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(addressTexts(monitor), QStringList{QStringLiteral("10.77.31.1")});
@@ -132,7 +134,7 @@ void TstNetworkInterfaceMonitor::secondAdapterSignalsOnce()
     QSignalSpy spy(monitor, &NetworkInterfaceMonitor::networkInterfaceHasChanged);
     const QString second = makeLink(QStringLiteral("vnm3"));
     QVERIFY(ipAddr(QStringLiteral("add"), QStringLiteral("10.77.33.1/24"), second));
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 1);
     QStringList texts = addressTexts(monitor);
@@ -143,7 +145,7 @@ void TstNetworkInterfaceMonitor::secondAdapterSignalsOnce()
     spy.clear();
     QVERIFY(NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("del"), second}));
     links.removeAll(second);
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(addressTexts(monitor), QStringList{QStringLiteral("10.77.32.1")});
@@ -160,7 +162,7 @@ void TstNetworkInterfaceMonitor::replacedAddressSignalsOnce()
     // comes (both before the next poll can run: polls need the event loop).
     QVERIFY(ipAddr(QStringLiteral("add"), QStringLiteral("10.77.44.7/24"), dev));
     QVERIFY(ipAddr(QStringLiteral("del"), QStringLiteral("10.77.34.1/24"), dev));
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(addressTexts(monitor), QStringList{QStringLiteral("10.77.44.7")});
@@ -174,14 +176,14 @@ void TstNetworkInterfaceMonitor::losingLastAddressIsSilentAndComingBackSignals()
     NetworkInterfaceMonitor *monitor = ref.monitor;
     QSignalSpy spy(monitor, &NetworkInterfaceMonitor::networkInterfaceHasChanged);
     QVERIFY(ipAddr(QStringLiteral("del"), QStringLiteral("10.77.35.1/24"), dev));
-    QTRY_VERIFY_WITH_TIMEOUT(addressTexts(monitor).isEmpty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(addressTexts(monitor).isEmpty(), WaitMs);
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 0);
     QList<QHostAddress> out;
     QVERIFY(!monitor->getAddresses(out));
 
     QVERIFY(ipAddr(QStringLiteral("add"), QStringLiteral("10.77.35.1/24"), dev));
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QTest::qWait(SettleMs);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(addressTexts(monitor), QStringList{QStringLiteral("10.77.35.1")});
@@ -198,7 +200,7 @@ void TstNetworkInterfaceMonitor::ipv6NeverSignals()
         NetnsCamera::ip({QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("add"),
                          QStringLiteral("fd77::1/64"), QStringLiteral("dev"), dev, QStringLiteral("nodad")}));
     QTRY_VERIFY_WITH_TIMEOUT(
-        QNetworkInterface::allAddresses().contains(QHostAddress(QStringLiteral("fd77::1"))), 2000);
+        QNetworkInterface::allAddresses().contains(QHostAddress(QStringLiteral("fd77::1"))), WaitMs);
     QTest::qWait(SettleMs);
     QVERIFY(NetnsCamera::ip({QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("del"),
                              QStringLiteral("fd77::1/64"), QStringLiteral("dev"), dev}));
@@ -214,7 +216,7 @@ void TstNetworkInterfaceMonitor::linkLocalIpv4Counts()
     QSignalSpy spy(monitor, &NetworkInterfaceMonitor::networkInterfaceHasChanged);
     const QString dev = makeLink(QStringLiteral("vnm7"));
     QVERIFY(ipAddr(QStringLiteral("add"), QStringLiteral("169.254.7.7/16"), dev));
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(WaitMs));
     QCOMPARE(addressTexts(monitor), QStringList{QStringLiteral("169.254.7.7")});
 }
 

@@ -2,12 +2,15 @@
 // faults change the answers. A plain UDP socket plays the controller.
 #include "ViscaCameraSim.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
 
 namespace {
 const QHostAddress CamAddress(QStringLiteral("127.0.0.20"));
+// For answers that must come; only a failing case waits this long.
+constexpr int WaitMs = 10000;
 
 QByteArray hex(const char *text)
 {
@@ -77,7 +80,7 @@ QList<QByteArray> TstViscaCameraSim::exchange(const QByteArray &datagram, int ex
         }
     };
     client->writeDatagram(datagram, CamAddress, ViscaCameraSim::DefaultPort);
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(WaitMs);
     while (answers.size() < expected && !deadline.hasExpired()) {
         QTest::qWait(2);
         drain();
@@ -180,12 +183,17 @@ void TstViscaCameraSim::silentRecordsButNeverAnswers()
 
 void TstViscaCameraSim::delayedAnswers()
 {
-    sim->setReplyDelayMs(300);
+    constexpr int DelayMs = 300;
+    sim->setReplyDelayMs(DelayMs);
     QSignalSpy readable(client, &QUdpSocket::readyRead);
+    QElapsedTimer sent;
+    sent.start();
     client->writeDatagram(hex("0110 0005 00000001 81090400ff"), CamAddress, ViscaCameraSim::DefaultPort);
-    QTest::qWait(100);
-    QCOMPARE(client->hasPendingDatagrams(), false);
-    QVERIFY(readable.wait(3000));
+    QVERIFY(readable.wait(WaitMs));
+    // Not before the delay (a loaded machine only makes it later); a coarse
+    // timer may fire up to 5 % early.
+    const qint64 took = sent.elapsed();
+    QVERIFY2(took >= DelayMs * 95 / 100, qPrintable(QString::number(took)));
     QVERIFY(client->hasPendingDatagrams());
 }
 

@@ -329,6 +329,7 @@ void TstViscaOipCommands::refusedBuilders()
         QVERIFY2(logs->contains(logText), qPrintable(logs->texts().join(QLatin1Char('\n'))));
     // Nothing reaches the camera: the next packet is the only one it sees.
     QVERIFY(control->viscaOipControlCmdPowerSend(Cam, 0) == 0);
+    QCOMPARE(cam->waitLog(1).size(), 1);
     const QList<NetnsCamera::Datagram> log = cam->waitLog(2, 200);
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).bytes.mid(8).toHex(), QByteArray("8101040002ff"));

@@ -21,6 +21,8 @@
 
 namespace {
 constexpr int PollMs = 20;
+// For what must come; generous because only a failing case waits this long.
+constexpr int WaitMs = 10000;
 
 QByteArray hex(const char *text)
 {
@@ -78,7 +80,7 @@ private:
     bool ensureNetwork();
     NetnsCamera *camera(const QString &address);
     // Waits until the reply parser has seen `count` completions in all.
-    bool waitForCompletions(int count, int timeoutMs = 3000);
+    bool waitForCompletions(int count, int timeoutMs = WaitMs);
 
     std::unique_ptr<LogCapture> logs;
     std::unique_ptr<NetnsCamera> camA, camB, camC;
@@ -201,7 +203,7 @@ void TstViscaOipControl::workedZoomInquiryBytes()
     QCOMPARE(log.at(0).bytes.toHex(' '), QByteArray("01 10 00 05 00 00 00 00 81 09 04 47 ff"));
     // Sent from the socket bound on the camera's interface.
     QCOMPARE(sources(log), QStringList{QStringLiteral("10.77.1.1:52381")});
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(WaitMs));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), CamA);
     QCOMPARE(spy.at(0).at(1).value<ushort>(), ushort(0x1234));
@@ -215,7 +217,7 @@ void TstViscaOipControl::workedReplyBytesDecode()
     QCOMPARE(camA->waitLog(1).size(), 1);
     QVERIFY(camA->sendRaw(QStringLiteral("10.77.1.1"), 52381,
                           hex("01 11 00 07 00 00 00 00 90 50 01 02 03 04 FF")));
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(WaitMs));
     QCOMPARE(spy.at(0).at(1).value<ushort>(), ushort(0x1234));
 }
 
@@ -272,7 +274,7 @@ void TstViscaOipControl::normalisedAddressIsOneCamera()
     const QList<NetnsCamera::Datagram> log = camA->waitLog(2);
     QCOMPARE(log.size(), 2);
     QCOMPARE(seqOf(log.at(1).bytes), 1u);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(WaitMs));
     QCOMPARE(spy.at(0).at(0).toString(), CamA);
     QCOMPARE(spy.at(0).at(1).value<ushort>(), ushort(0x0abc));
 }
@@ -383,7 +385,7 @@ void TstViscaOipControl::replyDecoding()
     // as completions; either way the reply was parsed once this log shows.
     if (errorForm)
         QTRY_VERIFY_WITH_TIMEOUT(logs->contains(QStringLiteral("power inquiry answered as error reply")),
-                                 3000);
+                                 WaitMs);
     else
         QVERIFY(waitForCompletions(1));
     for (QSignalSpy *spy : {&focusMode, &focusPos, &zoomPos, &power, &wb, &ae, &backLight}) {
@@ -442,7 +444,7 @@ void TstViscaOipControl::datagramShapes()
     // Every datagram read is traced with its bytes first.
     const QString trace =
         QStringLiteral("from 10.77.1.2:52381 ; data: %1").arg(QString::fromLatin1(datagram.toHex(' ')));
-    QTRY_VERIFY_WITH_TIMEOUT(logs->contains(trace), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(logs->contains(trace), WaitMs);
     if (!logText.isEmpty())
         QVERIFY2(logs->contains(logText), qPrintable(logs->texts().join(QLatin1Char('\n'))));
     if (decoded) {
@@ -477,7 +479,7 @@ void TstViscaOipControl::wrongSequenceIgnored()
     QCOMPARE(spy.count(), 0);
     QVERIFY(camA->set(QStringLiteral("wrongseq"), 0));
     QCOMPARE(control->viscaOipControlInquiryCmdPowerStatus(CamA, false), 13);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(WaitMs));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -513,18 +515,18 @@ void TstViscaOipControl::bindFailureWhenPortTaken()
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).source, QStringLiteral("10.77.1.1"));
     QVERIFY(log.at(0).port != 52381);
-    QVERIFY(power.wait(3000));
+    QVERIFY(power.wait(WaitMs));
     QCOMPARE(blocker.hasPendingDatagrams(), false);
 
     // A rebind while the port is still taken reports the failure again.
     QSignalSpy failed(control, &ViscaOipControl::replyViscaOipControlBindPortFailed);
     QVERIFY(NetnsCamera::addLocalVeth(QStringLiteral("vc5a"), QStringLiteral("vc5b"),
                                       QStringLiteral("10.77.5.1/24")));
-    QVERIFY(failed.wait(3000));
+    QVERIFY(failed.wait(WaitMs));
     QCOMPARE(control->getBindStateList().size(), 4);
     QVERIFY(control->isBindPortFailed());
     QVERIFY(NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("vc5a")}));
-    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 3, WaitMs);
 
     // Every address taken: all listed unbound, sends still go out.
     ViscaOipControl::release();
@@ -552,7 +554,7 @@ void TstViscaOipControl::rebindWhenAddressAppearsAndGoes()
     QVERIFY(NetnsCamera::addLocalVeth(QStringLiteral("vc4a"), QStringLiteral("vc4b"),
                                       QStringLiteral("10.77.4.1/24")));
     QVERIFY(NetnsCamera::hasLocalAddress(QStringLiteral("10.77.4.1")));
-    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 4, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 4, WaitMs);
     bool found = false;
     for (const ViscaBindState &s : control->getBindStateList())
         found = found || (s.ip == QLatin1String("10.77.4.1") && s.isBound);
@@ -562,14 +564,14 @@ void TstViscaOipControl::rebindWhenAddressAppearsAndGoes()
     // The new sockets work.
     QSignalSpy power(control, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply);
     QVERIFY(control->viscaOipControlInquiryCmdPowerStatus(CamB, false) > 0);
-    QVERIFY(power.wait(3000));
+    QVERIFY(power.wait(WaitMs));
 
     QVERIFY(NetnsCamera::ip({QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("vc4a")}));
-    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(control->getBindStateList().size(), 3, WaitMs);
     for (const ViscaBindState &s : control->getBindStateList())
         QVERIFY(s.ip != QLatin1String("10.77.4.1"));
     QVERIFY(control->viscaOipControlInquiryCmdPowerStatus(CamB, false) > 0);
-    QVERIFY(power.wait(3000));
+    QVERIFY(power.wait(WaitMs));
     QCOMPARE(power.count(), 2);
 }
 
@@ -588,11 +590,13 @@ void TstViscaOipControl::oneCopyOnTheCameraSubnet()
     // A relative command acts once: gain up moves the camera's gain one step.
     const int gainBefore = camB->stateValue(QStringLiteral("gain"));
     QVERIFY(control->viscaOipControlCmdAutoExposureSend(CamB, 7) > 0);
+    QCOMPARE(camB->waitLog(1).size(), 1);
     log = camB->waitLog(2, 300);
     QCOMPARE(sources(log), QStringList{QStringLiteral("10.77.2.1:52381")});
     QCOMPARE(camB->stateValue(QStringLiteral("gain")), gainBefore + 1);
 
     QVERIFY(control->viscaOipControlCmdPanTileDriveSend(CamA, 0, 5, 5) == 0);
+    QCOMPARE(camA->waitLog(1).size(), 1);
     QCOMPARE(sources(camA->waitLog(2, 300)), QStringList{QStringLiteral("10.77.1.1:52381")});
 }
 
@@ -602,8 +606,9 @@ void TstViscaOipControl::oneCopyThroughTheKernelRoute()
     QSignalSpy power(control, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply);
     QVERIFY(camC->set(QStringLiteral("power"), 3));
     QVERIFY(control->viscaOipControlInquiryCmdPowerStatus(CamC, false) > 0);
+    QCOMPARE(camC->waitLog(1).size(), 1);
     QCOMPARE(sources(camC->waitLog(2, 300)), QStringList{QStringLiteral("10.77.3.1:52381")});
-    QVERIFY(power.wait(3000));
+    QVERIFY(power.wait(WaitMs));
     QCOMPARE(power.at(0).at(0).toString(), CamC);
     QCOMPARE(power.at(0).at(1).toInt(), 3);
 }
@@ -616,7 +621,7 @@ void TstViscaOipControl::everySocketWhenNoRouteIsKnown()
     QVERIFY(receiver.bind(QHostAddress(QStringLiteral("127.0.0.9")), 52381));
     QVERIFY(control->viscaOipControlCmdPowerSend(QStringLiteral("127.0.0.9"), 1) == 0);
     QStringList from;
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(WaitMs);
     while (from.size() < 3 && !deadline.hasExpired()) {
         if (!receiver.hasPendingDatagrams()) {
             receiver.waitForReadyRead(50);
