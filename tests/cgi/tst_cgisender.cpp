@@ -451,7 +451,9 @@ void TestCgiSender::cameraThatNeverAnswersIsSwept()
     const PTZDevice device = CgiTestHarness::deviceFor(cam);
 
     CgiTestHarness::LogCapture logs;
-    CgiTestHarness harness(0, 50, 300); // never renewed; sweep every 50 ms; stale after 300 ms
+    // Never renewed; sweep every 50 ms; stale after 1 s, which the answered
+    // request must beat even on a loaded machine.
+    CgiTestHarness harness(0, 50, 1000);
     harness.start();
     const qint64 silent = harness.request(CGI_DEVICE_INFO, device);
     const qint64 answered = harness.request(CGI_GET_FRAME_RATE, device);
@@ -478,7 +480,9 @@ void TestCgiSender::sweepDropsOnlyStaleRecords()
     harness.start();
     const qint64 old = harness.request(CGI_REBOOT, device);
     QVERIFY(waitForRequests(cam, 1));
-    QTest::qWait(400);
+    // The limit set below lies between the two ages, with room on both
+    // sides for a slow round trip of the young one.
+    QTest::qWait(1500);
     const qint64 young = harness.request(CGI_REBOOT, device);
     QVERIFY(waitForRequests(cam, 2));
     QCOMPARE(harness.sender()->inFlightCount(), 2);
@@ -487,7 +491,7 @@ void TestCgiSender::sweepDropsOnlyStaleRecords()
     harness.sender()->handleTimeOutCgi();
     QCOMPARE(harness.sender()->inFlightCount(), 2);
     // One is older than the limit, the other is not.
-    harness.sender()->setStaleAgeMs(300);
+    harness.sender()->setStaleAgeMs(1000);
     harness.sender()->handleTimeOutCgi();
     QCOMPARE(harness.sender()->inFlightCount(), 1);
     QVERIFY(harness.waitForResults(1));
