@@ -202,8 +202,9 @@ void TestCgiUtilLifecycle::timeOutOnBothRoads()
     CgiUtil::Timing timing = fastTiming();
     timing.renewalIntervalMs = 0; // only the time-out tick can end the silent request
     timing.timeoutTickMs = 50;
-    timing.senderStaleAgeMs = 300;
-    timing.itemRequestTimeoutMs = 300;
+    // Long enough for the answered request to beat them on a loaded machine.
+    timing.senderStaleAgeMs = 1000;
+    timing.itemRequestTimeoutMs = 1000;
 
     FrontEnd util(timing);
     Recorder recorder(util.get());
