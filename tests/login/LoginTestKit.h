@@ -187,7 +187,7 @@ inline void prepareLoginTests()
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
     AccountPassword::setIterations(1000);
     Vantiro::Timeouts waits;
-    waits.systemQueryMs = 2000;
+    waits.systemQueryMs = 10000; // a bound only: a loaded machine may start the queries slowly
     waits.gaCloseStepMs = 10;
     waits.gaCloseSteps = 50;
     waits.streamFreeStepMs = 10;

@@ -125,7 +125,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, resolutionText);
         QFETCH(QString, languageText);
-        const auto items = SystemInfoReport::collect(resolution, language, 2000);
+        const auto items = SystemInfoReport::collect(resolution, language, 10000);
         // Only the loopback exists in the test's network namespace.
         QCOMPARE(keys(items), (QStringList{"AppVersion", "ProductType", "ProductVersion", "PrettyProductName",
                                            "CPU", "GPU", "GPURamSize", "AppResolution", "AppLanguage",
