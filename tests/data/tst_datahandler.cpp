@@ -453,12 +453,16 @@ void TestDataHandler::firmwareUpdateTimes()
              stored.lastUpdateExeTime);
     QCOMPARE(raw.value(QStringLiteral("SELECT lastUpdateDoneTime FROM Device WHERE did = 5")).toString(),
              stored.lastUpdateDoneTime);
+    // The bus thread appends: every read takes the lock.
+    auto postedCount = [&] {
+        QMutexLocker lock(&mutex);
+        return posted.size();
+    };
     if (mask == 0) {
         QTest::qWait(50);
-        QMutexLocker lock(&mutex);
-        QVERIFY(posted.isEmpty());
+        QCOMPARE(postedCount(), 0);
     } else {
-        QTRY_COMPARE(posted.size(), 1);
+        QTRY_COMPARE(postedCount(), 1);
         QMutexLocker lock(&mutex);
         QCOMPARE(posted.first(), qMakePair(16, mask));
     }

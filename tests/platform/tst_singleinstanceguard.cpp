@@ -13,6 +13,9 @@
 
 using State = SingleInstanceGuard::State;
 
+// For answers that must come; only a failing case waits this long.
+constexpr int WaitMs = 10000;
+
 class TstSingleInstanceGuard : public QObject
 {
     Q_OBJECT
@@ -101,14 +104,15 @@ private slots:
 
         SingleInstanceGuard second(key);
         second.setExecutableName(QStringLiteral("no-such-program-here"));
+        second.setTimeout(WaitMs); // the answer may be slow on a loaded machine
         QCOMPARE(second.acquire(), State::OtherInstance);
         QCOMPARE(second.runningInstancePid(), 0); // found through the socket, not by name
         QVERIFY(!second.listen());                // a second copy never takes the socket over
 
         // The request blocks; the first copy answers from this thread's event loop.
         QFuture<bool> answer = QtConcurrent::run([&second] { return second.requestRaise(); });
-        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), WaitMs);
         QVERIFY(answer.result());
         QVERIFY(first.isListening());
     }
@@ -121,10 +125,11 @@ private slots:
 
         SingleInstanceGuard second(key);
         second.setExecutableName(QFileInfo(QStringLiteral(GUARD_HOLDER)).fileName());
+        second.setTimeout(WaitMs);
         QCOMPARE(second.acquire(), State::OtherInstance);
         QCOMPARE(second.runningInstancePid(), holder.processId());
         QVERIFY(second.requestRaise());
-        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), WaitMs);
         QCOMPARE(holder.readLine().trimmed(), QByteArray("raise request"));
         killHard(holder);
     }
