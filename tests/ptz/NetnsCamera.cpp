@@ -2,6 +2,12 @@
 
 #include <QDeadlineTimer>
 
+namespace {
+// For a child or an `ip` run to answer; generous for a loaded machine, and
+// only a failing step waits this long.
+constexpr int AnswerMs = 15000;
+} // namespace
+
 NetnsCamera::~NetnsCamera()
 {
     stop();
@@ -13,11 +19,11 @@ bool NetnsCamera::start()
     process.setArguments({QStringLiteral("-n"), QStringLiteral(CAMSIM_VISCA_HOST)});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(AnswerMs)) {
         lastError = process.errorString();
         return false;
     }
-    const QString line = readLine(5000);
+    const QString line = readLine(AnswerMs);
     if (!line.startsWith(QLatin1String("ready "))) {
         lastError = QStringLiteral("no ready line: ") + line;
         return false;
@@ -45,7 +51,7 @@ bool NetnsCamera::ip(const QStringList &args)
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("ip"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(AnswerMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool NetnsCamera::addLocalVeth(const QString &name, const QString &peer, const QString &cidr)
@@ -63,7 +69,7 @@ bool NetnsCamera::hasLocalAddress(const QString &address)
 {
     QProcess p;
     p.start(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("addr")});
-    if (!p.waitForFinished(5000))
+    if (!p.waitForFinished(AnswerMs))
         return false;
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     return text.contains(QStringLiteral(" inet %1/").arg(address));
@@ -78,7 +84,7 @@ bool NetnsCamera::ipInChild(const QStringList &args)
     p.start(QStringLiteral("nsenter"), QStringList{QStringLiteral("-t"), QString::number(childPid),
                                                    QStringLiteral("-n"), QStringLiteral("ip")} +
                                            args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(AnswerMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool NetnsCamera::addLink(const QString &localName, const QString &peerName, const QString &localCidr,
@@ -109,7 +115,7 @@ QString NetnsCamera::readLine(int timeoutMs)
 QStringList NetnsCamera::request(const QString &line, int timeoutMs)
 {
     process.write(line.toUtf8() + '\n');
-    process.waitForBytesWritten(1000);
+    process.waitForBytesWritten(AnswerMs);
     QStringList lines;
     const QString first = readLine(timeoutMs);
     lines.append(first);

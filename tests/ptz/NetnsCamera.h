@@ -58,7 +58,7 @@ public:
     static bool hasLocalAddress(const QString &address);
 
 private:
-    QStringList request(const QString &line, int timeoutMs = 5000);
+    QStringList request(const QString &line, int timeoutMs = 15000);
     QString readLine(int timeoutMs);
 
     QProcess process;
