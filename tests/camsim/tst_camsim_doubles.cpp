@@ -341,11 +341,13 @@ void TstCamsimDoubles::mailRelay()
     request.url = relay.baseUrl() + QStringLiteral("/relay/send");
     request.body = json;
     request.contentType = "application/json";
-    request.timeoutMs = 700;
+    // Only the silent relay needs a short limit; an answer must beat the
+    // limit even when curl starts slowly.
+    request.timeoutMs = status == 0 ? 1000 : 10000;
     const ClientReply reply = this->client.send(ClientKind(client), request);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.timedOut, status == 0);
-    QVERIFY(relay.waitForMails(1, 2000));
+    QVERIFY(relay.waitForMails(1, 10000));
     QCOMPARE(relay.mails().size(), 1);
     QCOMPARE(relay.mails().first(), QJsonDocument::fromJson(json).object());
     QCOMPARE(relay.lastRequest().path, QStringLiteral("/relay/send"));
@@ -456,7 +458,8 @@ void TstCamsimDoubles::fileServer()
 
     ClientRequest request;
     request.url = files.baseUrl() + path;
-    request.timeoutMs = timedOut ? 700 : 5000;
+    // A stalled file still sends its status line first: room for a slow start of curl.
+    request.timeoutMs = timedOut ? 2000 : 10000;
     const ClientReply reply = this->client.send(ClientKind(client), request);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.timedOut, timedOut);

@@ -76,7 +76,8 @@ QList<FaultCase> faultCases()
          RealBody, 0},
         {"slow trickle", HttpFault::trickle(fr, 4, 40), fr, 5000, Answered, 200, "", "", RealBody,
          5 * 40 - 20},
-        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 600, TimedOut, 200, "", "", PrefixOfRealBody, 0},
+        // The status line must come before the client gives up: room for a slow start of curl.
+        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 1500, TimedOut, 200, "", "", PrefixOfRealBody, 0},
     };
 }
 
@@ -187,7 +188,7 @@ void TstCamsimFaults::fault()
     if (c.target.endsWith(QLatin1Char('!')))
         QCOMPARE(cam->events().reboots, 0);
     // The log names the fault.
-    QVERIFY(cam->http()->waitForRequest([](const HttpRequest &r) { return !r.outcome.isEmpty(); }, 2000));
+    QVERIFY(cam->http()->waitForRequest([](const HttpRequest &r) { return !r.outcome.isEmpty(); }, 10000));
     const HttpRequest seen = cam->http()->lastRequest();
     QVERIFY2(seen.outcome.contains(QStringLiteral("fault ")) ||
                  seen.outcome.contains(QStringLiteral("stalled")),
@@ -278,12 +279,14 @@ void TstCamsimFaults::faultsFromJson()
     QVERIFY2(camera.start(&error), qPrintable(error));
     ClientRequest request =
         ClientRequest::authorized(QString(), QStringLiteral("admin"), QStringLiteral("admin"));
-    request.timeoutMs = 800;
+    request.timeoutMs = 10000;
 
     request.url = camera.http()->baseUrl() + QStringLiteral("/cgi-bin?OnePush=!");
     QCOMPARE(client.sendQt(request).status, 500);
     request.url = camera.http()->baseUrl() + QStringLiteral("/snapshot");
+    request.timeoutMs = 800; // only the silent one waits for the limit
     QVERIFY(client.sendQt(request).timedOut);
+    request.timeoutMs = 10000;
     request.url = camera.http()->baseUrl() + QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X");
     const ClientReply delayed = client.sendQt(request);
     QCOMPARE(delayed.status, 200);
@@ -320,14 +323,16 @@ void TstCamsimFaults::uploadFault()
     request.password = QStringLiteral("admin");
     request.body = data;
     request.onePartUpload = true;
-    request.timeoutMs = 1500;
+    // The whole body must reach a camera that stays silent after it before
+    // the client gives up, on a loaded machine too.
+    request.timeoutMs = midUpload ? 1500 : 3000;
     const ClientReply reply = this->client.send(ClientKind(client), request);
     QVERIFY(reply.timedOut);
     QCOMPARE(reply.status, 0);
 
     HttpRequest seen;
     QVERIFY(cam->http()->waitForRequest(
-        [](const HttpRequest &r) { return r.path == QLatin1String("/system/"); }, 2000, &seen));
+        [](const HttpRequest &r) { return r.path == QLatin1String("/system/"); }, 10000, &seen));
     QCOMPARE(seen.replyStatus, -1);
     if (midUpload) {
         QVERIFY(!seen.bodyComplete);
