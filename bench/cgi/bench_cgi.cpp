@@ -2,10 +2,10 @@
 // simulated camera and against 64, and the CPU the idle sender thread uses.
 // Run inside scripts/isolated (the cameras bind 127.0.0.N port 80):
 //   scripts/isolated build/bench/cgi/bench_cgi
+#include "CameraHttpServer.h"
 #include "CgiReciverHandler.h"
 #include "CgiSenderHandler.h"
 #include "SimCamera.h"
-#include "CameraHttpServer.h"
 #include "Util.h"
 
 #include <benchmark/benchmark.h>
@@ -32,13 +32,20 @@ public:
                              ++results;
                              failures += e.networkError != 0 ? 1 : 0;
                          });
-        QObject::connect(&sender, &CgiSenderHandler::emitLinkIdDataMap, &receiver, &CgiReciverHandler::handleLinkIdDataMap);
-        QObject::connect(&sender, &CgiSenderHandler::replyCgiNetworkReply, &receiver, &CgiReciverHandler::makeReplyLink);
-        QObject::connect(&sender, &CgiSenderHandler::replyCgiReplyData, &receiver, &CgiReciverHandler::handleReplyData);
-        QObject::connect(&sender, &CgiSenderHandler::emitSenderError, &receiver, &CgiReciverHandler::handleSenderError);
-        QObject::connect(&receiver, &CgiReciverHandler::emitRemoveLinkId, &sender, &CgiSenderHandler::handleRemoveLinkId);
-        QObject::connect(&receiver, &CgiReciverHandler::replyCgiFinished, &sender, &CgiSenderHandler::handleFinishedLinkId);
-        QObject::connect(&sender, &CgiSenderHandler::emitNetworkObjReady, &anchor, [this] { sender.setSendEnabled(true); });
+        QObject::connect(&sender, &CgiSenderHandler::emitLinkIdDataMap, &receiver,
+                         &CgiReciverHandler::handleLinkIdDataMap);
+        QObject::connect(&sender, &CgiSenderHandler::replyCgiNetworkReply, &receiver,
+                         &CgiReciverHandler::makeReplyLink);
+        QObject::connect(&sender, &CgiSenderHandler::replyCgiReplyData, &receiver,
+                         &CgiReciverHandler::handleReplyData);
+        QObject::connect(&sender, &CgiSenderHandler::emitSenderError, &receiver,
+                         &CgiReciverHandler::handleSenderError);
+        QObject::connect(&receiver, &CgiReciverHandler::emitRemoveLinkId, &sender,
+                         &CgiSenderHandler::handleRemoveLinkId);
+        QObject::connect(&receiver, &CgiReciverHandler::replyCgiFinished, &sender,
+                         &CgiSenderHandler::handleFinishedLinkId);
+        QObject::connect(&sender, &CgiSenderHandler::emitNetworkObjReady, &anchor,
+                         [this] { sender.setSendEnabled(true); });
         receiverThread.start();
         sender.start();
     }
@@ -101,8 +108,9 @@ void runRequests(benchmark::State &state, int cameraCount)
     for (auto _ : state) {
         for (int i = 0; i < perIteration; ++i) {
             const PTZDevice &device = devices[size_t(i % cameraCount)];
-            pipeline.sender.enqueue(
-                CgiLinkData(Util::nextLinkId(), i % 2 ? CGI_GET_FRAME_RATE : CGI_GET_STREAM_MODE, device, QString(), true));
+            pipeline.sender.enqueue(CgiLinkData(Util::nextLinkId(),
+                                                i % 2 ? CGI_GET_FRAME_RATE : CGI_GET_STREAM_MODE, device,
+                                                QString(), true));
         }
         sent += perIteration;
         if (!pipeline.waitFor(sent)) {

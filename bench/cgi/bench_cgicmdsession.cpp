@@ -62,10 +62,9 @@ void BM_SnapshotSaved(benchmark::State &state)
     }
     auto item = itemFor(*cam, dir.path());
     bool done = false;
-    QObject::connect(item.get(), &CameraItem::showSnapshotMessage, item.get(),
-                     [&](const QString &title, const QString &) {
-                         done = title == QLatin1String("Snapshot Success");
-                     });
+    QObject::connect(
+        item.get(), &CameraItem::showSnapshotMessage, item.get(),
+        [&](const QString &title, const QString &) { done = title == QLatin1String("Snapshot Success"); });
     for (auto _ : state) {
         done = false;
         item->getCgiCmdSession()->sendCmd(CgiCmdSession::CmdSnapshot, true);
@@ -118,7 +117,8 @@ void BM_LivePicture(benchmark::State &state)
     timing.livePictureIntervalMs = 0;
     session->setTiming(timing);
     bool got = false;
-    QObject::connect(item.get(), &CameraItem::snapshotReady, item.get(), [&](const QByteArray &) { got = true; });
+    QObject::connect(item.get(), &CameraItem::snapshotReady, item.get(),
+                     [&](const QByteArray &) { got = true; });
     session->setLivePictures(true);
     session->sendCmd(CgiCmdSession::CmdSnapshot, false);
     for (auto _ : state) {

@@ -16,7 +16,8 @@
 namespace {
 void setConsent(int value)
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro").setValue("UserDataCollectAgree", value);
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+        .setValue("UserDataCollectAgree", value);
 }
 
 void BM_ConsentRead(benchmark::State &state)
@@ -32,8 +33,9 @@ void BM_ButtonClicked(benchmark::State &state)
     setConsent(int(state.range(0)));
     GoogleAnalyticsManager manager; // not started: the queues only fill
     for (auto _ : state)
-        manager.sendButtonClicked(QStringLiteral("DialogSchedulingSave"),
-                                  manager.appendStringParam(QString(), QStringLiteral("Status"), QStringLiteral("Enable")));
+        manager.sendButtonClicked(
+            QStringLiteral("DialogSchedulingSave"),
+            manager.appendStringParam(QString(), QStringLiteral("Status"), QStringLiteral("Enable")));
     state.counters["queued"] = manager.queuedItems() + manager.queuedItems_U();
 }
 BENCHMARK(BM_ButtonClicked)->Arg(0)->Arg(1)->Iterations(20000);
@@ -44,8 +46,10 @@ void BM_UploadAndConfirm200(benchmark::State &state)
 {
     setConsent(1);
     HttpDouble service(QStringLiteral("ga"));
-    service.addRoute("POST", QStringLiteral("/mp/collect"), [](const HttpRequest &) { return HttpResponse::text({}, 204); });
-    service.addRoute("POST", QStringLiteral("/collect"), [](const HttpRequest &) { return HttpResponse::text("GIF89a"); });
+    service.addRoute("POST", QStringLiteral("/mp/collect"),
+                     [](const HttpRequest &) { return HttpResponse::text({}, 204); });
+    service.addRoute("POST", QStringLiteral("/collect"),
+                     [](const HttpRequest &) { return HttpResponse::text("GIF89a"); });
     service.setMaxRecorded(100);
     if (!service.listen(QHostAddress::LocalHost, 0)) {
         state.SkipWithError("no listening socket");
@@ -64,7 +68,8 @@ void BM_UploadAndConfirm200(benchmark::State &state)
             QThread::msleep(1);
         manager.readyToClose();
     }
-    state.counters["events/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["events/s"] =
+        benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UploadAndConfirm200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -77,7 +77,8 @@ QList<FaultCase> faultCases()
         {"slow trickle", HttpFault::trickle(fr, 4, 40), fr, 5000, Answered, 200, "", "", RealBody,
          5 * 40 - 20},
         // The status line must come before the client gives up: room for a slow start of curl.
-        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 1500, TimedOut, 200, "", "", PrefixOfRealBody, 0},
+        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 1500, TimedOut, 200, "", "", PrefixOfRealBody,
+         0},
     };
 }
 

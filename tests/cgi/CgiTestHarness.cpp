@@ -74,10 +74,11 @@ CgiTestHarness::CgiTestHarness(int renewalMs, int sweepMs, int staleAgeMs)
 
     CgiReciverHandler *r = receiverHandler.get();
     CgiSenderHandler *s = senderHandler.get();
-    connect(r, &CgiReciverHandler::replyCgiResult, this,
-            [this](CGI_FUNCTION_TYPE kind, const PTZDevice &device, const CgiErrorMsg &error, qlonglong linkId) {
-                collected.append({kind, device, error, linkId});
-            });
+    connect(
+        r, &CgiReciverHandler::replyCgiResult, this,
+        [this](CGI_FUNCTION_TYPE kind, const PTZDevice &device, const CgiErrorMsg &error, qlonglong linkId) {
+            collected.append({kind, device, error, linkId});
+        });
     connect(s, &CgiSenderHandler::emitLinkIdDataMap, r, &CgiReciverHandler::handleLinkIdDataMap);
     connect(s, &CgiSenderHandler::replyCgiNetworkReply, r, &CgiReciverHandler::makeReplyLink);
     connect(s, &CgiSenderHandler::replyCgiReplyData, r, &CgiReciverHandler::handleReplyData);
@@ -185,8 +186,8 @@ CgiTestHarness::Result CgiTestHarness::resultFor(qint64 linkId) const
 {
     const QList<Result> found = resultsFor(linkId);
     if (found.size() != 1) {
-        QTest::qFail(qPrintable(QStringLiteral("link %1 has %2 results").arg(linkId).arg(found.size())), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("link %1 has %2 results").arg(linkId).arg(found.size())),
+                     __FILE__, __LINE__);
         return Result();
     }
     return found.first();
@@ -207,7 +208,8 @@ PTZDevice CgiTestHarness::deviceFor(const SimCamera &camera)
     return device;
 }
 
-std::unique_ptr<SimCamera> CgiTestHarness::startCamera(const QString &model, int index, const QString &password)
+std::unique_ptr<SimCamera> CgiTestHarness::startCamera(const QString &model, int index,
+                                                       const QString &password)
 {
     CameraConfig config = CameraConfig::forModel(model, index);
     config.password = password;

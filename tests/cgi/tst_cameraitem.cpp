@@ -61,7 +61,8 @@ private slots:
         for (int family = 0; family < ModelFamilies::FamilyCount; ++family)
             QTest::addRow("family %d", family)
                 << QString::fromLatin1(ModelFamilies::families[family].models[0]) << family;
-        QTest::newRow("lower case") << QString::fromLatin1(ModelFamilies::families[1].models[1]).toLower() << 1;
+        QTest::newRow("lower case") << QString::fromLatin1(ModelFamilies::families[1].models[1]).toLower()
+                                    << 1;
         QTest::newRow("unknown model") << QString::fromLatin1(ModelFamilies::unknownModelExample) << -1;
         QTest::newRow("empty model") << "" << -1;
         QTest::newRow("NDI source") << "NDI" << -1;
@@ -161,8 +162,11 @@ private slots:
         capture.detach();
         QCOMPARE(notices, 1);
         QVERIFY(session.isNull());
-        QCOMPARE(capture.matching(QStringLiteral("CameraItem::createCgiCmdSession ; CameraName : Lobby")).size(), 2);
-        QCOMPARE(capture.matching(QStringLiteral("CameraItem::releaseCgiSession ; CameraName : Lobby")).size(), 2);
+        QCOMPARE(
+            capture.matching(QStringLiteral("CameraItem::createCgiCmdSession ; CameraName : Lobby")).size(),
+            2);
+        QCOMPARE(
+            capture.matching(QStringLiteral("CameraItem::releaseCgiSession ; CameraName : Lobby")).size(), 2);
         QCOMPARE(capture.levelOf(QStringLiteral("CameraItem::createCgiCmdSession")), 7);
     }
 

@@ -114,9 +114,11 @@ class TstCgiCmdSession : public QObject
 private slots:
     void initTestCase()
     {
-        const std::pair<const char *, const char *> kinds[] = {
-            {"storks", "BX-K100"}, {"webui", "BX-O300"},   {"cgibin", "BX-H400"},
-            {"family6", "BX-S800"}, {"nofamily", "BX-Z990"}};
+        const std::pair<const char *, const char *> kinds[] = {{"storks", "BX-K100"},
+                                                               {"webui", "BX-O300"},
+                                                               {"cgibin", "BX-H400"},
+                                                               {"family6", "BX-S800"},
+                                                               {"nofamily", "BX-Z990"}};
         int index = 20;
         for (const auto &kind : kinds) {
             auto cam = startCamera(QString::fromLatin1(kind.second), index++, [](CameraConfig &c) {
@@ -198,18 +200,18 @@ private slots:
         QFETCH(int, askType);
         SimCamera *cam = camera(kind);
         const auto fieldOf = [&](const CameraConfig &c) {
-            return field == "tracking" ? c.tracking
-                 : field == "mode"     ? c.trackingMode
-                 : field == "autoZoom" ? c.autoZoom
-                 : field == "smartShot" ? c.smartShot
-                                        : c.updateDetect;
+            return field == "tracking"    ? c.tracking
+                   : field == "mode"      ? c.trackingMode
+                   : field == "autoZoom"  ? c.autoZoom
+                   : field == "smartShot" ? c.smartShot
+                                          : c.updateDetect;
         };
         // Start from the other value, so the change is the session's doing.
         cam->update([&](CameraConfig &c) {
             const int other = field == "mode" ? (value == 1 ? 2 : 1) : 1 - value;
-            (field == "tracking" ? c.tracking
-             : field == "mode"   ? c.trackingMode
-             : field == "autoZoom" ? c.autoZoom
+            (field == "tracking"    ? c.tracking
+             : field == "mode"      ? c.trackingMode
+             : field == "autoZoom"  ? c.autoZoom
              : field == "smartShot" ? c.smartShot
                                     : c.updateDetect) = other;
         });
@@ -288,9 +290,11 @@ private slots:
                                      << "focus:2\nzone[0]:1,2\nzone[1]:\nzone[2]:5,6,7,8\n"
                                      << "3" << 1 << 2;
         QTest::newRow("no focus") << "trk_detect_num,3=1\r\n"
-                                  << "garbage\nzone[0]:5,6,7,8\n" << "1" << 1 << -1;
+                                  << "garbage\nzone[0]:5,6,7,8\n"
+                                  << "1" << 1 << -1;
         QTest::newRow("words") << "trk_detect_num,3=1\r\n"
-                               << "focus:0\nzone[0]:a,b,c,d\n" << "1" << 0 << -1;
+                               << "focus:0\nzone[0]:a,b,c,d\n"
+                               << "1" << 0 << -1;
     }
     void malformedZoneReplies()
     {
@@ -371,8 +375,8 @@ private slots:
         QTRY_COMPARE(cam->events().oneClicks, before + 1);
         QCOMPARE(cam->events().lastOneClick, QPoint(960, 540));
         QCOMPARE(cam->events().lastOneClickSpeed, 3);
-        QVERIFY(waitForTarget(cam->http(),
-                              "/cgi-bin?Set=ptz_oneclick_y,3,540&ptz_oneclick_x,3,960&ptz_one_click_spd,3,3"));
+        QVERIFY(waitForTarget(
+            cam->http(), "/cgi-bin?Set=ptz_oneclick_y,3,540&ptz_oneclick_x,3,960&ptz_one_click_spd,3,3"));
     }
 
     // After more than 100 replies the connection cache is emptied: the next
@@ -411,7 +415,8 @@ private slots:
         const QString target = location.contains("%1")
                                    ? location.arg(cam->http()->address().toString()).arg(cam->http()->port())
                                    : location;
-        HttpFault once = HttpFault::redirect(QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301, target.toUtf8());
+        HttpFault once =
+            HttpFault::redirect(QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301, target.toUtf8());
         once.times = 1;
         cam->http()->addFault(once);
         auto item = itemFor(cam);
@@ -447,8 +452,8 @@ private slots:
         QVERIFY(otherPort.listen(cam->http()->address(), 8089));
         QString target = location;
         target.replace("%1", host).replace("%2", QString::number(cam->http()->port()));
-        cam->http()->addFault(HttpFault::redirect(QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301,
-                                                  target.toUtf8()));
+        cam->http()->addFault(
+            HttpFault::redirect(QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301, target.toUtf8()));
         auto item = itemFor(cam);
         cam->http()->clearRequests();
         QSignalSpy mode(item.get(), &CameraItem::getModeValue);

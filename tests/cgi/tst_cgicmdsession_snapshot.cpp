@@ -83,17 +83,25 @@ private slots:
         QTest::addColumn<QString>("webuiSnapshot");
         QTest::addColumn<int>("port");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("storks") << "BX-K100" << "" << 80 << QStringList{"/snapshot"};
-        QTest::newRow("cgi-bin") << "BX-H400" << "" << 80 << QStringList{"/snapshot"};
-        QTest::newRow("no family") << "BX-Z990" << "" << 80 << QStringList{"/snapshot"};
-        QTest::newRow("cgi-bin other port") << "BX-S800" << "" << 8081 << QStringList{"/snapshot"};
+        QTest::newRow("storks") << "BX-K100"
+                                << "" << 80 << QStringList{"/snapshot"};
+        QTest::newRow("cgi-bin") << "BX-H400"
+                                 << "" << 80 << QStringList{"/snapshot"};
+        QTest::newRow("no family") << "BX-Z990"
+                                   << "" << 80 << QStringList{"/snapshot"};
+        QTest::newRow("cgi-bin other port") << "BX-S800"
+                                            << "" << 8081 << QStringList{"/snapshot"};
         const QStringList v1{"/webui?StartStreaming=ActionPTZ", "/webui?SaveImage=Mod_cram_ptz1.jpg",
                              "/Mod_cram_ptz1.jpg"};
         const QStringList v2{"/webui?StartStreaming=ActionPTZ", "/jpegFiles/kavo-MJPEG-01.jpg"};
-        QTest::newRow("webui v1") << "BX-O300" << "v1" << 80 << v1;
-        QTest::newRow("webui v1 other port") << "BX-O310" << "v1" << 8081 << v1;
-        QTest::newRow("webui v2") << "BX-O300" << "v2" << 80 << v2;
-        QTest::newRow("webui v2 other port") << "BX-O320" << "v2" << 8082 << v2;
+        QTest::newRow("webui v1") << "BX-O300"
+                                  << "v1" << 80 << v1;
+        QTest::newRow("webui v1 other port") << "BX-O310"
+                                             << "v1" << 8081 << v1;
+        QTest::newRow("webui v2") << "BX-O300"
+                                  << "v2" << 80 << v2;
+        QTest::newRow("webui v2 other port") << "BX-O320"
+                                             << "v2" << 8082 << v2;
     }
     void savedWithNameAndBytes()
     {
@@ -260,8 +268,10 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("silentPath");
-        QTest::newRow("cgi-bin") << "BX-H400" << "/snapshot";
-        QTest::newRow("webui") << "BX-O300" << "/Mod_cram_ptz1.jpg";
+        QTest::newRow("cgi-bin") << "BX-H400"
+                                 << "/snapshot";
+        QTest::newRow("webui") << "BX-O300"
+                               << "/Mod_cram_ptz1.jpg";
     }
     void timeoutReportsErrorAndFreesTheNextSave()
     {

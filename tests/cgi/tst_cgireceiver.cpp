@@ -92,15 +92,19 @@ void TestCgiReceiver::init()
     receiver.reset(new CgiReciverHandler(QStringLiteral("CgiUtil")));
     emissions.clear();
     results.clear();
-    connect(receiver.get(), &CgiReciverHandler::replyCgiResult, this,
-            [this](CGI_FUNCTION_TYPE kind, const PTZDevice &device, const CgiErrorMsg &error, qlonglong linkId) {
-                results.append({kind, device, error, linkId});
-                emissions.append({QStringLiteral("result"), linkId});
-            });
+    connect(
+        receiver.get(), &CgiReciverHandler::replyCgiResult, this,
+        [this](CGI_FUNCTION_TYPE kind, const PTZDevice &device, const CgiErrorMsg &error, qlonglong linkId) {
+            results.append({kind, device, error, linkId});
+            emissions.append({QStringLiteral("result"), linkId});
+        });
     connect(receiver.get(), &CgiReciverHandler::replyCgiFinished, this,
-            [this](qlonglong linkId, const QDateTime &) { emissions.append({QStringLiteral("finished"), linkId}); });
-    connect(receiver.get(), &CgiReciverHandler::emitRemoveLinkId, this,
-            [this](qlonglong linkId) { emissions.append({QStringLiteral("remove"), linkId}); });
+            [this](qlonglong linkId, const QDateTime &) {
+                emissions.append({QStringLiteral("finished"), linkId});
+            });
+    connect(receiver.get(), &CgiReciverHandler::emitRemoveLinkId, this, [this](qlonglong linkId) {
+        emissions.append({QStringLiteral("remove"), linkId});
+    });
 }
 
 void TestCgiReceiver::cleanup()
@@ -127,32 +131,33 @@ void TestCgiReceiver::resultPerKind_data()
     QTest::addColumn<QString>("expect");
 
     QTest::newRow("reboot 200") << "BX-H400" << int(CGI_REBOOT) << QByteArray("OK\r\n") << 0 << "unchanged";
-    QTest::newRow("factory reset 200") << "BX-H400" << int(CGI_FACTORY_RESET) << QByteArray() << 0 << "unchanged";
+    QTest::newRow("factory reset 200")
+        << "BX-H400" << int(CGI_FACTORY_RESET) << QByteArray() << 0 << "unchanged";
     QTest::newRow("device info") << "BX-K100" << int(CGI_DEVICE_INFO)
                                  << QByteArray("osd_disp=1;model_name=BX-K110;fw_ver=2.0;mac=AA;") << 0
                                  << "model=BX-K110";
-    QTest::newRow("device info without markers") << "BX-K100" << int(CGI_DEVICE_INFO) << QByteArray("hello")
-                                                 << 403 << "unchanged";
+    QTest::newRow("device info without markers")
+        << "BX-K100" << int(CGI_DEVICE_INFO) << QByteArray("hello") << 403 << "unchanged";
     QTest::newRow("auth pass") << "BX-O300" << int(CGI_AUTHENTICATION_QUERY)
                                << QByteArray(">>> Pass Authentication <<<") << 0 << "unchanged";
     QTest::newRow("auth refused") << "BX-O300" << int(CGI_AUTHENTICATION_QUERY)
                                   << QByteArray(">>> Fail to Pass Authentication <<<") << 204 << "unchanged";
-    QTest::newRow("auth of a model of no family") << "BX-Z990" << int(CGI_AUTHENTICATION_QUERY)
-                                                  << QByteArray("OK") << 204 << "unchanged";
+    QTest::newRow("auth of a model of no family")
+        << "BX-Z990" << int(CGI_AUTHENTICATION_QUERY) << QByteArray("OK") << 204 << "unchanged";
     QTest::newRow("stream") << "BX-H400" << int(CGI_GET_STREAM_MODE) << QByteArray("sys_vdo_mode=3\r\n") << 0
                             << "stream=4";
-    QTest::newRow("stream empty value") << "BX-H400" << int(CGI_GET_STREAM_MODE) << QByteArray("sys_vdo_mode=\r\n")
-                                        << 299 << "unchanged";
+    QTest::newRow("stream empty value")
+        << "BX-H400" << int(CGI_GET_STREAM_MODE) << QByteArray("sys_vdo_mode=\r\n") << 299 << "unchanged";
     QTest::newRow("ndi") << "BX-H400" << int(CGI_GET_NDI_INFO) << QByteArray("ndi_group=\"studio\"\r\n") << 0
                          << "ndi=studio";
-    QTest::newRow("ndi from storks") << "BX-K100" << int(CGI_GET_NDI_INFO) << QByteArray("enc_stream_switch:1;")
-                                     << 299 << "unchanged";
-    QTest::newRow("frame rate") << "BX-H400" << int(CGI_GET_FRAME_RATE) << QByteArray("vdo_net_stm_fr,3=50\r\n")
-                                << 0 << "fps=50";
+    QTest::newRow("ndi from storks") << "BX-K100" << int(CGI_GET_NDI_INFO)
+                                     << QByteArray("enc_stream_switch:1;") << 299 << "unchanged";
+    QTest::newRow("frame rate") << "BX-H400" << int(CGI_GET_FRAME_RATE)
+                                << QByteArray("vdo_net_stm_fr,3=50\r\n") << 0 << "fps=50";
     QTest::newRow("frame rate zero") << "BX-H400" << int(CGI_GET_FRAME_RATE)
                                      << QByteArray("vdo_net_stm_fr,3=0\r\n") << 299 << "unchanged";
-    QTest::newRow("frame rate not a number") << "BX-K100" << int(CGI_GET_FRAME_RATE) << QByteArray("fps:x;") << 299
-                                             << "unchanged";
+    QTest::newRow("frame rate not a number")
+        << "BX-K100" << int(CGI_GET_FRAME_RATE) << QByteArray("fps:x;") << 299 << "unchanged";
 }
 
 void TestCgiReceiver::resultPerKind()
@@ -198,7 +203,8 @@ void TestCgiReceiver::resultPerKind()
     QCOMPARE(receiver->pendingCount(), 0);
     QCOMPARE(receiver->replyLinkCount(), 0);
     if (kind == CGI_GET_STREAM_MODE && networkError == 299) {
-        const QStringList lines = logs->matching(QStringLiteral("parseStreamReply Error :IP[127.0.0.77] reply [sys_vdo_mode="));
+        const QStringList lines =
+            logs->matching(QStringLiteral("parseStreamReply Error :IP[127.0.0.77] reply [sys_vdo_mode="));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(logs->levelOf(QStringLiteral("parseStreamReply Error")), 2);
     }
@@ -220,7 +226,8 @@ void TestCgiReceiver::networkErrorRunsNoParser()
     link(kind, device, replyId(2));
     // A body that would parse, delivered with an error: it must not be read.
     receiver->handleReplyData(replyData(
-        replyId(2), "sys_vdo_mode=3\r\nndi_group=\"x\"\r\nvdo_net_stm_fr,3=60\r\nsys_name=\"BX-H410\"&net_mac=\"M\"\r\n",
+        replyId(2),
+        "sys_vdo_mode=3\r\nndi_group=\"x\"\r\nvdo_net_stm_fr,3=60\r\nsys_name=\"BX-H410\"&net_mac=\"M\"\r\n",
         503, int(QNetworkReply::ServiceUnavailableError)));
     QCOMPARE(results.size(), 1);
     QCOMPARE(results.first().error.networkError, int(QNetworkReply::ServiceUnavailableError));
@@ -231,16 +238,19 @@ void TestCgiReceiver::networkErrorRunsNoParser()
     QCOMPARE(results.first().device.frameRate, 12);
     QCOMPARE(results.first().device.cameraModel, QStringLiteral("BX-H400"));
     // Level 4 for a request of the operator, level 7 for a poll.
-    QCOMPARE(logs->levelOf(QStringLiteral("CgiReciverHandler::getNetDataError] error = [403] error linkId=")), 4);
+    QCOMPARE(logs->levelOf(QStringLiteral("CgiReciverHandler::getNetDataError] error = [403] error linkId=")),
+             4);
 }
 
 void TestCgiReceiver::authErrorLogsHostAndPathOnly()
 {
     link(CGI_AUTHENTICATION_QUERY, cameraDevice(QStringLiteral("BX-O300")), replyId(3), true);
-    receiver->handleReplyData(replyData(replyId(3), QByteArray(), 401, int(QNetworkReply::AuthenticationRequiredError)));
+    receiver->handleReplyData(
+        replyData(replyId(3), QByteArray(), 401, int(QNetworkReply::AuthenticationRequiredError)));
     QCOMPARE(results.size(), 1);
     QCOMPARE(results.first().error.networkError, int(QNetworkReply::AuthenticationRequiredError));
-    const QStringList lines = logs->matching(QStringLiteral("CgiReciverHandler::replyAuthorization ; Error: [failed]"));
+    const QStringList lines =
+        logs->matching(QStringLiteral("CgiReciverHandler::replyAuthorization ; Error: [failed]"));
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().contains(QStringLiteral("host: [127.0.0.77] ; path=[/webui]")));
     QCOMPARE(logs->levelOf(QStringLiteral("CgiReciverHandler::getNetDataError]")), 7);
@@ -262,7 +272,8 @@ void TestCgiReceiver::unknownReplyOnlyLogged()
 {
     receiver->handleReplyData(replyData(replyId(5), "OK"));
     QVERIFY(emissions.isEmpty());
-    QCOMPARE(logs->matching(QStringLiteral("No ReplyIDMap reply : [%1]").arg(quintptr(replyId(5)))).size(), 1);
+    QCOMPARE(logs->matching(QStringLiteral("No ReplyIDMap reply : [%1]").arg(quintptr(replyId(5)))).size(),
+             1);
     QCOMPARE(logs->levelOf(QStringLiteral("No ReplyIDMap reply")), 3);
 }
 
@@ -342,8 +353,10 @@ void TestCgiReceiver::directReplyFromManager()
     QVERIFY(camera);
     const PTZDevice device = CgiTestHarness::deviceFor(*camera);
     QNetworkAccessManager manager;
-    connect(&manager, &QNetworkAccessManager::finished, receiver.get(), &CgiReciverHandler::handleNetworkReply);
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
+    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
+            &CgiReciverHandler::handleNetworkReply);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
     request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
     QNetworkReply *reply = manager.get(request);
     QPointer<QNetworkReply> watch(reply);

@@ -48,23 +48,36 @@ void TestCgiReplyParser::valueOf_data()
     QTest::addColumn<QString>("expected");
 
     using P = CgiReplyParser;
-    QTest::newRow("semicolon") << "a=1;mac=AA:BB;x=2;" << "mac=" << int(P::SemicolonEnd) << "AA:BB";
-    QTest::newRow("first occurrence wins") << "mac=1;mac=2;" << "mac=" << int(P::SemicolonEnd) << "1";
-    QTest::newRow("no terminator after key is empty") << "fps:30" << "fps:" << int(P::SemicolonEnd) << "";
-    QTest::newRow("missing key") << "a=1;" << "b=" << int(P::SemicolonEnd) << "";
-    QTest::newRow("key is case-sensitive") << "MAC=1;" << "mac=" << int(P::SemicolonEnd) << "";
-    QTest::newRow("parenthesis is read past") << "fw_ver=1.2(b3);" << "fw_ver=" << int(P::SemicolonEnd)
-                                              << "1.2(b3)";
-    QTest::newRow("line feeds removed") << "k=a\nb;" << "k=" << int(P::SemicolonEnd) << "ab";
-    QTest::newRow("comma") << "vdo_enc_stm=2,h264" << "vdo_enc_stm=" << int(P::CommaEnd) << "2";
-    QTest::newRow("carriage return") << "sys_vdo_mode=3\r\n" << "sys_vdo_mode=" << int(P::CarriageReturnEnd)
-                                     << "3";
-    QTest::newRow("carriage return: LF is no end") << "v=3\nx" << "v=" << int(P::CarriageReturnEnd) << "";
-    QTest::newRow("line end at quote") << "net_mac=\"AA\"\r\n" << "net_mac=\"" << int(P::LineEnd) << "AA";
-    QTest::newRow("line end at LF") << "k=ab\nc" << "k=" << int(P::LineEnd) << "ab";
-    QTest::newRow("query end at ampersand") << "sys_name=X&y" << "sys_name=" << int(P::QueryEnd) << "X";
-    QTest::newRow("query end at quote") << "sys_name=\"BX\"&y" << "sys_name=\"" << int(P::QueryEnd) << "BX";
-    QTest::newRow("empty value") << "a=;" << "a=" << int(P::SemicolonEnd) << "";
+    QTest::newRow("semicolon") << "a=1;mac=AA:BB;x=2;"
+                               << "mac=" << int(P::SemicolonEnd) << "AA:BB";
+    QTest::newRow("first occurrence wins") << "mac=1;mac=2;"
+                                           << "mac=" << int(P::SemicolonEnd) << "1";
+    QTest::newRow("no terminator after key is empty") << "fps:30"
+                                                      << "fps:" << int(P::SemicolonEnd) << "";
+    QTest::newRow("missing key") << "a=1;"
+                                 << "b=" << int(P::SemicolonEnd) << "";
+    QTest::newRow("key is case-sensitive") << "MAC=1;"
+                                           << "mac=" << int(P::SemicolonEnd) << "";
+    QTest::newRow("parenthesis is read past") << "fw_ver=1.2(b3);"
+                                              << "fw_ver=" << int(P::SemicolonEnd) << "1.2(b3)";
+    QTest::newRow("line feeds removed") << "k=a\nb;"
+                                        << "k=" << int(P::SemicolonEnd) << "ab";
+    QTest::newRow("comma") << "vdo_enc_stm=2,h264"
+                           << "vdo_enc_stm=" << int(P::CommaEnd) << "2";
+    QTest::newRow("carriage return") << "sys_vdo_mode=3\r\n"
+                                     << "sys_vdo_mode=" << int(P::CarriageReturnEnd) << "3";
+    QTest::newRow("carriage return: LF is no end") << "v=3\nx"
+                                                   << "v=" << int(P::CarriageReturnEnd) << "";
+    QTest::newRow("line end at quote") << "net_mac=\"AA\"\r\n"
+                                       << "net_mac=\"" << int(P::LineEnd) << "AA";
+    QTest::newRow("line end at LF") << "k=ab\nc"
+                                    << "k=" << int(P::LineEnd) << "ab";
+    QTest::newRow("query end at ampersand") << "sys_name=X&y"
+                                            << "sys_name=" << int(P::QueryEnd) << "X";
+    QTest::newRow("query end at quote") << "sys_name=\"BX\"&y"
+                                        << "sys_name=\"" << int(P::QueryEnd) << "BX";
+    QTest::newRow("empty value") << "a=;"
+                                 << "a=" << int(P::SemicolonEnd) << "";
 }
 
 void TestCgiReplyParser::valueOf()
@@ -91,36 +104,67 @@ void TestCgiReplyParser::deviceInfo_data()
     QTest::addColumn<QString>("model");
 
     QTest::newRow("storks") << "osd_disp=1;model_name=BX-K110;fw_ver=2.0;mac=02:00:00:00:00:07;serial=S;\r\n"
-                            << "BX-K100" << true << "02:00:00:00:00:07" << "2.0" << "BX-K110";
+                            << "BX-K100" << true << "02:00:00:00:00:07"
+                            << "2.0"
+                            << "BX-K110";
     QTest::newRow("storks marker in capitals") << "OSD_DISP=1;model_name=BX-K100;fw_ver=1;mac=M;"
-                                               << "" << true << "M" << "1" << "BX-K100";
-    QTest::newRow("storks key in capitals is not found")
-        << "osd_disp=1;MODEL_NAME=BX-K100;fw_ver=1;mac=M;" << "" << true << "M" << "1" << "";
+                                               << "" << true << "M"
+                                               << "1"
+                                               << "BX-K100";
+    QTest::newRow("storks key in capitals is not found") << "osd_disp=1;MODEL_NAME=BX-K100;fw_ver=1;mac=M;"
+                                                         << "" << true << "M"
+                                                         << "1"
+                                                         << "";
     QTest::newRow("webui") << "<html><head><title>PTZ</title></head>\r\nsys_cam_name=\"BX-O310\"\r\n"
                               "sys_fw_version=\"3.1\"\r\nnet_mac=\"AA\"\r\n"
-                           << "BX-O300" << true << "AA" << "3.1" << "BX-O310";
+                           << "BX-O300" << true << "AA"
+                           << "3.1"
+                           << "BX-O310";
     QTest::newRow("webui model of another family") << "<TITLE>x</TITLE>sys_cam_name=\"BX-H400\"\r\n"
                                                       "sys_fw_version=\"3\"\r\nnet_mac=\"AA\"\r\n"
-                                                   << "BX-O300" << true << "AA" << "3" << "Tracking Camera";
+                                                   << "BX-O300" << true << "AA"
+                                                   << "3"
+                                                   << "Tracking Camera";
     QTest::newRow("webui empty model") << "<title>x</title>sys_cam_name=\"\"\r\nsys_fw_version=\"3\"\r\n"
                                           "net_mac=\"AA\"\r\n"
-                                       << "BX-O300" << true << "AA" << "3" << "Tracking Camera";
+                                       << "BX-O300" << true << "AA"
+                                       << "3"
+                                       << "Tracking Camera";
     QTest::newRow("storks and webui markers: storks keys, webui model rule")
-        << "<title>t</title>osd_disp=1;model_name=BX-K100;fw_ver=1.5;mac=MM;" << "" << true << "MM" << "1.5"
+        << "<title>t</title>osd_disp=1;model_name=BX-K100;fw_ver=1.5;mac=MM;"
+        << "" << true << "MM"
+        << "1.5"
         << "Tracking Camera";
     QTest::newRow("cgi-bin") << "sys_name=\"BX-H410\"&real_ipv4=\"127.0.0.4\"&net_mac=\"02:AB\"&"
                                 "sys_fw_version=\"4.2\"\r\n"
-                             << "BX-H400" << true << "02:AB" << "4.2" << "BX-H410";
-    QTest::newRow("cgi-bin unknown model accepted") << "sys_name=\"BX-Z990\"&net_mac=\"M\"&sys_fw_version=\"1\"\r\n"
-                                                    << "BX-H400" << true << "M" << "1" << "BX-Z990";
+                             << "BX-H400" << true << "02:AB"
+                             << "4.2"
+                             << "BX-H410";
+    QTest::newRow("cgi-bin unknown model accepted")
+        << "sys_name=\"BX-Z990\"&net_mac=\"M\"&sys_fw_version=\"1\"\r\n"
+        << "BX-H400" << true << "M"
+        << "1"
+        << "BX-Z990";
     QTest::newRow("cgi-bin without quoted values fails") << "sys_name=BX-H400&net_mac=M\r\n"
-                                                         << "BX-H400" << false << "" << "" << "";
-    QTest::newRow("no marker fails") << "hello world" << "BX-K100" << false << "" << "" << "";
-    QTest::newRow("empty body fails") << "" << "BX-K100" << false << "" << "" << "";
-    QTest::newRow("garbage bytes fail") << QString::fromLatin1("\x01\xff\xfe<ti", 5) << "BX-K100" << false
-                                        << "" << "" << "";
-    QTest::newRow("one value is enough, others emptied") << "osd_disp=1;mac=MM;" << "BX-K100" << true << "MM"
-                                                         << "" << "";
+                                                         << "BX-H400" << false << ""
+                                                         << ""
+                                                         << "";
+    QTest::newRow("no marker fails") << "hello world"
+                                     << "BX-K100" << false << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("empty body fails") << ""
+                                      << "BX-K100" << false << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("garbage bytes fail")
+        << QString::fromLatin1("\x01\xff\xfe<ti", 5) << "BX-K100" << false << ""
+        << ""
+        << "";
+    QTest::newRow("one value is enough, others emptied") << "osd_disp=1;mac=MM;"
+                                                         << "BX-K100" << true << "MM"
+                                                         << ""
+                                                         << "";
 }
 
 void TestCgiReplyParser::deviceInfo()
@@ -154,17 +198,24 @@ void TestCgiReplyParser::loginRefused_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("webui pass") << ">>> Pass Authentication <<<" << "BX-O300" << false;
-    QTest::newRow("webui fail") << ">>> Fail to Pass Authentication <<<" << "BX-O300" << true;
-    QTest::newRow("webui fail any case") << ">>> fail TO pass Authentication" << "BX-O300" << true;
+    QTest::newRow("webui pass") << ">>> Pass Authentication <<<"
+                                << "BX-O300" << false;
+    QTest::newRow("webui fail") << ">>> Fail to Pass Authentication <<<"
+                                << "BX-O300" << true;
+    QTest::newRow("webui fail any case") << ">>> fail TO pass Authentication"
+                                         << "BX-O300" << true;
     QTest::newRow("webui fail words after Authentication") << ">>> Pass Authentication, Fail to Pass"
                                                            << "BX-O300" << false;
-    QTest::newRow("webui no markers") << "Fail to Pass" << "BX-O300" << false;
-    QTest::newRow("no family always refused") << "OK" << "BX-Z990" << true;
-    QTest::newRow("empty model refused") << "OK" << "" << true;
-    QTest::newRow("storks family never refused by text") << ">>> Fail to Pass Authentication" << "BX-K100"
-                                                         << false;
-    QTest::newRow("cgi-bin family") << "" << "BX-S800" << false;
+    QTest::newRow("webui no markers") << "Fail to Pass"
+                                      << "BX-O300" << false;
+    QTest::newRow("no family always refused") << "OK"
+                                              << "BX-Z990" << true;
+    QTest::newRow("empty model refused") << "OK"
+                                         << "" << true;
+    QTest::newRow("storks family never refused by text") << ">>> Fail to Pass Authentication"
+                                                         << "BX-K100" << false;
+    QTest::newRow("cgi-bin family") << ""
+                                    << "BX-S800" << false;
 }
 
 void TestCgiReplyParser::loginRefused()
@@ -188,8 +239,8 @@ void TestCgiReplyParser::streamMode_data()
     QTest::newRow("storks 3") << "enc_stream_switch:3;" << 0 << true << int(DEVICE_STREAM_NDI);
     QTest::newRow("storks 5 keeps") << "enc_stream_switch:5;" << int(DEVICE_USB_ONLY) << true
                                     << int(DEVICE_USB_ONLY);
-    QTest::newRow("storks marker in capitals") << "ENC_STREAM_SWITCH:1;enc_stream_switch:2;" << 0 << true
-                                               << int(DEVICE_USB_ONLY);
+    QTest::newRow("storks marker in capitals")
+        << "ENC_STREAM_SWITCH:1;enc_stream_switch:2;" << 0 << true << int(DEVICE_USB_ONLY);
     QTest::newRow("cgi-bin 0") << "sys_vdo_mode=0\r\n" << 0 << true << int(DEVICE_STREAM_USB);
     QTest::newRow("cgi-bin 1") << "sys_vdo_mode=1\r\n" << 0 << true << int(DEVICE_USB_ONLY);
     QTest::newRow("cgi-bin 2") << "sys_vdo_mode=2\r\n" << 0 << true << int(DEVICE_STREAM_ONLY);
@@ -198,8 +249,8 @@ void TestCgiReplyParser::streamMode_data()
     QTest::newRow("webui always stream only") << "vdo_enc_stm=0,h264" << 0 << true << int(DEVICE_STREAM_ONLY);
     QTest::newRow("webui odd value") << "vdo_enc_stm=9,h264" << int(DEVICE_STREAM_NDI) << true
                                      << int(DEVICE_STREAM_ONLY);
-    QTest::newRow("empty value fails") << "sys_vdo_mode=\r\n" << int(DEVICE_USB_ONLY) << false
-                                       << int(DEVICE_USB_ONLY);
+    QTest::newRow("empty value fails") << "sys_vdo_mode=\r\n"
+                                       << int(DEVICE_USB_ONLY) << false << int(DEVICE_USB_ONLY);
     QTest::newRow("unterminated fails") << "sys_vdo_mode=1" << 0 << false << 0;
     QTest::newRow("no marker fails") << "<html>camsim</html>" << 0 << false << 0;
 }
@@ -225,8 +276,8 @@ void TestCgiReplyParser::ndiInfo_data()
     QTest::newRow("cgi-bin") << "ndi_camera_id=\"C1\"&ndi_group=\"studio\"\r\n" << true << "studio";
     QTest::newRow("cgi-bin empty group") << "ndi_group=\"\"\r\n" << true << "";
     QTest::newRow("cgi-bin unclosed group") << "ndi_group=\"studio" << true << "";
-    QTest::newRow("storks answer fails even with key") << "enc_stream_switch:1;ndi_group=\"x\"" << false
-                                                       << "unchanged";
+    QTest::newRow("storks answer fails even with key")
+        << "enc_stream_switch:1;ndi_group=\"x\"" << false << "unchanged";
     QTest::newRow("webui answer fails") << "vdo_enc_stm=1,h264\r\n" << false << "unchanged";
     QTest::newRow("no key fails") << "ndi_camera_id=\"C1\"\r\n" << false << "unchanged";
     QTest::newRow("key in capitals fails") << "NDI_GROUP=\"x\"\r\n" << false << "unchanged";

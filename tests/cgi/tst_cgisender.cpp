@@ -94,22 +94,22 @@ void TestCgiSender::requestTable_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("method");   // empty: nothing may be sent
-    QTest::addColumn<QString>("target");   // pattern of the raw request target
+    QTest::addColumn<QString>("method"); // empty: nothing may be sent
+    QTest::addColumn<QString>("target"); // pattern of the raw request target
     QTest::addColumn<bool>("withAuth");
     QTest::addColumn<int>("networkError");
     QTest::addColumn<QString>("expect"); // field=value of the result's device
 
     // storks
-    QTest::newRow("storks device info") << storksModel << int(CGI_DEVICE_INFO) << "GET"
-                                        << "/storks/\\?cmd=get_sys_stat" << true << 0
-                                        << "mac=02:00:00:00:00:01;model=BX-K100;fw=1.0.0";
+    QTest::newRow("storks device info")
+        << storksModel << int(CGI_DEVICE_INFO) << "GET"
+        << "/storks/\\?cmd=get_sys_stat" << true << 0 << "mac=02:00:00:00:00:01;model=BX-K100;fw=1.0.0";
     QTest::newRow("storks factory reset") << storksModel << int(CGI_FACTORY_RESET) << "POST"
                                           << "/storks/\\?cmd=set_factory_default" << true << 0 << "";
-    QTest::newRow("storks auth") << storksModel << int(CGI_AUTHENTICATION_QUERY) << "GET" << "/" << true << 0
-                                 << "";
-    QTest::newRow("storks reboot") << storksModel << int(CGI_REBOOT) << "GET" << "/storks/\\?cmd=sys_reboot"
-                                   << true << 0 << "";
+    QTest::newRow("storks auth") << storksModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
+                                 << "/" << true << 0 << "";
+    QTest::newRow("storks reboot") << storksModel << int(CGI_REBOOT) << "GET"
+                                   << "/storks/\\?cmd=sys_reboot" << true << 0 << "";
     QTest::newRow("storks stream") << storksModel << int(CGI_GET_STREAM_MODE) << "GET"
                                    << "/storks/\\?cmd=get_av_cfg" << true << 0 << "stream=1";
     QTest::newRow("storks ndi refused") << storksModel << int(CGI_GET_NDI_INFO) << "GET"
@@ -119,14 +119,14 @@ void TestCgiSender::requestTable_data()
     // webui
     QTest::newRow("webui device info")
         << webuiModel << int(CGI_DEVICE_INFO) << "GET"
-        << "/webui\\?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&net_mac,3,1&_=\\d+" << false << 0
-        << "mac=02:00:00:00:00:02;model=BX-O300;fw=1.0.0";
+        << "/webui\\?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&net_mac,3,1&_=\\d+" << false
+        << 0 << "mac=02:00:00:00:00:02;model=BX-O300;fw=1.0.0";
     QTest::newRow("webui factory reset") << webuiModel << int(CGI_FACTORY_RESET) << "GET"
                                          << "/webui\\?OnePush=C_DEFAULT&\\d+" << false << 0 << "";
     QTest::newRow("webui auth") << webuiModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
                                 << "/webui\\?Authenticate=admin&_=\\d+" << true << 0 << "";
-    QTest::newRow("webui reboot") << webuiModel << int(CGI_REBOOT) << "GET" << "/webui\\?Set=reboot,3,1&1" << true
-                                  << 0 << "";
+    QTest::newRow("webui reboot") << webuiModel << int(CGI_REBOOT) << "GET"
+                                  << "/webui\\?Set=reboot,3,1&1" << true << 0 << "";
     QTest::newRow("webui stream") << webuiModel << int(CGI_GET_STREAM_MODE) << "GET"
                                   << "/webui\\?Get=vdo_enc_stm,3&_=\\d+" << false << 0 << "stream=1";
     QTest::newRow("webui ndi refused") << webuiModel << int(CGI_GET_NDI_INFO) << "GET"
@@ -140,10 +140,10 @@ void TestCgiSender::requestTable_data()
         << "mac=02:00:00:00:00:03;model=BX-H400;fw=1.0.0";
     QTest::newRow("cgi-bin factory reset") << cgiBinModel << int(CGI_FACTORY_RESET) << "GET"
                                            << "/cgi-bin\\?OnePush=d" << true << 0 << "";
-    QTest::newRow("cgi-bin auth") << cgiBinModel << int(CGI_AUTHENTICATION_QUERY) << "GET" << "/cgi-bin" << true
-                                  << 0 << "";
-    QTest::newRow("cgi-bin reboot") << cgiBinModel << int(CGI_REBOOT) << "GET" << "/cgi-bin\\?OnePush=!" << true
-                                    << 0 << "";
+    QTest::newRow("cgi-bin auth") << cgiBinModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
+                                  << "/cgi-bin" << true << 0 << "";
+    QTest::newRow("cgi-bin reboot") << cgiBinModel << int(CGI_REBOOT) << "GET"
+                                    << "/cgi-bin\\?OnePush=!" << true << 0 << "";
     QTest::newRow("cgi-bin stream") << cgiBinModel << int(CGI_GET_STREAM_MODE) << "GET"
                                     << "/cgi-bin\\?Get=sys_vdo_mode&_=\\d+" << true << 0 << "stream=1";
     QTest::newRow("cgi-bin ndi") << cgiBinModel << int(CGI_GET_NDI_INFO) << "GET"
@@ -151,20 +151,22 @@ void TestCgiSender::requestTable_data()
                                  << "ndi=public";
     QTest::newRow("cgi-bin frame rate") << cgiBinModel << int(CGI_GET_FRAME_RATE) << "GET"
                                         << "/cgi-bin\\?Get=vdo_net_stm_fr,3" << true << 0 << "fps=30";
-    QTest::newRow("family 3 auth at the bare address") << falconModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
-                                                       << "/" << true << 0 << "";
-    QTest::newRow("family 3 reboot") << falconModel << int(CGI_REBOOT) << "GET" << "/cgi-bin\\?OnePush=!" << true
-                                     << 0 << "";
+    QTest::newRow("family 3 auth at the bare address")
+        << falconModel << int(CGI_AUTHENTICATION_QUERY) << "GET"
+        << "/" << true << 0 << "";
+    QTest::newRow("family 3 reboot") << falconModel << int(CGI_REBOOT) << "GET"
+                                     << "/cgi-bin\\?OnePush=!" << true << 0 << "";
     // a model of no family: refused (403, nothing sent) or asked at the bare address
-    QTest::newRow("unknown device info refused") << noFamilyModel << int(CGI_DEVICE_INFO) << "" << "" << false
-                                                 << 403 << "model=BX-Z990";
-    QTest::newRow("unknown factory reset refused") << noFamilyModel << int(CGI_FACTORY_RESET) << "" << "" << false
-                                                   << 403 << "";
-    QTest::newRow("unknown auth refused") << noFamilyModel << int(CGI_AUTHENTICATION_QUERY) << "" << "" << false
-                                          << 403 << "";
-    QTest::newRow("unknown reboot refused") << noFamilyModel << int(CGI_REBOOT) << "" << "" << false << 403 << "";
-    QTest::newRow("unknown stream at bare address") << noFamilyModel << int(CGI_GET_STREAM_MODE) << "GET" << "/"
-                                                    << false << 299 << "stream=0";
+    QTest::newRow("unknown device info refused") << noFamilyModel << int(CGI_DEVICE_INFO) << ""
+                                                 << "" << false << 403 << "model=BX-Z990";
+    QTest::newRow("unknown factory reset refused") << noFamilyModel << int(CGI_FACTORY_RESET) << ""
+                                                   << "" << false << 403 << "";
+    QTest::newRow("unknown auth refused") << noFamilyModel << int(CGI_AUTHENTICATION_QUERY) << ""
+                                          << "" << false << 403 << "";
+    QTest::newRow("unknown reboot refused") << noFamilyModel << int(CGI_REBOOT) << ""
+                                            << "" << false << 403 << "";
+    QTest::newRow("unknown stream at bare address") << noFamilyModel << int(CGI_GET_STREAM_MODE) << "GET"
+                                                    << "/" << false << 299 << "stream=0";
     QTest::newRow("unknown frame rate at bare address") << noFamilyModel << int(CGI_GET_FRAME_RATE) << "GET"
                                                         << "/" << false << 299 << "fps=-1";
 }
@@ -204,9 +206,12 @@ void TestCgiSender::requestTable()
         const HttpRequest request = cam.http()->lastRequest();
         QCOMPARE(QString::fromLatin1(request.method), method);
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(target));
-        QVERIFY2(pattern.match(QString::fromLatin1(request.rawTarget)).hasMatch(), request.rawTarget.constData());
-        QCOMPARE(request.header("Authorization"), withAuth ? basic(device.loginAccount, device.password) : QByteArray());
-        QCOMPARE(request.header("Host"), QStringLiteral("%1:%2").arg(device.cameraIP, device.port).toLatin1());
+        QVERIFY2(pattern.match(QString::fromLatin1(request.rawTarget)).hasMatch(),
+                 request.rawTarget.constData());
+        QCOMPARE(request.header("Authorization"),
+                 withAuth ? basic(device.loginAccount, device.password) : QByteArray());
+        QCOMPARE(request.header("Host"),
+                 QStringLiteral("%1:%2").arg(device.cameraIP, device.port).toLatin1());
         if (method == QLatin1String("POST"))
             QVERIFY(request.body.isEmpty());
         QCOMPARE(result.error.httpStatusCode, 200);
@@ -295,7 +300,7 @@ void TestCgiSender::httpFaults_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("status");  // 0: garbage body with 200
+    QTest::addColumn<int>("status"); // 0: garbage body with 200
     QTest::addColumn<int>("networkError");
 
     const QString info = QStringLiteral("/cgi-bin?GetString=sys_name&real_ipv4&net_mac&sys_fw_version");
@@ -304,15 +309,16 @@ void TestCgiSender::httpFaults_data()
                          << int(QNetworkReply::InternalServerError);
     QTest::newRow("503") << int(CGI_GET_STREAM_MODE) << QStringLiteral("/cgi-bin?Get=sys_vdo_mode") << 503
                          << int(QNetworkReply::ServiceUnavailableError);
-    QTest::newRow("garbage device info") << int(CGI_DEVICE_INFO) << info << 0
-                                         << int(QNetworkReply::ServiceUnavailableError);
-    QTest::newRow("garbage stream") << int(CGI_GET_STREAM_MODE) << QStringLiteral("/cgi-bin?Get=sys_vdo_mode") << 0
-                                    << int(QNetworkReply::UnknownContentError);
-    QTest::newRow("garbage ndi") << int(CGI_GET_NDI_INFO) << QStringLiteral("/cgi-bin?GetString=ndi_camera_id")
-                                 << 0 << int(QNetworkReply::UnknownContentError);
-    QTest::newRow("garbage frame rate") << int(CGI_GET_FRAME_RATE)
-                                        << QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3") << 0
-                                        << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("garbage device info")
+        << int(CGI_DEVICE_INFO) << info << 0 << int(QNetworkReply::ServiceUnavailableError);
+    QTest::newRow("garbage stream") << int(CGI_GET_STREAM_MODE) << QStringLiteral("/cgi-bin?Get=sys_vdo_mode")
+                                    << 0 << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("garbage ndi") << int(CGI_GET_NDI_INFO)
+                                 << QStringLiteral("/cgi-bin?GetString=ndi_camera_id") << 0
+                                 << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("garbage frame rate")
+        << int(CGI_GET_FRAME_RATE) << QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3") << 0
+        << int(QNetworkReply::UnknownContentError);
 }
 
 void TestCgiSender::httpFaults()
@@ -347,7 +353,8 @@ void TestCgiSender::httpFaults()
     QCOMPARE(result.device.streamStatus, int(DEVICE_STREAM_NDI));
     QCOMPARE(result.device.ndiGroupName, QStringLiteral("kept"));
     if (status == 0 && kind == CGI_GET_STREAM_MODE) {
-        const QStringList lines = logs.matching(QStringLiteral("parseStreamReply Error :IP[%1]").arg(device.cameraIP));
+        const QStringList lines =
+            logs.matching(QStringLiteral("parseStreamReply Error :IP[%1]").arg(device.cameraIP));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(logs.levelOf(QStringLiteral("parseStreamReply Error")), 2);
     }
@@ -378,7 +385,8 @@ void TestCgiSender::passwordNeverLogged()
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
     const QString base64 = QString::fromLatin1((device.loginAccount + ':' + secret).toLocal8Bit().toBase64());
     for (const QString &text : texts) {
-        QVERIFY2(!text.contains(secret) && !text.contains(encoded) && !text.contains(base64), qPrintable(text));
+        QVERIFY2(!text.contains(secret) && !text.contains(encoded) && !text.contains(base64),
+                 qPrintable(text));
     }
     QVERIFY(!logs.matching(QStringLiteral("Authenticate=***")).isEmpty());
 }
@@ -435,12 +443,14 @@ void TestCgiSender::refusalLoggedAtPollLevel()
     harness.start();
     harness.request(CGI_REBOOT, device, false);
     QVERIFY(harness.waitForResults(1));
-    const QString line = QStringLiteral("[CgiSenderHandler::sendRebootCGI]unsupported model=[BX-Z990] did=[4711]");
+    const QString line =
+        QStringLiteral("[CgiSenderHandler::sendRebootCGI]unsupported model=[BX-Z990] did=[4711]");
     QCOMPARE(logs.levelOf(line), 2);
     logs.clear();
     harness.request(CGI_DEVICE_INFO, device, true);
     QVERIFY(harness.waitForResults(2));
-    QCOMPARE(logs.levelOf(QStringLiteral("[CgiSenderHandler::sendGetDeviceInfo]unsupported model=[BX-Z990]")), 7);
+    QCOMPARE(logs.levelOf(QStringLiteral("[CgiSenderHandler::sendGetDeviceInfo]unsupported model=[BX-Z990]")),
+             7);
     QCOMPARE(camera(noFamilyModel).http()->requestCount(), 0);
 }
 
@@ -512,9 +522,11 @@ void TestCgiSender::redirectIsNotFollowed()
     // A camera that redirects elsewhere never gets its credentials sent there.
     SimCamera &cam = camera(storksModel);
     SimCamera &other = camera(cgiBinModel);
-    const QString elsewhere = QStringLiteral("http://%1:%2/cgi-bin").arg(CgiTestHarness::deviceFor(other).cameraIP,
-                                                                        CgiTestHarness::deviceFor(other).port);
-    cam.http()->addFault(HttpFault::redirect(QStringLiteral("/storks/?cmd=sys_reboot"), 302, elsewhere.toLatin1()));
+    const QString elsewhere =
+        QStringLiteral("http://%1:%2/cgi-bin")
+            .arg(CgiTestHarness::deviceFor(other).cameraIP, CgiTestHarness::deviceFor(other).port);
+    cam.http()->addFault(
+        HttpFault::redirect(QStringLiteral("/storks/?cmd=sys_reboot"), 302, elsewhere.toLatin1()));
     CgiTestHarness harness;
     harness.start();
     const qint64 linkId = harness.request(CGI_REBOOT, CgiTestHarness::deviceFor(cam));
@@ -527,8 +539,9 @@ void TestCgiSender::redirectIsNotFollowed()
 void TestCgiSender::oversizedAnswerIsCutOff()
 {
     HttpDouble endless;
-    endless.addRoute("GET", QStringLiteral("/storks/"),
-                     [](const HttpRequest &) { return HttpResponse::text(QByteArray(3 * 1024 * 1024, 'x')); });
+    endless.addRoute("GET", QStringLiteral("/storks/"), [](const HttpRequest &) {
+        return HttpResponse::text(QByteArray(3 * 1024 * 1024, 'x'));
+    });
     QVERIFY(endless.listen(QHostAddress(QStringLiteral("127.0.0.40")), 80));
     PTZDevice device;
     device.cameraIP = QStringLiteral("127.0.0.40");
@@ -605,7 +618,8 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
         const CgiTestHarness::Result result = harness.resultFor(id);
         const int e = result.error.networkError;
         // Success, a cancelled request, or the NDI question storks and webui cannot answer.
-        QVERIFY2(e == 0 || e == QNetworkReply::OperationCanceledError || e == QNetworkReply::UnknownContentError,
+        QVERIFY2(e == 0 || e == QNetworkReply::OperationCanceledError ||
+                     e == QNetworkReply::UnknownContentError,
                  qPrintable(QString::number(e)));
         succeeded += e == 0 ? 1 : 0;
     }

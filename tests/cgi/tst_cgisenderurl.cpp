@@ -28,23 +28,63 @@ void TestCgiSenderUrl::cameraUrl_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // empty: invalid
 
-    QTest::newRow("ip and path") << "127.0.0.2" << "80" << "/storks/?cmd=get_sys_stat"
+    QTest::newRow("ip and path") << "127.0.0.2"
+                                 << "80"
+                                 << "/storks/?cmd=get_sys_stat"
                                  << "http://127.0.0.2:80/storks/?cmd=get_sys_stat";
-    QTest::newRow("bare address") << "127.0.0.2" << "8080" << "" << "http://127.0.0.2:8080";
-    QTest::newRow("host name") << "cam-1.local" << "80" << "/cgi-bin" << "http://cam-1.local:80/cgi-bin";
-    QTest::newRow("query kept as written") << "10.0.0.5" << "80" << "/webui?Set=reboot,3,1&1"
+    QTest::newRow("bare address") << "127.0.0.2"
+                                  << "8080"
+                                  << ""
+                                  << "http://127.0.0.2:8080";
+    QTest::newRow("host name") << "cam-1.local"
+                               << "80"
+                               << "/cgi-bin"
+                               << "http://cam-1.local:80/cgi-bin";
+    QTest::newRow("query kept as written") << "10.0.0.5"
+                                           << "80"
+                                           << "/webui?Set=reboot,3,1&1"
                                            << "http://10.0.0.5:80/webui?Set=reboot,3,1&1";
-    QTest::newRow("cgi-bin push") << "10.0.0.5" << "80" << "/cgi-bin?OnePush=!" << "http://10.0.0.5:80/cgi-bin?OnePush=!";
-    QTest::newRow("port with blanks") << "10.0.0.5" << " 81 " << "" << "http://10.0.0.5:81";
+    QTest::newRow("cgi-bin push") << "10.0.0.5"
+                                  << "80"
+                                  << "/cgi-bin?OnePush=!"
+                                  << "http://10.0.0.5:80/cgi-bin?OnePush=!";
+    QTest::newRow("port with blanks") << "10.0.0.5"
+                                      << " 81 "
+                                      << ""
+                                      << "http://10.0.0.5:81";
     // An address must not move the request (and its credentials) elsewhere.
-    QTest::newRow("address with path") << "evil.example/x" << "80" << "/cgi-bin" << "";
-    QTest::newRow("address with user info") << "user@evil.example" << "80" << "/cgi-bin" << "";
-    QTest::newRow("address with fragment") << "evil.example#" << "80" << "/cgi-bin" << "";
-    QTest::newRow("address with port") << "evil.example:81" << "80" << "/cgi-bin" << "";
-    QTest::newRow("empty address") << "" << "80" << "/cgi-bin" << "";
-    QTest::newRow("port not a number") << "10.0.0.5" << "http" << "" << "";
-    QTest::newRow("port zero") << "10.0.0.5" << "0" << "" << "";
-    QTest::newRow("port too large") << "10.0.0.5" << "70000" << "" << "";
+    QTest::newRow("address with path") << "evil.example/x"
+                                       << "80"
+                                       << "/cgi-bin"
+                                       << "";
+    QTest::newRow("address with user info") << "user@evil.example"
+                                            << "80"
+                                            << "/cgi-bin"
+                                            << "";
+    QTest::newRow("address with fragment") << "evil.example#"
+                                           << "80"
+                                           << "/cgi-bin"
+                                           << "";
+    QTest::newRow("address with port") << "evil.example:81"
+                                       << "80"
+                                       << "/cgi-bin"
+                                       << "";
+    QTest::newRow("empty address") << ""
+                                   << "80"
+                                   << "/cgi-bin"
+                                   << "";
+    QTest::newRow("port not a number") << "10.0.0.5"
+                                       << "http"
+                                       << ""
+                                       << "";
+    QTest::newRow("port zero") << "10.0.0.5"
+                               << "0"
+                               << ""
+                               << "";
+    QTest::newRow("port too large") << "10.0.0.5"
+                                    << "70000"
+                                    << ""
+                                    << "";
 }
 
 void TestCgiSenderUrl::cameraUrl()
@@ -81,11 +121,16 @@ void TestCgiSenderUrl::redactedUrl_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("webui log-in probe") << "http://10.0.0.5:80/webui?Authenticate=s3cret&_=123"
                                         << "http://10.0.0.5:80/webui?Authenticate=***&_=123";
-    QTest::newRow("any case, last value") << "http://h/x?a=1&PASSWORD=abc" << "http://h/x?a=1&PASSWORD=***";
-    QTest::newRow("pwd and passwd") << "http://h/x?pwd=1&passwd=2&user=u" << "http://h/x?pwd=***&passwd=***&user=u";
-    QTest::newRow("user info") << "http://admin:s3cret@10.0.0.5/x" << "http://admin:***@10.0.0.5/x";
-    QTest::newRow("nothing secret") << "http://10.0.0.5:80/cgi-bin?OnePush=!" << "http://10.0.0.5:80/cgi-bin?OnePush=!";
-    QTest::newRow("key inside another word") << "http://h/x?myAuthenticate=1" << "http://h/x?myAuthenticate=1";
+    QTest::newRow("any case, last value") << "http://h/x?a=1&PASSWORD=abc"
+                                          << "http://h/x?a=1&PASSWORD=***";
+    QTest::newRow("pwd and passwd") << "http://h/x?pwd=1&passwd=2&user=u"
+                                    << "http://h/x?pwd=***&passwd=***&user=u";
+    QTest::newRow("user info") << "http://admin:s3cret@10.0.0.5/x"
+                               << "http://admin:***@10.0.0.5/x";
+    QTest::newRow("nothing secret") << "http://10.0.0.5:80/cgi-bin?OnePush=!"
+                                    << "http://10.0.0.5:80/cgi-bin?OnePush=!";
+    QTest::newRow("key inside another word") << "http://h/x?myAuthenticate=1"
+                                             << "http://h/x?myAuthenticate=1";
 }
 
 void TestCgiSenderUrl::redactedUrl()

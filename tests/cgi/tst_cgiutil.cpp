@@ -104,7 +104,7 @@ void TestCgiUtil::resultSignals_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("networkError");
     QTest::addColumn<int>("authState"); // -1: not looked at
-    QTest::addColumn<QString>("event");  // camera counter that must have risen by one
+    QTest::addColumn<QString>("event"); // camera counter that must have risen by one
 
     const QString right = QStringLiteral("admin");
     const QString wrong = QStringLiteral("wrong");
@@ -115,27 +115,32 @@ void TestCgiUtil::resultSignals_data()
     QTest::newRow("cgi-bin device info") << cgiBinModel << 0 << right << info << 0 << -1 << "";
     QTest::newRow("device info, wrong password")
         << storksModel << 0 << wrong
-        << QStringList{QStringLiteral("replyDeviceInfoError"), QStringLiteral("getAuthorizationStatus")} << 204
-        << int(DEVICE_AUTH_FAIL) << "";
-    QTest::newRow("storks auth right") << storksModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS) << "";
-    QTest::newRow("webui auth right") << webuiModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS) << "";
-    QTest::newRow("cgi-bin auth right") << cgiBinModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS)
-                                        << "";
-    QTest::newRow("storks auth wrong") << storksModel << 4 << wrong << auth << 204 << int(DEVICE_AUTH_FAIL) << "";
-    QTest::newRow("cgi-bin auth wrong") << cgiBinModel << 4 << wrong << auth << 204 << int(DEVICE_AUTH_FAIL) << "";
-    QTest::newRow("stream mode") << cgiBinModel << 7 << right << QStringList{QStringLiteral("replyStreamStatus")}
-                                 << 0 << -1 << "";
-    QTest::newRow("ndi group") << cgiBinModel << 12 << right << QStringList{QStringLiteral("replyNDIInfo")} << 0
-                               << -1 << "";
-    QTest::newRow("frame rate") << storksModel << 13 << right << QStringList{QStringLiteral("replyFrameRateInfo")}
-                                << 0 << -1 << "";
-    QTest::newRow("reboot") << webuiModel << 5 << right << QStringList{QStringLiteral("getRebootResult")} << 0 << -1
-                            << "reboots";
+        << QStringList{QStringLiteral("replyDeviceInfoError"), QStringLiteral("getAuthorizationStatus")}
+        << 204 << int(DEVICE_AUTH_FAIL) << "";
+    QTest::newRow("storks auth right")
+        << storksModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS) << "";
+    QTest::newRow("webui auth right")
+        << webuiModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS) << "";
+    QTest::newRow("cgi-bin auth right")
+        << cgiBinModel << 4 << right << auth << 0 << int(DEVICE_AUTH_SUCCESS) << "";
+    QTest::newRow("storks auth wrong")
+        << storksModel << 4 << wrong << auth << 204 << int(DEVICE_AUTH_FAIL) << "";
+    QTest::newRow("cgi-bin auth wrong")
+        << cgiBinModel << 4 << wrong << auth << 204 << int(DEVICE_AUTH_FAIL) << "";
+    QTest::newRow("stream mode") << cgiBinModel << 7 << right
+                                 << QStringList{QStringLiteral("replyStreamStatus")} << 0 << -1 << "";
+    QTest::newRow("ndi group") << cgiBinModel << 12 << right << QStringList{QStringLiteral("replyNDIInfo")}
+                               << 0 << -1 << "";
+    QTest::newRow("frame rate") << storksModel << 13 << right
+                                << QStringList{QStringLiteral("replyFrameRateInfo")} << 0 << -1 << "";
+    QTest::newRow("reboot") << webuiModel << 5 << right << QStringList{QStringLiteral("getRebootResult")} << 0
+                            << -1 << "reboots";
     QTest::newRow("factory reset") << cgiBinModel << 2 << right
                                    << QStringList{QStringLiteral("getFactoryResetResult")} << 0 << -1
                                    << "factoryResets";
     // A failed stream-mode query raises nothing.
-    QTest::newRow("stream mode, wrong password") << cgiBinModel << 7 << wrong << QStringList() << 204 << -1 << "";
+    QTest::newRow("stream mode, wrong password")
+        << cgiBinModel << 7 << wrong << QStringList() << 204 << -1 << "";
 }
 
 void TestCgiUtil::resultSignals()
@@ -208,8 +213,12 @@ void TestCgiUtil::firmwareOperations_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("event");
-    QTest::newRow("update mode") << storksModel << "preOff" << "replyPtzPreOffResult" << "ledUpdates";
-    QTest::newRow("enable ISP") << cgiBinModel << "isp" << "replyEnableISP" << "ispEnables";
+    QTest::newRow("update mode") << storksModel << "preOff"
+                                 << "replyPtzPreOffResult"
+                                 << "ledUpdates";
+    QTest::newRow("enable ISP") << cgiBinModel << "isp"
+                                << "replyEnableISP"
+                                << "ispEnables";
 }
 
 void TestCgiUtil::firmwareOperations()
@@ -224,8 +233,8 @@ void TestCgiUtil::firmwareOperations()
 
     FrontEnd util;
     Recorder recorder(util.get());
-    const qint64 linkId = operation == QLatin1String("isp") ? util->sendEnableISP(device)
-                                                            : util->sendPTZUpdatePreOff(device);
+    const qint64 linkId =
+        operation == QLatin1String("isp") ? util->sendEnableISP(device) : util->sendPTZUpdatePreOff(device);
     QVERIFY(linkId > 0);
     QVERIFY(recorder.waitFor(signal, 1));
     const Emission result = recorder.named(signal).first();
@@ -434,7 +443,8 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
     for (const HttpRequest &request : requests)
         paths << request.path;
     paths.sort();
-    QCOMPARE(paths, (QStringList{QStringLiteral("/cgi-bin"), QStringLiteral("/storks/"), QStringLiteral("/webui")}));
+    QCOMPARE(paths,
+             (QStringList{QStringLiteral("/cgi-bin"), QStringLiteral("/storks/"), QStringLiteral("/webui")}));
     QCOMPARE(off.http()->requestCount(), 0);
     // The camera speaks one of the three: one answer, two failures.
     const QList<Emission> answered = recorder.named(QStringLiteral("getDeviceInfo"));
@@ -442,12 +452,13 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
     QCOMPARE(answered.first().device.cameraModel, QString::fromLatin1(noFamilyModel));
     QCOMPARE(answered.first().device.cameraMAC, unknown.config().mac);
     QCOMPARE(recorder.named(QStringLiteral("replyDeviceInfoError")).size(), 2);
-    QCOMPARE(logs.matching(QStringLiteral("Unknown CGI Model Type of device, send 3 type CGI for getting device "
-                                          "Info.did=[%1] IP=[%2] ")
-                               .arg(device.did)
-                               .arg(device.cameraIP))
-                 .size(),
-             1);
+    QCOMPARE(
+        logs.matching(QStringLiteral("Unknown CGI Model Type of device, send 3 type CGI for getting device "
+                                     "Info.did=[%1] IP=[%2] ")
+                          .arg(device.did)
+                          .arg(device.cameraIP))
+            .size(),
+        1);
 
     // Asked directly for a model of no family, the front end probes all three
     // too, as a poll: the failing probes are logged at the poll's level.
@@ -475,7 +486,7 @@ void TestCgiUtil::pollChoosesDialectFromCheckedModel()
     SimCamera &webui = camera(webuiModel);
     PTZDevice device = CgiTestHarness::deviceFor(webui);
     device.cameraModel = QString::fromLatin1(storksModel); // stored model says storks
-    device.isCheckedModel = 1;                              // checked: webui
+    device.isCheckedModel = 1;                             // checked: webui
 
     FrontEnd util;
     Recorder recorder(util.get());

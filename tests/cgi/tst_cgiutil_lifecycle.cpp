@@ -4,8 +4,8 @@
 // passes, and destruction with requests in flight.
 #include "tst_cgiutil_rig.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -281,9 +281,12 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     QTest::qWait(400);
     QCOMPARE(infoResults(), 2 * rounds);
     QVERIFY(recorder.named(QStringLiteral("replyFrameRateInfo")).size() <= rounds);
-    QCOMPARE(recorder.resultCount(), infoResults() + recorder.named(QStringLiteral("replyFrameRateInfo")).size());
+    QCOMPARE(recorder.resultCount(),
+             infoResults() + recorder.named(QStringLiteral("replyFrameRateInfo")).size());
     QVERIFY(util->senderRuns() >= 3);
-    QVERIFY(logs.matching(QStringLiteral("[CgiUtil::handleSenderRestart]clearCgiNetWorkTimer start")).size() >= 2);
+    QVERIFY(
+        logs.matching(QStringLiteral("[CgiUtil::handleSenderRestart]clearCgiNetWorkTimer start")).size() >=
+        2);
     QVERIFY(logs.matching(QStringLiteral("clearCgiNetWorkTimer timeOut")).size() >= 2);
     QVERIFY(logs.matching(QStringLiteral("nullptr networkAccessManager")).isEmpty());
     QVERIFY(!recorder.named(QStringLiteral("getDeviceInfo")).isEmpty());
@@ -311,7 +314,8 @@ void TestCgiUtilLifecycle::itemThatWillNotStopIsKeptUntilItEnds()
     // Other sources keep asking for clean-up passes while one waits.
     QTimer poke;
     poke.setInterval(20);
-    connect(&poke, &QTimer::timeout, util.get(), [&util] { QMetaObject::invokeMethod(util.get(), "clearCgiMap"); });
+    connect(&poke, &QTimer::timeout, util.get(),
+            [&util] { QMetaObject::invokeMethod(util.get(), "clearCgiMap"); });
     poke.start();
 
     // Expired: retired with a cancelled result, then kept while its thread runs.
@@ -319,7 +323,8 @@ void TestCgiUtilLifecycle::itemThatWillNotStopIsKeptUntilItEnds()
     const Emission result = recorder.named(QStringLiteral("replyFirmwareUploadResult")).first();
     QCOMPARE(result.linkId, linkId);
     QCOMPARE(result.error.networkError, int(QNetworkReply::OperationCanceledError));
-    const QString stillRuns = QStringLiteral("[CgiUtil::deleteCgiItem]CgiLink isRunning HashKey=[%1[1]]").arg(device.did);
+    const QString stillRuns =
+        QStringLiteral("[CgiUtil::deleteCgiItem]CgiLink isRunning HashKey=[%1[1]]").arg(device.did);
     QTRY_VERIFY_WITH_TIMEOUT(logs.matching(stillRuns).size() >= 2, 10000);
     QCOMPARE(util->registeredCount(), 0);
     QCOMPARE(util->pendingDeletionCount(), 1);

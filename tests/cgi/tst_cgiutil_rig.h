@@ -71,7 +71,9 @@ public:
             return [this, name](const PTZDevice &d) { add({QString::fromLatin1(name), d, {}, 0, 0}); };
         };
         auto link = [this](const char *name) {
-            return [this, name](qlonglong id, CgiErrorMsg &e) { add({QString::fromLatin1(name), {}, e, id, 0}); };
+            return [this, name](qlonglong id, CgiErrorMsg &e) {
+                add({QString::fromLatin1(name), {}, e, id, 0});
+            };
         };
         connect(util, &CgiUtil::getDeviceInfo, this, device("getDeviceInfo"));
         connect(util, &CgiUtil::replyDeviceInfoError, this, device("replyDeviceInfoError"));
@@ -84,9 +86,10 @@ public:
         connect(util, &CgiUtil::replyFirmwareUploadResult, this, link("replyFirmwareUploadResult"));
         connect(util, &CgiUtil::replyPtzPreOffResult, this, link("replyPtzPreOffResult"));
         connect(util, &CgiUtil::replyEnableISP, this, link("replyEnableISP"));
-        connect(util, &CgiUtil::getRebootResult, this, [this](const PTZDevice &d, QNetworkReply::NetworkError e) {
-            add({QStringLiteral("getRebootResult"), d, {}, 0, int(e)});
-        });
+        connect(util, &CgiUtil::getRebootResult, this,
+                [this](const PTZDevice &d, QNetworkReply::NetworkError e) {
+                    add({QStringLiteral("getRebootResult"), d, {}, 0, int(e)});
+                });
         connect(util, &CgiUtil::getFactoryResetResult, this, [this](PTZDevice &d, CgiErrorMsg &e) {
             add({QStringLiteral("getFactoryResetResult"), d, e, 0, 0});
         });
@@ -106,7 +109,10 @@ public:
         return found;
     }
     // Result signals only (progress left out).
-    int resultCount() const { return emissions.size() - named(QStringLiteral("popUploadProgressValue")).size(); }
+    int resultCount() const
+    {
+        return emissions.size() - named(QStringLiteral("popUploadProgressValue")).size();
+    }
     bool waitFor(const QString &signal, int count, int timeoutMs = 15000) const
     {
         QDeadlineTimer deadline(timeoutMs);

@@ -20,15 +20,21 @@ private slots:
                                          << "0 1 2 3 4 1;1 5 6 7 8 0";
         QTest::newRow("camera numbering ignored") << "focus:0\nzone[7]:1,2,3,4\nzone[3]:5,6,7,8"
                                                   << "0 1 2 3 4 1;1 5 6 7 8 0";
-        QTest::newRow("no focus line") << "text\nzone[0]:1,2,3,4\n" << "0 1 2 3 4 0";
-        QTest::newRow("focus not a number") << "focus:x\nzone[0]:1,2,3,4\n" << "0 1 2 3 4 0";
+        QTest::newRow("no focus line") << "text\nzone[0]:1,2,3,4\n"
+                                       << "0 1 2 3 4 0";
+        QTest::newRow("focus not a number") << "focus:x\nzone[0]:1,2,3,4\n"
+                                            << "0 1 2 3 4 0";
         QTest::newRow("short line skipped, position kept")
-            << "focus:2\nzone[0]:1,2,3\nzone[1]:\nzone[2]:9,8,7,6\n" << "2 9 8 7 6 1";
+            << "focus:2\nzone[0]:1,2,3\nzone[1]:\nzone[2]:9,8,7,6\n"
+            << "2 9 8 7 6 1";
         QTest::newRow("word instead of number") << "focus:0\nzone[0]:1,two,3,4\nzone[1]:1,2,3,4,5\n"
                                                 << "1 1 2 3 4 0";
-        QTest::newRow("negative and extra values") << "focus:0\nzone[0]:-5,-6,7,8,99\n" << "0 -5 -6 7 8 1";
-        QTest::newRow("nothing after key") << "focus:0\nzone[" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("negative and extra values") << "focus:0\nzone[0]:-5,-6,7,8,99\n"
+                                                   << "0 -5 -6 7 8 1";
+        QTest::newRow("nothing after key") << "focus:0\nzone["
+                                           << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void zoneReply()
     {

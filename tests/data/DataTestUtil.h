@@ -53,7 +53,8 @@ inline ManagerPtr openManager(int busyTimeoutMs = DBManager::DefaultBusyTimeoutM
 class RawConnection
 {
 public:
-    explicit RawConnection(const QString &name = QStringLiteral("raw"), int busyTimeoutMs = 50) : connName(name)
+    explicit RawConnection(const QString &name = QStringLiteral("raw"), int busyTimeoutMs = 50)
+        : connName(name)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         db.setDatabaseName(DBManager::databaseFilePath());
@@ -93,7 +94,10 @@ public:
         const QVariantList values = column(select);
         return values.isEmpty() ? QVariant() : values.first();
     }
-    int count(const QString &table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
+    int count(const QString &table)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
     // An exclusive lock: no other connection can read or write until released.
     bool lockExclusive() { return exec(QStringLiteral("BEGIN EXCLUSIVE")); }
     // A read transaction holding a shared lock: others may write into their

@@ -135,14 +135,15 @@ void TestAccountTable::verifyTypedPasswords()
     QFETCH(bool, accepted);
     PTZAccount account = addAccount("alice", ClearPassword);
     RawConnection raw;
-    const QString stored = raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid))
-                               .toString();
+    const QString stored =
+        raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString();
     if (typed == QLatin1String("<stored>"))
         typed = stored;
     QCOMPARE(manager->verifyAccountPassword(account, typed), accepted);
     // A hashed account is never rewritten by a log-in.
-    QCOMPARE(raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString(),
-             stored);
+    QCOMPARE(
+        raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString(),
+        stored);
 }
 
 void TestAccountTable::noClearOrBase64PasswordInTheFile()
@@ -269,13 +270,14 @@ void TestAccountTable::emptyPasswordMeansUnchanged()
 {
     PTZAccount account = addAccount("erin", ClearPassword);
     RawConnection raw;
-    const QString before = raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid))
-                               .toString();
+    const QString before =
+        raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString();
     account.password.clear();
     account.email = QStringLiteral("erin@new.io");
     QVERIFY(manager->writeAccountData(account));
-    QCOMPARE(raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString(),
-             before);
+    QCOMPARE(
+        raw.value(QStringLiteral("SELECT password FROM Account WHERE aid=%1").arg(account.aid)).toString(),
+        before);
     QCOMPARE(account.password, before);
     QVERIFY(manager->verifyAccountPassword(account, ClearPassword));
 }
@@ -295,7 +297,8 @@ void TestAccountTable::emptySnapshotFolderReadsAsDefault()
     QVERIFY(raw.exec("INSERT INTO Account (userName, password, email, type, snapshotFolder) VALUES ('snap', "
                      "'eA==', '', 1, '')"));
     QDir(PTZAccount::defaultSnapshotFolder()).removeRecursively();
-    const PTZAccount account = findAccount(*manager, raw.value("SELECT aid FROM Account WHERE userName='snap'").toInt());
+    const PTZAccount account =
+        findAccount(*manager, raw.value("SELECT aid FROM Account WHERE userName='snap'").toInt());
     QCOMPARE(account.snapshotFolder, PTZAccount::defaultSnapshotFolder());
     QVERIFY(QDir(PTZAccount::defaultSnapshotFolder()).exists());
     QCOMPARE(raw.value("SELECT snapshotFolder FROM Account WHERE userName='snap'").toString(), QString());
@@ -353,15 +356,22 @@ void TestAccountTable::hostileIdLists_data()
     QTest::addColumn<QStringList>("devices");
     QTest::addColumn<QStringList>("groups");
 
-    QTest::newRow("always-true camera list") << "" << "0) OR (1=1" << QStringList() << QStringList();
-    QTest::newRow("drop in camera list") << "" << "1); DROP TABLE Device; --" << QStringList() << QStringList();
-    QTest::newRow("always-true group list") << "1) OR 1=1 --" << "" << QStringList() << QStringList();
+    QTest::newRow("always-true camera list") << ""
+                                             << "0) OR (1=1" << QStringList() << QStringList();
+    QTest::newRow("drop in camera list") << ""
+                                         << "1); DROP TABLE Device; --" << QStringList() << QStringList();
+    QTest::newRow("always-true group list") << "1) OR 1=1 --"
+                                            << "" << QStringList() << QStringList();
     // A broken group list drops the groups' cameras; the account's own cameras stay.
-    QTest::newRow("subselect") << "(SELECT gid FROM deviceGroup)" << "2" << QStringList({"cam2"}) << QStringList();
-    QTest::newRow("quote") << "1'" << "" << QStringList() << QStringList();
-    QTest::newRow("clean lists with blanks") << " 1 ,2" << "2, 1" << QStringList({"cam1", "cam2"})
-                                             << QStringList({"g1", "g2"});
-    QTest::newRow("empty lists") << "" << ",," << QStringList() << QStringList();
+    QTest::newRow("subselect") << "(SELECT gid FROM deviceGroup)"
+                               << "2" << QStringList({"cam2"}) << QStringList();
+    QTest::newRow("quote") << "1'"
+                           << "" << QStringList() << QStringList();
+    QTest::newRow("clean lists with blanks")
+        << " 1 ,2"
+        << "2, 1" << QStringList({"cam1", "cam2"}) << QStringList({"g1", "g2"});
+    QTest::newRow("empty lists") << ""
+                                 << ",," << QStringList() << QStringList();
 }
 
 void TestAccountTable::hostileIdLists()
@@ -430,7 +440,8 @@ void TestAccountTable::passwordsNeverReachTheLog()
         QVERIFY(!manager->writeDeviceData(device));
         locker.release();
     }
-    PTZAccount hostile = addAccount("mallory", ClearPassword, QStringLiteral("1) OR 1=1"), QStringLiteral("2; --"));
+    PTZAccount hostile =
+        addAccount("mallory", ClearPassword, QStringLiteral("1) OR 1=1"), QStringLiteral("2; --"));
     QVERIFY(manager->queryAccountDevices(hostile.aid).isEmpty());
 
     // Something was logged (the legacy upgrade), but never a password in any form.

@@ -57,37 +57,49 @@ namespace {
 const QMap<QString, QString> &creationTexts()
 {
     static const QMap<QString, QString> texts = {
-        {"Account", "CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT "
-                    "NULL,password TEXT NOT NULL,email TEXT NOT NULL,type INTEGER NOT NULL,ownGroup TEXT ,ownCamera "
-                    "TEXT , lastLogin TEXT ,snapshotFolder TEXT )"},
-        {"Device", "CREATE TABLE Device ( did INTEGER PRIMARY KEY AUTOINCREMENT,cameraName TEXT NOT NULL,cameraIP "
-                   "TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, inGroup TEXT, "
-                   "cameraModel TEXT, firmwareVer TEXT,lastUpdateExeTime TEXT,lastUpdateDoneTime TEXT,hostName "
-                   "TEXT )"},
-        {"deviceGroup", "CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY AUTOINCREMENT,groupName TEXT NOT NULL "
-                        ",ownCamera TEXT ,gOrder INTEGER )"},
-        {"deviceOrder", "CREATE TABLE deviceOrder  ( gid INTEGER NOT NULL ,did INTEGER NOT NULL ,dOrder INTEGER "
-                        ",PRIMARY KEY(gid,did) )"},
-        {"Schedule", "CREATE TABLE Schedule ( sid INTEGER PRIMARY KEY AUTOINCREMENT,onTime TEXT,offTime "
-                     "TEXT,rebootTime TEXT,isEnable INTEGER,isMon INTEGER,isTue INTEGER,isWed INTEGER,isThu "
-                     "INTEGER,isFri INTEGER,isSat INTEGER,isSun INTEGER, scheduleObject INTEGER, isPowerOn INTEGER, "
-                     "isPowerOff INTEGER, isReboot INTEGER )"},
-        {"ScheduleGroupMap", "CREATE TABLE ScheduleGroupMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
-                             "REFERENCES Schedule (sid),gid INTEGER REFERENCES deviceGroup (gid))"},
-        {"ScheduleDeviceMap", "CREATE TABLE ScheduleDeviceMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
-                              "REFERENCES Schedule (sid),did INTEGER REFERENCES Device (did))"},
-        {"SystemNotification", "CREATE TABLE SystemNotification ( sid INTEGER PRIMARY KEY AUTOINCREMENT,isEnable "
-                               "INTEGER,notifyEnum INTEGER, isEventNotify INTEGER, isFirmwareNotify INTEGER, "
-                               "EMail TEXT )"},
+        {"Account",
+         "CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT "
+         "NULL,password TEXT NOT NULL,email TEXT NOT NULL,type INTEGER NOT NULL,ownGroup TEXT ,ownCamera "
+         "TEXT , lastLogin TEXT ,snapshotFolder TEXT )"},
+        {"Device",
+         "CREATE TABLE Device ( did INTEGER PRIMARY KEY AUTOINCREMENT,cameraName TEXT NOT NULL,cameraIP "
+         "TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, inGroup TEXT, "
+         "cameraModel TEXT, firmwareVer TEXT,lastUpdateExeTime TEXT,lastUpdateDoneTime TEXT,hostName "
+         "TEXT )"},
+        {"deviceGroup",
+         "CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY AUTOINCREMENT,groupName TEXT NOT NULL "
+         ",ownCamera TEXT ,gOrder INTEGER )"},
+        {"deviceOrder",
+         "CREATE TABLE deviceOrder  ( gid INTEGER NOT NULL ,did INTEGER NOT NULL ,dOrder INTEGER "
+         ",PRIMARY KEY(gid,did) )"},
+        {"Schedule",
+         "CREATE TABLE Schedule ( sid INTEGER PRIMARY KEY AUTOINCREMENT,onTime TEXT,offTime "
+         "TEXT,rebootTime TEXT,isEnable INTEGER,isMon INTEGER,isTue INTEGER,isWed INTEGER,isThu "
+         "INTEGER,isFri INTEGER,isSat INTEGER,isSun INTEGER, scheduleObject INTEGER, isPowerOn INTEGER, "
+         "isPowerOff INTEGER, isReboot INTEGER )"},
+        {"ScheduleGroupMap",
+         "CREATE TABLE ScheduleGroupMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
+         "REFERENCES Schedule (sid),gid INTEGER REFERENCES deviceGroup (gid))"},
+        {"ScheduleDeviceMap",
+         "CREATE TABLE ScheduleDeviceMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
+         "REFERENCES Schedule (sid),did INTEGER REFERENCES Device (did))"},
+        {"SystemNotification",
+         "CREATE TABLE SystemNotification ( sid INTEGER PRIMARY KEY AUTOINCREMENT,isEnable "
+         "INTEGER,notifyEnum INTEGER, isEventNotify INTEGER, isFirmwareNotify INTEGER, "
+         "EMail TEXT )"},
         {"SysNotiGroupMap", "CREATE TABLE SysNotiGroupMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
                             "REFERENCES SystemNotification (sid),gid INTEGER REFERENCES deviceGroup (gid))"},
-        {"SysNotiDeviceMap", "CREATE TABLE SysNotiDeviceMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
-                             "REFERENCES SystemNotification (sid),did INTEGER REFERENCES Device (did))"},
-        {"NDIGroupInfo", "CREATE TABLE NDIGroupInfo ( uid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT,remark TEXT)"},
-        {"RecordingFile", "CREATE TABLE RecordingFile ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,allocate "
-                          "INTEGER,enable INTEGER)"},
-        {"PresetCruise", "CREATE TABLE PresetCruise ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,enable "
-                         "INTEGER,cruise TEXT)"},
+        {"SysNotiDeviceMap",
+         "CREATE TABLE SysNotiDeviceMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER "
+         "REFERENCES SystemNotification (sid),did INTEGER REFERENCES Device (did))"},
+        {"NDIGroupInfo",
+         "CREATE TABLE NDIGroupInfo ( uid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT,remark TEXT)"},
+        {"RecordingFile",
+         "CREATE TABLE RecordingFile ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,allocate "
+         "INTEGER,enable INTEGER)"},
+        {"PresetCruise",
+         "CREATE TABLE PresetCruise ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,enable "
+         "INTEGER,cruise TEXT)"},
     };
     return texts;
 }
@@ -96,22 +108,26 @@ const QMap<QString, QString> &creationTexts()
 const QMap<QString, QStringList> &tableColumns()
 {
     static const QMap<QString, QStringList> columns = {
-        {"Account", {"aid INTEGER pk", "userName TEXT notnull", "password TEXT notnull", "email TEXT notnull",
-                     "type INTEGER notnull", "ownGroup TEXT", "ownCamera TEXT", "lastLogin TEXT",
-                     "snapshotFolder TEXT"}},
-        {"Device", {"did INTEGER pk", "cameraName TEXT notnull", "cameraIP TEXT", "cameraMAC TEXT", "port TEXT",
-                    "loginAccount TEXT", "password TEXT", "remark TEXT", "inGroup TEXT", "cameraModel TEXT",
-                    "firmwareVer TEXT", "lastUpdateExeTime TEXT", "lastUpdateDoneTime TEXT", "hostName TEXT"}},
+        {"Account",
+         {"aid INTEGER pk", "userName TEXT notnull", "password TEXT notnull", "email TEXT notnull",
+          "type INTEGER notnull", "ownGroup TEXT", "ownCamera TEXT", "lastLogin TEXT",
+          "snapshotFolder TEXT"}},
+        {"Device",
+         {"did INTEGER pk", "cameraName TEXT notnull", "cameraIP TEXT", "cameraMAC TEXT", "port TEXT",
+          "loginAccount TEXT", "password TEXT", "remark TEXT", "inGroup TEXT", "cameraModel TEXT",
+          "firmwareVer TEXT", "lastUpdateExeTime TEXT", "lastUpdateDoneTime TEXT", "hostName TEXT"}},
         {"deviceGroup", {"gid INTEGER pk", "groupName TEXT notnull", "ownCamera TEXT", "gOrder INTEGER"}},
         {"deviceOrder", {"gid INTEGER notnull pk", "did INTEGER notnull pk", "dOrder INTEGER"}},
-        {"Schedule", {"sid INTEGER pk", "onTime TEXT", "offTime TEXT", "rebootTime TEXT", "isEnable INTEGER",
-                      "isMon INTEGER", "isTue INTEGER", "isWed INTEGER", "isThu INTEGER", "isFri INTEGER",
-                      "isSat INTEGER", "isSun INTEGER", "scheduleObject INTEGER", "isPowerOn INTEGER",
-                      "isPowerOff INTEGER", "isReboot INTEGER"}},
+        {"Schedule",
+         {"sid INTEGER pk", "onTime TEXT", "offTime TEXT", "rebootTime TEXT", "isEnable INTEGER",
+          "isMon INTEGER", "isTue INTEGER", "isWed INTEGER", "isThu INTEGER", "isFri INTEGER",
+          "isSat INTEGER", "isSun INTEGER", "scheduleObject INTEGER", "isPowerOn INTEGER",
+          "isPowerOff INTEGER", "isReboot INTEGER"}},
         {"ScheduleGroupMap", {"key INTEGER pk", "sid INTEGER", "gid INTEGER"}},
         {"ScheduleDeviceMap", {"key INTEGER pk", "sid INTEGER", "did INTEGER"}},
-        {"SystemNotification", {"sid INTEGER pk", "isEnable INTEGER", "notifyEnum INTEGER", "isEventNotify INTEGER",
-                                "isFirmwareNotify INTEGER", "EMail TEXT"}},
+        {"SystemNotification",
+         {"sid INTEGER pk", "isEnable INTEGER", "notifyEnum INTEGER", "isEventNotify INTEGER",
+          "isFirmwareNotify INTEGER", "EMail TEXT"}},
         {"SysNotiGroupMap", {"key INTEGER pk", "sid INTEGER", "gid INTEGER"}},
         {"SysNotiDeviceMap", {"key INTEGER pk", "sid INTEGER", "did INTEGER"}},
         {"NDIGroupInfo", {"uid INTEGER pk", "name TEXT", "remark TEXT"}},
@@ -242,10 +258,11 @@ void TestDBManager::createsEverythingFromNothing()
     QCOMPARE(raw.count("NDIGroupInfo"), 1);
     QCOMPARE(raw.value("SELECT uid FROM NDIGroupInfo").toInt(), 1);
     QCOMPARE(raw.value("SELECT name FROM NDIGroupInfo").toString(), QStringLiteral("Public"));
-    QCOMPARE(raw.value("SELECT remark FROM NDIGroupInfo").toString(), QStringLiteral("All ungrouped NDI sources"));
-    for (const char *empty : {"Device", "deviceGroup", "deviceOrder", "Schedule", "ScheduleGroupMap",
-                              "ScheduleDeviceMap", "SystemNotification", "SysNotiGroupMap", "SysNotiDeviceMap",
-                              "RecordingFile", "PresetCruise"})
+    QCOMPARE(raw.value("SELECT remark FROM NDIGroupInfo").toString(),
+             QStringLiteral("All ungrouped NDI sources"));
+    for (const char *empty :
+         {"Device", "deviceGroup", "deviceOrder", "Schedule", "ScheduleGroupMap", "ScheduleDeviceMap",
+          "SystemNotification", "SysNotiGroupMap", "SysNotiDeviceMap", "RecordingFile", "PresetCruise"})
         QCOMPARE(raw.count(QLatin1String(empty)), 0);
 }
 
@@ -270,9 +287,13 @@ void TestDBManager::schemaMatchesCreationTexts()
 
 void TestDBManager::reopeningAddsNothing()
 {
-    { ManagerPtr first = openManager(); }
+    {
+        ManagerPtr first = openManager();
+    }
     const QByteArray before = fileDigest();
-    { ManagerPtr second = openManager(); }
+    {
+        ManagerPtr second = openManager();
+    }
     RawConnection raw;
     QCOMPARE(raw.count("Account"), 1);
     QCOMPARE(raw.count("NDIGroupInfo"), 1);
@@ -281,7 +302,8 @@ void TestDBManager::reopeningAddsNothing()
 
 void TestDBManager::defaultAdministratorComesFromSettings()
 {
-    Util::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"), QStringLiteral("chief"));
+    Util::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"),
+                             QStringLiteral("chief"));
     Util::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminPassword"),
                              QStringLiteral("Sett1ngs!"));
     ManagerPtr manager = openManager();
@@ -299,27 +321,31 @@ void TestDBManager::upgradesOlderFile()
     QDir().mkpath(DBManager::databaseFolder());
     {
         RawConnection old(QStringLiteral("old"));
-        QVERIFY(old.exec("CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT "
-                         "NULL,password TEXT NOT NULL,email TEXT NOT NULL,type INTEGER NOT NULL,ownGroup TEXT "
-                         ",ownCamera TEXT , lastLogin TEXT )"));
-        QVERIFY(old.exec("INSERT INTO Account (userName, password, email, type, ownGroup, ownCamera, lastLogin) "
-                         "VALUES ('olduser', 'b2xkcGFzcw==', 'o@x.io', 1, '2', '5', '2020.01.01-10:00:00.000')"));
-        QVERIFY(old.exec("CREATE TABLE Device ( did INTEGER PRIMARY KEY AUTOINCREMENT,cameraName TEXT NOT "
-                         "NULL,cameraIP TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, "
-                         "inGroup TEXT)"));
+        QVERIFY(
+            old.exec("CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT "
+                     "NULL,password TEXT NOT NULL,email TEXT NOT NULL,type INTEGER NOT NULL,ownGroup TEXT "
+                     ",ownCamera TEXT , lastLogin TEXT )"));
+        QVERIFY(
+            old.exec("INSERT INTO Account (userName, password, email, type, ownGroup, ownCamera, lastLogin) "
+                     "VALUES ('olduser', 'b2xkcGFzcw==', 'o@x.io', 1, '2', '5', '2020.01.01-10:00:00.000')"));
+        QVERIFY(old.exec(
+            "CREATE TABLE Device ( did INTEGER PRIMARY KEY AUTOINCREMENT,cameraName TEXT NOT "
+            "NULL,cameraIP TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, "
+            "inGroup TEXT)"));
         QVERIFY(old.exec("INSERT INTO Device (cameraName, cameraIP, cameraMAC, port, loginAccount, password, "
                          "remark, inGroup) VALUES ('Hall', '192.168.001.010', 'AA:BB', '8080', 'root', 'pw', "
                          "'r', '2')"));
-        QVERIFY(old.exec("CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY AUTOINCREMENT,groupName TEXT NOT "
-                         "NULL ,ownCamera TEXT )"));
+        QVERIFY(
+            old.exec("CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY AUTOINCREMENT,groupName TEXT NOT "
+                     "NULL ,ownCamera TEXT )"));
         QVERIFY(old.exec("INSERT INTO deviceGroup (groupName, ownCamera) VALUES ('First', '1')"));
         QVERIFY(old.exec("INSERT INTO deviceGroup (groupName, ownCamera) VALUES ('Second', '1')"));
     }
 
     // A file of an older version, made with the usual umask, becomes private.
-    QFile::setPermissions(DBManager::databaseFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                           QFile::ExeOther);
+    QFile::setPermissions(DBManager::databaseFolder(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(DBManager::databaseFilePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QCOMPARE(modeOf(DBManager::databaseFilePath()), 0644);
@@ -328,15 +354,16 @@ void TestDBManager::upgradesOlderFile()
     QCOMPARE(modeOf(DBManager::databaseFilePath()), 0600);
     RawConnection raw;
     QCOMPARE(columnsOf(raw, "Account"),
-             QStringList({"aid", "userName", "password", "email", "type", "ownGroup", "ownCamera", "lastLogin",
-                          "snapshotFolder"}));
+             QStringList({"aid", "userName", "password", "email", "type", "ownGroup", "ownCamera",
+                          "lastLogin", "snapshotFolder"}));
     QCOMPARE(columnsOf(raw, "Device"),
              QStringList({"did", "cameraName", "cameraIP", "cameraMAC", "port", "loginAccount", "password",
                           "remark", "inGroup", "cameraModel", "firmwareVer", "lastUpdateExeTime",
                           "lastUpdateDoneTime", "hostName"}));
     QCOMPARE(columnsOf(raw, "deviceGroup"), QStringList({"gid", "groupName", "ownCamera", "gOrder"}));
     // The tables missing from the old file are created.
-    QCOMPARE(raw.value("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence'").toInt(),
+    QCOMPARE(raw.value("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence'")
+                 .toInt(),
              13);
 
     // The existing account is kept and no default account is added.
@@ -446,7 +473,9 @@ void TestDBManager::lockedFileStillOpens()
 {
     // A database that another connection holds locked while the program starts
     // is not a broken file: it opens, and works once the lock is gone.
-    { ManagerPtr first = openManager(); }
+    {
+        ManagerPtr first = openManager();
+    }
     RawConnection locker(QStringLiteral("locker"));
     QVERIFY(locker.lockExclusive());
     ManagerPtr manager = openManager(100);
@@ -573,8 +602,8 @@ void TestDBManager::busyDatabaseIsAFailureWithoutDuplicates()
     QVERIFY(manager->queryAllAccount(accounts));
     PTZAccount account = accounts.first();
 
-    const QStringList tables = {"Device", "Account", "deviceGroup", "Schedule", "ScheduleDeviceMap",
-                                "RecordingFile", "PresetCruise"};
+    const QStringList tables = {
+        "Device", "Account", "deviceGroup", "Schedule", "ScheduleDeviceMap", "RecordingFile", "PresetCruise"};
     QMap<QString, int> countsBefore;
     {
         RawConnection raw;

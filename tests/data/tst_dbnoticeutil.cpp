@@ -70,15 +70,15 @@ void TestDBNoticeUtil::publishEmitsMarkedChangesInOrder_data()
     QTest::newRow("accounts alone never reach device-or-group")
         << QList<Setter>{&DBNoticeUtil::setDeleteAccountFlag, &DBNoticeUtil::setInsertAccountFlag}
         << QStringList{"noticeInsertAccount", "noticeDeleteAccount", "noticeChangeAccount"};
-    QTest::newRow("device alone")
-        << QList<Setter>{&DBNoticeUtil::setUpdateDeviceFlag, &DBNoticeUtil::setDeleteDeviceFlag}
-        << QStringList{"noticeUpdateDevice", "noticeDeleteDevice", "noticeChangeDevice",
-                       "noticeChangeDeviceOrGroup"};
+    QTest::newRow("device alone") << QList<Setter>{&DBNoticeUtil::setUpdateDeviceFlag,
+                                                   &DBNoticeUtil::setDeleteDeviceFlag}
+                                  << QStringList{"noticeUpdateDevice", "noticeDeleteDevice",
+                                                 "noticeChangeDevice", "noticeChangeDeviceOrGroup"};
     QTest::newRow("device and group: device-or-group once")
         << QList<Setter>{&DBNoticeUtil::setDeleteDeviceFlag, &DBNoticeUtil::setInsertGroupFlag,
                          &DBNoticeUtil::setDeleteGroupFlag}
-        << QStringList{"noticeDeleteDevice", "noticeChangeDevice", "noticeInsertGroup", "noticeDeleteGroup",
-                       "noticeChangeGroup", "noticeChangeDeviceOrGroup"};
+        << QStringList{"noticeDeleteDevice", "noticeChangeDevice", "noticeInsertGroup",
+                       "noticeDeleteGroup",  "noticeChangeGroup",  "noticeChangeDeviceOrGroup"};
     QTest::newRow("nothing marked") << QList<Setter>{} << QStringList{};
 }
 

@@ -77,10 +77,14 @@ void TestDeviceGroupTables::addressIsNormalised_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("leading zeros") << "192.168.001.010" << "192.168.1.10";
-    QTest::newRow("plain") << "10.1.2.3" << "10.1.2.3";
-    QTest::newRow("host name") << "Cam-Hall.local" << "Cam-Hall.local";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("leading zeros") << "192.168.001.010"
+                                   << "192.168.1.10";
+    QTest::newRow("plain") << "10.1.2.3"
+                           << "10.1.2.3";
+    QTest::newRow("host name") << "Cam-Hall.local"
+                               << "Cam-Hall.local";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDeviceGroupTables::addressIsNormalised()
@@ -152,14 +156,14 @@ void TestDeviceGroupTables::readByListEqualsReadAll()
     QCOMPARE(listed.size(), 1);
     const PTZDevice &a = all.first();
     const PTZDevice &b = listed.first();
-    for (const auto &pair : {std::make_pair(a.cameraName, b.cameraName), std::make_pair(a.cameraIP, b.cameraIP),
-                             std::make_pair(a.cameraMAC, b.cameraMAC), std::make_pair(a.port, b.port),
-                             std::make_pair(a.loginAccount, b.loginAccount), std::make_pair(a.password, b.password),
-                             std::make_pair(a.remark, b.remark), std::make_pair(a.inGroup, b.inGroup),
-                             std::make_pair(a.cameraModel, b.cameraModel), std::make_pair(a.firmwareVer, b.firmwareVer),
-                             std::make_pair(a.lastUpdateExeTime, b.lastUpdateExeTime),
-                             std::make_pair(a.lastUpdateDoneTime, b.lastUpdateDoneTime),
-                             std::make_pair(a.hostName, b.hostName)})
+    for (const auto &pair :
+         {std::make_pair(a.cameraName, b.cameraName), std::make_pair(a.cameraIP, b.cameraIP),
+          std::make_pair(a.cameraMAC, b.cameraMAC), std::make_pair(a.port, b.port),
+          std::make_pair(a.loginAccount, b.loginAccount), std::make_pair(a.password, b.password),
+          std::make_pair(a.remark, b.remark), std::make_pair(a.inGroup, b.inGroup),
+          std::make_pair(a.cameraModel, b.cameraModel), std::make_pair(a.firmwareVer, b.firmwareVer),
+          std::make_pair(a.lastUpdateExeTime, b.lastUpdateExeTime),
+          std::make_pair(a.lastUpdateDoneTime, b.lastUpdateDoneTime), std::make_pair(a.hostName, b.hostName)})
         QCOMPARE(pair.first, pair.second);
     QCOMPARE(b.hostName, QStringLiteral("cam.local"));
     QCOMPARE(b.lastUpdateDoneTime, QStringLiteral("2024-01-01T10:05:00"));
@@ -280,10 +284,14 @@ void TestDeviceGroupTables::collectOwnCamera_data()
 {
     QTest::addColumn<QString>("gids");
     QTest::addColumn<QString>("cameras");
-    QTest::newRow("two groups") << "1,2" << "3,4,5";
-    QTest::newRow("reverse order of gids") << "2,1" << "3,4,5";
-    QTest::newRow("no such group") << "7,8" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two groups") << "1,2"
+                                << "3,4,5";
+    QTest::newRow("reverse order of gids") << "2,1"
+                                           << "3,4,5";
+    QTest::newRow("no such group") << "7,8"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDeviceGroupTables::collectOwnCamera()

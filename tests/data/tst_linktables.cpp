@@ -144,14 +144,18 @@ void TestLinkTables::failedMapInsertWritesNothing()
     schedule.sid = 55;
     QCOMPARE(manager->createScheduleLink(schedule, {4, 7}), int(DB_ERR_SQL));
     QCOMPARE(schedule.sid, 55);
-    QCOMPARE(logs.levelOf(QStringLiteral("DBManager::createScheduleLink ; sqlErrLog, Prepare GroupsSchedule insert failed")),
+    QCOMPARE(logs.levelOf(QStringLiteral(
+                 "DBManager::createScheduleLink ; sqlErrLog, Prepare GroupsSchedule insert failed")),
              2);
     RawConnection raw;
     QCOMPARE(raw.count("Schedule"), 1);
 
     QCOMPARE(manager->createScheduleMaps(kept, {5}), int(DB_ERR_SQL));
     QCOMPARE(manager->createScheduleDeviceMap(5, kept.sid), int(DB_ERR_SQL));
-    QVERIFY(!logs.matching(QStringLiteral("DBManager::createScheduleDeviceMap ; sqlErrLog, Prepare GroupsSchedule insert failed")).isEmpty());
+    QVERIFY(!logs
+                 .matching(QStringLiteral(
+                     "DBManager::createScheduleDeviceMap ; sqlErrLog, Prepare GroupsSchedule insert failed"))
+                 .isEmpty());
 }
 
 void TestLinkTables::writeScheduleData()
@@ -159,12 +163,15 @@ void TestLinkTables::writeScheduleData()
     BraxelSchedule schedule = makeSchedule(BraxelSchedule::ObjectDevices);
     schedule.sid = 0;
     QCOMPARE(manager->writeScheduleData(schedule), int(DB_ERR_INVALID_PARAM));
-    QCOMPARE(logs.levelOf(QStringLiteral(
-                 "DBManager::writeScheduleData ; sqlErrLog, Write schedule failed, invalid sid or deviceName")),
-             2);
+    QCOMPARE(
+        logs.levelOf(QStringLiteral(
+            "DBManager::writeScheduleData ; sqlErrLog, Write schedule failed, invalid sid or deviceName")),
+        2);
     schedule.sid = 12;
     QCOMPARE(manager->writeScheduleData(schedule), int(DB_ERR_NOT_EXIST));
-    QVERIFY(!logs.matching(QStringLiteral("DBManager::writeScheduleData ; sqlErrLog, Schedule does not exist in db")).isEmpty());
+    QVERIFY(!logs.matching(QStringLiteral(
+                               "DBManager::writeScheduleData ; sqlErrLog, Schedule does not exist in db"))
+                 .isEmpty());
 
     QCOMPARE(manager->createScheduleLink(schedule, {3}), int(DB_OK));
     schedule.isEnable = false;
@@ -249,10 +256,18 @@ void TestLinkTables::singleMapRows_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("operation");
-    QTest::newRow("schedule device") << "ScheduleDeviceMap" << "did" << "createScheduleDeviceMap";
-    QTest::newRow("schedule group") << "ScheduleGroupMap" << "gid" << "createScheduleGroupMap";
-    QTest::newRow("rule device") << "SysNotiDeviceMap" << "did" << "createSysNotiDeviceMap";
-    QTest::newRow("rule group") << "SysNotiGroupMap" << "gid" << "createSysNotiGroupMap";
+    QTest::newRow("schedule device") << "ScheduleDeviceMap"
+                                     << "did"
+                                     << "createScheduleDeviceMap";
+    QTest::newRow("schedule group") << "ScheduleGroupMap"
+                                    << "gid"
+                                    << "createScheduleGroupMap";
+    QTest::newRow("rule device") << "SysNotiDeviceMap"
+                                 << "did"
+                                 << "createSysNotiDeviceMap";
+    QTest::newRow("rule group") << "SysNotiGroupMap"
+                                << "gid"
+                                << "createSysNotiGroupMap";
 }
 
 void TestLinkTables::singleMapRows()
@@ -261,18 +276,24 @@ void TestLinkTables::singleMapRows()
     QFETCH(QString, column);
     QFETCH(QString, operation);
     const QMap<QString, std::function<int(int, int)>> operations = {
-        {"createScheduleDeviceMap", [this](int id, int sid) { return manager->createScheduleDeviceMap(id, sid); }},
-        {"createScheduleGroupMap", [this](int id, int sid) { return manager->createScheduleGroupMap(id, sid); }},
-        {"createSysNotiDeviceMap", [this](int id, int sid) { return manager->createSysNotiDeviceMap(id, sid); }},
-        {"createSysNotiGroupMap", [this](int id, int sid) { return manager->createSysNotiGroupMap(id, sid); }},
+        {"createScheduleDeviceMap",
+         [this](int id, int sid) { return manager->createScheduleDeviceMap(id, sid); }},
+        {"createScheduleGroupMap",
+         [this](int id, int sid) { return manager->createScheduleGroupMap(id, sid); }},
+        {"createSysNotiDeviceMap",
+         [this](int id, int sid) { return manager->createSysNotiDeviceMap(id, sid); }},
+        {"createSysNotiGroupMap",
+         [this](int id, int sid) { return manager->createSysNotiGroupMap(id, sid); }},
     };
     const auto insert = operations.value(operation);
 
     QCOMPARE(insert(7, 3), int(DB_OK));
     QCOMPARE(insert(2, 3), int(DB_OK));
     RawConnection raw;
-    QCOMPARE(raw.column(QStringLiteral("SELECT sid FROM %1 ORDER BY %2").arg(table, column)), QVariantList({3, 3}));
-    QCOMPARE(raw.column(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(table, column)), QVariantList({2, 7}));
+    QCOMPARE(raw.column(QStringLiteral("SELECT sid FROM %1 ORDER BY %2").arg(table, column)),
+             QVariantList({3, 3}));
+    QCOMPARE(raw.column(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(table, column)),
+             QVariantList({2, 7}));
 
     {
         RawConnection dropper(QStringLiteral("dropper"));
@@ -280,8 +301,9 @@ void TestLinkTables::singleMapRows()
     }
     QCOMPARE(insert(9, 3), int(DB_ERR_SQL));
     const QString prefix = QStringLiteral("DBManager::%1 ; sqlErrLog, ").arg(operation);
-    const QStringList failures = logs.matching(prefix + QStringLiteral("Prepare GroupsSchedule insert failed")) +
-                                 logs.matching(prefix + QStringLiteral("Execute insert failed"));
+    const QStringList failures =
+        logs.matching(prefix + QStringLiteral("Prepare GroupsSchedule insert failed")) +
+        logs.matching(prefix + QStringLiteral("Execute insert failed"));
     QCOMPARE(failures.size(), 1);
     QCOMPARE(logs.levelOf(failures.first()), 2);
 }
@@ -313,10 +335,14 @@ void TestLinkTables::mapReadsGroupAndSort()
     ScheduleMap kept = {{7, {1}}};
     QCOMPARE(manager->queryScheduleDeviceMap(kept), int(DB_ERR_SQL));
     QCOMPARE(kept, ScheduleMap({{7, {1}}}));
-    QCOMPARE(logs.levelOf(QStringLiteral("DBManager::queryScheduleDeviceMap ; sqlErrLog, Query Schedule exist failed")),
+    QCOMPARE(logs.levelOf(QStringLiteral(
+                 "DBManager::queryScheduleDeviceMap ; sqlErrLog, Query Schedule exist failed")),
              2);
     QCOMPARE(manager->querySysNotiDeviceMap(kept), int(DB_ERR_SQL));
-    QVERIFY(!logs.matching(QStringLiteral("DBManager::querySysNotiDeviceMap ; sqlErrLog, Query SysNotiDeviceMap exist failed")).isEmpty());
+    QVERIFY(!logs
+                 .matching(QStringLiteral(
+                     "DBManager::querySysNotiDeviceMap ; sqlErrLog, Query SysNotiDeviceMap exist failed"))
+                 .isEmpty());
 }
 
 void TestLinkTables::schedulesAreReadBackAndAppended()
@@ -413,7 +439,8 @@ void TestLinkTables::notificationFamily()
     rule.isEnable = false;
     rule.EMail << QStringLiteral("boss@x.io");
     QCOMPARE(manager->writeSysNotiData(rule), int(DB_OK));
-    QCOMPARE(raw.value("SELECT EMail FROM SystemNotification").toString(), QStringLiteral("ops@x.io;boss@x.io"));
+    QCOMPARE(raw.value("SELECT EMail FROM SystemNotification").toString(),
+             QStringLiteral("ops@x.io;boss@x.io"));
     QList<BraxelNotification> rules;
     QCOMPARE(manager->queryAllSysNoti(rules), 0);
     QCOMPARE(rules.first().isEnable, false);
@@ -424,7 +451,9 @@ void TestLinkTables::notificationFamily()
     BraxelNotification missing;
     missing.sid = 0;
     QCOMPARE(manager->writeSysNotiData(missing), int(DB_ERR_INVALID_PARAM));
-    QVERIFY(!logs.matching(QStringLiteral("DBManager::writeSysNotiData ; sqlErrLog, Write SystemNotification failed, invalid sid or deviceName")).isEmpty());
+    QVERIFY(!logs.matching(QStringLiteral("DBManager::writeSysNotiData ; sqlErrLog, Write SystemNotification "
+                                          "failed, invalid sid or deviceName"))
+                 .isEmpty());
     missing.sid = 31;
     QCOMPARE(manager->writeSysNotiData(missing), int(DB_ERR_NOT_EXIST));
     QVERIFY(!logs.matching(QStringLiteral("SystemNotification does not exist in db")).isEmpty());
@@ -452,8 +481,12 @@ void TestLinkTables::notificationFamily()
     BraxelNotification failing = rule;
     QCOMPARE(manager->createSysNotiLink(failing, {}), int(DB_ERR_SQL));
     // SQLite notices the dropped table when preparing or, with a cached schema, when executing.
-    QCOMPARE(logs.matching(QStringLiteral("DBManager::createSysNotiLink ; sqlErrLog, Prepare create Schedule error")).size() +
-                 logs.matching(QStringLiteral("DBManager::createSysNotiLink ; sqlErrLog, Create SysNoti info failed ")).size(),
+    QCOMPARE(logs.matching(QStringLiteral(
+                               "DBManager::createSysNotiLink ; sqlErrLog, Prepare create Schedule error"))
+                     .size() +
+                 logs.matching(QStringLiteral(
+                                   "DBManager::createSysNotiLink ; sqlErrLog, Create SysNoti info failed "))
+                     .size(),
              1);
 }
 

@@ -134,8 +134,10 @@ void TestSettingTables::ndiGroupOperations()
     studio.remark = QStringLiteral("left stage");
     QCOMPARE(manager->writeNDIGroupInfo(studio), int(DB_OK));
     RawConnection raw;
-    QCOMPARE(raw.column("SELECT name FROM NDIGroupInfo ORDER BY uid"), QVariantList({"Public", "Studio A", "Hall"}));
-    QCOMPARE(raw.value("SELECT remark FROM NDIGroupInfo WHERE uid = 2").toString(), QStringLiteral("left stage"));
+    QCOMPARE(raw.column("SELECT name FROM NDIGroupInfo ORDER BY uid"),
+             QVariantList({"Public", "Studio A", "Hall"}));
+    QCOMPARE(raw.value("SELECT remark FROM NDIGroupInfo WHERE uid = 2").toString(),
+             QStringLiteral("left stage"));
 
     QCOMPARE(manager->deleteNDIGroupInfo(hall), int(DB_OK));
     QCOMPARE(raw.column("SELECT uid FROM NDIGroupInfo ORDER BY uid"), QVariantList({1, 2}));
@@ -161,7 +163,9 @@ void TestSettingTables::ndiGroupWriteChecks()
     NDIGroupInfo unnamed = studio;
     unnamed.name.clear();
     QCOMPARE(manager->writeNDIGroupInfo(unnamed), int(DB_ERR_INVALID_PARAM));
-    QCOMPARE(logs.levelOf(logLine("writeNDIGroupInfo", "Write NDIGroupInfo failed, invalid uid or deviceName")), 2);
+    QCOMPARE(
+        logs.levelOf(logLine("writeNDIGroupInfo", "Write NDIGroupInfo failed, invalid uid or deviceName")),
+        2);
     QCOMPARE(fileDigest(), before);
 
     NDIGroupInfo missing = ndiGroup(QStringLiteral("Gone"), QString());
@@ -246,7 +250,8 @@ void TestSettingTables::presetCruiseSteps_data()
     // An empty column is an empty cruise, not one empty step.
     QTest::newRow("no step") << QStringList() << "" << QStringList();
     // Empty steps between others keep their place.
-    QTest::newRow("empty middle step") << QStringList({"A", "", "C"}) << "A##C" << QStringList({"A", "", "C"});
+    QTest::newRow("empty middle step")
+        << QStringList({"A", "", "C"}) << "A##C" << QStringList({"A", "", "C"});
 }
 
 void TestSettingTables::presetCruiseSteps()
@@ -398,17 +403,23 @@ void TestSettingTables::missingTableIsReported()
     DBManager *db = manager.get();
     const bool ndi = table == QLatin1String("NDIGroupInfo");
     const bool recordingTable = table == QLatin1String("RecordingFile");
-    const char *createOp = ndi ? "createNDIGroupInfoItem"
-                               : recordingTable ? "createOneRecordingFileInfo" : "createOnePresetCruiseInfo";
-    const char *writeOp = ndi ? "writeNDIGroupInfo" : recordingTable ? "writeRecordingFileInfo" : "writePresetCruiseInfo";
-    const char *deleteOp =
-        ndi ? "deleteNDIGroupInfo" : recordingTable ? "deleteRecordingFileInfo" : "deletePresetCruiseInfo";
-    const char *queryOp =
-        ndi ? "queryAllNDIGroupInfo" : recordingTable ? "queryAllRecordingFileInfo" : "queryAllPresetCruiseInfo";
+    const char *createOp = ndi              ? "createNDIGroupInfoItem"
+                           : recordingTable ? "createOneRecordingFileInfo"
+                                            : "createOnePresetCruiseInfo";
+    const char *writeOp = ndi              ? "writeNDIGroupInfo"
+                          : recordingTable ? "writeRecordingFileInfo"
+                                           : "writePresetCruiseInfo";
+    const char *deleteOp = ndi              ? "deleteNDIGroupInfo"
+                           : recordingTable ? "deleteRecordingFileInfo"
+                                            : "deletePresetCruiseInfo";
+    const char *queryOp = ndi              ? "queryAllNDIGroupInfo"
+                          : recordingTable ? "queryAllRecordingFileInfo"
+                                           : "queryAllPresetCruiseInfo";
     Outcome outcome;
     if (ndi) {
         outcome = runAll(
-            ndiGroup(QStringLiteral("n"), QString()), [db](NDIGroupInfo &i) { return db->createNDIGroupInfoItem(i); },
+            ndiGroup(QStringLiteral("n"), QString()),
+            [db](NDIGroupInfo &i) { return db->createNDIGroupInfoItem(i); },
             [db](const NDIGroupInfo &i) { return db->writeNDIGroupInfo(i); },
             [db](const NDIGroupInfo &i) { return db->deleteNDIGroupInfo(i); },
             [db](QList<NDIGroupInfo> &rows) { return db->queryAllNDIGroupInfo(rows); });
@@ -437,8 +448,9 @@ void TestSettingTables::missingTableIsReported()
     QCOMPARE(createdUid, -1);
     // SQLite notices the dropped table when preparing or, with a cached schema,
     // when executing: exactly one of the two texts is logged.
-    const QStringList createLogs = logs.matching(logLine(createOp, QStringLiteral("Prepare %1 insert failed").arg(table))) +
-                                   logs.matching(logLine(createOp, QStringLiteral("Execute insert %1 failed").arg(table)));
+    const QStringList createLogs =
+        logs.matching(logLine(createOp, QStringLiteral("Prepare %1 insert failed").arg(table))) +
+        logs.matching(logLine(createOp, QStringLiteral("Execute insert %1 failed").arg(table)));
     QCOMPARE(createLogs.size(), 1);
     QCOMPARE(logs.levelOf(createLogs.first()), 2);
 
@@ -448,9 +460,11 @@ void TestSettingTables::missingTableIsReported()
     QCOMPARE(deleteResult, int(DB_ERR_SQL));
     QCOMPARE(queryResult, -1);
     // The NDI group delete and read fail silently; the other two log.
-    QCOMPARE(logs.matching(logLine(deleteOp, QStringLiteral("delete uid = 1 from %1 failed").arg(table))).size(),
+    QCOMPARE(
+        logs.matching(logLine(deleteOp, QStringLiteral("delete uid = 1 from %1 failed").arg(table))).size(),
+        ndi ? 0 : 1);
+    QCOMPARE(logs.matching(logLine(queryOp, QStringLiteral("Query %1 failed").arg(table))).size(),
              ndi ? 0 : 1);
-    QCOMPARE(logs.matching(logLine(queryOp, QStringLiteral("Query %1 failed").arg(table))).size(), ndi ? 0 : 1);
     QCOMPARE(logs.matching(QStringLiteral("DBManager::") + QLatin1String(deleteOp)).size(), ndi ? 0 : 1);
     QCOMPARE(logs.matching(QStringLiteral("DBManager::") + QLatin1String(queryOp)).size(), ndi ? 0 : 1);
 }

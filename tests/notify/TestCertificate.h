@@ -16,10 +16,10 @@ public:
         QProcess openssl;
         openssl.start(QStringLiteral("/usr/bin/openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile(),
-                       QStringLiteral("-out"), certificateFile(), QStringLiteral("-days"), QStringLiteral("1"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=%1").arg(ipAddress), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:%1").arg(ipAddress)});
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                       keyFile(), QStringLiteral("-out"), certificateFile(), QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=%1").arg(ipAddress),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:%1").arg(ipAddress)});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
             return false;
         const QList<QSslCertificate> certs = QSslCertificate::fromPath(certificateFile());

@@ -17,24 +17,24 @@ class TstGoogleAnalytics : public QObject
     CaptureLogger capture;
     QScopedPointer<HttpDouble> service;
     QString hostName;
-    const QString ga4Target = QStringLiteral("/mp/collect?measurement_id=G-KQWMDXAZPL&api_secret=Qm7rKd3wEb_Z8yHnLc5tVa");
+    const QString ga4Target =
+        QStringLiteral("/mp/collect?measurement_id=G-KQWMDXAZPL&api_secret=Qm7rKd3wEb_Z8yHnLc5tVa");
 
     // The collection service double on 127.0.0.3: GA4 answers 204, legacy 200.
     void startService(bool tls = false, TestCertificate *cert = nullptr)
     {
         service.reset(new HttpDouble(QStringLiteral("ga")));
-        service->addRoute("POST", QStringLiteral("/mp/collect"), [](const HttpRequest &) {
-            return HttpResponse::text(QByteArray(), 204);
-        });
-        service->addRoute("POST", QStringLiteral("/collect"), [](const HttpRequest &) {
-            return HttpResponse::text("GIF89a", 200);
-        });
+        service->addRoute("POST", QStringLiteral("/mp/collect"),
+                          [](const HttpRequest &) { return HttpResponse::text(QByteArray(), 204); });
+        service->addRoute("POST", QStringLiteral("/collect"),
+                          [](const HttpRequest &) { return HttpResponse::text("GIF89a", 200); });
         if (tls) {
             QString error;
             QVERIFY2(service->setTls(cert->certificateFile(), cert->keyFile(), &error), qPrintable(error));
         }
         QVERIFY(service->listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
-        Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("collectUrl"), service->baseUrl());
+        Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("collectUrl"),
+                                 service->baseUrl());
         Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("collectUrl_U"),
                                  service->baseUrl());
     }
@@ -78,7 +78,10 @@ class TstGoogleAnalytics : public QObject
             q.prepare("INSERT INTO GAData (uid, data) VALUES (?, ?)");
             for (int uid = first; uid <= last; ++uid) {
                 q.addBindValue(uid);
-                q.addBindValue(QStringLiteral("v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=ButtonClicked&ea=Old&el=&ev=%1").arg(uid));
+                q.addBindValue(
+                    QStringLiteral(
+                        "v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=ButtonClicked&ea=Old&el=&ev=%1")
+                        .arg(uid));
                 q.exec();
             }
             db().commit();
@@ -137,7 +140,8 @@ private slots:
     {
         QFile::remove(Util::getSystemSettingPath());
         QFile::remove(GoogleAnalyticsManager::databasePath());
-        Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("clientId"), QStringLiteral("cid-1"));
+        Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("clientId"),
+                                 QStringLiteral("cid-1"));
         setConsent(1);
         startService();
         capture.clear();
@@ -155,18 +159,45 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("string first") << "string" << "" << "Status" << "Enable" << "\"Status\":\"Enable\"";
-        QTest::newRow("string appended") << "string" << "\"Time\":3" << "ModelName" << "BX-K100"
+        QTest::newRow("string first") << "string"
+                                      << ""
+                                      << "Status"
+                                      << "Enable"
+                                      << "\"Status\":\"Enable\"";
+        QTest::newRow("string appended") << "string"
+                                         << "\"Time\":3"
+                                         << "ModelName"
+                                         << "BX-K100"
                                          << "\"Time\":3,\"ModelName\":\"BX-K100\"";
-        QTest::newRow("string escaped") << "string" << "" << "Status" << "a\"b\\c\nd"
+        QTest::newRow("string escaped") << "string"
+                                        << ""
+                                        << "Status"
+                                        << "a\"b\\c\nd"
                                         << "\"Status\":\"a\\\"b\\\\c\\nd\"";
-        QTest::newRow("number first") << "number" << "" << "Time" << "42" << "\"Time\":42";
-        QTest::newRow("number appended") << "number" << "\"Status\":\"x\"" << "Number" << "-7"
+        QTest::newRow("number first") << "number"
+                                      << ""
+                                      << "Time"
+                                      << "42"
+                                      << "\"Time\":42";
+        QTest::newRow("number appended") << "number"
+                                         << "\"Status\":\"x\""
+                                         << "Number"
+                                         << "-7"
                                          << "\"Status\":\"x\",\"Number\":-7";
-        QTest::newRow("safe label empty") << "safe" << "" << "" << "" << "";
-        QTest::newRow("safe label pairs") << "safe" << "\"Status\":\"Enable\",\"ModelName\":\"X\"" << "" << ""
+        QTest::newRow("safe label empty") << "safe"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("safe label pairs") << "safe"
+                                          << "\"Status\":\"Enable\",\"ModelName\":\"X\""
+                                          << ""
+                                          << ""
                                           << "Status=Enable%26ModelName=X";
-        QTest::newRow("safe label encoded") << "safe" << "\"Status\":\"a b&c\"" << "" << ""
+        QTest::newRow("safe label encoded") << "safe"
+                                            << "\"Status\":\"a b&c\""
+                                            << ""
+                                            << ""
                                             << "Status=a%20b%26c";
     }
     void builders()
@@ -194,18 +225,20 @@ private slots:
         QTest::addColumn<QString>("ga4Name");
         QTest::addColumn<QString>("ga4Params");
         QTest::addColumn<QString>("legacyTail"); // after "...&cid=cid-1"
-        QTest::newRow("button, no extra")
-            << "button" << QStringList{"BtnLogin", ""} << "Button_Clicked" << "\"ButtonName\":\"BtnLogin\""
-            << "&ec=ButtonClicked&ea=BtnLogin&el=&ev=1";
+        QTest::newRow("button, no extra") << "button" << QStringList{"BtnLogin", ""} << "Button_Clicked"
+                                          << "\"ButtonName\":\"BtnLogin\""
+                                          << "&ec=ButtonClicked&ea=BtnLogin&el=&ev=1";
         QTest::newRow("button with extra")
             << "button" << QStringList{"DialogSchedulingSave", "\"Status\":\"Enable\",\"ModelName\":\"X\""}
-            << "Button_Clicked" << "\"ButtonName\":\"DialogSchedulingSave\",\"Status\":\"Enable\",\"ModelName\":\"X\""
+            << "Button_Clicked"
+            << "\"ButtonName\":\"DialogSchedulingSave\",\"Status\":\"Enable\",\"ModelName\":\"X\""
             << "&ec=ButtonClicked&ea=DialogSchedulingSave&el=Status=Enable%26ModelName=X&ev=1";
-        QTest::newRow("window change")
-            << "window" << QStringList{"WindowMinimized", ""} << "Window_Change" << "\"Status\":\"WindowMinimized\""
-            << "&ec=WindowChange&ea=WindowMinimized&el=&ev=1";
+        QTest::newRow("window change") << "window" << QStringList{"WindowMinimized", ""} << "Window_Change"
+                                       << "\"Status\":\"WindowMinimized\""
+                                       << "&ec=WindowChange&ea=WindowMinimized&el=&ev=1";
         QTest::newRow("stay time") << "stay" << QStringList{"PageCamera", "42"} << "Stay_Time_PageCamera"
-                                   << "\"Time\":42" << "&ec=StayTime&ea=PageCamera&el=&ev=42";
+                                   << "\"Time\":42"
+                                   << "&ec=StayTime&ea=PageCamera&el=&ev=42";
         QTest::newRow("system info with blanks")
             << "info" << QStringList{"CPU", "Intel(R) Core i7 @ 3.0GHz"} << "System_Info"
             << "\"Status\":\"CPU_Intel(R) Core i7 @ 3.0GHz\""
@@ -215,10 +248,12 @@ private slots:
             << QString::fromUtf8("\"Status\":\"GPU_Grafik \\\"Süd\\\" & co\"")
             << "&ec=SystemInfo&ea=GPU&el=Grafik%20%22S%C3%BCd%22%20%26%20co&ev=1";
         QTest::newRow("count") << "count" << QStringList{"DeviceCnt", "7"} << "System_Info"
-                               << "\"Status\":\"DeviceCnt\",\"Number\":7" << "&ec=SystemInfo&ea=DeviceCnt&el=&ev=7";
+                               << "\"Status\":\"DeviceCnt\",\"Number\":7"
+                               << "&ec=SystemInfo&ea=DeviceCnt&el=&ev=7";
         QTest::newRow("custom") << "custom"
                                 << QStringList{"Cruise_Setting_Change", "Cruise", "\"Status\":\"1@5#2@10\""}
-                                << "Cruise_Setting_Change" << "\"Status\":\"1@5#2@10\""
+                                << "Cruise_Setting_Change"
+                                << "\"Status\":\"1@5#2@10\""
                                 << "&ec=Cruise_Setting_Change&ea=Cruise&el=Status=1%405%232%4010&ev=1";
     }
     void eventBodiesOnTheWire()
@@ -393,7 +428,8 @@ private slots:
         closeManager(manager);
         QCOMPARE(file.uids(), QList<int>{1});
         const QString stored = file.data(1);
-        QCOMPARE(stored, QStringLiteral("v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=ButtonClicked&ea=BtnSave&el=&ev=1"));
+        QCOMPARE(stored, QStringLiteral(
+                             "v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=ButtonClicked&ea=BtnSave&el=&ev=1"));
         QVERIFY(!capture.matching(QStringLiteral("GAObject_U::run ; error: ")).isEmpty());
 
         // Next start: the stored hit goes again (same body), with the residue report.
@@ -411,8 +447,10 @@ private slots:
         legacyBodies.sort();
         QCOMPARE(legacyBodies,
                  (QStringList{"v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=ButtonClicked&ea=BtnSave&el=&ev=1",
-                              "v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=GoogleAnalytics&ea=UploadLastData&el=Number&ev=1"}));
-        QCOMPARE(QString::fromUtf8(requestsTo("/mp/collect").first().body), ga4Body("Upload_Data", "\"Number\":1"));
+                              "v=1&t=event&tid=UA-74190853-2&cid=cid-1&ec=GoogleAnalytics&ea=UploadLastData&"
+                              "el=Number&ev=1"}));
+        QCOMPARE(QString::fromUtf8(requestsTo("/mp/collect").first().body),
+                 ga4Body("Upload_Data", "\"Number\":1"));
     }
 
     void confirmedHitIsRemovedAfterConsentWithdrawn()
@@ -459,7 +497,8 @@ private slots:
         QVERIFY(waitForRequestsTo("/collect", 1001, 50000));
         QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
         closeManager(manager);
-        QCOMPARE(QString::fromUtf8(requestsTo("/mp/collect").first().body), ga4Body("Upload_Data", "\"Number\":1200"));
+        QCOMPARE(QString::fromUtf8(requestsTo("/mp/collect").first().body),
+                 ga4Body("Upload_Data", "\"Number\":1200"));
         QSet<QString> evs;
         bool sawReport = false;
         for (const HttpRequest &r : requestsTo("/collect")) {
@@ -519,11 +558,13 @@ private slots:
         QVERIFY(waitForRequestsTo("/collect", 1));
         QVERIFY(waitForRequestsTo("/mp/collect", 1));
         manager->readyToClose();
-        QCOMPARE(capture.levelOf(QStringLiteral("GoogleAnalyticsManager::readyToClose timeout runningTaskCount = 1")),
+        QCOMPARE(capture.levelOf(
+                     QStringLiteral("GoogleAnalyticsManager::readyToClose timeout runningTaskCount = 1")),
                  2);
         QVERIFY(manager->wait(10000)); // the loop ended by itself
         delete manager;                // cancels the hanging uploads
-        QVERIFY(!capture.matching(QStringLiteral("GoogleAnalyticsManager::~GoogleAnalyticsManager")).isEmpty());
+        QVERIFY(
+            !capture.matching(QStringLiteral("GoogleAnalyticsManager::~GoogleAnalyticsManager")).isEmpty());
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("GADatabase")));
         QCOMPARE(file.uids(), QList<int>{1}); // unconfirmed: kept for the next start
     }

@@ -40,8 +40,14 @@ class TstSendEmail : public QObject
     {
         Outcome outcome;
         QObject context;
-        connect(&mail, &SendEmail::sendSuccess, &context, [&] { ++outcome.success; outcome.order << "success"; });
-        connect(&mail, &SendEmail::sendFail, &context, [&] { ++outcome.fail; outcome.order << "fail"; });
+        connect(&mail, &SendEmail::sendSuccess, &context, [&] {
+            ++outcome.success;
+            outcome.order << "success";
+        });
+        connect(&mail, &SendEmail::sendFail, &context, [&] {
+            ++outcome.fail;
+            outcome.order << "fail";
+        });
         connect(&mail, &SendEmail::sendFailString, &context, [&](const QString &text) {
             outcome.failTexts << text;
             outcome.order << "failString";
@@ -86,15 +92,19 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("connection lost")
-            << 1 << "ops@example.test" << "Camera A lost connection"
-            << QByteArray("{\n    \"contentString\": \"Camera A lost connection\",\n    \"functionType\": \"1\",\n"
-                          "    \"recipient\": \"ops@example.test\"\n}\n");
+            << 1 << "ops@example.test"
+            << "Camera A lost connection"
+            << QByteArray(
+                   "{\n    \"contentString\": \"Camera A lost connection\",\n    \"functionType\": \"1\",\n"
+                   "    \"recipient\": \"ops@example.test\"\n}\n");
         QTest::newRow("new firmware")
-            << 2 << "fw@example.test" << "BX-K100 2.1.0"
+            << 2 << "fw@example.test"
+            << "BX-K100 2.1.0"
             << QByteArray("{\n    \"contentString\": \"BX-K100 2.1.0\",\n    \"functionType\": \"2\",\n"
                           "    \"recipient\": \"fw@example.test\"\n}\n");
         QTest::newRow("empty content")
-            << 1 << "a@b.test" << ""
+            << 1 << "a@b.test"
+            << ""
             << QByteArray("{\n    \"contentString\": \"\",\n    \"functionType\": \"1\",\n"
                           "    \"recipient\": \"a@b.test\"\n}\n");
         QTest::newRow("escapes and UTF-8")
@@ -102,8 +112,10 @@ private slots:
             << QByteArray("{\n    \"contentString\": \"Kamera \\\"B\xc3\xbcro\\\"\\nzwei\",\n"
                           "    \"functionType\": \"2\",\n    \"recipient\": \"a@b.test\"\n}\n");
         QTest::newRow("password")
-            << 0 << "admin@example.test" << "Xy7!pQ2z"
-            << QByteArray("{\n    \"randomPass\": \"Xy7!pQ2z\",\n    \"recipient\": \"admin@example.test\"\n}\n");
+            << 0 << "admin@example.test"
+            << "Xy7!pQ2z"
+            << QByteArray(
+                   "{\n    \"randomPass\": \"Xy7!pQ2z\",\n    \"recipient\": \"admin@example.test\"\n}\n");
     }
     void wireRequest()
     {
@@ -166,8 +178,9 @@ private slots:
         const Outcome outcome = send(mail, functionType, 25000);
         QCOMPARE(outcome.order, (QStringList{"fail", "failString"}));
         QCOMPARE(outcome.failTexts, QStringList{failText});
-        QCOMPARE(capture.matching(QStringLiteral("Send Email Fail Status Code = [%1]").arg(loggedStatus)).size(),
-                 1);
+        QCOMPARE(
+            capture.matching(QStringLiteral("Send Email Fail Status Code = [%1]").arg(loggedStatus)).size(),
+            1);
         // Qt's HTTP stack posts once more when a connection closes without an
         // answer; either way one failure is reported.
         QVERIFY(relay->requestCount() == 1 || (fault == QLatin1String("drop") && relay->requestCount() == 2));
@@ -187,9 +200,12 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("logPart");
-        QTest::newRow("not set") << "" << "mail relay URL is not set (SystemNotification/MailRelayUrl)";
-        QTest::newRow("plain http") << "http://user:pw@127.0.0.2:1" << "mail relay URL is not https: http://127.0.0.2:1";
-        QTest::newRow("no host") << "https://" << "mail relay URL is not valid";
+        QTest::newRow("not set") << ""
+                                 << "mail relay URL is not set (SystemNotification/MailRelayUrl)";
+        QTest::newRow("plain http") << "http://user:pw@127.0.0.2:1"
+                                    << "mail relay URL is not https: http://127.0.0.2:1";
+        QTest::newRow("no host") << "https://"
+                                 << "mail relay URL is not valid";
     }
     void relayUrlSetting()
     {
@@ -262,7 +278,9 @@ private slots:
         SendEmail::setDefaultTransferTimeoutMs(30000);
         QCOMPARE(quick.transferTimeoutMs(), 300);
         QCOMPARE(outcome.order, (QStringList{"fail", "failString"}));
-        QCOMPARE(capture.levelOf(QStringLiteral("SendEmail::handleTimeout ; no answer from the mail relay within 300 ms")), 2);
+        QCOMPARE(capture.levelOf(QStringLiteral(
+                     "SendEmail::handleTimeout ; no answer from the mail relay within 300 ms")),
+                 2);
     }
 };
 

@@ -58,11 +58,12 @@ private slots:
     void initTestCase()
     {
         Q_INIT_RESOURCE(testforms);
-        AppUiLoader::registerWidget(QStringLiteral("ProbeTile"), [](QWidget *parent, const QString &name) -> QWidget * {
-            auto *tile = new ProbeTile(parent);
-            tile->setObjectName(name);
-            return tile;
-        });
+        AppUiLoader::registerWidget(QStringLiteral("ProbeTile"),
+                                    [](QWidget *parent, const QString &name) -> QWidget * {
+                                        auto *tile = new ProbeTile(parent);
+                                        tile->setObjectName(name);
+                                        return tile;
+                                    });
     }
     void init() { appResolution = 1080; }
     void cleanup() { appResolution = 1080; }
@@ -104,7 +105,8 @@ void TestAppUiLoader::formPathFollowsLayout_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("1080") << 1080 << ":/forms/resource/forms/DialogShowMessage.ui";
     QTest::newRow("720") << 720 << ":/forms/resource/forms/DialogShowMessage_720p.ui";
-    QTest::newRow("other values use the 720 forms") << 768 << ":/forms/resource/forms/DialogShowMessage_720p.ui";
+    QTest::newRow("other values use the 720 forms")
+        << 768 << ":/forms/resource/forms/DialogShowMessage_720p.ui";
 }
 
 void TestAppUiLoader::formPathFollowsLayout()
@@ -136,13 +138,18 @@ void TestAppUiLoader::createsRegisteredClassesFromForm_data()
     for (int resolution : {1080, 720}) {
         const int width = resolution == 1080 ? 120 : 80;
         const QByteArray tag = QByteArray::number(resolution) + " ";
-        QTest::newRow(tag + "label") << resolution << "labelClickable" << "ClickableLabel" << width;
-        QTest::newRow(tag + "camera combo") << resolution << "comboCamera" << "CameraComboBox"
-                                            << (resolution == 1080 ? 250 : 142);
-        QTest::newRow(tag + "button") << resolution << "pushButtonUp" << "CustPushButton" << width;
-        QTest::newRow(tag + "edit") << resolution << "lineEditPreset" << "CustomLineEditText" << width;
-        QTest::newRow(tag + "registered later") << resolution << "tileMain" << "ProbeTile" << width;
-        QTest::newRow(tag + "Qt class") << resolution << "pushButtonPlain" << "QPushButton" << width;
+        QTest::newRow(tag + "label") << resolution << "labelClickable"
+                                     << "ClickableLabel" << width;
+        QTest::newRow(tag + "camera combo") << resolution << "comboCamera"
+                                            << "CameraComboBox" << (resolution == 1080 ? 250 : 142);
+        QTest::newRow(tag + "button") << resolution << "pushButtonUp"
+                                      << "CustPushButton" << width;
+        QTest::newRow(tag + "edit") << resolution << "lineEditPreset"
+                                    << "CustomLineEditText" << width;
+        QTest::newRow(tag + "registered later") << resolution << "tileMain"
+                                                << "ProbeTile" << width;
+        QTest::newRow(tag + "Qt class") << resolution << "pushButtonPlain"
+                                        << "QPushButton" << width;
     }
 }
 
@@ -200,7 +207,8 @@ void TestAppUiLoader::unregisteringFallsBack()
     QVERIFY(AppUiLoader::isRegistered(QStringLiteral("TemporaryLabel")));
     AppUiLoader loader;
     QWidget parent;
-    QVERIFY(qobject_cast<QLabel *>(loader.createWidget(QStringLiteral("TemporaryLabel"), &parent, QStringLiteral("t"))));
+    QVERIFY(qobject_cast<QLabel *>(
+        loader.createWidget(QStringLiteral("TemporaryLabel"), &parent, QStringLiteral("t"))));
     AppUiLoader::registerWidget(QStringLiteral("TemporaryLabel"), nullptr);
     QVERIFY(!AppUiLoader::isRegistered(QStringLiteral("TemporaryLabel")));
     QVERIFY(!loader.createWidget(QStringLiteral("TemporaryLabel"), &parent, QStringLiteral("t")));
@@ -262,11 +270,15 @@ void TestAppUiLoader::programFormsLoadInBothLayouts_data()
     QTest::addColumn<int>("resolution");
     QTest::addColumn<QSize>("formSize");
     QTest::addColumn<QStringList>("children");
-    const QStringList message = {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "stackedWidget",
-                                 "page", "labelMessageText", "page_2", "textEdit", "toolButtonOK",
-                                 "scrollArea_2", "checkBox"};
-    const QStringList yesNo = {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "labelMessageText",
-                               "toolButtonCancel", "toolButtonOK", "scrollArea_2"};
+    const QStringList message = {"scrollArea",     "scrollAreaWidgetContents",
+                                 "labelTitleText", "stackedWidget",
+                                 "page",           "labelMessageText",
+                                 "page_2",         "textEdit",
+                                 "toolButtonOK",   "scrollArea_2",
+                                 "checkBox"};
+    const QStringList yesNo = {"scrollArea",       "scrollAreaWidgetContents", "labelTitleText",
+                               "labelMessageText", "toolButtonCancel",         "toolButtonOK",
+                               "scrollArea_2"};
     QTest::newRow("message 1080") << "DialogShowMessage" << 1080 << QSize(522, 263) << message;
     QTest::newRow("message 720") << "DialogShowMessage" << 720 << QSize(337, 170) << message;
     QTest::newRow("yes/no 1080") << "DialogShowYesNoMessage" << 1080 << QSize(522, 263) << yesNo;
@@ -309,8 +321,8 @@ void TestAppUiLoader::checkboxStyleAppends()
 {
     for (int resolution : {1080, 720}) {
         appResolution = resolution;
-        const QString file = WidgetUtil::readStyleSheet(resolution == 1080 ? QStringLiteral("checkbox_1080.qss")
-                                                                           : QStringLiteral("checkbox_728.qss"));
+        const QString file = WidgetUtil::readStyleSheet(
+            resolution == 1080 ? QStringLiteral("checkbox_1080.qss") : QStringLiteral("checkbox_728.qss"));
         QCheckBox box;
         box.setStyleSheet(QStringLiteral("QCheckBox{color:red;}"));
         WidgetUtil::setCheckboxStyle(&box);
@@ -349,7 +361,8 @@ void TestAppUiLoader::tableHeaderStyleAppends()
     header.setStyleSheet(QStringLiteral("X{}"));
     appResolution = 720;
     WidgetUtil::setTableHeaderStyle(&header);
-    QCOMPARE(header.styleSheet(), QStringLiteral("X{}") + WidgetUtil::readStyleSheet(QStringLiteral("tableheader_720.qss")));
+    QCOMPARE(header.styleSheet(),
+             QStringLiteral("X{}") + WidgetUtil::readStyleSheet(QStringLiteral("tableheader_720.qss")));
 }
 
 void TestAppUiLoader::scrollBarPaddingFollowsHeader_data()
@@ -372,13 +385,15 @@ void TestAppUiLoader::scrollBarPaddingFollowsHeader()
     WidgetUtil::setScrollBarPadding(&table);
     const QString sheet = table.verticalScrollBar()->styleSheet();
     QVERIFY(sheet.contains(QStringLiteral("padding-top: %1px;").arg(headerHeight + 16)));
-    QVERIFY(sheet.contains(QStringLiteral("sub-line:vertical{border-top: %1px solid #282828;").arg(headerHeight)));
+    QVERIFY(sheet.contains(
+        QStringLiteral("sub-line:vertical{border-top: %1px solid #282828;").arg(headerHeight)));
     // Only the first padding-top is changed; the bottom padding stays.
     QCOMPARE(sheet.count(QStringLiteral("padding-top")), 1);
     QVERIFY(sheet.contains(QStringLiteral("padding-bottom:16px;")));
     // The rest of the sheet is untouched.
     QCOMPARE(sheet.size() - WidgetUtil::tableVerticalScrollBarSheet().size(),
-             QString::number(headerHeight + 16).size() + 1 - 2 + QString::number(headerHeight).size() + 1 - 1);
+             QString::number(headerHeight + 16).size() + 1 - 2 + QString::number(headerHeight).size() + 1 -
+                 1);
 }
 
 void TestAppUiLoader::tableScrollBarsStyled_data()
@@ -386,8 +401,10 @@ void TestAppUiLoader::tableScrollBarsStyled_data()
     QTest::addColumn<int>("resolution");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("pictures");
-    QTest::newRow("1080") << 1080 << "width:20px" << ":/picture/Picture/";
-    QTest::newRow("720") << 720 << "width:14px" << ":/picture720p/Picture_720p/";
+    QTest::newRow("1080") << 1080 << "width:20px"
+                          << ":/picture/Picture/";
+    QTest::newRow("720") << 720 << "width:14px"
+                         << ":/picture720p/Picture_720p/";
 }
 
 void TestAppUiLoader::tableScrollBarsStyled()
@@ -409,7 +426,8 @@ void TestAppUiLoader::tableScrollBarsStyled()
     QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_left_hover.png")));
     QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_right_hover.png")));
     // Every picture a sheet names is in the resources.
-    for (const QString &name : {"ptz_up_hover.png", "ptz_dw_hover.png", "ptz_left_hover.png", "ptz_right_hover.png"})
+    for (const QString &name :
+         {"ptz_up_hover.png", "ptz_dw_hover.png", "ptz_left_hover.png", "ptz_right_hover.png"})
         QVERIFY2(!QImage(pictures + name).isNull(), qPrintable(name));
 }
 
@@ -418,8 +436,10 @@ void TestAppUiLoader::scrollAreaStyleByLayout_data()
     QTest::addColumn<int>("resolution");
     QTest::addColumn<QString>("vertical");
     QTest::addColumn<QString>("horizontal");
-    QTest::newRow("1080") << 1080 << "layoutVerticalScrollBar_1080.qss" << "layoutHorizontalScrollBar_1080.qss";
-    QTest::newRow("720") << 720 << "layoutVerticalScrollBar_728.qss" << "layoutHorizontalScrollBar_728.qss";
+    QTest::newRow("1080") << 1080 << "layoutVerticalScrollBar_1080.qss"
+                          << "layoutHorizontalScrollBar_1080.qss";
+    QTest::newRow("720") << 720 << "layoutVerticalScrollBar_728.qss"
+                         << "layoutHorizontalScrollBar_728.qss";
 }
 
 void TestAppUiLoader::scrollAreaStyleByLayout()

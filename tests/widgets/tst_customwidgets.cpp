@@ -317,16 +317,26 @@ void TestCustomWidgets::lineEditAcceptsOnlyByte_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<bool>("acceptable");
-    QTest::newRow("255") << "255" << "255" << true;
-    QTest::newRow("0") << "0" << "0" << true;
-    QTest::newRow("256 refused") << "256" << "25" << true;
-    QTest::newRow("999 refused") << "999" << "99" << true;
-    QTest::newRow("letters") << "abc" << "" << false;
-    QTest::newRow("digits then letter") << "12a" << "12" << true;
-    QTest::newRow("minus") << "-1" << "1" << true;
-    QTest::newRow("plus") << "+7" << "7" << true;
-    QTest::newRow("space") << "1 2" << "12" << true;
-    QTest::newRow("four digits") << "1234" << "123" << true;
+    QTest::newRow("255") << "255"
+                         << "255" << true;
+    QTest::newRow("0") << "0"
+                       << "0" << true;
+    QTest::newRow("256 refused") << "256"
+                                 << "25" << true;
+    QTest::newRow("999 refused") << "999"
+                                 << "99" << true;
+    QTest::newRow("letters") << "abc"
+                             << "" << false;
+    QTest::newRow("digits then letter") << "12a"
+                                        << "12" << true;
+    QTest::newRow("minus") << "-1"
+                           << "1" << true;
+    QTest::newRow("plus") << "+7"
+                          << "7" << true;
+    QTest::newRow("space") << "1 2"
+                           << "12" << true;
+    QTest::newRow("four digits") << "1234"
+                                 << "123" << true;
 }
 
 void TestCustomWidgets::lineEditAcceptsOnlyByte()
@@ -373,9 +383,12 @@ void TestCustomWidgets::switchGeometry_data()
     QTest::addColumn<int>("restX"); // thumb x when checked and at rest
     QTest::addColumn<int>("thumbY");
     QTest::addColumn<QSize>("hint");
-    QTest::newRow("1080 switch") << 48 << 24 << 0 << 22 << QSize(48, 24) << 22 << 0 << 25 << 1 << QSize(48, 24);
-    QTest::newRow("720 switch, odd gap") << 32 << 16 << 0 << 15 << QSize(32, 16) << 14 << 0 << 17 << 1 << QSize(32, 16);
-    QTest::newRow("thumb over track") << 40 << 20 << 2 << 25 << QSize(52, 38) << 26 << 6 << 26 << 3 << QSize(52, 32);
+    QTest::newRow("1080 switch") << 48 << 24 << 0 << 22 << QSize(48, 24) << 22 << 0 << 25 << 1
+                                 << QSize(48, 24);
+    QTest::newRow("720 switch, odd gap")
+        << 32 << 16 << 0 << 15 << QSize(32, 16) << 14 << 0 << 17 << 1 << QSize(32, 16);
+    QTest::newRow("thumb over track")
+        << 40 << 20 << 2 << 25 << QSize(52, 38) << 26 << 6 << 26 << 3 << QSize(52, 32);
     QTest::newRow("margin") << 40 << 20 << 3 << 16 << QSize(46, 26) << 16 << 3 << 28 << 5 << QSize(46, 26);
 }
 
@@ -474,7 +487,8 @@ void TestCustomWidgets::switchPaintsTrackAndThumb()
                       qRound(colour.blue() * opacity + background.blue() * (1 - opacity)));
     };
     auto near = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 &&
+               qAbs(a.blue() - b.blue()) <= 3;
     };
     const QColor onTrack = pixelAt(on, QPoint(8, 12));
     QVERIFY2(near(onTrack, blend(QColor(0, 155, 239), 0.6)), qPrintable(onTrack.name()));
@@ -506,7 +520,8 @@ struct HeaderTable
         table.setHorizontalHeader(header);
         header->setSectionsClickable(true);
         header->setFixedHeight(40);
-        table.setHorizontalHeaderLabels({QStringLiteral("     All"), QStringLiteral("Name"), QStringLiteral("IP")});
+        table.setHorizontalHeaderLabels(
+            {QStringLiteral("     All"), QStringLiteral("Name"), QStringLiteral("IP")});
         table.resize(400, 200);
         table.show();
     }
@@ -652,15 +667,16 @@ void TestCustomWidgets::comboStyleSheetRules_data()
     QTest::addColumn<QString>("expected");
     const QString base = QStringLiteral("QComboBox{border:none;}");
     QTest::newRow("both shown") << true << true << base;
-    QTest::newRow("text hidden") << false << true
-                                 << base + " QComboBox {color:rgba(0, 0, 0, 0%);selection-color:rgba(0, 0, 0, 0%);}";
-    QTest::newRow("selection hidden")
-        << true << false
-        << base + " QComboBox {selection-background-color: rgba(255 , 0 , 0 , 0%);background-color:rgba(255 , 0 , 0 , 0%);}";
+    QTest::newRow("text hidden")
+        << false << true << base + " QComboBox {color:rgba(0, 0, 0, 0%);selection-color:rgba(0, 0, 0, 0%);}";
+    QTest::newRow("selection hidden") << true << false
+                                      << base + " QComboBox {selection-background-color: rgba(255 , 0 , 0 , "
+                                                "0%);background-color:rgba(255 , 0 , 0 , 0%);}";
     QTest::newRow("both hidden")
         << false << false
-        << base + " QComboBox {color:rgba(0, 0, 0, 0%);selection-color:rgba(0, 0, 0, 0%);"
-                  "selection-background-color: rgba(255 , 0 , 0 , 0%);background-color:rgba(255 , 0 , 0 , 0%);}";
+        << base +
+               " QComboBox {color:rgba(0, 0, 0, 0%);selection-color:rgba(0, 0, 0, 0%);"
+               "selection-background-color: rgba(255 , 0 , 0 , 0%);background-color:rgba(255 , 0 , 0 , 0%);}";
 }
 
 void TestCustomWidgets::comboStyleSheetRules()

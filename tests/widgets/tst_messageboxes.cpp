@@ -19,7 +19,13 @@
 using namespace WidgetTest;
 
 namespace {
-enum Closing { PressOk, PressCancel, CloseWindow, PressEscape };
+enum Closing
+{
+    PressOk,
+    PressCancel,
+    CloseWindow,
+    PressEscape
+};
 
 void closeBy(QWidget *box, int how)
 {
@@ -39,7 +45,8 @@ void closeBy(QWidget *box, int how)
     }
 }
 
-const Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+const Qt::WindowFlags BoxFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
 
 // Pixels clearly lighter than the dark background inside rect.
 int lightPixels(const QImage &image, const QRect &rect)
@@ -144,8 +151,8 @@ void TestMessageBoxes::askYesNoAnswers()
     QWidget parent;
     QString buttons;
     whenModal([how, &buttons](QWidget *modal) {
-        buttons = modal->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->text() + QLatin1Char('/') +
-                  modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->text();
+        buttons = modal->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->text() +
+                  QLatin1Char('/') + modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->text();
         closeBy(modal, how);
     });
     QCOMPARE(WidgetUtil::askYesNo(QStringLiteral("Reboot"), QStringLiteral("Reboot now?"), &parent), answer);
@@ -361,7 +368,8 @@ void TestMessageBoxes::bothLayouts()
         const QPoint messageArea = label->mapTo(box, QPoint(2, 2));
         QCOMPARE(QColor(shot.pixel(messageArea)).name(), QStringLiteral("#1a1a1a"));
         const QRect titleRect(title->mapTo(box, QPoint()), title->size());
-        QVERIFY(QColor(shot.pixel(titleRect.center().x(), titleRect.top() + 2)).name() != QStringLiteral("#1a1a1a"));
+        QVERIFY(QColor(shot.pixel(titleRect.center().x(), titleRect.top() + 2)).name() !=
+                QStringLiteral("#1a1a1a"));
         QVERIFY(lightPixels(shot, titleRect) > 10);
         QVERIFY(lightPixels(shot, QRect(label->mapTo(box, QPoint()), label->size())) > 20);
         const QRect okRect(ok->mapTo(box, QPoint()), ok->size());

@@ -87,7 +87,8 @@ void TestTableUtil::tableStyleByLayout()
     TableUtil::setTableStyle(&table);
     const QString sheet = table.styleSheet();
     QVERIFY(sheet.startsWith(QLatin1String("QTableWidget{color:#FFFFFF; background-color : #313131;}")));
-    QVERIFY(sheet.contains(QLatin1String("QTableView::item {border-bottom : 1px solid #1a1a1a;    ") + itemRule));
+    QVERIFY(
+        sheet.contains(QLatin1String("QTableView::item {border-bottom : 1px solid #1a1a1a;    ") + itemRule));
     QVERIFY(sheet.contains(QLatin1String("QTableView::item:selected{ background-color: #004b7d; }")));
     QVERIFY(sheet.endsWith(QLatin1String("QToolTip{background: white;color:black;}")));
     TableUtil::setTableStyle(nullptr);
@@ -114,7 +115,8 @@ void TestTableUtil::labelKinds_data()
     QTest::newRow("normal") << 0 << "QLabel{color:white;background-color: rgba(255, 255, 255, 0);}";
     QTest::newRow("conflict") << 1 << "QLabel{color:white;background-color: red;}";
     QTest::newRow("ndi") << 2 << "QLabel{color:rgb(128, 128, 128);background-color: rgba(255, 255, 255, 0);}";
-    QTest::newRow("unknown kinds are normal") << 9 << "QLabel{color:white;background-color: rgba(255, 255, 255, 0);}";
+    QTest::newRow("unknown kinds are normal")
+        << 9 << "QLabel{color:white;background-color: rgba(255, 255, 255, 0);}";
 }
 
 void TestTableUtil::labelKinds()
@@ -265,7 +267,8 @@ void TestTableUtil::toolTipWrapsAfterSpaces()
     ToolTipTable t(130);
     const int width = TableUtil::toolTipWidth(&t.table, 0);
     QCOMPARE(width, 130 - 15);
-    const QString text = QStringLiteral("The camera at the north gate lost its connection and will be tried again soon");
+    const QString text =
+        QStringLiteral("The camera at the north gate lost its connection and will be tried again soon");
     QVERIFY(advance(text) > width);
     QVERIFY(util.setWrappedToolTip(&t.table, 0, 0, text));
     const QString tip = t.table.item(0, 0)->toolTip();
@@ -305,8 +308,10 @@ void TestTableUtil::wrapBreakPoints_data()
     QTest::newRow("two marks then a letter") << "aaaa?!bbbb" << 5 << "aaaa?!\nbbbb";
     QTest::newRow("break back to the last space") << "aa bb cc dd" << 7 << "aa bb \ncc dd";
     QTest::newRow("bracket") << "abc(def)ghi" << 9 << "abc(def)\nghi";
-    QTest::newRow("fullwidth comma") << QString::fromUtf8("相機，已連線") << 4 << QString::fromUtf8("相機，\n已連線");
-    QTest::newRow("ideographic stop") << QString::fromUtf8("已斷線。請檢查") << 5 << QString::fromUtf8("已斷線。\n請檢查");
+    QTest::newRow("fullwidth comma") << QString::fromUtf8("相機，已連線") << 4
+                                     << QString::fromUtf8("相機，\n已連線");
+    QTest::newRow("ideographic stop")
+        << QString::fromUtf8("已斷線。請檢查") << 5 << QString::fromUtf8("已斷線。\n請檢查");
     QTest::newRow("no break character") << "abcdefghij" << 3 << "abcdefghij";
 }
 
@@ -349,8 +354,8 @@ void TestTableUtil::toolTipKeepsMarkupAsText()
 void TestTableUtil::fitColumnsToHeader()
 {
     QTableWidget table(1, 3);
-    table.setHorizontalHeaderLabels({QStringLiteral("A fairly long header title"), QStringLiteral("B"),
-                                     QStringLiteral("Last")});
+    table.setHorizontalHeaderLabels(
+        {QStringLiteral("A fairly long header title"), QStringLiteral("B"), QStringLiteral("Last")});
     table.setColumnWidth(0, 20);
     table.setColumnWidth(1, 300);
     const int hint0 = table.horizontalHeader()->sectionSizeHint(0);

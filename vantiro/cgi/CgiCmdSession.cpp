@@ -44,8 +44,7 @@ int digitAfter(const QString &text, const QString &key)
 
 } // namespace
 
-CgiCmdSession::CgiCmdSession(CameraItem *cameraItem)
-    : item(cameraItem)
+CgiCmdSession::CgiCmdSession(CameraItem *cameraItem) : item(cameraItem)
 {
     if (item) {
         cameraIP = item->device.cameraIP;
@@ -115,7 +114,11 @@ QString CgiCmdSession::commandPath(int cmdType, int a, int b, int c, int d) cons
         return cgiBin ? QStringLiteral("cgi-bin?Set=trk_update_detect,3,%1").arg(cmdType == CmdDetectUpdateOn)
                       : QString();
     case CmdFocusZone:
-        return cgiBin ? QStringLiteral("cgi-bin?SetString=TrackingFocusZone,[%1,%2,%3,%4]").arg(a).arg(b).arg(c).arg(d)
+        return cgiBin ? QStringLiteral("cgi-bin?SetString=TrackingFocusZone,[%1,%2,%3,%4]")
+                            .arg(a)
+                            .arg(b)
+                            .arg(c)
+                            .arg(d)
                       : QString();
     case CmdSmartShotOn:
     case CmdSmartShotOff:
@@ -123,7 +126,8 @@ QString CgiCmdSession::commandPath(int cmdType, int a, int b, int c, int d) cons
                        : QString();
     case CmdAutoZoomOn:
     case CmdAutoZoomOff:
-        return cgiBin ? QStringLiteral("cgi-bin?Set=trk_auto_zoom,3,%1").arg(cmdType == CmdAutoZoomOn) : QString();
+        return cgiBin ? QStringLiteral("cgi-bin?Set=trk_auto_zoom,3,%1").arg(cmdType == CmdAutoZoomOn)
+                      : QString();
     case CmdAskTracking:
         if (family0)
             return QString();
@@ -219,7 +223,8 @@ void CgiCmdSession::sendSnapshotRequestSecond(QString cmdText)
 {
     if (!isFamily(1))
         return;
-    appLog(LogMajorMsg, QStringLiteral("%1 %2").arg(QStringLiteral("CgiCmdSession::sendSnapshotRequestSecond"), cmdText));
+    appLog(LogMajorMsg,
+           QStringLiteral("%1 %2").arg(QStringLiteral("CgiCmdSession::sendSnapshotRequestSecond"), cmdText));
     get(QUrl(baseUrl() + cmdText));
 }
 
@@ -228,7 +233,8 @@ void CgiCmdSession::sendSnapshotRequestThird()
     if (!isFamily(1))
         return;
     const QString path = QStringLiteral("Mod_cram_ptz1.jpg");
-    appLog(LogMajorMsg, QStringLiteral("%1 %2").arg(QStringLiteral("CgiCmdSession::sendSnapshotRequestThird"), path));
+    appLog(LogMajorMsg,
+           QStringLiteral("%1 %2").arg(QStringLiteral("CgiCmdSession::sendSnapshotRequestThird"), path));
     get(QUrl(baseUrl() + path));
 }
 
@@ -277,7 +283,8 @@ void CgiCmdSession::continueLivePictures()
     if (!livePicturesWanted || livePictureScheduled)
         return;
     livePictureScheduled = true;
-    const qint64 waited = sinceLivePicture.isValid() ? sinceLivePicture.elapsed() : waits.livePictureIntervalMs;
+    const qint64 waited =
+        sinceLivePicture.isValid() ? sinceLivePicture.elapsed() : waits.livePictureIntervalMs;
     const int delay = static_cast<int>(qMax<qint64>(0, waits.livePictureIntervalMs - waited));
     QTimer::singleShot(delay, this, [this] {
         livePictureScheduled = false;
@@ -371,19 +378,22 @@ void CgiCmdSession::followRedirect(QNetworkReply *reply)
     const QByteArray location = reply->rawHeader("Location");
     const QUrl target = reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
     if (location.trimmed().isEmpty() || !target.isValid()) {
-        appLog(LogWarning, QStringLiteral("CgiCmdSession::replyFinished 301 without a usable Location from [%1]")
-                               .arg(redactedUrl(reply->url())));
+        appLog(LogWarning,
+               QStringLiteral("CgiCmdSession::replyFinished 301 without a usable Location from [%1]")
+                   .arg(redactedUrl(reply->url())));
         return;
     }
     if (hops >= MaxRedirects) {
-        appLog(LogWarning, QStringLiteral("CgiCmdSession::replyFinished more than %1 redirects, not following [%2]")
-                               .arg(MaxRedirects)
-                               .arg(redactedUrl(target)));
+        appLog(LogWarning,
+               QStringLiteral("CgiCmdSession::replyFinished more than %1 redirects, not following [%2]")
+                   .arg(MaxRedirects)
+                   .arg(redactedUrl(target)));
         return;
     }
     if (!isOwnOrigin(target)) {
-        appLog(LogWarning, QStringLiteral("CgiCmdSession::replyFinished redirect to another host refused [%1]")
-                               .arg(redactedUrl(target)));
+        appLog(LogWarning,
+               QStringLiteral("CgiCmdSession::replyFinished redirect to another host refused [%1]")
+                   .arg(redactedUrl(target)));
         return;
     }
     QUrl next = target;
@@ -428,8 +438,8 @@ QString CgiCmdSession::snapshotSavedMessage(const QString &filePath)
 {
     const QString shown = filePath.toHtmlEscaped();
     return tr("Snapshot taken and saved successfully.") + QLatin1Char(' ') + tr("Location:") +
-           QStringLiteral("<style>a {color: #1ea5ff;}</style><p style='line-height:17px'><a href=\"") + shown +
-           QStringLiteral("\">") + shown + QStringLiteral("</a>");
+           QStringLiteral("<style>a {color: #1ea5ff;}</style><p style='line-height:17px'><a href=\"") +
+           shown + QStringLiteral("\">") + shown + QStringLiteral("</a>");
 }
 
 // Saves under the first free "SnapshotNN.jpg" of the folder. The name is taken
@@ -477,8 +487,8 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     file.close();
     written = written && file.error() == QFileDevice::NoError;
     if (!written) {
-        appLog(LogError, QStringLiteral("CgiCmdSession::saveSnapshot writing [%1] failed : %2")
-                             .arg(path, writeError));
+        appLog(LogError,
+               QStringLiteral("CgiCmdSession::saveSnapshot writing [%1] failed : %2").arg(path, writeError));
         file.remove();
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
         emit showSnapshotMessage(errorTitle, errorMessage);
@@ -491,7 +501,8 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
 void CgiCmdSession::snapshotTimeoutCheck()
 {
     snapshotPending = false;
-    appLog(LogMajorMsg, QStringLiteral("%1 Timeout => showSnapshotMessage").arg(QStringLiteral("CgiCmdSession::snapshotTimeoutCheck")));
+    appLog(LogMajorMsg, QStringLiteral("%1 Timeout => showSnapshotMessage")
+                            .arg(QStringLiteral("CgiCmdSession::snapshotTimeoutCheck")));
     emit showSnapshotMessage(tr("Snapshot Error"), tr("Failed to take or save the snapshot."));
     snapshotTimer->stop();
 }

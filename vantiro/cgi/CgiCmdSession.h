@@ -52,9 +52,9 @@ public:
     // The waits of the snapshot sequence (milliseconds); tests shorten them.
     struct Timing
     {
-        int saveTimeoutWebuiMs = 10000; // a save request on a webui camera
-        int saveTimeoutMs = 2000;       // a save request on any other camera
-        int webuiV2FetchDelayMs = 2000; // "v2" answer -> fetch the MJPEG picture
+        int saveTimeoutWebuiMs = 10000;  // a save request on a webui camera
+        int saveTimeoutMs = 2000;        // a save request on any other camera
+        int webuiV2FetchDelayMs = 2000;  // "v2" answer -> fetch the MJPEG picture
         int webuiSaveImageDelayMs = 350; // "Start Streaming" answer -> SaveImage
         int webuiFetchDelayMs = 200;     // "successful" answer -> fetch the image
         int livePictureIntervalMs = 100; // least time between two live pictures

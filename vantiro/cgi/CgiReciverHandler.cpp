@@ -26,7 +26,8 @@ CgiReciverHandler::CgiReciverHandler(const QString &callerName, QObject *parent)
     qRegisterMetaType<PTZDevice>("PTZDevice");
     qRegisterMetaType<CGI_FUNCTION_TYPE>("CGI_FUNCTION_TYPE");
     qRegisterMetaType<QNetworkReply *>("QNetworkReply*");
-    appLog(7, QStringLiteral("%1 ; call from %2").arg(QStringLiteral("CgiReciverHandler::CgiReciverHandler"), callerName));
+    appLog(7, QStringLiteral("%1 ; call from %2")
+                  .arg(QStringLiteral("CgiReciverHandler::CgiReciverHandler"), callerName));
 }
 
 CgiReciverHandler::~CgiReciverHandler()
@@ -109,7 +110,10 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
             haveRecord = true;
         }
     }
-    appLog(7, QStringLiteral("%1 ; QNetworkReply=[%2],linkid=[%3]").arg(handleName).arg(quintptr(reply)).arg(linkId));
+    appLog(7, QStringLiteral("%1 ; QNetworkReply=[%2],linkid=[%3]")
+                  .arg(handleName)
+                  .arg(quintptr(reply))
+                  .arg(linkId));
     if (!haveRecord) {
         if (linkId == -1)
             appLog(3, QStringLiteral("No ReplyIDMap reply : [%1]").arg(quintptr(reply)));
@@ -134,7 +138,9 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
 
     const PTZDevice &device = record.device;
     auto kindLine = [&](const char *text) {
-        appLog(7, QString::fromLatin1(text).arg(handleName).arg(threadNumber()).arg(device.cameraMAC).arg(linkId));
+        appLog(
+            7,
+            QString::fromLatin1(text).arg(handleName).arg(threadNumber()).arg(device.cameraMAC).arg(linkId));
     };
     if (error.networkError != 0) {
         appLog(4, QStringLiteral("%1 ; replyError=[%2] replyErrorMessage=[%3],linkid=[%4] IP=[%5]")
@@ -169,7 +175,9 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
         case CGI_GET_STREAM_MODE:
             kindLine("%1 ;(stream mode) thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!parseStreamReply(text, record)) {
-                appLog(2, QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]").arg(device.cameraIP, text));
+                appLog(
+                    2,
+                    QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]").arg(device.cameraIP, text));
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
@@ -184,7 +192,8 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
             kindLine("%1 ;(CGI_GET_FRAME_RATE thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!replyGetFrameRate(text, record)) {
                 appLog(2, QStringLiteral("%3 Error :IP[%1] reply [%2]")
-                              .arg(device.cameraIP, text, QStringLiteral("CgiReciverHandler::replyGetFrameRate")));
+                              .arg(device.cameraIP, text,
+                                   QStringLiteral("CgiReciverHandler::replyGetFrameRate")));
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
@@ -215,8 +224,8 @@ bool CgiReciverHandler::replyAuthorization(const CgiReplyData &data, const CgiLi
     if (data.networkError != 0) {
         // Host and path only: the query may hold the password.
         appLog(7, QStringLiteral("%1 ; Error: [%2] ; host: [%3] ; path=[%4] ")
-                      .arg(QStringLiteral("CgiReciverHandler::replyAuthorization"), data.errorString, data.host,
-                           data.path));
+                      .arg(QStringLiteral("CgiReciverHandler::replyAuthorization"), data.errorString,
+                           data.host, data.path));
         return true;
     }
     return !CgiReplyParser::isLoginRefused(CgiReplyParser::bodyText(data.body), record.device.cameraModel);
@@ -277,7 +286,9 @@ void CgiReciverHandler::getNetDataError(QNetworkReply::NetworkError error)
 
 void CgiReciverHandler::logNetError(qint64 linkId, int error)
 {
-    QString text = QStringLiteral("[%1] error = [%2]").arg(QStringLiteral("CgiReciverHandler::getNetDataError")).arg(error);
+    QString text = QStringLiteral("[%1] error = [%2]")
+                       .arg(QStringLiteral("CgiReciverHandler::getNetDataError"))
+                       .arg(error);
     int level = 4;
     if (linkId != -1) {
         text += QStringLiteral(" error linkId= [%1]").arg(linkId);
@@ -307,7 +318,9 @@ void CgiReciverHandler::handleSenderResetNetwork()
     int cgiSize = pendingCount();
     int replySize = replyLinkCount();
     if (cgiSize != 0 || replySize != 0)
-        appLog(4, QStringLiteral("%1 ;(IN),cgiSize =[%2] replySize=[%3] ").arg(name).arg(cgiSize).arg(replySize));
+        appLog(
+            4,
+            QStringLiteral("%1 ;(IN),cgiSize =[%2] replySize=[%3] ").arg(name).arg(cgiSize).arg(replySize));
 
     // The sender reports every request of a run before its manager dies, so
     // what is held now is normally the new run's and stays. A record already
@@ -332,8 +345,8 @@ void CgiReciverHandler::handleSenderResetNetwork()
     for (const CgiLinkData &record : qAsConst(lost)) {
         CgiErrorMsg error;
         error.networkError = QNetworkReply::OperationCanceledError;
-        error.errorString = QString::fromLatin1(
-            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(QNetworkReply::OperationCanceledError));
+        error.errorString = QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+            QNetworkReply::OperationCanceledError));
         error.hasResult = true;
         emit emitRemoveLinkId(record.linkId);
         emit replyCgiResult(CGI_FUNCTION_TYPE(record.cgiType), record.device, error, record.linkId);

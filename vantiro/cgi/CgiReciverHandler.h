@@ -42,7 +42,8 @@ public slots:
     void handleSenderResetNetwork();
 
 signals:
-    void replyCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiErrorMsg cgiErrorMsg, qlonglong linkId);
+    void replyCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiErrorMsg cgiErrorMsg,
+                        qlonglong linkId);
     void replyCgiFinished(qlonglong linkId, QDateTime itemFinish);
     void emitRemoveLinkId(qlonglong linkId);
 

@@ -257,8 +257,9 @@ bool CgiReplyParser::parseFrameRate(const QString &text, PTZDevice &device, cons
     const int rate = value.trimmed().toInt(&ok, 10);
     // A missing or broken value must not pass for a rate of 0 frames.
     if (!ok || rate <= 0) {
-        appLog(7, QStringLiteral("[%1] IP=[%2] frameRate=[%3] unreadable")
-                      .arg(readerName, device.cameraIP, value));
+        appLog(
+            7,
+            QStringLiteral("[%1] IP=[%2] frameRate=[%3] unreadable").arg(readerName, device.cameraIP, value));
         return false;
     }
     device.frameRate = rate;

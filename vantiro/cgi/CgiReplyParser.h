@@ -43,8 +43,9 @@ public:
     // Dialect of an answer by its markers, searched in any letter case; first
     // match wins. DialectUnknown when none is there.
     static int deviceInfoDialect(const QString &text); // "osd_disp=", "<title>", "sys_name="
-    static int streamModeDialect(const QString &text); // "enc_stream_switch:", "vdo_enc_stm=", "sys_vdo_mode="
-    static int frameRateDialect(const QString &text);  // "fps:", "vdo_enc_stm=", "vdo_net_stm_fr,3="
+    static int
+    streamModeDialect(const QString &text);           // "enc_stream_switch:", "vdo_enc_stm=", "sys_vdo_mode="
+    static int frameRateDialect(const QString &text); // "fps:", "vdo_enc_stm=", "vdo_net_stm_fr,3="
     // The webui marker "<title>" in any letter case.
     static bool hasWebuiMarker(const QString &text);
 
@@ -52,8 +53,9 @@ public:
     // recognised or all three values are empty. Whenever the text holds the
     // webui marker the model rule below is applied as well (also when the storks
     // keys were read). readerName starts the log lines.
-    static bool parseDeviceInfo(const QString &text, PTZDevice &device,
-                                const QString &readerName = QStringLiteral("CgiReciverHandler::parseReplyresult"));
+    static bool
+    parseDeviceInfo(const QString &text, PTZDevice &device,
+                    const QString &readerName = QStringLiteral("CgiReciverHandler::parseReplyresult"));
     // Webui cameras always end up with a model of the webui family: an empty
     // model or one of another family becomes "Tracking Camera".
     static void applyWebuiModelRule(PTZDevice &device);
@@ -80,7 +82,8 @@ public:
     // Frame rate into device.frameRate: storks "fps:" up to ";", cgi-bin
     // "vdo_net_stm_fr,3=" up to CR, webui always 30. Fails when no marker is
     // found and when the value is empty, not a whole number, or not above 0.
-    static bool parseFrameRate(const QString &text, PTZDevice &device,
-                               const QString &readerName = QStringLiteral("CgiReciverHandler::replyGetFrameRate"));
+    static bool
+    parseFrameRate(const QString &text, PTZDevice &device,
+                   const QString &readerName = QStringLiteral("CgiReciverHandler::replyGetFrameRate"));
     static constexpr int WebuiFrameRate = 30;
 };

@@ -66,7 +66,8 @@ CgiRequestBuilder::Plan CgiRequestBuilder::planFor(int cgiType, const PTZDevice 
         case ModelFamilies::DialectWebui:
             return plan(b, Get,
                         QStringLiteral("/webui?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_version,3,1&"
-                                       "net_mac,3,1&_=") + r,
+                                       "net_mac,3,1&_=") +
+                            r,
                         false);
         case ModelFamilies::DialectCgiBin:
             return plan(b, Get,
@@ -163,7 +164,8 @@ QUrl CgiRequestBuilder::cameraUrl(const PTZDevice &device, const QString &pathAn
 
 QByteArray CgiRequestBuilder::authorizationValue(const PTZDevice &device)
 {
-    return QByteArrayLiteral("Basic ") + (device.loginAccount + QLatin1Char(':') + device.password).toLocal8Bit().toBase64();
+    return QByteArrayLiteral("Basic ") +
+           (device.loginAccount + QLatin1Char(':') + device.password).toLocal8Bit().toBase64();
 }
 
 QNetworkRequest CgiRequestBuilder::networkRequest(const PTZDevice &device, const Plan &plan)
@@ -174,7 +176,8 @@ QNetworkRequest CgiRequestBuilder::networkRequest(const PTZDevice &device, const
     // An empty POST body goes out as a form either way; saying so keeps the
     // network layer from warning on every factory reset.
     if (plan.method == Post)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
     // The credentials are for this camera only: a redirect is a reply, never followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;

@@ -60,7 +60,8 @@ CgiSenderHandler::CgiSenderHandler(const QString &callerName, QObject *parent)
     qRegisterMetaType<CgiErrorMsg>("CgiErrorMsg");
     qRegisterMetaType<CgiReplyData>("CgiReplyData");
     qRegisterMetaType<QNetworkReply *>("QNetworkReply*");
-    appLog(7, QStringLiteral("%1 ; call from %2").arg(QStringLiteral("CgiSenderHandler::CgiSenderHandler"), callerName));
+    appLog(7, QStringLiteral("%1 ; call from %2")
+                  .arg(QStringLiteral("CgiSenderHandler::CgiSenderHandler"), callerName));
 }
 
 CgiSenderHandler::~CgiSenderHandler()
@@ -70,7 +71,8 @@ CgiSenderHandler::~CgiSenderHandler()
         QMutexLocker lock(&queueMutex);
         cgiQueue.clear();
     }
-    appLog(7, QStringLiteral("%1 ; end from %2").arg(QStringLiteral("CgiSenderHandler::~CgiSenderHandler"), callerName));
+    appLog(7, QStringLiteral("%1 ; end from %2")
+                  .arg(QStringLiteral("CgiSenderHandler::~CgiSenderHandler"), callerName));
 }
 
 void CgiSenderHandler::enqueue(const CgiLinkData &cgiLinkData)
@@ -138,7 +140,8 @@ void CgiSenderHandler::scheduleDrainLocked()
     if (!pump || drainScheduled || cgiQueue.isEmpty() || !sendEnabled.load())
         return;
     drainScheduled = true;
-    QMetaObject::invokeMethod(pump, [this] { drainOne(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pump, [this] { drainOne(); }, Qt::QueuedConnection);
 }
 
 void CgiSenderHandler::run()
@@ -150,8 +153,9 @@ void CgiSenderHandler::run()
     // Camera credentials never go through a proxy.
     manager->setProxy(QNetworkProxy::NoProxy);
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    connect(manager, &QNetworkAccessManager::finished, manager,
-            [this](QNetworkReply *reply) { onReplyFinished(reply); }, Qt::DirectConnection);
+    connect(
+        manager, &QNetworkAccessManager::finished, manager,
+        [this](QNetworkReply *reply) { onReplyFinished(reply); }, Qt::DirectConnection);
     networkManager.store(manager);
 
     QObject runPump;
@@ -211,8 +215,8 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
                   .arg(device.cameraIP));
 
     const QString line = dispatchLine(cgiLinkData.cgiType);
-    const CgiRequestBuilder::Plan plan =
-        CgiRequestBuilder::planFor(cgiLinkData.cgiType, device, QRandomGenerator64::global()->generate() & 0xffffffffu);
+    const CgiRequestBuilder::Plan plan = CgiRequestBuilder::planFor(
+        cgiLinkData.cgiType, device, QRandomGenerator64::global()->generate() & 0xffffffffu);
     if (line.isEmpty() || !plan.supportedKind) {
         // Kinds of the per-request road are not sent from here.
         appLog(3, QStringLiteral("%1 ; cgiType=[%2] is not sent by this thread, linkId=[%3]")
@@ -254,13 +258,14 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
     }
 
     const QNetworkRequest request = CgiRequestBuilder::networkRequest(device, plan);
-    QNetworkReply *reply = plan.method == CgiRequestBuilder::Post ? manager->post(request, QByteArray())
-                                                                  : manager->get(request);
-    appLog(7, QStringLiteral("[%1] %2 %3 linkId=[%4]")
-                  .arg(plan.builderName,
-                       plan.method == CgiRequestBuilder::Post ? QStringLiteral("POST") : QStringLiteral("GET"),
-                       CgiRequestBuilder::redactedUrl(request.url()))
-                  .arg(linkId));
+    QNetworkReply *reply =
+        plan.method == CgiRequestBuilder::Post ? manager->post(request, QByteArray()) : manager->get(request);
+    appLog(7,
+           QStringLiteral("[%1] %2 %3 linkId=[%4]")
+               .arg(plan.builderName,
+                    plan.method == CgiRequestBuilder::Post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                    CgiRequestBuilder::redactedUrl(request.url()))
+               .arg(linkId));
     runReplies.insert(reply, linkId);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, linkId](qint64 received, qint64) {
         if (received > MaxReplyBytes && reply->isRunning()) {
@@ -379,13 +384,14 @@ void CgiSenderHandler::handleTimeOutCgi()
             }
             if (record.replyCgiLink && !record.itemFinish.isValid()) {
                 toAbort << record.linkId;
-                appLog(4, QStringLiteral("[%1] replyCgiLink abort!did=[%2],IP=[%3],hostname=[%4],cgiType=[%5],"
-                                         "itemBegin=[%6]")
-                              .arg(name)
-                              .arg(record.device.did)
-                              .arg(record.device.cameraIP, record.device.hostName)
-                              .arg(record.cgiType)
-                              .arg(record.itemBegin.toString(Qt::TextDate)));
+                appLog(4,
+                       QStringLiteral("[%1] replyCgiLink abort!did=[%2],IP=[%3],hostname=[%4],cgiType=[%5],"
+                                      "itemBegin=[%6]")
+                           .arg(name)
+                           .arg(record.device.did)
+                           .arg(record.device.cameraIP, record.device.hostName)
+                           .arg(record.cgiType)
+                           .arg(record.itemBegin.toString(Qt::TextDate)));
             }
             it = sentCgiMap.erase(it);
             ++removed;
@@ -397,7 +403,8 @@ void CgiSenderHandler::handleTimeOutCgi()
         // Replies belong to the sender thread: it aborts them there.
         QMutexLocker lock(&queueMutex);
         if (pump)
-            QMetaObject::invokeMethod(pump, [this, toAbort] { abortLinks(toAbort); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                pump, [this, toAbort] { abortLinks(toAbort); }, Qt::QueuedConnection);
     }
     if (removed > 0) {
         appLog(4, QStringLiteral("%1 ;(IN) thread id=%2,allcgiSize =[%3] removeCnt=[%4] ")

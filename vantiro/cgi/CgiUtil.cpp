@@ -168,7 +168,8 @@ void CgiUtil::doCgiSendConnect()
         return;
     ++networkReadyCount;
     if (!sender || !sender->hasNetworkManager()) {
-        appLog(2, QStringLiteral("[%1]nullptr networkAccessManager").arg(QStringLiteral("CgiUtil::doCgiSendConnect")));
+        appLog(2, QStringLiteral("[%1]nullptr networkAccessManager")
+                      .arg(QStringLiteral("CgiUtil::doCgiSendConnect")));
         return;
     }
     // The manager's replies are read by the sender itself and reach the
@@ -191,8 +192,8 @@ void CgiUtil::stopNetworkRenewal()
         sender->setSendEnabled(false);
         sender->setRunFlag(false);
     } else {
-        appLog(2,
-               QStringLiteral("[%1]nullptr networkAccessManager").arg(QStringLiteral("CgiUtil::handleClearCgiNetWork")));
+        appLog(2, QStringLiteral("[%1]nullptr networkAccessManager")
+                      .arg(QStringLiteral("CgiUtil::handleClearCgiNetWork")));
     }
     appLog(4, QStringLiteral("clearCgiNetWorkTimer timeOut"));
 }
@@ -202,7 +203,9 @@ void CgiUtil::handleSenderRestart()
     if (!restartAllowed || !sender)
         return;
     sender->start(QThread::InheritPriority);
-    appLog(4, QStringLiteral("[%1]clearCgiNetWorkTimer start").arg(QStringLiteral("CgiUtil::handleSenderRestart")));
+    appLog(
+        4,
+        QStringLiteral("[%1]clearCgiNetWorkTimer start").arg(QStringLiteral("CgiUtil::handleSenderRestart")));
 }
 
 // ---- Requests ----

@@ -11,8 +11,8 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QMultiHash>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
 #include <QStringList>
@@ -67,8 +67,8 @@ public:
     // Requests; GUI thread. Nothing is sent while no operator is logged in.
     void sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, bool setFromTimer);
     // The bytes are copied before the call returns.
-    void sendCgiRequestWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data, int length,
-                                bool setFromTimer);
+    void sendCgiRequestWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,
+                                int length, bool setFromTimer);
     void sendGetDeviceInfoList(const DeviceList &devices);
     void sendGetDeviceInfo(const PTZDevice &device, bool setFromTimer);
     // The firmware operations run whether or not an operator is logged in;
@@ -113,7 +113,8 @@ public slots:
     bool isExistMutexLocked();
 
 private slots:
-    void handleCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiErrorMsg cgiErrorMsg, qlonglong linkId);
+    void handleCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiErrorMsg cgiErrorMsg,
+                         qlonglong linkId);
     void clearCgiMap();
     void getUploadProgressValue(qlonglong linkId, int percent);
     void doCgiSendConnect();
@@ -166,7 +167,7 @@ private:
     Timing timings;
     mutable QMutex linkMapMutex;  // linkMap and keyIndex; always taken first
     mutable QMutex deletionMutex; // deletionList; inside linkMapMutex or alone
-    QMutex busyMutex;     // only tested (isExistMutexLocked)
+    QMutex busyMutex;             // only tested (isExistMutexLocked)
     // GUI thread only: a clean-up or deletion pass is running. The passes
     // process events while they wait; a timer tick delivered meanwhile must
     // not start a second pass over the same lists.

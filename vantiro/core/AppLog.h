@@ -28,8 +28,7 @@ void appLogFormat(int level, const char *format, ...)
 template<typename A, typename... Rest>
 inline void appLog(int level, const char *format, A first, Rest... rest)
 {
-    static_assert(std::is_trivially_copyable<A>::value
-                      && (std::is_trivially_copyable<Rest>::value && ...),
+    static_assert(std::is_trivially_copyable<A>::value && (std::is_trivially_copyable<Rest>::value && ...),
                   "printf-style appLog takes plain values only");
     appLogFormat(level, format, first, rest...);
 }

@@ -10,7 +10,13 @@
 namespace ModelFamilies {
 
 // CGI command dialects, by the path word of their commands.
-enum Dialect { DialectStorks = 0, DialectWebui = 1, DialectCgiBin = 2, DialectUnknown = 3 };
+enum Dialect
+{
+    DialectStorks = 0,
+    DialectWebui = 1,
+    DialectCgiBin = 2,
+    DialectUnknown = 3
+};
 
 constexpr int FamilyCount = 7;
 // The family index of a model that belongs to no family.

@@ -96,7 +96,6 @@ private:
     int cachedLanguage = -1;
 
 public:
-
     // ---- Camera model families and CGI dialects (UtilModelFamily.cpp) ----
     static void initAllSupportListSequence();
     // Family index 0..6, or 7 when the model belongs to no family.

@@ -35,7 +35,8 @@ bool parseHash(const QString &text, ParsedHash &out)
     if (!ok || iterations < MinIterations || iterations > MaxIterations)
         return false;
     const auto decodeStrict = [](const QString &part, QByteArray &bytes) {
-        const auto result = QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto result =
+            QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!result)
             return false;
         bytes = result.decoded;

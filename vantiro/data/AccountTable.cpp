@@ -11,7 +11,8 @@
 #include <QVariant>
 
 const char *const AccountTable::CreateText =
-    "CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT NULL,password TEXT "
+    "CREATE TABLE Account ( aid INTEGER PRIMARY KEY AUTOINCREMENT,userName TEXT UNIQUE NOT NULL,password "
+    "TEXT "
     "NOT NULL,email TEXT NOT NULL,type INTEGER NOT NULL,ownGroup TEXT ,ownCamera TEXT , lastLogin TEXT "
     ",snapshotFolder TEXT )";
 
@@ -36,8 +37,9 @@ void bindAccount(QSqlQuery &query, const PTZAccount &account, const QString &sto
 
 const char *const InsertText = "INSERT INTO Account ( userName, password, email, type, ownGroup, "
                                "ownCamera,lastLogin,snapshotFolder) VALUES ( ?, ?, ?, ?, ?, ?, ? ,?)";
-const char *const UpdateText = "UPDATE Account SET userName = ?, password = ?, email = ?,type = ?, ownGroup = "
-                               "?, ownCamera = ? ,  lastLogin = ?, snapshotFolder = ? WHERE aid = ?";
+const char *const UpdateText =
+    "UPDATE Account SET userName = ?, password = ?, email = ?,type = ?, ownGroup = "
+    "?, ownCamera = ? ,  lastLogin = ?, snapshotFolder = ? WHERE aid = ?";
 } // namespace
 
 bool AccountTable::createTable(QSqlDatabase db)
@@ -61,7 +63,8 @@ PTZAccount AccountTable::defaultAdminAccount()
 {
     PTZAccount admin;
     const QString fallback = QLatin1String(PTZAccount::DefaultAccountName);
-    admin.userName = Util::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"), fallback);
+    admin.userName =
+        Util::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"), fallback);
     admin.password =
         Util::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminPassword"), fallback);
     if (admin.userName.isEmpty())

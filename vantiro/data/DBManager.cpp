@@ -47,12 +47,14 @@ bool readableDatabase(QSqlDatabase &connection, QString &error)
     if (probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && probe.next())
         return true;
     const QString code = probe.lastError().nativeErrorCode();
-    const bool locked = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+    const bool locked =
+        code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
     error = probe.lastError().text();
     if (locked)
-        appLog(2, QStringLiteral("DBManager::openDatabase ; sqlErrLog, Database locked by another connection at "
-                                 "opening: %1")
-                      .arg(error));
+        appLog(2,
+               QStringLiteral("DBManager::openDatabase ; sqlErrLog, Database locked by another connection at "
+                              "opening: %1")
+                   .arg(error));
     return locked;
 }
 
@@ -137,7 +139,8 @@ void DBManager::openDatabase()
         if (openError.trimmed().isEmpty())
             openError = QStringLiteral("unknown error");
         db.close();
-        appLog(2, QStringLiteral("DBManager::openDatabase ; sqlErrLog, Open database failed, file=[%1] error=[%2]")
+        appLog(2, QStringLiteral(
+                      "DBManager::openDatabase ; sqlErrLog, Open database failed, file=[%1] error=[%2]")
                       .arg(file, openError));
     }
 
@@ -222,8 +225,9 @@ QSqlDatabase DBManager::openThreadConnection(ConnectionState &state)
     if (connection.open())
         configureConnection(connection);
     else
-        appLog(2, QStringLiteral("DBManager::openThreadConnection ; sqlErrLog, Open connection [%1] failed: %2")
-                      .arg(state.name, connection.lastError().text()));
+        appLog(2,
+               QStringLiteral("DBManager::openThreadConnection ; sqlErrLog, Open connection [%1] failed: %2")
+                   .arg(state.name, connection.lastError().text()));
     state.appliedBusyTimeout = busyTimeoutMs;
     return connection;
 }
@@ -373,8 +377,8 @@ DeviceList DBManager::queryAccountDevices(int aid)
     if (accountTable.queryByAid(connection, aid, account) != RowLookup::Found)
         return devices;
     const QString groupCameras = groupTable.collectOwnCamera(connection, account.ownGroup);
-    const QString ids = Util::mergeLists(groupCameras, account.ownCamera, QStringLiteral(","), QStringLiteral(","),
-                                         QStringLiteral(","));
+    const QString ids = Util::mergeLists(groupCameras, account.ownCamera, QStringLiteral(","),
+                                         QStringLiteral(","), QStringLiteral(","));
     deviceTable.queryByDidList(connection, ids, devices);
     return devices;
 }
@@ -405,12 +409,14 @@ bool DBManager::verifyAccountPassword(PTZAccount &account, const QString &typedP
         const QString hashed = AccountPassword::hash(typedPassword);
         if (accountTable.updatePassword(connection, account.aid, hashed)) {
             account.password = hashed;
-            appLog(4, QStringLiteral("DBManager::verifyAccountPassword ; password of account [%1] now stored hashed")
+            appLog(4, QStringLiteral(
+                          "DBManager::verifyAccountPassword ; password of account [%1] now stored hashed")
                           .arg(account.userName));
         } else {
-            appLog(2, QStringLiteral("DBManager::verifyAccountPassword ; sqlErrLog, Upgrade password of account "
-                                     "[%1] failed")
-                          .arg(account.userName));
+            appLog(2,
+                   QStringLiteral("DBManager::verifyAccountPassword ; sqlErrLog, Upgrade password of account "
+                                  "[%1] failed")
+                       .arg(account.userName));
         }
     }
     return true;

@@ -172,12 +172,13 @@ private:
 
     int createLink(const DBLinkFamily &family, const char *operation, int object, const QList<int> &ids,
                    const std::function<void(QSqlQuery &)> &bindRow, int &sid);
-    int createMaps(const DBLinkFamily &family, const char *operation, int object, int sid, const QList<int> &ids);
+    int createMaps(const DBLinkFamily &family, const char *operation, int object, int sid,
+                   const QList<int> &ids);
     int insertMapRow(const DBLinkFamily &family, const char *operation, bool groups, int id, int sid);
     int writeMainRow(const DBLinkFamily &family, const char *operation, int sid,
                      const std::function<void(QSqlQuery &)> &bindRow);
-    int modifyLink(const DBLinkFamily &family, const char *operation, int object, int sid, const QList<int> &ids,
-                   const std::function<void(QSqlQuery &)> &bindRow);
+    int modifyLink(const DBLinkFamily &family, const char *operation, int object, int sid,
+                   const QList<int> &ids, const std::function<void(QSqlQuery &)> &bindRow);
     int deleteLink(const DBLinkFamily &family, int sid);
     int deleteMaps(const DBLinkFamily &family, int sid);
     int deleteMapRowsById(const QString &table, const char *column, int id);

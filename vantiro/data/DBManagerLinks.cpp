@@ -12,7 +12,8 @@ namespace {
 const char *const ScheduleCreateText =
     "CREATE TABLE Schedule ( sid INTEGER PRIMARY KEY AUTOINCREMENT,onTime TEXT,offTime TEXT,rebootTime "
     "TEXT,isEnable INTEGER,isMon INTEGER,isTue INTEGER,isWed INTEGER,isThu INTEGER,isFri INTEGER,isSat "
-    "INTEGER,isSun INTEGER, scheduleObject INTEGER, isPowerOn INTEGER, isPowerOff INTEGER, isReboot INTEGER )";
+    "INTEGER,isSun INTEGER, scheduleObject INTEGER, isPowerOn INTEGER, isPowerOff INTEGER, isReboot INTEGER "
+    ")";
 const char *const ScheduleGroupMapCreateText =
     "CREATE TABLE ScheduleGroupMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER REFERENCES Schedule "
     "(sid),gid INTEGER REFERENCES deviceGroup (gid))";
@@ -78,12 +79,14 @@ const DBLinkFamily &scheduleFamily()
         QStringLiteral("Schedule"),
         QStringLiteral("ScheduleDeviceMap"),
         QStringLiteral("ScheduleGroupMap"),
-        QStringLiteral("INSERT INTO Schedule (onTime, offTime, rebootTime, isEnable, isMon, isTue, isWed,isThu, "
-                       "isFri, isSat, isSun, scheduleObject, isPowerOn, isPowerOff, isReboot) VALUES (?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        QStringLiteral("UPDATE Schedule SET onTime = ?, offTime = ?, rebootTime = ?, isEnable = ?, isMon = ?, "
-                       "isTue = ?, isWed = ?, isThu = ?, isFri = ?, isSat = ?, isSun = ?, scheduleObject = ?, "
-                       "isPowerOn = ?, isPowerOff = ?, isReboot = ? WHERE sid = ? collate NOCASE"),
+        QStringLiteral(
+            "INSERT INTO Schedule (onTime, offTime, rebootTime, isEnable, isMon, isTue, isWed,isThu, "
+            "isFri, isSat, isSun, scheduleObject, isPowerOn, isPowerOff, isReboot) VALUES (?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "UPDATE Schedule SET onTime = ?, offTime = ?, rebootTime = ?, isEnable = ?, isMon = ?, "
+            "isTue = ?, isWed = ?, isThu = ?, isFri = ?, isSat = ?, isSun = ?, scheduleObject = ?, "
+            "isPowerOn = ?, isPowerOff = ?, isReboot = ? WHERE sid = ? collate NOCASE"),
         "Create Shdule info failed ",
         "Write schedule failed, invalid sid or deviceName",
         "Query Schedule exist failed",
@@ -100,8 +103,9 @@ const DBLinkFamily &sysNotiFamily()
         QStringLiteral("SystemNotification"),
         QStringLiteral("SysNotiDeviceMap"),
         QStringLiteral("SysNotiGroupMap"),
-        QStringLiteral("INSERT INTO SystemNotification (isEnable, notifyEnum, isEventNotify, isFirmwareNotify, "
-                       "EMail) VALUES (?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO SystemNotification (isEnable, notifyEnum, isEventNotify, isFirmwareNotify, "
+            "EMail) VALUES (?, ?, ?, ?, ?)"),
         QStringLiteral("UPDATE SystemNotification SET isEnable = ?, notifyEnum = ?, isEventNotify = ?, "
                        "isFirmwareNotify = ?, EMail = ? WHERE sid = ? collate NOCASE"),
         "Create SysNoti info failed ",
@@ -178,8 +182,8 @@ int DBManager::createMaps(const DBLinkFamily &family, const char *operation, int
     return DB_OK;
 }
 
-int DBManager::createLink(const DBLinkFamily &family, const char *operation, int object, const QList<int> &ids,
-                          const std::function<void(QSqlQuery &)> &bindRow, int &sid)
+int DBManager::createLink(const DBLinkFamily &family, const char *operation, int object,
+                          const QList<int> &ids, const std::function<void(QSqlQuery &)> &bindRow, int &sid)
 {
     if (!beginTransaction())
         return DB_ERR_SQL;
@@ -216,7 +220,9 @@ int DBManager::writeMainRow(const DBLinkFamily &family, const char *operation, i
         return DB_ERR_INVALID_PARAM;
     }
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE sid=\"%2\" collate NOCASE").arg(family.mainTable).arg(sid))) {
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE sid=\"%2\" collate NOCASE")
+                        .arg(family.mainTable)
+                        .arg(sid))) {
         logSqlError(operation, family.queryExistText);
         return DB_ERR_SQL;
     }
@@ -259,7 +265,8 @@ int DBManager::modifyLink(const DBLinkFamily &family, const char *operation, int
 int DBManager::deleteMapRowsById(const QString &table, const char *column, int id)
 {
     QSqlQuery query(database());
-    return query.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3 ").arg(table, QLatin1String(column)).arg(id))
+    return query.exec(
+               QStringLiteral("DELETE FROM %1 WHERE %2 = %3 ").arg(table, QLatin1String(column)).arg(id))
                ? DB_OK
                : DB_ERR_SQL;
 }
@@ -310,16 +317,17 @@ int DBManager::queryMap(const QString &table, const char *column, const QString 
 
 int DBManager::createScheduleLink(BraxelSchedule &schedule, const QList<int> &ids)
 {
-    return createLink(scheduleFamily(), "createScheduleLink", schedule.scheduleObject, ids,
-                      [&schedule](QSqlQuery &query) { bindSchedule(query, schedule); }, schedule.sid);
+    return createLink(
+        scheduleFamily(), "createScheduleLink", schedule.scheduleObject, ids,
+        [&schedule](QSqlQuery &query) { bindSchedule(query, schedule); }, schedule.sid);
 }
 
 int DBManager::createScheduleMaps(const BraxelSchedule &schedule, const QList<int> &ids)
 {
     if (!beginTransaction())
         return DB_ERR_SQL;
-    return finishTransaction(createMaps(scheduleFamily(), "createScheduleMaps", schedule.scheduleObject,
-                                        schedule.sid, ids));
+    return finishTransaction(
+        createMaps(scheduleFamily(), "createScheduleMaps", schedule.scheduleObject, schedule.sid, ids));
 }
 
 int DBManager::createScheduleDeviceMap(int did, int sid)
@@ -394,29 +402,33 @@ int DBManager::queryAllSchedule(QList<BraxelSchedule> &out)
 
 int DBManager::queryScheduleDeviceMap(ScheduleMap &out)
 {
-    return queryMap(scheduleFamily().deviceMap, "did",
-                    QStringLiteral("DBManager::queryScheduleDeviceMap ; sqlErrLog, Query Schedule exist failed"), out);
+    return queryMap(
+        scheduleFamily().deviceMap, "did",
+        QStringLiteral("DBManager::queryScheduleDeviceMap ; sqlErrLog, Query Schedule exist failed"), out);
 }
 
 int DBManager::queryScheduleGroupMap(ScheduleMap &out)
 {
-    return queryMap(scheduleFamily().groupMap, "gid",
-                    QStringLiteral("DBManager::queryScheduleGroupMap ; sqlErrLog, Query Schedule exist failed"), out);
+    return queryMap(
+        scheduleFamily().groupMap, "gid",
+        QStringLiteral("DBManager::queryScheduleGroupMap ; sqlErrLog, Query Schedule exist failed"), out);
 }
 
 // ---- SystemNotification ----
 
 int DBManager::createSysNotiLink(BraxelNotification &rule, const QList<int> &ids)
 {
-    return createLink(sysNotiFamily(), "createSysNotiLink", rule.notifyEnum, ids,
-                      [&rule](QSqlQuery &query) { bindSysNoti(query, rule); }, rule.sid);
+    return createLink(
+        sysNotiFamily(), "createSysNotiLink", rule.notifyEnum, ids,
+        [&rule](QSqlQuery &query) { bindSysNoti(query, rule); }, rule.sid);
 }
 
 int DBManager::createSysNotiMaps(const BraxelNotification &rule, const QList<int> &ids)
 {
     if (!beginTransaction())
         return DB_ERR_SQL;
-    return finishTransaction(createMaps(sysNotiFamily(), "createSysNotiMaps", rule.notifyEnum, rule.sid, ids));
+    return finishTransaction(
+        createMaps(sysNotiFamily(), "createSysNotiMaps", rule.notifyEnum, rule.sid, ids));
 }
 
 int DBManager::createSysNotiDeviceMap(int did, int sid)
@@ -464,7 +476,8 @@ int DBManager::deleteSysNotiGroupMapByGid(int gid)
 int DBManager::queryAllSysNoti(QList<BraxelNotification> &out)
 {
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT * FROM SystemNotification ORDER BY %1").arg(QStringLiteral("sid ASC"))))
+    if (!query.exec(
+            QStringLiteral("SELECT * FROM SystemNotification ORDER BY %1").arg(QStringLiteral("sid ASC"))))
         return -1;
     QList<BraxelNotification> rows;
     while (query.next()) {
@@ -485,14 +498,16 @@ int DBManager::queryAllSysNoti(QList<BraxelNotification> &out)
 
 int DBManager::querySysNotiDeviceMap(ScheduleMap &out)
 {
-    return queryMap(sysNotiFamily().deviceMap, "did",
-                    QStringLiteral("DBManager::querySysNotiDeviceMap ; sqlErrLog, Query SysNotiDeviceMap exist failed"),
-                    out);
+    return queryMap(
+        sysNotiFamily().deviceMap, "did",
+        QStringLiteral("DBManager::querySysNotiDeviceMap ; sqlErrLog, Query SysNotiDeviceMap exist failed"),
+        out);
 }
 
 int DBManager::querySysNotiGroupMap(ScheduleMap &out)
 {
-    return queryMap(sysNotiFamily().groupMap, "gid",
-                    QStringLiteral("DBManager::querySysNotiGroupMap ; sqlErrLog, Query SysNotiGroupMap exist failed"),
-                    out);
+    return queryMap(
+        sysNotiFamily().groupMap, "gid",
+        QStringLiteral("DBManager::querySysNotiGroupMap ; sqlErrLog, Query SysNotiGroupMap exist failed"),
+        out);
 }

@@ -18,7 +18,8 @@ QString opName(const char *operation)
 
 void logSqlError(const char *operation, const QString &table, const char *text)
 {
-    appLog(2, QStringLiteral("%1 ; sqlErrLog, %2").arg(opName(operation), QString::fromLatin1(text).arg(table)));
+    appLog(2,
+           QStringLiteral("%1 ; sqlErrLog, %2").arg(opName(operation), QString::fromLatin1(text).arg(table)));
 }
 } // namespace
 
@@ -27,8 +28,9 @@ void DBManager::createNDIGroupInfoTable()
     if (tableExists(NDIGroupTable))
         return;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT,remark TEXT)")
-                        .arg(NDIGroupTable)))
+    if (!query.exec(
+            QStringLiteral("CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT,remark TEXT)")
+                .arg(NDIGroupTable)))
         return;
     NDIGroupInfo publicGroup;
     publicGroup.name = QStringLiteral("Public");
@@ -52,7 +54,8 @@ void DBManager::createPresetCruiseTable()
         return;
     QSqlQuery query(db);
     query.exec(
-        QStringLiteral("CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,enable INTEGER,cruise TEXT)")
+        QStringLiteral(
+            "CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,enable INTEGER,cruise TEXT)")
             .arg(presetCruiseTableName));
 }
 
@@ -110,7 +113,9 @@ int DBManager::deleteUidRow(const QString &table, const char *operation, int uid
     if (query.exec(QStringLiteral("DELETE FROM %1 WHERE uid = %2 ").arg(table).arg(uid)))
         return DB_OK;
     if (logFailure)
-        appLog(2, QStringLiteral("%1 ; sqlErrLog, delete uid = %3 from %2 failed").arg(opName(operation), table).arg(uid));
+        appLog(2, QStringLiteral("%1 ; sqlErrLog, delete uid = %3 from %2 failed")
+                      .arg(opName(operation), table)
+                      .arg(uid));
     return DB_ERR_SQL;
 }
 
@@ -133,12 +138,14 @@ bool DBManager::selectAll(const QString &table, const char *operation, bool logF
 
 int DBManager::createNDIGroupInfoItem(NDIGroupInfo &info)
 {
-    return createUidRow(NDIGroupTable, "createNDIGroupInfoItem", QStringLiteral("INSERT INTO %1 (name, remark) VALUES (?, ?)"),
-                        [&info](QSqlQuery &query) {
-                            query.addBindValue(info.name);
-                            query.addBindValue(info.remark);
-                        },
-                        info.uid);
+    return createUidRow(
+        NDIGroupTable, "createNDIGroupInfoItem",
+        QStringLiteral("INSERT INTO %1 (name, remark) VALUES (?, ?)"),
+        [&info](QSqlQuery &query) {
+            query.addBindValue(info.name);
+            query.addBindValue(info.remark);
+        },
+        info.uid);
 }
 
 int DBManager::writeNDIGroupInfo(const NDIGroupInfo &info)
@@ -180,14 +187,15 @@ int DBManager::queryAllNDIGroupInfo(QList<NDIGroupInfo> &out)
 
 int DBManager::createOneRecordingFileInfo(RecordingFileInfo &info)
 {
-    return createUidRow(recordingFileTableName, "createOneRecordingFileInfo",
-                        QStringLiteral("INSERT INTO %1 (did, allocate, enable) VALUES (?, ?, ?)"),
-                        [&info](QSqlQuery &query) {
-                            query.addBindValue(info.did);
-                            query.addBindValue(info.allocate);
-                            query.addBindValue(info.enable);
-                        },
-                        info.uid);
+    return createUidRow(
+        recordingFileTableName, "createOneRecordingFileInfo",
+        QStringLiteral("INSERT INTO %1 (did, allocate, enable) VALUES (?, ?, ?)"),
+        [&info](QSqlQuery &query) {
+            query.addBindValue(info.did);
+            query.addBindValue(info.allocate);
+            query.addBindValue(info.enable);
+        },
+        info.uid);
 }
 
 int DBManager::writeRecordingFileInfo(const RecordingFileInfo &info)
@@ -228,14 +236,15 @@ int DBManager::queryAllRecordingFileInfo(QList<RecordingFileInfo> &out)
 
 int DBManager::createOnePresetCruiseInfo(PresetCruiseInfo &info)
 {
-    return createUidRow(presetCruiseTableName, "createOnePresetCruiseInfo",
-                        QStringLiteral("INSERT INTO %1 (did, cruise, enable) VALUES (?, ?, ?)"),
-                        [&info](QSqlQuery &query) {
-                            query.addBindValue(info.did);
-                            query.addBindValue(info.cruise.join(QLatin1Char('#')));
-                            query.addBindValue(info.enable ? 1 : 0);
-                        },
-                        info.uid);
+    return createUidRow(
+        presetCruiseTableName, "createOnePresetCruiseInfo",
+        QStringLiteral("INSERT INTO %1 (did, cruise, enable) VALUES (?, ?, ?)"),
+        [&info](QSqlQuery &query) {
+            query.addBindValue(info.did);
+            query.addBindValue(info.cruise.join(QLatin1Char('#')));
+            query.addBindValue(info.enable ? 1 : 0);
+        },
+        info.uid);
 }
 
 int DBManager::writePresetCruiseInfo(const PresetCruiseInfo &info)

@@ -11,17 +11,19 @@
 
 const char *const DeviceTable::CreateText =
     "CREATE TABLE Device ( did INTEGER PRIMARY KEY AUTOINCREMENT,cameraName TEXT NOT NULL,cameraIP "
-    "TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, inGroup TEXT, cameraModel TEXT, "
+    "TEXT,cameraMAC TEXT,port TEXT, loginAccount TEXT, password TEXT,remark TEXT, inGroup TEXT, cameraModel "
+    "TEXT, "
     "firmwareVer TEXT,lastUpdateExeTime TEXT,lastUpdateDoneTime TEXT,hostName TEXT )";
 
 namespace {
-const char *const InsertText =
-    "INSERT INTO Device ( cameraName, cameraIP,cameraMAC, port, loginAccount,  "
-    "password,remark,inGroup,cameraModel,firmwareVer,lastUpdateExeTime,lastUpdateDoneTime,hostName)VALUES ( ?, ?, "
-    "?, ?, ?, ?, ?, ?,?,?,?,?,?)";
+const char *const InsertText = "INSERT INTO Device ( cameraName, cameraIP,cameraMAC, port, loginAccount,  "
+                               "password,remark,inGroup,cameraModel,firmwareVer,lastUpdateExeTime,"
+                               "lastUpdateDoneTime,hostName)VALUES ( ?, ?, "
+                               "?, ?, ?, ?, ?, ?,?,?,?,?,?)";
 const char *const UpdateText =
     "UPDATE Device SET cameraName = ?, cameraIP = ?,  cameraMAC = ?,port = ?, loginAccount = ?, password = "
-    "?,remark = ?,inGroup=? ,cameraModel=?, firmwareVer=?,lastUpdateExeTime=?,lastUpdateDoneTime =? , hostName=?  "
+    "?,remark = ?,inGroup=? ,cameraModel=?, firmwareVer=?,lastUpdateExeTime=?,lastUpdateDoneTime =? , "
+    "hostName=?  "
     "WHERE did = ?";
 } // namespace
 
@@ -51,10 +53,10 @@ QString DeviceTable::normalizedAddress(const QString &address)
 
 void DeviceTable::bindTexts(QSqlQuery &query, const PTZDevice &device)
 {
-    for (const QString *text : {&device.cameraName, &device.cameraIP, &device.cameraMAC, &device.port,
-                                &device.loginAccount, &device.password, &device.remark, &device.inGroup,
-                                &device.cameraModel, &device.firmwareVer, &device.lastUpdateExeTime,
-                                &device.lastUpdateDoneTime, &device.hostName})
+    for (const QString *text :
+         {&device.cameraName, &device.cameraIP, &device.cameraMAC, &device.port, &device.loginAccount,
+          &device.password, &device.remark, &device.inGroup, &device.cameraModel, &device.firmwareVer,
+          &device.lastUpdateExeTime, &device.lastUpdateDoneTime, &device.hostName})
         query.addBindValue(text->isNull() ? QStringLiteral("") : *text); // cameraName is NOT NULL
 }
 
@@ -134,7 +136,8 @@ bool DeviceTable::queryByDidList(QSqlDatabase db, const QString &ids, DeviceList
         return true;
     }
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("SELECT * FROM Device where did in (%1)").arg(SqlIdList::placeholders(dids.size()))))
+    if (!query.prepare(QStringLiteral("SELECT * FROM Device where did in (%1)")
+                           .arg(SqlIdList::placeholders(dids.size()))))
         return false;
     SqlIdList::bind(query, dids);
     if (!query.exec())

@@ -9,12 +9,14 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-const char *const GroupTable::CreateText = "CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY "
-                                           "AUTOINCREMENT,groupName TEXT NOT NULL ,ownCamera TEXT ,gOrder INTEGER )";
+const char *const GroupTable::CreateText =
+    "CREATE TABLE deviceGroup  ( gid INTEGER PRIMARY KEY "
+    "AUTOINCREMENT,groupName TEXT NOT NULL ,ownCamera TEXT ,gOrder INTEGER )";
 
 namespace {
 const char *const InsertText = "INSERT INTO deviceGroup  ( groupName, ownCamera,gOrder)VALUES ( ?, ?, ?)";
-const char *const UpdateText = "UPDATE deviceGroup  SET groupName = ?, ownCamera = ?, gOrder = ? WHERE gid = ?";
+const char *const UpdateText =
+    "UPDATE deviceGroup  SET groupName = ?, ownCamera = ?, gOrder = ? WHERE gid = ?";
 
 // groupName is NOT NULL: an unset text is stored as "".
 void bindGroup(QSqlQuery &query, const PTZGroup &group)
@@ -102,7 +104,8 @@ bool GroupTable::queryByGidList(QSqlDatabase db, const QString &gids, QList<PTZG
         return true;
     }
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("SELECT * FROM deviceGroup where gid in (%1)").arg(SqlIdList::placeholders(ids.size()))))
+    if (!query.prepare(QStringLiteral("SELECT * FROM deviceGroup where gid in (%1)")
+                           .arg(SqlIdList::placeholders(ids.size()))))
         return false;
     SqlIdList::bind(query, ids);
     if (!query.exec())

@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-const char *const OrderTable::CreateText =
-    "CREATE TABLE deviceOrder  ( gid INTEGER NOT NULL ,did INTEGER NOT NULL ,dOrder INTEGER ,PRIMARY KEY(gid,did) )";
+const char *const OrderTable::CreateText = "CREATE TABLE deviceOrder  ( gid INTEGER NOT NULL ,did INTEGER "
+                                           "NOT NULL ,dOrder INTEGER ,PRIMARY KEY(gid,did) )";
 
 bool OrderTable::createTable(QSqlDatabase db)
 {

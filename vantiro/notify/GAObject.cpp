@@ -1,6 +1,8 @@
 #include "GAObject.h"
 
-GAObject::GAObject(int id, QString body, GAIdentity ids) : GAUploadTask(id, std::move(body), std::move(ids)) {}
+GAObject::GAObject(int id, QString body, GAIdentity ids) : GAUploadTask(id, std::move(body), std::move(ids))
+{
+}
 
 QUrl GAObject::uploadUrl(const GAIdentity &ids)
 {

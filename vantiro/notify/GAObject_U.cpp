@@ -1,6 +1,7 @@
 #include "GAObject_U.h"
 
-GAObject_U::GAObject_U(int id, QString body, GAIdentity ids) : GAUploadTask(id, std::move(body), std::move(ids))
+GAObject_U::GAObject_U(int id, QString body, GAIdentity ids)
+    : GAUploadTask(id, std::move(body), std::move(ids))
 {
 }
 

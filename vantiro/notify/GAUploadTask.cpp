@@ -43,7 +43,8 @@ void GAUploadTask::run()
     }
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (!ok)
-        appLog(2, QStringLiteral("%1 ; error: %2 ; cmd: %3").arg(logName()).arg(int(reply->error())).arg(body));
+        appLog(2,
+               QStringLiteral("%1 ; error: %2 ; cmd: %3").arg(logName()).arg(int(reply->error())).arg(body));
     delete reply;
     emit emitResult(ok, QString::number(id));
 }

@@ -137,22 +137,24 @@ QString GoogleAnalyticsManager::appendNumberParam(QString params, QString key, i
 QString GoogleAnalyticsManager::makeGABody(QString eventName, QString params) const
 {
     // Field names as the collection service publishes them.
-    const QString body = QStringLiteral("{") + QStringLiteral("\"client_id\":%1,").arg(jsonString(ids.clientId)) +
-                         QStringLiteral("\"user_id\":%1,").arg(jsonString(ids.userId)) +
-                         QStringLiteral("\"non_personalized_ads\":false,") + QStringLiteral("\"events\":[{") +
-                         QStringLiteral("\"name\":%1,").arg(jsonString(eventName)) + QStringLiteral("\"params\":{") +
-                         params + QStringLiteral("}") + QStringLiteral("}]}");
+    const QString body =
+        QStringLiteral("{") + QStringLiteral("\"client_id\":%1,").arg(jsonString(ids.clientId)) +
+        QStringLiteral("\"user_id\":%1,").arg(jsonString(ids.userId)) +
+        QStringLiteral("\"non_personalized_ads\":false,") + QStringLiteral("\"events\":[{") +
+        QStringLiteral("\"name\":%1,").arg(jsonString(eventName)) + QStringLiteral("\"params\":{") + params +
+        QStringLiteral("}") + QStringLiteral("}]}");
     appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("GoogleAnalyticsManager::makeGABody"), body));
     return body;
 }
 
-QString GoogleAnalyticsManager::legacyBody(const QString &category, const QString &action, const QString &labelWire,
-                                           const QString &value) const
+QString GoogleAnalyticsManager::legacyBody(const QString &category, const QString &action,
+                                           const QString &labelWire, const QString &value) const
 {
     return QStringLiteral("v=1&t=event") + QStringLiteral("&tid=%1").arg(formValue(ids.trackerId)) +
            QStringLiteral("&cid=%1").arg(formValue(ids.clientId)) +
-           QStringLiteral("&ec=%1").arg(formValue(category)) + QStringLiteral("&ea=%1").arg(formValue(action)) +
-           QStringLiteral("&el=%1").arg(labelWire) + QStringLiteral("&ev=%1").arg(formValue(value));
+           QStringLiteral("&ec=%1").arg(formValue(category)) +
+           QStringLiteral("&ea=%1").arg(formValue(action)) + QStringLiteral("&el=%1").arg(labelWire) +
+           QStringLiteral("&ev=%1").arg(formValue(value));
 }
 
 QString GoogleAnalyticsManager::makeGABody_U(int category, QString action, QString label, QString value) const
@@ -211,8 +213,8 @@ void GoogleAnalyticsManager::sendButtonClicked(QString buttonName, QString extra
     if (!extraParams.isEmpty())
         params += QLatin1Char(',') + extraParams;
     appendGAItem(GA_ITEM_NEW, makeGABody(GA_EVENT_BUTTON_CLICKED, params));
-    appendGAItem_U(GA_ITEM_NEW, legacyBody(QStringLiteral("ButtonClicked"), buttonName, makeSafeLabel(extraParams),
-                                           QStringLiteral("1")));
+    appendGAItem_U(GA_ITEM_NEW, legacyBody(QStringLiteral("ButtonClicked"), buttonName,
+                                           makeSafeLabel(extraParams), QStringLiteral("1")));
 }
 
 void GoogleAnalyticsManager::sendWindowChange(QString windowName, QString extraParams)
@@ -221,15 +223,16 @@ void GoogleAnalyticsManager::sendWindowChange(QString windowName, QString extraP
     if (!extraParams.isEmpty())
         params += QLatin1Char(',') + extraParams;
     appendGAItem(GA_ITEM_NEW, makeGABody(GA_EVENT_WINDOW_CHANGE, params));
-    appendGAItem_U(GA_ITEM_NEW, legacyBody(QStringLiteral("WindowChange"), windowName, makeSafeLabel(extraParams),
-                                           QStringLiteral("1")));
+    appendGAItem_U(GA_ITEM_NEW, legacyBody(QStringLiteral("WindowChange"), windowName,
+                                           makeSafeLabel(extraParams), QStringLiteral("1")));
 }
 
 void GoogleAnalyticsManager::sendStayTime(QString pageName, uint seconds)
 {
     appendGAItem(GA_ITEM_NEW, makeGABody(QStringLiteral("%1_%2").arg(GA_EVENT_STAY_TIME, pageName),
                                          appendNumberParam(QString(), GA_PARAM_TIME, int(seconds))));
-    appendGAItem_U(GA_ITEM_NEW, makeGABody_U(CategoryStayTime, pageName, QString(), QString::number(seconds)));
+    appendGAItem_U(GA_ITEM_NEW,
+                   makeGABody_U(CategoryStayTime, pageName, QString(), QString::number(seconds)));
 }
 
 void GoogleAnalyticsManager::sendStringParamEvent(QString eventName, QString key, QString value)
@@ -352,7 +355,8 @@ bool GoogleAnalyticsManager::processLegacyItem()
         break;
     case GA_ITEM_REMOVE:
         if (deleteDataToDb(item.data) != DB_OK)
-            appLog(2, QStringLiteral("%1 ; delete db fail: %2").arg(QStringLiteral("GoogleAnalyticsManager::run"), item.data));
+            appLog(2, QStringLiteral("%1 ; delete db fail: %2")
+                          .arg(QStringLiteral("GoogleAnalyticsManager::run"), item.data));
         --runningTaskCount;
         return true;
     default:
@@ -500,8 +504,8 @@ void GoogleAnalyticsManager::uploadLastData()
         }
         kept = storedRowLimit;
     }
-    appendGAItem(GA_ITEM_NEW,
-                 makeGABody(GA_EVENT_UPLOAD_DATA, appendNumberParam(QString(), GA_PARAM_NUMBER, residueItemCount)));
+    appendGAItem(GA_ITEM_NEW, makeGABody(GA_EVENT_UPLOAD_DATA,
+                                         appendNumberParam(QString(), GA_PARAM_NUMBER, residueItemCount)));
     appendGAItem_U(GA_ITEM_NEW,
                    makeGABody_U(CategoryUploadLastData, QString(), GA_PARAM_NUMBER, QString::number(kept)));
 
@@ -547,7 +551,9 @@ void GoogleAnalyticsManager::readyToClose()
     }
     if (runningTaskCount != 0) {
         for (int pass = 0; pass < closeWaitSteps; ++pass) {
-            appLog(7, QStringLiteral("%1 wait , runningTaskCount = %2").arg(method).arg(runningTaskCount.load()));
+            appLog(
+                7,
+                QStringLiteral("%1 wait , runningTaskCount = %2").arg(method).arg(runningTaskCount.load()));
             Util::waitMs(closeWaitStepMs);
             if (runningTaskCount == 0) {
                 appLog(7, QStringLiteral("%1 wait break").arg(method));
@@ -555,7 +561,9 @@ void GoogleAnalyticsManager::readyToClose()
             }
         }
         if (runningTaskCount != 0)
-            appLog(2, QStringLiteral("%1 timeout runningTaskCount = %2").arg(method).arg(runningTaskCount.load()));
+            appLog(
+                2,
+                QStringLiteral("%1 timeout runningTaskCount = %2").arg(method).arg(runningTaskCount.load()));
     }
     runFlag = false;
     wake();

@@ -20,8 +20,8 @@ std::atomic<int> defaultTimeoutMs{30000};
 } // namespace
 
 SendEmail::SendEmail(QString recipient, QString content)
-    : recipient(std::move(recipient)), content(std::move(content)),
-      manager(new QNetworkAccessManager), timeoutMs(defaultTimeoutMs.load()), deadline(new QTimer(this))
+    : recipient(std::move(recipient)), content(std::move(content)), manager(new QNetworkAccessManager),
+      timeoutMs(defaultTimeoutMs.load()), deadline(new QTimer(this))
 {
     deadline->setSingleShot(true);
     connect(manager, &QNetworkAccessManager::finished, this, &SendEmail::requestFinished);
@@ -67,7 +67,8 @@ QUrl SendEmail::relayUrl(QString *why)
     } else {
         url = QUrl(text, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty()) {
-            reason = QStringLiteral("mail relay URL is not valid (%1/%2)").arg(relayUrlGroup(), relayUrlKey());
+            reason =
+                QStringLiteral("mail relay URL is not valid (%1/%2)").arg(relayUrlGroup(), relayUrlKey());
             url = QUrl();
         } else if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
             // Passwords travel in these mails: never in clear.

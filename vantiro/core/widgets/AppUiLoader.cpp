@@ -36,7 +36,8 @@ void registerOwnClasses()
         reg.factories.insert(QStringLiteral("ClickableLabel"), AppUiLoader::factoryFor<ClickableLabel>());
         reg.factories.insert(QStringLiteral("CameraComboBox"), AppUiLoader::factoryFor<CameraComboBox>());
         reg.factories.insert(QStringLiteral("CustPushButton"), AppUiLoader::factoryFor<CustPushButton>());
-        reg.factories.insert(QStringLiteral("CustomLineEditText"), AppUiLoader::factoryFor<CustomLineEditText>());
+        reg.factories.insert(QStringLiteral("CustomLineEditText"),
+                             AppUiLoader::factoryFor<CustomLineEditText>());
         return true;
     }();
     Q_UNUSED(done)
@@ -112,7 +113,8 @@ QWidget *AppUiLoader::loadForm(QWidget *dialog, const QString &formName)
     QWidget *form = loader.load(&file, dialog);
     file.close();
     if (!form) {
-        appLog(2, QStringLiteral("AppUiLoader::loadForm cannot load [%1] : %2").arg(path, loader.errorString()));
+        appLog(2,
+               QStringLiteral("AppUiLoader::loadForm cannot load [%1] : %2").arg(path, loader.errorString()));
         return nullptr;
     }
     QMetaObject::connectSlotsByName(dialog);

@@ -25,8 +25,7 @@ public:
     // Registers (or replaces) the factory of a class name; names compare exactly.
     static void registerWidget(const QString &className, Factory factory);
     // The usual factory: T(parent), then QObject::setObjectName.
-    template<class T>
-    static Factory factoryFor()
+    template<class T> static Factory factoryFor()
     {
         return [](QWidget *parent, const QString &objectName) -> QWidget * {
             auto *widget = new T(parent);
@@ -34,8 +33,7 @@ public:
             return widget;
         };
     }
-    template<class T>
-    static void registerClass(const QString &className)
+    template<class T> static void registerClass(const QString &className)
     {
         registerWidget(className, factoryFor<T>());
     }

@@ -9,7 +9,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-CheckboxHeader::CheckboxHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+CheckboxHeader::CheckboxHeader(Qt::Orientation orientation, QWidget *parent)
+    : QHeaderView(orientation, parent)
 {
 }
 

@@ -20,8 +20,10 @@ void CustComboBox::setComboStyleSheet(const QString &sheet)
     if (!showText)
         rules += QStringLiteral("color:rgba(0, 0, 0, 0%);selection-color:rgba(0, 0, 0, 0%);");
     if (!showSelection)
-        rules += QStringLiteral("selection-background-color: rgba(255 , 0 , 0 , 0%);background-color:rgba(255 , 0 , 0 , 0%);");
-    setStyleSheet(rules.isEmpty() ? sheet : sheet + QStringLiteral(" QComboBox {") + rules + QLatin1Char('}'));
+        rules += QStringLiteral(
+            "selection-background-color: rgba(255 , 0 , 0 , 0%);background-color:rgba(255 , 0 , 0 , 0%);");
+    setStyleSheet(rules.isEmpty() ? sheet
+                                  : sheet + QStringLiteral(" QComboBox {") + rules + QLatin1Char('}'));
 }
 
 void CustComboBox::showPopup()

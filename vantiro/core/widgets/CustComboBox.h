@@ -10,7 +10,13 @@ class CustComboBox : public QComboBox
 
 public:
     // Where the pop-up opens.
-    enum PopupPosition { PopupAbove = 0, PopupLeft = 1, PopupRight = 2, PopupDefault = 3 };
+    enum PopupPosition
+    {
+        PopupAbove = 0,
+        PopupLeft = 1,
+        PopupRight = 2,
+        PopupDefault = 3
+    };
 
     explicit CustComboBox(QWidget *parent = nullptr);
 

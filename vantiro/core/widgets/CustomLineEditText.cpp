@@ -32,14 +32,16 @@ CustomLineEditText::CustomLineEditText(QWidget *parent) : QLineEdit(parent)
 
 QString CustomLineEditText::greyStyle()
 {
-    return QStringLiteral("QLineEdit{border: 1px solid #565656;border-radius:5px;background-color: "
-                          "#0e0e0e;color:#565656;}                         QLineEdit:disabled{color:#565656;}");
+    return QStringLiteral(
+        "QLineEdit{border: 1px solid #565656;border-radius:5px;background-color: "
+        "#0e0e0e;color:#565656;}                         QLineEdit:disabled{color:#565656;}");
 }
 
 QString CustomLineEditText::normalStyle()
 {
-    return QStringLiteral("QLineEdit{border: 1px solid #565656;border-radius:5px;background-color: "
-                          "#0e0e0e;color:#ffffff;}                        QLineEdit:disabled{color:#565656;}");
+    return QStringLiteral(
+        "QLineEdit{border: 1px solid #565656;border-radius:5px;background-color: "
+        "#0e0e0e;color:#ffffff;}                        QLineEdit:disabled{color:#565656;}");
 }
 
 void CustomLineEditText::setNormalStyle()

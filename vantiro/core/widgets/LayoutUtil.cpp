@@ -7,9 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
-LayoutUtil::LayoutUtil(QObject *parent) : QObject(parent)
-{
-}
+LayoutUtil::LayoutUtil(QObject *parent) : QObject(parent) {}
 
 LayoutUtil::~LayoutUtil() = default;
 

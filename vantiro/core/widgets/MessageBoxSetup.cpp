@@ -14,7 +14,8 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
                                   QWidget *const *buttons, int buttonCount)
 {
     box->setWindowTitle(QStringLiteral(" "));
-    box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                        Qt::WindowCloseButtonHint);
     const double scale = Util::getAppScale();
     if (message) {
         message->setWordWrap(true);

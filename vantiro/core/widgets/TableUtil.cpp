@@ -27,11 +27,12 @@ TableUtil::TableUtil()
 
 QString TableUtil::tableStyleSheet()
 {
-    return QStringLiteral("QTableWidget{color:#FFFFFF; background-color : #313131;}QTableView::item {border-bottom : "
-                          "1px solid #1a1a1a;    background-color : %1;padding-left: %2px;}"
-                          "QTableView::item:selected{ background-color: #004b7d; }"
-                          "QTableView::item:selected:!active{    color: #FFFFFF;}"
-                          "QToolTip{background: white;color:black;}")
+    return QStringLiteral(
+               "QTableWidget{color:#FFFFFF; background-color : #313131;}QTableView::item {border-bottom : "
+               "1px solid #1a1a1a;    background-color : %1;padding-left: %2px;}"
+               "QTableView::item:selected{ background-color: #004b7d; }"
+               "QTableView::item:selected:!active{    color: #FFFFFF;}"
+               "QToolTip{background: white;color:black;}")
         .arg(is720() ? QStringLiteral("none") : QStringLiteral("#313131"))
         .arg(is720() ? 9 : 15);
 }
@@ -59,7 +60,8 @@ void TableUtil::setCellEnabled(QTableWidget *table, int row, int column, bool en
         child->setEnabled(enabled);
 }
 
-bool TableUtil::setCellText(QTableWidget *table, int row, int column, const QString &text, const QColor *color)
+bool TableUtil::setCellText(QTableWidget *table, int row, int column, const QString &text,
+                            const QColor *color)
 {
     QTableWidgetItem *item = table ? table->item(row, column) : nullptr;
     if (!item)
@@ -78,7 +80,8 @@ QString TableUtil::labelSheet(int kind)
         rules = QStringLiteral("color:white;") + QStringLiteral("background-color: red;");
         break;
     case LabelNdi:
-        rules = QStringLiteral("color:rgb(128, 128, 128);") + QStringLiteral("background-color: rgba(255, 255, 255, 0);");
+        rules = QStringLiteral("color:rgb(128, 128, 128);") +
+                QStringLiteral("background-color: rgba(255, 255, 255, 0);");
         break;
     default:
         rules = QStringLiteral("color:white;") + QStringLiteral("background-color: rgba(255, 255, 255, 0);");
@@ -109,8 +112,8 @@ QLabel *TableUtil::ensureCellLabel(QTableWidget *table, int row, int column, con
     return label;
 }
 
-void TableUtil::setCellLabelText(QTableWidget *table, int row, int column, const QString &text, double pointSize,
-                                 int kind) const
+void TableUtil::setCellLabelText(QTableWidget *table, int row, int column, const QString &text,
+                                 double pointSize, int kind) const
 {
     if (!table)
         return;
@@ -133,8 +136,8 @@ int TableUtil::deviceLabelKind(const PTZDevice &device)
     return LabelNormal;
 }
 
-void TableUtil::setDeviceCellLabel(QTableWidget *table, int row, int column, const QString &text, double pointSize,
-                                   const PTZDevice &device) const
+void TableUtil::setDeviceCellLabel(QTableWidget *table, int row, int column, const QString &text,
+                                   double pointSize, const PTZDevice &device) const
 {
     setCellLabelText(table, row, column, text, pointSize, deviceLabelKind(device));
 }

@@ -16,7 +16,12 @@ class TableUtil
 {
 public:
     // Colour kinds of label cells.
-    enum LabelKind { LabelNormal = 0, LabelConflict = 1, LabelNdi = 2 };
+    enum LabelKind
+    {
+        LabelNormal = 0,
+        LabelConflict = 1,
+        LabelNdi = 2
+    };
 
     TableUtil();
 
@@ -24,7 +29,8 @@ public:
     static QString tableStyleSheet();
     static void setTransparentCheckbox(QCheckBox *box);
     static void setCellEnabled(QTableWidget *table, int row, int column, bool enabled);
-    static bool setCellText(QTableWidget *table, int row, int column, const QString &text, const QColor *color);
+    static bool setCellText(QTableWidget *table, int row, int column, const QString &text,
+                            const QColor *color);
     static void setCellLabelColor(QTableWidget *table, int row, int column, int kind);
     static QString labelSheet(int kind);
     void setCellLabelText(QTableWidget *table, int row, int column, const QString &text, double pointSize,

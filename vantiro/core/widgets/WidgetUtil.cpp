@@ -47,7 +47,8 @@ QString WidgetUtil::readStyleSheet(const QString &fileName)
 
 void WidgetUtil::setCheckboxStyle(QWidget *widget)
 {
-    appendSheet(widget, readStyleSheet(is720() ? QStringLiteral("checkbox_728.qss") : QStringLiteral("checkbox_1080.qss")));
+    appendSheet(widget, readStyleSheet(is720() ? QStringLiteral("checkbox_728.qss")
+                                               : QStringLiteral("checkbox_1080.qss")));
 }
 
 void WidgetUtil::setRadioButtonStyle(QWidget *widget)
@@ -66,21 +67,22 @@ void WidgetUtil::setSliderStyle(QWidget *widget)
 
 void WidgetUtil::setTableHeaderStyle(QWidget *widget)
 {
-    appendSheet(widget,
-                readStyleSheet(is720() ? QStringLiteral("tableheader_720.qss") : QStringLiteral("tableheader_1080.qss")));
+    appendSheet(widget, readStyleSheet(is720() ? QStringLiteral("tableheader_720.qss")
+                                               : QStringLiteral("tableheader_1080.qss")));
 }
 
 QString WidgetUtil::tableVerticalScrollBarSheet()
 {
     const bool small = is720();
-    return QStringLiteral("QScrollBar:vertical{width:%1px;background:transparent;padding-top:16px;padding-bottom:16px;"
-                          "border-left:1px solid #313131;border-right:1px solid #313131;}"
-                          "QScrollBar::handle:vertical{background:gray;border-radius:%2px;min-height:%3px;}"
-                          "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:#313131;}"
-                          "QScrollBar::sub-line:vertical{border-top:0px solid #282828;height:16px;"
-                          "subcontrol-position:top;subcontrol-origin:margin;image:url(%4ptz_up_hover.png);}"
-                          "QScrollBar::add-line:vertical{height:16px;subcontrol-position:bottom;"
-                          "subcontrol-origin:margin;image:url(%4ptz_dw_hover.png);}")
+    return QStringLiteral(
+               "QScrollBar:vertical{width:%1px;background:transparent;padding-top:16px;padding-bottom:16px;"
+               "border-left:1px solid #313131;border-right:1px solid #313131;}"
+               "QScrollBar::handle:vertical{background:gray;border-radius:%2px;min-height:%3px;}"
+               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:#313131;}"
+               "QScrollBar::sub-line:vertical{border-top:0px solid #282828;height:16px;"
+               "subcontrol-position:top;subcontrol-origin:margin;image:url(%4ptz_up_hover.png);}"
+               "QScrollBar::add-line:vertical{height:16px;subcontrol-position:bottom;"
+               "subcontrol-origin:margin;image:url(%4ptz_dw_hover.png);}")
         .arg(small ? 14 : 20)
         .arg(small ? 6 : 9)
         .arg(small ? 40 : 60)
@@ -90,13 +92,14 @@ QString WidgetUtil::tableVerticalScrollBarSheet()
 QString WidgetUtil::tableHorizontalScrollBarSheet()
 {
     const bool small = is720();
-    return QStringLiteral("QScrollBar:horizontal{background:#313131;padding-left:%1px;padding-right:%1px;}"
-                          "QScrollBar::handle:horizontal{background:gray;border-radius:6px;min-width:%2px;}"
-                          "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:#313131;}"
-                          "QScrollBar::sub-line:horizontal{width:16px;subcontrol-position:left;"
-                          "subcontrol-origin:margin;image:url(%3ptz_left_hover.png);}"
-                          "QScrollBar::add-line:horizontal{width:16px;subcontrol-position:right;"
-                          "subcontrol-origin:margin;image:url(%3ptz_right_hover.png);}")
+    return QStringLiteral(
+               "QScrollBar:horizontal{background:#313131;padding-left:%1px;padding-right:%1px;}"
+               "QScrollBar::handle:horizontal{background:gray;border-radius:6px;min-width:%2px;}"
+               "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:#313131;}"
+               "QScrollBar::sub-line:horizontal{width:16px;subcontrol-position:left;"
+               "subcontrol-origin:margin;image:url(%3ptz_left_hover.png);}"
+               "QScrollBar::add-line:horizontal{width:16px;subcontrol-position:right;"
+               "subcontrol-origin:margin;image:url(%3ptz_right_hover.png);}")
         .arg(small ? 11 : 16)
         .arg(small ? 50 : 70)
         .arg(pictureFolder());
@@ -166,9 +169,7 @@ void WidgetUtil::setWidgetBackground(QWidget *widget, const QColor &background, 
     widget->update();
 }
 
-void WidgetUtil::emptyWidgetHook(QWidget *, bool)
-{
-}
+void WidgetUtil::emptyWidgetHook(QWidget *, bool) {}
 
 void WidgetUtil::connectClickableLabel(ClickableLabel *label, QObject *receiver, const char *pressedSlot,
                                        const char *clickedSlot, const char *enterSlot, const char *leaveSlot)

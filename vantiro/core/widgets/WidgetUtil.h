@@ -60,7 +60,8 @@ public:
     static void clearTableWidget(QTableWidget *table);
 
     // The program's modal message box (labelMode: message on the label page).
-    static void showMessage(const QString &title, const QString &text, QWidget *parent, bool labelMode = true);
+    static void showMessage(const QString &title, const QString &text, QWidget *parent,
+                            bool labelMode = true);
     // The yes/no box; true when its OK button closed it. Empty button texts keep
     // "OK" and "Cancel".
     static bool askYesNo(const QString &title, const QString &text, QWidget *parent,

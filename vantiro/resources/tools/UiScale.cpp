@@ -21,9 +21,9 @@ namespace {
 constexpr int WidgetSizeMax = 16777215;
 
 const QStringList ScaledNumberProperties = {
-    QStringLiteral("leftMargin"), QStringLiteral("topMargin"), QStringLiteral("rightMargin"),
-    QStringLiteral("bottomMargin"), QStringLiteral("spacing"), QStringLiteral("horizontalSpacing"),
-    QStringLiteral("verticalSpacing"), QStringLiteral("margin"), QStringLiteral("indent")};
+    QStringLiteral("leftMargin"),      QStringLiteral("topMargin"), QStringLiteral("rightMargin"),
+    QStringLiteral("bottomMargin"),    QStringLiteral("spacing"),   QStringLiteral("horizontalSpacing"),
+    QStringLiteral("verticalSpacing"), QStringLiteral("margin"),    QStringLiteral("indent")};
 
 const QStringList ScaledGeometryElements = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
                                             QStringLiteral("height")};
@@ -92,7 +92,8 @@ bool scaleForm(QIODevice &in, QIODevice &out, double factor, QString *error)
             if (ok && ScaledGeometryElements.contains(element) &&
                 (parent == QLatin1String("rect") || parent == QLatin1String("size"))) {
                 writer.writeCharacters(QString::number(scaleValue(number, factor)));
-            } else if (ok && element == QLatin1String("number") && ScaledNumberProperties.contains(property)) {
+            } else if (ok && element == QLatin1String("number") &&
+                       ScaledNumberProperties.contains(property)) {
                 writer.writeCharacters(QString::number(scaleValue(number, factor)));
             } else if (ok && element == QLatin1String("pointsize")) {
                 writer.writeCharacters(QString::number(scaleValue(number, factor)));
