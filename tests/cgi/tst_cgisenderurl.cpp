@@ -129,6 +129,8 @@ void TestCgiSenderUrl::redactedUrl_data()
                                << "http://admin:***@10.0.0.5/x";
     QTest::newRow("nothing secret") << "http://10.0.0.5:80/cgi-bin?OnePush=!"
                                     << "http://10.0.0.5:80/cgi-bin?OnePush=!";
+    QTest::newRow("key holding password") << "http://h/x?newPassword=abc&x=1"
+                                          << "http://h/x?newPassword=***&x=1";
     QTest::newRow("key inside another word") << "http://h/x?myAuthenticate=1"
                                              << "http://h/x?myAuthenticate=1";
 }

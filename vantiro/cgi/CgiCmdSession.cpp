@@ -1,5 +1,7 @@
 #include "CgiCmdSession.h"
 
+#include "CgiRequestBuilder.h"
+
 #include "CameraItem.h"
 
 #include "AppLog.h"
@@ -403,28 +405,7 @@ void CgiCmdSession::followRedirect(QNetworkReply *reply)
 
 QString CgiCmdSession::redactedUrl(const QUrl &url)
 {
-    QUrl shown = url;
-    if (!shown.password().isEmpty())
-        shown.setPassword(QStringLiteral("***"));
-    if (shown.hasQuery()) {
-        QUrlQuery query(shown);
-        const auto items = query.queryItems(QUrl::FullyEncoded);
-        bool changed = false;
-        QUrlQuery masked;
-        for (const auto &queryItem : items) {
-            const QString key = queryItem.first.toLower();
-            if (key.contains(QLatin1String("password")) || key == QLatin1String("pwd") ||
-                key == QLatin1String("passwd") || key == QLatin1String("authenticate")) {
-                masked.addQueryItem(queryItem.first, QStringLiteral("***"));
-                changed = true;
-            } else {
-                masked.addQueryItem(queryItem.first, queryItem.second);
-            }
-        }
-        if (changed)
-            shown.setQuery(masked);
-    }
-    return shown.toString();
+    return CgiRequestBuilder::redactedUrl(url);
 }
 
 QString CgiCmdSession::snapshotFolder() const

@@ -45,7 +45,7 @@ public:
     static QNetworkRequest networkRequest(const PTZDevice &device, const Plan &plan);
 
     // The URL as text with the user-info password and secret query values
-    // (Authenticate=, password=, pwd=, passwd=) replaced by "***".
+    // (Authenticate=, any key holding "password", pwd=, passwd=) replaced by "***".
     static QString redactedUrl(const QUrl &url);
     static QString redactedUrl(const QString &urlText);
 };
