@@ -1,16 +1,21 @@
 // Drives the real log-in window offscreen on a real database file: log-in
 // results, the first-administrator e-mail step, legacy passwords, the default
-// account, log-out, layout changes, the consent question and the database check.
+// account, log-out, layout changes, the consent question, the database check,
+// the NDI handler's quit announcement and the ordered close.
 #include "CaptureLogger.h"
 #include "LoginTestKit.h"
 
 #include <AppGlobals.h>
+#include <CameraHttpServer.h>
+#include <CgiUtil.h>
 #include <ClickableLabel.h>
 #include <DataHandler.h>
 #include <EmailSetting.h>
 #include <ForgotPassword.h>
 #include <GoogleAnalyticsManager.h>
 #include <MainPagePlaceholder.h>
+#include <NDIHandler.h>
+#include <SimCamera.h>
 #include <TemplateUtil.h>
 
 #include <QLineEdit>
@@ -519,6 +524,117 @@ private slots:
         QVERIFY(!TemplateUtil<DataHandler>::exists());
         QVERIFY(!gaManager);
         QCOMPARE(capture.matching("FreeRtspThread cnt = 0").size(), 1);
+    }
+
+    // The window owns the process's one NDI handler; the handler's quit
+    // announcement ends the program, and the destructor closes the handler
+    // before deleting it.
+    void ndiServiceQuitEndsTheProgram()
+    {
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        openWindow();
+        QVERIFY(ndiHandler);
+        QVERIFY(!ndiHandler->isClosing());
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        emit ndiHandler->emitLumavexQuit(19, QStringLiteral("quit"));
+        QTRY_VERIFY(!window->mainPageWindow());
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(!capture.matching("Vantiro::handleClose").isEmpty());
+        closeWindow();
+        QVERIFY(!ndiHandler);
+        QStringList order;
+        for (const CaptureLogger::Line &line : capture.lines()) {
+            if (line.text.startsWith("NDIHandler::"))
+                order << line.text.section(' ', 0, 0);
+        }
+        QCOMPARE(order, (QStringList{"NDIHandler::NDIHandler", "NDIHandler::readyToClose",
+                                     "NDIHandler::~NDIHandler"}));
+        // A later window of the same process gets a handler of its own.
+        openWindow();
+        QVERIFY(ndiHandler);
+    }
+
+    // The destructor waits for the live view's stream-freeing threads, and
+    // gives up after its last step when they do not end.
+    void closeWaitsForStreamFreeing_data()
+    {
+        QTest::addColumn<int>("endAfterMs");
+        QTest::addColumn<bool>("givesUp");
+        QTest::newRow("threads end") << 60 << false;
+        QTest::newRow("threads never end") << -1 << true;
+    }
+    void closeWaitsForStreamFreeing()
+    {
+        QFETCH(int, endAfterMs);
+        QFETCH(bool, givesUp);
+        const Vantiro::Timeouts saved = Vantiro::timeouts();
+        Vantiro::Timeouts quick = saved;
+        quick.streamFreeStepMs = 20;
+        quick.streamFreeSteps = givesUp ? 4 : 1000;
+        Vantiro::setTimeouts(quick);
+        openWindow();
+        freeRtspThreadCnt = 1;
+        if (endAfterMs >= 0)
+            QTimer::singleShot(endAfterMs, [] { freeRtspThreadCnt = 0; });
+        closeWindow();
+        const int left = freeRtspThreadCnt;
+        freeRtspThreadCnt = 0;
+        Vantiro::setTimeouts(saved);
+        QVERIFY(!capture.matching("wait to free FreeRtspThread cnt = 1").isEmpty());
+        const QString forced = "wait to free FreeRtspThread cnt = 4, force to break while";
+        if (givesUp) {
+            QCOMPARE(capture.matching(forced).size(), 1);
+            QCOMPARE(capture.levelOf(forced), 2);
+            QCOMPARE(capture.matching("wait to free FreeRtspThread cnt = 5").size(), 0);
+            QCOMPARE(capture.matching("; FreeRtspThread cnt = 1").size(), 1);
+            QCOMPARE(left, 1);
+        } else {
+            QCOMPARE(capture.matching("force to break while").size(), 0);
+            QCOMPARE(capture.matching("; FreeRtspThread cnt = 0").size(), 1);
+            QCOMPARE(left, 0);
+        }
+    }
+
+    // The main page brings up the CGI front end at log-in, requests reach a
+    // camera while an operator is logged in, and log-out clears the flag that
+    // gates ordinary requests and lets the front end go.
+    void mainPageRunsTheCgiFrontEnd()
+    {
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        CameraConfig config = CameraConfig::forModel("BX-H400", 2);
+        config.fallbackPort = false;
+        SimCamera camera(config);
+        QString error;
+        QVERIFY2(camera.start(&error), qPrintable(error));
+        PTZDevice device;
+        device.did = 2;
+        device.cameraIP = camera.http()->address().toString();
+        device.port = QString::number(camera.http()->port());
+        device.loginAccount = config.account;
+        device.password = config.password;
+        device.cameraModel = config.model;
+        device.status = 1;
+
+        openWindow();
+        QVERIFY(!TemplateUtil<CgiUtil>::exists());
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        QVERIFY(mainPageActive);
+        QVERIFY(TemplateUtil<CgiUtil>::exists());
+        CgiUtil *cgi = TemplateUtil<CgiUtil>::acquireInstantiate();
+        QSignalSpy answers(cgi, &CgiUtil::replyFrameRateInfo);
+        cgi->sendCgiRequest(CGI_GET_FRAME_RATE, device, false);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
+        QCOMPARE(camera.http()->requestCount(), 1);
+
+        // Nothing holds the front end's busy lock, so log-out does not wait.
+        QVERIFY(!window->mainPageWindow()->logoutProcess());
+        QVERIFY(!mainPageActive);
+        TemplateUtil<CgiUtil>::release(cgi);
+        logoutFromMainPage();
+        QVERIFY(!TemplateUtil<CgiUtil>::exists());
+        QCOMPARE(camera.http()->requestCount(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <AppGlobals.h>
 #include <AppLog.h>
+#include <CgiUtil.h>
 #include <DataHandler.h>
 #include <EditType.h>
 #include <MsgStruct.h>
@@ -27,6 +28,8 @@ MainPagePlaceholder::MainPagePlaceholder(DBManager *db, QWidget *parent) : QWidg
     DataHandler *model = TemplateUtil<DataHandler>::acquireInstantiate();
     const PTZAccount account = model->getCurrentAccount();
     TemplateUtil<DataHandler>::release(model);
+    // The first log-in of the run creates the CGI front end.
+    cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
 
     auto *layout = new QVBoxLayout(this);
     labelAccount = new QLabel(tr("Logged in as %1 (%2)").arg(account.userName, account.typeText()), this);
@@ -61,6 +64,8 @@ MainPagePlaceholder::MainPagePlaceholder(DBManager *db, QWidget *parent) : QWidg
 
 MainPagePlaceholder::~MainPagePlaceholder()
 {
+    if (cgiUtil)
+        TemplateUtil<CgiUtil>::release(cgiUtil);
     appLog(4, QStringLiteral("MainPagePlaceholder::~MainPagePlaceholder"));
 }
 
@@ -98,7 +103,15 @@ int MainPagePlaceholder::correctionCount()
 bool MainPagePlaceholder::logoutProcess()
 {
     mainPageActive = false;
-    return false;
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    bool waited = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!cgiUtil->isExistMutexLocked())
+            return false;
+        waited = Util::waitMs(100);
+    }
+    return waited;
 }
 
 QString MainPagePlaceholder::shownAccountName() const

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class CgiUtil;
 class DBManager;
 class QLabel;
 class QPushButton;
@@ -23,7 +24,9 @@ public:
     // back those whose texts held line breaks, posting each change on the bus.
     void correctDeviceDataAtLogin();
     static int correctionCount();
-    // Clears mainPageActive first; false: no CGI front end is waited for.
+    // Clears mainPageActive first, so the CGI front end sends no ordinary
+    // request from then on; then gives the front end's busy lock up to four
+    // waits of 100 ms. False as soon as the lock is free.
     bool logoutProcess();
 
     QString shownAccountName() const;
@@ -44,6 +47,7 @@ protected:
 
 private:
     DBManager *dbManager = nullptr;
+    CgiUtil *cgiUtil = nullptr;
     Util util;
     QLabel *labelAccount = nullptr;
     QPushButton *buttonLogout = nullptr;

@@ -19,6 +19,7 @@
 #include <DialogShowYesNoMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
+#include <NDIHandler.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
 
@@ -131,7 +132,7 @@ Vantiro::~Vantiro()
         TemplateUtil<DataHandler>::release(dataHandler);
 
     int waited = 0;
-    while (freeRtspThreadCount() > 0) {
+    while (freeRtspThreadCnt > 0) {
         Util::waitMs(waits.streamFreeStepMs);
         ++waited;
         appLog(3, QStringLiteral("%1 ; wait to free FreeRtspThread cnt = %2")
@@ -146,7 +147,7 @@ Vantiro::~Vantiro()
     }
     appLog(4, QStringLiteral("%1 ; FreeRtspThread cnt = %2")
                   .arg(QStringLiteral("Vantiro::~Vantiro"))
-                  .arg(freeRtspThreadCount()));
+                  .arg(freeRtspThreadCnt));
 
     const QString connection = dbManager->connectionName();
     delete dbManager;
@@ -163,22 +164,20 @@ bool Vantiro::databaseUsable() const
 
 void Vantiro::startNdiHandler()
 {
-    // The NDI handler of the live view starts the NDI service program and
-    // connects its emitLumavexQuit signal to handleClose. It is not part of this
-    // build, so no NDI service is started.
-    appLog(4, QStringLiteral(
-                  "Vantiro::startNdiHandler ; no NDI handler in this build, NDI service not started"));
+    // One handler per process: a window built again after a layout change, or
+    // a second window in the same process, keeps the one that runs.
+    if (!ndiHandler)
+        ndiHandler = new NDIHandler(dbManager, nullptr);
+    connect(ndiHandler, &NDIHandler::emitLumavexQuit, this, &Vantiro::handleClose, Qt::UniqueConnection);
 }
 
 void Vantiro::stopNdiHandler()
 {
-    // Counterpart of startNdiHandler: readyToClose and delete the handler.
-}
-
-int Vantiro::freeRtspThreadCount() const
-{
-    // The live view's stream-freeing threads are not part of this build.
-    return 0;
+    if (!ndiHandler)
+        return;
+    ndiHandler->readyToClose();
+    delete ndiHandler;
+    ndiHandler = nullptr;
 }
 
 // ---- the log-in page ----

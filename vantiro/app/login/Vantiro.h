@@ -87,12 +87,8 @@ private:
     void loadLoginForm();
     void askUserDataCollection();
     void showDatabaseFailure();
-    // The NDI handler (which starts the NDI service program) is not part of this
-    // build: these two are where it is created and stopped.
     void startNdiHandler();
     void stopNdiHandler();
-    // Live count of the stream-freeing threads; none exist in this build.
-    int freeRtspThreadCount() const;
 
     // Form widgets.
     QWidget *form = nullptr;

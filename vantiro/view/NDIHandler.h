@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DBManager;
+
+// The program's one NDI handler, owned by the log-in window. This build has no
+// NDI service program to start: the handler starts nothing and keeps the
+// interface the log-in window relies on (the quit announcement and the
+// ordered close).
+class NDIHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NDIHandler(DBManager *db, QObject *parent = nullptr);
+    ~NDIHandler() override;
+
+    // Called before the handler is deleted; from then on it is closing.
+    void readyToClose();
+    bool isClosing() const { return closing; }
+
+signals:
+    // The NDI service program announced that it quits (service message type 19).
+    void emitLumavexQuit(int type, QString text);
+
+private:
+    DBManager *dbManager = nullptr;
+    bool closing = false;
+};
+
+// The one handler of the process; set and cleared by the log-in window.
+extern NDIHandler *ndiHandler;
+
+// Live stream-freeing threads of the live view; changed on the GUI thread only.
+// The log-in window's destructor waits while it is above 0.
+extern int freeRtspThreadCnt;
