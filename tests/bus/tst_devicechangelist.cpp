@@ -1,5 +1,5 @@
 // Change masks of device records, and posting them as one bus message per device.
-#include "LogCapture.h"
+#include "TestLogCapture.h"
 
 #include <DeviceChangeList.h>
 #include <MsgHandler.h>
@@ -48,7 +48,7 @@ class TstDeviceChangeList : public QObject
 {
     Q_OBJECT
 
-    LogCapture capture;
+    TestLogCapture capture;
 
 private slots:
     void compareDevice_data()

@@ -1,7 +1,7 @@
 // The message bus with real threads: listeners with their receiver and component
 // each on a thread of their own, hold counts, ages, number wrap-around, refused
 // kinds and shutdown.
-#include "LogCapture.h"
+#include "TestLogCapture.h"
 
 #include <GroupDeviceInfo.h>
 #include <MsgHandler.h>
@@ -154,7 +154,7 @@ class TstMsgHandler : public QObject
 {
     Q_OBJECT
 
-    LogCapture capture;
+    TestLogCapture capture;
     MsgHandler *bus = nullptr;
 
     // Waits until the deletion timer has run `passes` more passes.

@@ -8,63 +8,6 @@
 #include <QDeadlineTimer>
 #include <QtTest>
 
-CgiTestHarness::LogCapture::LogCapture()
-{
-    Scribora *s = Scribora::getSysScribora();
-    s->stopLog();
-    s->setLogger(this);
-    s->setLogLevel(Scribora::LogDetailMsg);
-    s->startLog();
-}
-
-CgiTestHarness::LogCapture::~LogCapture()
-{
-    Scribora *s = Scribora::getSysScribora();
-    s->stopLog();
-    s->setLogger(nullptr);
-}
-
-QStringList CgiTestHarness::LogCapture::texts() const
-{
-    QMutexLocker lock(&mutex);
-    QStringList result;
-    for (const auto &line : lines)
-        result << line.second;
-    return result;
-}
-
-QStringList CgiTestHarness::LogCapture::matching(const QString &part) const
-{
-    QStringList result;
-    for (const QString &text : texts()) {
-        if (text.contains(part))
-            result << text;
-    }
-    return result;
-}
-
-int CgiTestHarness::LogCapture::levelOf(const QString &part) const
-{
-    QMutexLocker lock(&mutex);
-    for (const auto &line : lines) {
-        if (line.second.contains(part))
-            return line.first;
-    }
-    return -1;
-}
-
-void CgiTestHarness::LogCapture::clear()
-{
-    QMutexLocker lock(&mutex);
-    lines.clear();
-}
-
-void CgiTestHarness::LogCapture::log(int, Scribora::LogLevel level, QString text)
-{
-    QMutexLocker lock(&mutex);
-    lines.append({int(level), text});
-}
-
 CgiTestHarness::CgiTestHarness(int renewalMs, int sweepMs, int staleAgeMs)
     : receiverHandler(new CgiReciverHandler(QStringLiteral("CgiUtil"))),
       senderHandler(new CgiSenderHandler(QStringLiteral("CgiUtil"))), renewalIntervalMs(renewalMs)

@@ -6,12 +6,8 @@
 #include "CgiSenderHandler.h"
 #include "PTZDevice.h"
 
-#include <SysLogger.h>
-
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -32,28 +28,6 @@ public:
         PTZDevice device;
         CgiErrorMsg error;
         qint64 linkId = 0;
-    };
-
-    // Every log text of the process while it lives (all levels).
-    class LogCapture : public SysLogger
-    {
-    public:
-        LogCapture();
-        ~LogCapture() override;
-        QStringList texts() const;
-        QStringList matching(const QString &part) const;
-        int levelOf(const QString &part) const;
-        void clear();
-
-    protected:
-        void moduleRegistered(QString, int) override {}
-        void start() override {}
-        void stop() override {}
-        void log(int module, Scribora::LogLevel level, QString text) override;
-
-    private:
-        mutable QMutex mutex;
-        QList<QPair<int, QString>> lines;
     };
 
     // renewalMs 0: the network manager is never renewed on its own.

@@ -3,7 +3,7 @@
 
 #include "SessionTestRig.h"
 
-#include "../core/CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include "ModelFamilies.h"
 #include "Util.h"
@@ -140,8 +140,7 @@ private slots:
 
     void releaseAndDestroy()
     {
-        CaptureLogger capture;
-        capture.attach();
+        TestLogCapture capture;
         auto item = std::make_unique<CameraItem>();
         item->device.cameraName = QStringLiteral("Lobby");
         item->releaseCgiSession(); // nothing to release

@@ -4,7 +4,7 @@
 
 #include "SessionTestRig.h"
 
-#include "../core/CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include "HttpDouble.h"
 
@@ -494,8 +494,7 @@ private slots:
             QStringLiteral("http://admin:%1@127.0.0.99/cgi-bin?Get=trk_mode,3&password=%1")
                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(secret)))
                 .toUtf8()));
-        CaptureLogger capture;
-        capture.attach();
+        TestLogCapture capture;
         auto item = itemFor(cam.get());
         item->getCgiCmdSession()->sendCmd(101);
         item->getCgiCmdSession()->sendCmd(1);
@@ -505,7 +504,7 @@ private slots:
         capture.detach();
         const QByteArray basic = QByteArray("admin:").append(secret.toUtf8()).toBase64();
         QVERIFY(!capture.matching(QStringLiteral("127.0.0.99")).isEmpty());
-        for (const CaptureLogger::Line &line : capture.lines()) {
+        for (const TestLogCapture::Line &line : capture.lines()) {
             QVERIFY2(!line.text.contains(secret), qPrintable(line.text));
             QVERIFY2(!line.text.contains(QString::fromLatin1(QUrl::toPercentEncoding(secret))),
                      qPrintable(line.text));

@@ -5,7 +5,7 @@
 
 #include "SessionTestRig.h"
 
-#include "../core/CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include "DataHandler.h"
 #include "TemplateUtil.h"
@@ -120,8 +120,7 @@ private slots:
         auto item = itemFor(cam.get(), folder);
         QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
         QSignalSpy pictures(item.get(), &CameraItem::snapshotReady);
-        CaptureLogger capture;
-        capture.attach();
+        TestLogCapture capture;
 
         item->getCgiCmdSession()->sendCmd(0, true);
         QVERIFY(item->getCgiCmdSession()->isSnapshotPending());
@@ -243,8 +242,7 @@ private slots:
         }
         auto item = itemFor(cam.get(), folder);
         QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
-        CaptureLogger capture;
-        capture.attach();
+        TestLogCapture capture;
         std::unique_ptr<FileSizeLimit> limit;
         if (kind == "full")
             limit = std::make_unique<FileSizeLimit>(100);

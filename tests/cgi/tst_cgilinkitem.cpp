@@ -4,9 +4,9 @@
 
 #include "CameraHttpServer.h"
 #include "CgiLinkItem.h"
-#include "LinkTestLogCapture.h"
 #include "ModelFamilies.h"
 #include "SimCamera.h"
+#include "TestLogCapture.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -579,7 +579,7 @@ void TstCgiLinkItem::replyBodies()
 
 void TstCgiLinkItem::logsCarryNoPassword()
 {
-    LinkTestLogCapture capture;
+    TestLogCapture capture;
     const QString secret = QStringLiteral("Zq9Secret");
     SimCamera *cam = startCamera(1, 17);
     QVERIFY(cam);
@@ -597,9 +597,9 @@ void TstCgiLinkItem::logsCarryNoPassword()
     QVERIFY(cam->http()->lastRequest().query.contains(secret)); // it did go to the camera
 
     const QStringList texts = capture.texts();
-    QVERIFY(!capture.containing(QStringLiteral("Cgi replyError")).isEmpty());
-    QVERIFY(!capture.containing(QStringLiteral("Authenticate=***")).isEmpty());
-    QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
+    QVERIFY(!capture.matching(QStringLiteral("Cgi replyError")).isEmpty());
+    QVERIFY(!capture.matching(QStringLiteral("Authenticate=***")).isEmpty());
+    QVERIFY2(capture.matching(secret).isEmpty(), qPrintable(capture.matching(secret).join('\n')));
     for (const Result &r : sink.results)
         QVERIFY2(!r.error.errorString.contains(secret), qPrintable(r.error.errorString));
 }
@@ -617,7 +617,7 @@ void TstCgiLinkItem::pollFailuresLogQuietly()
     QFETCH(bool, fromTimer);
     QFETCH(int, level);
 
-    LinkTestLogCapture capture;
+    TestLogCapture capture;
     SimCamera *cam = startCamera(ModelFamilies::NoFamily, 18);
     QVERIFY(cam);
     CgiLinkItem item(CGI_REBOOT, deviceFor(cam), QString(), &sink, 100, fromTimer);

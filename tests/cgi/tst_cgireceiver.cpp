@@ -5,6 +5,7 @@
 #include "CgiReciverHandler.h"
 #include "CgiTestHarness.h"
 #include "SimCamera.h"
+#include "TestLogCapture.h"
 #include "Util.h"
 
 #include <QNetworkAccessManager>
@@ -83,12 +84,12 @@ private:
     std::unique_ptr<CgiReciverHandler> receiver;
     QList<Emission> emissions;
     QList<CgiTestHarness::Result> results;
-    std::unique_ptr<CgiTestHarness::LogCapture> logs;
+    std::unique_ptr<TestLogCapture> logs;
 };
 
 void TestCgiReceiver::init()
 {
-    logs.reset(new CgiTestHarness::LogCapture);
+    logs.reset(new TestLogCapture);
     receiver.reset(new CgiReciverHandler(QStringLiteral("CgiUtil")));
     emissions.clear();
     results.clear();

@@ -6,6 +6,7 @@
 #include "CgiTestHarness.h"
 #include "HttpDouble.h"
 #include "SimCamera.h"
+#include "TestLogCapture.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -337,7 +338,7 @@ void TestCgiSender::httpFaults()
     device.streamStatus = DEVICE_STREAM_NDI;
     device.ndiGroupName = QStringLiteral("kept");
 
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     CgiTestHarness harness;
     harness.start();
     const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
@@ -368,7 +369,7 @@ void TestCgiSender::passwordNeverLogged()
     PTZDevice device = CgiTestHarness::deviceFor(*cam);
     QCOMPARE(device.password, secret);
 
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     CgiTestHarness harness;
     harness.start();
     const qint64 auth = harness.request(CGI_AUTHENTICATION_QUERY, device);
@@ -395,7 +396,7 @@ void TestCgiSender::queuedBeforeRunSentInOrder()
 {
     SimCamera &cam = camera(storksModel);
     const PTZDevice device = CgiTestHarness::deviceFor(cam);
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     CgiTestHarness harness;
     QList<qint64> ids;
     for (int i = 0; i < 5; ++i)
@@ -438,7 +439,7 @@ void TestCgiSender::refusalLoggedAtPollLevel()
 {
     PTZDevice device = CgiTestHarness::deviceFor(camera(noFamilyModel));
     device.did = 4711;
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     CgiTestHarness harness;
     harness.start();
     harness.request(CGI_REBOOT, device, false);
@@ -460,7 +461,7 @@ void TestCgiSender::cameraThatNeverAnswersIsSwept()
     cam.http()->addFault(HttpFault::noAnswer(QStringLiteral("/storks/?cmd=get_sys_stat")));
     const PTZDevice device = CgiTestHarness::deviceFor(cam);
 
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     // Never renewed; sweep every 50 ms; stale after 1 s, which the answered
     // request must beat even on a loaded machine.
     CgiTestHarness harness(0, 50, 1000);

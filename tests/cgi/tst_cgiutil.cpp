@@ -2,6 +2,7 @@
 // each entry operation reaches its camera and its result arrives on the right
 // signal, the authorization state follows log-in probes, the operator gate, the
 // address-conflict refusal, and the device-information poll of unknown models.
+#include "TestLogCapture.h"
 #include "tst_cgiutil_rig.h"
 
 #include <QTemporaryDir>
@@ -377,7 +378,7 @@ void TestCgiUtil::ipConflictRefusal()
 {
     SimCamera &cam = camera(storksModel);
     PTZDevice device = CgiTestHarness::deviceFor(cam);
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
 
     FrontEnd util;
     Recorder recorder(util.get());
@@ -428,7 +429,7 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
     device.status = 2;
     PTZDevice powerOff = CgiTestHarness::deviceFor(off);
     powerOff.status = 0;
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
 
     FrontEnd util;
     Recorder recorder(util.get());

@@ -2,6 +2,7 @@
 // time-outs on both roads, a camera that goes away mid-request, network
 // renewal under load, items whose threads will not stop, re-entrant clean-up
 // passes, and destruction with requests in flight.
+#include "TestLogCapture.h"
 #include "tst_cgiutil_rig.h"
 
 #include <QDir>
@@ -259,7 +260,7 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     timing.renewalIntervalMs = 120;
     storks->http()->addFault(HttpFault::delay(QStringLiteral("/storks/"), 40));
 
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     FrontEnd util(timing);
     Recorder recorder(util.get());
     const PTZDevice a = CgiTestHarness::deviceFor(*storks);
@@ -305,7 +306,7 @@ void TestCgiUtilLifecycle::itemThatWillNotStopIsKeptUntilItEnds()
     CgiUtil::Timing timing = fastTiming();
     // Expiry retires the item; it must come after its thread reached the FIFO.
     timing.itemExpiryMs = 1500;
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
 
     FrontEnd util(timing);
     Recorder recorder(util.get());
@@ -349,7 +350,7 @@ void TestCgiUtilLifecycle::destructionWithRequestsInFlight()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(64 * 1024, 'x'));
     }
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     {
         FrontEnd util;
         Recorder recorder(util.get());
@@ -385,7 +386,7 @@ void TestCgiUtilLifecycle::destructionLeavesABlockedItemToEndOnItsOwn()
 {
     const QString fifo = dir.filePath(QStringLiteral("blocked.bin"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    CgiTestHarness::LogCapture logs;
+    TestLogCapture logs;
     {
         FrontEnd util;
         util->sendUploadFirmwareFile(CgiTestHarness::deviceFor(*storks), fifo);

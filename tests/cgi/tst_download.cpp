@@ -6,7 +6,7 @@
 #include "DownloadLinkItem.h"
 #include "DownloadUtil.h"
 #include "FileServerDouble.h"
-#include "LinkTestLogCapture.h"
+#include "TestLogCapture.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -325,7 +325,7 @@ void TstDownload::finishedItemsAreSwept()
 
 void TstDownload::logsCarryNoPassword()
 {
-    LinkTestLogCapture capture;
+    TestLogCapture capture;
     const QString secret = QStringLiteral("Pw0rdXY");
     QUrl url(server->baseUrl() + QStringLiteral("/fw.bin?password=") + secret);
     url.setUserName(QStringLiteral("user"));
@@ -334,8 +334,8 @@ void TstDownload::logsCarryNoPassword()
     util->startDownload(id);
     QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
     QVERIFY(!results.first().success);
-    QVERIFY(!capture.containing(QStringLiteral("reply msg ,Url=")).isEmpty());
-    QVERIFY2(capture.containing(secret).isEmpty(), qPrintable(capture.containing(secret).join('\n')));
+    QVERIFY(!capture.matching(QStringLiteral("reply msg ,Url=")).isEmpty());
+    QVERIFY2(capture.matching(secret).isEmpty(), qPrintable(capture.matching(secret).join('\n')));
 }
 
 void TstDownload::concurrentDownloadsReportOnceEach()

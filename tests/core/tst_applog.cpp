@@ -1,4 +1,4 @@
-#include "CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include <AppLog.h>
 
@@ -9,7 +9,7 @@ class TstAppLog : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
 
 private slots:
     void initTestCase()
@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, text);
         appLog(4, text);
         appLog(4, text.toUtf8().constData());
-        const QList<CaptureLogger::Line> lines = capture.lines();
+        const QList<TestLogCapture::Line> lines = capture.lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].text, text);
         QCOMPARE(lines[1].text, text);
@@ -63,7 +63,7 @@ private slots:
     {
         appLog(3, "%s ; value = %d, ratio = %.1f", "Util::test", 42, 0.5);
         appLog(7, "count %d", 0);
-        const QList<CaptureLogger::Line> lines = capture.lines();
+        const QList<TestLogCapture::Line> lines = capture.lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].text, QStringLiteral("Util::test ; value = 42, ratio = 0.5"));
         QCOMPARE(lines[0].level, 3);

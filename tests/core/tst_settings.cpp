@@ -1,6 +1,5 @@
-#include "CaptureLogger.h"
-
 #include <AppGlobals.h>
+#include <Scribora.h>
 #include <Util.h>
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include <TemplateUtil.h>
 
@@ -56,7 +56,7 @@ class TstTemplateUtil : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
 
 private slots:
     void initTestCase() { capture.attach(); }

@@ -1,4 +1,4 @@
-#include "CaptureLogger.h"
+#include "TestLogCapture.h"
 
 #include <Util.h>
 
@@ -379,8 +379,7 @@ private slots:
 
     void processMemoryIsLoggedAtLevel7()
     {
-        CaptureLogger capture;
-        capture.attach();
+        TestLogCapture capture;
         Util::getProcessMemoryInfo(::getpid());
         Util::getProcessMemoryInfo(0); // no such process: nothing logged
         capture.detach();

@@ -3,8 +3,8 @@
 // default snapshot folder, and the devices and groups an account may see, with
 // id lists that never reach the SQL text.
 #include "AccountPassword.h"
-#include "CaptureLogger.h"
 #include "DataTestUtil.h"
+#include "TestLogCapture.h"
 #include "Util.h"
 
 #include <QtTest>
@@ -42,7 +42,7 @@ private:
     PTZAccount addAccount(const QString &name, const QString &password, const QString &ownGroup = QString(),
                           const QString &ownCamera = QString());
     ManagerPtr manager;
-    CaptureLogger logs;
+    TestLogCapture logs;
 };
 
 namespace {
@@ -447,7 +447,7 @@ void TestAccountTable::passwordsNeverReachTheLog()
     // Something was logged (the legacy upgrade), but never a password in any form.
     QVERIFY(!logs.matching(QStringLiteral("now stored hashed")).isEmpty());
     for (const QString &secret : {ClearPassword, legacy, cameraPassword, QStringLiteral("qelvo")}) {
-        for (const CaptureLogger::Line &line : logs.lines()) {
+        for (const TestLogCapture::Line &line : logs.lines()) {
             if (secret == QLatin1String("qelvo") && line.text.contains(QStringLiteral("Account:[qelvo]")))
                 continue; // the default administrator's name, not its password
             QVERIFY2(!line.text.contains(secret), qPrintable(line.text));

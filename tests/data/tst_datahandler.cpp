@@ -2,12 +2,12 @@
 // list primitives and their warnings, the reads, the logged-in account's view
 // (narrowed for every account type but the administrator's while the model
 // keeps everything), and reads from other threads while the GUI thread writes.
-#include "CaptureLogger.h"
 #include "DataHandlerTestUtil.h"
 #include "MsgHandler.h"
 #include "MsgStruct.h"
 #include "MsgUtil.h"
 #include "TemplateUtil.h"
+#include "TestLogCapture.h"
 
 #include <QThread>
 #include <QtTest>
@@ -21,7 +21,7 @@ class TestDataHandler : public QObject
     Q_OBJECT
 
     Fixture f;
-    CaptureLogger capture;
+    TestLogCapture capture;
 
 private slots:
     void initTestCase()

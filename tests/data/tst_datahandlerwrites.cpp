@@ -2,8 +2,8 @@
 // after the commit; failed writes (locked file, blocked commit, refused
 // statement) leave memory and file as they were; the write lock held by another
 // thread makes a writer give up; the multi-record writes and their edit lists.
-#include "CaptureLogger.h"
 #include "DataHandlerTestUtil.h"
+#include "TestLogCapture.h"
 
 #include <QThread>
 #include <QtTest>
@@ -31,7 +31,7 @@ class TestDataHandlerWrites : public QObject
     Q_OBJECT
 
     Fixture f;
-    CaptureLogger capture;
+    TestLogCapture capture;
 
 private slots:
     void initTestCase()

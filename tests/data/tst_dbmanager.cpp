@@ -2,10 +2,10 @@
 // the exact creation texts, upgrading an older file, transactions (nested,
 // failed commit), a busy database, connections of other threads, change marks.
 #include "AccountPassword.h"
-#include "CaptureLogger.h"
 #include "DBNoticeUtil.h"
 #include "DataTestUtil.h"
 #include "TemplateUtil.h"
+#include "TestLogCapture.h"
 #include "Util.h"
 
 #include <QSettings>
@@ -50,7 +50,7 @@ private slots:
 private:
     // A manager whose database did not open: reported, logged, and writes fail.
     void checkNotOpened(DBManager &manager);
-    CaptureLogger logs;
+    TestLogCapture logs;
 };
 
 namespace {

@@ -1,8 +1,8 @@
 // Schedules and notification rules with their map tables: a row and its map
 // rows are written and deleted all together or not at all.
 #include "AccountPassword.h"
-#include "CaptureLogger.h"
 #include "DataTestUtil.h"
+#include "TestLogCapture.h"
 
 #include <QtTest>
 
@@ -38,7 +38,7 @@ private slots:
 
 private:
     ManagerPtr manager;
-    CaptureLogger logs;
+    TestLogCapture logs;
 };
 
 namespace {

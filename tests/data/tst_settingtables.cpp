@@ -2,8 +2,8 @@
 // group, every operation with its result code and log text, lists stored as
 // joined text, reads that append, and a busy or broken table reported as such.
 #include "AccountPassword.h"
-#include "CaptureLogger.h"
 #include "DataTestUtil.h"
+#include "TestLogCapture.h"
 
 #include <QtTest>
 
@@ -35,7 +35,7 @@ private slots:
 
 private:
     ManagerPtr manager;
-    CaptureLogger logs;
+    TestLogCapture logs;
 };
 
 namespace {

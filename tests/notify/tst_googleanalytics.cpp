@@ -1,5 +1,5 @@
-#include "CaptureLogger.h"
 #include "TestCertificate.h"
+#include "TestLogCapture.h"
 
 #include <GoogleAnalyticsManager.h>
 #include <HttpDouble.h>
@@ -14,7 +14,7 @@ class TstGoogleAnalytics : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
     QScopedPointer<HttpDouble> service;
     QString hostName;
     const QString ga4Target =

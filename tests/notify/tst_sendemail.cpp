@@ -1,5 +1,5 @@
-#include "CaptureLogger.h"
 #include "TestCertificate.h"
+#include "TestLogCapture.h"
 
 #include <MailRelayDouble.h>
 #include <NotifyTls.h>
@@ -14,7 +14,7 @@ class TstSendEmail : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
     TestCertificate cert;
     QScopedPointer<MailRelayDouble> relay;
 

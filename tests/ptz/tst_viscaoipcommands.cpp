@@ -1,9 +1,9 @@
 // Every VISCA command and inquiry builder, checked byte for byte as the
 // simulated camera (in its own network namespace) receives the datagram, and
 // the camera's state where a command changes it.
-#include "LogCapture.h"
 #include "NetnsCamera.h"
 #include "NetworkInterfaceMonitor.h"
+#include "TestLogCapture.h"
 #include "ViscaOipControl.h"
 
 #include <QtTest>
@@ -41,14 +41,14 @@ private slots:
     void speedErrorsAreLogged();
 
 private:
-    std::unique_ptr<LogCapture> logs;
+    std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NetnsCamera> cam;
     ViscaOipControl *control = nullptr;
 };
 
 void TstViscaOipCommands::initTestCase()
 {
-    logs = std::make_unique<LogCapture>();
+    logs = std::make_unique<TestLogCapture>();
     NetworkInterfaceMonitor::setPollInterval(20);
     cam = std::make_unique<NetnsCamera>();
     QVERIFY2(cam->start(), qPrintable(cam->error()));

@@ -7,9 +7,9 @@
 //   10.77.2.1/24 vc2a ------- vc2b 10.77.2.2   camera B
 //   10.77.3.1/24 vc3a ------- vc3b 10.77.3.2 + 10.99.0.5/32   camera C, reached
 //                                              through the route 10.99.0.0/24 via 10.77.3.2
-#include "LogCapture.h"
 #include "NetnsCamera.h"
 #include "NetworkInterfaceMonitor.h"
+#include "TestLogCapture.h"
 #include "ViscaOipControl.h"
 
 #include <QSignalSpy>
@@ -82,7 +82,7 @@ private:
     // Waits until the reply parser has seen `count` completions in all.
     bool waitForCompletions(int count, int timeoutMs = WaitMs);
 
-    std::unique_ptr<LogCapture> logs;
+    std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NetnsCamera> camA, camB, camC;
     bool networkReady = false;
     ViscaOipControl *control = nullptr;
@@ -90,7 +90,7 @@ private:
 
 void TstViscaOipControl::initTestCase()
 {
-    logs = std::make_unique<LogCapture>();
+    logs = std::make_unique<TestLogCapture>();
     NetworkInterfaceMonitor::setPollInterval(PollMs);
 }
 
