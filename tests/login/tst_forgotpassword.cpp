@@ -1,8 +1,8 @@
 // The forgotten-password dialog against the mail-relay double over TLS on
 // loopback, with the data model's live account list and a real database file.
-#include "CaptureLogger.h"
 #include "LoginTestKit.h"
 #include "TestCertificate.h"
+#include <TestLogCapture.h>
 
 #include <DataHandler.h>
 #include <ForgotPassword.h>
@@ -19,7 +19,7 @@ class TstForgotPassword : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
     TestCertificate cert;
     QScopedPointer<MailRelayDouble> relay;
     QScopedPointer<ModalWatcher> watcher;

@@ -2,8 +2,8 @@
 // results, the first-administrator e-mail step, legacy passwords, the default
 // account, log-out, layout changes, the consent question, the database check,
 // the NDI handler's quit announcement and the ordered close.
-#include "CaptureLogger.h"
 #include "LoginTestKit.h"
+#include <TestLogCapture.h>
 
 #include <AppGlobals.h>
 #include <CameraHttpServer.h>
@@ -27,7 +27,7 @@ class TstLoginWindow : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
     QScopedPointer<ModalWatcher> watcher;
     QScopedPointer<Vantiro> window;
 
@@ -544,7 +544,7 @@ private slots:
         closeWindow();
         QVERIFY(!ndiHandler);
         QStringList order;
-        for (const CaptureLogger::Line &line : capture.lines()) {
+        for (const TestLogCapture::Line &line : capture.lines()) {
             if (line.text.startsWith("NDIHandler::"))
                 order << line.text.section(' ', 0, 0);
         }

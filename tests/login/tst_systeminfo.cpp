@@ -1,8 +1,8 @@
 // The system-information report and the statistics of the log-in window, with
 // the collection service played by an HTTPS double on loopback.
-#include "CaptureLogger.h"
 #include "LoginTestKit.h"
 #include "TestCertificate.h"
+#include <TestLogCapture.h>
 
 #include <ClickableLabel.h>
 #include <ForgotPassword.h>
@@ -21,7 +21,7 @@ class TstSystemInfo : public QObject
 {
     Q_OBJECT
 
-    CaptureLogger capture;
+    TestLogCapture capture;
     TestCertificate cert;
     QScopedPointer<HttpDouble> service;
 
