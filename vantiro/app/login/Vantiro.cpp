@@ -164,8 +164,8 @@ bool Vantiro::databaseUsable() const
 
 void Vantiro::startNdiHandler()
 {
-    // One handler per process: a window built again after a layout change, or
-    // a second window in the same process, keeps the one that runs.
+    // One handler per process: a later window of the same process keeps the
+    // handler that runs.
     if (!ndiHandler)
         ndiHandler = new NDIHandler(dbManager, nullptr);
     connect(ndiHandler, &NDIHandler::emitLumavexQuit, this, &Vantiro::handleClose, Qt::UniqueConnection);
