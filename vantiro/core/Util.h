@@ -138,7 +138,8 @@ public:
     // Sets the counter behind nextLinkId (tests).
     static void setLinkIdCounter(qint64 value);
 
-    // Keeps processing events for ms milliseconds; false at once when ms <= 0.
+    // Keeps processing events for ms milliseconds; false at once when ms <= 0
+    // (EventWait::waitMs, the implementation Lumavex shares).
     static bool waitMs(int ms);
     // Another process of this user running the named executable; 0 when none.
     static qint64 findOtherProcessId(const QString &executableName);

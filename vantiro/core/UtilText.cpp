@@ -2,22 +2,18 @@
 
 #include "AppLog.h"
 
+#include <EventWait.h>
 #include <ProcessFinder.h>
 #include <ProcessMemory.h>
 
-#include <QAbstractEventDispatcher>
 #include <QColor>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QThread>
-#include <QTimer>
 
 #include <limits>
 
@@ -152,24 +148,7 @@ void Util::setLinkIdCounter(qint64 value)
 
 bool Util::waitMs(int ms)
 {
-    if (ms <= 0)
-        return false;
-    // Monotonic: a change of the wall clock neither ends the wait nor stretches it.
-    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
-        // A thread without an event loop has no events to process.
-        QThread::msleep(ulong(ms));
-        return true;
-    }
-    // The timer wakes the blocking event wait at the deadline; no polling.
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    while (!deadline.hasExpired()) {
-        wakeUp.start(int(qMax<qint64>(1, deadline.remainingTime())));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return EventWait::waitMs(ms);
 }
 
 qint64 Util::findOtherProcessId(const QString &executableName)

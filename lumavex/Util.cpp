@@ -1,0 +1,141 @@
+#include "Util.h"
+
+#include <EventWait.h>
+#include <Scribora.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <atomic>
+
+namespace {
+constexpr int MaxLogAgeDays = 30;
+constexpr int DefaultLogLevel = 4;
+const char ModuleName[] = "Lumavex";
+
+// -2: not registered yet; -1: refused by the log library.
+constexpr int Unregistered = -2;
+std::atomic<int> logModule{Unregistered};
+std::atomic<bool> logClosed{false};
+QBasicMutex registerMutex;
+
+QBasicMutex settingPathMutex;
+QString settingPath;
+
+int moduleIndex()
+{
+    int index = logModule.load(std::memory_order_acquire);
+    if (index != Unregistered)
+        return index;
+    // Two threads logging first at once register the name only once.
+    QMutexLocker lock(&registerMutex);
+    index = logModule.load(std::memory_order_acquire);
+    if (index == Unregistered) {
+        index = Scribora::getSysScribora()->registerLoggedModule(QString::fromLatin1(ModuleName));
+        logModule.store(index, std::memory_order_release);
+    }
+    return index;
+}
+} // namespace
+
+QString Util::settingPathFor(const QString &appLocalDataFolder)
+{
+    if (appLocalDataFolder.isEmpty())
+        return QString();
+    QStringList parts = appLocalDataFolder.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    parts.last() = QStringLiteral("Vantiro");
+    return parts.join(QLatin1Char('/')) + QStringLiteral("/Vantiro.ini");
+}
+
+QString Util::getSystemSettingPath()
+{
+    QMutexLocker lock(&settingPathMutex);
+    if (!settingPath.isEmpty())
+        return settingPath;
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString path = settingPathFor(location);
+    if (path.isEmpty()) {
+        lock.unlock();
+        writeLog(2, QStringLiteral("%1 ; this ini path is error! [%2]")
+                        .arg(QStringLiteral("Util::getSystemSettingPath"), location));
+        return QString();
+    }
+    settingPath = path;
+    return settingPath;
+}
+
+void Util::loadLogLevel()
+{
+    int level = DefaultLogLevel;
+    const QString path = getSystemSettingPath();
+    if (!path.isEmpty()) {
+        QSettings settings(path, QSettings::IniFormat);
+        level = settings.value(QStringLiteral("Setting/LogLevel"), DefaultLogLevel).toInt();
+    }
+    level = qBound(int(Scribora::LogFatal), level, int(Scribora::LogDetailMsg));
+    Scribora::getSysScribora()->setLogLevel(Scribora::LogLevel(level));
+}
+
+QString Util::logFolder()
+{
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    const QString base =
+        documents.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents") : documents.first();
+    return base + QStringLiteral("/Braxel/Log/") + QLatin1String(ModuleName) + QLatin1Char('/');
+}
+
+QString Util::logFilePattern()
+{
+    return logFolder() + QLatin1String(ModuleName) + QStringLiteral("YYMMDD-999.log");
+}
+
+bool Util::removeOldLogFiles()
+{
+    return removeOldLogFiles(logFolder(), QDateTime::currentDateTime());
+}
+
+bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &file : files) {
+        // Age in calendar days (local time) from the last change to now.
+        if (file.lastModified().daysTo(now) > MaxLogAgeDays &&
+            file.fileName().contains(QLatin1String(ModuleName), Qt::CaseSensitive))
+            QFile::remove(file.absoluteFilePath());
+    }
+    return true;
+}
+
+void Util::writeLog(int level, const QString &text)
+{
+    if (logClosed.load(std::memory_order_acquire))
+        return;
+    const int index = moduleIndex();
+    if (index < 0 || level < int(Scribora::LogFatal) || level > int(Scribora::LogDetailMsg))
+        return;
+    Scribora::getSysScribora()->logText(index, Scribora::LogLevel(level), text);
+}
+
+void Util::closeLog()
+{
+    logClosed.store(true, std::memory_order_release);
+}
+
+bool Util::waitMs(int ms)
+{
+    return EventWait::waitMs(ms);
+}
+
+void Util::resetForTests()
+{
+    logModule.store(Unregistered, std::memory_order_release);
+    logClosed.store(false, std::memory_order_release);
+    QMutexLocker lock(&settingPathMutex);
+    settingPath.clear();
+}

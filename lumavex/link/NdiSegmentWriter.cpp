@@ -1,0 +1,98 @@
+#include "NdiSegmentWriter.h"
+
+#include <cstring>
+
+NdiSegmentWriter::NdiSegmentWriter(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
+
+NdiSegmentWriter::~NdiSegmentWriter()
+{
+    release();
+}
+
+void NdiSegmentWriter::release()
+{
+    if (memory.isAttached())
+        memory.detach();
+}
+
+bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
+{
+    if (memory.isAttached()) {
+        if (memory.size() >= needed)
+            return true;
+        // The picture grew beyond the segment: start over with a bigger one.
+        memory.detach();
+    }
+    if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
+        result->setup = QStringLiteral("created %1 bytes").arg(needed);
+        return true;
+    }
+    if (memory.error() != QSharedMemory::AlreadyExists) {
+        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(memory.errorString());
+        return false;
+    }
+    // Left by a run that ended without detaching (SysV segments survive a crash).
+    if (memory.attach(QSharedMemory::ReadWrite)) {
+        const qint64 stale = memory.size();
+        if (stale >= needed) {
+            result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
+            return true;
+        }
+        // Removes the segment when nobody else is attached to it.
+        memory.detach();
+        if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
+            result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
+                                .arg(needed)
+                                .arg(stale);
+            return true;
+        }
+    }
+    result->error =
+        QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(memory.errorString());
+    return false;
+}
+
+NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps, const uchar *pixels,
+                                                 qint64 stride)
+{
+    Result result;
+    if (!NdiSharedFrameHeader::validSide(width) || !NdiSharedFrameHeader::validSide(height)) {
+        result.error = QStringLiteral("frame size %1 x %2 outside 1..%3")
+                           .arg(width)
+                           .arg(height)
+                           .arg(NdiSharedFrameHeader::MaxSide);
+        return result;
+    }
+    const qint64 rowBytes = qint64(width) * NdiSharedFrameHeader::BytesPerPixel;
+    if (!pixels || stride < rowBytes) {
+        result.error =
+            QStringLiteral("no pixels or stride %1 below the row of %2 bytes").arg(stride).arg(rowBytes);
+        return result;
+    }
+    const qint64 bytes = NdiSharedFrameHeader::frameBytes(width, height);
+    if (!ensureSegment(NdiSharedFrameHeader::segmentSize(bytes), &result))
+        return result;
+    if (!memory.lock()) {
+        result.error = QStringLiteral("lock failed: %1").arg(memory.errorString());
+        return result;
+    }
+    uchar *base = static_cast<uchar *>(memory.data());
+    NdiSharedFrameHeader header;
+    header.width = width;
+    header.height = height;
+    header.fps = fps;
+    header.byteSize = qint32(bytes);
+    header.counter = frameCounter;
+    header.store(base);
+    uchar *dest = base + NdiSharedFrameHeader::PixelOffset;
+    if (stride == rowBytes) {
+        std::memcpy(dest, pixels, size_t(bytes));
+    } else {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(dest + row * rowBytes, pixels + row * stride, size_t(rowBytes));
+    }
+    memory.unlock();
+    frameCounter = NdiSharedFrameHeader::nextCounter(frameCounter);
+    result.written = true;
+    return result;
+}

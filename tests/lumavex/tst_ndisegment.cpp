@@ -1,0 +1,360 @@
+// Shared-memory frames of the NDI link, on real QSharedMemory segments in the
+// test's private TMPDIR: the header's bytes, the writer and the reader against
+// each other, the reader's checks on hand-made segments, and segments left by a
+// process killed with SIGKILL.
+#include <NdiSegmentReader.h>
+#include <NdiSegmentWriter.h>
+
+#include <QProcess>
+#include <QSharedMemory>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/types.h>
+
+namespace {
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// Rows of width × 4 bytes padded to stride, each byte telling row and column.
+QByteArray picture(int width, int height, int stride, int seed)
+{
+    QByteArray bytes(stride * height, char(0xEE));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x)
+            bytes[y * stride + x] = char(seed + y * 31 + x);
+    return bytes;
+}
+// The same rows without their padding.
+QByteArray packed(int width, int height, int stride, int seed)
+{
+    const QByteArray padded = picture(width, height, stride, seed);
+    QByteArray bytes;
+    for (int y = 0; y < height; ++y)
+        bytes += padded.mid(y * stride, width * 4);
+    return bytes;
+}
+
+const uchar *data(const QByteArray &bytes)
+{
+    return reinterpret_cast<const uchar *>(bytes.constData());
+}
+
+NdiSharedFrameHeader header(int width, int height, int byteSize, int counter = 0)
+{
+    NdiSharedFrameHeader h;
+    h.width = width;
+    h.height = height;
+    h.fps = 30;
+    h.byteSize = byteSize;
+    h.counter = counter;
+    return h;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(NdiSharedFrameHeader)
+
+class TstNdiSegment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void headerBytes();
+    void writtenFrameIsRead();
+    void counterWraps();
+    void noSegmentBeforeTheFirstFrame();
+    void readerRefuses_data();
+    void readerRefuses();
+    void readerRefusesSmallSegment();
+    void writerRefusesBadFrames_data();
+    void writerRefusesBadFrames();
+    void writerWaitsForTheLock();
+    void biggerPictureGetsBiggerSegment();
+    void staleSegmentFromKilledProcess_data();
+    void staleSegmentFromKilledProcess();
+
+private:
+    int nextDid = 100;
+};
+
+void TstNdiSegment::initTestCase()
+{
+    // The native keys live below the temp folder: the test's own one.
+    QVERIFY(QDir::tempPath().startsWith(qEnvironmentVariable("BRAXEL_TEST_TMP")));
+}
+
+void TstNdiSegment::headerBytes()
+{
+    QCOMPARE(NdiSharedFrameHeader::segmentKey(7), QStringLiteral("Vantiro_7"));
+    const qint64 bytes = NdiSharedFrameHeader::frameBytes(1920, 1080);
+    QCOMPARE(bytes, qint64(8294400));
+    QCOMPARE(NdiSharedFrameHeader::segmentSize(bytes), qint64(8294432));
+
+    uchar raw[NdiSharedFrameHeader::HeaderBytes];
+    header(1920, 1080, 8294400, 9999).store(raw);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(raw), sizeof raw).toHex(' '),
+             hex("80 07 00 00 38 04 00 00 1E 00 00 00 00 90 7E 00 0F 27 00 00").toHex(' '));
+    QCOMPARE(NdiSharedFrameHeader::load(raw), header(1920, 1080, 8294400, 9999));
+    QCOMPARE(NdiSharedFrameHeader::nextCounter(9999), 0);
+    QCOMPARE(NdiSharedFrameHeader::nextCounter(0), 1);
+}
+
+void TstNdiSegment::writtenFrameIsRead()
+{
+    const int did = nextDid++;
+    const int width = 1920, height = 1080, stride = 1920 * 4 + 64;
+    NdiSegmentWriter writer(did);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(width * height * 4, '\0');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+
+    const QByteArray first = picture(width, height, stride, 1);
+    NdiSegmentWriter::Result written = writer.write(width, height, 30, data(first), stride);
+    QVERIFY2(written.written, qPrintable(written.error));
+    QCOMPARE(written.setup, QStringLiteral("created 8294432 bytes"));
+    QCOMPARE(writer.segmentSize(), qint64(8294432));
+
+    NdiSegmentReader::Result read = reader.read(-1, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header, header(width, height, 8294400, 0));
+    QVERIFY(buffer == packed(width, height, stride, 1));
+
+    // The same counter again: nothing is copied.
+    buffer.fill('\0');
+    read = reader.read(0, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Unchanged);
+    QVERIFY(buffer == QByteArray(buffer.size(), '\0'));
+
+    const QByteArray second = picture(width, height, width * 4, 9);
+    written = writer.write(width, height, 30, data(second), width * 4);
+    QVERIFY(written.written);
+    QCOMPARE(written.setup, QString());
+    read = reader.read(0, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header.counter, 1);
+    QVERIFY(buffer == second);
+}
+
+void TstNdiSegment::counterWraps()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    NdiSegmentReader reader(did);
+    const QByteArray pixels = picture(2, 2, 8, 0);
+    QByteArray buffer(16, '\0');
+    writer.setCounter(9998);
+    QList<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writer.write(2, 2, 30, data(pixels), 8).written);
+        const NdiSegmentReader::Result read =
+            reader.read(seen.isEmpty() ? -1 : seen.last(), reinterpret_cast<uchar *>(buffer.data()), 16);
+        QCOMPARE(read.status, NdiSegmentReader::Copied);
+        seen << read.header.counter;
+    }
+    QCOMPARE(seen, (QList<int>{9998, 9999, 0}));
+    QCOMPARE(writer.counter(), 1);
+}
+
+void TstNdiSegment::noSegmentBeforeTheFirstFrame()
+{
+    NdiSegmentReader reader(nextDid++);
+    QByteArray buffer(16, '\0');
+    QCOMPARE(reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status,
+             NdiSegmentReader::NoSegment);
+}
+
+void TstNdiSegment::readerRefuses_data()
+{
+    QTest::addColumn<NdiSharedFrameHeader>("head");
+    QTest::addColumn<qint64>("segmentBytes");
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("0 x 0") << header(0, 0, 0) << qint64(64) << qint64(64)
+                           << "frame size 0 x 0 outside 1..8192";
+    QTest::newRow("9000 x 10") << header(9000, 10, 360000) << qint64(360032) << qint64(360000)
+                               << "frame size 9000 x 10 outside 1..8192";
+    QTest::newRow("negative height") << header(4, -4, 64) << qint64(96) << qint64(64)
+                                     << "frame size 4 x -4 outside 1..8192";
+    QTest::newRow("bytes not w x h x 4")
+        << header(4, 4, 60) << qint64(96) << qint64(64) << "byte size 60 is not width x height x 4 = 64";
+    QTest::newRow("w x h x 4 wraps to 0 in 32 bits")
+        << header(65536, 16384, 0) << qint64(1024) << qint64(1024)
+        << "frame size 65536 x 16384 outside 1..8192";
+    QTest::newRow("largest side, bytes short") << header(8192, 8192, 1024) << qint64(2048) << qint64(2048)
+                                               << "byte size 1024 is not width x height x 4 = 268435456";
+    QTest::newRow("bytes beyond the segment")
+        << header(1920, 1080, 8294400) << qint64(8294431) << qint64(8294400)
+        << "memSizeCheck = false ; predictSize = 8294432 > smTotalSize 8294431";
+    QTest::newRow("buffer too small")
+        << header(4, 4, 64) << qint64(96) << qint64(63) << "byte size 64 exceeds the buffer of 63 bytes";
+    QTest::newRow("no header") << header(1, 1, 4) << qint64(19) << qint64(64)
+                               << "segment of 19 bytes holds no header";
+}
+
+void TstNdiSegment::readerRefuses()
+{
+    QFETCH(NdiSharedFrameHeader, head);
+    QFETCH(qint64, segmentBytes);
+    QFETCH(qint64, capacity);
+    QFETCH(QString, reason);
+    // Exactly as big as given, so a read past its end is a fault the sanitizer
+    // and the canary below would show.
+    QByteArray segment(int(segmentBytes), '\x11');
+    if (segmentBytes >= NdiSharedFrameHeader::HeaderBytes)
+        head.store(reinterpret_cast<uchar *>(segment.data()));
+    QByteArray buffer(int(capacity) + 1, '\x22');
+    const NdiSegmentReader::Result result = NdiSegmentReader::inspect(
+        data(segment), segmentBytes, -1, reinterpret_cast<uchar *>(buffer.data()), capacity);
+    QCOMPARE(result.status, NdiSegmentReader::Refused);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.logText(QStringLiteral("NDIObj::getSharedMemoryData")),
+             QStringLiteral("NDIObj::getSharedMemoryData ; ") + reason);
+    QVERIFY(buffer == QByteArray(int(capacity) + 1, '\x22')); // nothing copied
+}
+
+void TstNdiSegment::readerRefusesSmallSegment()
+{
+    // A real segment whose header claims more than it holds.
+    const int did = nextDid++;
+    QSharedMemory fake(NdiSharedFrameHeader::segmentKey(did));
+    QVERIFY2(fake.create(4096), qPrintable(fake.errorString()));
+    header(1920, 1080, 8294400, 3).store(static_cast<uchar *>(fake.data()));
+    NdiSegmentReader reader(did);
+    QByteArray buffer(8294400, '\0');
+    const NdiSegmentReader::Result result =
+        reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+    QCOMPARE(result.status, NdiSegmentReader::Refused);
+    QCOMPARE(result.logText(QStringLiteral("%1")),
+             QStringLiteral("%1 ; memSizeCheck = false ; predictSize = 8294432 > smTotalSize 4096"));
+}
+
+void TstNdiSegment::writerRefusesBadFrames_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<qint64>("stride");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("0 x 0") << 0 << 0 << qint64(0) << "frame size 0 x 0 outside 1..8192";
+    QTest::newRow("9000 x 10") << 9000 << 10 << qint64(36000) << "frame size 9000 x 10 outside 1..8192";
+    QTest::newRow("stride below the row")
+        << 16 << 2 << qint64(63) << "no pixels or stride 63 below the row of 64 bytes";
+}
+
+void TstNdiSegment::writerRefusesBadFrames()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(qint64, stride);
+    QFETCH(QString, error);
+    NdiSegmentWriter writer(nextDid++);
+    const QByteArray pixels(64 * 64 * 4, '\0');
+    const NdiSegmentWriter::Result result = writer.write(width, height, 30, data(pixels), stride);
+    QVERIFY(!result.written);
+    QCOMPARE(result.error, error);
+    QVERIFY(!writer.isAttached()); // nothing was created
+    QCOMPARE(writer.counter(), 0);
+}
+
+void TstNdiSegment::writerWaitsForTheLock()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    const QByteArray first = picture(8, 8, 32, 1);
+    QVERIFY(writer.write(8, 8, 30, data(first), 32).written);
+
+    // A reader holds the segment's lock: the next frame must wait for it.
+    QSharedMemory holder(NdiSharedFrameHeader::segmentKey(did));
+    QVERIFY(holder.attach(QSharedMemory::ReadOnly));
+    QVERIFY(holder.lock());
+    const QByteArray second = picture(8, 8, 32, 2);
+    std::atomic<bool> done{false};
+    QScopedPointer<QThread> thread(QThread::create([&] {
+        writer.write(8, 8, 30, data(second), 32);
+        done = true;
+    }));
+    thread->start();
+    QTest::qWait(200);
+    const QByteArray during(static_cast<const char *>(holder.constData()) + 20, 256);
+    const bool finishedWhileLocked = done;
+    holder.unlock();
+    QVERIFY(thread->wait(10000));
+    QVERIFY(!finishedWhileLocked);
+    QVERIFY(during == first);
+    QVERIFY(QByteArray(static_cast<const char *>(holder.constData()) + 20, 256) == second);
+}
+
+void TstNdiSegment::biggerPictureGetsBiggerSegment()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    const QByteArray small = picture(4, 4, 16, 1);
+    QVERIFY(writer.write(4, 4, 30, data(small), 16).written);
+    QCOMPARE(writer.segmentSize(), qint64(96));
+    const QByteArray big = picture(16, 16, 64, 2);
+    const NdiSegmentWriter::Result result = writer.write(16, 16, 30, data(big), 64);
+    QVERIFY2(result.written, qPrintable(result.error));
+    QCOMPARE(writer.segmentSize(), qint64(16 * 16 * 4 + 32));
+
+    NdiSegmentReader reader(did);
+    QByteArray buffer(16 * 16 * 4, '\0');
+    const NdiSegmentReader::Result read =
+        reader.read(0, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header.counter, 1);
+    QVERIFY(buffer == big);
+}
+
+void TstNdiSegment::staleSegmentFromKilledProcess_data()
+{
+    QTest::addColumn<int>("staleSide");
+    QTest::addColumn<int>("newSide");
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("stale smaller: re-created")
+        << 16 << 32 << "re-created 4128 bytes in place of a stale segment of 1056 bytes";
+    QTest::newRow("stale larger: reused") << 32 << 16 << "reused a stale segment of 4128 bytes";
+    QTest::newRow("stale just big enough: reused") << 32 << 32 << "reused a stale segment of 4128 bytes";
+}
+
+void TstNdiSegment::staleSegmentFromKilledProcess()
+{
+    QFETCH(int, staleSide);
+    QFETCH(int, newSide);
+    QFETCH(QString, setup);
+    const int did = nextDid++;
+
+    QProcess holder;
+    holder.start(QStringLiteral(SEGMENT_HOLDER),
+                 {QString::number(did), QString::number(staleSide), QString::number(staleSide)});
+    QVERIFY(holder.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
+    QVERIFY(holder.readLine().startsWith("ready"));
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+
+    NdiSegmentWriter writer(did);
+    const QByteArray pixels = picture(newSide, newSide, newSide * 4, 5);
+    const NdiSegmentWriter::Result result = writer.write(newSide, newSide, 30, data(pixels), newSide * 4);
+    QVERIFY2(result.written, qPrintable(result.error));
+    QCOMPARE(result.setup, setup);
+
+    NdiSegmentReader reader(did);
+    QByteArray buffer(newSide * newSide * 4, '\0');
+    const NdiSegmentReader::Result read =
+        reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header, header(newSide, newSide, newSide * newSide * 4, 0));
+    QVERIFY(buffer == pixels);
+
+    // Once the writer lets go, nothing of the stale segment remains.
+    writer.release();
+    QCOMPARE(reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status,
+             NdiSegmentReader::NoSegment);
+}
+
+QTEST_GUILESS_MAIN(TstNdiSegment)
+#include "tst_ndisegment.moc"
