@@ -96,10 +96,33 @@ void BM_SegmentRead1080p(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * pixels.size());
 }
+
+// A read that finds the counter it already has: attach, lock, header, detach.
+void BM_SegmentReadUnchanged1080p(benchmark::State &state)
+{
+    NdiSegmentWriter writer(9003);
+    const QByteArray pixels(Width * Height * 4, '\x42');
+    if (!writer.write(Width, Height, 30, reinterpret_cast<const uchar *>(pixels.constData()), Width * 4)
+             .written) {
+        state.SkipWithError("no segment");
+        return;
+    }
+    NdiSegmentReader reader(9003);
+    QByteArray buffer(pixels.size(), '\0');
+    for (auto _ : state) {
+        if (reader.read(0, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status !=
+            NdiSegmentReader::Unchanged) {
+            state.SkipWithError("frame not seen as unchanged");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
 BENCHMARK(BM_VideoNoticeRoundTrip);
 BENCHMARK(BM_AudioBlockRoundTrip);
 BENCHMARK(BM_SegmentWrite1080p)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SegmentRead1080p)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SegmentReadUnchanged1080p)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,22 @@
 #include "NdiSegmentReader.h"
 
 #include <cstring>
+#include <sys/mman.h>
+
+namespace {
+// A fresh mapping faults in page by page as the copy touches it, which costs
+// more than the copy itself for a big frame; populating the page tables in one
+// call is cheaper. Advice only: where the kernel lacks it, nothing changes.
+void prefault(const uchar *segment, qint64 size)
+{
+#ifdef MADV_POPULATE_READ
+    ::madvise(const_cast<uchar *>(segment), size_t(size), MADV_POPULATE_READ);
+#else
+    Q_UNUSED(segment);
+    Q_UNUSED(size);
+#endif
+}
+} // namespace
 
 NdiSegmentReader::NdiSegmentReader(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
 
@@ -37,8 +53,12 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
     }
     Result result;
     if (memory.lock()) {
-        result = inspect(static_cast<const uchar *>(memory.constData()), memory.size(), lastCounter, buffer,
-                         capacity);
+        const uchar *segment = static_cast<const uchar *>(memory.constData());
+        const qint64 size = memory.size();
+        if (size >= NdiSharedFrameHeader::HeaderBytes &&
+            NdiSharedFrameHeader::load(segment).counter != lastCounter)
+            prefault(segment, size);
+        result = inspect(segment, size, lastCounter, buffer, capacity);
         memory.unlock();
     } else {
         result.status = Refused;
