@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 // One frame of the Vantiro–Lumavex link without its magic: the device id, the
 // message type (NdiMessageType), the payload text (compact JSON, a short plain
 // text or empty) and, on the audio connection, the raw samples of a type 27.

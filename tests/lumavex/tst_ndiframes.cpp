@@ -67,6 +67,7 @@ class TstNdiFrames : public QObject
     Q_OBJECT
 
 private slots:
+    void serverPathIsPrivate();
     void init();
     void writtenBytes_data();
     void writtenBytes();
@@ -87,6 +88,29 @@ private slots:
 private:
     LinkSocketPair link;
 };
+
+void TstNdiFrames::serverPathIsPrivate()
+{
+    // The test's runtime folder is private (0700), so the link lives there.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY(!runtime.isEmpty());
+    QCOMPARE(NdiLinkEndpoint::serverPath(), runtime + QStringLiteral("/NDIServer"));
+    QCOMPARE(NdiLinkEndpoint::serverName(), QStringLiteral("NDIServer"));
+
+    // A runtime folder others may enter is not used; the private fallback is.
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+    const QString fallback = NdiLinkEndpoint::serverPath();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QVERIFY(!fallback.startsWith(open.path()));
+    QVERIFY(fallback.endsWith(QStringLiteral("/NDIServer")));
+    QCOMPARE(QFileInfo(QFileInfo(fallback).path()).permissions() &
+                 (QFileDevice::ReadOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+}
 
 void TstNdiFrames::init()
 {
