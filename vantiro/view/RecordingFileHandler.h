@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ActionRecording.h"
+#include "PTZDevice.h"
+#include "RecordingFileInfo.h"
+#include "Util.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CgiUtil;
+class DataHandler;
+class QThread;
+class RecordingFileObj;
+
+// Where recordings go and how much room they may take: the recording root
+// (settings RecordingFile/path), one folder per camera under it, each camera's
+// recording switch and quota (rows of the data model), a check of the disk that
+// holds the root, quota passes that delete a camera's oldest recordings, and the
+// frame rates a recording needs before it can start. It tells the sessions what
+// to do through emitActionRecordingFile(did, ActionRecording) and raises storage
+// events for the main page.
+//
+// A process-wide singleton (TemplateUtil<RecordingFileHandler>) living on the GUI
+// thread; quota passes run on its worker thread. getDeviceFolderPath may be
+// called from any thread: the root path is read under rootMutex, the device and
+// rows under the data model's locks.
+class RecordingFileHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Storage events (emitEvent): the root's disk is not usable / nearly full.
+    enum StorageEvent
+    {
+        EventFolderNotUsable = 1,
+        EventNearlyFull = 2
+    };
+    // Storage states.
+    enum StorageState
+    {
+        StateUsable = 0,
+        StateNotUsable = 1,
+        StateNearlyFull = 2
+    };
+
+    // What the handler learns of the disk that holds a path.
+    struct StorageFigures
+    {
+        bool valid = false;
+        bool ready = false;
+        bool readOnly = false;
+        qint64 bytesTotal = 0;
+        qint64 bytesFree = 0;
+    };
+    using StorageProvider = std::function<StorageFigures(const QString &path)>;
+
+    // Periods and waits; values apply to handlers created after setDefaultTiming().
+    struct Timing
+    {
+        int storageIntervalMs = 60000;
+        int frameRateIntervalMs = 60000;
+        // How long the destructor waits for the worker thread.
+        int workerStopWaitMs = 500;
+    };
+    static void setDefaultTiming(const Timing &timing);
+    static Timing defaultTiming();
+    // The source of storage figures for handlers created afterwards; an empty
+    // function restores the real one (QStorageInfo).
+    static void setDefaultStorageProvider(const StorageProvider &provider);
+    static StorageFigures realStorageFigures(const QString &path);
+
+    explicit RecordingFileHandler(QObject *parent = nullptr);
+    ~RecordingFileHandler() override;
+
+    // The camera's recording folder "<root>/<name>_<ip>" (both cleaned so the
+    // folder stays below the root), created when missing; empty when the device
+    // is unknown or no root is set. Any thread.
+    QString getDeviceFolderPath(int did);
+    // Copies the camera's row; false when it has none. Any thread.
+    bool getRecordingInfo(int did, RecordingFileInfo &out);
+    // The rows of all current cameras, in device order. Any thread.
+    QList<RecordingFileInfo> getRecordingInfoList();
+    // The row's enable; 0 without a row. Any thread.
+    int isRecordingEnabled(int did);
+    // Stores allocate and enable of the row with info's uid.
+    bool modifyRecordingInfo(const RecordingFileInfo &info);
+    // Keeps the rows in step with the device list: 0 added, 1 modified, 2 deleted.
+    void handleDeviceListChange(int type, PTZDevice device);
+    // Asks every authorized camera for its frame rate.
+    void queryFrameRateInfo();
+    // Asks one camera, whatever its authorization.
+    void queryFrameRateInfoByDid(int did);
+    // Reads the root path and checks its disk.
+    void checkStorage();
+    // Starts one quota pass per camera with a quota, when storage is usable.
+    void startRecordingFileCheck();
+
+    // Folder name part of a camera: "/", "\", NUL and control characters become
+    // "_", leading dots go.
+    static QString cleanFolderPart(const QString &text);
+    // The camera folder below root for these values (no file system access).
+    static QString deviceFolderFor(const QString &root, int did, const QString &cameraName,
+                                   const QString &cameraIP);
+
+    // Every storage event raised, oldest first; the main page takes the oldest
+    // each time it handles emitEvent.
+    QList<int> eventList;
+
+    // For checks.
+    int storageState() const { return state; }
+    QString rootPath() const;
+    int totalSizeGB() const { return totalGB; }
+    int freeSizeGB() const { return freeGB; }
+    int usedSizeGB() const { return usedGB; }
+    int freeSizeDivisor() const { return freeDivisor; }
+    Timing timing() const { return timings; }
+    // Quota workers created and not yet deleted.
+    int liveWorkerCount() const;
+    QThread *workerThread() const { return workThread.get(); }
+
+signals:
+    void emitUpdateStorageInfo(int totalGB, int freeGB, int usedGB);
+    void emitActionRecordingFile(int did, int action);
+    void emitEvent(int type);
+    void emitDoRecordingFileCheck();
+    void emitReadyToClose();
+
+public slots:
+    void receiveCgiFrameRateInfo(PTZDevice inDevice);
+
+private:
+    // Rows by device id: devices without a row get one, rows of devices that are
+    // gone are deleted, every other row keeps its settings.
+    void loadRows();
+    // Every current camera's recording off (stored) with a stop action; raises
+    // event when any was on.
+    void switchAllOff(int newState, int event);
+    void sendFrameRateQuery(const PTZDevice &device);
+
+    const int freeDivisor = 20;
+    int state = StateUsable;
+    std::atomic<bool> closing{false};
+    int totalGB = 0;
+    int usedGB = 0;
+    int freeGB = 0;
+    QString root;
+    mutable QMutex rootMutex;
+    QTimer storageTimer;
+    QTimer frameRateTimer;
+    DataHandler *dataHandler = nullptr;
+    CgiUtil *cgiUtil = nullptr;
+    std::unique_ptr<QThread> workThread;
+    Util util;
+
+    Timing timings;
+    StorageProvider storageProvider;
+    // Shared with every quota worker: set when the handler closes, read by a
+    // pass between files.
+    std::shared_ptr<std::atomic<bool>> closingFlag;
+    QList<QPointer<RecordingFileObj>> workers;
+};
