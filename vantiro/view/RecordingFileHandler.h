@@ -144,7 +144,7 @@ private:
     // Every current camera's recording off (stored) with a stop action; raises
     // event when any was on.
     void switchAllOff(int newState, int event);
-    void sendFrameRateQuery(const PTZDevice &device);
+    void logFrameRateQuery(const PTZDevice &device);
 
     const int freeDivisor = 20;
     int state = StateUsable;

@@ -105,6 +105,9 @@ private:
     std::atomic<bool> created{false};
     // Set once initCreateFile has run; packets before it are dropped by it anyway.
     std::atomic<bool> createTried{false};
+    // doRunning has closed the file (work thread only).
+    bool finished = false;
+    QString createdName;
     std::atomic<qint64> dropped{0};
     std::atomic<qint64> written{0};
 

@@ -1,0 +1,424 @@
+#include "RecordingFileHandler.h"
+
+#include "AppLog.h"
+#include "CgiUtil.h"
+#include "DBManager.h"
+#include "DataHandler.h"
+#include "RecordingFileObj.h"
+#include "TemplateUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QMutexLocker>
+#include <QStorageInfo>
+#include <QThread>
+
+namespace {
+QMutex defaultsMutex;
+RecordingFileHandler::Timing defaultTimings;
+RecordingFileHandler::StorageProvider defaultProvider;
+
+bool isBelow(const QString &root, const QString &path)
+{
+    const QString prefix = QDir::cleanPath(root) + QLatin1Char('/');
+    return QDir::cleanPath(path).startsWith(prefix) && QDir::cleanPath(path) != QDir::cleanPath(root);
+}
+} // namespace
+
+void RecordingFileHandler::setDefaultTiming(const Timing &timing)
+{
+    QMutexLocker lock(&defaultsMutex);
+    defaultTimings = timing;
+}
+
+RecordingFileHandler::Timing RecordingFileHandler::defaultTiming()
+{
+    QMutexLocker lock(&defaultsMutex);
+    return defaultTimings;
+}
+
+void RecordingFileHandler::setDefaultStorageProvider(const StorageProvider &provider)
+{
+    QMutexLocker lock(&defaultsMutex);
+    defaultProvider = provider;
+}
+
+RecordingFileHandler::StorageFigures RecordingFileHandler::realStorageFigures(const QString &path)
+{
+    const QStorageInfo storage(path);
+    StorageFigures figures;
+    figures.valid = storage.isValid();
+    figures.ready = storage.isReady();
+    figures.readOnly = storage.isReadOnly();
+    figures.bytesTotal = storage.bytesTotal();
+    figures.bytesFree = storage.bytesAvailable();
+    return figures;
+}
+
+RecordingFileHandler::RecordingFileHandler(QObject *parent)
+    : QObject(parent), timings(defaultTiming()), closingFlag(std::make_shared<std::atomic<bool>>(false))
+{
+    {
+        QMutexLocker lock(&defaultsMutex);
+        storageProvider = defaultProvider ? defaultProvider : StorageProvider(&realStorageFigures);
+    }
+    storageTimer.setInterval(timings.storageIntervalMs);
+    frameRateTimer.setInterval(timings.frameRateIntervalMs);
+    workThread = std::make_unique<QThread>();
+    workThread->setObjectName(QStringLiteral("RecordingFileCheck"));
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
+    cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    connect(cgiUtil, &CgiUtil::replyFrameRateInfo, this, &RecordingFileHandler::receiveCgiFrameRateInfo);
+    loadRows();
+    checkStorage();
+    startRecordingFileCheck();
+    connect(&storageTimer, &QTimer::timeout, this, [this] {
+        checkStorage();
+        startRecordingFileCheck();
+    });
+    storageTimer.start();
+    connect(&frameRateTimer, &QTimer::timeout, this, &RecordingFileHandler::queryFrameRateInfo);
+    frameRateTimer.start();
+    workThread->start(QThread::InheritPriority);
+}
+
+RecordingFileHandler::~RecordingFileHandler()
+{
+    closing = true;
+    *closingFlag = true;
+    emit emitReadyToClose();
+    disconnect(cgiUtil, &CgiUtil::replyFrameRateInfo, this, &RecordingFileHandler::receiveCgiFrameRateInfo);
+    storageTimer.stop();
+    frameRateTimer.stop();
+    workThread->quit();
+    if (workThread->wait(qMax(0, timings.workerStopWaitMs))) {
+        // Workers whose pass never ran are deleted here; their thread is over.
+        for (const QPointer<RecordingFileObj> &worker : qAsConst(workers))
+            delete worker.data();
+    } else {
+        // A pass stops at its next file; the thread is left to end on its own
+        // and deletes itself then, never while it runs.
+        appLog(2, QStringLiteral("%1 workThread still running after %2 ms, left to finish")
+                      .arg(QStringLiteral("RecordingFileHandler::~RecordingFileHandler"))
+                      .arg(timings.workerStopWaitMs));
+        QThread *late = workThread.release();
+        connect(late, &QThread::finished, late, &QObject::deleteLater);
+    }
+    workers.clear();
+    TemplateUtil<DataHandler>::release(dataHandler);
+    TemplateUtil<CgiUtil>::release(cgiUtil);
+}
+
+QString RecordingFileHandler::rootPath() const
+{
+    QMutexLocker lock(&rootMutex);
+    return root;
+}
+
+int RecordingFileHandler::liveWorkerCount() const
+{
+    int count = 0;
+    for (const QPointer<RecordingFileObj> &worker : workers) {
+        if (worker)
+            ++count;
+    }
+    return count;
+}
+
+void RecordingFileHandler::loadRows()
+{
+    dataHandler->loadRecordingFileInfo();
+    DBManager *db = dataHandler->getDBManager();
+    QList<RecordingFileInfo> stored;
+    if (!db || db->queryAllRecordingFileInfo(stored) != 0) {
+        appLog(2, QStringLiteral("RecordingFileHandler::loadRows ; recording rows unreadable, left as they are"));
+        return;
+    }
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    QSet<int> current;
+    for (const PTZDevice &device : devices)
+        current.insert(device.did);
+    // One row per device: the first row of a did keeps its settings; later
+    // rows of that did and rows of devices that are gone are deleted.
+    QSet<int> kept;
+    for (const RecordingFileInfo &row : qAsConst(stored)) {
+        if (current.contains(row.did) && !kept.contains(row.did)) {
+            kept.insert(row.did);
+            continue;
+        }
+        if (!dataHandler->deleteRecordingFileInfo(row))
+            appLog(2, QStringLiteral("RecordingFileHandler::loadRows ; row %1 of did %2 not deleted")
+                          .arg(row.uid)
+                          .arg(row.did));
+    }
+    for (const PTZDevice &device : devices) {
+        if (kept.contains(device.did))
+            continue;
+        RecordingFileInfo row;
+        row.did = device.did;
+        if (!dataHandler->addRecordingFileInfo(row))
+            appLog(2, QStringLiteral("RecordingFileHandler::loadRows ; no row added for did %1").arg(device.did));
+        kept.insert(device.did);
+    }
+}
+
+QString RecordingFileHandler::cleanFolderPart(const QString &text)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (const QChar c : text) {
+        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
+                         c.category() == QChar::Other_Control;
+        cleaned.append(bad ? QLatin1Char('_') : c);
+    }
+    int dots = 0;
+    while (dots < cleaned.size() && cleaned.at(dots) == QLatin1Char('.'))
+        ++dots;
+    return cleaned.mid(dots);
+}
+
+QString RecordingFileHandler::deviceFolderFor(const QString &rootFolder, int did, const QString &cameraName,
+                                              const QString &cameraIP)
+{
+    if (rootFolder.isEmpty())
+        return QString();
+    const QString root = QDir::cleanPath(rootFolder);
+    QString folder = QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(cameraName), cleanFolderPart(cameraIP));
+    bool outside = !isBelow(root, folder) || QFileInfo(folder).path() != root;
+    if (!outside && QFileInfo::exists(folder)) {
+        // A link placed in the root must not lead recordings (or the quota's
+        // deletions) elsewhere.
+        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+        outside = canonicalRoot.isEmpty() || !isBelow(canonicalRoot, QFileInfo(folder).canonicalFilePath());
+    }
+    if (outside) {
+        folder = QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(QString::number(did)),
+                                                cleanFolderPart(cameraIP));
+    }
+    return folder;
+}
+
+QString RecordingFileHandler::getDeviceFolderPath(int did)
+{
+    PTZDevice device;
+    if (!dataHandler->getPTZDeviceData(did, device))
+        return QString();
+    const QString folder = deviceFolderFor(rootPath(), did, device.cameraName, device.cameraIP);
+    if (folder.isEmpty()) {
+        appLog(4, QStringLiteral("%1 no recording root ; did = %2")
+                      .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"))
+                      .arg(did));
+        return folder;
+    }
+    // Only the camera's folder is made: a missing root (a disk that is gone)
+    // is not made again on whatever disk holds its parent.
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.isDir() || !QDir(parent.absoluteFilePath()).mkdir(info.fileName()) ||
+            !QFileInfo(folder).isDir()) {
+            appLog(4, QStringLiteral("%1 make folderPath fail : %2")
+                          .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
+            return folder;
+        }
+    }
+    appLog(4, QStringLiteral("%1 folderPath = %2")
+                  .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
+    return folder;
+}
+
+bool RecordingFileHandler::getRecordingInfo(int did, RecordingFileInfo &out)
+{
+    return dataHandler->getRecordingFileData(did, out);
+}
+
+QList<RecordingFileInfo> RecordingFileHandler::getRecordingInfoList()
+{
+    return dataHandler->getRecordingFileInfoList();
+}
+
+int RecordingFileHandler::isRecordingEnabled(int did)
+{
+    RecordingFileInfo info;
+    return dataHandler->getRecordingFileData(did, info) ? info.enable : 0;
+}
+
+bool RecordingFileHandler::modifyRecordingInfo(const RecordingFileInfo &info)
+{
+    RecordingFileInfo changed = info;
+    // The frame rate lives in memory only; a settings change keeps it.
+    const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    for (const RecordingFileInfo &row : rows) {
+        if (row.uid == info.uid) {
+            changed.frameRate = row.frameRate;
+            break;
+        }
+    }
+    return dataHandler->modifyRecordingFileInfo(changed);
+}
+
+void RecordingFileHandler::handleDeviceListChange(int type, PTZDevice device)
+{
+    RecordingFileInfo row;
+    const bool hasRow = dataHandler->getRecordingFileData(device.did, row);
+    switch (type) {
+    case 0:
+        if (!hasRow) {
+            RecordingFileInfo added;
+            added.did = device.did;
+            if (!dataHandler->addRecordingFileInfo(added))
+                appLog(2, QStringLiteral("RecordingFileHandler::handleDeviceListChange ; no row added for did %1")
+                              .arg(device.did));
+        }
+        break;
+    case 1:
+        // NDI sources are never recorded.
+        if (hasRow && device.cameraModel == QLatin1String("NDI") && row.enable) {
+            row.enable = 0;
+            dataHandler->modifyRecordingFileInfo(row);
+            emit emitActionRecordingFile(device.did, ActionRecording::stop);
+        }
+        break;
+    case 2:
+        if (hasRow)
+            dataHandler->deleteRecordingFileInfo(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void RecordingFileHandler::logFrameRateQuery(const PTZDevice &device)
+{
+    appLog(4, QStringLiteral("%1 ; device name %2 ; ip = %3")
+                  .arg(QStringLiteral("RecordingFileHandler::queryFrameRateInfo"), device.cameraName,
+                       device.cameraIP));
+}
+
+void RecordingFileHandler::queryFrameRateInfo()
+{
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    for (const PTZDevice &device : devices) {
+        logFrameRateQuery(device);
+        if (device.isAuthSuccess())
+            cgiUtil->sendCgiRequest(CGI_GET_FRAME_RATE, device, false);
+    }
+}
+
+void RecordingFileHandler::queryFrameRateInfoByDid(int did)
+{
+    PTZDevice device;
+    if (!dataHandler->getPTZDeviceData(did, device))
+        return;
+    logFrameRateQuery(device);
+    cgiUtil->sendCgiRequest(CGI_GET_FRAME_RATE, device, false);
+}
+
+void RecordingFileHandler::checkStorage()
+{
+    const QString path = Util::readSettingString(QStringLiteral("RecordingFile"), QStringLiteral("path"), QString());
+    {
+        QMutexLocker lock(&rootMutex);
+        root = path;
+    }
+    if (path.isEmpty())
+        return;
+    state = StateUsable;
+    const StorageFigures figures = storageProvider(path);
+    if (figures.valid && figures.ready && !figures.readOnly) {
+        totalGB = static_cast<int>(figures.bytesTotal >> 30);
+        freeGB = static_cast<int>(figures.bytesFree >> 30);
+        usedGB = totalGB - freeGB;
+        if (freeGB > totalGB / freeDivisor)
+            emit emitUpdateStorageInfo(totalGB, freeGB, usedGB);
+        else
+            switchAllOff(StateNearlyFull, EventNearlyFull);
+    } else {
+        switchAllOff(StateNotUsable, EventFolderNotUsable);
+    }
+}
+
+void RecordingFileHandler::switchAllOff(int newState, int event)
+{
+    bool anyOn = false;
+    const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    for (RecordingFileInfo row : rows) {
+        if (row.enable) {
+            anyOn = true;
+            row.enable = 0;
+            if (!dataHandler->modifyRecordingFileInfo(row))
+                appLog(2, QStringLiteral("RecordingFileHandler::checkStorage ; recording of did %1 not stored off")
+                              .arg(row.did));
+        }
+        emit emitActionRecordingFile(row.did, ActionRecording::stop);
+    }
+    if (anyOn) {
+        state = newState;
+        eventList.append(event);
+        emit emitEvent(event);
+    }
+}
+
+void RecordingFileHandler::startRecordingFileCheck()
+{
+    const QString rootFolder = rootPath();
+    if (state != StateUsable || rootFolder.isEmpty() || closing)
+        return;
+    workers.erase(std::remove_if(workers.begin(), workers.end(),
+                                 [](const QPointer<RecordingFileObj> &w) { return w.isNull(); }),
+                  workers.end());
+    const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    bool started = false;
+    for (const RecordingFileInfo &row : rows) {
+        if (row.allocate <= 0)
+            continue;
+        const QString folder = getDeviceFolderPath(row.did);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        auto *worker = new RecordingFileObj(folder, row, closingFlag);
+        connect(worker, &RecordingFileObj::emitFinish, worker, &QObject::deleteLater);
+        worker->moveToThread(workThread.get());
+        connect(this, &RecordingFileHandler::emitDoRecordingFileCheck, worker,
+                &RecordingFileObj::checkAndHandleFile, Qt::QueuedConnection);
+        connect(this, &RecordingFileHandler::emitReadyToClose, worker, &RecordingFileObj::setClosing,
+                Qt::QueuedConnection);
+        workers.append(worker);
+        started = true;
+    }
+    // One signal for the whole round; a worker runs its pass once.
+    if (started)
+        emit emitDoRecordingFileCheck();
+}
+
+void RecordingFileHandler::receiveCgiFrameRateInfo(PTZDevice inDevice)
+{
+    if (closing)
+        return;
+    RecordingFileInfo row;
+    const bool hasRow = dataHandler->getRecordingFileData(inDevice.did, row);
+    if (!hasRow) {
+        row.did = -1;
+        row.enable = 0;
+        row.frameRate = -1;
+    }
+    appLog(4, QStringLiteral("%1 ; info fps = %2 ; inDevice ip =%3 fps = %4 ")
+                  .arg(QStringLiteral("RecordingFileHandler::receiveCgiFrameRateInfo"))
+                  .arg(row.frameRate)
+                  .arg(inDevice.cameraIP)
+                  .arg(inDevice.frameRate));
+    int action = ActionRecording::stop;
+    if (row.enable && inDevice.frameRate > 0) {
+        action = ActionRecording::start;
+        if (row.frameRate > 0 && row.frameRate != inDevice.frameRate) {
+            appLog(4, QStringLiteral("%1 ; info fps = %2 != inDevice fps = %3 , ActionRecording::restart")
+                          .arg(QStringLiteral("RecordingFileHandler::receiveCgiFrameRateInfo"))
+                          .arg(row.frameRate)
+                          .arg(inDevice.frameRate));
+            action = ActionRecording::restart;
+        }
+    }
+    if (hasRow)
+        dataHandler->setRecordingFileFrameRate(row.did, inDevice.frameRate);
+    emit emitActionRecordingFile(row.did, action);
+}

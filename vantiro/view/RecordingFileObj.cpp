@@ -1,0 +1,92 @@
+#include "RecordingFileObj.h"
+
+#include "AppLog.h"
+#include "RecordingFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+RecordingFileObj::RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
+                                   std::shared_ptr<std::atomic<bool>> closingFlag, QObject *parent)
+    : QObject(parent), folderPath(folderPath), fileInfo(info), sharedClosing(std::move(closingFlag))
+{
+}
+
+RecordingFileObj::~RecordingFileObj() = default;
+
+QFileInfoList RecordingFileObj::listRecordings(const QString &folderPath)
+{
+    QDir dir(folderPath);
+    QFileInfoList files;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink() && RecordingFileName::isRecordingFileName(entry.fileName()))
+            files << entry;
+    }
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified();
+        const QDateTime tb = b.lastModified();
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    return files;
+}
+
+void RecordingFileObj::checkAndHandleFile()
+{
+    const QString where = QStringLiteral("RecordingFileObj::checkAndHandleFile");
+    if (!done) {
+        done = true;
+        // A camera without a quota keeps everything.
+        if (!isClosing() && !folderPath.isEmpty() && fileInfo.allocate > 0) {
+            QFileInfoList files = listRecordings(folderPath);
+            // Counted in bytes: whole megabytes per file would let many small
+            // files go without lowering the sum.
+            qint64 used = 0;
+            for (const QFileInfo &file : qAsConst(files))
+                used += file.size();
+            const qint64 quota = qint64(fileInfo.allocate) << 30;
+            QSet<QString> skipped;
+            QString last;
+            int tries = 0;
+            while (used >= quota && !isClosing()) {
+                // The oldest file not given up on; the newest (the one being
+                // written) is never a candidate.
+                int j = 0;
+                while (j < files.size() - 1 && skipped.contains(files.at(j).absoluteFilePath()))
+                    ++j;
+                if (j >= files.size() - 1)
+                    break;
+                const QString path = files.at(j).absoluteFilePath();
+                const qint64 size = files.at(j).size();
+                tries = path == last ? tries + 1 : 1;
+                last = path;
+                appLog(4, QStringLiteral("%1 ; remove %2 ; size %3 MB; file cnt %4")
+                              .arg(where, path)
+                              .arg(size >> 20)
+                              .arg(files.size()));
+                if (QFile::remove(path)) {
+                    used -= size;
+                    files.removeAt(j);
+                    continue;
+                }
+                // The folder may have changed under the failed deletion.
+                files = listRecordings(folderPath);
+                const bool stillThere = std::any_of(files.cbegin(), files.cend(), [&path](const QFileInfo &f) {
+                    return f.absoluteFilePath() == path;
+                });
+                if (!stillThere) {
+                    used -= size;
+                } else if (tries >= MaxRemoveTries) {
+                    appLog(2, QStringLiteral("%1 ; Can not remove %2").arg(where, path));
+                    // Handled: the pass goes on with the others and always ends.
+                    skipped.insert(path);
+                    used -= size;
+                }
+            }
+        }
+    }
+    emit emitFinish();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RecordingFileInfo.h"
+
+#include <QFileInfoList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// One quota pass over one camera's recording folder, run on the recording
+// handler's worker thread: while the camera's recordings fill its quota, the
+// oldest go, the newest (normally the file being written) never. Only files
+// named like recordings are counted or deleted. The worker deletes itself
+// after its pass.
+class RecordingFileObj : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Tries of a file that will not go before the pass moves past it.
+    static constexpr int MaxRemoveTries = 6;
+
+    // closingFlag is shared with the handler: set, the pass stops between files.
+    RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
+                     std::shared_ptr<std::atomic<bool>> closingFlag, QObject *parent = nullptr);
+    ~RecordingFileObj() override;
+
+    // The camera's recordings, oldest first (by modification time, then name).
+    static QFileInfoList listRecordings(const QString &folderPath);
+
+    QString folder() const { return folderPath; }
+    RecordingFileInfo info() const { return fileInfo; }
+
+public slots:
+    // The quota pass; runs once, then emitFinish.
+    void checkAndHandleFile();
+    void setClosing() { closing = true; }
+
+signals:
+    void emitFinish();
+
+private:
+    bool isClosing() const { return closing || (sharedClosing && *sharedClosing); }
+
+    QString folderPath;
+    RecordingFileInfo fileInfo;
+    std::atomic<bool> closing{false};
+    std::shared_ptr<std::atomic<bool>> sharedClosing;
+    bool done = false;
+};
