@@ -249,35 +249,267 @@ void TestRecordingWriter::filesHoldTheCameraStreams()
 
 void TestRecordingWriter::queuedPacketsAreWrittenAtClose()
 {
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25, fixture(QStringLiteral("aac")));
+    QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
+    QTemporaryDir out;
+    const QString base = out.filePath(QStringLiteral("20240105_1432"));
+    WriterRun run;
+    QVERIFY(run.create(base, in.params));
+    // Everything is still queued when the file is ended; the loop starts after.
+    run.append(in.packets);
+    QCOMPARE(run.writer->queuedCount(), in.packets.size());
+    run.writer->handleCloseFile();
+    run.start();
+    QVERIFY(run.finish());
+
+    const FileFacts facts = readFile(base + QStringLiteral(".mp4"));
+    QVERIFY2(facts.opened, qPrintable(facts.error));
+    QCOMPARE(facts.video().packets, in.videoPackets);
+    QCOMPARE(facts.audio().packets, in.audioPackets);
+    QCOMPARE(decodeVideoFrames(base + QStringLiteral(".mp4")), in.videoPackets);
 }
 
 void TestRecordingWriter::fullQueueDropsUpToTheNextKeyFrame()
 {
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
+    // The video packets by GOP.
+    QList<QList<RecordedPacket>> gops;
+    for (const RecordedPacket &p : in.packets) {
+        if (p.keyFrame || gops.isEmpty())
+            gops.append(QList<RecordedPacket>());
+        gops.last().append(p);
+    }
+    QCOMPARE(gops.size(), 4);
+    qint64 limit = 0;
+    for (int g = 0; g < 2; ++g) {
+        for (const RecordedPacket &p : gops.at(g))
+            limit += p.size;
+    }
+    for (int i = 0; i < 3; ++i)
+        limit += gops.at(2).at(i).size;
+
+    TestLogCapture log;
+    QTemporaryDir out;
+    const QString base = out.filePath(QStringLiteral("20240105_1432"));
+    WriterRun run;
+    // The loop is held back until the queue has overflowed once.
+    QVERIFY(run.create(base, in.params, limit));
+    run.append(gops.at(0));
+    run.append(gops.at(1));
+    run.append(gops.at(2));
+    const int gop3 = gops.at(2).size();
+    QCOMPARE(run.writer->droppedPackets(), qint64(gop3 - 3));
+    QCOMPARE(run.writer->queuedBytes(), limit);
+    run.start();
+    QTRY_COMPARE_WITH_TIMEOUT(run.writer->queuedCount(), 0, 10000);
+    // Room again, but writing resumes only at the next key frame.
+    run.writer->appendPacket(gops.at(3).at(1));
+    QCOMPARE(run.writer->droppedPackets(), qint64(gop3 - 3 + 1));
+    run.append(gops.at(3));
+    QCOMPARE(run.writer->droppedPackets(), qint64(gop3 - 3 + 1));
+    QVERIFY(run.finish());
+
+    QCOMPARE(log.matching(QStringLiteral("packets dropped up to the next key frame")).size(), 1);
+    QCOMPARE(log.levelOf(QStringLiteral("packets dropped up to the next key frame")), 2);
+    const int expected = gops.at(0).size() + gops.at(1).size() + 3 + gops.at(3).size();
+    const FileFacts facts = readFile(base + QStringLiteral(".mp4"));
+    QVERIFY2(facts.opened, qPrintable(facts.error));
+    QCOMPARE(facts.video().packets, expected);
+    QCOMPARE(facts.video().keyFrames, 4);
+    // Every picture written decodes: the gap ends at a key frame.
+    QCOMPARE(decodeVideoFrames(base + QStringLiteral(".mp4")), expected);
 }
 
 void TestRecordingWriter::failedCreationIsReported_data()
 {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("noStreams");
+    QTest::newRow("missing folder") << QStringLiteral("missing/20240105_1432") << false;
+    QTest::newRow("folder is a file") << QStringLiteral("plainfile/20240105_1432") << false;
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("nothing to record") << QStringLiteral("20240105_1432") << true;
 }
 
 void TestRecordingWriter::failedCreationIsReported()
 {
+    QFETCH(QString, base);
+    QFETCH(bool, noStreams);
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QTemporaryDir out;
+    {
+        QFile plain(out.filePath(QStringLiteral("plainfile")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    MediaFileParams params = in.params;
+    if (noStreams)
+        params = MediaFileParams();
+    TestLogCapture log;
+    WriterRun run;
+    const QString path = base.isEmpty() ? QString() : out.filePath(base);
+    QVERIFY(!run.create(path, params));
+    QVERIFY(!run.writer->isFileCreated());
+    QCOMPARE(log.levelOf(QStringLiteral("file not created")), 2);
+    // Its packets are dropped, not kept.
+    run.append(in.packets.mid(0, 10));
+    QCOMPARE(run.writer->queuedCount(), 0);
+    QCOMPARE(run.writer->droppedPackets(), qint64(10));
+    run.start();
+    QVERIFY(run.finish());
+    // Nothing was left behind (the folder holds only the plain file).
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plainfile"});
 }
 
 void TestRecordingWriter::existingFileIsNeverReplaced()
 {
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QTemporaryDir out;
+    const QString base = out.filePath(QStringLiteral("20240105_1432"));
+    {
+        QFile earlier(base + QStringLiteral(".mp4"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier recording");
+    }
+    TestLogCapture log;
+    WriterRun run;
+    QVERIFY(!run.create(base, in.params));
+    QVERIFY(log.matching(QStringLiteral("file not created")).constFirst().contains(QLatin1String("cannot create")));
+    run.start();
+    QVERIFY(run.finish());
+    QFile earlier(base + QStringLiteral(".mp4"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier recording"));
+    // The name the naming rule gives instead is free and is written.
+    const QString next = RecordingFileName::makeFileBase(out.path(), QDateTime(QDate(2024, 1, 5), QTime(14, 32)));
+    QCOMPARE(next, base + QStringLiteral("(1)"));
+    WriterRun second;
+    QVERIFY(second.create(next, in.params));
+    second.start();
+    second.append(in.packets);
+    QVERIFY(second.finish());
+    QCOMPARE(readFile(next + QStringLiteral(".mp4")).video().packets, in.videoPackets);
 }
 
 void TestRecordingWriter::killedWriterLeavesReadableFile()
 {
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QCOMPARE(in.videoKeyFrames, 4);
+    QTemporaryDir out;
+    const QString base = out.filePath(QStringLiteral("20240105_1432"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--write-and-hang"), fixture(QStringLiteral("h264")), base});
+    QVERIFY(child.waitForStarted(10000));
+    QVERIFY2(child.waitForReadyRead(30000), qPrintable(child.readAllStandardError()));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The last fragment is cut at the next key frame, which never came: the
+    // file reads up to the end of the third GOP.
+    int readable = 0;
+    int keysSeen = 0;
+    for (const RecordedPacket &p : in.packets) {
+        keysSeen += p.keyFrame ? 1 : 0;
+        if (keysSeen == 4)
+            break;
+        ++readable;
+    }
+    const FileFacts facts = readFile(base + QStringLiteral(".mp4"));
+    QVERIFY2(facts.opened, qPrintable(facts.error));
+    QCOMPARE(facts.video().packets, readable);
+    QString probe;
+    QCOMPARE(ffprobeVideoFrames(base + QStringLiteral(".mp4"), &probe), readable);
+    QCOMPARE(decodeVideoFrames(base + QStringLiteral(".mp4")), readable);
 }
 
 void TestRecordingWriter::uidsRunToOneThousandAndRepeat()
 {
+    WriteFileObj::setNextUid(999);
+    QList<int> uids;
+    for (int i = 0; i < 4; ++i) {
+        WriteFileObj writer(1);
+        uids << writer.getUid();
+    }
+    QCOMPARE(uids, (QList<int>{999, 1000, 0, 1}));
 }
 
 void TestRecordingWriter::mediaFileModesAndClose()
 {
+    const Demuxed h264 = demux(fixture(QStringLiteral("h264")), 25);
+    const Demuxed hevc = demux(fixture(QStringLiteral("hevc")), 25);
+    QTemporaryDir out;
+
+    CMediaFile never;
+    never.Close();
+    never.Close();
+    QVERIFY(!never.isOpen());
+    QVERIFY(!never.WriteData("x", 1, true));
+    QVERIFY(!never.WritePacket("x", 1));
+
+    struct Case
+    {
+        const Demuxed *in;
+        int mode;
+        QString extension;
+        QString format;
+    };
+    const QList<Case> cases{{&hevc, CMediaFile::ModeAvi, QStringLiteral(".mp4"), QStringLiteral("mp4")},
+                            {&h264, CMediaFile::ModeAvi, QStringLiteral(".avi"), QStringLiteral("avi")},
+                            {&h264, CMediaFile::ModeMkv, QStringLiteral(".mkv"), QStringLiteral("matroska")}};
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString base = out.filePath(QStringLiteral("mode%1").arg(n++));
+        CMediaFile file;
+        QVERIFY2(file.Create(base, c.mode, c.in->params), qPrintable(file.errorText()));
+        QCOMPARE(file.fileName(), base + c.extension);
+        for (const RecordedPacket &p : c.in->packets)
+            QVERIFY(file.WriteData(p.data.constData(), p.size, p.keyFrame));
+        file.Close();
+        file.Close();
+        QVERIFY(!file.isOpen());
+        const FileFacts facts = readFile(base + c.extension);
+        QVERIFY2(facts.formatName.contains(c.format), qPrintable(facts.formatName));
+        QCOMPARE(facts.video().packets, c.in->videoPackets);
+    }
 }
 
-QTEST_GUILESS_MAIN(TestRecordingWriter)
+// Child mode of killedWriterLeavesReadableFile: writes a fixture's packets
+// into a file that is never closed, says "written" and waits to be killed.
+static int writeAndHang(const QString &fixturePath, const QString &base)
+{
+    const Demuxed in = demux(fixturePath, 25);
+    if (!in.error.isEmpty())
+        return 2;
+    QThread workThread;
+    workThread.start();
+    auto *writer = new WriteFileObj(1);
+    writer->moveToThread(&workThread);
+    if (!writer->initCreateFile(base, in.params))
+        return 3;
+    QMetaObject::invokeMethod(writer, &WriteFileObj::doRunning, Qt::QueuedConnection);
+    for (const RecordedPacket &p : in.packets)
+        writer->appendPacket(p);
+    QDeadlineTimer deadline(20000);
+    while (writer->writtenPackets() < in.packets.size() && !deadline.hasExpired())
+        QThread::msleep(10);
+    fputs("written\n", stdout);
+    fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--write-and-hang") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeAndHang(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TestRecordingWriter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_recordingwriter.moc"
