@@ -57,7 +57,7 @@ RecordingFileHandler::StorageFigures RecordingFileHandler::realStorageFigures(co
 }
 
 RecordingFileHandler::RecordingFileHandler(QObject *parent)
-    : QObject(parent), timings(defaultTiming()), closingFlag(std::make_shared<std::atomic<bool>>(false))
+    : QObject(parent), timings(defaultTiming()), workerShared(std::make_shared<RecordingFileObj::Shared>())
 {
     {
         QMutexLocker lock(&defaultsMutex);
@@ -86,7 +86,7 @@ RecordingFileHandler::RecordingFileHandler(QObject *parent)
 RecordingFileHandler::~RecordingFileHandler()
 {
     closing = true;
-    *closingFlag = true;
+    workerShared->closing = true;
     emit emitReadyToClose();
     disconnect(cgiUtil, &CgiUtil::replyFrameRateInfo, this, &RecordingFileHandler::receiveCgiFrameRateInfo);
     storageTimer.stop();
@@ -94,8 +94,12 @@ RecordingFileHandler::~RecordingFileHandler()
     workThread->quit();
     if (workThread->wait(qMax(0, timings.workerStopWaitMs))) {
         // Workers whose pass never ran are deleted here; their thread is over.
-        for (const QPointer<RecordingFileObj> &worker : qAsConst(workers))
-            delete worker.data();
+        QSet<RecordingFileObj *> left;
+        {
+            QMutexLocker lock(&workerShared->mutex);
+            left = workerShared->live;
+        }
+        qDeleteAll(left);
     } else {
         // A pass stops at its next file; the thread is left to end on its own
         // and deletes itself then, never while it runs.
@@ -105,7 +109,6 @@ RecordingFileHandler::~RecordingFileHandler()
         QThread *late = workThread.release();
         connect(late, &QThread::finished, late, &QObject::deleteLater);
     }
-    workers.clear();
     TemplateUtil<DataHandler>::release(dataHandler);
     TemplateUtil<CgiUtil>::release(cgiUtil);
 }
@@ -118,12 +121,8 @@ QString RecordingFileHandler::rootPath() const
 
 int RecordingFileHandler::liveWorkerCount() const
 {
-    int count = 0;
-    for (const QPointer<RecordingFileObj> &worker : workers) {
-        if (worker)
-            ++count;
-    }
-    return count;
+    QMutexLocker lock(&workerShared->mutex);
+    return workerShared->live.size();
 }
 
 void RecordingFileHandler::loadRows()
@@ -365,9 +364,6 @@ void RecordingFileHandler::startRecordingFileCheck()
     const QString rootFolder = rootPath();
     if (state != StateUsable || rootFolder.isEmpty() || closing)
         return;
-    workers.erase(std::remove_if(workers.begin(), workers.end(),
-                                 [](const QPointer<RecordingFileObj> &w) { return w.isNull(); }),
-                  workers.end());
     const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
     bool started = false;
     for (const RecordingFileInfo &row : rows) {
@@ -376,14 +372,13 @@ void RecordingFileHandler::startRecordingFileCheck()
         const QString folder = getDeviceFolderPath(row.did);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             continue;
-        auto *worker = new RecordingFileObj(folder, row, closingFlag);
+        auto *worker = new RecordingFileObj(folder, row, workerShared);
         connect(worker, &RecordingFileObj::emitFinish, worker, &QObject::deleteLater);
         worker->moveToThread(workThread.get());
         connect(this, &RecordingFileHandler::emitDoRecordingFileCheck, worker,
                 &RecordingFileObj::checkAndHandleFile, Qt::QueuedConnection);
         connect(this, &RecordingFileHandler::emitReadyToClose, worker, &RecordingFileObj::setClosing,
                 Qt::QueuedConnection);
-        workers.append(worker);
         started = true;
     }
     // One signal for the whole round; a worker runs its pass once.

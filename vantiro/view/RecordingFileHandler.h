@@ -3,12 +3,12 @@
 #include "ActionRecording.h"
 #include "PTZDevice.h"
 #include "RecordingFileInfo.h"
+#include "RecordingFileObj.h"
 #include "Util.h"
 
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -19,7 +19,6 @@
 class CgiUtil;
 class DataHandler;
 class QThread;
-class RecordingFileObj;
 
 // Where recordings go and how much room they may take: the recording root
 // (settings RecordingFile/path), one folder per camera under it, each camera's
@@ -163,8 +162,7 @@ private:
 
     Timing timings;
     StorageProvider storageProvider;
-    // Shared with every quota worker: set when the handler closes, read by a
-    // pass between files.
-    std::shared_ptr<std::atomic<bool>> closingFlag;
-    QList<QPointer<RecordingFileObj>> workers;
+    // Shared with every quota worker: the closing flag a pass reads between
+    // files, and the workers alive.
+    std::shared_ptr<RecordingFileObj::Shared> workerShared;
 };

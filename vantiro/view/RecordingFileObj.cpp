@@ -10,12 +10,22 @@
 #include <algorithm>
 
 RecordingFileObj::RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
-                                   std::shared_ptr<std::atomic<bool>> closingFlag, QObject *parent)
-    : QObject(parent), folderPath(folderPath), fileInfo(info), sharedClosing(std::move(closingFlag))
+                                   std::shared_ptr<Shared> shared, QObject *parent)
+    : QObject(parent), folderPath(folderPath), fileInfo(info), shared(std::move(shared))
 {
+    if (this->shared) {
+        QMutexLocker lock(&this->shared->mutex);
+        this->shared->live.insert(this);
+    }
 }
 
-RecordingFileObj::~RecordingFileObj() = default;
+RecordingFileObj::~RecordingFileObj()
+{
+    if (shared) {
+        QMutexLocker lock(&shared->mutex);
+        shared->live.remove(this);
+    }
+}
 
 QFileInfoList RecordingFileObj::listRecordings(const QString &folderPath)
 {

@@ -3,7 +3,9 @@
 #include "RecordingFileInfo.h"
 
 #include <QFileInfoList>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -22,9 +24,18 @@ public:
     // Tries of a file that will not go before the pass moves past it.
     static constexpr int MaxRemoveTries = 6;
 
-    // closingFlag is shared with the handler: set, the pass stops between files.
-    RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
-                     std::shared_ptr<std::atomic<bool>> closingFlag, QObject *parent = nullptr);
+    // What the handler and its workers share: the closing flag (set, a pass
+    // stops between files) and the workers alive, each listed from its
+    // construction to its destruction under the mutex.
+    struct Shared
+    {
+        std::atomic<bool> closing{false};
+        QMutex mutex;
+        QSet<RecordingFileObj *> live;
+    };
+
+    RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info, std::shared_ptr<Shared> shared,
+                     QObject *parent = nullptr);
     ~RecordingFileObj() override;
 
     // The camera's recordings, oldest first (by modification time, then name).
@@ -42,11 +53,11 @@ signals:
     void emitFinish();
 
 private:
-    bool isClosing() const { return closing || (sharedClosing && *sharedClosing); }
+    bool isClosing() const { return closing || (shared && shared->closing); }
 
     QString folderPath;
     RecordingFileInfo fileInfo;
     std::atomic<bool> closing{false};
-    std::shared_ptr<std::atomic<bool>> sharedClosing;
+    std::shared_ptr<Shared> shared;
     bool done = false;
 };
