@@ -31,6 +31,6 @@ QString RecordingFileName::makeFileBase(const QString &folder, const QDateTime &
 
 bool RecordingFileName::isRecordingFileName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{8}_\\d{4}(\\(\\d+\\))?\\.mp4$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}_[0-9]{4}(\\([0-9]+\\))?\\.mp4$"));
     return pattern.match(fileName).hasMatch();
 }
