@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 RecordingFileObj::RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
                                    std::shared_ptr<Shared> shared, QObject *parent)
@@ -29,18 +30,26 @@ RecordingFileObj::~RecordingFileObj()
 
 QFileInfoList RecordingFileObj::listRecordings(const QString &folderPath)
 {
-    QDir dir(folderPath);
-    QFileInfoList files;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
+    struct Entry
+    {
+        qint64 modified;
+        QFileInfo info;
+    };
+    std::vector<Entry> entries;
+    const QFileInfoList found = QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.reserve(found.size());
+    for (const QFileInfo &entry : found) {
         if (!entry.isSymLink() && RecordingFileName::isRecordingFileName(entry.fileName()))
-            files << entry;
+            entries.push_back({entry.lastModified().toMSecsSinceEpoch(), entry});
     }
-    std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const QDateTime ta = a.lastModified();
-        const QDateTime tb = b.lastModified();
-        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    // Times compared as numbers: comparing local date-times converts each time.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.info.fileName() < b.info.fileName();
     });
+    QFileInfoList files;
+    files.reserve(int(entries.size()));
+    for (const Entry &entry : entries)
+        files << entry.info;
     return files;
 }
 
