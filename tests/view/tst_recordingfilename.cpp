@@ -34,6 +34,9 @@ void TestRecordingFileName::fileBase_data()
         << QStringList{"20240105_1432.mp4", "20240105_1432(1).mp4"} << t1432 << "20240105_1432(2)";
     QTest::newRow("(1) deleted, (2) left: (3), not (2)")
         << QStringList{"20240105_1432.mp4", "20240105_1432(2).mp4"} << t1432 << "20240105_1432(3)";
+    QTest::newRow("several taken names in a row are passed")
+        << QStringList{"20240105_1432.mp4", "20240105_1432(3).mp4", "20240105_1432(4).mp4"} << t1432
+        << "20240105_1432(5)";
     QTest::newRow("plain deleted: the plain name is free")
         << QStringList{"20240105_1432(1).mp4"} << t1432 << "20240105_1432";
     QTest::newRow("entries naming the minute count, folders too")
