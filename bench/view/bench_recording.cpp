@@ -39,8 +39,8 @@ const RecordingTestKit::Demuxed &stream1080p()
 {
     static const RecordingTestKit::Demuxed demuxed = [] {
         const QString dir = workDir().path();
-        const QString video = RecordingTestKit::makeVideoFixture(dir, QStringLiteral("h264"), 30, 10, false,
-                                                                 1920, 1080);
+        const QString video =
+            RecordingTestKit::makeVideoFixture(dir, QStringLiteral("h264"), 30, 10, false, 1920, 1080);
         const QString audio = RecordingTestKit::makeAudioFixture(dir, QStringLiteral("aac"), 10, 48000, 1);
         if (video.isEmpty() || audio.isEmpty()) {
             RecordingTestKit::Demuxed failed;

@@ -144,8 +144,9 @@ public:
         return rows;
     }
 
-    RecordingFileHandler *openHandler(const RecordingFileHandler::StorageProvider &provider,
-                                      const RecordingFileHandler::Timing &timing = RecordingFileHandler::Timing())
+    RecordingFileHandler *
+    openHandler(const RecordingFileHandler::StorageProvider &provider,
+                const RecordingFileHandler::Timing &timing = RecordingFileHandler::Timing())
     {
         RecordingFileHandler::setDefaultStorageProvider(provider);
         RecordingFileHandler::setDefaultTiming(timing);

@@ -54,8 +54,8 @@ bool runFfmpeg(const QStringList &arguments, QString *error)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("ffmpeg"),
-                  QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                              QStringLiteral("-nostdin"), QStringLiteral("-y")} +
+                  QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                              QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y")} +
                       arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
@@ -93,12 +93,13 @@ QString makeVideoFixture(const QString &folder, const QString &codec, int rate, 
              << QStringLiteral("keyint=%1:min-keyint=%1:bframes=0:scenecut=0:log-level=error").arg(gop);
     } else {
         args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-             << QStringLiteral("ultrafast") << QStringLiteral("-g") << gop << QStringLiteral("-keyint_min") << gop
-             << QStringLiteral("-sc_threshold") << QStringLiteral("0") << QStringLiteral("-bf")
+             << QStringLiteral("ultrafast") << QStringLiteral("-g") << gop << QStringLiteral("-keyint_min")
+             << gop << QStringLiteral("-sc_threshold") << QStringLiteral("0") << QStringLiteral("-bf")
              << QStringLiteral("0");
     }
     if (withAdtsAac)
-        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
+        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+             << QStringLiteral("64k");
     args << QStringLiteral("-f") << QStringLiteral("mpegts") << path;
     QString error;
     if (!runFfmpeg(args, &error)) {
@@ -108,7 +109,8 @@ QString makeVideoFixture(const QString &folder, const QString &codec, int rate, 
     return path;
 }
 
-QString makeAudioFixture(const QString &folder, const QString &codec, int seconds, int sampleRate, int channels)
+QString makeAudioFixture(const QString &folder, const QString &codec, int seconds, int sampleRate,
+                         int channels)
 {
     const bool aac = codec == QLatin1String("aac");
     const QString path = QStringLiteral("%1/%2_%3hz_%4ch_%5s.%6")
@@ -119,16 +121,17 @@ QString makeAudioFixture(const QString &folder, const QString &codec, int second
                              .arg(aac ? QStringLiteral("mkv") : QStringLiteral("wav"));
     if (QFile::exists(path))
         return path;
-    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=%1").arg(sampleRate),
-                     QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-ac"),
-                     QString::number(channels)};
+    QStringList args{
+        QStringLiteral("-f"),  QStringLiteral("lavfi"),
+        QStringLiteral("-i"),  QStringLiteral("sine=frequency=440:sample_rate=%1").arg(sampleRate),
+        QStringLiteral("-t"),  QString::number(seconds),
+        QStringLiteral("-ac"), QString::number(channels)};
     if (aac) {
-        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k")
-             << QStringLiteral("-f") << QStringLiteral("matroska");
+        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+             << QStringLiteral("64k") << QStringLiteral("-f") << QStringLiteral("matroska");
     } else {
-        args << QStringLiteral("-c:a") << (codec == QLatin1String("alaw") ? QStringLiteral("pcm_alaw")
-                                                                           : QStringLiteral("pcm_mulaw"))
+        args << QStringLiteral("-c:a")
+             << (codec == QLatin1String("alaw") ? QStringLiteral("pcm_alaw") : QStringLiteral("pcm_mulaw"))
              << QStringLiteral("-f") << QStringLiteral("wav");
     }
     args << path;
@@ -167,9 +170,10 @@ Demuxed demux(const QString &videoPath, int frameRate, const QString &audioPath)
             const bool isAudio = takeAudio && packet->stream_index == audioIndex;
             if (isVideo || isAudio) {
                 const AVStream *stream = input.context->streams[packet->stream_index];
-                timed.append({secondsOf(packet, stream), static_cast<int>(timed.size()),
-                              RecordedPacket(isVideo ? RecordedPacket::Video : RecordedPacket::Audio,
-                                             packet->data, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0)});
+                timed.append(
+                    {secondsOf(packet, stream), static_cast<int>(timed.size()),
+                     RecordedPacket(isVideo ? RecordedPacket::Video : RecordedPacket::Audio, packet->data,
+                                    packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0)});
             }
             av_packet_unref(packet);
         }
@@ -324,9 +328,10 @@ int ffprobeFrames(const QString &path, const QString &stream, QString *output)
 {
     QProcess process;
     process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                   stream, QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+                   QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                   path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         if (output)
             *output = QString::fromLocal8Bit(process.readAllStandardError());

@@ -28,8 +28,7 @@ void TestRecordingFileName::fileBase_data()
 
     const QTime t1432(14, 32, 59);
     QTest::newRow("empty folder") << QStringList() << t1432 << "20240105_1432";
-    QTest::newRow("second of the minute")
-        << QStringList{"20240105_1432.mp4"} << t1432 << "20240105_1432(1)";
+    QTest::newRow("second of the minute") << QStringList{"20240105_1432.mp4"} << t1432 << "20240105_1432(1)";
     QTest::newRow("third of the minute")
         << QStringList{"20240105_1432.mp4", "20240105_1432(1).mp4"} << t1432 << "20240105_1432(2)";
     QTest::newRow("(1) deleted, (2) left: (3), not (2)")

@@ -120,7 +120,8 @@ void TestRecordingHandler::storageCheck_data()
     QTest::addColumn<bool>("update");
 
     QTest::newRow("100 GB, 6 free: usable") << 100 << 6 << true << true << false << true << 0 << 0 << true;
-    QTest::newRow("100 GB, 5 free: nearly full") << 100 << 5 << true << true << false << true << 2 << 2 << false;
+    QTest::newRow("100 GB, 5 free: nearly full")
+        << 100 << 5 << true << true << false << true << 2 << 2 << false;
     QTest::newRow("nearly full, nothing on") << 100 << 5 << true << true << false << false << 0 << 0 << false;
     QTest::newRow("19 GB, 0 free") << 19 << 0 << true << true << false << true << 2 << 2 << false;
     QTest::newRow("not valid") << 100 << 50 << false << true << false << true << 1 << 1 << false;
@@ -217,16 +218,34 @@ void TestRecordingHandler::deviceFolders_data()
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("folder"); // below the root
 
-    QTest::newRow("plain") << "Hall" << "127.0.0.2" << "Hall_127.0.0.2";
-    QTest::newRow("parent reference") << "../x" << "127.0.0.2" << "_x_127.0.0.2";
-    QTest::newRow("slash") << "a/b" << "127.0.0.2" << "a_b_127.0.0.2";
-    QTest::newRow("backslash") << "a\\b" << "127.0.0.2" << "a_b_127.0.0.2";
-    QTest::newRow("new line") << "\n" << "127.0.0.2" << "__127.0.0.2";
-    QTest::newRow("nul and tab") << QString::fromUtf8("a\0b\tc", 5) << "127.0.0.2" << "a_b_c_127.0.0.2";
-    QTest::newRow("hidden") << ".hidden" << "127.0.0.2" << "hidden_127.0.0.2";
-    QTest::newRow("dots only") << ".." << ".." << "_";
-    QTest::newRow("hostile address") << "cam" << "../../etc" << "cam__.._etc";
-    QTest::newRow("unicode kept") << QString::fromUtf8("Säal 1") << "127.0.0.2" << QString::fromUtf8("Säal 1_127.0.0.2");
+    QTest::newRow("plain") << "Hall"
+                           << "127.0.0.2"
+                           << "Hall_127.0.0.2";
+    QTest::newRow("parent reference") << "../x"
+                                      << "127.0.0.2"
+                                      << "_x_127.0.0.2";
+    QTest::newRow("slash") << "a/b"
+                           << "127.0.0.2"
+                           << "a_b_127.0.0.2";
+    QTest::newRow("backslash") << "a\\b"
+                               << "127.0.0.2"
+                               << "a_b_127.0.0.2";
+    QTest::newRow("new line") << "\n"
+                              << "127.0.0.2"
+                              << "__127.0.0.2";
+    QTest::newRow("nul and tab") << QString::fromUtf8("a\0b\tc", 5) << "127.0.0.2"
+                                 << "a_b_c_127.0.0.2";
+    QTest::newRow("hidden") << ".hidden"
+                            << "127.0.0.2"
+                            << "hidden_127.0.0.2";
+    QTest::newRow("dots only") << ".."
+                               << ".."
+                               << "_";
+    QTest::newRow("hostile address") << "cam"
+                                     << "../../etc"
+                                     << "cam__.._etc";
+    QTest::newRow("unicode kept") << QString::fromUtf8("Säal 1") << "127.0.0.2"
+                                  << QString::fromUtf8("Säal 1_127.0.0.2");
 }
 
 void TestRecordingHandler::deviceFolders()
@@ -240,7 +259,8 @@ void TestRecordingHandler::deviceFolders()
     const QString path = handler->getDeviceFolderPath(device.did);
     QCOMPARE(path, root.path() + QLatin1Char('/') + folder);
     QVERIFY(QFileInfo(path).isDir());
-    QCOMPARE(QFileInfo(QFileInfo(path).canonicalFilePath()).path(), QFileInfo(root.path()).canonicalFilePath());
+    QCOMPARE(QFileInfo(QFileInfo(path).canonicalFilePath()).path(),
+             QFileInfo(root.path()).canonicalFilePath());
     QCOMPARE(log.levelOf(QStringLiteral("folderPath = ") + path), 4);
     QVERIFY(QDir(path).removeRecursively());
 }
@@ -364,7 +384,8 @@ void TestRecordingHandler::silentAndUnauthorizedCameras()
     silent->http()->addFault(HttpFault::noAnswer(QStringLiteral("/cgi-bin")));
     const PTZDevice a = rig->addDevice(QStringLiteral("a"), answering->http()->address().toString());
     const PTZDevice s = rig->addDevice(QStringLiteral("s"), silent->http()->address().toString());
-    const PTZDevice u = rig->addDevice(QStringLiteral("u"), unauthorized->http()->address().toString(), false);
+    const PTZDevice u =
+        rig->addDevice(QStringLiteral("u"), unauthorized->http()->address().toString(), false);
     for (const PTZDevice &d : {a, s, u})
         rig->storeRow(d.did, 0, 1);
     RecordingFileHandler *handler = rig->openHandler([](const QString &) { return figuresGB(100, 50); });
@@ -459,7 +480,8 @@ void TestRecordingHandler::lateWorkerThreadIsLeftToFinish()
 {
     RecordingFileHandler::Timing timing;
     timing.workerStopWaitMs = 10;
-    RecordingFileHandler *handler = rig->openHandler([](const QString &) { return figuresGB(100, 50); }, timing);
+    RecordingFileHandler *handler =
+        rig->openHandler([](const QString &) { return figuresGB(100, 50); }, timing);
     QPointer<QThread> thread = handler->workerThread();
     QObject busy;
     busy.moveToThread(thread);

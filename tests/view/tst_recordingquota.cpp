@@ -108,11 +108,12 @@ void TestRecordingQuota::quotaPass_data()
     using Sizes = QList<qint64>;
     QTest::newRow("2 GB, five of 600 MB") << 2 << Sizes{600 * MB, 600 * MB, 600 * MB, 600 * MB, 600 * MB}
                                           << QStringList() << QList<int>{2, 3, 4};
-    QTest::newRow("2 GB, exactly 2048 MB") << 2 << Sizes{1024 * MB, 1024 * MB} << QStringList() << QList<int>{1};
+    QTest::newRow("2 GB, exactly 2048 MB")
+        << 2 << Sizes{1024 * MB, 1024 * MB} << QStringList() << QList<int>{1};
     QTest::newRow("2 GB, below") << 2 << Sizes{1000 * MB, 1000 * MB} << QStringList() << QList<int>{0, 1};
     QTest::newRow("one file is never deleted") << 2 << Sizes{3 * GB} << QStringList() << QList<int>{0};
-    QTest::newRow("the newest stays though over") << 1 << Sizes{2 * GB, 2 * GB, 2 * GB} << QStringList()
-                                                  << QList<int>{2};
+    QTest::newRow("the newest stays though over")
+        << 1 << Sizes{2 * GB, 2 * GB, 2 * GB} << QStringList() << QList<int>{2};
     QTest::newRow("0 GB: no quota") << 0 << Sizes{600 * MB, 600 * MB, 600 * MB, 600 * MB, 600 * MB}
                                     << QStringList() << QList<int>{0, 1, 2, 3, 4};
     const QStringList foreign{QStringLiteral("notes.txt"), QStringLiteral("20240105_1432.mkv"),
@@ -120,8 +121,8 @@ void TestRecordingQuota::quotaPass_data()
                               QStringLiteral("x20240105_1432.mp4")};
     QTest::newRow("foreign files neither count nor go")
         << 2 << Sizes{600 * MB, 600 * MB} << foreign << QList<int>{0, 1};
-    QTest::newRow("foreign files stay when over") << 2 << Sizes{600 * MB, 600 * MB, 600 * MB, 600 * MB} << foreign
-                                                  << QList<int>{1, 2, 3};
+    QTest::newRow("foreign files stay when over")
+        << 2 << Sizes{600 * MB, 600 * MB, 600 * MB, 600 * MB} << foreign << QList<int>{1, 2, 3};
 }
 
 void TestRecordingQuota::quotaPass()
@@ -134,7 +135,8 @@ void TestRecordingQuota::quotaPass()
     const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QList<Spec> specs;
     for (int i = 0; i < recordings.size(); ++i)
-        specs << Spec{i % 2 ? recName(i) : recName(i).replace(QStringLiteral(".mp4"), QStringLiteral("(1).mp4")),
+        specs << Spec{i % 2 ? recName(i)
+                            : recName(i).replace(QStringLiteral(".mp4"), QStringLiteral("(1).mp4")),
                       recordings.at(i)};
     for (const QString &name : foreign)
         specs << Spec{name, 3 * GB};
@@ -185,7 +187,8 @@ void TestRecordingQuota::manySmallFilesCountInBytes()
 void TestRecordingQuota::closingStopsThePass()
 {
     const QString folder = dir.filePath(QStringLiteral("closing"));
-    const QStringList paths = makeFiles(folder, {{recName(0), 2 * GB}, {recName(1), 2 * GB}, {recName(2), GB}});
+    const QStringList paths =
+        makeFiles(folder, {{recName(0), 2 * GB}, {recName(1), 2 * GB}, {recName(2), GB}});
     RecordingFileInfo info;
     info.allocate = 1;
     auto shared = std::make_shared<RecordingFileObj::Shared>();

@@ -373,14 +373,17 @@ void TestRecordingWriter::existingFileIsNeverReplaced()
     TestLogCapture log;
     WriterRun run;
     QVERIFY(!run.create(base, in.params));
-    QVERIFY(log.matching(QStringLiteral("file not created")).constFirst().contains(QLatin1String("cannot create")));
+    QVERIFY(log.matching(QStringLiteral("file not created"))
+                .constFirst()
+                .contains(QLatin1String("cannot create")));
     run.start();
     QVERIFY(run.finish());
     QFile earlier(base + QStringLiteral(".mp4"));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("an earlier recording"));
     // The name the naming rule gives instead is free and is written.
-    const QString next = RecordingFileName::makeFileBase(out.path(), QDateTime(QDate(2024, 1, 5), QTime(14, 32)));
+    const QString next =
+        RecordingFileName::makeFileBase(out.path(), QDateTime(QDate(2024, 1, 5), QTime(14, 32)));
     QCOMPARE(next, base + QStringLiteral("(1)"));
     WriterRun second;
     QVERIFY(second.create(next, in.params));

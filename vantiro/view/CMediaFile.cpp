@@ -51,7 +51,8 @@ AVCodecID audioCodecOf(int formatTag)
 // whose own config is unknown, e.g. one that arrives in ADTS frames.
 QByteArray aacLcConfig(int sampleRate, int channels)
 {
-    static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+    static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                22050, 16000, 12000, 11025, 8000,  7350};
     int index = -1;
     for (int i = 0; i < int(sizeof rates / sizeof rates[0]); ++i) {
         if (rates[i] == sampleRate)
@@ -350,7 +351,8 @@ void CMediaFile::Close()
     audioSamples = 0;
     const int ret = av_write_trailer(context);
     if (ret < 0)
-        appLog(2, QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2").arg(name, avErrorText(ret)));
+        appLog(2,
+               QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2").arg(name, avErrorText(ret)));
     if (!(context->oformat->flags & AVFMT_NOFILE))
         avio_closep(&context->pb);
     freeContext();

@@ -14,8 +14,7 @@ struct RecordedPacket
 
     RecordedPacket() = default;
     RecordedPacket(int packetKind, const void *bytes, int byteCount, bool isKeyFrame)
-        : kind(packetKind),
-          data(static_cast<const char *>(bytes), bytes && byteCount > 0 ? byteCount : 0),
+        : kind(packetKind), data(static_cast<const char *>(bytes), bytes && byteCount > 0 ? byteCount : 0),
           size(data.size()), keyFrame(isKeyFrame)
     {
     }

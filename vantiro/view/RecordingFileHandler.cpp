@@ -9,8 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStorageInfo>
 #include <QThread>
 
@@ -131,7 +131,8 @@ void RecordingFileHandler::loadRows()
     DBManager *db = dataHandler->getDBManager();
     QList<RecordingFileInfo> stored;
     if (!db || db->queryAllRecordingFileInfo(stored) != 0) {
-        appLog(2, QStringLiteral("RecordingFileHandler::loadRows ; recording rows unreadable, left as they are"));
+        appLog(2, QStringLiteral(
+                      "RecordingFileHandler::loadRows ; recording rows unreadable, left as they are"));
         return;
     }
     const DeviceList devices = dataHandler->getPTZDeviceList();
@@ -157,7 +158,9 @@ void RecordingFileHandler::loadRows()
         RecordingFileInfo row;
         row.did = device.did;
         if (!dataHandler->addRecordingFileInfo(row))
-            appLog(2, QStringLiteral("RecordingFileHandler::loadRows ; no row added for did %1").arg(device.did));
+            appLog(
+                2,
+                QStringLiteral("RecordingFileHandler::loadRows ; no row added for did %1").arg(device.did));
         kept.insert(device.did);
     }
 }
@@ -183,7 +186,8 @@ QString RecordingFileHandler::deviceFolderFor(const QString &rootFolder, int did
     if (rootFolder.isEmpty())
         return QString();
     const QString root = QDir::cleanPath(rootFolder);
-    QString folder = QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(cameraName), cleanFolderPart(cameraIP));
+    QString folder =
+        QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(cameraName), cleanFolderPart(cameraIP));
     bool outside = !isBelow(root, folder) || QFileInfo(folder).path() != root;
     if (!outside && QFileInfo::exists(folder)) {
         // A link placed in the root must not lead recordings (or the quota's
@@ -192,8 +196,8 @@ QString RecordingFileHandler::deviceFolderFor(const QString &rootFolder, int did
         outside = canonicalRoot.isEmpty() || !isBelow(canonicalRoot, QFileInfo(folder).canonicalFilePath());
     }
     if (outside) {
-        folder = QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(QString::number(did)),
-                                                cleanFolderPart(cameraIP));
+        folder = QStringLiteral("%1/%2_%3")
+                     .arg(root, cleanFolderPart(QString::number(did)), cleanFolderPart(cameraIP));
     }
     return folder;
 }
@@ -267,7 +271,8 @@ void RecordingFileHandler::handleDeviceListChange(int type, PTZDevice device)
             RecordingFileInfo added;
             added.did = device.did;
             if (!dataHandler->addRecordingFileInfo(added))
-                appLog(2, QStringLiteral("RecordingFileHandler::handleDeviceListChange ; no row added for did %1")
+                appLog(2, QStringLiteral(
+                              "RecordingFileHandler::handleDeviceListChange ; no row added for did %1")
                               .arg(device.did));
         }
         break;
@@ -316,7 +321,8 @@ void RecordingFileHandler::queryFrameRateInfoByDid(int did)
 
 void RecordingFileHandler::checkStorage()
 {
-    const QString path = Util::readSettingString(QStringLiteral("RecordingFile"), QStringLiteral("path"), QString());
+    const QString path =
+        Util::readSettingString(QStringLiteral("RecordingFile"), QStringLiteral("path"), QString());
     {
         QMutexLocker lock(&rootMutex);
         root = path;
@@ -347,7 +353,8 @@ void RecordingFileHandler::switchAllOff(int newState, int event)
             anyOn = true;
             row.enable = 0;
             if (!dataHandler->modifyRecordingFileInfo(row))
-                appLog(2, QStringLiteral("RecordingFileHandler::checkStorage ; recording of did %1 not stored off")
+                appLog(2, QStringLiteral(
+                              "RecordingFileHandler::checkStorage ; recording of did %1 not stored off")
                               .arg(row.did));
         }
         emit emitActionRecordingFile(row.did, ActionRecording::stop);

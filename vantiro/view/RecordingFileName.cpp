@@ -9,8 +9,8 @@ QString RecordingFileName::makeFileBase(const QString &folder, const QDateTime &
     // Without a folder the name would land in the file system's root.
     if (folder.isEmpty())
         return QString();
-    const QString stem = now.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') +
-                         now.toString(QStringLiteral("hhmm"));
+    const QString stem =
+        now.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + now.toString(QStringLiteral("hhmm"));
     const QString base = folder + QLatin1Char('/') + stem;
     if (!QFileInfo::exists(base + extension()))
         return base;

@@ -36,7 +36,8 @@ QFileInfoList RecordingFileObj::listRecordings(const QString &folderPath)
         QFileInfo info;
     };
     std::vector<Entry> entries;
-    const QFileInfoList found = QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList found =
+        QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     entries.reserve(found.size());
     for (const QFileInfo &entry : found) {
         if (!entry.isSymLink() && RecordingFileName::isRecordingFileName(entry.fileName()))
@@ -93,9 +94,9 @@ void RecordingFileObj::checkAndHandleFile()
                 }
                 // The folder may have changed under the failed deletion.
                 files = listRecordings(folderPath);
-                const bool stillThere = std::any_of(files.cbegin(), files.cend(), [&path](const QFileInfo &f) {
-                    return f.absoluteFilePath() == path;
-                });
+                const bool stillThere =
+                    std::any_of(files.cbegin(), files.cend(),
+                                [&path](const QFileInfo &f) { return f.absoluteFilePath() == path; });
                 if (!stillThere) {
                     used -= size;
                 } else if (tries >= MaxRemoveTries) {

@@ -186,7 +186,8 @@ void WriteFileObj::doRunning()
     running = false;
     QElapsedTimer timer;
     timer.start();
-    appLog(7, QStringLiteral("%1 ; start close file").arg(uidLine(QStringLiteral("WriteFileObj::doRunning"))));
+    appLog(7,
+           QStringLiteral("%1 ; start close file").arg(uidLine(QStringLiteral("WriteFileObj::doRunning"))));
     mediaFile->Close();
     appLog(7, QStringLiteral("%1 ; close file finish, cost time = %2")
                   .arg(uidLine(QStringLiteral("WriteFileObj::doRunning")))
