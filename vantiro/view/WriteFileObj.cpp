@@ -92,12 +92,13 @@ void WriteFileObj::appendPacket(RecordedPacket packet)
 {
     if (packet.size <= 0 || packet.data.size() != packet.size)
         return;
+    const bool video = packet.kind == RecordedPacket::Video;
+    QMutexLocker lock(&queueMutex);
+    // Nothing is kept for a file that was not created or has been ended.
     if ((createTried && !created) || !running) {
         ++dropped;
         return;
     }
-    const bool video = packet.kind == RecordedPacket::Video;
-    QMutexLocker lock(&queueMutex);
     if (dropping) {
         // Writing resumes only with a picture that decodes on its own.
         if (!(video && packet.keyFrame && queueBytes + packet.size <= queueLimit)) {
