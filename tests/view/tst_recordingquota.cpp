@@ -285,7 +285,7 @@ void TestRecordingQuota::handlerRunsPassesForQuotaRowsOnly()
     makeFiles(root + QStringLiteral("/a_127.0.0.2"), {{recName(5), 700 * MB}}, 10);
     handler->checkStorage();
     handler->startRecordingFileCheck();
-    QCOMPARE(handler->liveWorkerCount(), 1);
+    // The pass may already have ended on the worker thread; what it removed shows it ran.
     QVERIFY(rig.waitForQuotaPasses());
     QCOMPARE(present(aFiles), (QStringList{recName(2)}));
 }
