@@ -51,6 +51,7 @@ bool PresetCruiseObj::hasUsableSteps(const QStringList &steps)
 PresetCruiseObj::PresetCruiseObj(const PresetCruiseInfo &info, int unitMs)
     : cruiseInfo(info), deviceId(info.did), dwellUnitMs(qMax(1, unitMs))
 {
+    ++liveWorkers;
 }
 
 // Runs on the cruise thread (deleteLater after closeCruise, or when that thread
@@ -63,6 +64,7 @@ PresetCruiseObj::~PresetCruiseObj()
         delete stepTimer;
         stepTimer = nullptr;
     }
+    --liveWorkers;
 }
 
 void PresetCruiseObj::setCruiseInfo(const PresetCruiseInfo &info)

@@ -62,6 +62,8 @@ public:
     int getStepIndex() const;
     bool isStepping() const { return timerRunning; }
     int getDueIntervalMs() const { return dueIntervalMs; }
+    // Workers alive in the process.
+    static int liveCount() { return liveWorkers; }
 
 public slots:
     // Recalls the current step at once and starts stepping; with no usable
@@ -94,4 +96,5 @@ private:
     const int dwellUnitMs;
     std::atomic<bool> timerRunning{false};
     std::atomic<int> dueIntervalMs{0};
+    static inline std::atomic<int> liveWorkers{0};
 };
