@@ -1,10 +1,12 @@
 #include "CruiseTestKit.h"
 
+#include <AccountPassword.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgUtil.h>
 #include <PTZDevice.h>
 #include <TemplateUtil.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -12,10 +14,18 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace CruiseTestKit {
 
 namespace {
+// The form loader loads Qt's Designer plug-ins, among them the web view's,
+// which wants shared OpenGL contexts set before the application object.
+const bool sharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 const QString RawConnection = QStringLiteral("cruise-test-raw");
 
 QSqlDatabase rawDb()
@@ -55,6 +65,8 @@ void initApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
     QCoreApplication::setOrganizationName(QString());
+    // The default account's password hash need not be slow here.
+    AccountPassword::setIterations(1000);
 }
 
 bool ModelRig::open()
@@ -196,6 +208,21 @@ QList<UsageEvent> usageEvents(const TestLogCapture &capture)
                        event.value(QStringLiteral("params")).toObject()});
     }
     return events;
+}
+
+void whenModal(std::function<void(QWidget *)> action, const char *className)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, className] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || (className && !modal->inherits(className)))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
 }
 
 bool postDevice(int msgType, int subMsgType, const PTZDevice &device)

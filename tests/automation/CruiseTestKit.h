@@ -12,13 +12,17 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QWidget>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 namespace CruiseTestKit {
 
-// Application and organisation names as the program sets them.
+// Application and organisation names as the program sets them; a quick
+// password hash for the database's default account.
 void initApplication();
 
 // The process-wide data model over a database file made afresh by open().
@@ -92,6 +96,10 @@ struct UsageEvent
 };
 // Events whose bodies were built since the capture was last cleared, in order.
 QList<UsageEvent> usageEvents(const TestLogCapture &capture);
+
+// Runs action on the next modal dialog (of that class, when given) as soon
+// as it shows (for exec()).
+void whenModal(std::function<void(QWidget *)> action, const char *className = nullptr);
 
 // Posts a copy of the device on the real message bus.
 bool postDevice(int msgType, int subMsgType, const PTZDevice &device);

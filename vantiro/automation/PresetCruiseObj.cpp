@@ -8,10 +8,7 @@
 
 #include <limits>
 
-namespace {
-// A decimal number as a 64-bit value: 0 when the text is not one; a run of
-// digits too long for 64 bits saturates, so it clamps like any big number.
-qint64 readNumber(const QString &text)
+qint64 PresetCruiseObj::readNumber(const QString &text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
@@ -30,7 +27,6 @@ qint64 readNumber(const QString &text)
     return trimmed.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
                                                 : std::numeric_limits<qint64>::max();
 }
-} // namespace
 
 PresetCruiseObj::Step PresetCruiseObj::parseStep(const QString &step)
 {

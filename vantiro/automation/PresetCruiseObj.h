@@ -43,6 +43,9 @@ public:
     // numbers are read as 64-bit values (longer runs of digits saturate) and
     // clamped to preset 0..255 and dwell 1..999999 s.
     static Step parseStep(const QString &step);
+    // A decimal number as a 64-bit value (blanks around it allowed); 0 when
+    // the text is not one; digits beyond 64 bits saturate.
+    static qint64 readNumber(const QString &text);
     // Whether the steps give the worker anything to run: not none, and not
     // the one empty step an empty stored text loads as.
     static bool hasUsableSteps(const QStringList &steps);

@@ -1,0 +1,601 @@
+// The two cruise dialogs offscreen, in both layouts, with the real data model,
+// engine and statistics manager: what they show, what editing does to their
+// copies, and that they write nothing themselves. Modal runs are answered from
+// a timer.
+#include "CruiseTestKit.h"
+
+#include <AppGlobals.h>
+#include <AppUiLoader.h>
+#include <AutomationResources.h>
+#include <CustComboBox.h>
+#include <DialogCruiseManagement.h>
+#include <DialogCruiseSetting.h>
+#include <TemplateUtil.h>
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace CruiseTestKit;
+
+namespace {
+constexpr int WaitMs = 10000;
+
+struct Shown
+{
+    QString preset;
+    QString stay;
+};
+
+QTableWidget *tableOf(QWidget *dialog)
+{
+    return dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+}
+
+QLineEdit *editAt(QWidget *dialog, int row, int column)
+{
+    return qobject_cast<QLineEdit *>(tableOf(dialog)->cellWidget(row, column));
+}
+
+QList<Shown> shownSteps(QWidget *dialog)
+{
+    QList<Shown> rows;
+    QTableWidget *table = tableOf(dialog);
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows.append({editAt(dialog, row, 0)->text(), editAt(dialog, row, 1)->text()});
+    return rows;
+}
+
+QString joined(const QList<Shown> &rows)
+{
+    QStringList parts;
+    for (const Shown &row : rows)
+        parts << row.preset + QLatin1Char('|') + row.stay;
+    return parts.join(QLatin1Char(','));
+}
+
+QList<int> rowKeys(QWidget *dialog)
+{
+    QList<int> keys;
+    QTableWidget *table = tableOf(dialog);
+    for (int row = 0; row < table->rowCount(); ++row)
+        keys << table->item(row, 3)->data(Qt::UserRole).toInt();
+    return keys;
+}
+
+QPushButton *removeButtonAt(QWidget *dialog, int row)
+{
+    return tableOf(dialog)->cellWidget(row, 2)->findChild<QPushButton *>();
+}
+
+// The row of the management table that shows did.
+int rowOfDid(QWidget *dialog, int did)
+{
+    QTableWidget *table = tableOf(dialog);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        auto *combo = table->cellWidget(row, 2)->findChild<CustComboBox *>();
+        if (combo && combo->objectName() == QString::number(did))
+            return row;
+    }
+    return -1;
+}
+
+CustComboBox *comboOf(QWidget *dialog, int did)
+{
+    const int row = rowOfDid(dialog, did);
+    return row < 0 ? nullptr : tableOf(dialog)->cellWidget(row, 2)->findChild<CustComboBox *>();
+}
+
+QToolButton *moreOf(QWidget *dialog, int did)
+{
+    const int row = rowOfDid(dialog, did);
+    return row < 0 ? nullptr : tableOf(dialog)->cellWidget(row, 3)->findChild<QToolButton *>();
+}
+
+// Picks an entry the way an operator does: opens the pop-up and clicks it.
+bool pick(CustComboBox *combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, WaitMs))
+        return false;
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return QTest::qWaitFor([view] { return !view->isVisible(); }, WaitMs);
+}
+
+PresetCruiseInfo *recordIn(DialogCruiseManagement &dialog, int did)
+{
+    for (PresetCruiseInfo &record : dialog.cruiseList) {
+        if (record.did == did)
+            return &record;
+    }
+    return nullptr;
+}
+
+// Types into the edit as the operator would (the validator filters keys).
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+} // namespace
+
+class TstCruiseDialogs : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    ModelRig rig;
+    std::unique_ptr<EngineRef> engine;
+    int camA = -1;
+    int camB = -1;
+    int camC = -1;
+
+    void useLayout()
+    {
+        QFETCH_GLOBAL(int, resolution);
+        appResolution = resolution;
+    }
+    QList<UsageEvent> buttonEvents() const
+    {
+        QList<UsageEvent> result;
+        for (const UsageEvent &e : usageEvents(capture)) {
+            if (e.name == QLatin1String("Button_Clicked"))
+                result << e;
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void initTestCase() { initApplication(); }
+    void init()
+    {
+        useLayout();
+        QVERIFY(rig.open());
+        camA = rig.addCamera(QStringLiteral("Lobby"), QStringLiteral("10.1.0.11"));
+        camB = rig.addCamera(QStringLiteral("Stage"), QStringLiteral("10.1.0.12"));
+        camC = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.1.0.13"));
+        engine = std::make_unique<EngineRef>(1000);
+        QVERIFY(engine->get()->setCruiseSteps(camA, {"12@30", "5@10"}, true));
+        capture.clear();
+    }
+    void cleanup()
+    {
+        engine.reset();
+        rig.close();
+        QVERIFY(!TemplateUtil<PresetCruiseHandler>::exists());
+        QVERIFY(!TemplateUtil<DataHandler>::exists());
+        appResolution = 1080;
+    }
+
+    void formsAndResourcesLoad_data();
+    void formsAndResourcesLoad();
+    void managementListsDevicesWithRecords();
+    void enableChoiceEditsTheCopyAndIsReported();
+    void moreEditsStepsOfTheCopy();
+    void closingManagementChangesNothing();
+    void savedManagementIsCommittedByTheCaller();
+    void settingShowsSteps_data();
+    void settingShowsSteps();
+    void settingFrameAndRows();
+    void leavingAFieldClamps_data();
+    void leavingAFieldClamps();
+    void saveAppliesTheClamps();
+    void removeAndAddKeepRowKeys();
+    void saveWithNoRowsGivesNoSteps();
+    void closingSettingKeepsTheSteps();
+};
+
+void TstCruiseDialogs::formsAndResourcesLoad_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("children");
+    const QStringList frame{"scrollArea", "labelTitle", "widget", "tableWidget", "btnSave"};
+    QTest::newRow("management") << "DialogCruiseManagement"
+                                << "Cruise Management" << frame;
+    QTest::newRow("setting") << "DialogCruiseSetting"
+                             << "Cruise Setting"
+                             << frame + QStringList{"label_DeviceName", "label_Name", "label_DeviceIp", "label_Ip",
+                                                    "btnAdd"};
+}
+
+void TstCruiseDialogs::formsAndResourcesLoad()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, title);
+    QFETCH(QStringList, children);
+    AutomationResources::ensure();
+    QWidget host;
+    QWidget *loaded = AppUiLoader::loadForm(&host, form);
+    QVERIFY(loaded);
+    QVERIFY(AppUiLoader::formPath(form).endsWith(appResolution == 1080 ? form + ".ui" : form + "_720p.ui"));
+    for (const QString &name : children)
+        QVERIFY2(loaded->findChild<QWidget *>(name), qPrintable(name));
+    QCOMPARE(loaded->findChild<QLabel *>("labelTitle")->text(), title);
+    QCOMPARE(loaded->findChild<QPushButton *>("btnSave")->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!loaded->findChild<QTableWidget *>("tableWidget")->showGrid());
+    QLayout *content = loaded->findChild<QWidget *>("widget")->layout();
+    const QMargins expected = appResolution == 1080 ? QMargins(50, 50, 50, 40) : QMargins(30, 30, 30, 24);
+    QCOMPARE(content->contentsMargins(), expected);
+    QCOMPARE(content->spacing(), appResolution == 1080 ? 15 : 10);
+    if (auto *add = loaded->findChild<QPushButton *>("btnAdd"))
+        QCOMPARE(add->focusPolicy(), Qt::NoFocus);
+
+    const QString pictures = appResolution == 1080 ? ":/picture/Picture/" : ":/picture720p/Picture_720p/";
+    const int side = appResolution == 1080 ? 34 : 23;
+    for (const char *name : {"more_normal.png", "more_hover.png", "more_pressed.png"})
+        QCOMPARE(QPixmap(pictures + name).size(), QSize(side, side));
+    for (const char *sheet : {":/resource/qss/custComboBox_1080.qss", ":/resource/qss/custComboBox_720.qss",
+                              ":/resource/qss/lineEdit_1080.qss", ":/resource/qss/lineEdit_728.qss"}) {
+        QFile file(QString::fromLatin1(sheet));
+        QVERIFY2(file.open(QIODevice::ReadOnly) && file.size() > 0, sheet);
+    }
+}
+
+void TstCruiseDialogs::managementListsDevicesWithRecords()
+{
+    // A device without a record gets no row.
+    PresetCruiseInfo recordC;
+    QVERIFY(rig.model()->getPresetCruiseData(camC, recordC));
+    QVERIFY(rig.model()->deletePresetCruiseInfo(recordC));
+
+    DialogCruiseManagement dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(dialog.minimumSize(), dialog.sizeHint());
+    QCOMPARE(dialog.cruiseList.size(), 2);
+
+    QTableWidget *table = tableOf(&dialog);
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Device Name"));
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("IP Address"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Enable"));
+    QVERIFY(table->horizontalHeader()->stretchLastSection());
+    QVERIFY(!table->verticalHeader()->isVisible());
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    const bool big = appResolution == 1080;
+    QCOMPARE(table->columnWidth(0), big ? 170 : 130);
+    QCOMPARE(table->columnWidth(1), big ? 170 : 110);
+    QCOMPARE(table->columnWidth(2), big ? 140 : 120);
+
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Lobby"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("10.1.0.11"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Stage"));
+    QCOMPARE(table->rowHeight(0), big ? 60 : 37);
+    QCOMPARE(rowOfDid(&dialog, camC), -1);
+
+    for (int did : {camA, camB}) {
+        CustComboBox *combo = comboOf(&dialog, did);
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Enable"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("Disable"));
+        QCOMPARE(combo->itemData(0).toInt(), did);
+        QCOMPARE(combo->itemData(1).toInt(), did);
+        QCOMPARE(combo->currentIndex(), did == camA ? 0 : 1);
+        QCOMPARE(combo->minimumSize(), big ? QSize(120, 34) : QSize(110, 22));
+        QVERIFY(combo->styleSheet().contains(big ? "min-height:32px" : "min-height:20px"));
+        QToolButton *more = moreOf(&dialog, did);
+        QVERIFY(more);
+        QCOMPARE(more->objectName(), QString::number(did));
+        QCOMPARE(more->minimumSize(), big ? QSize(34, 34) : QSize(23, 23));
+        QVERIFY(more->styleSheet().contains((big ? ":/picture/Picture/" : ":/picture720p/Picture_720p/") +
+                                            QStringLiteral("more_hover.png")));
+    }
+}
+
+void TstCruiseDialogs::enableChoiceEditsTheCopyAndIsReported()
+{
+    StatsRig stats;
+    DialogCruiseManagement dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    capture.clear();
+
+    // Picking the entry already shown still counts.
+    QVERIFY(pick(comboOf(&dialog, camA), 0));
+    QVERIFY(pick(comboOf(&dialog, camB), 0));
+    QVERIFY(pick(comboOf(&dialog, camA), 1));
+    QVERIFY(!recordIn(dialog, camA)->enable);
+    QVERIFY(recordIn(dialog, camB)->enable);
+
+    const QList<UsageEvent> events = buttonEvents();
+    QCOMPARE(events.size(), 3);
+    QStringList statuses;
+    for (const UsageEvent &e : events) {
+        QCOMPARE(e.params.value("ButtonName").toString(), QStringLiteral("DialogCruiseManagementEnable"));
+        statuses << e.params.value("Status").toString();
+    }
+    QCOMPARE(statuses, (QStringList{"Enable_true", "Enable_true", "Enable_false"}));
+    QCOMPARE(stats.queued(), 3);
+
+    // Only the copy changed.
+    PresetCruiseInfo stored;
+    QVERIFY(engine->get()->getCruiseData(camA, stored));
+    QVERIFY(stored.enable);
+    QCOMPARE(rig.storedCruise(camB), QStringLiteral("0|"));
+}
+
+void TstCruiseDialogs::moreEditsStepsOfTheCopy()
+{
+    DialogCruiseManagement dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // Closed without Save: the copy keeps its steps.
+    bool ran = false;
+    whenModal(
+        [&](QWidget *modal) {
+            ran = true;
+            QCOMPARE(joined(shownSteps(modal)), QStringLiteral("12|30,5|10"));
+            QCOMPARE(modal->findChild<QLabel *>("label_Name")->text(), QStringLiteral("Lobby"));
+            modal->close();
+        },
+        "DialogCruiseSetting");
+    moreOf(&dialog, camA)->click();
+    QVERIFY(ran);
+    QCOMPARE(recordIn(dialog, camA)->cruise, (QStringList{"12@30", "5@10"}));
+
+    // Saved: the copy takes the edited steps; the engine's record does not.
+    ran = false;
+    whenModal(
+        [&](QWidget *modal) {
+            ran = true;
+            removeButtonAt(modal, 0)->click();
+            editAt(modal, 0, 0)->setText(QStringLiteral("300"));
+            modal->findChild<QPushButton *>("btnAdd")->click();
+            modal->findChild<QPushButton *>("btnSave")->click();
+        },
+        "DialogCruiseSetting");
+    moreOf(&dialog, camA)->click();
+    QVERIFY(ran);
+    QCOMPARE(recordIn(dialog, camA)->cruise, (QStringList{"255@10", "0@1"}));
+    PresetCruiseInfo stored;
+    QVERIFY(engine->get()->getCruiseData(camA, stored));
+    QCOMPARE(stored.cruise, (QStringList{"12@30", "5@10"}));
+    QCOMPARE(rig.storedCruise(camA), QStringLiteral("1|12@30#5@10"));
+}
+
+void TstCruiseDialogs::closingManagementChangesNothing()
+{
+    const QString fileBefore = rig.storedCruise(camA) + rig.storedCruise(camB);
+    const int workersBefore = engine->get()->getWorkerCount();
+    auto *dialog = new DialogCruiseManagement;
+    whenModal([&](QWidget *modal) {
+        auto *management = static_cast<DialogCruiseManagement *>(modal);
+        QVERIFY(pick(comboOf(management, camB), 0));
+        whenModal([](QWidget *setting) { setting->findChild<QPushButton *>("btnSave")->click(); },
+                  "DialogCruiseSetting");
+        moreOf(management, camB)->click();
+        QVERIFY(recordIn(*management, camB)->enable);
+        QCOMPARE(recordIn(*management, camB)->cruise, QStringList());
+        modal->close();
+    });
+    QCOMPARE(dialog->exec(), 0);
+    delete dialog;
+    QCOMPARE(rig.storedCruise(camA) + rig.storedCruise(camB), fileBefore);
+    PresetCruiseInfo record;
+    QVERIFY(engine->get()->getCruiseData(camB, record));
+    QVERIFY(!record.enable);
+    QCOMPARE(engine->get()->getWorkerCount(), workersBefore);
+}
+
+void TstCruiseDialogs::savedManagementIsCommittedByTheCaller()
+{
+    auto *dialog = new DialogCruiseManagement;
+    whenModal([&](QWidget *modal) {
+        auto *management = static_cast<DialogCruiseManagement *>(modal);
+        QVERIFY(pick(comboOf(management, camB), 0));
+        whenModal(
+            [](QWidget *setting) {
+                setting->findChild<QPushButton *>("btnAdd")->click();
+                editAt(setting, 0, 0)->setText(QStringLiteral("9"));
+                editAt(setting, 0, 1)->setText(QStringLiteral("20"));
+                setting->findChild<QPushButton *>("btnSave")->click();
+            },
+            "DialogCruiseSetting");
+        moreOf(management, camB)->click();
+        management->findChild<QPushButton *>("btnSave")->click();
+    });
+    QCOMPARE(dialog->exec(), 1);
+    // Saving wrote nothing yet: the caller commits.
+    QCOMPARE(rig.storedCruise(camB), QStringLiteral("0|"));
+    QSignalSpy recalls(engine->get(), &PresetCruiseHandler::emitRecallPreset);
+    for (const PresetCruiseInfo &record : qAsConst(dialog->cruiseList))
+        QVERIFY(engine->get()->updateCruiseData(record));
+    delete dialog;
+    QCOMPARE(rig.storedCruise(camB), QStringLiteral("1|9@20"));
+    QCOMPARE(rig.storedCruise(camA), QStringLiteral("1|12@30#5@10"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant> &args : recalls) {
+                if (args.at(1).toInt() == camB && args.at(0).value<ushort>() == 9)
+                    return true;
+            }
+            return false;
+        },
+        WaitMs));
+}
+
+void TstCruiseDialogs::settingShowsSteps_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("preset and stay") << QStringList{"12@30"} << "12|30";
+    QTest::newRow("no separator") << QStringList{"12"} << "0|1";
+    QTest::newRow("three parts") << QStringList{"1@2@3"} << "0|1";
+    QTest::newRow("separator alone") << QStringList{"@"} << "|";
+    QTest::newRow("empty step adds no row") << QStringList{""} << "";
+    QTest::newRow("empty among others") << QStringList{"", "4@5", ""} << "4|5";
+    QTest::newRow("shown as stored") << QStringList{"300@0", "a@b"} << "300|0,a|b";
+}
+
+void TstCruiseDialogs::settingShowsSteps()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    DialogCruiseSetting dialog(camA, steps);
+    QCOMPARE(joined(shownSteps(&dialog)), shown);
+    QCOMPARE(dialog.cruiseSteps, steps);
+}
+
+void TstCruiseDialogs::settingFrameAndRows()
+{
+    const bool big = appResolution == 1080;
+    DialogCruiseSetting dialog(camB, {"1@2", "3@4"});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(dialog.findChild<QLabel *>("label_Name")->text(), QStringLiteral("Stage"));
+    QCOMPARE(dialog.findChild<QLabel *>("label_Ip")->text(), QStringLiteral("10.1.0.12"));
+    QCOMPARE(dialog.findChild<QLabel *>("label_DeviceName")->text(), QStringLiteral("Name"));
+    QCOMPARE(dialog.findChild<QLabel *>("label_DeviceIp")->text(), QStringLiteral("IP"));
+
+    QTableWidget *table = tableOf(&dialog);
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Go to"));
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Stay time(s)"));
+    QCOMPARE(table->columnWidth(0), big ? 200 : 130);
+    QCOMPARE(table->columnWidth(1), big ? 200 : 110);
+    QCOMPARE(table->columnWidth(2), 120);
+    QVERIFY(table->isColumnHidden(3));
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 2}));
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(table->rowHeight(row), big ? 60 : 37);
+        for (int column = 0; column < 2; ++column) {
+            QLineEdit *edit = editAt(&dialog, row, column);
+            QCOMPARE(edit->objectName(), QString::number(row + 1));
+            QCOMPARE(edit->minimumSize(), big ? QSize(34, 34) : QSize(22, 22));
+            auto *validator = qobject_cast<const QRegExpValidator *>(edit->validator());
+            QVERIFY(validator);
+            QCOMPARE(validator->regExp().pattern(), QStringLiteral("[0-9]{0,6}"));
+            const int margin = big ? 10 : 6;
+            QCOMPARE(edit->contentsMargins(), QMargins(margin, margin, margin, margin));
+        }
+        QPushButton *remove = removeButtonAt(&dialog, row);
+        QCOMPARE(remove->text(), QStringLiteral("Remove"));
+        QCOMPARE(remove->objectName(), QString::number(row + 1));
+        QCOMPARE(remove->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(remove->minimumSize(), big ? QSize(94, 34) : QSize(63, 23));
+    }
+
+    // A did no device has leaves both labels empty.
+    DialogCruiseSetting unknown(4242, {"1@2"});
+    QVERIFY(unknown.findChild<QLabel *>("label_Name")->text().isEmpty());
+    QVERIFY(unknown.findChild<QLabel *>("label_Ip")->text().isEmpty());
+}
+
+void TstCruiseDialogs::leavingAFieldClamps_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("preset 300") << 0 << "300" << "255";
+    QTest::newRow("preset 255") << 0 << "255" << "255";
+    QTest::newRow("preset empty") << 0 << "" << "0";
+    QTest::newRow("preset 007") << 0 << "007" << "7";
+    QTest::newRow("preset letters filtered") << 0 << "1a2" << "12";
+    QTest::newRow("stay 0") << 1 << "0" << "1";
+    QTest::newRow("stay empty") << 1 << "" << "1";
+    QTest::newRow("stay 999999") << 1 << "999999" << "999999";
+    QTest::newRow("stay seven digits") << 1 << "1234567" << "123456";
+}
+
+void TstCruiseDialogs::leavingAFieldClamps()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    DialogCruiseSetting dialog(camA, {"12@30", "5@10"});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *edit = editAt(&dialog, 0, column);
+    typeInto(edit, typed);
+    // Leaving the field for another one.
+    editAt(&dialog, 1, 1 - column)->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return !edit->hasFocus(); }, WaitMs));
+    QCOMPARE(edit->text(), shown);
+}
+
+void TstCruiseDialogs::saveAppliesTheClamps()
+{
+    DialogCruiseSetting dialog(camA, {"12@30", "5@10", "7@7", "abc@99999999"});
+    whenModal([&](QWidget *modal) {
+        // Typed and saved without leaving the fields (the buttons take no focus).
+        typeInto(editAt(modal, 0, 0), QStringLiteral("300"));
+        typeInto(editAt(modal, 1, 1), QStringLiteral("0"));
+        typeInto(editAt(modal, 2, 0), QString());
+        typeInto(editAt(modal, 2, 1), QString());
+        QTest::mouseClick(modal->findChild<QPushButton *>("btnSave"), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(dialog.cruiseSteps, (QStringList{"255@30", "5@1", "0@1", "0@999999"}));
+}
+
+void TstCruiseDialogs::removeAndAddKeepRowKeys()
+{
+    DialogCruiseSetting dialog(camA, {"1@10", "2@20", "3@30"});
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 2, 3}));
+    removeButtonAt(&dialog, 1)->click();
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3}));
+    dialog.findChild<QPushButton *>("btnAdd")->click();
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3, 4}));
+    QCOMPARE(joined(shownSteps(&dialog)), QStringLiteral("1|10,3|30,0|1"));
+    QCOMPARE(editAt(&dialog, 2, 0)->objectName(), QStringLiteral("4"));
+    // The remove button of a row finds its row by key, wherever it moved.
+    removeButtonAt(&dialog, 1)->click();
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 4}));
+    whenModal([](QWidget *modal) { modal->findChild<QPushButton *>("btnSave")->click(); });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(dialog.cruiseSteps, (QStringList{"1@10", "0@1"}));
+}
+
+void TstCruiseDialogs::saveWithNoRowsGivesNoSteps()
+{
+    DialogCruiseSetting dialog(camA, {"1@10"});
+    whenModal([](QWidget *modal) {
+        removeButtonAt(modal, 0)->click();
+        modal->findChild<QPushButton *>("btnSave")->click();
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QVERIFY(dialog.cruiseSteps.isEmpty());
+}
+
+void TstCruiseDialogs::closingSettingKeepsTheSteps()
+{
+    DialogCruiseSetting dialog(camA, {"1@10", "2@20"});
+    whenModal([](QWidget *modal) {
+        removeButtonAt(modal, 0)->click();
+        modal->close();
+    });
+    QCOMPARE(dialog.exec(), 0);
+    QCOMPARE(dialog.cruiseSteps, (QStringList{"1@10", "2@20"}));
+}
+
+QTEST_MAIN(TstCruiseDialogs)
+#include "tst_cruisedialogs.moc"

@@ -1,0 +1,70 @@
+#include "CruiseDialogUtil.h"
+
+#include <AppGlobals.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+
+int CruiseDialogUtil::layoutValue(int value1080, int value720)
+{
+    return appResolution == 1080 ? value1080 : value720;
+}
+
+QString CruiseDialogUtil::pictureFolder()
+{
+    return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
+                                 : QStringLiteral(":/picture720p/Picture_720p/");
+}
+
+QString CruiseDialogUtil::layoutStyleSheet(const QString &name1080, const QString &name720)
+{
+    return WidgetUtil::readStyleSheet(appResolution == 1080 ? name1080 : name720);
+}
+
+void CruiseDialogUtil::frameDialog(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                           Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(QStringLiteral(" "));
+}
+
+void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &columns, WidgetUtil &widgetUtil,
+                                  const Util &util)
+{
+    if (!table)
+        return;
+    QStringList headers;
+    for (const Column &column : columns)
+        headers << column.header;
+    table->setColumnCount(columns.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    util.setLanguageFont(table, 12 * Util::getAppScale());
+    WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
+    WidgetUtil::setScrollBarStyle(table);
+    widgetUtil.setNoFocusDelegate(table);
+    table->verticalHeader()->setDefaultSectionSize(Util::getRowHeight());
+    table->resizeColumnsToContents();
+    for (int i = 0; i < columns.size(); ++i)
+        table->setColumnWidth(i, layoutValue(columns.at(i).width1080, columns.at(i).width720));
+}
+
+QWidget *CruiseDialogUtil::transparentContainer(QWidget *child)
+{
+    auto *container = new QWidget;
+    container->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignLeft);
+    layout->addWidget(child);
+    return container;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <AppLog.h>
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QDialog;
+class QTableWidget;
+class Util;
+class WidgetUtil;
+
+// What the two cruise dialogs share: the window frame, the look of their
+// tables, the transparent cell containers and the layout-dependent values.
+class CruiseDialogUtil
+{
+public:
+    // One table column: its header and its width in the 1080 and 720 layouts.
+    struct Column
+    {
+        QString header;
+        int width1080 = 0;
+        int width720 = 0;
+    };
+
+    // The value of the layout in use.
+    static int layoutValue(int value1080, int value720);
+    // ":/picture/Picture/" or ":/picture720p/Picture_720p/".
+    static QString pictureFolder();
+    // ":/resource/qss/<name1080>" or "<name720>" as text; empty when missing.
+    static QString layoutStyleSheet(const QString &name1080, const QString &name720);
+
+    // Dialog window flags with a close button only, and the one-blank title.
+    static void frameDialog(QDialog *dialog);
+    // Read-only whole-row single selection, no vertical header, last section
+    // stretched, left-aligned headers, the program's header and scroll-bar
+    // looks, the no-focus delegate, the layout's row height and fonts, and
+    // the column widths (set after the columns were sized to their contents).
+    static void setUpTable(QTableWidget *table, const QList<Column> &columns, WidgetUtil &widgetUtil,
+                           const Util &util);
+    // A transparent cell widget holding child at its left, without margins.
+    static QWidget *transparentContainer(QWidget *child);
+
+    // A named child of a loaded form; logs at level 2 when it is missing.
+    template<class T> static T *findFormChild(QWidget *form, const char *name, const char *owner)
+    {
+        T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!child)
+            appLog(2, QStringLiteral("%1 ; form child [%2] missing")
+                          .arg(QLatin1String(owner), QLatin1String(name)));
+        return child;
+    }
+};
