@@ -282,13 +282,25 @@ void TstPresetCruiseHandler::emptiedStepsStopTheTimer()
     QVERIFY(engine->get()->setCruiseSteps(camA, {"1@1", "2@1"}, true));
     QVERIFY(waitRecalls(camA, 4));
     QVERIFY(engine->get()->setCruiseSteps(camA, {}, true));
-    const QString line = QStringLiteral("PresetCruiseObj::startCruise ; did = %1 ; no cruise data").arg(camA);
-    QVERIFY(QTest::qWaitFor([&] { return capture.contains(line); }, WaitMs));
-    QVERIFY(!stepping(camA));
-    const int seen = presetsOf(camA).size();
+    const QString noData = QStringLiteral("PresetCruiseObj::startCruise ; did = %1 ; no cruise data").arg(camA);
+    QVERIFY(QTest::qWaitFor([&] { return capture.contains(noData); }, WaitMs));
     QTest::qWait(100);
-    QCOMPARE(presetsOf(camA).size(), seen);
     QVERIFY(!stepping(camA));
+    // No step after the cruise found no data, and every step before it was
+    // delivered (recalls cross to this thread queued, so they may trail).
+    const QString step = QStringLiteral("PresetCruiseObj::nextStep ; did = %1 ;").arg(camA);
+    const QStringList texts = capture.texts();
+    int stopLine = -1;
+    int steps = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts.at(i).contains(noData) && stopLine < 0)
+            stopLine = i;
+        if (texts.at(i).contains(step)) {
+            QVERIFY2(stopLine < 0, qPrintable(texts.at(i)));
+            ++steps;
+        }
+    }
+    QCOMPARE(presetsOf(camA).size(), steps);
 }
 
 void TstPresetCruiseHandler::deviceChangeNotices_data()
