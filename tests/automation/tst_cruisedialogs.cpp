@@ -546,15 +546,18 @@ void TstCruiseDialogs::saveAppliesTheClamps()
 {
     DialogCruiseSetting dialog(camA, {"12@30", "5@10", "7@7", "abc@99999999"});
     whenModal([&](QWidget *modal) {
-        // Typed and saved without leaving the fields (the buttons take no focus).
-        typeInto(editAt(modal, 0, 0), QStringLiteral("300"));
-        typeInto(editAt(modal, 1, 1), QStringLiteral("0"));
-        typeInto(editAt(modal, 2, 0), QString());
-        typeInto(editAt(modal, 2, 1), QString());
+        // Texts left in the fields without leaving them (the buttons take no
+        // focus): one typed into the field that keeps the focus, the others
+        // set as they stand.
+        editAt(modal, 0, 0)->setText(QStringLiteral("300"));
+        editAt(modal, 1, 1)->setText(QStringLiteral("0"));
+        editAt(modal, 2, 0)->setText(QString());
+        editAt(modal, 2, 1)->setText(QString());
+        typeInto(editAt(modal, 1, 0), QStringLiteral("256"));
         QTest::mouseClick(modal->findChild<QPushButton *>("btnSave"), Qt::LeftButton);
     });
     QCOMPARE(dialog.exec(), 1);
-    QCOMPARE(dialog.cruiseSteps, (QStringList{"255@30", "5@1", "0@1", "0@999999"}));
+    QCOMPARE(dialog.cruiseSteps, (QStringList{"255@30", "255@1", "0@1", "0@999999"}));
 }
 
 void TstCruiseDialogs::removeAndAddKeepRowKeys()
