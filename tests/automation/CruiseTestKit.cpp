@@ -179,7 +179,8 @@ void EngineRef::release()
 
 StatsRig::StatsRig()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"), QStringLiteral("Vantiro"))
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
+              QStringLiteral("Vantiro"))
         .setValue(QStringLiteral("UserDataCollectAgree"), 1);
     gaManager = new GoogleAnalyticsManager();
 }

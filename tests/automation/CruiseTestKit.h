@@ -14,10 +14,10 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace CruiseTestKit {
 

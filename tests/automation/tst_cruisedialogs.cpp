@@ -217,8 +217,8 @@ void TstCruiseDialogs::formsAndResourcesLoad_data()
                                 << "Cruise Management" << frame;
     QTest::newRow("setting") << "DialogCruiseSetting"
                              << "Cruise Setting"
-                             << frame + QStringList{"label_DeviceName", "label_Name", "label_DeviceIp", "label_Ip",
-                                                    "btnAdd"};
+                             << frame + QStringList{"label_DeviceName", "label_Name", "label_DeviceIp",
+                                                    "label_Ip", "btnAdd"};
 }
 
 void TstCruiseDialogs::formsAndResourcesLoad()
@@ -515,15 +515,24 @@ void TstCruiseDialogs::leavingAFieldClamps_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("preset 300") << 0 << "300" << "255";
-    QTest::newRow("preset 255") << 0 << "255" << "255";
-    QTest::newRow("preset empty") << 0 << "" << "0";
-    QTest::newRow("preset 007") << 0 << "007" << "7";
-    QTest::newRow("preset letters filtered") << 0 << "1a2" << "12";
-    QTest::newRow("stay 0") << 1 << "0" << "1";
-    QTest::newRow("stay empty") << 1 << "" << "1";
-    QTest::newRow("stay 999999") << 1 << "999999" << "999999";
-    QTest::newRow("stay seven digits") << 1 << "1234567" << "123456";
+    QTest::newRow("preset 300") << 0 << "300"
+                                << "255";
+    QTest::newRow("preset 255") << 0 << "255"
+                                << "255";
+    QTest::newRow("preset empty") << 0 << ""
+                                  << "0";
+    QTest::newRow("preset 007") << 0 << "007"
+                                << "7";
+    QTest::newRow("preset letters filtered") << 0 << "1a2"
+                                             << "12";
+    QTest::newRow("stay 0") << 1 << "0"
+                            << "1";
+    QTest::newRow("stay empty") << 1 << ""
+                                << "1";
+    QTest::newRow("stay 999999") << 1 << "999999"
+                                 << "999999";
+    QTest::newRow("stay seven digits") << 1 << "1234567"
+                                       << "123456";
 }
 
 void TstCruiseDialogs::leavingAFieldClamps()

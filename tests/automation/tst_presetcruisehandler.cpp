@@ -52,8 +52,9 @@ class TstPresetCruiseHandler : public QObject
     void startEngine(int dwellUnitMs)
     {
         engine = std::make_unique<EngineRef>(dwellUnitMs);
-        connect(engine->get(), &PresetCruiseHandler::emitRecallPreset, this,
-                [this](ushort preset, int did) { recalls.append({int(preset), did, clock.elapsed()}); });
+        connect(engine->get(), &PresetCruiseHandler::emitRecallPreset, this, [this](ushort preset, int did) {
+            recalls.append({int(preset), did, clock.elapsed()});
+        });
     }
     QList<int> presetsOf(int did) const
     {
@@ -82,12 +83,14 @@ class TstPresetCruiseHandler : public QObject
     // Waits until the engine has handled this many more notices.
     bool waitNotices(int handledBefore, int more) const
     {
-        const QString line = QStringLiteral("PresetCruiseHandler::handleMsgStructNotify msgHandler->releaseData");
+        const QString line =
+            QStringLiteral("PresetCruiseHandler::handleMsgStructNotify msgHandler->releaseData");
         return QTest::qWaitFor([&] { return capture.count(line) >= handledBefore + more; }, WaitMs);
     }
     int noticesHandled() const
     {
-        return capture.count(QStringLiteral("PresetCruiseHandler::handleMsgStructNotify msgHandler->releaseData"));
+        return capture.count(
+            QStringLiteral("PresetCruiseHandler::handleMsgStructNotify msgHandler->releaseData"));
     }
     int cruiseEvents() const
     {
@@ -179,7 +182,8 @@ void TstPresetCruiseHandler::stepsFollowTheirDwell()
     QVERIFY(recalls.at(2).atMs - start >= 15 * unit);
     QVERIFY(recalls.at(3).atMs - start >= 16 * unit);
     // The dwell each step was given, from the worker's trace.
-    const QStringList steps = capture.matching(QStringLiteral("PresetCruiseObj::nextStep ; did = %1 ;").arg(camA));
+    const QStringList steps =
+        capture.matching(QStringLiteral("PresetCruiseObj::nextStep ; did = %1 ;").arg(camA));
     QVERIFY(steps.size() >= 4);
     QVERIFY(steps.at(0).endsWith(QStringLiteral("step = 0 ; preset = 1 ; dwell = 100 ms")));
     QVERIFY(steps.at(1).endsWith(QStringLiteral("step = 1 ; preset = 2 ; dwell = 200 ms")));
@@ -231,14 +235,16 @@ void TstPresetCruiseHandler::storedStepsAreReadAndClamped()
 
 void TstPresetCruiseHandler::storedEmptyTextRunsNothing()
 {
-    QVERIFY(rig.exec(QStringLiteral("INSERT INTO PresetCruise (did, enable, cruise) VALUES (?, 1, '')"), {camA}));
+    QVERIFY(
+        rig.exec(QStringLiteral("INSERT INTO PresetCruise (did, enable, cruise) VALUES (?, 1, '')"), {camA}));
     startEngine(10);
     PresetCruiseInfo record;
     QVERIFY(engine->get()->getCruiseData(camA, record));
     // Loaded as no steps or as one empty step: either way nothing to run.
     QVERIFY(record.cruise.isEmpty() || record.cruise == QStringList{QString()});
     engine->get()->applyCruiseSetting(camA);
-    const QString line = QStringLiteral("3 PresetCruiseObj::startCruise ; did = %1 ; no cruise data ; return").arg(camA);
+    const QString line =
+        QStringLiteral("3 PresetCruiseObj::startCruise ; did = %1 ; no cruise data ; return").arg(camA);
     QVERIFY(QTest::qWaitFor([&] { return capture.contains(line); }, WaitMs));
     QCOMPARE(engine->get()->getWorkerCount(), 1);
     QVERIFY(!stepping(camA));
@@ -282,7 +288,8 @@ void TstPresetCruiseHandler::emptiedStepsStopTheTimer()
     QVERIFY(engine->get()->setCruiseSteps(camA, {"1@1", "2@1"}, true));
     QVERIFY(waitRecalls(camA, 4));
     QVERIFY(engine->get()->setCruiseSteps(camA, {}, true));
-    const QString noData = QStringLiteral("PresetCruiseObj::startCruise ; did = %1 ; no cruise data").arg(camA);
+    const QString noData =
+        QStringLiteral("PresetCruiseObj::startCruise ; did = %1 ; no cruise data").arg(camA);
     QVERIFY(QTest::qWaitFor([&] { return capture.contains(noData); }, WaitMs));
     QTest::qWait(100);
     QVERIFY(!stepping(camA));
@@ -317,8 +324,8 @@ void TstPresetCruiseHandler::deviceChangeNotices_data()
     QTest::newRow("status stays On") << true << false << power << 1 << true << true << 1;
     QTest::newRow("status to Standby") << true << false << power << 2 << true << false << 1;
     QTest::newRow("status to Off") << true << false << power << 0 << true << false << 1;
-    QTest::newRow("other change bits") << true << false << int(DeviceChangeList::ChangeCameraIP) << 0 << true
-                                       << true << 1;
+    QTest::newRow("other change bits")
+        << true << false << int(DeviceChangeList::ChangeCameraIP) << 0 << true << true << 1;
     QTest::newRow("authorisation fails") << true << false << auth << 1 << false << false << 1;
     QTest::newRow("authorisation fails while halted") << true << true << auth << 1 << false << false << 1;
     QTest::newRow("authorisation succeeds: restart") << true << true << auth << 1 << true << true << 2;
@@ -408,11 +415,11 @@ void TstPresetCruiseHandler::setCruiseStepsReportsUsage_data()
     QTest::addColumn<bool>("enable");
     QTest::addColumn<QStringList>("statuses");
     QTest::addColumn<int>("amount");
-    QTest::newRow("three steps, enabled") << QStringList{"1@5", "22@10", "255@0"} << true
-                                          << QStringList{"Preset1_Time5", "Preset22_Time10", "Preset255_Time0"}
-                                          << 3;
-    QTest::newRow("three steps, disabled") << QStringList{"1@5", "22@10", "255@0"} << false << QStringList()
-                                           << -1;
+    QTest::newRow("three steps, enabled")
+        << QStringList{"1@5", "22@10", "255@0"} << true
+        << QStringList{"Preset1_Time5", "Preset22_Time10", "Preset255_Time0"} << 3;
+    QTest::newRow("three steps, disabled")
+        << QStringList{"1@5", "22@10", "255@0"} << false << QStringList() << -1;
     QTest::newRow("malformed steps are counted, not reported")
         << QStringList{"4@8", "x", "@", "1@2@3"} << true << QStringList{"Preset4_Time8"} << 4;
 }
@@ -479,7 +486,8 @@ void TstPresetCruiseHandler::failedStoreChangesNothing()
     QVERIFY(!engine->get()->updateCruiseData(unknown));
     QVERIFY(!engine->get()->setCruiseSteps(12345, {"5@1"}, true));
 
-    QCOMPARE(capture.count(QStringLiteral("2 PresetCruiseHandler::setCruiseSteps ; did = %1 ;").arg(camA)), 2);
+    QCOMPARE(capture.count(QStringLiteral("2 PresetCruiseHandler::setCruiseSteps ; did = %1 ;").arg(camA)),
+             2);
     QCOMPARE(capture.count(QStringLiteral("2 PresetCruiseHandler::updateCruiseData")), 2);
     QCOMPARE(cruiseEvents(), 0);
     QCOMPARE(stats.queued(), queued);
@@ -590,8 +598,8 @@ void TstPresetCruiseHandler::destroyedWhileStepping()
     engine.reset();
     QVERIFY(!TemplateUtil<PresetCruiseHandler>::exists());
     QCOMPARE(PresetCruiseObj::liveCount(), 0);
-    const int waits = capture.count(
-        QStringLiteral("7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer stop ; trnCnt = "));
+    const int waits = capture.count(QStringLiteral(
+        "7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer stop ; trnCnt = "));
     QVERIFY2(waits <= 4, qPrintable(QString::number(waits)));
     QVERIFY(!capture.contains(QStringLiteral("force break")));
     // Recalls still queued for the engine are dropped with it.
@@ -631,12 +639,14 @@ void TstPresetCruiseHandler::destroyedWhileTheCruiseThreadIsBusy()
     engine.reset();
     releaser.join();
     QVERIFY(sawForceBreak);
-    QCOMPARE(capture.count(QStringLiteral("7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer "
-                                          "stop ; trnCnt = ")),
+    QCOMPARE(capture.count(
+                 QStringLiteral("7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer "
+                                "stop ; trnCnt = ")),
              4);
-    QCOMPARE(capture.count(QStringLiteral(
-                 "7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer stop ; force break")),
-             1);
+    QCOMPARE(
+        capture.count(QStringLiteral(
+            "7 PresetCruiseHandler::~PresetCruiseHandler ; wait PresetCruiseObj timer stop ; force break")),
+        1);
     QCOMPARE(PresetCruiseObj::liveCount(), 0);
     QVERIFY(!TemplateUtil<PresetCruiseHandler>::exists());
 }

@@ -164,8 +164,9 @@ void TstPresetCruiseObj::noCruiseDataStartsNothing()
     QCOMPARE(recalls.count(), 0);
     QVERIFY(!w->isStepping());
     QVERIFY(!stepTimer() || !stepTimer()->isActive());
-    QCOMPARE(capture.count(QStringLiteral("3 PresetCruiseObj::startCruise ; did = 7 ; no cruise data ; return")),
-             1);
+    QCOMPARE(
+        capture.count(QStringLiteral("3 PresetCruiseObj::startCruise ; did = 7 ; no cruise data ; return")),
+        1);
 }
 
 void TstPresetCruiseObj::emptiedWhileDueLeavesTimerStopped()

@@ -108,13 +108,12 @@ void TstPresetCruiseRecall::recallsReachTheCamera_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("expected");
     // Stored steps as another writer left them; dwell 1 s is 10 ms here.
-    QTest::newRow("two presets in turn") << "3@1#7@1"
-                                         << QStringList{"81 01 04 3f 02 03 ff", "81 01 04 3f 02 07 ff",
-                                                        "81 01 04 3f 02 03 ff"};
+    QTest::newRow("two presets in turn")
+        << "3@1#7@1" << QStringList{"81 01 04 3f 02 03 ff", "81 01 04 3f 02 07 ff", "81 01 04 3f 02 03 ff"};
     // Unclamped, 300 would go out as preset 44 (0x2c) and -4 as 252.
-    QTest::newRow("out of range presets clamp") << "300@1#-4@1"
-                                                << QStringList{"81 01 04 3f 02 ff ff", "81 01 04 3f 02 00 ff",
-                                                               "81 01 04 3f 02 ff ff"};
+    QTest::newRow("out of range presets clamp")
+        << "300@1#-4@1"
+        << QStringList{"81 01 04 3f 02 ff ff", "81 01 04 3f 02 00 ff", "81 01 04 3f 02 ff ff"};
 }
 
 void TstPresetCruiseRecall::recallsReachTheCamera()
@@ -143,7 +142,8 @@ void TstPresetCruiseRecall::recallsReachTheCamera()
     QCOMPARE(received.size(), sent);
     QCOMPARE(received.mid(0, expected.size()), expected);
     // The camera took the last recall, not only its datagram.
-    QCOMPARE(camera->stateValue(QStringLiteral("recalled")), received.last().split(' ').at(5).toInt(nullptr, 16));
+    QCOMPARE(camera->stateValue(QStringLiteral("recalled")),
+             received.last().split(' ').at(5).toInt(nullptr, 16));
 }
 
 QTEST_MAIN(TstPresetCruiseRecall)

@@ -90,11 +90,12 @@ void DialogCruiseManagement::addDeviceRow(const PTZDevice &device)
     more->setObjectName(didText);
     const int side = CruiseDialogUtil::layoutValue(34, 23);
     more->setMinimumSize(side, side);
-    more->setStyleSheet(QStringLiteral("QToolButton{border:none;border-image:url(%1more_normal.png);}"
-                                       "QToolButton::menu-indicator{image:none;}"
-                                       "QToolButton:hover,QToolButton:checked{border-image:url(%1more_hover.png);}"
-                                       "QToolButton:pressed{border-image:url(%1more_pressed.png);}")
-                            .arg(CruiseDialogUtil::pictureFolder()));
+    more->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;border-image:url(%1more_normal.png);}"
+                       "QToolButton::menu-indicator{image:none;}"
+                       "QToolButton:hover,QToolButton:checked{border-image:url(%1more_hover.png);}"
+                       "QToolButton:pressed{border-image:url(%1more_pressed.png);}")
+            .arg(CruiseDialogUtil::pictureFolder()));
     connect(more, &QToolButton::clicked, this, [this, more] { handleMoreClicked(more); });
     tableWidget->setCellWidget(row, 3, CruiseDialogUtil::transparentContainer(more));
 
@@ -109,10 +110,10 @@ void DialogCruiseManagement::handleEnableActivated(CustComboBox *combo, int inde
     if (gaManager) {
         gaManager->sendButtonClicked(
             dialogName + QStringLiteral("Enable"),
-            gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS,
-                                         QStringLiteral("Enable_%1")
-                                             .arg(index == EnableIndex ? QStringLiteral("true")
-                                                                       : QStringLiteral("false"))));
+            gaManager->appendStringParam(
+                QString(), gaManager->GA_PARAM_STATUS,
+                QStringLiteral("Enable_%1")
+                    .arg(index == EnableIndex ? QStringLiteral("true") : QStringLiteral("false"))));
     }
 }
 

@@ -54,12 +54,10 @@ DialogCruiseSetting::DialogCruiseSetting(int deviceId, QStringList steps, QWidge
     if (label_Ip)
         label_Ip->setText(device.cameraIP);
 
-    CruiseDialogUtil::setUpTable(tableWidget,
-                                 {{tr("Go to"), 200, 130},
-                                  {tr("Stay time(s)"), 200, 110},
-                                  {QString(), 120, 120},
-                                  {QString(), 0, 0}},
-                                 widgetUtil, util);
+    CruiseDialogUtil::setUpTable(
+        tableWidget,
+        {{tr("Go to"), 200, 130}, {tr("Stay time(s)"), 200, 110}, {QString(), 120, 120}, {QString(), 0, 0}},
+        widgetUtil, util);
     if (tableWidget)
         tableWidget->setColumnHidden(KeyColumn, true);
     if (btnAdd)
@@ -140,11 +138,11 @@ void DialogCruiseSetting::addStepRow(const QString &step)
     remove->setFocusPolicy(Qt::NoFocus);
     util.setLanguageFont(remove, 12 * Util::getAppScale());
     remove->setMinimumSize(CruiseDialogUtil::layoutValue(94, 63), CruiseDialogUtil::layoutValue(34, 23));
-    remove->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color: #464646;border:0px;color:#ffffff;border-radius:5px;}"
-        "QPushButton:hover{background-color: #595959;color:#ffffff;border:0px;}"
-        "QPushButton:pressed{background-color: #0599ff; color:#ffffff;border:0px;}"
-        "QPushButton:disable{background-color: #464646; color:#787878;border:0px;}"));
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton{background-color: #464646;border:0px;color:#ffffff;border-radius:5px;}"
+                       "QPushButton:hover{background-color: #595959;color:#ffffff;border:0px;}"
+                       "QPushButton:pressed{background-color: #0599ff; color:#ffffff;border:0px;}"
+                       "QPushButton:disable{background-color: #464646; color:#787878;border:0px;}"));
     connect(remove, &QPushButton::clicked, this, [this, remove] { handleRemoveClicked(remove); });
     tableWidget->setCellWidget(row, 2, CruiseDialogUtil::transparentContainer(remove));
 

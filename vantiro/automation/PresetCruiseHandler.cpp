@@ -78,7 +78,8 @@ PresetCruiseHandler::~PresetCruiseHandler()
             appLog(7, QStringLiteral("%1 ; wait PresetCruiseObj timer stop ; force break").arg(where));
             break;
         }
-        appLog(7, QStringLiteral("%1 ; wait PresetCruiseObj timer stop ; trnCnt = %2").arg(where).arg(attempt));
+        appLog(7,
+               QStringLiteral("%1 ; wait PresetCruiseObj timer stop ; trnCnt = %2").arg(where).arg(attempt));
         waitForWorkers(closeWaitStepMs);
     }
 
@@ -137,10 +138,11 @@ bool PresetCruiseHandler::setCruiseSteps(int did, QStringList steps, bool enable
 bool PresetCruiseHandler::updateCruiseData(PresetCruiseInfo record)
 {
     if (!dataHandler || !dataHandler->modifyPresetCruiseInfo(record)) {
-        appLog(2, QStringLiteral("%1 ; uid = %2 ; did = %3 ; modifyPresetCruiseInfo failed ; cruise unchanged")
-                      .arg(QStringLiteral("PresetCruiseHandler::updateCruiseData"))
-                      .arg(record.uid)
-                      .arg(record.did));
+        appLog(2,
+               QStringLiteral("%1 ; uid = %2 ; did = %3 ; modifyPresetCruiseInfo failed ; cruise unchanged")
+                   .arg(QStringLiteral("PresetCruiseHandler::updateCruiseData"))
+                   .arg(record.uid)
+                   .arg(record.did));
         return false;
     }
     updateCruiseState(record.did, record.enable);
@@ -261,10 +263,12 @@ void PresetCruiseHandler::sendCruiseStat(int did)
         const QStringList parts = step.split(QLatin1Char('@'), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             continue;
-        QString params = gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_NUMBER, parts.at(0).toInt());
+        QString params =
+            gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_NUMBER, parts.at(0).toInt());
         params = gaManager->appendNumberParam(params, gaManager->GA_PARAM_TIME, parts.at(1).toInt());
-        params = gaManager->appendStringParam(params, gaManager->GA_PARAM_STATUS,
-                                              QStringLiteral("Preset%1_Time%2").arg(parts.at(0), parts.at(1)));
+        params =
+            gaManager->appendStringParam(params, gaManager->GA_PARAM_STATUS,
+                                         QStringLiteral("Preset%1_Time%2").arg(parts.at(0), parts.at(1)));
         gaManager->sendCustomEvent(gaManager->GA_EVENT_CRUISE_SETTING_CHANGE, label, params);
     }
     if (!record.cruise.isEmpty()) {
