@@ -7,6 +7,8 @@
 #include "SerialPtyPair.h"
 #include "TestLogCapture.h"
 
+#include <TemplateUtil.h>
+
 #include <QtTest>
 
 #include <functional>
@@ -110,6 +112,7 @@ private slots:
     void reopenRightAfterStopKeepsPortOpen();
     void stopBeforeSessionBegins();
     void destroyWhileReading();
+    void sharedInstance();
 
 private:
     // Opens a handler on the pty and starts its session.
@@ -614,6 +617,30 @@ void TstPTZControllerHandler::destroyWhileReading()
     // The port was closed and released: it opens again.
     PTZControllerHandler again(pty->devicePath(), 9600);
     QVERIFY(again.isPortOpen());
+}
+
+void TstPTZControllerHandler::sharedInstance()
+{
+    // The setup page's way: the shared instance starts without a port, is
+    // opened from the settings and started; the last release ends it.
+    PTZControllerHandler *first = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    PTZControllerHandler *second = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    QCOMPARE(first, second);
+    QVERIFY(!first->isPortOpen());
+    QVERIFY(!first->isReading());
+    QVERIFY(first->reopenSerialPort(pty->devicePath(), 9600));
+    first->setReplyEnabled(true);
+    Recorder shared(first);
+    first->start(QThread::InheritPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isReading(), 10000);
+    QVERIFY(pty->write(hex(Sentinel)));
+    Outputs before;
+    QVERIFY(shared.untilSentinel(before));
+    TemplateUtil<PTZControllerHandler>::release(second);
+    QVERIFY(TemplateUtil<PTZControllerHandler>::exists());
+    TemplateUtil<PTZControllerHandler>::release(first);
+    QVERIFY(!TemplateUtil<PTZControllerHandler>::exists());
+    QVERIFY(first == nullptr);
 }
 
 QTEST_MAIN(TstPTZControllerHandler)
