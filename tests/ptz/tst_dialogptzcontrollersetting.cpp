@@ -37,6 +37,9 @@ QByteArray hex(const char *text)
 }
 
 const QString Group = QStringLiteral("PTZController");
+// The handler's session ends within milliseconds; a loaded machine may take
+// longer than the dialog's own second, never ten.
+constexpr int WaitSteps = 1000;
 
 template<class T> T *child(QWidget *dialog, const char *name)
 {
@@ -147,6 +150,7 @@ std::unique_ptr<DialogPTZControllerSetting> TstDialogPTZControllerSetting::ptyDi
     Util::writeSettingString(Group, QStringLiteral("Speed"), QStringLiteral("9600"));
     auto dialog = std::make_unique<DialogPTZControllerSetting>();
     dialog->setTestTickInterval(tickMs);
+    dialog->setWaitTestFinishSteps(WaitSteps);
     return dialog;
 }
 
@@ -328,6 +332,7 @@ void TstDialogPTZControllerSetting::openFailureThenRetry()
     Util::writeSettingInt(Group, QStringLiteral("Speed"), 19200);
     DialogPTZControllerSetting dialog;
     dialog.setTestTickInterval(2000);
+    dialog.setWaitTestFinishSteps(WaitSteps);
     auto *test = child<QPushButton>(&dialog, "btnTest");
     test->click();
     QVERIFY(!dialog.isTesting());

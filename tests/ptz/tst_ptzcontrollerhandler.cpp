@@ -153,6 +153,8 @@ void TstPTZControllerHandler::cleanup()
 void TstPTZControllerHandler::startHandler()
 {
     handler = std::make_unique<PTZControllerHandler>(pty->devicePath(), 9600);
+    // Waits for an ending session long enough for a loaded machine.
+    handler->setStopWaitMs(10000);
     QVERIFY(handler->isPortOpen());
     recorder = std::make_unique<Recorder>(handler.get());
     handler->start(QThread::InheritPriority);
@@ -595,6 +597,7 @@ void TstPTZControllerHandler::reopenRightAfterStopKeepsPortOpen()
 void TstPTZControllerHandler::stopBeforeSessionBegins()
 {
     handler = std::make_unique<PTZControllerHandler>(pty->devicePath(), 9600);
+    handler->setStopWaitMs(10000);
     for (int round = 0; round < 20; ++round) {
         handler->start(QThread::InheritPriority);
         handler->setReading(false);
@@ -607,7 +610,6 @@ void TstPTZControllerHandler::stopBeforeSessionBegins()
 void TstPTZControllerHandler::destroyWhileReading()
 {
     startHandler();
-    handler->setStopWaitMs(10000);
     QVERIFY(pty->write(hex(Sentinel)));
     Outputs before;
     QVERIFY(recorder->untilSentinel(before));

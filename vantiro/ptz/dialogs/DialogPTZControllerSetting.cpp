@@ -266,11 +266,11 @@ bool DialogPTZControllerSetting::waitTestFinish()
 {
     // Events are processed meanwhile, so the handler's last commands are
     // delivered (and dropped, since forwarding is off) while it ends.
-    for (int i = 0; i < WaitTestFinishMax && handler->isRunning(); ++i)
+    for (int i = 0; i < waitTestFinishSteps && handler->isRunning(); ++i)
         Util::waitMs(WaitStepMs);
     if (!handler->isRunning())
         return true;
-    appLog(2, QStringLiteral("Wait test finish failed ,waitTestFinishMax=[%1] , ").arg(WaitTestFinishMax));
+    appLog(2, QStringLiteral("Wait test finish failed ,waitTestFinishMax=[%1] , ").arg(waitTestFinishSteps));
     return false;
 }
 

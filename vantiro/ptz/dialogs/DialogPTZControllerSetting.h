@@ -56,6 +56,9 @@ public:
 
     // The period of the test's progress ticks (tests shorten it).
     void setTestTickInterval(int ms) { testTickMs = ms; }
+    // How many WaitStepMs steps the waits for the test handler take at most
+    // (tests on a loaded machine lengthen them).
+    void setWaitTestFinishSteps(int steps) { waitTestFinishSteps = steps; }
 
     // For checks.
     bool isTesting() const { return testing; }
@@ -100,6 +103,7 @@ private:
     QTimer testTimer;
     int tickCount = 0;
     int testTickMs = DefaultTestTickMs;
+    int waitTestFinishSteps = WaitTestFinishMax;
     PTZControllerHandler *handler = nullptr;
     bool warningAllowed = true;
     Util util;
