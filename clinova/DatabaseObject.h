@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+// Owns one SQLite connection on "MedicalDatabase.db" in a given folder and asks
+// its subclass to create its table. The connection is registered under the file
+// name without extension ("MedicalDatabase") and used on the thread that made
+// the object only.
+class DatabaseObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    // folder: where the file lies; callers pass a path ending with "/" (the file
+    // name is appended without a separator). Opens nothing yet.
+    DatabaseObject(QString folder, QObject *parent);
+    ~DatabaseObject() override;
+
+    // Makes the folder with its parents when missing, creates the file
+    // readable by the user only when it does not exist, and opens it. A
+    // failure is logged at level 2.
+    bool openDatabase();
+    // openDatabase, then createTable (whose result is not used); false when
+    // the database did not open.
+    bool init();
+    // The name of the open connection; empty until the database opened.
+    QString connectionName() const { return openedConnectionName; }
+    // The file the connection opens: the folder text followed by the file name.
+    QString databaseFilePath() const { return folder + fileName; }
+
+protected:
+    virtual bool createTable() = 0;
+
+    QSqlDatabase database;
+    QString folder;
+    QString fileName = QStringLiteral("MedicalDatabase.db");
+    QString openedConnectionName;
+};

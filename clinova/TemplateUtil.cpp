@@ -1,0 +1,3 @@
+#include "TemplateUtil.h"
+
+std::atomic<int> instObjCnt{0};
