@@ -1,16 +1,14 @@
 #include "DialogShowMessage.h"
 
-#include "MedicalLog.h"
+#include "MedicalFormLoader.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 DialogShowMessage::DialogShowMessage(QWidget *parent) : QDialog(parent)
@@ -27,19 +25,9 @@ DialogShowMessage::~DialogShowMessage() = default;
 
 void DialogShowMessage::loadForm()
 {
-    const QString formPath = utility.isResolution1080() ? QStringLiteral(":/forms/froms/DialogShowMessage.ui")
-                                                        : QStringLiteral(":/forms/froms/DialogShowMessage_720p.ui");
-    QFile form(formPath);
-    QWidget *loaded = nullptr;
-    if (form.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        loader.setLanguageChangeEnabled(true);
-        loaded = loader.load(&form, this);
-    }
-    if (!loaded) {
-        medicalLog(2, QStringLiteral("DialogShowMessage::DialogShowMessage ; load form %1 failed").arg(formPath));
+    QWidget *loaded = MedicalFormLoader::loadForm(this, QStringLiteral("DialogShowMessage"));
+    if (!loaded)
         return;
-    }
     verticalLayout = loaded->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
     scrollArea = loaded->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     scrollAreaWidgetContents = loaded->findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
@@ -57,12 +45,6 @@ void DialogShowMessage::loadForm()
     toolButtonOK = loaded->findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
     scrollArea_2 = loaded->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
     checkBox = loaded->findChild<QCheckBox *>(QStringLiteral("checkBox"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(loaded);
-    setMinimumSize(sizeHint());
-    resize(sizeHint());
 }
 
 void DialogShowMessage::initUi()

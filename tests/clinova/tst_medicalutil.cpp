@@ -2,10 +2,12 @@
 // utility functions that depend on the resolution and language settings.
 #include "ClinovaTestKit.h"
 
+#include <MedicalFormLoader.h>
 #include <MedicalSettings.h>
 #include <MedicalUtil.h>
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
@@ -46,6 +48,7 @@ private slots:
     void waitMsZeroAndNegative();
     void nextLinkId();
     void comboBoxIsTheProgramsOwn();
+    void formLoaderMakesTheLibrarysComboBox();
 
 private:
     QTemporaryDir dataDir;
@@ -336,6 +339,35 @@ void TstMedicalUtil::comboBoxIsTheProgramsOwn()
     combo.hidePopup();
     QCOMPARE(shown.count(), 1);
     QCOMPARE(hidden.count(), 1);
+}
+
+void TstMedicalUtil::formLoaderMakesTheLibrarysComboBox()
+{
+    QByteArray form = R"(<ui version="4.0"><widget class="QWidget" name="Form"><layout class="QVBoxLayout" name="l">
+        <item><widget class="CustComboBox" name="comboBoxArea"/></item>
+        <item><widget class="QLabel" name="labelBed"/></item></layout></widget></ui>)";
+    QBuffer buffer(&form);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QWidget parent;
+    MedicalFormLoader loader;
+    QVERIFY(loader.pluginPaths().isEmpty());
+    QWidget *loaded = loader.load(&buffer, &parent);
+    QVERIFY(loaded);
+    auto *combo = loaded->findChild<MedicalUtil::CustComboBox *>(QStringLiteral("comboBoxArea"));
+    QVERIFY(combo);
+    QCOMPARE(combo->maxVisibleItems(), 8);
+    QVERIFY(loaded->findChild<QLabel *>(QStringLiteral("labelBed")));
+
+    writeSettings(dataDir.path(), {{QStringLiteral("Resolution"), QStringLiteral("720")}});
+    loadResolutionSetting();
+    QCOMPARE(MedicalFormLoader::formPath(QStringLiteral("DialogShowMessage")),
+             QStringLiteral(":/forms/froms/DialogShowMessage_720p.ui"));
+    writeSettings(dataDir.path(), {{QStringLiteral("Resolution"), QStringLiteral("1080")}});
+    loadResolutionSetting();
+    QCOMPARE(MedicalFormLoader::formPath(QStringLiteral("DialogShowMessage")),
+             QStringLiteral(":/forms/froms/DialogShowMessage.ui"));
+    QWidget dialog;
+    QVERIFY(!MedicalFormLoader::loadForm(&dialog, QStringLiteral("NoSuchDialog")));
 }
 
 QTEST_MAIN(TstMedicalUtil)
