@@ -1,8 +1,6 @@
 #include "BaseDLLObject.h"
 
-BaseDLLObject::BaseDLLObject(QObject *parent) : QObject(parent)
-{
-}
+BaseDLLObject::BaseDLLObject(QObject *parent) : QObject(parent) {}
 
 BaseDLLObject::~BaseDLLObject() = default;
 

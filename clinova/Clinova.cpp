@@ -1,8 +1,6 @@
 #include "Clinova.h"
 
-Clinova::Clinova(QObject *parent) : QObject(parent)
-{
-}
+Clinova::Clinova(QObject *parent) : QObject(parent) {}
 
 Clinova::~Clinova() = default;
 

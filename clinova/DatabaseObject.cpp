@@ -26,7 +26,8 @@ void createPrivateFile(const QString &path)
 }
 } // namespace
 
-DatabaseObject::DatabaseObject(QString folderPath, QObject *parent) : QObject(parent), folder(std::move(folderPath))
+DatabaseObject::DatabaseObject(QString folderPath, QObject *parent)
+    : QObject(parent), folder(std::move(folderPath))
 {
 }
 
@@ -43,7 +44,8 @@ bool DatabaseObject::openDatabase()
 {
     const QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
-        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, dir.absolutePath()));
+        medicalLog(2,
+                   QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, dir.absolutePath()));
 
     const QString path = folder + fileName;
     if (QFileInfo(path).dir().exists() && !QFileInfo::exists(path))

@@ -44,8 +44,9 @@ Scribora *currentScriboraLocked()
 QString medicalLogFolder()
 {
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    const QString base = documents.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                             : documents.first();
+    const QString base = documents.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : documents.first();
     return base + QStringLiteral("/Braxel/Log/Vantiro/");
 }
 
@@ -71,7 +72,8 @@ void cleanupMedicalLogFiles()
     if (!dir.exists())
         QDir().mkpath(dir.absolutePath());
     const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &file : files) {
         if (!file.fileName().contains(FilePrefix))
             continue;
@@ -93,7 +95,8 @@ void setupMedicalLog()
             QDir().mkpath(QDir(folder).absolutePath());
         cleanupMedicalLogFiles();
     }
-    const int level = qBound(0, readIniSetting(QStringLiteral("Setting"), QStringLiteral("LogLevel"), DefaultLogLevel), 7);
+    const int level =
+        qBound(0, readIniSetting(QStringLiteral("Setting"), QStringLiteral("LogLevel"), DefaultLogLevel), 7);
 
     QMutexLocker lock(&stateMutex);
     Scribora *s = currentScriboraLocked();

@@ -31,7 +31,8 @@ qint64 lastLinkId = 0;
 
 QString picture(bool resolution1080, const char *name)
 {
-    return (resolution1080 ? QStringLiteral(":/picture/Picture/") : QStringLiteral(":/picture720p/Picture_720p/")) +
+    return (resolution1080 ? QStringLiteral(":/picture/Picture/")
+                           : QStringLiteral(":/picture720p/Picture_720p/")) +
            QLatin1String(name);
 }
 
@@ -76,7 +77,8 @@ void MedicalUtil::setLanguageFont(QWidget *widget, double pointSize)
         static const bool substituted = [] {
             QFont::insertSubstitutions(TraditionalChineseFamily,
                                        {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
-                                        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+                                        QStringLiteral("Noto Sans CJK SC"),
+                                        QStringLiteral("WenQuanYi Zen Hei")});
             return true;
         }();
         Q_UNUSED(substituted)
@@ -84,7 +86,8 @@ void MedicalUtil::setLanguageFont(QWidget *widget, double pointSize)
     } else {
         if (appFontId == -1) {
             appFontId = QFontDatabase::addApplicationFont(AppFontPath);
-            appFontFamilies = appFontId == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(appFontId);
+            appFontFamilies =
+                appFontId == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(appFontId);
         }
         if (appFontId == -1 || appFontFamilies.isEmpty())
             return;
@@ -160,8 +163,9 @@ void MedicalUtil::setScrollBarPadding(QTableView *view)
     QString sheet = view->verticalScrollBar()->styleSheet();
     sheet = replaceUpToSemicolon(sheet, QStringLiteral("padding-top:"),
                                  QStringLiteral("padding-top: %1px;").arg(headerHeight + 16));
-    sheet = replaceUpToSemicolon(sheet, QStringLiteral("sub-line:vertical{border-top:"),
-                                 QStringLiteral("sub-line:vertical{border-top: %1px solid #282828;").arg(headerHeight));
+    sheet = replaceUpToSemicolon(
+        sheet, QStringLiteral("sub-line:vertical{border-top:"),
+        QStringLiteral("sub-line:vertical{border-top: %1px solid #282828;").arg(headerHeight));
     view->verticalScrollBar()->setStyleSheet(sheet);
 }
 

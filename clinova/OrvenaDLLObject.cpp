@@ -20,7 +20,8 @@ QString method(const char *name)
 }
 } // namespace
 
-OrvenaDLLObject::OrvenaDLLObject(const QStringList &clientNameAndDataDir, QObject *parent) : BaseDLLObject(parent)
+OrvenaDLLObject::OrvenaDLLObject(const QStringList &clientNameAndDataDir, QObject *parent)
+    : BaseDLLObject(parent)
 {
     if (clientNameAndDataDir.size() > 0)
         clientName = clientNameAndDataDir.at(0);
@@ -53,7 +54,8 @@ QString OrvenaDLLObject::defaultDataDir()
 {
     // The root folder the adapter was first written for ("/Vantiro/") is not
     // writable on Linux; the Vantiro data folder is.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantiro/");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vantiro/");
 }
 
 void OrvenaDLLObject::init()
@@ -111,7 +113,8 @@ qint64 OrvenaDLLObject::requestBedDataByAreaCode(const QString &areaCode)
     medicalLog(2, QStringLiteral("%1 ; no valid %2 configuration, beds of area [%3] not requested")
                       .arg(method("requestBedDataByAreaCode"), clientName, areaCode));
     QMetaObject::invokeMethod(
-        this, [this, linkId] { emit replyBedDataByAreaCode(linkId, false, BedInfoList()); }, Qt::QueuedConnection);
+        this, [this, linkId] { emit replyBedDataByAreaCode(linkId, false, BedInfoList()); },
+        Qt::QueuedConnection);
     return linkId;
 }
 
@@ -132,8 +135,8 @@ QString OrvenaDLLObject::bindStateText(int did)
     if (!dbHandler || dbHandler->queryOrvenaInfoByDid(did, row) != MedicalResultCode::Success)
         return QString();
     return tr("Area") + QLatin1Char(':') + row.areaName + QLatin1Char(' ') + tr("Bed") + QLatin1Char(':') +
-           row.bedNo + QLatin1Char(' ') + tr("Anamnesis") + QLatin1Char(':') + row.chartNo + QLatin1Char(' ') +
-           tr("Name") + QLatin1Char(':') + row.patientName + QLatin1Char(' ');
+           row.bedNo + QLatin1Char(' ') + tr("Anamnesis") + QLatin1Char(':') + row.chartNo +
+           QLatin1Char(' ') + tr("Name") + QLatin1Char(':') + row.patientName + QLatin1Char(' ');
 }
 
 QStringList OrvenaDLLObject::bindStateTextList(int did)
@@ -147,13 +150,15 @@ QStringList OrvenaDLLObject::bindStateTextList(int did)
 bool OrvenaDLLObject::isBindMedicalDevice(int did)
 {
     OrvenaInfo row;
-    return dbHandler && dbHandler->queryOrvenaInfoByDid(did, row) == MedicalResultCode::Success && row.bindingEnable;
+    return dbHandler && dbHandler->queryOrvenaInfoByDid(did, row) == MedicalResultCode::Success &&
+           row.bindingEnable;
 }
 
 bool OrvenaDLLObject::isNeedNoticeMedicalDeviceOffline(int did)
 {
     OrvenaInfo row;
-    return dbHandler && dbHandler->queryOrvenaInfoByDid(did, row) == MedicalResultCode::Success && row.warningEnable;
+    return dbHandler && dbHandler->queryOrvenaInfoByDid(did, row) == MedicalResultCode::Success &&
+           row.warningEnable;
 }
 
 void OrvenaDLLObject::getMedicalRecordText(int did)
@@ -198,11 +203,12 @@ void OrvenaDLLObject::syncMedicalDataByDidList(QList<int> dids)
     if (!dbHandler || dbHandler->queryAllOrvenaInfo(rows) != MedicalResultCode::Success)
         return;
     for (const OrvenaInfo &row : qAsConst(rows)) {
-        medicalLog(4, QStringLiteral("Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] bedNo=[%4] chartNo=[%5] "
-                                     "ipdNo=[%6] patientName=[%7]")
-                          .arg(row.did)
-                          .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
-                               maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
+        medicalLog(4,
+                   QStringLiteral("Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] bedNo=[%4] chartNo=[%5] "
+                                  "ipdNo=[%6] patientName=[%7]")
+                       .arg(row.did)
+                       .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
+                            maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
     }
     const QSet<int> keep(dids.cbegin(), dids.cend());
     for (const OrvenaInfo &row : qAsConst(rows)) {

@@ -12,8 +12,8 @@
 
 namespace {
 // Read by name, so a table whose columns stand in another order still reads right.
-const QString Columns =
-    QStringLiteral("uid, did, warningEnable, bindingEnable, areaCode, areaName, bedNo, chartNo, ipdNo, patientName");
+const QString Columns = QStringLiteral(
+    "uid, did, warningEnable, bindingEnable, areaCode, areaName, bedNo, chartNo, ipdNo, patientName");
 const QString CreateStatement =
     QStringLiteral("CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,warningEnable "
                    "INTEGER,bindingEnable INTEGER,areaCode TEXT,areaName TEXT,bedNo TEXT,chartNo TEXT,ipdNo "
@@ -92,13 +92,14 @@ OrvenaDbHandler::OrvenaDbHandler(QString folderPath) : DatabaseObject(std::move(
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, queryAllOrvenaInfo failed").arg(caller));
     medicalLog(4, QStringLiteral("%1 ; %2 rows = %3").arg(caller, tableName).arg(rows.size()));
     for (const OrvenaInfo &row : qAsConst(rows)) {
-        medicalLog(4, QStringLiteral("did=[%1] warningEnable=[%2] bindingEnable=[%3] areaCode=[%4] areaName=[%5] "
-                                     "bedNo=[%6] chartNo=[%7] ipdNo=[%8] patientName=[%9]")
-                          .arg(row.did)
-                          .arg(row.warningEnable ? 1 : 0)
-                          .arg(row.bindingEnable ? 1 : 0)
-                          .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
-                               maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
+        medicalLog(
+            4, QStringLiteral("did=[%1] warningEnable=[%2] bindingEnable=[%3] areaCode=[%4] areaName=[%5] "
+                              "bedNo=[%6] chartNo=[%7] ipdNo=[%8] patientName=[%9]")
+                   .arg(row.did)
+                   .arg(row.warningEnable ? 1 : 0)
+                   .arg(row.bindingEnable ? 1 : 0)
+                   .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
+                        maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
     }
 }
 
@@ -121,9 +122,10 @@ int OrvenaDbHandler::addItem(OrvenaInfo &info)
 {
     const QString caller = method("addItem");
     QSqlQuery query(database);
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (did, warningEnable, bindingEnable, areaCode, areaName, "
-                                      "bedNo, chartNo, ipdNo, patientName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(tableName))) {
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (did, warningEnable, bindingEnable, areaCode, areaName, "
+                           "bedNo, chartNo, ipdNo, patientName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(tableName))) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Prepare %2 insert failed").arg(caller, tableName));
         return MedicalResultCode::StatementFailed;
     }
@@ -160,7 +162,9 @@ int OrvenaDbHandler::queryAllOrvenaInfo(OrvenaInfoList &list)
 {
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(Columns, tableName))) {
-        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Query %2 failed").arg(method("queryAllOrvenaInfo"), tableName));
+        medicalLog(
+            2,
+            QStringLiteral("%1 ; sqlErrLog, Query %2 failed").arg(method("queryAllOrvenaInfo"), tableName));
         return MedicalResultCode::StatementFailed;
     }
     while (query.next())
@@ -172,8 +176,9 @@ int OrvenaDbHandler::queryOrvenaInfoByDid(int did, OrvenaInfo &info)
 {
     QSqlQuery query(database);
     if (!run(query, QStringLiteral("SELECT %1 FROM %2 WHERE did = ?").arg(Columns, tableName), {did})) {
-        medicalLog(2,
-                   QStringLiteral("%1 ; sqlErrLog, Query %2 failed").arg(method("queryOrvenaInfoByDid"), tableName));
+        medicalLog(
+            2,
+            QStringLiteral("%1 ; sqlErrLog, Query %2 failed").arg(method("queryOrvenaInfoByDid"), tableName));
         return MedicalResultCode::StatementFailed;
     }
     if (!query.next())
@@ -189,13 +194,14 @@ int OrvenaDbHandler::updateItem(OrvenaInfo &info)
     const int exists = checkExists(query, tableName, info.did, caller);
     if (exists != MedicalResultCode::Success)
         return exists;
-    return runUpdate(query,
-                     QStringLiteral("UPDATE %1 SET warningEnable = ?, bindingEnable = ?, areaCode = ?, areaName = ?, "
-                                    "bedNo = ?, chartNo = ?, ipdNo = ?, patientName = ? WHERE did = ? collate NOCASE")
-                         .arg(tableName),
-                     {info.warningEnable ? 1 : 0, info.bindingEnable ? 1 : 0, info.areaCode, info.areaName,
-                      info.bedNo, info.chartNo, info.ipdNo, info.patientName, info.did},
-                     tableName, caller);
+    return runUpdate(
+        query,
+        QStringLiteral("UPDATE %1 SET warningEnable = ?, bindingEnable = ?, areaCode = ?, areaName = ?, "
+                       "bedNo = ?, chartNo = ?, ipdNo = ?, patientName = ? WHERE did = ? collate NOCASE")
+            .arg(tableName),
+        {info.warningEnable ? 1 : 0, info.bindingEnable ? 1 : 0, info.areaCode, info.areaName, info.bedNo,
+         info.chartNo, info.ipdNo, info.patientName, info.did},
+        tableName, caller);
 }
 
 int OrvenaDbHandler::updateItemEnable(int did, int column, bool enable)
@@ -205,8 +211,8 @@ int OrvenaDbHandler::updateItemEnable(int did, int column, bool enable)
     const int exists = checkExists(query, tableName, did, caller);
     if (exists != MedicalResultCode::Success)
         return exists;
-    const QString statement = column != 0
-                                  ? QStringLiteral("UPDATE %1 SET bindingEnable = ? WHERE did = ? collate NOCASE")
-                                  : QStringLiteral("UPDATE %1 SET warningEnable = ? WHERE did = ? collate NOCASE");
+    const QString statement =
+        column != 0 ? QStringLiteral("UPDATE %1 SET bindingEnable = ? WHERE did = ? collate NOCASE")
+                    : QStringLiteral("UPDATE %1 SET warningEnable = ? WHERE did = ? collate NOCASE");
     return runUpdate(query, statement.arg(tableName), {enable ? 1 : 0, did}, tableName, caller);
 }

@@ -22,9 +22,9 @@ struct OrvenaInfo
     bool operator==(const OrvenaInfo &other) const
     {
         return uid == other.uid && did == other.did && warningEnable == other.warningEnable &&
-               bindingEnable == other.bindingEnable && areaCode == other.areaCode && areaName == other.areaName &&
-               bedNo == other.bedNo && chartNo == other.chartNo && ipdNo == other.ipdNo &&
-               patientName == other.patientName;
+               bindingEnable == other.bindingEnable && areaCode == other.areaCode &&
+               areaName == other.areaName && bedNo == other.bedNo && chartNo == other.chartNo &&
+               ipdNo == other.ipdNo && patientName == other.patientName;
     }
     bool operator!=(const OrvenaInfo &other) const { return !(*this == other); }
 };

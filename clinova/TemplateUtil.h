@@ -78,7 +78,8 @@ private:
     }
     static QString releaseText()
     {
-        return QStringLiteral("TemplateUtil<class %1>::release").arg(QLatin1String(T::staticMetaObject.className()));
+        return QStringLiteral("TemplateUtil<class %1>::release")
+            .arg(QLatin1String(T::staticMetaObject.className()));
     }
 
     static inline QMutex mutex;

@@ -68,8 +68,9 @@ QList<int> writeBindingRows(const QString &folder, const OrvenaInfoList &rows)
         if (!db.tables().contains(QStringLiteral("MedicalTable"), Qt::CaseInsensitive))
             query.exec(QString::fromLatin1(CreateMedicalTable).arg(QStringLiteral("MedicalTable")));
         for (const OrvenaInfo &row : rows) {
-            query.prepare(QStringLiteral("INSERT INTO MedicalTable (did, warningEnable, bindingEnable, areaCode, "
-                                         "areaName, bedNo, chartNo, ipdNo, patientName) VALUES (?,?,?,?,?,?,?,?,?)"));
+            query.prepare(
+                QStringLiteral("INSERT INTO MedicalTable (did, warningEnable, bindingEnable, areaCode, "
+                               "areaName, bedNo, chartNo, ipdNo, patientName) VALUES (?,?,?,?,?,?,?,?,?)"));
             for (const QVariant &value :
                  QVariantList{row.did, row.warningEnable ? 1 : 0, row.bindingEnable ? 1 : 0, row.areaCode,
                               row.areaName, row.bedNo, row.chartNo, row.ipdNo, row.patientName})

@@ -77,7 +77,8 @@ void TstClinovaMessageBox::initTestCase()
     QVERIFY(dataDir.isValid());
     setMedicalSettingsFolder(dataDir.path());
     useResolution(QStringLiteral("1080"));
-    QVERIFY2(!QImage(QStringLiteral(":/icons/icons/Vantiro.ico")).isNull(), "the window icon is in the resources");
+    QVERIFY2(!QImage(QStringLiteral(":/icons/icons/Vantiro.ico")).isNull(),
+             "the window icon is in the resources");
 }
 
 void TstClinovaMessageBox::useResolution(const QString &resolution)
@@ -124,8 +125,8 @@ void TstClinovaMessageBox::layouts()
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
     for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
         QVERIFY(flags.testFlag(hint));
-    for (Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                Qt::WindowContextHelpButtonHint})
+    for (Qt::WindowType hint :
+         {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         QVERIFY(!flags.testFlag(hint));
     QVERIFY(box.minimumWidth() >= minimum.width() && box.minimumHeight() >= minimum.height());
     QCOMPARE(box.size(), box.minimumSize());
@@ -179,7 +180,8 @@ void TstClinovaMessageBox::execEndsWithZero()
                 // What the window system sends when the title bar's X is pressed.
                 dialog.windowHandle()->close();
             } else {
-                QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonOK")), Qt::LeftButton);
+                QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonOK")),
+                                  Qt::LeftButton);
             }
         },
         &shown);
@@ -207,7 +209,9 @@ void TstClinovaMessageBox::longTextWraps()
     // Several lines within the box's width, not one line running out of it.
     QVERIFY(message->width() <= area->viewport()->width());
     QVERIFY2(message->heightForWidth(message->width()) >= 3 * lineHeight,
-             qPrintable(QStringLiteral("%1 for a line of %2").arg(message->heightForWidth(message->width())).arg(lineHeight)));
+             qPrintable(QStringLiteral("%1 for a line of %2")
+                            .arg(message->heightForWidth(message->width()))
+                            .arg(lineHeight)));
     QVERIFY(message->fontMetrics().horizontalAdvance(text) > area->viewport()->width());
     QCOMPARE(box.width(), box.minimumWidth());
     saveShot(box, QStringLiteral("messagebox_long"));
@@ -228,7 +232,8 @@ void TstClinovaMessageBox::emptyTexts()
     const int result = execWith(
         box,
         [](DialogShowMessage &dialog) {
-            QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonOK")), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonOK")),
+                              Qt::LeftButton);
         },
         &shown);
     QVERIFY(shown);

@@ -186,7 +186,8 @@ void TstMedicalLog::privateModeWritesItsOwnFile()
     const QStringList written = lines.filter(QStringLiteral("into the private file 100%"));
     QCOMPARE(written.size(), 1);
     QVERIFY(written.first().startsWith(QStringLiteral("MAJOR MSG")));
-    QVERIFY(written.first().contains(QStringLiteral(" ------------------- Medical : into the private file 100%")));
+    QVERIFY(written.first().contains(
+        QStringLiteral(" ------------------- Medical : into the private file 100%")));
     QVERIFY(lines.filter(QStringLiteral("above the level")).isEmpty());
     // Nothing reaches the host's Scribora in private mode.
     QCOMPARE(capture->count(QStringLiteral("into the private file")), 0);

@@ -130,10 +130,10 @@ void TstMedicalUtil::resolution_data()
     QTest::addColumn<bool>("is1080");
     QTest::addColumn<QString>("headerPadding");
     QTest::addColumn<QString>("barWidth");
-    QTest::newRow("1080") << QStringLiteral("1080") << 1.0 << 60 << true << QStringLiteral("padding-left:15px")
-                          << QStringLiteral("width:20px");
-    QTest::newRow("720") << QStringLiteral("720") << 2.0 / 3.0 << 37 << false << QStringLiteral("padding-left:9px")
-                         << QStringLiteral("width:14px");
+    QTest::newRow("1080") << QStringLiteral("1080") << 1.0 << 60 << true
+                          << QStringLiteral("padding-left:15px") << QStringLiteral("width:20px");
+    QTest::newRow("720") << QStringLiteral("720") << 2.0 / 3.0 << 37 << false
+                         << QStringLiteral("padding-left:9px") << QStringLiteral("width:14px");
     QTest::newRow("900") << QStringLiteral("900") << 1.0 << 37 << false << QStringLiteral("padding-left:15px")
                          << QStringLiteral("width:20px");
     QTest::newRow("not a number") << QStringLiteral("HD") << 1.0 << 60 << true
@@ -166,8 +166,8 @@ void TstMedicalUtil::resolution()
     QVERIFY(!view.showGrid());
     QVERIFY(!view.horizontalHeader()->highlightSections());
     QVERIFY(view.verticalScrollBar()->styleSheet().contains(barWidth));
-    const QString pictures = scale < 1.0 ? QStringLiteral(":/picture720p/Picture_720p/")
-                                         : QStringLiteral(":/picture/Picture/");
+    const QString pictures =
+        scale < 1.0 ? QStringLiteral(":/picture720p/Picture_720p/") : QStringLiteral(":/picture/Picture/");
     for (const char *name : {"ptz_dw_hover.png", "ptz_up_hover.png"}) {
         QVERIFY(view.verticalScrollBar()->styleSheet().contains(pictures + QLatin1String(name)));
         QVERIFY2(QFile::exists(pictures + QLatin1String(name)), name);
@@ -201,7 +201,7 @@ void TstMedicalUtil::scrollBarPaddingFollowsHeader()
 
 void TstMedicalUtil::translator_data()
 {
-    QTest::addColumn<QString>("language"); // as written in Vantiro.ini
+    QTest::addColumn<QString>("language");  // as written in Vantiro.ini
     QTest::addColumn<QStringList>("files"); // test translations copied in: "<from>=<as>"
     QTest::addColumn<QString>("loaded");    // the file loaded, <system> for the system locale's
     QTest::addColumn<QString>("orvena");    // tr("Orvena") afterwards
@@ -219,11 +219,14 @@ void TstMedicalUtil::translator_data()
         << QStringLiteral("Clinova_en_US.qm") << QStringLiteral("Orvena (en_US)");
     QTest::newRow("missing is -1") << QString() << all << QStringLiteral("Clinova_<system>.qm")
                                    << QStringLiteral("Orvena (system)");
-    QTest::newRow("not a number is -1") << QStringLiteral("zh") << all << QStringLiteral("Clinova_<system>.qm")
-                                        << QStringLiteral("Orvena (system)");
+    QTest::newRow("not a number is -1")
+        << QStringLiteral("zh") << all << QStringLiteral("Clinova_<system>.qm")
+        << QStringLiteral("Orvena (system)");
     QTest::newRow("1 without its file stays English")
-        << QStringLiteral("1") << QStringList{QStringLiteral("en_US=en_US")} << QString() << QStringLiteral("Orvena");
-    QTest::newRow("no file at all") << QStringLiteral("2") << QStringList() << QString() << QStringLiteral("Orvena");
+        << QStringLiteral("1") << QStringList{QStringLiteral("en_US=en_US")} << QString()
+        << QStringLiteral("Orvena");
+    QTest::newRow("no file at all") << QStringLiteral("2") << QStringList() << QString()
+                                    << QStringLiteral("Orvena");
     // A shorter name of the same language is not taken for the missing file.
     QTest::newRow("exact names only") << QStringLiteral("1") << QStringList{QStringLiteral("zh_TW=zh")}
                                       << QString() << QStringLiteral("Orvena");
@@ -343,7 +346,8 @@ void TstMedicalUtil::comboBoxIsTheProgramsOwn()
 
 void TstMedicalUtil::formLoaderMakesTheLibrarysComboBox()
 {
-    QByteArray form = R"(<ui version="4.0"><widget class="QWidget" name="Form"><layout class="QVBoxLayout" name="l">
+    QByteArray form =
+        R"(<ui version="4.0"><widget class="QWidget" name="Form"><layout class="QVBoxLayout" name="l">
         <item><widget class="CustComboBox" name="comboBoxArea"/></item>
         <item><widget class="QLabel" name="labelBed"/></item></layout></widget></ui>)";
     QBuffer buffer(&form);

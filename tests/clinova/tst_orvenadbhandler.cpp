@@ -98,7 +98,8 @@ void TstOrvenaDbHandler::createsFolderFileAndTable()
                                       "'sqlite_sequence'")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("MedicalTable"));
-    QCOMPARE(query.value(1).toString(), QString::fromLatin1(CreateMedicalTable).arg(QStringLiteral("MedicalTable")));
+    QCOMPARE(query.value(1).toString(),
+             QString::fromLatin1(CreateMedicalTable).arg(QStringLiteral("MedicalTable")));
     QVERIFY(!query.next());
     QVERIFY(capture->contains(QStringLiteral("4 OrvenaDbHandler::OrvenaDbHandler ; MedicalTable rows = 0")));
     QCOMPARE(capture->count(QStringLiteral("2 ")), 0);
@@ -200,11 +201,13 @@ void TstOrvenaDbHandler::missingDevice_data()
     QTest::newRow("query") << QStringLiteral("query") << Code::NoData << QString();
     QTest::newRow("delete") << QStringLiteral("delete") << Code::Success << QString();
     QTest::newRow("update") << QStringLiteral("update") << Code::NoData
-                            << QStringLiteral("2 OrvenaDbHandler::updateItem ; sqlErrLog, MedicalTable does not "
-                                              "exist in db");
+                            << QStringLiteral(
+                                   "2 OrvenaDbHandler::updateItem ; sqlErrLog, MedicalTable does not "
+                                   "exist in db");
     QTest::newRow("switch") << QStringLiteral("switch") << Code::NoData
-                            << QStringLiteral("2 OrvenaDbHandler::updateItemEnable ; sqlErrLog, MedicalTable does "
-                                              "not exist in db");
+                            << QStringLiteral(
+                                   "2 OrvenaDbHandler::updateItemEnable ; sqlErrLog, MedicalTable does "
+                                   "not exist in db");
 }
 
 void TstOrvenaDbHandler::missingDevice()
@@ -316,13 +319,15 @@ void TstOrvenaDbHandler::tableNameIgnoresCase()
         QVERIFY(raw.open());
         QSqlQuery query(raw);
         QVERIFY(query.exec(QString::fromLatin1(CreateMedicalTable).arg(QStringLiteral("medicaltable"))));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO medicaltable (did, bindingEnable, bedNo) VALUES (3, 1, 'B3')")));
+        QVERIFY(query.exec(
+            QStringLiteral("INSERT INTO medicaltable (did, bindingEnable, bedNo) VALUES (3, 1, 'B3')")));
         raw.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     OrvenaDbHandler *db = openHandler();
-    QCOMPARE(QSqlDatabase::database(QStringLiteral("MedicalDatabase")).tables().filter(
-                 QStringLiteral("medicaltable"), Qt::CaseInsensitive),
+    QCOMPARE(QSqlDatabase::database(QStringLiteral("MedicalDatabase"))
+                 .tables()
+                 .filter(QStringLiteral("medicaltable"), Qt::CaseInsensitive),
              QStringList{QStringLiteral("medicaltable")});
     OrvenaInfo row;
     QCOMPARE(db->queryOrvenaInfoByDid(3, row), Code::Success);
@@ -340,10 +345,11 @@ void TstOrvenaDbHandler::columnsAreReadByName()
         raw.setDatabaseName(folder() + QStringLiteral("MedicalDatabase.db"));
         QVERIFY(raw.open());
         QSqlQuery query(raw);
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE MedicalTable (patientName TEXT, ipdNo TEXT, chartNo TEXT, "
-                                          "bedNo TEXT, areaName TEXT, areaCode TEXT, bindingEnable INTEGER, "
-                                          "warningEnable INTEGER, did INTEGER, uid INTEGER PRIMARY KEY "
-                                          "AUTOINCREMENT)")));
+        QVERIFY(query.exec(
+            QStringLiteral("CREATE TABLE MedicalTable (patientName TEXT, ipdNo TEXT, chartNo TEXT, "
+                           "bedNo TEXT, areaName TEXT, areaCode TEXT, bindingEnable INTEGER, "
+                           "warningEnable INTEGER, did INTEGER, uid INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT)")));
         raw.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
@@ -367,9 +373,11 @@ void TstOrvenaDbHandler::notADatabase()
         junk.write(QByteArray(4096, 'x'));
     }
     OrvenaDbHandler *db = openHandler();
-    QVERIFY(capture->contains(QStringLiteral("2 OrvenaDbHandler::createTable ; sqlErrLog, Create MedicalTable failed")));
-    QVERIFY(capture->contains(QStringLiteral("2 OrvenaDbHandler::OrvenaDbHandler ; sqlErrLog, queryAllOrvenaInfo "
-                                             "failed")));
+    QVERIFY(capture->contains(
+        QStringLiteral("2 OrvenaDbHandler::createTable ; sqlErrLog, Create MedicalTable failed")));
+    QVERIFY(
+        capture->contains(QStringLiteral("2 OrvenaDbHandler::OrvenaDbHandler ; sqlErrLog, queryAllOrvenaInfo "
+                                         "failed")));
     capture->clear();
 
     OrvenaInfo row = boundRow(1);
@@ -389,7 +397,8 @@ void TstOrvenaDbHandler::notADatabase()
         QStringLiteral("2 OrvenaDbHandler::updateItem ; sqlErrLog, Query MedicalTable exist failed"),
         QStringLiteral("2 OrvenaDbHandler::updateItemEnable ; sqlErrLog, Query MedicalTable exist failed")};
     for (const QString &line : expected)
-        QVERIFY2(capture->count(line) == 1, qPrintable(line + QStringLiteral("\n") + capture->texts().join('\n')));
+        QVERIFY2(capture->count(line) == 1,
+                 qPrintable(line + QStringLiteral("\n") + capture->texts().join('\n')));
     // The file is left as it was.
     QFile junk(folder() + QStringLiteral("MedicalDatabase.db"));
     QVERIFY(junk.open(QIODevice::ReadOnly));
@@ -408,8 +417,9 @@ void TstOrvenaDbHandler::folderCannotBeMade()
     QVERIFY2(capture->count(QStringLiteral("2 DatabaseObject::openDatabase ; sqlErrLog, Create folder")) == 1,
              qPrintable(capture->texts().join('\n')));
     QCOMPARE(capture->count(QStringLiteral("2 DatabaseObject::openDatabase ; sqlErrLog, Open ")), 1);
-    QVERIFY(capture->contains(QStringLiteral("2 OrvenaDbHandler::OrvenaDbHandler ; sqlErrLog, queryAllOrvenaInfo "
-                                             "failed")));
+    QVERIFY(
+        capture->contains(QStringLiteral("2 OrvenaDbHandler::OrvenaDbHandler ; sqlErrLog, queryAllOrvenaInfo "
+                                         "failed")));
     QCOMPARE(db->connectionName(), QString());
     OrvenaInfo row = boundRow(1);
     QCOMPARE(db->addItem(row), Code::StatementFailed);

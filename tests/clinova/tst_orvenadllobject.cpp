@@ -95,7 +95,8 @@ void TstOrvenaDLLObject::constructedFromTheLoadList()
     QCOMPARE(object->getDataDir(), dataDir->path());
     QCOMPARE(object->dataPath(), dataDir->path() + QStringLiteral("/Orvena/"));
     QVERIFY(object->getDbHandler());
-    QCOMPARE(object->getDbHandler()->databaseFilePath(), orvenaFolder() + QStringLiteral("MedicalDatabase.db"));
+    QCOMPARE(object->getDbHandler()->databaseFilePath(),
+             orvenaFolder() + QStringLiteral("MedicalDatabase.db"));
     QVERIFY(QFile::exists(orvenaFolder() + QStringLiteral("MedicalDatabase.db")));
     QVERIFY(capture->contains(QStringLiteral("4 OrvenaDLLObject::init DLL_VERSION=1.1.1001.0")));
     QCOMPARE(object->clientDisplayName(), QStringLiteral("Orvena"));
@@ -139,7 +140,8 @@ void TstOrvenaDLLObject::defaultFolderIsWritable()
     adapter.reset(new OrvenaDLLObject());
     QCOMPARE(adapter->getClientName(), QStringLiteral("Orvena"));
     QCOMPARE(adapter->getDataDir(), expected);
-    QVERIFY(QFile::exists(QDir(expected + QStringLiteral("/Orvena")).filePath(QStringLiteral("MedicalDatabase.db"))));
+    QVERIFY(QFile::exists(
+        QDir(expected + QStringLiteral("/Orvena")).filePath(QStringLiteral("MedicalDatabase.db"))));
     QCOMPARE(capture->count(QStringLiteral("2 ")), 0);
 }
 
@@ -147,9 +149,10 @@ void TstOrvenaDLLObject::dialogAcquiresBeforeLoad()
 {
     const int liveBefore = instObjCnt;
     OrvenaDLLObject *early = TemplateUtil<OrvenaDLLObject>::acquireInstantiate();
-    QVERIFY(capture->contains(QStringLiteral("4 TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
-                                             "instObjCnt = %1")
-                                  .arg(liveBefore + 1)));
+    QVERIFY(capture->contains(
+        QStringLiteral("4 TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
+                       "instObjCnt = %1")
+            .arg(liveBefore + 1)));
     QCOMPARE(early->getClientName(), QStringLiteral("Orvena"));
     QCOMPARE(early->getDataDir(), OrvenaDLLObject::defaultDataDir());
 
@@ -177,7 +180,8 @@ void TstOrvenaDLLObject::dialogAcquiresBeforeLoad()
     // A release with nothing held is refused.
     TemplateUtil<OrvenaDLLObject>::release();
     QCOMPARE(instObjCnt.load(), liveBefore);
-    QVERIFY(capture->contains(QStringLiteral("2 TemplateUtil<class OrvenaDLLObject>::release ; nothing to release")));
+    QVERIFY(capture->contains(
+        QStringLiteral("2 TemplateUtil<class OrvenaDLLObject>::release ; nothing to release")));
     QDir(OrvenaDLLObject::defaultDataDir()).removeRecursively();
 }
 
@@ -191,9 +195,10 @@ void TstOrvenaDLLObject::bindingQueries_data()
     QTest::newRow("bound, no notice")
         << 1 << QStringLiteral("Area:Ward 1 Bed:B1 Anamnesis:C1007 Name:Patient 1 ")
         << QStringList{"A1", "Ward 1", "B1", "C1007", "I103", "Patient 1"} << true << false;
-    QTest::newRow("unbound, notice") << 2 << QStringLiteral("Area:Ward 2 Bed:B2 Anamnesis:C2007 Name:Patient 2 ")
-                                     << QStringList{"A2", "Ward 2", "B2", "C2007", "I203", "Patient 2"} << false
-                                     << true;
+    QTest::newRow("unbound, notice") << 2
+                                     << QStringLiteral("Area:Ward 2 Bed:B2 Anamnesis:C2007 Name:Patient 2 ")
+                                     << QStringList{"A2", "Ward 2", "B2", "C2007", "I203", "Patient 2"}
+                                     << false << true;
     QTest::newRow("no row") << 3 << QString() << QStringList() << false << false;
 }
 
@@ -227,10 +232,12 @@ void TstOrvenaDLLObject::syncDeletesUnlistedRows()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).did, 1);
     QCOMPARE(rows.at(1).did, 3);
-    QVERIFY(capture->contains(QStringLiteral("4 Orvena Data  did=[1] areaCode=[A1] areaName=[Ward 1] bedNo=[B1] "
-                                             "chartNo=[C***] ipdNo=[I***] patientName=[P***]")));
-    QVERIFY(capture->contains(QStringLiteral("4 Orvena Data  did=[2] areaCode=[A2] areaName=[Ward 2] bedNo=[B2] "
-                                             "chartNo=[7***] ipdNo=[I***] patientName=[W***]")));
+    QVERIFY(
+        capture->contains(QStringLiteral("4 Orvena Data  did=[1] areaCode=[A1] areaName=[Ward 1] bedNo=[B1] "
+                                         "chartNo=[C***] ipdNo=[I***] patientName=[P***]")));
+    QVERIFY(
+        capture->contains(QStringLiteral("4 Orvena Data  did=[2] areaCode=[A2] areaName=[Ward 2] bedNo=[B2] "
+                                         "chartNo=[7***] ipdNo=[I***] patientName=[W***]")));
     QCOMPARE(capture->count(QStringLiteral("4 delete Orvena Data  did=[2] areaCode=[A2] areaName=[Ward 2] "
                                            "bedNo=[B2]")),
              1);
@@ -257,7 +264,8 @@ void TstOrvenaDLLObject::refreshFailsAtOnce()
     QCOMPARE(state.at(0), (QVariantList{0, false}));
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0), (QVariantList{qlonglong(linkId), false}));
-    QCOMPARE(capture->count(QStringLiteral("2 OrvenaDLLObject::requestAllAreaBed ; no valid Orvena configuration")),
+    QCOMPARE(capture->count(
+                 QStringLiteral("2 OrvenaDLLObject::requestAllAreaBed ; no valid Orvena configuration")),
              1);
     QVERIFY(object->requestAllAreaBed() != linkId);
 }

@@ -9,7 +9,8 @@
 
 QString HostLogFile::folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Braxel/Log/Host/");
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Braxel/Log/Host/");
 }
 
 void HostLogFile::start()
@@ -26,12 +27,14 @@ void HostLogFile::start()
 QStringList HostLogFile::lines(const QString &part)
 {
     QStringList result;
-    const QStringList names = QDir(folder()).entryList({QStringLiteral("Host-*.log")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(folder()).entryList({QStringLiteral("Host-*.log")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         QFile file(QDir(folder()).filePath(name));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
-        for (const QString &line : QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString &line :
+             QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (part.isEmpty() || line.contains(part))
                 result << line;
         }

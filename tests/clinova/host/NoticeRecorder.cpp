@@ -5,7 +5,8 @@ bool NoticeRecorder::attach(QObject *notice)
     bool ok = true;
     ok &= bool(connect(notice, SIGNAL(replyNeedShowRedWarningBorder(int, bool)), this,
                        SLOT(onNeedShowRedWarningBorder(int, bool))));
-    ok &= bool(connect(notice, SIGNAL(replyUpdateCGIState(int, bool)), this, SLOT(onUpdateCGIState(int, bool))));
+    ok &= bool(
+        connect(notice, SIGNAL(replyUpdateCGIState(int, bool)), this, SLOT(onUpdateCGIState(int, bool))));
     ok &= bool(connect(notice, SIGNAL(replyUpdateConnectSQLServerState(int)), this,
                        SLOT(onUpdateConnectSQLServerState(int))));
     ok &= bool(connect(notice, SIGNAL(replyMedicalRecordText(int, QString)), this,

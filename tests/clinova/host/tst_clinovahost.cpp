@@ -41,11 +41,13 @@ QStringList dynamicSymbols(bool defined)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     QStringList symbols;
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         // "<address> T name" or "                 U name"
         const QString trimmed = line.trimmed();
-        const int space = trimmed.indexOf(QLatin1Char(' '), defined ? trimmed.indexOf(QLatin1Char(' ')) + 1 : 0);
+        const int space =
+            trimmed.indexOf(QLatin1Char(' '), defined ? trimmed.indexOf(QLatin1Char(' ')) + 1 : 0);
         if (space > 0)
             symbols << trimmed.mid(space + 1);
     }
@@ -99,7 +101,8 @@ void TstClinovaHost::initTestCase()
     QVERIFY(workDir.isValid());
     previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir.path())); // where the library looks for translations
-    dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/HostData");
+    dataDir =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/HostData");
     writeSettings(dataDir, {{QStringLiteral("LogLevel"), QStringLiteral("4")}});
 
     QVERIFY2(!ClinovaHost::isMapped(), "the host is not linked with the library");
@@ -133,13 +136,15 @@ void TstClinovaHost::exportTable()
     for (const char *member :
          {"Clinova::Clinova(QObject*)", "Clinova::~Clinova()", "Clinova::staticMetaObject",
           "Clinova::replyConnectSQLServerState(SQLServerReplyInfo)",
-          "Clinova::handleConnectSQLServerState(SQLServerReplyInfo)", "Clinova::qt_metacall(QMetaObject::Call, int, void**)",
-          "vtable for Clinova", "typeinfo for Clinova"})
+          "Clinova::handleConnectSQLServerState(SQLServerReplyInfo)",
+          "Clinova::qt_metacall(QMetaObject::Call, int, void**)", "vtable for Clinova",
+          "typeinfo for Clinova"})
         QVERIFY2(defined.contains(QLatin1String(member)), member);
 
     // Nothing else leaves the library, and nothing of the hidden classes is
     // looked up outside it.
-    const QRegularExpression boundary(QStringLiteral("^(Clinova::|vtable for Clinova$|typeinfo (name )?for Clinova$)"));
+    const QRegularExpression boundary(
+        QStringLiteral("^(Clinova::|vtable for Clinova$|typeinfo (name )?for Clinova$)"));
     QStringList outside;
     for (const QString &symbol : defined) {
         if (!ClinovaHost::requiredExports().contains(symbol) && !boundary.match(symbol).hasMatch() &&
@@ -185,8 +190,9 @@ void TstClinovaHost::loadTwiceReleaseOnce()
     QVERIFY(QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
     QVERIFY(QFile::exists(dataDir + QStringLiteral("/Orvena/MedicalDatabase.db")));
     // One adapter and one notice object, counted by the library's own counter.
-    QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
-                                               "instObjCnt = 1"))
+    QCOMPARE(HostLogFile::lines(
+                 QStringLiteral("TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
+                                "instObjCnt = 1"))
                  .size(),
              1);
     QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class Clinova>::acquireInstantiate new inst ; "
@@ -199,9 +205,13 @@ void TstClinovaHost::loadTwiceReleaseOnce()
     QCOMPARE(api().getNoticeSignalObject(), nullptr);
     QVERIFY(!api().isLoadedClinova());
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
-    QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaDLLObject>::release ; instObjCnt = 1")).size(),
-             1);
-    QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class Clinova>::release ; instObjCnt = 0")).size(), 1);
+    QCOMPARE(
+        HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaDLLObject>::release ; instObjCnt = 1"))
+            .size(),
+        1);
+    QCOMPARE(
+        HostLogFile::lines(QStringLiteral("TemplateUtil<class Clinova>::release ; instObjCnt = 0")).size(),
+        1);
     QCOMPARE(api().getMedicalBindStateText(1), QString());
 }
 
@@ -234,9 +244,11 @@ void TstClinovaHost::noticesByName_data()
                                  << QStringLiteral("replyNeedShowRedWarningBorder") << QVariantList{7, true};
     QTest::newRow("CGI state") << QByteArray("handleUpdateCGIState") << QStringLiteral("replyUpdateCGIState")
                                << QVariantList{0, true};
-    QTest::newRow("SQL Server state") << QByteArray("handleUpdateConnectSQLServerState")
-                                      << QStringLiteral("replyUpdateConnectSQLServerState") << QVariantList{-5};
-    QTest::newRow("record") << QByteArray("handleMedicalRecordText") << QStringLiteral("replyMedicalRecordText")
+    QTest::newRow("SQL Server state")
+        << QByteArray("handleUpdateConnectSQLServerState")
+        << QStringLiteral("replyUpdateConnectSQLServerState") << QVariantList{-5};
+    QTest::newRow("record") << QByteArray("handleMedicalRecordText")
+                            << QStringLiteral("replyMedicalRecordText")
                             << QVariantList{3, QStringLiteral("VT 450 ml 100%")};
     QTest::newRow("camera view") << QByteArray("handleCameraViewMedicalRecordText")
                                  << QStringLiteral("replyCameraViewMedicalRecordText")
@@ -281,7 +293,8 @@ void TstClinovaHost::bindingRows()
     // Written by another program while the library is loaded: every query reads the file.
     writeBindingRows(dataDir + QStringLiteral("/Orvena/"),
                      {boundRow(1, true, false), boundRow(2, false, true), boundRow(3, true, true)});
-    QCOMPARE(api().getMedicalBindStateText(1), QStringLiteral("Area:Ward 1 Bed:B1 Anamnesis:C1007 Name:Patient 1 "));
+    QCOMPARE(api().getMedicalBindStateText(1),
+             QStringLiteral("Area:Ward 1 Bed:B1 Anamnesis:C1007 Name:Patient 1 "));
     QCOMPARE(api().getMedicalBindStateTextList(2),
              (QStringList{"A2", "Ward 2", "B2", "C2007", "I203", "Patient 2"}));
     QVERIFY(api().isBindMedicalDevice(1));
@@ -337,12 +350,14 @@ void TstClinovaHost::medicalLinesInTheHostsFile()
     const QStringList init = lines.filter(QStringLiteral("OrvenaDLLObject::init DLL_VERSION=1.1.1001.0"));
     QVERIFY(!init.isEmpty());
     QVERIFY(init.first().startsWith(QStringLiteral("MAJOR MSG")));
-    QVERIFY(init.first().endsWith(MedicalModule + QStringLiteral("OrvenaDLLObject::init DLL_VERSION=1.1.1001.0")));
+    QVERIFY(init.first().endsWith(MedicalModule +
+                                  QStringLiteral("OrvenaDLLObject::init DLL_VERSION=1.1.1001.0")));
     const QStringList failure = lines.filter(QStringLiteral("OrvenaDLLObject::getMedicalRecordText ; "));
     QVERIFY(!failure.isEmpty());
     QVERIFY(failure.first().startsWith(QStringLiteral("ERROR")));
     // Patient data leaves no trace in the log.
-    for (const QString &value : {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1")})
+    for (const QString &value :
+         {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1")})
         QCOMPARE(HostLogFile::lines(value), QStringList());
 }
 
@@ -364,17 +379,19 @@ void TstClinovaHost::languageFromSettings()
     QFETCH(QString, name);
     QVERIFY(installTranslation(workDir.path(), QStringLiteral("en_US"), QStringLiteral("en_US")));
     QVERIFY(installTranslation(workDir.path(), QStringLiteral("zh_TW"), QStringLiteral("zh_TW")));
-    const QString system = QDir(workDir.path()).filePath(QStringLiteral("Clinova_%1.qm").arg(QLocale::system().name()));
+    const QString system =
+        QDir(workDir.path()).filePath(QStringLiteral("Clinova_%1.qm").arg(QLocale::system().name()));
     QFile::remove(system);
     if (systemFile)
         QVERIFY(installTranslation(workDir.path(), QStringLiteral("sys"), QLocale::system().name()));
-    writeSettings(dataDir, {{QStringLiteral("LogLevel"), QStringLiteral("4")}, {QStringLiteral("Language"), language}});
+    writeSettings(
+        dataDir, {{QStringLiteral("LogLevel"), QStringLiteral("4")}, {QStringLiteral("Language"), language}});
     api().loadLanguageFromIni();
     QString client;
     api().getCurrentLanguageMedicalClient(client);
     QCOMPARE(client, name);
-    QVERIFY(api().getMedicalBindStateText(1).startsWith(name.contains(QLatin1String("system")) ? QStringLiteral("Area (sys):")
-                                                                                              : QStringLiteral("Area (")));
+    QVERIFY(api().getMedicalBindStateText(1).startsWith(
+        name.contains(QLatin1String("system")) ? QStringLiteral("Area (sys):") : QStringLiteral("Area (")));
 }
 
 void TstClinovaHost::hostKeepsItsOwnClasses()
@@ -425,12 +442,18 @@ void TstClinovaHost::privateLogFile()
 
     api().updateMedicalCGIData();
     QTRY_VERIFY(recorder.count(QStringLiteral("replyUpdateCGIState")) > 0);
-    const QString today = QStringLiteral("Vantiro Medical-%1-").arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")));
+    const QString today =
+        QStringLiteral("Vantiro Medical-%1-").arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")));
     const QStringList files = QDir(folder).entryList({today + QStringLiteral("*.log")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^Vantiro Medical-\\d{6}-\\d{3}\\.log$")).match(files.first()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^Vantiro Medical-\\d{6}-\\d{3}\\.log$"))
+                .match(files.first())
+                .hasMatch());
     const QStringList lines = logLines(folder, files.first());
-    QCOMPARE(lines.filter(QStringLiteral("ERROR")).filter(MedicalModule + QStringLiteral("OrvenaDLLObject::requestAllAreaBed ; ")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("ERROR"))
+                 .filter(MedicalModule + QStringLiteral("OrvenaDLLObject::requestAllAreaBed ; "))
+                 .size(),
+             1);
     // The host's file gets no more medical lines.
     QCOMPARE(HostLogFile::lines(MedicalModule).size(), hostLines);
 }
