@@ -2,9 +2,8 @@
 
 #include "MedicalSettings.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <EventWait.h>
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -12,8 +11,6 @@
 #include <QMutex>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <limits>
@@ -21,7 +18,6 @@
 namespace {
 const QString AppFontPath = QStringLiteral(":/fonts/fonts/Roboto-Regular.ttf");
 const QString TraditionalChineseFamily = QStringLiteral("Microsoft JhengHei");
-constexpr int MaxEventPassMs = 100;
 
 int appFontId = -1;
 QStringList appFontFamilies;
@@ -171,26 +167,9 @@ void MedicalUtil::setScrollBarPadding(QTableView *view)
 
 bool MedicalUtil::waitMs(int ms)
 {
-    if (ms <= 0)
-        return false;
-    // Monotonic: a change of the wall clock (or midnight) neither ends the wait
-    // early nor stretches it.
-    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
-        // A thread without an event loop has no events to process.
-        QThread::msleep(ulong(ms));
-        return true;
-    }
-    // The timer wakes the blocking event wait at the latest after one pass; no
-    // polling.
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    while (!deadline.hasExpired()) {
-        wakeUp.start(int(qBound<qint64>(1, deadline.remainingTime(), MaxEventPassMs)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    // Monotonic, so a change of the wall clock (or midnight) neither ends the
+    // wait early nor stretches it; the thread blocks between events.
+    return EventWait::waitMs(ms);
 }
 
 qint64 MedicalUtil::nextLinkId()
