@@ -1,0 +1,399 @@
+#include "ConflictIPHandler.h"
+
+#include "AppLog.h"
+#include "DataHandler.h"
+#include "DeviceChangeList.h"
+#include "MsgStruct.h"
+#include "SettingUtil.h"
+#include "TemplateUtil.h"
+#include "Util.h"
+#include "UtilitySearch.h"
+
+#include <algorithm>
+
+namespace {
+// A MAC as the maps hold it: normalised, or the trimmed text when it is not one.
+QString macKey(const QString &mac)
+{
+    const QString normalized = Util::normalizeMac(mac);
+    return normalized.isEmpty() ? mac.trimmed() : normalized;
+}
+} // namespace
+
+ConflictIPHandler::ConflictIPHandler()
+    : dataHandler(TemplateUtil<DataHandler>::acquireInstantiate()), utilitySearch(UtilitySearch::acquire()),
+      settingUtil(TemplateUtil<SettingUtil>::acquireInstantiate())
+{
+}
+
+ConflictIPHandler::~ConflictIPHandler()
+{
+    TemplateUtil<DataHandler>::release(dataHandler);
+    UtilitySearch::release();
+    utilitySearch = nullptr;
+    TemplateUtil<SettingUtil>::release(settingUtil);
+    // The message bus goes with msgUtil, after this body.
+}
+
+QString ConflictIPHandler::ipKey(const QString &ip)
+{
+    const QString normalized = Util::normalizeIP(ip.trimmed());
+    return normalized.isEmpty() ? ip.trimmed() : normalized;
+}
+
+void ConflictIPHandler::addConflictDevice(const QString &ip, int did)
+{
+    QWriteLocker lock(&conflictIPLock);
+    if (!conflictIPMap.contains(ip, did))
+        conflictIPMap.insert(ip, did);
+}
+
+void ConflictIPHandler::removeConflictDevice(int did)
+{
+    QWriteLocker lock(&conflictIPLock);
+    QString ip;
+    bool found = false;
+    for (auto it = conflictIPMap.cbegin(); it != conflictIPMap.cend(); ++it) {
+        if (it.value() == did) {
+            ip = it.key();
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    conflictIPMap.remove(ip, did);
+    // A single device left at the address has no conflict any more.
+    if (conflictIPMap.count(ip) == 1)
+        conflictIPMap.remove(ip);
+}
+
+void ConflictIPHandler::clearConflictIPMap()
+{
+    QWriteLocker lock(&conflictIPLock);
+    conflictIPMap.clear();
+}
+
+QList<int> ConflictIPHandler::getAllConflictDidList()
+{
+    QReadLocker lock(&conflictIPLock);
+    return conflictIPMap.values();
+}
+
+void ConflictIPHandler::updateConflictIPMap(int did, bool checkLan)
+{
+    const QString where = QStringLiteral("ConflictIPHandler::updateConflictIPMap");
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    const int orgDeviceSize = devices.size();
+
+    if (did == 0) {
+        clearConflictIPMap();
+        QMap<QString, CgiConflictItem> cgiItems;
+        {
+            QReadLocker lock(&cgiConflictLock);
+            cgiItems = cgiConflictMap;
+        }
+        for (auto it = cgiItems.cbegin(); it != cgiItems.cend(); ++it)
+            addConflictDevice(it.key(), it.value().did);
+    }
+
+    if (settingUtil->isIPConflictInDBDisabled())
+        appLog(3, QStringLiteral("%1 IsDisableIPConflictInDB!").arg(where));
+    else
+        checkConflictInDB(did, devices);
+
+    if (settingUtil->isIPConflictInLANDisabled()) {
+        appLog(3, QStringLiteral("%1 IsDisableIPConflictInLAN!").arg(where));
+    } else if (checkLan) {
+        {
+            QWriteLocker lock(&lanConflictLock);
+            lanConflictMap.clear();
+        }
+        checkConflictInLAN();
+    }
+
+    const int newDeviceSize = dataHandler->getPTZDeviceList().size();
+    if (newDeviceSize == orgDeviceSize && newDeviceSize != 0) {
+        sendIPConflictMessage(0);
+    } else if (newDeviceSize == orgDeviceSize) {
+        clearConflictIPMap();
+        appLog(2, QStringLiteral("%1 DeviceSize is Zero !newDeviceSize=[%2] ").arg(where).arg(0));
+    } else {
+        // The list changed meanwhile: the next update rebuilds the map.
+        clearConflictIPMap();
+        appLog(2, QStringLiteral("%1 DeviceSize Change!orgDeviceSize=[%2] newDeviceSize=[%3] ")
+                      .arg(where)
+                      .arg(orgDeviceSize)
+                      .arg(newDeviceSize));
+    }
+}
+
+void ConflictIPHandler::findSameIPDevices(const PTZDevice &device, const DeviceList &devices, QList<int> &out)
+{
+    out.clear();
+    out.append(device.did);
+    const QString key = ipKey(device.cameraIP);
+    for (const PTZDevice &other : devices) {
+        if (other.did != device.did && ipKey(other.cameraIP) == key)
+            out.append(other.did);
+    }
+}
+
+void ConflictIPHandler::checkConflictInDB(int did, const DeviceList &devices)
+{
+    QList<int> handled;
+    for (const PTZDevice &device : devices) {
+        if (device.isHostNameInvalid()) {
+            removeConflictDevice(device.did);
+            continue;
+        }
+        if (did != 0 && device.did != did)
+            continue;
+        if (handled.contains(device.did))
+            continue;
+        const QString key = ipKey(device.cameraIP);
+        QList<int> group;
+        // A device without an address shares it with nobody.
+        if (key.isEmpty())
+            group.append(device.did);
+        else
+            findSameIPDevices(device, devices, group);
+        if (group.size() > 1) {
+            QWriteLocker lock(&conflictIPLock);
+            conflictIPMap.remove(key);
+            for (int id : qAsConst(group))
+                conflictIPMap.insert(key, id);
+        } else {
+            removeConflictDevice(device.did);
+        }
+        handled.append(group);
+    }
+}
+
+void ConflictIPHandler::checkConflictInLAN()
+{
+    QList<UtilitySearchCamInfo> found;
+    if (!utilitySearch->getUtilitySearchCamInfoList(found))
+        found.clear();
+    // address key -> MACs seen there, in the order found.
+    QMap<QString, QStringList> seen;
+    for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
+        const QString ip = Util::normalizeIP(entry.ipAdr);
+        const QString mac = Util::normalizeMac(entry.mac);
+        if (!ip.isEmpty() && !mac.isEmpty())
+            seen[ip].append(mac);
+    }
+
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    // What remains at an address are MACs that no device stored there has.
+    for (const PTZDevice &device : devices) {
+        auto it = seen.find(ipKey(device.cameraIP));
+        if (it != seen.end())
+            it.value().removeAll(macKey(device.cameraMAC));
+    }
+
+    for (const PTZDevice &device : devices) {
+        if (device.isHostNameInvalid()) {
+            removeConflictDevice(device.did);
+            continue;
+        }
+        const bool watched =
+            device.isIPConflict || isConflictDevice(device.did) || device.getPowerStatus() == 1;
+        if (!watched || device.cameraMAC.isEmpty())
+            continue;
+        const QString key = ipKey(device.cameraIP);
+        QStringList macs = seen.value(key);
+        macs.removeDuplicates();
+        if (macs.isEmpty())
+            continue;
+        addConflictDevice(key, device.did);
+        setLanConflictList(key, macs);
+    }
+}
+
+void ConflictIPHandler::setLanConflictList(const QString &ip, const QStringList &macs)
+{
+    QWriteLocker lock(&lanConflictLock);
+    QStringList &list = lanConflictMap[ip];
+    for (const QString &mac : macs) {
+        if (!list.contains(mac))
+            list.append(mac);
+    }
+}
+
+void ConflictIPHandler::setCgiConflictIPItem(int did, QString ip, QString info)
+{
+    if (settingUtil->isIPConflictInCGIDisabled()) {
+        appLog(3, QStringLiteral("%1 IsDisableIPConflictInCGI!")
+                      .arg(QStringLiteral("ConflictIPHandler::setCgiConflictIPItem")));
+        return;
+    }
+    const QString key = ipKey(ip);
+    const QString mac = macKey(info);
+    {
+        QWriteLocker lock(&cgiConflictLock);
+        auto it = cgiConflictMap.find(key);
+        if (it == cgiConflictMap.end()) {
+            CgiConflictItem item;
+            item.did = did;
+            item.macs.append(mac);
+            cgiConflictMap.insert(key, item);
+        } else {
+            // The item keeps the device it was first reported for.
+            it->countdown = CgiCountdown;
+            if (!it->macs.contains(mac))
+                it->macs.append(mac);
+        }
+    }
+    addConflictDevice(key, did);
+    sendIPConflictMessage(0);
+}
+
+void ConflictIPHandler::removeCgiConflictIPItem(int did, QString ip)
+{
+    const QString key = ipKey(ip);
+    bool dropped = false;
+    {
+        QWriteLocker lock(&cgiConflictLock);
+        auto it = cgiConflictMap.find(key);
+        if (it == cgiConflictMap.end())
+            return;
+        if (--it->countdown <= 0) {
+            cgiConflictMap.erase(it);
+            dropped = true;
+        }
+    }
+    if (!dropped)
+        return;
+    int idsAtAddress = 0;
+    {
+        QReadLocker lock(&conflictIPLock);
+        idsAtAddress = conflictIPMap.count(key);
+    }
+    if (idsAtAddress == 1) {
+        removeConflictDevice(did);
+        sendIPConflictMessage(did);
+    }
+}
+
+void ConflictIPHandler::sendIPConflictMessage(int did)
+{
+    const QString where = QStringLiteral("ConflictIPHandler::sendIPConflictMessage");
+    const QList<int> conflictIds = getAllConflictDidList();
+    DeviceList devices;
+    if (did != 0) {
+        PTZDevice device;
+        if (dataHandler->getPTZDeviceData(did, device))
+            devices.append(device);
+        else
+            appLog(2, QStringLiteral("%1 getPTZDeviceData Failed !sendDid=[%2]").arg(where).arg(did));
+    } else {
+        devices = dataHandler->getPTZDeviceList();
+    }
+    if (devices.isEmpty()) {
+        appLog(2, QStringLiteral("%1 DeviceSize is Zero !newDeviceSize=[%2] sendDid=[%3]")
+                      .arg(where)
+                      .arg(devices.size())
+                      .arg(did));
+        return;
+    }
+    DeviceChangeList changes;
+    for (const PTZDevice &device : qAsConst(devices)) {
+        const bool flag = conflictIds.contains(device.did);
+        if (flag == device.isIPConflict)
+            continue;
+        if (!dataHandler->updatePTZDeviceIPConflict(device.did, flag)) {
+            // The device went meanwhile: nothing changed, so nothing is announced.
+            appLog(2, QStringLiteral("%1 updatePTZDeviceIPConflict Fail!did=[%2] IP=[%3] isIPConflict=[%4]")
+                          .arg(where)
+                          .arg(device.did)
+                          .arg(device.cameraIP)
+                          .arg(flag));
+            continue;
+        }
+        PTZDevice after = device;
+        after.isIPConflict = flag;
+        changes.compareDevice(device, after);
+    }
+    msgUtil.postDeviceChangeList(MsgPoster::ConflictIP, MsgKind::DeviceState, changes);
+}
+
+QStringList ConflictIPHandler::getConflictIPList()
+{
+    QReadLocker lock(&conflictIPLock);
+    QStringList ips = conflictIPMap.uniqueKeys();
+    std::sort(ips.begin(), ips.end());
+    return ips;
+}
+
+QList<int> ConflictIPHandler::getConflictDidList(QString ip)
+{
+    QList<int> ids;
+    {
+        QReadLocker lock(&conflictIPLock);
+        ids = conflictIPMap.values(ipKey(ip));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QStringList ConflictIPHandler::getCgiConflictList(QString ip)
+{
+    QReadLocker lock(&cgiConflictLock);
+    const auto it = cgiConflictMap.constFind(ipKey(ip));
+    if (it == cgiConflictMap.cend() || it->countdown <= 0)
+        return {};
+    return it->macs;
+}
+
+QStringList ConflictIPHandler::getLanConflictList(QString ip)
+{
+    QReadLocker lock(&lanConflictLock);
+    return lanConflictMap.value(ipKey(ip));
+}
+
+QStringList ConflictIPHandler::getConflictNetworkList(QString ip)
+{
+    QStringList list = getLanConflictList(ip) + getCgiConflictList(ip);
+    list.removeDuplicates();
+    return list;
+}
+
+bool ConflictIPHandler::isConflictDevice(int did)
+{
+    QReadLocker lock(&conflictIPLock);
+    for (auto it = conflictIPMap.cbegin(); it != conflictIPMap.cend(); ++it) {
+        if (it.value() == did)
+            return true;
+    }
+    return false;
+}
+
+bool ConflictIPHandler::isUnBlockedConflictIP(QString ip, DeviceList devices)
+{
+    const QString key = ipKey(ip);
+    if (key.isEmpty())
+        return false;
+    const bool someDevice = std::any_of(devices.cbegin(), devices.cend(),
+                                        [&key](const PTZDevice &d) { return ipKey(d.cameraIP) == key; });
+    if (!someDevice)
+        return false;
+    for (auto it = conflictDialogMap.cbegin(); it != conflictDialogMap.cend(); ++it) {
+        if (it.value() == key)
+            return false;
+    }
+    return true;
+}
+
+void ConflictIPHandler::addConflictIPDialog(QObject *dialog, QString ip)
+{
+    if (dialog)
+        conflictDialogMap.insert(dialog, ipKey(ip));
+}
+
+void ConflictIPHandler::handleConflictIPDialogClose(bool doNotShowAgain)
+{
+    if (doNotShowAgain)
+        return;
+    conflictDialogMap.remove(sender());
+}

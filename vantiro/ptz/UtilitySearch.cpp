@@ -1,0 +1,355 @@
+#include "UtilitySearch.h"
+
+#include "AppLog.h"
+#include "DiscoveryDatagram.h"
+#include "NetworkInterfaceMonitor.h"
+#include "Util.h"
+
+#include <QUdpSocket>
+
+#include <atomic>
+
+namespace {
+// Guards the instance pointer and the reference count.
+QMutex searchSingletonMutex;
+UtilitySearch *searchInstance = nullptr;
+int searchRefCount = 0;
+std::atomic<int> searchSendIntervalMs{UtilitySearch::DefaultSendIntervalMs};
+
+QString camText(const QString &what, const UtilitySearchCamInfo &info)
+{
+    return QStringLiteral("utilitySearch %1 Cam,IP=[%2],mac=[%3],model=[%4],name=[%5],softVersion=[%6]")
+        .arg(what, info.ipAdr, info.mac, info.model, info.name, info.softVersion);
+}
+} // namespace
+
+UtilitySearch *UtilitySearch::acquire()
+{
+    QMutexLocker lock(&searchSingletonMutex);
+    if (!searchInstance)
+        searchInstance = new UtilitySearch();
+    ++searchRefCount;
+    appLog(4, QStringLiteral("acquireUtilitySearch,refCount=[%1]").arg(searchRefCount));
+    return searchInstance;
+}
+
+void UtilitySearch::release()
+{
+    UtilitySearch *toDelete = nullptr;
+    {
+        QMutexLocker lock(&searchSingletonMutex);
+        if (searchRefCount <= 0)
+            return;
+        --searchRefCount;
+        appLog(4, QStringLiteral("%2 release,refCount=[%1]")
+                      .arg(searchRefCount)
+                      .arg(QStringLiteral("UtilitySearch::release")));
+        if (searchRefCount == 0) {
+            toDelete = searchInstance;
+            searchInstance = nullptr;
+        }
+    }
+    delete toDelete;
+}
+
+void UtilitySearch::setSendInterval(int ms)
+{
+    if (ms <= 0)
+        return;
+    searchSendIntervalMs = ms;
+    QMutexLocker lock(&searchSingletonMutex);
+    if (searchInstance) {
+        // The timer belongs to the instance's thread.
+        QMetaObject::invokeMethod(
+            searchInstance, [inst = searchInstance, ms] { inst->sendTimer.setInterval(ms); },
+            Qt::AutoConnection);
+    }
+}
+
+int UtilitySearch::sendInterval()
+{
+    return searchSendIntervalMs;
+}
+
+UtilitySearch::UtilitySearch()
+{
+    probe = DiscoveryDatagram::probeText();
+    interfaceMonitor = NetworkInterfaceMonitor::acquire();
+    interfaceMonitor->getAddresses(localAddressList);
+    for (const QHostAddress &address : qAsConst(localAddressList)) {
+        QUdpSocket *socket = bindSocket(address, true);
+        connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+        socketList.append(socket);
+    }
+    if (!localAddressList.isEmpty())
+        bindBroadcastReceiver(true);
+    sendTimer.setInterval(searchSendIntervalMs);
+    sendTimer.setSingleShot(true);
+    connect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
+    sendTimer.start();
+    connect(interfaceMonitor, &NetworkInterfaceMonitor::networkInterfaceHasChanged, this,
+            &UtilitySearch::networkInterfaceChanged);
+    running = 1;
+}
+
+UtilitySearch::~UtilitySearch()
+{
+    disconnect(interfaceMonitor, nullptr, this, nullptr);
+    NetworkInterfaceMonitor::release();
+    interfaceMonitor = nullptr;
+    sendTimer.stop();
+    closeSockets();
+    if (broadcastReceiver) {
+        broadcastReceiver->disconnect();
+        broadcastReceiver->close();
+        delete broadcastReceiver;
+        broadcastReceiver = nullptr;
+    }
+    camInfoList.clear();
+}
+
+QUdpSocket *UtilitySearch::bindSocket(const QHostAddress &address, bool logResult)
+{
+    auto *socket = new QUdpSocket(this);
+    const bool bound = socket->bind(address, SearchPort, QAbstractSocket::ReuseAddressHint);
+    if (logResult) {
+        if (bound)
+            appLog(4, "bind udp success,port:%d", int(SearchPort));
+        else
+            appLog(4, "bind udp fail,port:%d", int(SearchPort));
+    }
+    return socket;
+}
+
+void UtilitySearch::bindBroadcastReceiver(bool connectRead)
+{
+    if (broadcastReceiver)
+        return;
+    broadcastReceiver = new QUdpSocket(this);
+    // Shared with the per-address sockets of the same port.
+    const bool bound = broadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), SearchPort,
+                                               QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    appLog(4, QStringLiteral("UtilitySearch::bindBroadcastReceiver ; 0.0.0.0:%1 %2")
+                  .arg(SearchPort)
+                  .arg(bound ? QStringLiteral("bound") : QStringLiteral("not bound: ") +
+                                                             broadcastReceiver->errorString()));
+    if (connectRead)
+        connect(broadcastReceiver, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+}
+
+void UtilitySearch::closeSockets()
+{
+    for (QUdpSocket *socket : qAsConst(socketList)) {
+        socket->disconnect();
+        socket->close();
+        delete socket;
+    }
+    socketList.clear();
+}
+
+QList<QUdpSocket *> UtilitySearch::receivingSockets() const
+{
+    QList<QUdpSocket *> all = socketList;
+    if (broadcastReceiver)
+        all.append(broadcastReceiver);
+    return all;
+}
+
+void UtilitySearch::connectSockets()
+{
+    for (QUdpSocket *socket : receivingSockets())
+        connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+    connect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
+}
+
+void UtilitySearch::disconnectSockets()
+{
+    for (QUdpSocket *socket : receivingSockets())
+        disconnect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+    disconnect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
+}
+
+void UtilitySearch::startSearch()
+{
+    QMutexLocker lock(&searchMutex);
+    if (running) {
+        disconnectSockets();
+        sendTimer.stop();
+    }
+    connectSockets();
+    sendTimer.start();
+    running = 1;
+}
+
+void UtilitySearch::stopSearch()
+{
+    QMutexLocker lock(&searchMutex);
+    disconnectSockets();
+    sendTimer.stop();
+    running = 0;
+}
+
+void UtilitySearch::sendProbe()
+{
+    if (!sendTimer.isActive())
+        return;
+    networkInterfaceChanged();
+    writeProbe();
+}
+
+QTimer *UtilitySearch::getSendTimer()
+{
+    return &sendTimer;
+}
+
+QList<QHostAddress> UtilitySearch::socketAddresses() const
+{
+    return localAddressList;
+}
+
+bool UtilitySearch::isBroadcastReceiverBound() const
+{
+    return broadcastReceiver && broadcastReceiver->state() == QAbstractSocket::BoundState;
+}
+
+void UtilitySearch::writeProbe()
+{
+    for (QUdpSocket *socket : qAsConst(socketList))
+        socket->writeDatagram(probe, QHostAddress(QHostAddress::Broadcast), SearchPort);
+}
+
+void UtilitySearch::networkInterfaceChanged()
+{
+    interfaceMonitor->getAddresses(localAddressList);
+    closeSockets();
+    for (const QHostAddress &address : qAsConst(localAddressList)) {
+        QUdpSocket *socket = bindSocket(address, false);
+        // While stopped answers stay unread; startSearch connects them again.
+        if (running)
+            connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+        socketList.append(socket);
+    }
+    if (!localAddressList.isEmpty())
+        bindBroadcastReceiver(running != 0);
+}
+
+void UtilitySearch::utilitySearchBrcSendFuncWithTimer()
+{
+    const int before = camInfoList.size();
+    for (int i = 0; i < camInfoList.size();) {
+        UtilitySearchCamInfo &entry = camInfoList[i];
+        ++entry.aliveCount;
+        if (entry.aliveCount >= RemoveAliveCount) {
+            appLog(4, camText(QStringLiteral("removeAt"), entry));
+            camInfoList.removeAt(i);
+            changedFlag = 1;
+        } else {
+            ++i;
+        }
+    }
+    if (camInfoList.size() != before)
+        emit emitUtilitySearchCamListSizeChange();
+    writeProbe();
+    sendTimer.start();
+}
+
+void UtilitySearch::utilitySearchBrcRecvFunc()
+{
+    const int before = camInfoList.size();
+    QByteArray buffer;
+    for (QUdpSocket *socket : receivingSockets()) {
+        while (socket->hasPendingDatagrams()) {
+            const qint64 pending = socket->pendingDatagramSize();
+            // One byte at least, so an empty datagram is taken off the queue too.
+            buffer.resize(int(qBound<qint64>(1, pending, 65536)));
+            const qint64 length = socket->readDatagram(buffer.data(), buffer.size());
+            if (length < 0)
+                break;
+            if (length == DiscoveryDatagram::AnswerSize && pending == DiscoveryDatagram::AnswerSize)
+                handleAnswer(buffer.constData(), length);
+        }
+    }
+    if (camInfoList.size() != before)
+        emit emitUtilitySearchCamListSizeChange();
+}
+
+void UtilitySearch::handleAnswer(const char *data, qint64 size)
+{
+    UtilitySearchCamInfo answer;
+    if (!DiscoveryDatagram::parseAnswer(data, size, answer))
+        return;
+    int index = -1;
+    switch (DiscoveryDatagram::merge(camInfoList, answer, &index)) {
+    case DiscoveryDatagram::Appended:
+        appLog(4, camText(QStringLiteral("append"), camInfoList.at(index)));
+        changedFlag = 1;
+        break;
+    case DiscoveryDatagram::Updated:
+        appLog(4, camText(QStringLiteral("Update"), camInfoList.at(index)));
+        changedFlag = 1;
+        break;
+    case DiscoveryDatagram::Refreshed:
+    case DiscoveryDatagram::Dropped:
+        break;
+    }
+}
+
+void UtilitySearch::logList()
+{
+    if (changedFlag) {
+        changedFlag = 0;
+        ++changeCount;
+    }
+    if (changeCount > ListLogEvery) {
+        changeCount = 0;
+        appLog(4, QStringLiteral("getUtilitySearchCamInfoList Size=[%1]").arg(camInfoList.size()));
+        for (const UtilitySearchCamInfo &entry : qAsConst(camInfoList))
+            appLog(4, camText(QStringLiteral("List"), entry));
+    }
+}
+
+bool UtilitySearch::getUtilitySearchCamInfoList(QList<UtilitySearchCamInfo> &out)
+{
+    if (camInfoList.isEmpty())
+        return false;
+    logList();
+    QList<UtilitySearchCamInfo> valid;
+    for (const UtilitySearchCamInfo &entry : qAsConst(camInfoList)) {
+        if (isValidItem(entry)) {
+            valid.append(entry);
+        } else {
+            appLog(4, QStringLiteral("%5 remove false Item IP:[%1] MAC:[%2]MODEL:[%3] FWVer:[%4]")
+                          .arg(entry.ipAdr, entry.mac, entry.model, entry.softVersion,
+                               QStringLiteral("UtilitySearch::getUtilitySearchCamInfoList")));
+        }
+    }
+    out = valid;
+    return true;
+}
+
+bool UtilitySearch::isValidItem(const UtilitySearchCamInfo &item)
+{
+    const QString where = QStringLiteral("UtilitySearch::isValidItem");
+    if (item.ipAdr.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; error, ipAdr.size = 0").arg(where));
+        return false;
+    }
+    // The unspecified address as a whole: 10.0.0.0 or 100.0.0.0 are cameras.
+    if (item.ipAdr == QLatin1String("0.0.0.0") || Util::normalizeIP(item.ipAdr) == QLatin1String("0.0.0.0")) {
+        appLog(4, QStringLiteral("%1 ; error, IP contains [%2]").arg(where, item.ipAdr));
+        return false;
+    }
+    if (item.mac.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; error, mac.size = 0").arg(where));
+        return false;
+    }
+    if (item.model.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; error, model.size = 0").arg(where));
+        return false;
+    }
+    if (item.softVersion.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; error, softVersion.size = 0").arg(where));
+        return false;
+    }
+    return true;
+}
