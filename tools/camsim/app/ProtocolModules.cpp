@@ -5,6 +5,9 @@
 #ifdef CAMSIM_HAVE_VISCA
 #include "ViscaCameraModule.h"
 #endif
+#ifdef CAMSIM_HAVE_DISCOVERY
+#include "DiscoveryCameraModule.h"
+#endif
 
 // The place where each protocol module of a camera is made known to the
 // program. A module is a CameraModule (start/stop/endpoint, settings from the
@@ -12,11 +15,17 @@
 //   CameraModuleRegistry::instance().add("name", factory, enabledByDefault);
 // and cameras start it when their "modules" list names it (or by default).
 // VISCA over IP comes from the library camsim_visca when it is built
-// (CAMSIM_HAVE_VISCA). Still to come: LAN discovery (UDP 8000), an RTSP stream.
+// (CAMSIM_HAVE_VISCA), LAN discovery (UDP 8000) from camsim_discovery
+// (CAMSIM_HAVE_DISCOVERY). Still to come: an RTSP stream.
 void registerProtocolModules()
 {
 #ifdef CAMSIM_HAVE_VISCA
     CameraModuleRegistry::instance().add(
         QStringLiteral("visca"), [] { return std::unique_ptr<CameraModule>(new ViscaCameraModule); }, true);
+#endif
+#ifdef CAMSIM_HAVE_DISCOVERY
+    CameraModuleRegistry::instance().add(
+        QStringLiteral("discovery"), [] { return std::unique_ptr<CameraModule>(new DiscoveryCameraModule); },
+        true);
 #endif
 }
