@@ -15,8 +15,13 @@ NetnsCamera::~NetnsCamera()
 
 bool NetnsCamera::start()
 {
+    return start(QStringLiteral(CAMSIM_VISCA_HOST));
+}
+
+bool NetnsCamera::start(const QString &hostProgram)
+{
     process.setProgram(QStringLiteral("unshare"));
-    process.setArguments({QStringLiteral("-n"), QStringLiteral(CAMSIM_VISCA_HOST)});
+    process.setArguments({QStringLiteral("-n"), hostProgram});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted(AnswerMs)) {

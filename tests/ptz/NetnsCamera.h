@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-// A simulated VISCA camera in a network namespace of its own (a child started
-// with `unshare -n`), joined to the test's namespace by veth pairs. Killing the
+// A simulated VISCA camera (or another simulator host program) in a network
+// namespace of its own (a child started with `unshare -n`), joined to the
+// test's namespace by veth pairs. Killing the
 // child removes its namespace and with it the veth pairs.
 class NetnsCamera
 {
@@ -28,6 +29,9 @@ public:
 
     // Starts the child; false (with error()) when it does not report ready.
     bool start();
+    // The same with another simulator host program (one that reports
+    // "ready <pid>" and speaks the clearlog / waitlog / send lines).
+    bool start(const QString &hostProgram);
     void stop();
     qint64 pid() const { return childPid; }
     QString error() const { return lastError; }
@@ -48,6 +52,9 @@ public:
     // Waits for `count` datagrams in the log (or the time-out) and returns them all.
     QList<Datagram> waitLog(int count, int timeoutMs = 10000);
     bool sendRaw(const QString &to, quint16 port, const QByteArray &bytes);
+
+    // One command line to the host program; its answer lines.
+    QStringList command(const QString &line, int timeoutMs = 15000) { return request(line, timeoutMs); }
 
     // Runs `ip args...` in the test's own namespace.
     static bool ip(const QStringList &args);

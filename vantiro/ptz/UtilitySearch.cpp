@@ -220,6 +220,7 @@ void UtilitySearch::writeProbe()
 
 void UtilitySearch::networkInterfaceChanged()
 {
+    ++rebinds;
     interfaceMonitor->getAddresses(localAddressList);
     closeSockets();
     for (const QHostAddress &address : qAsConst(localAddressList)) {
@@ -258,6 +259,9 @@ void UtilitySearch::utilitySearchBrcRecvFunc()
     const int before = camInfoList.size();
     QByteArray buffer;
     for (QUdpSocket *socket : receivingSockets()) {
+        // A socket whose bind failed has nothing to read.
+        if (socket->state() != QAbstractSocket::BoundState)
+            continue;
         while (socket->hasPendingDatagrams()) {
             const qint64 pending = socket->pendingDatagramSize();
             // One byte at least, so an empty datagram is taken off the queue too.

@@ -59,6 +59,8 @@ public:
     QList<QHostAddress> socketAddresses() const;
     bool isBroadcastReceiverBound() const;
     QList<UtilitySearchCamInfo> foundList() const { return camInfoList; }
+    // How many full rebinds have run since construction.
+    int rebindCount() const { return rebinds; }
 
 signals:
     void emitUtilitySearchCamListSizeChange();
@@ -94,4 +96,5 @@ private:
     QTimer sendTimer;
     int changeCount = 0;
     int changedFlag = 0;
+    int rebinds = 0;
 };
