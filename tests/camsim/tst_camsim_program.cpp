@@ -66,6 +66,7 @@ private slots:
     void runForEnds();
     void demoRun();
     void viscaModule();
+    void discoveryModule();
 };
 
 void TstCamsimProgram::help()
@@ -262,6 +263,55 @@ void TstCamsimProgram::viscaModule()
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
+#endif
+}
+
+void TstCamsimProgram::discoveryModule()
+{
+#ifndef CAMSIM_HAVE_DISCOVERY
+    QSKIP("this build has no discovery module");
+#else
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("cams.json")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(R"({"cameras": [{"model": "BX-K100", "mac": "02:00:00:00:00:21",
+                                  "discovery": {"name": "Stage", "gateway": "10.0.0.1"}},
+                                 {"model": "BX-H400", "discovery": {"silent": true}}]})");
+    config.close();
+    QProcess program;
+    program.start(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("--config"), config.fileName()});
+    QByteArray out;
+    QVERIFY2(waitForOutput(program, &out, "camsim: ready", 10000), out.constData());
+    QVERIFY2(out.contains("discovery://127.0.0.2:8000"), out.constData());
+
+    // The probe's size is what counts; the silent camera does not answer.
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    socket.writeDatagram(QByteArray(240, 'A'), QHostAddress(QHostAddress::LocalHost), 8000);
+    QVERIFY(socket.waitForReadyRead(10000));
+    QByteArray answer(int(socket.pendingDatagramSize()), '\0');
+    QHostAddress from;
+    socket.readDatagram(answer.data(), answer.size(), &from);
+    QCOMPARE(answer.size(), 253);
+    QCOMPARE(from, QHostAddress(QStringLiteral("127.0.0.2")));
+    QCOMPARE(answer.mid(10, 4), QByteArray::fromHex("7f000002"));
+    QCOMPARE(answer.mid(14, 6), QByteArray::fromHex("020000000021"));
+    QCOMPARE(answer.mid(27, 4), QByteArray::fromHex("0a000001"));
+    QCOMPARE(answer.mid(41, 8), QByteArray("BX-K100\0", 8));
+    QCOMPARE(answer.mid(73, 6), QByteArray("Stage\0", 6));
+    QVERIFY2(waitForOutput(program, &out, "127.0.0.2 -> 127.0.0.1:", 5000), out.constData());
+    QVERIFY(!socket.waitForReadyRead(300));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+
+    // Unknown settings are refused before anything starts.
+    config.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    config.write(R"({"cameras": [{"model": "BX-K100", "discovery": {"colour": 1}}]})");
+    config.close();
+    const Run bad = runProgram({QStringLiteral("--config"), config.fileName()});
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY2(bad.err.contains("unknown discovery key \"colour\""), bad.err.constData());
 #endif
 }
 
