@@ -62,6 +62,7 @@ private slots:
     void badAnswersOnTheWire_data();
     void badAnswersOnTheWire();
     void ownProbeAndStrayDatagramsChangeNothing();
+    void answersOnBothSocketsAtOnceKeepFlowing();
     void silentCameraGoesAtTheThirdCycle();
     void returnedListLeavesOutInvalidEntries();
     void emptyListLeavesTheCallersListAlone();
@@ -349,6 +350,34 @@ void TstUtilitySearch::ownProbeAndStrayDatagramsChangeNothing()
     QCOMPARE(sizeChanges.count(), 1);
     QCOMPARE(entries(search->foundList()),
              QStringList{QStringLiteral("192.168.1.30 aa:bb:cc:00:00:01 BX-K100 2.1.0 Hall A")});
+}
+
+void TstUtilitySearch::answersOnBothSocketsAtOnceKeepFlowing()
+{
+    // The probe comes back to the 0.0.0.0 receiver while the camera's answer
+    // reaches the per-address socket: both hold a datagram before either is
+    // read. Emptying one socket from the other's read notice left the first a
+    // notice for an empty queue, after which Qt never reported it again.
+    QVERIFY(hostA->addCamera(QStringLiteral("c1"), QStringLiteral("address=10.78.1.3 mac=aa:bb:cc:00:00:01 "
+                                                                  "model=BX-K100 firmware=1.0 name=a")));
+    const int before = hostA->answersSent();
+    cycle();
+    // Wait without running this thread's event loop.
+    QDeadlineTimer deadline(WaitMs);
+    while (hostA->answersSent() < before + 1 && !deadline.hasExpired()) {
+    }
+    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(search->foundList().size(), 1, WaitMs);
+
+    // Then one answer to each socket alone: both must still be read.
+    DiscoveryTestAnswer unicast;
+    unicast.mac = QByteArray::fromHex("aabbcc000002");
+    QVERIFY(sendAnswerFromHostA(unicast.bytes()));
+    QTRY_COMPARE_WITH_TIMEOUT(search->foundList().size(), 2, WaitMs);
+    DiscoveryTestAnswer broadcast;
+    broadcast.mac = QByteArray::fromHex("aabbcc000003");
+    QVERIFY(sendAnswerFromHostA(broadcast.bytes(), QStringLiteral("255.255.255.255")));
+    QTRY_COMPARE_WITH_TIMEOUT(search->foundList().size(), 3, WaitMs);
 }
 
 void TstUtilitySearch::silentCameraGoesAtTheThirdCycle()

@@ -112,6 +112,8 @@ QUdpSocket *UtilitySearch::bindSocket(const QHostAddress &address, bool logResul
 {
     auto *socket = new QUdpSocket(this);
     const bool bound = socket->bind(address, SearchPort, QAbstractSocket::ReuseAddressHint);
+    if (bound)
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
     if (logResult) {
         if (bound)
             appLog(4, "bind udp success,port:%d", int(SearchPort));
@@ -129,6 +131,8 @@ void UtilitySearch::bindBroadcastReceiver(bool connectRead)
     // Shared with the per-address sockets of the same port.
     const bool bound = broadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), SearchPort,
                                                QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    if (bound)
+        broadcastReceiver->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
     appLog(4, QStringLiteral("UtilitySearch::bindBroadcastReceiver ; 0.0.0.0:%1 %2")
                   .arg(SearchPort)
                   .arg(bound ? QStringLiteral("bound") : QStringLiteral("not bound: ") +
@@ -179,6 +183,9 @@ void UtilitySearch::startSearch()
     connectSockets();
     sendTimer.start();
     running = 1;
+    // A socket that got datagrams while nobody listened has had its read
+    // notice and gives no other until it is read: read every socket once.
+    QMetaObject::invokeMethod(this, &UtilitySearch::utilitySearchBrcRecvFunc, Qt::QueuedConnection);
 }
 
 void UtilitySearch::stopSearch()
@@ -257,8 +264,13 @@ void UtilitySearch::utilitySearchBrcSendFuncWithTimer()
 void UtilitySearch::utilitySearchBrcRecvFunc()
 {
     const int before = camInfoList.size();
+    // A read notice is answered from its own socket only: emptying another
+    // socket here would leave that one a notice for an empty queue, after
+    // which Qt stops telling about it. Called directly, it reads them all.
+    auto *origin = qobject_cast<QUdpSocket *>(sender());
+    const QList<QUdpSocket *> sockets = origin ? QList<QUdpSocket *>{origin} : receivingSockets();
     QByteArray buffer;
-    for (QUdpSocket *socket : receivingSockets()) {
+    for (QUdpSocket *socket : sockets) {
         // A socket whose bind failed has nothing to read.
         if (socket->state() != QAbstractSocket::BoundState)
             continue;

@@ -31,6 +31,9 @@ public:
     static constexpr int DefaultSendIntervalMs = 30000;
     // An entry whose alive count reaches this (three cycles without an answer) goes.
     static constexpr int RemoveAliveCount = 4;
+    // Room for the answers of a few hundred cameras arriving at once (the
+    // system default holds about 200; the kernel may cap it lower).
+    static constexpr int ReceiveBufferBytes = 1 << 20;
     // The list is logged whole at every fifth change.
     static constexpr int ListLogEvery = 4;
 
