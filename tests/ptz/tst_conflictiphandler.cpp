@@ -95,6 +95,7 @@ private slots:
     void sharedAddressFullUpdate();
     void queriesAreSorted();
     void hostNameErrorLeavesTheDatabaseCheck();
+    void unresolvedDeviceIsNoPartner();
     void foreignMacAtADevicesAddress_data();
     void foreignMacAtADevicesAddress();
     void hostNameErrorLeavesTheLanCheck();
@@ -360,6 +361,21 @@ void TstConflictIPHandler::hostNameErrorLeavesTheDatabaseCheck()
     // Device 2 is alone at the address now.
     QVERIFY(handler->getConflictIPList().isEmpty());
     QVERIFY(!flag(1) && !flag(2) && !flag(3));
+}
+
+void TstConflictIPHandler::unresolvedDeviceIsNoPartner()
+{
+    // Listed first, the device without a usable address would otherwise be
+    // pulled back in as the partner of the devices after it.
+    addDevice(QStringLiteral("192.168.1.20"), QStringLiteral("AA:BB:CC:00:00:01"), 1, HOST_NAME_ERROR);
+    addDevice(QStringLiteral("192.168.1.20"), QStringLiteral("AA:BB:CC:00:00:02"));
+    addDevice(QStringLiteral("192.168.1.21"), QStringLiteral("AA:BB:CC:00:00:03"), 1, HOST_NAME_UNKNOWN);
+    addDevice(QStringLiteral("192.168.1.21"), QStringLiteral("AA:BB:CC:00:00:04"));
+    addDevice(QStringLiteral("192.168.1.21"), QStringLiteral("AA:BB:CC:00:00:05"));
+    handler->updateConflictIPMap(0, false);
+    QCOMPARE(handler->getConflictIPList(), QStringList{QStringLiteral("192.168.1.21")});
+    QCOMPARE(handler->getConflictDidList(QStringLiteral("192.168.1.21")), (QList<int>{4, 5}));
+    QVERIFY(!flag(1) && !flag(2) && !flag(3) && flag(4) && flag(5));
 }
 
 void TstConflictIPHandler::foreignMacAtADevicesAddress_data()

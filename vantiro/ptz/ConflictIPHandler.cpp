@@ -9,6 +9,9 @@
 #include "Util.h"
 #include "UtilitySearch.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -128,20 +131,28 @@ void ConflictIPHandler::updateConflictIPMap(int did, bool checkLan)
     }
 }
 
-void ConflictIPHandler::findSameIPDevices(const PTZDevice &device, const DeviceList &devices, QList<int> &out)
+void ConflictIPHandler::findSameIPDevices(const PTZDevice &device, const QList<int> &sameKey, QList<int> &out)
 {
     out.clear();
     out.append(device.did);
-    const QString key = ipKey(device.cameraIP);
-    for (const PTZDevice &other : devices) {
-        if (other.did != device.did && ipKey(other.cameraIP) == key)
-            out.append(other.did);
+    for (int id : sameKey) {
+        if (id != device.did)
+            out.append(id);
     }
 }
 
 void ConflictIPHandler::checkConflictInDB(int did, const DeviceList &devices)
 {
-    QList<int> handled;
+    // Every device's key once, grouped in list order: the groups are pairwise
+    // comparisons otherwise. A device without a usable address (host name
+    // not resolved) belongs to no group, as it never has a conflict.
+    QHash<QString, QList<int>> idsByKey;
+    for (const PTZDevice &device : devices) {
+        const QString key = ipKey(device.cameraIP);
+        if (!key.isEmpty() && !device.isHostNameInvalid())
+            idsByKey[key].append(device.did);
+    }
+    QSet<int> handled;
     for (const PTZDevice &device : devices) {
         if (device.isHostNameInvalid()) {
             removeConflictDevice(device.did);
@@ -157,7 +168,7 @@ void ConflictIPHandler::checkConflictInDB(int did, const DeviceList &devices)
         if (key.isEmpty())
             group.append(device.did);
         else
-            findSameIPDevices(device, devices, group);
+            findSameIPDevices(device, idsByKey.value(key), group);
         if (group.size() > 1) {
             QWriteLocker lock(&conflictIPLock);
             conflictIPMap.remove(key);
@@ -166,7 +177,8 @@ void ConflictIPHandler::checkConflictInDB(int did, const DeviceList &devices)
         } else {
             removeConflictDevice(device.did);
         }
-        handled.append(group);
+        for (int id : qAsConst(group))
+            handled.insert(id);
     }
 }
 
@@ -279,7 +291,8 @@ void ConflictIPHandler::removeCgiConflictIPItem(int did, QString ip)
 void ConflictIPHandler::sendIPConflictMessage(int did)
 {
     const QString where = QStringLiteral("ConflictIPHandler::sendIPConflictMessage");
-    const QList<int> conflictIds = getAllConflictDidList();
+    const QList<int> allIds = getAllConflictDidList();
+    const QSet<int> conflictIds(allIds.cbegin(), allIds.cend());
     DeviceList devices;
     if (did != 0) {
         PTZDevice device;

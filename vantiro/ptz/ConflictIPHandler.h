@@ -92,7 +92,8 @@ private:
     void checkConflictInDB(int did, const DeviceList &devices);
     void checkConflictInLAN();
     void setLanConflictList(const QString &ip, const QStringList &macs);
-    void findSameIPDevices(const PTZDevice &device, const DeviceList &devices, QList<int> &out);
+    // The group of device: its id, then the other ids with its address key.
+    void findSameIPDevices(const PTZDevice &device, const QList<int> &sameKey, QList<int> &out);
     QList<int> getAllConflictDidList();
 
     // address key -> device id, each pair once.
