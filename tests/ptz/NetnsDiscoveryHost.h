@@ -13,8 +13,14 @@ public:
 
     // keys: "address=10.0.0.2 mac=aa:bb:cc:dd:ee:01 model=BX-K100 ..." (texts
     // percent-encoded; see camsim_discovery_host).
-    bool addCamera(const QString &id, const QString &keys) { return ok(QStringLiteral("add %1 %2").arg(id, keys)); }
-    bool setCamera(const QString &id, const QString &keys) { return ok(QStringLiteral("set %1 %2").arg(id, keys)); }
+    bool addCamera(const QString &id, const QString &keys)
+    {
+        return ok(QStringLiteral("add %1 %2").arg(id, keys));
+    }
+    bool setCamera(const QString &id, const QString &keys)
+    {
+        return ok(QStringLiteral("set %1 %2").arg(id, keys));
+    }
     bool removeCamera(const QString &id) { return ok(QStringLiteral("remove %1").arg(id)); }
     bool setAnswering(bool on) { return ok(QStringLiteral("answering %1").arg(on ? 1 : 0)); }
     // Answers sent so far; -1 when the host does not answer.

@@ -183,9 +183,10 @@ bool TstConflictIPHandler::ensureNetwork()
                           QStringLiteral("dev"), QStringLiteral("vx1b")}) ||
         !NetnsCamera::ip({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("192.168.1.0/24"),
                           QStringLiteral("via"), QStringLiteral("10.79.1.2")}) ||
-        !host->addCamera(QStringLiteral("lan"), QStringLiteral("address=%1 mac=aa:bb:cc:00:00:01 model=BX-K100 "
-                                                               "firmware=1.0 name=lan")
-                                                    .arg(LanCamera)))
+        !host->addCamera(QStringLiteral("lan"),
+                         QStringLiteral("address=%1 mac=aa:bb:cc:00:00:01 model=BX-K100 "
+                                        "firmware=1.0 name=lan")
+                             .arg(LanCamera)))
         return false;
     networkReady = NetnsCamera::hasLocalAddress(QStringLiteral("10.79.1.1"));
     return networkReady;
@@ -281,9 +282,12 @@ void TstConflictIPHandler::sharedAddressFullUpdate_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("same text") << "192.168.1.20" << "192.168.1.20";
-    QTest::newRow("one stored with leading zeros") << "192.168.001.020" << "192.168.1.20";
-    QTest::newRow("both with leading zeros, blank around") << " 192.168.1.020" << "192.168.01.20 ";
+    QTest::newRow("same text") << "192.168.1.20"
+                               << "192.168.1.20";
+    QTest::newRow("one stored with leading zeros") << "192.168.001.020"
+                                                   << "192.168.1.20";
+    QTest::newRow("both with leading zeros, blank around") << " 192.168.1.020"
+                                                           << "192.168.01.20 ";
 }
 
 void TstConflictIPHandler::sharedAddressFullUpdate()
@@ -387,18 +391,21 @@ void TstConflictIPHandler::foreignMacAtADevicesAddress_data()
     QTest::addColumn<bool>("conflict");
 
     QTest::newRow("device on") << LanCamera << "AA:BB:CC:00:00:02" << 1 << false << true;
-    QTest::newRow("stored with leading zeros") << "192.168.001.030" << "AA:BB:CC:00:00:02" << 1 << false << true;
-    QTest::newRow("stored MAC in lower case, another camera") << LanCamera << "aa:bb:cc:00:00:02" << 1 << false
-                                                              << true;
-    QTest::newRow("the camera itself, MAC written otherwise") << LanCamera << "aa-bb-cc-00-00-01" << 1 << false
-                                                              << false;
-    QTest::newRow("the camera itself at a zero-padded address")
-        << "192.168.1.030" << "AA:BB:CC:00:00:01" << 1 << false << false;
+    QTest::newRow("stored with leading zeros") << "192.168.001.030"
+                                               << "AA:BB:CC:00:00:02" << 1 << false << true;
+    QTest::newRow("stored MAC in lower case, another camera")
+        << LanCamera << "aa:bb:cc:00:00:02" << 1 << false << true;
+    QTest::newRow("the camera itself, MAC written otherwise")
+        << LanCamera << "aa-bb-cc-00-00-01" << 1 << false << false;
+    QTest::newRow("the camera itself at a zero-padded address") << "192.168.1.030"
+                                                                << "AA:BB:CC:00:00:01" << 1 << false << false;
     QTest::newRow("device off, not flagged") << LanCamera << "AA:BB:CC:00:00:02" << 0 << false << false;
-    QTest::newRow("device in standby, not flagged") << LanCamera << "AA:BB:CC:00:00:02" << 2 << false << false;
+    QTest::newRow("device in standby, not flagged")
+        << LanCamera << "AA:BB:CC:00:00:02" << 2 << false << false;
     QTest::newRow("device off but flagged") << LanCamera << "AA:BB:CC:00:00:02" << 0 << true << true;
     QTest::newRow("device without MAC") << LanCamera << "" << 1 << false << false;
-    QTest::newRow("another address") << "192.168.1.31" << "AA:BB:CC:00:00:02" << 1 << false << false;
+    QTest::newRow("another address") << "192.168.1.31"
+                                     << "AA:BB:CC:00:00:02" << 1 << false << false;
 }
 
 void TstConflictIPHandler::foreignMacAtADevicesAddress()
@@ -418,7 +425,8 @@ void TstConflictIPHandler::foreignMacAtADevicesAddress()
     QCOMPARE(flag(did), conflict);
     const QStringList lan = conflict ? QStringList{LanCameraMac} : QStringList();
     QCOMPARE(handler->getLanConflictList(ip), lan);
-    QCOMPARE(handler->getLanConflictList(LanCamera), ip == QLatin1String("192.168.1.31") ? QStringList() : lan);
+    QCOMPARE(handler->getLanConflictList(LanCamera),
+             ip == QLatin1String("192.168.1.31") ? QStringList() : lan);
     QCOMPARE(handler->getConflictNetworkList(ip), lan);
     if (conflict) {
         QCOMPARE(handler->getConflictIPList(), QStringList{LanCamera});
@@ -452,7 +460,8 @@ void TstConflictIPHandler::databaseSwitchLeavesLanAndCgi()
     handler->updateConflictIPMap(1, true);
     QVERIFY(handler->getConflictIPList().isEmpty());
     // The switch says so at level 3, on every call.
-    QCOMPARE(logs->count(QStringLiteral("3 ConflictIPHandler::updateConflictIPMap IsDisableIPConflictInDB!")), 2);
+    QCOMPARE(logs->count(QStringLiteral("3 ConflictIPHandler::updateConflictIPMap IsDisableIPConflictInDB!")),
+             2);
 
     // A CGI report still counts, and a full rebuild keeps it.
     handler->setCgiConflictIPItem(1, QStringLiteral("192.168.1.20"), QStringLiteral("aa-bb-cc-00-00-09"));
@@ -487,8 +496,8 @@ void TstConflictIPHandler::switchesFromTheTestFile()
     addDevice(QStringLiteral("192.168.1.20"), QStringLiteral("AA:BB:CC:00:00:03"));
     handler->updateConflictIPMap(0, true);
     handler->updateConflictIPMap(0, false);
-    QCOMPARE(logs->count(QStringLiteral("3 ConflictIPHandler::updateConflictIPMap IsDisableIPConflictInLAN!")),
-             2);
+    QCOMPARE(
+        logs->count(QStringLiteral("3 ConflictIPHandler::updateConflictIPMap IsDisableIPConflictInLAN!")), 2);
     // The database check still runs.
     QCOMPARE(handler->getConflictDidList(QStringLiteral("192.168.1.20")), (QList<int>{1, 2}));
 }
@@ -497,7 +506,8 @@ void TstConflictIPHandler::cgiReportCountdown()
 {
     const QString ip = QStringLiteral("192.168.1.40");
     const int did = addDevice(ip, QStringLiteral("AA:BB:CC:00:00:02"));
-    handler->setCgiConflictIPItem(did, QStringLiteral("192.168.001.040"), QStringLiteral("AA:BB:CC:00:00:09"));
+    handler->setCgiConflictIPItem(did, QStringLiteral("192.168.001.040"),
+                                  QStringLiteral("AA:BB:CC:00:00:09"));
     QCOMPARE(handler->getConflictDidList(ip), QList<int>{did});
     QVERIFY(flag(did));
     QVERIFY(waitForPosts(1));
@@ -536,7 +546,9 @@ void TstConflictIPHandler::cgiSwitchIgnoresReports()
     const int did = addDevice(QStringLiteral("192.168.1.40"), QStringLiteral("AA:BB:CC:00:00:02"));
     handler->setCgiConflictIPItem(did, QStringLiteral("192.168.1.40"), QStringLiteral("AA:BB:CC:00:00:09"));
     handler->setCgiConflictIPItem(did, QStringLiteral("192.168.1.40"), QStringLiteral("AA:BB:CC:00:00:09"));
-    QCOMPARE(logs->count(QStringLiteral("3 ConflictIPHandler::setCgiConflictIPItem IsDisableIPConflictInCGI!")), 2);
+    QCOMPARE(
+        logs->count(QStringLiteral("3 ConflictIPHandler::setCgiConflictIPItem IsDisableIPConflictInCGI!")),
+        2);
     QVERIFY(handler->getCgiConflictList(QStringLiteral("192.168.1.40")).isEmpty());
     QVERIFY(!handler->isConflictDevice(did));
     QVERIFY(waitForPosts(0));

@@ -11,13 +11,15 @@ using Answer = DiscoveryTestAnswer;
 
 QString fields(const UtilitySearchCamInfo &i)
 {
-    return QStringList{i.ipAdr, i.mac, i.mask, i.gateway, i.model, i.name, i.softVersion, i.write,
-                       QString::number(i.aliveCount)}
+    return QStringList{i.ipAdr,       i.mac,   i.mask,
+                       i.gateway,     i.model, i.name,
+                       i.softVersion, i.write, QString::number(i.aliveCount)}
         .join(QLatin1Char('|'));
 }
 
 UtilitySearchCamInfo cam(const QString &ip, const QString &mac, const QString &model,
-                         const QString &firmware = QStringLiteral("1.0"), const QString &name = QStringLiteral("n"))
+                         const QString &firmware = QStringLiteral("1.0"),
+                         const QString &name = QStringLiteral("n"))
 {
     UtilitySearchCamInfo i;
     i.ipAdr = ip;
@@ -35,7 +37,9 @@ QStringList listText(const QList<UtilitySearchCamInfo> &list)
 {
     QStringList out;
     for (const UtilitySearchCamInfo &i : list)
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(i.ipAdr, i.mac, i.model, i.softVersion, i.name).arg(i.aliveCount);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(i.ipAdr, i.mac, i.model, i.softVersion, i.name)
+                   .arg(i.aliveCount);
     return out;
 }
 } // namespace
@@ -63,8 +67,8 @@ private slots:
         // ip|mac|mask|gateway|model|name|firmware|write|aliveCount
         QTest::addColumn<QString>("expected");
 
-        const QString typical =
-            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|Hall A|2.1.0||1");
+        const QString typical = QStringLiteral(
+            "192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|Hall A|2.1.0||1");
         auto row = [](const char *name, const Answer &a, bool parsed, const QString &expected) {
             QTest::newRow(name) << a.bytes() << parsed << expected;
         };
@@ -80,7 +84,8 @@ private slots:
         a = Answer();
         a.model = QByteArray(32, 'M');
         row("model fills its field: runs on into the name", a, true,
-            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1Hall A|Hall A|2.1.0||1")
+            QStringLiteral(
+                "192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1Hall A|Hall A|2.1.0||1")
                 .arg(QString(32, QLatin1Char('M'))));
 
         a = Answer();
@@ -101,7 +106,8 @@ private slots:
         a.firmware = QByteArray(148, 'F');
         row("no NUL from byte 41 to the end", a, true,
             QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1%2%3|%2%3|%3||1")
-                .arg(QString(32, QLatin1Char('M')), QString(32, QLatin1Char('N')), QString(148, QLatin1Char('F'))));
+                .arg(QString(32, QLatin1Char('M')), QString(32, QLatin1Char('N')),
+                     QString(148, QLatin1Char('F'))));
 
         a = Answer();
         a.model.clear();
@@ -114,17 +120,21 @@ private slots:
         a = Answer();
         a.mac = QByteArray(6, '\0');
         row("zero MAC", a, true,
-            QStringLiteral("192.168.1.30|00:00:00:00:00:00|255.255.255.0|192.168.1.1|BX-K100|Hall A|2.1.0||1"));
+            QStringLiteral(
+                "192.168.1.30|00:00:00:00:00:00|255.255.255.0|192.168.1.1|BX-K100|Hall A|2.1.0||1"));
         a = Answer();
-        a.name = "Kamera S\xc3\xbc" "d\nWest";
+        a.name = "Kamera S\xc3\xbc"
+                 "d\nWest";
         row("UTF-8 and a line feed kept by the parse", a, true,
-            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|Kamera S\u00fcd\nWest|"
-                           "2.1.0||1"));
+            QStringLiteral(
+                "192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|Kamera S\u00fcd\nWest|"
+                "2.1.0||1"));
 
         for (int size : {0, 1, 240, 252, 254, 1000}) {
             a = Answer();
             a.size = size;
-            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(size))) << a.bytes() << false << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(size)))
+                << a.bytes() << false << QString();
         }
     }
 
@@ -165,7 +175,8 @@ private slots:
         QTest::newRow("same MAC, other model: two entries")
             << QList<UtilitySearchCamInfo>{cam("10.0.0.5", mac, "BX-K100"), cam("10.0.0.5", mac, "BX-O300")}
             << QList<int>{DiscoveryDatagram::Appended, DiscoveryDatagram::Appended}
-            << QStringList{"10.0.0.5 aa:bb:cc:00:00:01 BX-K100 1.0 n 1", "10.0.0.5 aa:bb:cc:00:00:01 BX-O300 1.0 n 1"};
+            << QStringList{"10.0.0.5 aa:bb:cc:00:00:01 BX-K100 1.0 n 1",
+                           "10.0.0.5 aa:bb:cc:00:00:01 BX-O300 1.0 n 1"};
         QTest::newRow("model and MAC differ in case: one entry, first case kept")
             << QList<UtilitySearchCamInfo>{cam("10.0.0.5", mac, "BX-K100"),
                                            cam("10.0.0.5", "AA:BB:CC:00:00:01", "bx-k100", "1.1")}
@@ -181,14 +192,18 @@ private slots:
             << QList<int>{DiscoveryDatagram::Appended, DiscoveryDatagram::Updated}
             << QStringList{"10.0.0.5 aa:bb:cc:00:00:01 BX-K100 1.0 Stage 1"};
         QTest::newRow("incomplete new cameras are dropped, 10.0.0.0 is not")
-            << QList<UtilitySearchCamInfo>{cam("0.0.0.0", mac, "BX-K100"), cam("10.0.0.5", mac, ""),
-                                           cam("10.0.0.5", mac, "BX-K100", ""), cam("10.0.0.5", "", "BX-K100"),
-                                           cam("", mac, "BX-K100"), cam("10.0.0.0", mac, "BX-K100")}
+            << QList<UtilitySearchCamInfo>{cam("0.0.0.0", mac, "BX-K100"),
+                                           cam("10.0.0.5", mac, ""),
+                                           cam("10.0.0.5", mac, "BX-K100", ""),
+                                           cam("10.0.0.5", "", "BX-K100"),
+                                           cam("", mac, "BX-K100"),
+                                           cam("10.0.0.0", mac, "BX-K100")}
             << QList<int>{DiscoveryDatagram::Dropped, DiscoveryDatagram::Dropped, DiscoveryDatagram::Dropped,
                           DiscoveryDatagram::Dropped, DiscoveryDatagram::Dropped, DiscoveryDatagram::Appended}
             << QStringList{"10.0.0.0 aa:bb:cc:00:00:01 BX-K100 1.0 n 1"};
         QTest::newRow("a known camera may update into an invalid state")
-            << QList<UtilitySearchCamInfo>{cam("10.0.0.5", mac, "BX-K100"), cam("0.0.0.0", mac, "BX-K100", "")}
+            << QList<UtilitySearchCamInfo>{cam("10.0.0.5", mac, "BX-K100"),
+                                           cam("0.0.0.0", mac, "BX-K100", "")}
             << QList<int>{DiscoveryDatagram::Appended, DiscoveryDatagram::Updated}
             << QStringList{"0.0.0.0 aa:bb:cc:00:00:01 BX-K100  n 1"};
         QTest::newRow("line feeds removed, and a model sent with one finds its entry")

@@ -131,7 +131,8 @@ void TstDiscoveryResponder::answerBytes_data()
     c.name = QString(32, QLatin1Char('N'));
     c.firmware = QString(148, QLatin1Char('F'));
     QTest::newRow("texts fill their fields without NUL, longer ones cut")
-        << c << put(put(put(base, 41, QByteArray(32, 'M')), 73, QByteArray(32, 'N')), 105, QByteArray(148, 'F'));
+        << c
+        << put(put(put(base, 41, QByteArray(32, 'M')), 73, QByteArray(32, 'N')), 105, QByteArray(148, 'F'));
     c = camera("127.0.0.2", "aa:bb:cc:00:00:0f");
     c.answerSize = 252;
     QTest::newRow("cut to 252") << c << typical.left(252);
@@ -238,8 +239,8 @@ void TstDiscoveryResponder::moveAndDuplicateAddress()
     QCOMPARE(got.at(1).bytes.mid(10, 4), QByteArray::fromHex("7f000002"));
     QVERIFY(responder->removeCamera(QStringLiteral("twin")));
     QCOMPARE(responder->cameraIds(), QStringList{QStringLiteral("a")});
-    QCOMPARE(responder->sendRaw(QStringLiteral("127.0.0.5"), QByteArray(7, 'x'), QHostAddress(QStringLiteral("127.0.0.1")),
-                                client->localPort()),
+    QCOMPARE(responder->sendRaw(QStringLiteral("127.0.0.5"), QByteArray(7, 'x'),
+                                QHostAddress(QStringLiteral("127.0.0.1")), client->localPort()),
              qint64(7));
     const QList<Received> raw = collect(*client, 1);
     QCOMPARE(raw.size(), 1);
@@ -251,7 +252,8 @@ void TstDiscoveryResponder::refusedCameras()
     QString error;
     QVERIFY(!responder->addCamera(QStringLiteral("x"), camera("192.0.2.7", "aa:bb:cc:00:00:02"), &error));
     QVERIFY2(error.contains(QLatin1String("cannot bind 192.0.2.7")), qPrintable(error));
-    QVERIFY(!responder->addCamera(QStringLiteral("x"), camera("not an address", "aa:bb:cc:00:00:02"), &error));
+    QVERIFY(
+        !responder->addCamera(QStringLiteral("x"), camera("not an address", "aa:bb:cc:00:00:02"), &error));
     QVERIFY(responder->addCamera(QStringLiteral("x"), camera("127.0.0.2", "aa:bb:cc:00:00:02")));
     QVERIFY(!responder->addCamera(QStringLiteral("x"), camera("127.0.0.3", "aa:bb:cc:00:00:03"), &error));
     QVERIFY(!responder->updateCamera(QStringLiteral("y"), camera("127.0.0.3", "aa:bb:cc:00:00:03"), &error));

@@ -410,8 +410,9 @@ void TstUtilitySearch::silentCameraGoesAtTheThirdCycle()
     }
     QCOMPARE(entries(search->foundList()),
              QStringList{QStringLiteral("10.78.2.2 aa:bb:cc:00:00:02 BX-K100 1.0 b")});
-    QVERIFY(logs->contains(QStringLiteral("4 utilitySearch removeAt Cam,IP=[10.78.1.3],mac=[aa:bb:cc:00:00:01],"
-                                          "model=[BX-K100],name=[a],softVersion=[1.0]")));
+    QVERIFY(
+        logs->contains(QStringLiteral("4 utilitySearch removeAt Cam,IP=[10.78.1.3],mac=[aa:bb:cc:00:00:01],"
+                                      "model=[BX-K100],name=[a],softVersion=[1.0]")));
 }
 
 void TstUtilitySearch::returnedListLeavesOutInvalidEntries()
@@ -460,15 +461,32 @@ void TstUtilitySearch::isValidItem_data()
     QTest::addColumn<QString>("logged"); // empty: valid
 
     const QString m = QStringLiteral("aa:bb:cc:00:00:01");
-    QTest::newRow("valid") << "192.168.1.5" << m << "BX-K100" << "1.0" << QString();
-    QTest::newRow("10.0.0.0 is valid") << "10.0.0.0" << m << "BX-K100" << "1.0" << QString();
-    QTest::newRow("100.0.0.0 is valid") << "100.0.0.0" << m << "BX-K100" << "1.0" << QString();
-    QTest::newRow("0.0.0.0") << "0.0.0.0" << m << "BX-K100" << "1.0" << "error, IP contains [0.0.0.0]";
+    QTest::newRow("valid") << "192.168.1.5" << m << "BX-K100"
+                           << "1.0" << QString();
+    QTest::newRow("10.0.0.0 is valid") << "10.0.0.0" << m << "BX-K100"
+                                       << "1.0" << QString();
+    QTest::newRow("100.0.0.0 is valid") << "100.0.0.0" << m << "BX-K100"
+                                        << "1.0" << QString();
+    QTest::newRow("0.0.0.0") << "0.0.0.0" << m << "BX-K100"
+                             << "1.0"
+                             << "error, IP contains [0.0.0.0]";
     // Each test in order: the first failing one is the one logged.
-    QTest::newRow("no address first") << "" << "" << "" << "" << "error, ipAdr.size = 0";
-    QTest::newRow("no MAC before model") << "10.0.0.5" << "" << "" << "" << "error, mac.size = 0";
-    QTest::newRow("no model before firmware") << "10.0.0.5" << m << "" << "" << "error, model.size = 0";
-    QTest::newRow("no firmware") << "10.0.0.5" << m << "BX-K100" << "" << "error, softVersion.size = 0";
+    QTest::newRow("no address first") << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "error, ipAdr.size = 0";
+    QTest::newRow("no MAC before model") << "10.0.0.5"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "error, mac.size = 0";
+    QTest::newRow("no model before firmware") << "10.0.0.5" << m << ""
+                                              << ""
+                                              << "error, model.size = 0";
+    QTest::newRow("no firmware") << "10.0.0.5" << m << "BX-K100"
+                                 << ""
+                                 << "error, softVersion.size = 0";
 }
 
 void TstUtilitySearch::isValidItem()
@@ -515,10 +533,11 @@ void TstUtilitySearch::stoppedSearchSendsAndReadsNothing()
     QVERIFY(search->isRunning());
     QVERIFY(search->getSendTimer()->isActive());
     QVERIFY(probeAndWaitForAnswers(1));
-    QTRY_COMPARE_WITH_TIMEOUT(entries(search->foundList()),
-                              (QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 BX-K100 1.0 a"),
-                                           QStringLiteral("192.168.1.30 aa:bb:cc:00:00:ff BX-K100 2.1.0 Hall A")}),
-                              WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        entries(search->foundList()),
+        (QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 BX-K100 1.0 a"),
+                     QStringLiteral("192.168.1.30 aa:bb:cc:00:00:ff BX-K100 2.1.0 Hall A")}),
+        WaitMs);
     // Started twice: still one probe per cycle and address.
     search->startSearch();
     QVERIFY(hostA->clearLog());

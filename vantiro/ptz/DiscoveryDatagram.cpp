@@ -47,7 +47,8 @@ bool DiscoveryDatagram::parseAnswer(const char *data, qint64 size, UtilitySearch
     const uchar *mac = bytes + MacOffset;
     UtilitySearchCamInfo info;
     info.ipAdr = dottedQuad(bytes + AddressOffset);
-    info.mac = QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    info.mac =
+        QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     info.mask = dottedQuad(bytes + MaskOffset);
     info.gateway = dottedQuad(bytes + GatewayOffset);
     info.model = textAt(data, size, ModelOffset);
@@ -89,7 +90,8 @@ DiscoveryDatagram::MergeResult DiscoveryDatagram::merge(QList<UtilitySearchCamIn
         removeLineFeeds(entry);
         if (index)
             *index = i;
-        const bool changed = entry.ipAdr != oldAddress || entry.softVersion != oldFirmware || entry.name != oldName;
+        const bool changed =
+            entry.ipAdr != oldAddress || entry.softVersion != oldFirmware || entry.name != oldName;
         return changed ? Updated : Refreshed;
     }
     if (index)

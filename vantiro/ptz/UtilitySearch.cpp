@@ -129,14 +129,16 @@ void UtilitySearch::bindBroadcastReceiver(bool connectRead)
         return;
     broadcastReceiver = new QUdpSocket(this);
     // Shared with the per-address sockets of the same port.
-    const bool bound = broadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), SearchPort,
-                                               QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    const bool bound =
+        broadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), SearchPort,
+                                QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     if (bound)
-        broadcastReceiver->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+        broadcastReceiver->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                           ReceiveBufferBytes);
     appLog(4, QStringLiteral("UtilitySearch::bindBroadcastReceiver ; 0.0.0.0:%1 %2")
                   .arg(SearchPort)
-                  .arg(bound ? QStringLiteral("bound") : QStringLiteral("not bound: ") +
-                                                             broadcastReceiver->errorString()));
+                  .arg(bound ? QStringLiteral("bound")
+                             : QStringLiteral("not bound: ") + broadcastReceiver->errorString()));
     if (connectRead)
         connect(broadcastReceiver, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
 }

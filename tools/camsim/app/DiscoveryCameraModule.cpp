@@ -53,9 +53,9 @@ bool DiscoveryCameraModule::start(SimCamera *camera, QString *error)
 {
     stop();
     const QJsonObject settings = camera->moduleSettings(name());
-    static const QSet<QString> known = {QStringLiteral("mask"),      QStringLiteral("gateway"),
-                                        QStringLiteral("name"),      QStringLiteral("broadcast"),
-                                        QStringLiteral("silent"),    QStringLiteral("size")};
+    static const QSet<QString> known = {QStringLiteral("mask"),   QStringLiteral("gateway"),
+                                        QStringLiteral("name"),   QStringLiteral("broadcast"),
+                                        QStringLiteral("silent"), QStringLiteral("size")};
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         if (!known.contains(it.key())) {
             *error = QStringLiteral("unknown discovery key \"%1\"").arg(it.key());

@@ -26,7 +26,8 @@ bool DiscoveryAnswerBuilder::parseAddress(const QString &text, QByteArray *four)
 
 bool DiscoveryAnswerBuilder::parseMac(const QString &text, QByteArray *six)
 {
-    const QStringList parts = QString(text).replace(QLatin1Char('-'), QLatin1Char(':')).split(QLatin1Char(':'));
+    const QStringList parts =
+        QString(text).replace(QLatin1Char('-'), QLatin1Char(':')).split(QLatin1Char(':'));
     if (parts.size() != 6)
         return false;
     QByteArray bytes;

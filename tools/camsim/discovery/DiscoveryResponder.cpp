@@ -132,8 +132,8 @@ QStringList DiscoveryResponder::cameraIds() const
     return ids;
 }
 
-qint64 DiscoveryResponder::sendRaw(const QString &fromAddress, const QByteArray &bytes, const QHostAddress &to,
-                                   quint16 port)
+qint64 DiscoveryResponder::sendRaw(const QString &fromAddress, const QByteArray &bytes,
+                                   const QHostAddress &to, quint16 port)
 {
     std::unique_ptr<QUdpSocket> socket = bindOn(fromAddress, nullptr);
     if (!socket)
@@ -147,7 +147,8 @@ void DiscoveryResponder::readPending()
         const qint64 pending = listener.pendingDatagramSize();
         QByteArray bytes(int(qBound<qint64>(1, pending, 65536)), '\0');
         Datagram datagram;
-        const qint64 length = listener.readDatagram(bytes.data(), bytes.size(), &datagram.source, &datagram.port);
+        const qint64 length =
+            listener.readDatagram(bytes.data(), bytes.size(), &datagram.source, &datagram.port);
         if (length < 0)
             break;
         bytes.truncate(int(length));
@@ -170,7 +171,8 @@ void DiscoveryResponder::answerProbe(const Datagram &probe)
         if (e.record.silent)
             continue;
         const QHostAddress to = e.record.broadcast ? QHostAddress(QHostAddress::Broadcast) : probe.source;
-        const qint64 written = e.socket->writeDatagram(DiscoveryAnswerBuilder::build(e.record), to, probe.port);
+        const qint64 written =
+            e.socket->writeDatagram(DiscoveryAnswerBuilder::build(e.record), to, probe.port);
         if (written >= 0)
             ++answerCount;
         emit answered(e.id, to, probe.port, written);

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(list.size() == before + (result == DiscoveryDatagram::Appended ? 1 : 0));
         check(result == DiscoveryDatagram::Dropped ? index == -1 : index >= 0 && index < list.size());
         for (const UtilitySearchCamInfo &entry : qAsConst(list)) {
-            for (const QString *text : {&entry.mac, &entry.model, &entry.softVersion, &entry.ipAdr, &entry.mask,
-                                        &entry.gateway, &entry.name})
+            for (const QString *text : {&entry.mac, &entry.model, &entry.softVersion, &entry.ipAdr,
+                                        &entry.mask, &entry.gateway, &entry.name})
                 check(!text->contains(QLatin1Char('\n')));
         }
         if (result == DiscoveryDatagram::Appended) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed answers of fuzz_discovery_answer into corpus/ (run once; the
-files are kept in the repository)."""
+"""Writes the seed corpus of fuzz_discoveryanswer: camera answers to the
+discovery probe, good and broken. Run from this folder; the files are committed."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,7 +45,7 @@ seeds = {
     "empty": b"",
 }
 
-os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
+os.makedirs(os.path.join(HERE, "corpus", "discoveryanswer"), exist_ok=True)
 for name, data in seeds.items():
-    with open(os.path.join(HERE, "corpus", name), "wb") as f:
+    with open(os.path.join(HERE, "corpus", "discoveryanswer", name), "wb") as f:
         f.write(data)
