@@ -9,8 +9,10 @@
 #include "Util.h"
 #include "UtilitySearch.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QVector>
 
 #include <algorithm>
 
@@ -112,7 +114,7 @@ void ConflictIPHandler::updateConflictIPMap(int did, bool checkLan)
             QWriteLocker lock(&lanConflictLock);
             lanConflictMap.clear();
         }
-        checkConflictInLAN();
+        checkConflictInLAN(devices);
     }
 
     const int newDeviceSize = dataHandler->getPTZDeviceList().size();
@@ -182,7 +184,7 @@ void ConflictIPHandler::checkConflictInDB(int did, const DeviceList &devices)
     }
 }
 
-void ConflictIPHandler::checkConflictInLAN()
+void ConflictIPHandler::checkConflictInLAN(const DeviceList &devices)
 {
     QList<UtilitySearchCamInfo> found;
     if (!utilitySearch->getUtilitySearchCamInfoList(found))
@@ -196,30 +198,37 @@ void ConflictIPHandler::checkConflictInLAN()
             seen[ip].append(mac);
     }
 
-    const DeviceList devices = dataHandler->getPTZDeviceList();
-    // What remains at an address are MACs that no device stored there has.
+    // Each device's key once; what remains at an address after this loop are
+    // MACs that no device stored there has.
+    QVector<QString> keys;
+    keys.reserve(devices.size());
     for (const PTZDevice &device : devices) {
-        auto it = seen.find(ipKey(device.cameraIP));
+        keys.append(ipKey(device.cameraIP));
+        auto it = seen.find(keys.last());
         if (it != seen.end())
             it.value().removeAll(macKey(device.cameraMAC));
     }
 
-    for (const PTZDevice &device : devices) {
+    // One clock reading for the whole pass (the power state depends on it).
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < devices.size(); ++i) {
+        const PTZDevice &device = devices.at(i);
         if (device.isHostNameInvalid()) {
             removeConflictDevice(device.did);
             continue;
         }
-        const bool watched =
-            device.isIPConflict || isConflictDevice(device.did) || device.getPowerStatus() == 1;
-        if (!watched || device.cameraMAC.isEmpty())
+        if (device.cameraMAC.isEmpty())
             continue;
-        const QString key = ipKey(device.cameraIP);
-        QStringList macs = seen.value(key);
+        const bool watched =
+            device.isIPConflict || device.getPowerStatus(now) == 1 || isConflictDevice(device.did);
+        if (!watched)
+            continue;
+        QStringList macs = seen.value(keys.at(i));
         macs.removeDuplicates();
         if (macs.isEmpty())
             continue;
-        addConflictDevice(key, device.did);
-        setLanConflictList(key, macs);
+        addConflictDevice(keys.at(i), device.did);
+        setLanConflictList(keys.at(i), macs);
     }
 }
 

@@ -90,7 +90,7 @@ private:
     void removeConflictDevice(int did);
     void clearConflictIPMap();
     void checkConflictInDB(int did, const DeviceList &devices);
-    void checkConflictInLAN();
+    void checkConflictInLAN(const DeviceList &devices);
     void setLanConflictList(const QString &ip, const QStringList &macs);
     // The group of device: its id, then the other ids with its address key.
     void findSameIPDevices(const PTZDevice &device, const QList<int> &sameKey, QList<int> &out);

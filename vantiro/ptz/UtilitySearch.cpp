@@ -3,7 +3,6 @@
 #include "AppLog.h"
 #include "DiscoveryDatagram.h"
 #include "NetworkInterfaceMonitor.h"
-#include "Util.h"
 
 #include <QUdpSocket>
 
@@ -352,8 +351,9 @@ bool UtilitySearch::isValidItem(const UtilitySearchCamInfo &item)
         appLog(4, QStringLiteral("%1 ; error, ipAdr.size = 0").arg(where));
         return false;
     }
-    // The unspecified address as a whole: 10.0.0.0 or 100.0.0.0 are cameras.
-    if (item.ipAdr == QLatin1String("0.0.0.0") || Util::normalizeIP(item.ipAdr) == QLatin1String("0.0.0.0")) {
+    // The unspecified address as a whole (answers give dotted quads without
+    // leading zeros): 10.0.0.0 or 100.0.0.0 are cameras.
+    if (item.ipAdr == QLatin1String("0.0.0.0")) {
         appLog(4, QStringLiteral("%1 ; error, IP contains [%2]").arg(where, item.ipAdr));
         return false;
     }
