@@ -70,11 +70,17 @@ public:
     QAudioFormat outputFormat() const;
     int outputStarts() const { return startCount.load(); }
     AudioBufferHandler *getBufferHandler() { return &bufferHandler; }
-    // Bytes held, unread, and the read position of the playback buffer (-1
-    // each without one).
-    qint64 bufferSize() const;
-    qint64 bufferUnread() const;
-    qint64 bufferReadPos() const;
+    // The playback buffer's counters (all -1 without a buffer).
+    struct BufferCounters
+    {
+        qint64 held = -1;      // bytes held
+        qint64 readPos = -1;   // bytes of them already read by the output
+        qint64 totalRead = -1; // bytes the output has read from this buffer
+        int trims = -1;        // played data dropped by the trimming rule
+        int dropAlls = -1;     // everything dropped, too much unread
+        bool converting = false;
+    };
+    BufferCounters bufferCounters() const;
 
 public slots:
     // Builds the output for a source (manager's thread; the view's
@@ -103,7 +109,7 @@ private:
     AudioBufferHandler bufferHandler{&audioOutputEnable};
     QThread feedingThread;
     std::atomic<int> lastError{0};
-    QMutex formatMutex; // held while the output and its buffer are rebuilt or dropped
+    mutable QMutex formatMutex; // held while the output and its buffer are rebuilt or dropped
 
     // Manager's thread; guarded by formatMutex.
     QAudioFormat::SampleType outSampleType = QAudioFormat::SignedInt;

@@ -1,0 +1,36 @@
+#include "AudioDeviceUtil.h"
+
+bool AudioDeviceUtil::isUsable(const QAudioDeviceInfo &device)
+{
+    return !device.isNull() && !device.deviceName().isEmpty();
+}
+
+QList<QAudioDeviceInfo> AudioDeviceUtil::devices(QAudio::Mode mode)
+{
+    QList<QAudioDeviceInfo> usable;
+    const QList<QAudioDeviceInfo> listed = QAudioDeviceInfo::availableDevices(mode);
+    for (const QAudioDeviceInfo &device : listed) {
+        if (isUsable(device))
+            usable.append(device);
+    }
+    return usable;
+}
+
+QAudioDeviceInfo AudioDeviceUtil::defaultDevice(QAudio::Mode mode)
+{
+    const QAudioDeviceInfo qtDefault = mode == QAudio::AudioOutput ? QAudioDeviceInfo::defaultOutputDevice()
+                                                                   : QAudioDeviceInfo::defaultInputDevice();
+    if (isUsable(qtDefault))
+        return qtDefault;
+    const QList<QAudioDeviceInfo> listed = devices(mode);
+    for (const QAudioDeviceInfo &device : listed) {
+        if (device.deviceName() == QLatin1String("default"))
+            return device;
+    }
+    return listed.isEmpty() ? QAudioDeviceInfo() : listed.first();
+}
+
+bool AudioDeviceUtil::sameDevice(const QAudioDeviceInfo &a, const QAudioDeviceInfo &b)
+{
+    return isUsable(a) && isUsable(b) && a.deviceName() == b.deviceName() && a.realm() == b.realm();
+}
