@@ -32,6 +32,7 @@ const QSet<QString> &stringKeys()
         QStringLiteral("serial"),        QStringLiteral("account"),  QStringLiteral("password"),
         QStringLiteral("ndiCameraId"),   QStringLiteral("ndiGroup"), QStringLiteral("snapshot"),
         QStringLiteral("webuiSnapshot"), QStringLiteral("bareAuth"),
+        QStringLiteral("audioFile"),
     };
     return keys;
 }
@@ -238,6 +239,7 @@ bool CameraConfig::fromJson(const QJsonObject &o, int index, const QStringList &
     flag("authenticateByText", &c.authenticateByText);
     str("bareAuth", &c.bareAuth);
     flag("strictUpload", &c.strictUpload);
+    str("audioFile", &c.audioFile);
 
     if (QHostAddress(c.address).protocol() != QAbstractSocket::IPv4Protocol)
         return fail(QStringLiteral("\"address\" %1 is not an IPv4 address").arg(c.address));
@@ -330,6 +332,8 @@ QJsonObject CameraConfig::toJson() const
     o.insert(QStringLiteral("authenticateByText"), authenticateByText);
     o.insert(QStringLiteral("bareAuth"), bareAuth);
     o.insert(QStringLiteral("strictUpload"), strictUpload);
+    if (!audioFile.isEmpty())
+        o.insert(QStringLiteral("audioFile"), audioFile);
     QJsonArray faultArray;
     for (const HttpFault &f : faults)
         faultArray.append(f.toJson());

@@ -48,6 +48,7 @@ struct CameraConfig
     bool authenticateByText = false;              // webui log-in probe checks only the query password
     QString bareAuth = QStringLiteral("auto");    // "/": "required", "ifPresent" or "auto" (storks required)
     bool strictUpload = true;                     // uploads must be exactly one part without part headers
+    QString audioFile; // the samples of every valid WAV upload are appended here; empty: kept nowhere
 
     QList<HttpFault> faults;
     QStringList modules;        // protocol modules to start; empty: the registry's defaults

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "WavUploadInfo.h"
+
 // What a simulated camera was told to do, for assertions and the demo log.
 struct CameraEvents
 {
@@ -16,6 +18,7 @@ struct CameraEvents
         QByteArray sha256; // hex of the received part
         QByteArray data;   // the bytes (kept for the last few uploads only)
         QDateTime time;
+        WavUploadInfo wav; // "/uploadwav/" only: the header fields and whether the file is sound
     };
 
     int reboots = 0;

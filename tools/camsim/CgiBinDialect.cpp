@@ -56,7 +56,7 @@ CgiBinDialect::CgiBinDialect()
     addWithoutQuery("POST", "/system/", CgiAuth::Required,
                     [](SimCamera &cam, const HttpRequest &r, const Match &) { return upload(cam, r); });
     addWithoutQuery("POST", "/uploadwav/", CgiAuth::Required,
-                    [](SimCamera &cam, const HttpRequest &r, const Match &) { return upload(cam, r); });
+                    [](SimCamera &cam, const HttpRequest &r, const Match &) { return uploadWav(cam, r); });
     add("GET", "/cgi-bin", literal("OnePush=_"), CgiAuth::Required,
         [](SimCamera &cam, const HttpRequest &, const Match &) {
             cam.updateEvents([](CameraEvents &e) { ++e.recordingStarts; });

@@ -1,6 +1,9 @@
 #include "CgiDialect.h"
 
 #include "SimCamera.h"
+#include "WavUploadInfo.h"
+
+#include <QFile>
 
 const CgiRoute *CgiDialect::find(const HttpRequest &request, QRegularExpressionMatch *match) const
 {
@@ -79,6 +82,24 @@ HttpResponse CgiDialect::upload(SimCamera &camera, const HttpRequest &request)
         return HttpResponse::badRequest("the part must carry no part headers");
     camera.noteUpload(request.path, request.parts.first().body);
     return ok();
+}
+
+HttpResponse CgiDialect::uploadWav(SimCamera &camera, const HttpRequest &request)
+{
+    const HttpResponse answer = upload(camera, request);
+    if (request.parts.size() != 1 || answer.status != 200)
+        return answer;
+    const QByteArray &file = request.parts.first().body;
+    const WavUploadInfo wav = WavUploadInfo::parse(file);
+    if (!wav.valid)
+        return HttpResponse::badRequest("not a WAV file a camera can play: " + wav.error.toUtf8());
+    const QString path = camera.config().audioFile;
+    if (!path.isEmpty()) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(WavUploadInfo::samples(file, wav)) < 0)
+            return HttpResponse::text("cannot store the sound\r\n", 500);
+    }
+    return answer;
 }
 
 HttpResponse CgiDialect::snapshot(SimCamera &camera)

@@ -52,6 +52,10 @@ public:
     // Answers shared by the dialects.
     static HttpResponse ok();
     static HttpResponse upload(SimCamera &camera, const HttpRequest &request);
+    // An audio upload: recorded like any upload; a file that is not a sound
+    // WAV is refused (400), the samples of a valid one go to the camera's
+    // audioFile when it has one.
+    static HttpResponse uploadWav(SimCamera &camera, const HttpRequest &request);
     static HttpResponse snapshot(SimCamera &camera);
     static HttpResponse reboot(SimCamera &camera);
     static HttpResponse factoryReset(SimCamera &camera);

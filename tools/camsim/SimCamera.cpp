@@ -108,6 +108,8 @@ void SimCamera::noteUpload(const QString &target, const QByteArray &data)
     upload.sha256 = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
     upload.data = data;
     upload.time = QDateTime::currentDateTime();
+    if (target == QLatin1String("/uploadwav/"))
+        upload.wav = WavUploadInfo::parse(data);
     QMutexLocker lock(&mutex);
     eventLog.uploads.append(upload);
     for (int i = 0; i < eventLog.uploads.size() - keptUploadData; ++i)

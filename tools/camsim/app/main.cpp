@@ -51,6 +51,8 @@ Camera keys (JSON file or --camera key=value,...):
   snapshot (JPEG file; default: a generated picture), webuiSnapshot (v1|v2),
   authenticateByText (webui log-in probe checks the query password only),
   bareAuth (auto|required|ifPresent: credentials on "/"), strictUpload,
+  audioFile (the samples of every valid WAV sent to /uploadwav/ are appended
+  here; a WAV whose header does not match its data is refused with 400),
   faults ([...], JSON only), modules (list; --camera: a+b).
 
 Faults, per path (first match wins):
