@@ -45,12 +45,13 @@ function(braxel_add_library name)
 endfunction()
 
 # braxel_add_test(<tst_name> [SOURCES ...] [LIBS ...] [TIMEOUT s] [LABELS ...]
-#                 [NO_ISOLATION])
+#                 [NO_ISOLATION] [WRAPPER cmd args...])
 # One Qt Test program registered with CTest. It runs in a private network
 # namespace with its own temporary HOME and XDG folders (scripts/testenv).
-# SOURCES defaults to <tst_name>.cpp.
+# SOURCES defaults to <tst_name>.cpp. WRAPPER runs inside testenv, before the
+# program (e.g. scripts/audioenv pulse: a private sound server).
 function(braxel_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS;WRAPPER" ${ARGN})
     if(NOT T_SOURCES)
         set(T_SOURCES ${name}.cpp)
     endif()
@@ -61,7 +62,7 @@ function(braxel_add_test name)
     target_link_libraries(${name} PRIVATE braxel_test_common ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM braxel_test_pch)
     add_test(NAME ${name}
-        COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv
+        COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv ${T_WRAPPER}
                 $<TARGET_FILE:${name}> ${T_ARGS})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)

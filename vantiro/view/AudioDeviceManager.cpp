@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "AudioDeviceUtil.h"
 #include "AudioPlaybackBuffer.h"
+#include "AudioSampleConverter.h"
 
 #include <QAudioOutput>
 #include <QMetaObject>
@@ -100,9 +101,14 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
         appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat no audio output device ; inDid = %1").arg(inDid));
         dropOutputLocked();
     } else {
-        if (!device.isFormatSupported(audioFormat)) {
+        QAudioFormat chosen = audioFormat;
+        if (formatChooser)
+            chosen = formatChooser(device, audioFormat);
+        else if (!device.isFormatSupported(audioFormat))
+            chosen = device.nearestFormat(audioFormat);
+        if (!AudioSampleConverter::sameLayout(chosen, audioFormat) || chosen.codec() != audioFormat.codec()) {
             appLog(4, FormatNotSupportedText);
-            audioFormat = device.nearestFormat(audioFormat);
+            audioFormat = chosen;
         }
         auto newBuffer = std::make_unique<AudioPlaybackBuffer>(inFormat, audioFormat);
         if (!newBuffer->isValid()) {
@@ -128,6 +134,7 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
             outputExists = true;
             lastState = audioOutput->state();
             openedFormat = audioFormat;
+            openedDevice = device.deviceName();
         }
     }
     formatMutex.unlock();
@@ -148,6 +155,7 @@ void AudioDeviceManager::deleteOutputLocked()
     QMutexLocker check(&checkMutex);
     outputExists = false;
     lastState = QAudio::StoppedState;
+    openedDevice.clear();
 }
 
 void AudioDeviceManager::dropOutputLocked()
@@ -241,6 +249,18 @@ void AudioDeviceManager::handleDeviceChange()
     QMutexLocker lock(&formatMutex);
     appLog(4, QStringLiteral("AudioDeviceManager::handleDeviceChange delete audioOutput."));
     dropOutputLocked();
+}
+
+void AudioDeviceManager::setFormatChooser(const FormatChooser &chooser)
+{
+    QMutexLocker lock(&formatMutex);
+    formatChooser = chooser;
+}
+
+QString AudioDeviceManager::outputDeviceName() const
+{
+    QMutexLocker check(&checkMutex);
+    return openedDevice;
 }
 
 bool AudioDeviceManager::hasOutput() const

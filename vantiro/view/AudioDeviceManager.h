@@ -10,9 +10,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class AudioPlaybackBuffer;
+class QAudioDeviceInfo;
 class QAudioOutput;
 
 // Plays the audio of one source at a time (the selected camera or NDI source)
@@ -63,9 +65,16 @@ public:
     // Whether an output device of the default device's realm exists.
     bool findDefaultDevice();
 
+    // Picks the format the output is opened with for the source's format; by
+    // default the format itself when the device takes it, else the device's
+    // nearest. Tests set one that plays a device taking only some formats.
+    using FormatChooser = std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
+    void setFormatChooser(const FormatChooser &chooser);
+
     // For checks (any thread): whether an output exists, its state, the format
-    // it was opened with, and the playback buffer's counters.
+    // and device it was opened with, and the playback buffer's counters.
     bool hasOutput() const;
+    QString outputDeviceName() const;
     QAudio::State outputState() const;
     QAudioFormat outputFormat() const;
     int outputStarts() const { return startCount.load(); }
@@ -125,4 +134,6 @@ private:
     bool outputExists = false;
     QAudio::State lastState = QAudio::StoppedState;
     QAudioFormat openedFormat;
+    QString openedDevice;
+    FormatChooser formatChooser; // guarded by formatMutex
 };

@@ -1,6 +1,7 @@
 #include "AudioSampleConverter.h"
 
 #include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -139,6 +140,12 @@ bool AudioSampleConverter::setFormats(const QAudioFormat &in, const QAudioFormat
                                        layoutOf(in).format, in.sampleRate(), 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
+    // A mono source goes to every output channel at full level (not the -3 dB
+    // of a centre speaker spread over two).
+    if (rc >= 0 && context && in.channelCount() == 1 && out.channelCount() > 1) {
+        const std::vector<double> matrix(size_t(out.channelCount()), 1.0);
+        swr_set_matrix(context, matrix.data(), 1);
+    }
     if (rc < 0 || !context || swr_init(context) < 0) {
         freeContext();
         error = QStringLiteral("the resampler could not be set up");

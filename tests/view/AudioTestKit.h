@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+// Sound for the audio tests: tones to feed, the measure of how much of a
+// recording is one tone, and the private PulseAudio server's tools (parec to
+// record what a sink plays, pactl to add, remove and switch devices).
+namespace AudioTestKit {
+
+// Interleaved signed 16-bit little-endian samples of a sine tone, the same on
+// every channel, starting at frame startFrame (so blocks join without a click).
+QByteArray tone(double hz, int rate, int channels, int frames, double amplitude = 0.5, qint64 startFrame = 0);
+// One channel of interleaved 16-bit samples, as values in -1..1.
+QVector<double> channel(const QByteArray &s16, int channels, int index = 0);
+// How much of the signal's energy is at frequency hz (about 1 for a pure tone
+// of that frequency, about 0 for silence or another tone). Windows of `window`
+// samples; the frequency should be a whole number of cycles per window.
+double toneShare(const QVector<double> &x, int rate, double hz);
+// The number of consecutive windows of `window` samples in which the tone
+// holds more than `share` of the energy and the level is audible.
+int windowsWithTone(const QVector<double> &x, int rate, double hz, int window, double share = 0.5);
+double rms(const QVector<double> &x);
+// A WAV file of 48000 Hz mono 16-bit samples.
+QByteArray wavFile(const QByteArray &samples);
+
+// Runs pactl against the test's server; the output, or a null string when it failed.
+QString pactl(const QStringList &arguments);
+
+} // namespace AudioTestKit
+
+// Records a PulseAudio source (a sink's monitor) with parec, mono 16-bit.
+class PulseRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PulseRecorder(QObject *parent = nullptr);
+    ~PulseRecorder() override;
+
+    bool start(const QString &source, int rate = 48000);
+    void stop();
+    // Everything recorded so far, and forgetting it.
+    QByteArray data();
+    void clear();
+    qint64 size();
+
+private:
+    void readMore();
+
+    QProcess process;
+    QByteArray recorded;
+};
+
+// Plays samples into a PulseAudio sink with pacat (mono 16-bit), e.g. a tone
+// into the null sink so that its monitor, the default input, captures it.
+class PulsePlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PulsePlayer(QObject *parent = nullptr);
+    ~PulsePlayer() override;
+
+    bool start(const QString &sink, const QByteArray &samples, int rate = 48000);
+    void stop();
+
+private:
+    QProcess process;
+};
