@@ -88,16 +88,18 @@ QByteArray wavFile(const QByteArray &samples)
     return h + samples;
 }
 
-QString pactl(const QStringList &arguments)
+bool pactl(const QStringList &arguments, QString *output)
 {
     QProcess p;
     p.start(QStringLiteral("pactl"), arguments);
     if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("pactl %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
                  p.readAllStandardError().constData());
-        return QString();
+        return false;
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
 }
 
 } // namespace AudioTestKit
@@ -116,7 +118,7 @@ bool PulseRecorder::start(const QString &source, int rate)
 {
     process.start(QStringLiteral("parec"),
                   {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
+                   QStringLiteral("--channels=1"), QStringLiteral("--latency=4800"),
                    QStringLiteral("--device=%1").arg(source)});
     return process.waitForStarted(10000);
 }

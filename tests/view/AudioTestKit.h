@@ -30,8 +30,8 @@ double rms(const QVector<double> &x);
 // A WAV file of 48000 Hz mono 16-bit samples.
 QByteArray wavFile(const QByteArray &samples);
 
-// Runs pactl against the test's server; the output, or a null string when it failed.
-QString pactl(const QStringList &arguments);
+// Runs pactl against the test's server; false (with a warning) when it failed.
+bool pactl(const QStringList &arguments, QString *output = nullptr);
 
 } // namespace AudioTestKit
 
@@ -46,6 +46,7 @@ public:
 
     bool start(const QString &source, int rate = 48000);
     void stop();
+    bool isRunning() const { return process.state() == QProcess::Running; }
     // Everything recorded so far, and forgetting it.
     QByteArray data();
     void clear();

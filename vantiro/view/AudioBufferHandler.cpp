@@ -106,19 +106,19 @@ void AudioBufferHandler::startWriteDataLoop()
                 // Held under the buffer mutex, so setDevice cannot swap the
                 // buffer (and the source) under this block.
                 if (buffer->appendBlock(item->data, item->size)) {
-                    fedBlocks.fetch_add(1);
                     if (startPending.load() && --countDown <= 0) {
                         countDown = startCount;
                         startPending.store(false);
                         emit emitCountDownZero();
                     }
+                    fedBlocks.fetch_add(1);
                 } else {
-                    discardedBlocks.fetch_add(1);
                     appLog(4, QStringLiteral("AudioBufferHandler::startWriteDataLoop drop block ; did = %1, size = %2, "
                                              "not whole frames of %3 bytes")
                                   .arg(playingDid.load())
                                   .arg(item->size)
                                   .arg(buffer->inputFormat().bytesPerFrame()));
+                    discardedBlocks.fetch_add(1);
                 }
                 delete item;
                 fedOne = true;

@@ -8,6 +8,7 @@
 #include <QAudioOutput>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QPointer>
 
 namespace {
 const char *const FormatNotSupportedText =
@@ -123,7 +124,11 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
                               .arg(audioFormat.sampleSize()));
             }
             deleteOutputLocked();
+            watchThreadEnd();
             audioOutput = new QAudioOutput(device, audioFormat);
+            // The device's own buffer adds to the delay behind the picture;
+            // a sound server's default can hold two seconds.
+            audioOutput->setBufferSize(audioFormat.bytesForDuration(OutputBufferMs * 1000));
             connect(audioOutput, &QAudioOutput::stateChanged, this, &AudioDeviceManager::handleStateChanged);
             // The loop lets go of the old buffer before it is deleted.
             bufferHandler.setDevice(inDid, newBuffer.get());
@@ -140,6 +145,26 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
     formatMutex.unlock();
     appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat unlock"));
     return built;
+}
+
+void AudioDeviceManager::watchThreadEnd()
+{
+    // The output and its timers belong to the thread that built it: when that
+    // thread ends (the view quits it before deleting the manager), they are
+    // dropped there rather than from another thread later.
+    QThread *current = QThread::currentThread();
+    if (current == watchedThread)
+        return;
+    watchedThread = current;
+    connect(
+        current, &QThread::finished, this,
+        [this, current] {
+            if (QThread::currentThread() != current)
+                return;
+            QMutexLocker lock(&formatMutex);
+            dropOutputLocked();
+        },
+        Qt::DirectConnection);
 }
 
 void AudioDeviceManager::deleteOutputLocked()
@@ -201,7 +226,16 @@ void AudioDeviceManager::handleStateChanged(QAudio::State newState)
                                          "a fast enough rate.")
                               .arg(QStringLiteral("AudioDeviceManager::handleStateChanged")));
             }
-            audioOutput->stop();
+            // Stopped once this notice has gone out, so that listeners see
+            // the idle state before the stopped one.
+            QPointer<QAudioOutput> idleOutput(audioOutput);
+            QMetaObject::invokeMethod(
+                this,
+                [this, idleOutput] {
+                    if (idleOutput && idleOutput == audioOutput && idleOutput->state() == QAudio::IdleState)
+                        idleOutput->stop();
+                },
+                Qt::QueuedConnection);
         }
     }
     emit emitStateChanged(newState);

@@ -37,6 +37,8 @@ public:
     // Sources with more channels or a higher rate are refused.
     static constexpr int MaxChannels = 16;
     static constexpr int MaxSampleRate = 384000;
+    // What the output device itself buffers.
+    static constexpr int OutputBufferMs = 200;
 
     explicit AudioDeviceManager(QObject *parent = nullptr);
     ~AudioDeviceManager() override;
@@ -110,6 +112,7 @@ private slots:
     void handleCountDownZero();
 
 private:
+    void watchThreadEnd();
     // Caller holds formatMutex.
     void dropOutputLocked();
     void deleteOutputLocked();
@@ -136,4 +139,5 @@ private:
     QAudioFormat openedFormat;
     QString openedDevice;
     FormatChooser formatChooser; // guarded by formatMutex
+    QThread *watchedThread = nullptr; // manager's thread only
 };
