@@ -169,7 +169,9 @@ bool PulsePlayer::start(const QString &sink, const QByteArray &samples, int rate
     process.start(QStringLiteral("pacat"),
                   {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                    QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--channels=1"),
-                   QStringLiteral("--device=%1").arg(sink)});
+                   // A short latency keeps the sink rendering in short blocks,
+                   // so capture streams opened later get sound at once.
+                   QStringLiteral("--latency-msec=20"), QStringLiteral("--device=%1").arg(sink)});
     if (!process.waitForStarted(10000))
         return false;
     process.write(samples);

@@ -36,7 +36,8 @@ constexpr const char *kestrel[] = {"BX-K100", "BX-K110", "BX-K200", nullptr};
 // "Tracking Camera" is what a webui camera reports itself as when its own
 // model name is missing or belongs to another family, so it stays webui.
 constexpr const char *osprey[] = {"BX-O300", "BX-O310", "BX-O320", "Tracking Camera", nullptr};
-constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", nullptr};
+constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", "BX-H430", "BX-H440",
+                                 "BX-H450", "BX-H460", "BX-H470", nullptr};
 constexpr const char *falcon[] = {"BX-F500", "BX-F510", nullptr};
 constexpr const char *merlin[] = {"BX-M600", "BX-M610", nullptr};
 constexpr const char *plover[] = {"BX-P700", "BX-P710", nullptr};
@@ -52,6 +53,16 @@ constexpr std::array<Family, FamilyCount> families = {{
     {5, "PLOVER_MODEL", "pl60", DialectCgiBin, detail::plover},
     {6, "SWIFT_MODEL", "sw70", DialectCgiBin, detail::swift},
 }};
+
+// Models that take microphone audio from the program when they run the
+// firmware micSendingFirmware (compared exactly); every model of family 6
+// takes it whatever its firmware. All are cgi-bin models of family 2, whose
+// cameras the CGI pipeline uploads audio to.
+constexpr const char *micSendingSupportedModels[] = {"BX-H400", "BX-H410", "BX-H420", "BX-H430",
+                                                     "BX-H440", "BX-H450", "BX-H460", "BX-H470"};
+constexpr const char *micSendingFirmware = "0.0.0004.36";
+// The family whose models all take microphone audio.
+constexpr int micSendingFamily = 6;
 
 // A model name that belongs to no family (used by the simulator and tests).
 constexpr const char *unknownModelExample = "BX-Z990";

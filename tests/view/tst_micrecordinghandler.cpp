@@ -1,0 +1,429 @@
+// Microphone audio to a camera, through a private PulseAudio server
+// (scripts/audioenv pulse): a tone is played into the null sink, whose monitor
+// is the default input, and the handler sends what it captures as WAV files
+// through the real CGI pipeline to simulated cgi-bin cameras, which check every
+// header and keep the samples they received.
+
+#include "AudioTestKit.h"
+#include "CameraHttpServer.h"
+#include "CameraItem.h"
+#include "CgiUtil.h"
+#include "RecordingHandler.h"
+#include "SimCamera.h"
+#include "TemplateUtil.h"
+#include "TestLogCapture.h"
+#include "AppGlobals.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString family6Model = QString::fromLatin1(ModelFamilies::families[6].models[0]); // BX-S800
+const QString family2Model = QString::fromLatin1(ModelFamilies::micSendingSupportedModels[0]);
+const QString sink = QStringLiteral("braxel_null");
+
+PTZDevice deviceFor(const SimCamera &camera, const QString &firmware)
+{
+    const CameraConfig c = camera.config();
+    PTZDevice device;
+    device.did = c.address.section(QLatin1Char('.'), 3).toInt();
+    device.cameraName = c.name;
+    device.cameraIP = camera.http()->address().toString();
+    device.port = QString::number(camera.http()->port());
+    device.loginAccount = c.account;
+    device.password = c.password;
+    device.cameraModel = c.model;
+    device.firmwareVer = firmware;
+    device.status = 1;
+    return device;
+}
+
+// Capture streams the server has open (pactl list short source-outputs).
+int captureStreams()
+{
+    QString out;
+    if (!AudioTestKit::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out))
+        return -1;
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+}
+
+QList<CameraEvents::Upload> wavUploads(const SimCamera &camera)
+{
+    QList<CameraEvents::Upload> list;
+    for (const CameraEvents::Upload &u : camera.events().uploads) {
+        if (u.target == QLatin1String("/uploadwav/"))
+            list << u;
+    }
+    return list;
+}
+
+} // namespace
+
+class TstMicRecordingHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void wavHeader();
+    void toneToFamily6Camera();
+    void stopSendsLastFileThenStop();
+    void allowList_data();
+    void allowList();
+    void volumeIsApplied();
+    void otherCaptureFormatIsConverted();
+    void cameraRefusesUploads();
+    void deviceGoneWhileSending();
+
+private:
+    std::unique_ptr<SimCamera> startCamera(const QString &model, int index, const QString &audioFile = QString());
+    std::unique_ptr<CameraItem> itemFor(const SimCamera &camera, const QString &firmware = QStringLiteral("1.0.0"));
+    QByteArray received(const SimCamera &camera);
+    void startPlayer();
+
+    QTemporaryDir dir;
+    std::unique_ptr<TestLogCapture> logs;
+    std::unique_ptr<PulsePlayer> player;
+    std::unique_ptr<RecordingHandler> handler;
+};
+
+void TstMicRecordingHandler::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "run through scripts/audioenv pulse");
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("info")}));
+    startPlayer();
+}
+
+void TstMicRecordingHandler::cleanupTestCase()
+{
+    player.reset();
+}
+
+void TstMicRecordingHandler::startPlayer()
+{
+    // A 440 Hz tone plays into the null sink all along; its monitor is the
+    // default input. One player for the whole run: the first stream of the
+    // sink takes the server a second or two to start.
+    player = std::make_unique<PulsePlayer>();
+    QVERIFY(player->start(sink, AudioTestKit::tone(440, 48000, 1, 48000 * 150, 0.5)));
+    PulseRecorder probe;
+    QVERIFY(probe.start(sink + QStringLiteral(".monitor")));
+    QTRY_VERIFY_WITH_TIMEOUT(AudioTestKit::windowsWithTone(AudioTestKit::channel(probe.data(), 1), 48000, 440,
+                                                           4800) >= 1,
+                             15000);
+}
+
+void TstMicRecordingHandler::init()
+{
+    logs = std::make_unique<TestLogCapture>();
+    mainPageActive = true;
+    handler = std::make_unique<RecordingHandler>();
+    QVERIFY(handler->audioDeviceInfo);
+    QCOMPARE(handler->audioDeviceInfo->deviceName(), sink + QStringLiteral(".monitor"));
+    QCOMPARE(handler->systemMicName, sink + QStringLiteral(".monitor"));
+}
+
+void TstMicRecordingHandler::cleanup()
+{
+    handler.reset();
+    mainPageActive = false;
+    QVERIFY(!TemplateUtil<CgiUtil>::exists());
+    logs.reset();
+}
+
+std::unique_ptr<SimCamera> TstMicRecordingHandler::startCamera(const QString &model, int index, const QString &audioFile)
+{
+    CameraConfig config = CameraConfig::forModel(model, index);
+    config.fallbackPort = false;
+    config.audioFile = audioFile;
+    auto camera = std::make_unique<SimCamera>(config);
+    QString error;
+    if (!camera->start(&error)) {
+        qWarning("camera did not start: %s", qPrintable(error));
+        return nullptr;
+    }
+    return camera;
+}
+
+std::unique_ptr<CameraItem> TstMicRecordingHandler::itemFor(const SimCamera &camera, const QString &firmware)
+{
+    auto item = std::make_unique<CameraItem>();
+    item->device = deviceFor(camera, firmware);
+    item->updateModelFlags();
+    return item;
+}
+
+QByteArray TstMicRecordingHandler::received(const SimCamera &camera)
+{
+    QFile file(camera.config().audioFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TstMicRecordingHandler::wavHeader()
+{
+    const QByteArray samples = AudioTestKit::tone(440, 48000, 1, 24001);
+    const QByteArray wav = RecordingHandler::buildWav(samples.constData(), samples.size());
+    const uchar expected[44] = {'R', 'I', 'F', 'F', 0x66, 0xBB, 0x00, 0x00, 'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                ' ', 16,  0,    0,    0,    1,    0,    1,   0,   0x80, 0xBB, 0, 0, 0x00, 0x77,
+                                0x01, 0, 2,   0,    16,   0,    'd',  'a',  't', 'a',  0x42, 0xBB, 0x00, 0x00};
+    // 36 + 48002 = 0xBB66, 48000 = 0xBB80, 96000 = 0x17700, 48002 = 0xBB82 - see below
+    QByteArray header(reinterpret_cast<const char *>(expected), 44);
+    qToLittleEndian<quint32>(quint32(36 + samples.size()), header.data() + 4);
+    qToLittleEndian<quint32>(quint32(samples.size()), header.data() + 40);
+    QCOMPARE(wav.left(44), header);
+    QCOMPARE(wav.mid(44), samples);
+    QCOMPARE(RecordingHandler::buildWav(nullptr, 0).size(), 44);
+    QCOMPARE(qFromLittleEndian<quint32>(RecordingHandler::buildWav(nullptr, 0).constData() + 40), quint32(0));
+}
+
+void TstMicRecordingHandler::toneToFamily6Camera()
+{
+    auto camera = startCamera(family6Model, 1, dir.filePath(QStringLiteral("family6.pcm")));
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+
+    // Nothing is captured before sending starts.
+    QVERIFY(!handler->isCapturing());
+    QCOMPARE(captureStreams(), 0);
+
+    QVERIFY(handler->startSending(item.get()));
+    QVERIFY(handler->isSending());
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(captureStreams(), 1, 10000);
+    // Half-second files: about two a second.
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 5, 15000);
+
+    for (const CameraEvents::Upload &u : wavUploads(*camera)) {
+        QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
+        QCOMPARE(u.wav.riffSize, u.wav.dataSize + 36);
+        QCOMPARE(u.wav.fmtSize, quint32(16));
+        QCOMPARE(u.wav.audioFormat, quint16(1));
+        QCOMPARE(u.wav.channels, quint16(1));
+        QCOMPARE(u.wav.sampleRate, quint32(48000));
+        QCOMPARE(u.wav.byteRate, quint32(96000));
+        QCOMPARE(u.wav.blockAlign, quint16(2));
+        QCOMPARE(u.wav.bitsPerSample, quint16(16));
+        QVERIFY2(u.wav.dataSize > 48000 && u.wav.dataSize <= 96000, qPrintable(QString::number(u.wav.dataSize)));
+    }
+    // What the camera received is the tone.
+    const QVector<double> sound = AudioTestKit::channel(received(*camera), 1);
+    QVERIFY(sound.size() >= 5 * 24000);
+    QVERIFY2(AudioTestKit::windowsWithTone(sound, 48000, 440, 4800, 0.8) >= 20,
+             qPrintable(QString::number(AudioTestKit::windowsWithTone(sound, 48000, 440, 4800, 0.8))));
+    QVERIFY(logs->contains(QStringLiteral("RecordingHandler::createWavAndSending ; waveSize = ")));
+
+    handler->stopSending();
+    QVERIFY(!handler->isCapturing());
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(captureStreams(), 0, 10000);
+}
+
+void TstMicRecordingHandler::stopSendsLastFileThenStop()
+{
+    auto camera = startCamera(family6Model, 2);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+
+    // Stopped at once: nothing captured yet, so the last file is the header alone.
+    QVERIFY(handler->startSending(item.get()));
+    handler->stopSending();
+    QVERIFY(!handler->isSending());
+    QCOMPARE(handler->sentFiles(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), 1, 10000);
+    QCOMPARE(wavUploads(*camera).first().wav.dataSize, quint32(0));
+    QVERIFY(wavUploads(*camera).first().wav.valid);
+    QVERIFY(logs->contains(QStringLiteral("RecordingHandler::stopSending")));
+
+    // Stopped after some sound: the last file holds what was left, at most half a second.
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 3, 15000);
+    const int sent = handler->sentFiles();
+    handler->stopSending();
+    QCOMPARE(handler->sentFiles(), sent + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), sent + 1, 10000);
+    for (const CameraEvents::Upload &u : wavUploads(*camera))
+        QVERIFY(u.wav.valid && u.wav.dataSize <= 96000);
+
+    // Without a target, stopping sends nothing.
+    handler->stopSending();
+    QCOMPARE(handler->sentFiles(), sent + 1);
+}
+
+void TstMicRecordingHandler::allowList_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<bool>("allowed");
+    const QString fw = QString::fromLatin1(ModelFamilies::micSendingFirmware);
+    for (const char *name : ModelFamilies::micSendingSupportedModels)
+        QTest::addRow("%s with %s", name, qPrintable(fw)) << QString::fromLatin1(name) << fw << true;
+    QTest::newRow("listed model, other firmware") << family2Model << QStringLiteral("0.0.0004.37") << false;
+    QTest::newRow("listed model, no firmware") << family2Model << QString() << false;
+    QTest::newRow("listed model in lower case") << family2Model.toLower() << fw << false;
+    QTest::newRow("family 6, any firmware") << family6Model << QStringLiteral("9.9") << true;
+    QTest::newRow("family 6 in lower case") << family6Model.toLower() << QStringLiteral("1.0.0") << true;
+    QTest::newRow("other family 6 model") << QString::fromLatin1(ModelFamilies::families[6].models[2]) << QString()
+                                          << true;
+    QTest::newRow("storks model with the firmware")
+        << QString::fromLatin1(ModelFamilies::families[0].models[0]) << fw << false;
+}
+
+void TstMicRecordingHandler::allowList()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, firmware);
+    QFETCH(bool, allowed);
+    auto camera = startCamera(model, 3);
+    QVERIFY(camera);
+    auto item = itemFor(*camera, firmware);
+    CgiUtil *util = TemplateUtil<CgiUtil>::acquireInstantiate();
+
+    QCOMPARE(handler->startSending(item.get()), allowed);
+    QCOMPARE(handler->isSending(), allowed);
+    if (allowed) {
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 1, 10000);
+        handler->stopSending();
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    } else {
+        // Refused: no request was even queued, and nothing is captured.
+        QCOMPARE(util->registeredCount(), 0);
+        QVERIFY(!handler->isCapturing());
+        handler->stopSending();
+        QCOMPARE(handler->sentFiles(), 0);
+        QCOMPARE(util->registeredCount(), 0);
+    }
+    TemplateUtil<CgiUtil>::release(util);
+}
+
+void TstMicRecordingHandler::volumeIsApplied()
+{
+    auto camera = startCamera(family6Model, 4, dir.filePath(QStringLiteral("volume.pcm")));
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+
+    QCOMPARE(handler->volume, 99.0);
+    QCOMPARE(handler->inputVolume, convertMicVolume(99));
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 3, 15000);
+    QVERIFY(qAbs(handler->appliedInputVolume() - convertMicVolume(99)) < 0.01);
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    const double loud = AudioTestKit::rms(AudioTestKit::channel(received(*camera), 1).mid(24000));
+
+    // The percent chosen in the settings dialog reaches the capture.
+    QFile::remove(camera->config().audioFile);
+    handler->setVolume(30);
+    QCOMPARE(handler->volume, 30.0);
+    QVERIFY(handler->startSending(item.get()));
+    QVERIFY(qAbs(handler->appliedInputVolume() - convertMicVolume(30)) < 0.01);
+    QTRY_VERIFY_WITH_TIMEOUT(received(*camera).size() >= 3 * 48000, 15000);
+    handler->stopSending();
+    const double quiet = AudioTestKit::rms(AudioTestKit::channel(received(*camera), 1).mid(24000));
+    const double expected = convertMicVolume(30) / convertMicVolume(99);
+    QVERIFY2(loud > 0.3, qPrintable(QString::number(loud)));
+    QVERIFY2(quiet / loud > expected * 0.7 && quiet / loud < expected * 1.3,
+             qPrintable(QStringLiteral("%1 / %2, expected %3").arg(quiet).arg(loud).arg(expected)));
+
+    // A volume written by the main page applies with the next device.
+    handler->volume = 60;
+    handler->changeInputDevice(*handler->audioDeviceInfo);
+    QCOMPARE(handler->inputVolume, convertMicVolume(60));
+}
+
+void TstMicRecordingHandler::otherCaptureFormatIsConverted()
+{
+    // A microphone that only delivers 44100 Hz stereo float.
+    QAudioFormat only;
+    only.setSampleRate(44100);
+    only.setChannelCount(2);
+    only.setSampleSize(32);
+    only.setSampleType(QAudioFormat::Float);
+    only.setByteOrder(QAudioFormat::LittleEndian);
+    only.setCodec(QStringLiteral("audio/pcm"));
+    handler->setFormatChooser([only](const QAudioDeviceInfo &, const QAudioFormat &) { return only; });
+    handler->changeInputDevice(*handler->audioDeviceInfo);
+    QCOMPARE(handler->captureFormat(), only);
+    QVERIFY(logs->contains(QStringLiteral("RecordingHandler::initializeAudio Default format not supported - trying "
+                                          "to use nearest")));
+
+    auto camera = startCamera(family6Model, 5, dir.filePath(QStringLiteral("converted.pcm")));
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 4, 15000);
+    handler->stopSending();
+    for (const CameraEvents::Upload &u : wavUploads(*camera)) {
+        QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
+        QCOMPARE(u.wav.sampleRate, quint32(48000));
+        QCOMPARE(u.wav.channels, quint16(1));
+        QVERIFY(u.wav.dataSize <= 96000);
+    }
+    // Still 440 Hz: samples of 44100 Hz declared as 48000 Hz would sound at 479 Hz.
+    const QVector<double> sound = AudioTestKit::channel(received(*camera), 1);
+    QVERIFY(AudioTestKit::windowsWithTone(sound, 48000, 440, 4800, 0.8) >= 10);
+    QCOMPARE(AudioTestKit::windowsWithTone(sound, 48000, 479, 4800, 0.5), 0);
+}
+
+void TstMicRecordingHandler::cameraRefusesUploads()
+{
+    auto camera = startCamera(family6Model, 6, dir.filePath(QStringLiteral("refused.pcm")));
+    QVERIFY(camera);
+    HttpFault refuse;
+    refuse.path = QStringLiteral("/uploadwav/");
+    refuse.status = 503;
+    camera->http()->addFault(refuse);
+    auto item = itemFor(*camera);
+
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(handler->sentFiles() >= 3, 15000);
+    // Every file reached the camera and was turned away; the handler goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(camera->http()->requests().size() >= 4, 15000);
+    QVERIFY(handler->isCapturing());
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(wavUploads(*camera).size(), 0);
+    QCOMPARE(received(*camera), QByteArray());
+}
+
+void TstMicRecordingHandler::deviceGoneWhileSending()
+{
+    auto camera = startCamera(family6Model, 7);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 15000);
+
+    // The microphone disappears mid-stream; the main page then releases it.
+    player.reset();
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    QTest::qWait(300);
+    handler->releaseAudioInput();
+    QVERIFY(!handler->audioDeviceInfo);
+    QVERIFY(!handler->isCapturing());
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    for (const CameraEvents::Upload &u : wavUploads(*camera))
+        QVERIFY(u.wav.valid);
+
+    // Put the server back for the tests after this one.
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                 QStringLiteral("sink_name=") + sink}));
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-sink"), sink}));
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-source"), sink + QStringLiteral(".monitor")}));
+    startPlayer();
+}
+
+QTEST_MAIN(TstMicRecordingHandler)
+#include "tst_micrecordinghandler.moc"

@@ -1,0 +1,287 @@
+#include "RecordingHandler.h"
+
+#include "AppLog.h"
+#include "AudioDeviceUtil.h"
+#include "CameraItem.h"
+#include "CgiUtil.h"
+#include "ModelFamilies.h"
+#include "TemplateUtil.h"
+
+#include <QAudioInput>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+QAudioFormat wavFormat()
+{
+    QAudioFormat f;
+    f.setSampleRate(RecordingHandler::sampleRate);
+    f.setChannelCount(1);
+    f.setSampleSize(16);
+    f.setCodec(QStringLiteral("audio/pcm"));
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setSampleType(QAudioFormat::SignedInt);
+    return f;
+}
+
+// The most bytes taken from the device in one read.
+constexpr int MaxReadBytes = 4 * RecordingHandler::chunkBytes;
+
+} // namespace
+
+qreal convertMicVolume(int percent)
+{
+    return QAudio::convertVolume(percent / qreal(100.0), QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+}
+
+RecordingHandler::RecordingHandler(QObject *parent) : QObject(parent)
+{
+    cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    inputVolume = convertMicVolume(int(volume));
+    const QList<QAudioDeviceInfo> devices = AudioDeviceUtil::devices(QAudio::AudioInput);
+    appLog(7, QStringLiteral("%1 ; deviceList.size() %2")
+                  .arg(QStringLiteral("RecordingHandler::RecordingHandler"))
+                  .arg(devices.size()));
+    if (!devices.isEmpty())
+        initializeAudio(AudioDeviceUtil::defaultDevice(QAudio::AudioInput));
+    systemMicName = getDefaultInputDeviceName();
+    if (!audioDeviceInfo)
+        appLog(3, QStringLiteral("%1 ; audioDeviceInfo == nullptr error").arg(QStringLiteral("RecordingHandler::RecordingHandler")));
+}
+
+RecordingHandler::~RecordingHandler()
+{
+    dropInput();
+    audioDeviceInfo.reset();
+    TemplateUtil<CgiUtil>::release(cgiUtil);
+}
+
+QString RecordingHandler::getDefaultInputDeviceName()
+{
+    const QAudioDeviceInfo device = AudioDeviceUtil::defaultDevice(QAudio::AudioInput);
+    return device.isNull() ? QString() : device.deviceName();
+}
+
+bool RecordingHandler::isMicSendingSupported(const QString &model, const QString &firmware,
+                                             const QStringList &family6Models)
+{
+    for (const char *name : ModelFamilies::micSendingSupportedModels) {
+        if (model == QLatin1String(name) && firmware == QLatin1String(ModelFamilies::micSendingFirmware))
+            return true;
+    }
+    return !model.isEmpty() && family6Models.contains(model, Qt::CaseInsensitive);
+}
+
+QByteArray RecordingHandler::buildWav(const char *samples, int length)
+{
+    if (length < 0 || (length > 0 && !samples))
+        length = 0;
+    QByteArray file(WavHeaderSize, '\0');
+    char *h = file.data();
+    const quint16 channels = 1;
+    const quint16 blockAlign = channels * 2;
+    std::memcpy(h, "RIFF", 4);
+    qToLittleEndian<quint32>(quint32(36 + length), h + 4);
+    std::memcpy(h + 8, "WAVE", 4);
+    std::memcpy(h + 12, "fmt ", 4);
+    qToLittleEndian<quint32>(16, h + 16);
+    qToLittleEndian<quint16>(1, h + 20);
+    qToLittleEndian<quint16>(channels, h + 22);
+    qToLittleEndian<quint32>(sampleRate, h + 24);
+    qToLittleEndian<quint32>(quint32(sampleRate) * blockAlign, h + 28);
+    qToLittleEndian<quint16>(blockAlign, h + 32);
+    qToLittleEndian<quint16>(16, h + 34);
+    std::memcpy(h + 36, "data", 4);
+    qToLittleEndian<quint32>(quint32(length), h + 40);
+    if (length > 0)
+        file.append(samples, length);
+    return file;
+}
+
+bool RecordingHandler::isCapturing() const
+{
+    return audioInput && captureDevice
+        && (audioInput->state() == QAudio::ActiveState || audioInput->state() == QAudio::IdleState);
+}
+
+qreal RecordingHandler::appliedInputVolume() const
+{
+    return audioInput ? audioInput->volume() : -1;
+}
+
+void RecordingHandler::initializeAudio(const QAudioDeviceInfo &device)
+{
+    const QString caller = QStringLiteral("RecordingHandler::initializeAudio");
+    if (AudioDeviceUtil::devices(QAudio::AudioInput).isEmpty() || !AudioDeviceUtil::isUsable(device)) {
+        audioDeviceInfo.reset();
+        appLog(7, QStringLiteral("%1 ; deviceList.size = 0 ; return").arg(caller));
+        return;
+    }
+    audioDeviceInfo = std::make_unique<QAudioDeviceInfo>(device);
+    appLog(7, QStringLiteral("%1 ; audioDeviceInfo = %2").arg(caller, device.deviceName()));
+    appLog(7, QStringLiteral("%1 ; systemMicName = %2").arg(caller, systemMicName));
+
+    QAudioFormat format = wavFormat();
+    if (formatChooser)
+        format = formatChooser(device, format);
+    else if (!device.isFormatSupported(format))
+        format = device.nearestFormat(format);
+    if (!AudioSampleConverter::sameLayout(format, wavFormat()))
+        appLog(3, QStringLiteral("%1 Default format not supported - trying to use nearest").arg(caller));
+    if (!converter.setFormats(format, wavFormat())) {
+        appLog(3, QStringLiteral("%1 ; cannot convert the device's format: %2").arg(caller, converter.errorText()));
+        dropInput();
+        return;
+    }
+    dropInput();
+    inputFormat = format;
+    audioInput = new QAudioInput(device, format, this);
+    connect(audioInput, &QAudioInput::stateChanged, this, &RecordingHandler::handleStateChanged);
+    appLog(7, QStringLiteral("%1 ; m_audioInput->volume() = %2").arg(caller).arg(audioInput->volume()));
+    // The percent last chosen, not only the one the handler started with.
+    inputVolume = convertMicVolume(int(volume));
+    audioInput->setVolume(inputVolume);
+    pcmBuffer.clear();
+    pendingRaw.clear();
+    // Capture itself starts with sending (startSending).
+    if (targetCamera)
+        startSending(targetCamera.data());
+}
+
+bool RecordingHandler::startSending(CameraItem *camera)
+{
+    if (!camera)
+        return false;
+    const PTZDevice &device = camera->device;
+    if (!isMicSendingSupported(device.cameraModel, device.firmwareVer,
+                               camera->getSupportModelList(ModelFamilies::micSendingFamily))) {
+        appLog(7, QStringLiteral("%1 ; model %2 firmware %3 does not take microphone audio")
+                      .arg(QStringLiteral("RecordingHandler::startSending"), device.cameraModel, device.firmwareVer));
+        return false;
+    }
+    const bool newTarget = targetCamera != camera;
+    targetCamera = camera;
+    if (newTarget)
+        cgiUtil->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
+    if (audioInput && !isCapturing()) {
+        pcmBuffer.clear();
+        pendingRaw.clear();
+        captureDevice = audioInput->start();
+        if (captureDevice) {
+            readyReadConnection =
+                connect(captureDevice, &QIODevice::readyRead, this, &RecordingHandler::handleAudioReady);
+        } else {
+            appLog(3, QStringLiteral("%1 ; the audio input did not start, error %2")
+                          .arg(QStringLiteral("RecordingHandler::startSending"))
+                          .arg(int(audioInput->error())));
+        }
+    }
+    return true;
+}
+
+void RecordingHandler::stopSending()
+{
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("RecordingHandler::stopSending")));
+    // What the device still holds belongs to this message.
+    if (isCapturing())
+        handleAudioReady();
+    stopCapture();
+    if (targetCamera) {
+        createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
+        cgiUtil->sendCgiRequest(CGI_STOP_RECORDING_DATA, targetCamera->device, false);
+    }
+    pcmBuffer.clear();
+    pendingRaw.clear();
+    targetCamera.clear();
+}
+
+void RecordingHandler::stopCapture()
+{
+    if (readyReadConnection)
+        disconnect(readyReadConnection);
+    readyReadConnection = QMetaObject::Connection();
+    if (audioInput)
+        audioInput->stop();
+    captureDevice = nullptr;
+}
+
+void RecordingHandler::dropInput()
+{
+    stopCapture();
+    if (audioInput) {
+        disconnect(audioInput, nullptr, this, nullptr);
+        delete audioInput;
+        audioInput = nullptr;
+    }
+}
+
+void RecordingHandler::releaseAudioInput()
+{
+    dropInput();
+    audioDeviceInfo.reset();
+}
+
+void RecordingHandler::changeInputDevice(QAudioDeviceInfo device)
+{
+    releaseAudioInput();
+    initializeAudio(device);
+}
+
+void RecordingHandler::setVolume(double percent)
+{
+    volume = qBound(0.0, percent, 100.0);
+    inputVolume = convertMicVolume(int(volume));
+    if (audioInput)
+        audioInput->setVolume(inputVolume);
+}
+
+void RecordingHandler::handleStateChanged(QAudio::State state)
+{
+    Q_UNUSED(state);
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("RecordingHandler::handleStateChanged")));
+}
+
+void RecordingHandler::handleAudioReady()
+{
+    if (!audioInput || !captureDevice)
+        return;
+    // Bounded reads: some back ends fail on an unbounded readAll().
+    qint64 ready = audioInput->bytesReady();
+    if (ready <= 0)
+        ready = captureDevice->bytesAvailable();
+    const int n = int(qBound<qint64>(inputFormat.bytesPerFrame(), ready > 0 ? ready : 4096, MaxReadBytes));
+    QByteArray bytes(n, Qt::Uninitialized);
+    const qint64 got = captureDevice->read(bytes.data(), n);
+    if (got <= 0)
+        return;
+    bytes.resize(int(got));
+    takeCaptured(bytes);
+}
+
+void RecordingHandler::takeCaptured(const QByteArray &bytes)
+{
+    pendingRaw.append(bytes);
+    const int frameBytes = inputFormat.bytesPerFrame();
+    const int whole = frameBytes > 0 ? pendingRaw.size() / frameBytes * frameBytes : 0;
+    if (whole <= 0)
+        return;
+    pcmBuffer.append(converter.convert(pendingRaw.constData(), whole));
+    pendingRaw.remove(0, whole);
+    if (pcmBuffer.size() > chunkBytes) {
+        createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
+        pcmBuffer.clear();
+    }
+}
+
+void RecordingHandler::createWavAndSending(const char *samples, int length)
+{
+    if (!targetCamera)
+        return;
+    const QByteArray wav = buildWav(samples, length);
+    appLog(7, QStringLiteral("%1 ; waveSize = %2").arg(QStringLiteral("RecordingHandler::createWavAndSending")).arg(wav.size()));
+    cgiUtil->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, targetCamera->device, wav.constData(), wav.size(),
+                                    false);
+    ++wavFilesSent;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "AudioSampleConverter.h"
+
+#include <QAudio>
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CameraItem;
+class CgiUtil;
+class PTZDevice;
+class QAudioInput;
+class QIODevice;
+
+// QAudio's conversion of a percent from the logarithmic (slider) scale to the
+// linear volume of an audio input.
+qreal convertMicVolume(int percent);
+
+// Sends the PC's microphone to a camera's loudspeaker: while a camera is the
+// target, captured sound goes out as half-second WAV files (48000 Hz mono
+// 16-bit) over the camera's CGI interface. The microphone is captured only
+// while sending; sound the device delivers in another format is converted
+// first, so every header matches its data. Lives on the GUI thread; the CGI
+// pipeline sends on threads of its own.
+class RecordingHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int sampleRate = 48000;
+    static constexpr int chunkBytes = 48000; // half a second of the WAV format
+    static constexpr int WavHeaderSize = 44;
+
+    explicit RecordingHandler(QObject *parent = nullptr);
+    ~RecordingHandler() override;
+
+    // False for no camera and for a camera that may not receive microphone
+    // audio; otherwise the camera becomes the target, is told to start, and
+    // capture starts.
+    bool startSending(CameraItem *camera);
+    // Sends what is buffered as a last file (header only when nothing is),
+    // tells the camera to stop, stops capturing and forgets the target.
+    void stopSending();
+    // Stops and drops the audio input and forgets the current device.
+    void releaseAudioInput();
+    void changeInputDevice(QAudioDeviceInfo device);
+    // The percent chosen in the settings dialog, applied to the capture at once.
+    void setVolume(double percent);
+    // Picks the capture format for the wanted one (48000 Hz mono 16-bit); by
+    // default the wanted one when the device takes it, else the device's
+    // nearest. Tests set one that plays a device taking only some formats;
+    // it applies from the next device change.
+    using FormatChooser = std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
+    void setFormatChooser(const FormatChooser &chooser) { formatChooser = chooser; }
+
+    // The name of the system's default capture device; empty without one.
+    static QString getDefaultInputDeviceName();
+    // Whether a camera model and firmware may receive microphone audio;
+    // family6Models is the program's list of family 6 (compared without case).
+    static bool isMicSendingSupported(const QString &model, const QString &firmware,
+                                      const QStringList &family6Models);
+    // The WAV file sent for `length` bytes of 48000 Hz mono 16-bit samples.
+    static QByteArray buildWav(const char *samples, int length);
+
+    bool isSending() const { return !targetCamera.isNull(); }
+    bool isCapturing() const;
+    // For checks: the files handed to the CGI pipeline, the capture format,
+    // and the volume applied to the input (-1 without an input).
+    int sentFiles() const { return wavFilesSent; }
+    QAudioFormat captureFormat() const { return inputFormat; }
+    qreal appliedInputVolume() const;
+
+    // The current input device (null when the PC has none), the system's
+    // default capture device name, the percent last chosen in the settings
+    // dialog, and the name under which the default device may appear; the
+    // main page reads and writes them.
+    std::unique_ptr<QAudioDeviceInfo> audioDeviceInfo;
+    QString systemMicName;
+    double volume = 99;
+    qreal inputVolume = 0;
+    const QString defaultInputDevice = QStringLiteral("Default Input Device");
+
+private slots:
+    void handleAudioReady();
+    void handleStateChanged(QAudio::State state);
+
+private:
+    void initializeAudio(const QAudioDeviceInfo &device);
+    void createWavAndSending(const char *samples, int length);
+    // Turns captured bytes into 48000 Hz mono 16-bit samples and sends each
+    // half second that is complete.
+    void takeCaptured(const QByteArray &bytes);
+    void stopCapture();
+    void dropInput();
+
+    CgiUtil *cgiUtil = nullptr;
+    QByteArray pcmBuffer;        // 48000 Hz mono 16-bit samples not yet sent
+    QByteArray pendingRaw;       // captured bytes short of a whole frame
+    QPointer<CameraItem> targetCamera;
+    QIODevice *captureDevice = nullptr; // owned by the audio input
+    QMetaObject::Connection readyReadConnection;
+    QAudioInput *audioInput = nullptr;
+    QAudioFormat inputFormat;
+    AudioSampleConverter converter;
+    FormatChooser formatChooser;
+    int wavFilesSent = 0;
+};
