@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -13,6 +14,13 @@
 // recording is one tone, and the private PulseAudio server's tools (parec to
 // record what a sink plays, pactl to add, remove and switch devices).
 namespace AudioTestKit {
+
+// The form loader loads Qt's Designer plug-ins, among them the web view's,
+// which wants shared OpenGL contexts set before the application object.
+inline const bool sharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
 
 // Interleaved signed 16-bit little-endian samples of a sine tone, the same on
 // every channel, starting at frame startFrame (so blocks join without a click).
