@@ -117,6 +117,7 @@ void RecordSettingDialog::initializeAudio(const QAudioDeviceInfo &deviceInfo)
     }
     audioInfo = std::make_unique<AudioInfo>(format);
     connect(audioInfo.get(), &AudioInfo::update, this, [this] {
+        ++levelUpdates;
         if (audioInfo && canvas)
             canvas->setLevel(audioInfo->level());
     });

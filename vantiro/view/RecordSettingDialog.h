@@ -38,6 +38,7 @@ public:
     // sink's level.
     qreal previewInputVolume() const;
     double previewLevel() const;
+    int previewUpdates() const { return levelUpdates; }
 
     // The device and volume chosen; read by the main page after exec.
     QAudioDeviceInfo device;
@@ -66,4 +67,5 @@ private:
     QLabel *label_2 = nullptr;
     QSlider *volumeSlider = nullptr;
     QMetaObject::Connection activatedConnection;
+    int levelUpdates = 0;
 };
