@@ -31,7 +31,8 @@ namespace {
 // CPU seconds used so far by the process's thread of that name (/proc).
 double threadCpuSeconds(const QString &name)
 {
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &tid : tasks) {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toUtf8())
@@ -80,7 +81,8 @@ double measure(Mode mode, double seconds, bool *ok)
         manager->setAudioOutputEnable(mode == Mode::Playing);
         bool built = false;
         QMetaObject::invokeMethod(
-            manager, [&] { built = manager->setAudioFormat(1, 48000, 2, 1024); }, Qt::BlockingQueuedConnection);
+            manager, [&] { built = manager->setAudioFormat(1, 48000, 2, 1024); },
+            Qt::BlockingQueuedConnection);
         *ok = built;
     }
     const QByteArray block = aacBlock();

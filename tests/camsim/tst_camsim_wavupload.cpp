@@ -3,9 +3,9 @@
 // upload, refuses files it could not play, and appends the samples of valid
 // ones to its audio file.
 
+#include "CameraHttpServer.h"
 #include "HttpTestClient.h"
 #include "SimCamera.h"
-#include "CameraHttpServer.h"
 #include "WavUploadInfo.h"
 
 #include <QFile>
@@ -71,7 +71,8 @@ private:
 
 void TstCamsimWavUpload::init()
 {
-    CameraConfig config = CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 1);
+    CameraConfig config =
+        CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 1);
     config.password = password;
     config.fallbackPort = false;
     config.audioFile = dir.filePath(QStringLiteral("received.pcm"));
@@ -141,8 +142,8 @@ void TstCamsimWavUpload::headerCheck_data()
     QTest::newRow("byte rate of 44100 Hz")
         << changed([](QByteArray &f) { qToLittleEndian<quint32>(88200, f.data() + 28); }) << false
         << QStringLiteral("byte rate");
-    QTest::newRow("odd number of sample bytes") << wavFile(samplesOf(1001, 2)) << false
-                                                << QStringLiteral("whole frames");
+    QTest::newRow("odd number of sample bytes")
+        << wavFile(samplesOf(1001, 2)) << false << QStringLiteral("whole frames");
 }
 
 void TstCamsimWavUpload::headerCheck()

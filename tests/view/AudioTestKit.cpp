@@ -117,9 +117,9 @@ PulseRecorder::~PulseRecorder()
 bool PulseRecorder::start(const QString &source, int rate)
 {
     process.start(QStringLiteral("parec"),
-                  {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                   QStringLiteral("--channels=1"), QStringLiteral("--latency=4800"),
-                   QStringLiteral("--device=%1").arg(source)});
+                  {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                   QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--channels=1"),
+                   QStringLiteral("--latency=4800"), QStringLiteral("--device=%1").arg(source)});
     return process.waitForStarted(10000);
 }
 

@@ -61,7 +61,8 @@ void TstAudioAlsa::captureRunsOnTheNullDevice()
 {
     mainPageActive = true;
     {
-        CameraConfig config = CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[1]), 1);
+        CameraConfig config =
+            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[1]), 1);
         config.fallbackPort = false;
         SimCamera camera(config);
         QString error;

@@ -53,7 +53,8 @@ private:
     // Queues blocks of a tone for did; returns how many were accepted.
     int push(int did, double hz, int blocks, int channels = Channels, int rate = Rate);
     // Feeds a tone in real time (a little ahead) until `until` holds or 15 s pass.
-    bool feedUntil(int did, double hz, const std::function<bool()> &until, int channels = Channels, int rate = Rate);
+    bool feedUntil(int did, double hz, const std::function<bool()> &until, int channels = Channels,
+                   int rate = Rate);
     // Runs everything already queued to the manager's thread.
     void flushManagerThread();
     void restartMainRecorder();
@@ -89,7 +90,8 @@ void TstAudioDeviceManager::init()
 {
     logs = std::make_unique<TestLogCapture>();
     // The server as scripts/audioenv left it: one null sink, the default.
-    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), mainSink, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), mainSink,
+                              10000);
     audioThread = std::make_unique<QThread>();
     manager = std::make_unique<AudioDeviceManager>();
     manager->moveToThread(audioThread.get());
@@ -142,12 +144,14 @@ int TstAudioDeviceManager::push(int did, double hz, int blocks, int channels, in
     for (int i = 0; i < blocks; ++i) {
         const QByteArray block = AudioTestKit::tone(hz, rate, channels, Frames, 0.5, frame);
         frame += Frames;
-        accepted += manager->appendAudioData(did, AudioDataItem::copyOf(block.constData(), block.size())) ? 1 : 0;
+        accepted +=
+            manager->appendAudioData(did, AudioDataItem::copyOf(block.constData(), block.size())) ? 1 : 0;
     }
     return accepted;
 }
 
-bool TstAudioDeviceManager::feedUntil(int did, double hz, const std::function<bool()> &until, int channels, int rate)
+bool TstAudioDeviceManager::feedUntil(int did, double hz, const std::function<bool()> &until, int channels,
+                                      int rate)
 {
     QElapsedTimer clock;
     clock.start();
@@ -173,7 +177,8 @@ void TstAudioDeviceManager::restartMainRecorder()
 
 void TstAudioDeviceManager::flushManagerThread()
 {
-    QMetaObject::invokeMethod(manager.get(), [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        manager.get(), [] {}, Qt::BlockingQueuedConnection);
 }
 
 int TstAudioDeviceManager::toneWindows(double hz, double share)
@@ -188,8 +193,9 @@ void TstAudioDeviceManager::toneRoutedAndUnmuted()
     QCOMPARE(manager->getCurrentDevice(), 7);
     QVERIFY(manager->hasOutput());
     QCOMPARE(manager->outputDeviceName(), mainSink);
-    QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::setAudioFormat lock ; inDid = 7, input_sample_rate = "
-                                          "48000, input_channels = 2 , input_frame_size = 1024")));
+    QVERIFY(logs->contains(
+        QStringLiteral("AudioDeviceManager::setAudioFormat lock ; inDid = 7, input_sample_rate = "
+                       "48000, input_channels = 2 , input_frame_size = 1024")));
 
     // Four blocks are not enough to start the output ...
     QCOMPARE(push(7, 440, 4), 4);
@@ -278,8 +284,9 @@ void TstAudioDeviceManager::underrunStopsAndRestarts()
     QVERIFY2(seen.contains(int(QAudio::IdleState)), qPrintable(QString::number(seen.size())));
     QCOMPARE(seen.last(), int(QAudio::StoppedState));
     QCOMPARE(manager->getLastError(), int(QAudio::UnderrunError));
-    QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::handleStateChanged QAudio::UnderrunError Audio data is "
-                                          "not being fed to the audio device at a fast enough rate.")));
+    QVERIFY(logs->contains(
+        QStringLiteral("AudioDeviceManager::handleStateChanged QAudio::UnderrunError Audio data is "
+                       "not being fed to the audio device at a fast enough rate.")));
     QTRY_VERIFY_WITH_TIMEOUT(manager->getBufferHandler()->isStartPending(), 10000);
 
     // It starts again after five new blocks, not before.
@@ -340,7 +347,8 @@ void TstAudioDeviceManager::blockOfPartFrames()
     QByteArray odd = AudioTestKit::tone(440, Rate, Channels, Frames).left(4095);
     QVERIFY(manager->appendAudioData(7, AudioDataItem::copyOf(odd.constData(), odd.size())));
     QTRY_COMPARE_WITH_TIMEOUT(manager->getBufferHandler()->discardedCount(), 1, 10000);
-    QVERIFY(logs->contains(QStringLiteral("AudioBufferHandler::startWriteDataLoop drop block ; did = 7, size = 4095")));
+    QVERIFY(logs->contains(
+        QStringLiteral("AudioBufferHandler::startWriteDataLoop drop block ; did = 7, size = 4095")));
     QCOMPARE(manager->bufferCounters().held, qint64(2 * 4096));
     QCOMPARE(manager->outputStarts(), 0);
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440) >= 5; }));
@@ -363,8 +371,9 @@ void TstAudioDeviceManager::nearestFormatIsConverted()
     manager->setFormatChooser([only](const QAudioDeviceInfo &, const QAudioFormat &) { return only; });
     manager->setAudioOutputEnable(true);
     QVERIFY(route(7));
-    QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::setAudioFormat audio error: raw audio format not "
-                                          "supported by backend, cannot play audio.")));
+    QVERIFY(
+        logs->contains(QStringLiteral("AudioDeviceManager::setAudioFormat audio error: raw audio format not "
+                                      "supported by backend, cannot play audio.")));
     QCOMPARE(manager->outputFormat(), only);
     QVERIFY(manager->bufferCounters().converting);
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440, 0.8) >= 5; }));
@@ -382,7 +391,8 @@ void TstAudioDeviceManager::defaultSinkChanged()
                                 &secondModule));
     secondModule = secondModule.trimmed();
     QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-sink"), secondSink}));
-    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), secondSink, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), secondSink,
+                              10000);
 
     // The output is not active (it waits for blocks): it is rebuilt on the new default.
     manager->handleDeviceChange();
@@ -408,7 +418,8 @@ void TstAudioDeviceManager::lastSinkRemovedWhilePlaying()
     push(7, 440, 10);
     manager->handleDeviceChange();
     QTRY_VERIFY_WITH_TIMEOUT(!manager->hasOutput(), 10000);
-    QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::findDefaultDevice , availableDevices = 0, return")));
+    QVERIFY(logs->contains(
+        QStringLiteral("AudioDeviceManager::findDefaultDevice , availableDevices = 0, return")));
     QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::handleDeviceChange delete audioOutput.")));
     QCOMPARE(manager->bufferCounters().held, qint64(-1));
     QCOMPARE(manager->getBufferHandler()->playingDevice(), -1);
@@ -421,9 +432,10 @@ void TstAudioDeviceManager::lastSinkRemovedWhilePlaying()
 
     // A device plugged in again does not bring the output back by itself ...
     QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                  QStringLiteral("sink_name=") + mainSink}));
+                                 QStringLiteral("sink_name=") + mainSink}));
     AudioTestKit::pactl({QStringLiteral("set-default-sink"), mainSink});
-    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), mainSink, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(AudioDeviceUtil::defaultDevice(QAudio::AudioOutput).deviceName(), mainSink,
+                              10000);
     manager->handleDeviceChange();
     flushManagerThread();
     QVERIFY(!manager->hasOutput());

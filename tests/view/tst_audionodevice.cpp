@@ -46,10 +46,12 @@ void TstAudioNoDevice::playbackWithoutOutput()
     AudioDeviceManager manager;
     manager.setAudioOutputEnable(true);
     QVERIFY(!manager.findDefaultDevice());
-    QVERIFY(logs.contains(QStringLiteral("AudioDeviceManager::findDefaultDevice , availableDevices = 0, return")));
+    QVERIFY(logs.contains(
+        QStringLiteral("AudioDeviceManager::findDefaultDevice , availableDevices = 0, return")));
 
     QVERIFY(!manager.setAudioFormat(7, 48000, 2, 1024));
-    QVERIFY(logs.contains(QStringLiteral("AudioDeviceManager::setAudioFormat no audio output device ; inDid = 7")));
+    QVERIFY(logs.contains(
+        QStringLiteral("AudioDeviceManager::setAudioFormat no audio output device ; inDid = 7")));
     QVERIFY(!manager.hasOutput());
     // The source stays routed: its blocks are taken and dropped, never kept.
     QCOMPARE(manager.getCurrentDevice(), 7);
@@ -70,7 +72,8 @@ void TstAudioNoDevice::microphoneWithoutInput()
     TestLogCapture logs;
     mainPageActive = true;
     {
-        CameraConfig config = CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 1);
+        CameraConfig config =
+            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 1);
         config.fallbackPort = false;
         SimCamera camera(config);
         QString error;
@@ -88,7 +91,8 @@ void TstAudioNoDevice::microphoneWithoutInput()
         QVERIFY(!handler.audioDeviceInfo);
         QVERIFY(handler.systemMicName.isEmpty());
         QCOMPARE(RecordingHandler::getDefaultInputDeviceName(), QString());
-        QVERIFY(logs.contains(QStringLiteral("RecordingHandler::RecordingHandler ; audioDeviceInfo == nullptr error")));
+        QVERIFY(logs.contains(
+            QStringLiteral("RecordingHandler::RecordingHandler ; audioDeviceInfo == nullptr error")));
         QCOMPARE(logs.levelOf(QStringLiteral("audioDeviceInfo == nullptr error")), 3);
 
         // Sending may start (the camera takes audio) but nothing is captured;
@@ -107,7 +111,8 @@ void TstAudioNoDevice::microphoneWithoutInput()
         // A device given that does not exist is not taken.
         handler.changeInputDevice(QAudioDeviceInfo());
         QVERIFY(!handler.audioDeviceInfo);
-        QVERIFY(logs.contains(QStringLiteral("RecordingHandler::initializeAudio ; deviceList.size = 0 ; return")));
+        QVERIFY(logs.contains(
+            QStringLiteral("RecordingHandler::initializeAudio ; deviceList.size = 0 ; return")));
         handler.setVolume(150);
         QCOMPARE(handler.volume, 100.0);
     }

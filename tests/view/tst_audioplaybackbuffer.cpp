@@ -10,7 +10,8 @@
 
 namespace {
 
-QAudioFormat pcm(int rate, int channels, int bits = 16, QAudioFormat::SampleType type = QAudioFormat::SignedInt,
+QAudioFormat pcm(int rate, int channels, int bits = 16,
+                 QAudioFormat::SampleType type = QAudioFormat::SignedInt,
                  QAudioFormat::Endian order = QAudioFormat::LittleEndian)
 {
     QAudioFormat f;
@@ -200,11 +201,11 @@ void TstAudioPlaybackBuffer::converterRoundTrip_data()
     QTest::newRow("8-bit signed") << pcm(48000, 1, 8, QAudioFormat::SignedInt) << 1.0 / 64;
     QTest::newRow("8-bit unsigned") << pcm(48000, 1, 8, QAudioFormat::UnSignedInt) << 1.0 / 64;
     QTest::newRow("16-bit unsigned") << pcm(48000, 1, 16, QAudioFormat::UnSignedInt) << 1.0 / 16384;
-    QTest::newRow("16-bit big-endian") << pcm(48000, 1, 16, QAudioFormat::SignedInt, QAudioFormat::BigEndian)
-                                       << 1.0 / 16384;
+    QTest::newRow("16-bit big-endian")
+        << pcm(48000, 1, 16, QAudioFormat::SignedInt, QAudioFormat::BigEndian) << 1.0 / 16384;
     QTest::newRow("32-bit signed") << pcm(48000, 1, 32) << 1.0 / 16384;
-    QTest::newRow("32-bit big-endian") << pcm(48000, 1, 32, QAudioFormat::SignedInt, QAudioFormat::BigEndian)
-                                       << 1.0 / 16384;
+    QTest::newRow("32-bit big-endian")
+        << pcm(48000, 1, 32, QAudioFormat::SignedInt, QAudioFormat::BigEndian) << 1.0 / 16384;
     QTest::newRow("float") << pcm(48000, 1, 32, QAudioFormat::Float) << 1.0 / 16384;
 }
 
@@ -224,7 +225,8 @@ void TstAudioPlaybackBuffer::converterRoundTrip()
     const QVector<double> a = AudioTestKit::channel(source, 1);
     const QVector<double> b = AudioTestKit::channel(result, 1);
     for (int i = 0; i < a.size(); ++i)
-        QVERIFY2(qAbs(a[i] - b[i]) <= tolerance, qPrintable(QStringLiteral("sample %1: %2 / %3").arg(i).arg(a[i]).arg(b[i])));
+        QVERIFY2(qAbs(a[i] - b[i]) <= tolerance,
+                 qPrintable(QStringLiteral("sample %1: %2 / %3").arg(i).arg(a[i]).arg(b[i])));
     // The converted samples themselves are of the format: the first peak of
     // the tone is positive and near full scale in that format's terms.
     if (via.sampleType() == QAudioFormat::UnSignedInt && via.sampleSize() == 8)

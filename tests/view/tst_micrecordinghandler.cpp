@@ -4,6 +4,7 @@
 // through the real CGI pipeline to simulated cgi-bin cameras, which check every
 // header and keep the samples they received.
 
+#include "AppGlobals.h"
 #include "AudioTestKit.h"
 #include "CameraHttpServer.h"
 #include "CameraItem.h"
@@ -12,7 +13,6 @@
 #include "SimCamera.h"
 #include "TemplateUtil.h"
 #include "TestLogCapture.h"
-#include "AppGlobals.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,7 +47,8 @@ PTZDevice deviceFor(const SimCamera &camera, const QString &firmware)
 int captureStreams()
 {
     QString out;
-    if (!AudioTestKit::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out))
+    if (!AudioTestKit::pactl(
+            {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out))
         return -1;
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
 }
@@ -85,8 +86,10 @@ private slots:
     void deviceGoneWhileSending();
 
 private:
-    std::unique_ptr<SimCamera> startCamera(const QString &model, int index, const QString &audioFile = QString());
-    std::unique_ptr<CameraItem> itemFor(const SimCamera &camera, const QString &firmware = QStringLiteral("1.0.0"));
+    std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
+                                           const QString &audioFile = QString());
+    std::unique_ptr<CameraItem> itemFor(const SimCamera &camera,
+                                        const QString &firmware = QStringLiteral("1.0.0"));
     QByteArray received(const SimCamera &camera);
     void startPlayer();
 
@@ -117,9 +120,8 @@ void TstMicRecordingHandler::startPlayer()
     QVERIFY(player->start(sink, AudioTestKit::tone(440, 48000, 1, 48000 * 150, 0.5)));
     PulseRecorder probe;
     QVERIFY(probe.start(sink + QStringLiteral(".monitor")));
-    QTRY_VERIFY_WITH_TIMEOUT(AudioTestKit::windowsWithTone(AudioTestKit::channel(probe.data(), 1), 48000, 440,
-                                                           4800) >= 1,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        AudioTestKit::windowsWithTone(AudioTestKit::channel(probe.data(), 1), 48000, 440, 4800) >= 1, 15000);
 }
 
 void TstMicRecordingHandler::init()
@@ -140,7 +142,8 @@ void TstMicRecordingHandler::cleanup()
     logs.reset();
 }
 
-std::unique_ptr<SimCamera> TstMicRecordingHandler::startCamera(const QString &model, int index, const QString &audioFile)
+std::unique_ptr<SimCamera> TstMicRecordingHandler::startCamera(const QString &model, int index,
+                                                            const QString &audioFile)
 {
     CameraConfig config = CameraConfig::forModel(model, index);
     config.fallbackPort = false;
@@ -172,13 +175,13 @@ void TstMicRecordingHandler::wavHeader()
 {
     const QByteArray samples = AudioTestKit::tone(440, 48000, 1, 24001);
     const QByteArray wav = RecordingHandler::buildWav(samples.constData(), samples.size());
-    const uchar expected[44] = {'R', 'I', 'F', 'F', 0x66, 0xBB, 0x00, 0x00, 'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                ' ', 16,  0,    0,    0,    1,    0,    1,   0,   0x80, 0xBB, 0, 0, 0x00, 0x77,
-                                0x01, 0, 2,   0,    16,   0,    'd',  'a',  't', 'a',  0x42, 0xBB, 0x00, 0x00};
-    // 36 + 48002 = 0xBB66, 48000 = 0xBB80, 96000 = 0x17700, 48002 = 0xBB82 - see below
-    QByteArray header(reinterpret_cast<const char *>(expected), 44);
-    qToLittleEndian<quint32>(quint32(36 + samples.size()), header.data() + 4);
-    qToLittleEndian<quint32>(quint32(samples.size()), header.data() + 40);
+    // The header of the table, byte by byte, for 48002 bytes of samples:
+    // RIFF size 36 + 48002 = 0xBBA6, 48000 Hz = 0xBB80, 96000 bytes/s = 0x017700.
+    const uchar expected[44] = {'R', 'I', 'F',  'F',  0xA6, 0xBB, 0x00, 0x00, 'W',  'A',  'V',
+                                'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,    0,
+                                1,   0,   0x80, 0xBB, 0,    0,    0x00, 0x77, 0x01, 0,    2,
+                                0,   16,  0,    'd',  'a',  't',  'a',  0x82, 0xBB, 0x00, 0x00};
+    const QByteArray header(reinterpret_cast<const char *>(expected), 44);
     QCOMPARE(wav.left(44), header);
     QCOMPARE(wav.mid(44), samples);
     QCOMPARE(RecordingHandler::buildWav(nullptr, 0).size(), 44);
@@ -212,7 +215,8 @@ void TstMicRecordingHandler::toneToFamily6Camera()
         QCOMPARE(u.wav.byteRate, quint32(96000));
         QCOMPARE(u.wav.blockAlign, quint16(2));
         QCOMPARE(u.wav.bitsPerSample, quint16(16));
-        QVERIFY2(u.wav.dataSize > 48000 && u.wav.dataSize <= 96000, qPrintable(QString::number(u.wav.dataSize)));
+        QVERIFY2(u.wav.dataSize > 48000 && u.wav.dataSize <= 96000,
+                 qPrintable(QString::number(u.wav.dataSize)));
     }
     // What the camera received is the tone.
     const QVector<double> sound = AudioTestKit::channel(received(*camera), 1);
@@ -274,8 +278,8 @@ void TstMicRecordingHandler::allowList_data()
     QTest::newRow("listed model in lower case") << family2Model.toLower() << fw << false;
     QTest::newRow("family 6, any firmware") << family6Model << QStringLiteral("9.9") << true;
     QTest::newRow("family 6 in lower case") << family6Model.toLower() << QStringLiteral("1.0.0") << true;
-    QTest::newRow("other family 6 model") << QString::fromLatin1(ModelFamilies::families[6].models[2]) << QString()
-                                          << true;
+    QTest::newRow("other family 6 model")
+        << QString::fromLatin1(ModelFamilies::families[6].models[2]) << QString() << true;
     QTest::newRow("storks model with the firmware")
         << QString::fromLatin1(ModelFamilies::families[0].models[0]) << fw << false;
 }
@@ -355,8 +359,9 @@ void TstMicRecordingHandler::otherCaptureFormatIsConverted()
     handler->setFormatChooser([only](const QAudioDeviceInfo &, const QAudioFormat &) { return only; });
     handler->changeInputDevice(*handler->audioDeviceInfo);
     QCOMPARE(handler->captureFormat(), only);
-    QVERIFY(logs->contains(QStringLiteral("RecordingHandler::initializeAudio Default format not supported - trying "
-                                          "to use nearest")));
+    QVERIFY(logs->contains(
+        QStringLiteral("RecordingHandler::initializeAudio Default format not supported - trying "
+                       "to use nearest")));
 
     auto camera = startCamera(family6Model, 5, dir.filePath(QStringLiteral("converted.pcm")));
     QVERIFY(camera);

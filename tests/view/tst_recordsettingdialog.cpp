@@ -182,9 +182,11 @@ void TstRecordSettingDialog::forms()
     QCOMPARE(dialog.deviceCount, 2);
     QCOMPARE(dialog.device.deviceName(), mainMic);
     QCOMPARE(box->currentIndex(), 0);
-    QVERIFY(logs->contains(QStringLiteral("RecordSettingDialog::RecordSettingDialog ; use default initial!")));
-    QVERIFY(logs->contains(QStringLiteral("RecordSettingDialog::loadAudioDeviceComobList ; add in defaultDeviceInfo ")
-                           + mainMic + QStringLiteral(" default")));
+    QVERIFY(
+        logs->contains(QStringLiteral("RecordSettingDialog::RecordSettingDialog ; use default initial!")));
+    QVERIFY(logs->contains(
+        QStringLiteral("RecordSettingDialog::loadAudioDeviceComobList ; add in defaultDeviceInfo ") +
+        mainMic + QStringLiteral(" default")));
     QCOMPARE(dialog.volume, 40.0);
     QVERIFY(qAbs(dialog.previewInputVolume() - convertMicVolume(40)) < 0.01);
 }
@@ -210,7 +212,8 @@ void TstRecordSettingDialog::givenDeviceGone()
     RecordSettingDialog dialog(&current, 70);
     QCOMPARE(dialog.device.deviceName(), mainMic);
     QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("deviceBox"))->currentIndex(), 0);
-    QVERIFY(logs->contains(QStringLiteral("RecordSettingDialog::RecordSettingDialog ; use default initial!")));
+    QVERIFY(
+        logs->contains(QStringLiteral("RecordSettingDialog::RecordSettingDialog ; use default initial!")));
 }
 
 void TstRecordSettingDialog::previewHearsTheChosenDevice()
@@ -230,8 +233,8 @@ void TstRecordSettingDialog::previewHearsTheChosenDevice()
     box->setCurrentIndex(other);
     emit box->activated(other);
     QCOMPARE(dialog.device.deviceName(), otherMic);
-    QVERIFY(logs->contains(QStringLiteral("RecordSettingDialog::deviceChanged ; deviceInfo ") + otherMic
-                           + QStringLiteral(" realm default")));
+    QVERIFY(logs->contains(QStringLiteral("RecordSettingDialog::deviceChanged ; deviceInfo ") + otherMic +
+                           QStringLiteral(" realm default")));
     const int updates = dialog.previewUpdates();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.previewUpdates() > updates + 5, 15000);
     QCOMPARE(dialog.previewLevel(), 0.0);

@@ -31,8 +31,7 @@ const QSet<QString> &stringKeys()
         QStringLiteral("dialect"),       QStringLiteral("mac"),      QStringLiteral("firmware"),
         QStringLiteral("serial"),        QStringLiteral("account"),  QStringLiteral("password"),
         QStringLiteral("ndiCameraId"),   QStringLiteral("ndiGroup"), QStringLiteral("snapshot"),
-        QStringLiteral("webuiSnapshot"), QStringLiteral("bareAuth"),
-        QStringLiteral("audioFile"),
+        QStringLiteral("webuiSnapshot"), QStringLiteral("bareAuth"), QStringLiteral("audioFile"),
     };
     return keys;
 }

@@ -96,7 +96,8 @@ HttpResponse CgiDialect::uploadWav(SimCamera &camera, const HttpRequest &request
     const QString path = camera.config().audioFile;
     if (!path.isEmpty()) {
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(WavUploadInfo::samples(file, wav)) < 0)
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            out.write(WavUploadInfo::samples(file, wav)) < 0)
             return HttpResponse::text("cannot store the sound\r\n", 500);
     }
     return answer;

@@ -39,13 +39,14 @@ WavUploadInfo WavUploadInfo::parse(const QByteArray &file)
     else if (file.mid(36, 4) != "data")
         w.error = QStringLiteral("no \"data\" chunk after \"fmt \"");
     else if (qint64(w.riffSize) != received - 8)
-        w.error = QStringLiteral("RIFF size %1 does not match %2 bytes received").arg(w.riffSize).arg(received);
+        w.error =
+            QStringLiteral("RIFF size %1 does not match %2 bytes received").arg(w.riffSize).arg(received);
     else if (qint64(w.dataSize) != received - HeaderSize)
         w.error = QStringLiteral("data size %1 does not match %2 sample bytes received")
                       .arg(w.dataSize)
                       .arg(received - HeaderSize);
-    else if (w.audioFormat != 1 || w.channels == 0 || w.sampleRate == 0 || w.bitsPerSample == 0
-             || w.bitsPerSample % 8 != 0)
+    else if (w.audioFormat != 1 || w.channels == 0 || w.sampleRate == 0 || w.bitsPerSample == 0 ||
+             w.bitsPerSample % 8 != 0)
         w.error = QStringLiteral("not a PCM format (format %1, %2 channels, %3 Hz, %4 bits)")
                       .arg(w.audioFormat)
                       .arg(w.channels)
@@ -57,9 +58,13 @@ WavUploadInfo WavUploadInfo::parse(const QByteArray &file)
                       .arg(w.channels)
                       .arg(w.bitsPerSample);
     else if (w.byteRate != w.sampleRate * w.blockAlign)
-        w.error = QStringLiteral("byte rate %1 is not %2 Hz x %3").arg(w.byteRate).arg(w.sampleRate).arg(w.blockAlign);
+        w.error = QStringLiteral("byte rate %1 is not %2 Hz x %3")
+                      .arg(w.byteRate)
+                      .arg(w.sampleRate)
+                      .arg(w.blockAlign);
     else if (w.dataSize % w.blockAlign != 0)
-        w.error = QStringLiteral("data size %1 is not whole frames of %2 bytes").arg(w.dataSize).arg(w.blockAlign);
+        w.error =
+            QStringLiteral("data size %1 is not whole frames of %2 bytes").arg(w.dataSize).arg(w.blockAlign);
     else
         w.valid = true;
     return w;

@@ -113,8 +113,9 @@ void AudioBufferHandler::startWriteDataLoop()
                     }
                     fedBlocks.fetch_add(1);
                 } else {
-                    appLog(4, QStringLiteral("AudioBufferHandler::startWriteDataLoop drop block ; did = %1, size = %2, "
-                                             "not whole frames of %3 bytes")
+                    appLog(4, QStringLiteral(
+                                  "AudioBufferHandler::startWriteDataLoop drop block ; did = %1, size = %2, "
+                                  "not whole frames of %3 bytes")
                                   .arg(playingDid.load())
                                   .arg(item->size)
                                   .arg(buffer->inputFormat().bytesPerFrame()));

@@ -11,8 +11,8 @@
 #include <QPointer>
 
 namespace {
-const char *const FormatNotSupportedText =
-    "AudioDeviceManager::setAudioFormat audio error: raw audio format not supported by backend, cannot play audio.";
+const char *const FormatNotSupportedText = "AudioDeviceManager::setAudioFormat audio error: raw audio format "
+                                           "not supported by backend, cannot play audio.";
 } // namespace
 
 AudioDeviceManager::AudioDeviceManager(QObject *parent) : QObject(parent)
@@ -22,7 +22,8 @@ AudioDeviceManager::AudioDeviceManager(QObject *parent) : QObject(parent)
     feedingThread.start(QThread::InheritPriority);
     connect(this, &AudioDeviceManager::emitStartWriteDataLoop, &bufferHandler,
             &AudioBufferHandler::startWriteDataLoop);
-    connect(&bufferHandler, &AudioBufferHandler::emitCountDownZero, this, &AudioDeviceManager::handleCountDownZero);
+    connect(&bufferHandler, &AudioBufferHandler::emitCountDownZero, this,
+            &AudioDeviceManager::handleCountDownZero);
     emit emitStartWriteDataLoop();
 }
 
@@ -31,8 +32,9 @@ AudioDeviceManager::~AudioDeviceManager()
     bufferHandler.stopLoop();
     feedingThread.quit();
     if (!feedingThread.wait(LoopStopWaitMs)) {
-        appLog(2, QStringLiteral("AudioDeviceManager::~AudioDeviceManager feeding thread still runs after %1 ms")
-                      .arg(LoopStopWaitMs));
+        appLog(2,
+               QStringLiteral("AudioDeviceManager::~AudioDeviceManager feeding thread still runs after %1 ms")
+                   .arg(LoopStopWaitMs));
         // The handler is a member: it cannot be left behind, so wait on.
         feedingThread.wait();
     }
@@ -60,12 +62,14 @@ bool AudioDeviceManager::appendAudioData(int did, AudioDataItem *item)
     return bufferHandler.appendData(did, item);
 }
 
-bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int input_channels, int input_frame_size)
+bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int input_channels,
+                                        int input_frame_size)
 {
-    if (input_sample_rate <= 0 || input_channels <= 0 || input_frame_size <= 0 || input_channels > MaxChannels
-        || input_sample_rate > MaxSampleRate) {
-        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat refused ; inDid = %1, input_sample_rate = %2, "
-                                 "input_channels = %3 , input_frame_size = %4")
+    if (input_sample_rate <= 0 || input_channels <= 0 || input_frame_size <= 0 ||
+        input_channels > MaxChannels || input_sample_rate > MaxSampleRate) {
+        appLog(4, QStringLiteral(
+                      "AudioDeviceManager::setAudioFormat refused ; inDid = %1, input_sample_rate = %2, "
+                      "input_channels = %3 , input_frame_size = %4")
                       .arg(inDid)
                       .arg(input_sample_rate)
                       .arg(input_channels)
@@ -73,7 +77,8 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
         return false;
     }
     if (!formatMutex.tryLock(FormatLockWaitMs)) {
-        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = %1").arg(inDid));
+        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = %1")
+                      .arg(inDid));
         return false;
     }
     appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat lock ; inDid = %1, input_sample_rate = %2, "
@@ -99,7 +104,8 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
     bool built = false;
     const QAudioDeviceInfo device = AudioDeviceUtil::defaultDevice(QAudio::AudioOutput);
     if (device.isNull()) {
-        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat no audio output device ; inDid = %1").arg(inDid));
+        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat no audio output device ; inDid = %1")
+                      .arg(inDid));
         dropOutputLocked();
     } else {
         QAudioFormat chosen = audioFormat;
@@ -113,15 +119,17 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
         }
         auto newBuffer = std::make_unique<AudioPlaybackBuffer>(inFormat, audioFormat);
         if (!newBuffer->isValid()) {
-            appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat cannot convert to the output format: %1")
+            appLog(4, QStringLiteral(
+                          "AudioDeviceManager::setAudioFormat cannot convert to the output format: %1")
                           .arg(newBuffer->errorText()));
             dropOutputLocked();
         } else {
             if (newBuffer->isConverting()) {
-                appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat converting to %1 Hz, %2 ch, %3 bit")
-                              .arg(audioFormat.sampleRate())
-                              .arg(audioFormat.channelCount())
-                              .arg(audioFormat.sampleSize()));
+                appLog(4,
+                       QStringLiteral("AudioDeviceManager::setAudioFormat converting to %1 Hz, %2 ch, %3 bit")
+                           .arg(audioFormat.sampleRate())
+                           .arg(audioFormat.channelCount())
+                           .arg(audioFormat.sampleSize()));
             }
             deleteOutputLocked();
             watchThreadEnd();
@@ -211,10 +219,16 @@ void AudioDeviceManager::handleStateChanged(QAudio::State newState)
     }
     if (newState == QAudio::StoppedState) {
         if (!audioOutput) {
-            appLog(4, QStringLiteral("AudioDeviceManager::handleStateChanged QAudio::StoppedState: audioOutput == nullptr"));
+            appLog(
+                4,
+                QStringLiteral(
+                    "AudioDeviceManager::handleStateChanged QAudio::StoppedState: audioOutput == nullptr"));
         } else if (audioOutput->error() != QAudio::NoError) {
-            appLog(4, QStringLiteral("AudioDeviceManager::handleStateChanged QAudio::StoppedState: audioOutput->error() = %1")
-                          .arg(int(audioOutput->error())));
+            appLog(
+                4,
+                QStringLiteral(
+                    "AudioDeviceManager::handleStateChanged QAudio::StoppedState: audioOutput->error() = %1")
+                    .arg(int(audioOutput->error())));
         } else if (audioOutputEnable.load()) {
             bufferHandler.requestStart();
         }
@@ -222,8 +236,9 @@ void AudioDeviceManager::handleStateChanged(QAudio::State newState)
         if (audioOutput) {
             lastError.store(int(audioOutput->error()));
             if (audioOutput->error() == QAudio::UnderrunError) {
-                appLog(4, QStringLiteral("%1 QAudio::UnderrunError Audio data is not being fed to the audio device at "
-                                         "a fast enough rate.")
+                appLog(4, QStringLiteral(
+                              "%1 QAudio::UnderrunError Audio data is not being fed to the audio device at "
+                              "a fast enough rate.")
                               .arg(QStringLiteral("AudioDeviceManager::handleStateChanged")));
             }
             // Stopped once this notice has gone out, so that listeners see
@@ -251,7 +266,8 @@ bool AudioDeviceManager::findDefaultDevice()
     }
     const QAudioDeviceInfo defaultDevice = AudioDeviceUtil::defaultDevice(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &device : devices) {
-        appLog(4, QStringLiteral("AudioDeviceManager Device name: %1  realm: %2").arg(device.deviceName(), device.realm()));
+        appLog(4, QStringLiteral("AudioDeviceManager Device name: %1  realm: %2")
+                      .arg(device.deviceName(), device.realm()));
         appLog(4, QStringLiteral("AudioDeviceManager default Device name: %1  realm: %2")
                       .arg(defaultDevice.deviceName(), defaultDevice.realm()));
         if (device.realm() == defaultDevice.realm())
@@ -276,7 +292,10 @@ void AudioDeviceManager::handleDeviceChange()
         } else if (audioOutput && audioOutput->state() != QAudio::ActiveState) {
             setAudioFormat(bufferHandler.acceptedDevice(), sampleRate, channels, frameSize);
         } else {
-            appLog(4, QStringLiteral("AudioDeviceManager::queryAvailableDevice audioOutput->state() is QAudio::ActiveState."));
+            appLog(
+                4,
+                QStringLiteral(
+                    "AudioDeviceManager::queryAvailableDevice audioOutput->state() is QAudio::ActiveState."));
         }
         return;
     }

@@ -70,7 +70,8 @@ public:
     // Picks the format the output is opened with for the source's format; by
     // default the format itself when the device takes it, else the device's
     // nearest. Tests set one that plays a device taking only some formats.
-    using FormatChooser = std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
+    using FormatChooser =
+        std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
     void setFormatChooser(const FormatChooser &chooser);
 
     // For checks (any thread): whether an output exists, its state, the format
@@ -138,6 +139,6 @@ private:
     QAudio::State lastState = QAudio::StoppedState;
     QAudioFormat openedFormat;
     QString openedDevice;
-    FormatChooser formatChooser; // guarded by formatMutex
+    FormatChooser formatChooser;      // guarded by formatMutex
     QThread *watchedThread = nullptr; // manager's thread only
 };

@@ -26,8 +26,8 @@ bool AudioPlaybackBuffer::appendBlock(const char *data, int bytes)
     if (!converter.isValid() || !data || bytes <= 0 || frameBytes <= 0 || bytes % frameBytes != 0)
         return false;
     // The converter is used by this (the feeding) thread only.
-    const QByteArray block = converter.isPassThrough() ? QByteArray::fromRawData(data, bytes)
-                                                       : converter.convert(data, bytes);
+    const QByteArray block =
+        converter.isPassThrough() ? QByteArray::fromRawData(data, bytes) : converter.convert(data, bytes);
     const qint64 n = block.size();
     QMutexLocker lock(&mutex);
     if (n > 0 && pcm.size() > n * TrimBlocks) {

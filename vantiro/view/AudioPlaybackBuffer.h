@@ -27,7 +27,8 @@ public:
 
     // Opens itself for reading (unbuffered); `outFormat` is what the output
     // was opened with.
-    AudioPlaybackBuffer(const QAudioFormat &inFormat, const QAudioFormat &outFormat, QObject *parent = nullptr);
+    AudioPlaybackBuffer(const QAudioFormat &inFormat, const QAudioFormat &outFormat,
+                        QObject *parent = nullptr);
     ~AudioPlaybackBuffer() override;
 
     bool isSequential() const override { return true; }

@@ -95,15 +95,15 @@ void AudioSampleConverter::freeContext()
 
 bool AudioSampleConverter::isSupported(const QAudioFormat &format)
 {
-    return format.sampleRate() > 0 && format.channelCount() > 0 && format.channelCount() <= 64
-        && layoutOf(format).format != AV_SAMPLE_FMT_NONE;
+    return format.sampleRate() > 0 && format.channelCount() > 0 && format.channelCount() <= 64 &&
+           layoutOf(format).format != AV_SAMPLE_FMT_NONE;
 }
 
 bool AudioSampleConverter::sameLayout(const QAudioFormat &a, const QAudioFormat &b)
 {
-    return a.sampleRate() == b.sampleRate() && a.channelCount() == b.channelCount()
-        && a.sampleType() == b.sampleType() && a.sampleSize() == b.sampleSize()
-        && (a.byteOrder() == b.byteOrder() || a.sampleSize() == 8);
+    return a.sampleRate() == b.sampleRate() && a.channelCount() == b.channelCount() &&
+           a.sampleType() == b.sampleType() && a.sampleSize() == b.sampleSize() &&
+           (a.byteOrder() == b.byteOrder() || a.sampleSize() == 8);
 }
 
 bool AudioSampleConverter::setFormats(const QAudioFormat &in, const QAudioFormat &out)
@@ -115,16 +115,17 @@ bool AudioSampleConverter::setFormats(const QAudioFormat &in, const QAudioFormat
     passThrough = false;
     error.clear();
     if (!isSupported(in) || !isSupported(out)) {
-        error = QStringLiteral("unsupported sample format (in: %1 Hz, %2 ch, %3 bit, type %4; out: %5 Hz, %6 ch, "
-                               "%7 bit, type %8)")
-                    .arg(in.sampleRate())
-                    .arg(in.channelCount())
-                    .arg(in.sampleSize())
-                    .arg(int(in.sampleType()))
-                    .arg(out.sampleRate())
-                    .arg(out.channelCount())
-                    .arg(out.sampleSize())
-                    .arg(int(out.sampleType()));
+        error =
+            QStringLiteral("unsupported sample format (in: %1 Hz, %2 ch, %3 bit, type %4; out: %5 Hz, %6 ch, "
+                           "%7 bit, type %8)")
+                .arg(in.sampleRate())
+                .arg(in.channelCount())
+                .arg(in.sampleSize())
+                .arg(int(in.sampleType()))
+                .arg(out.sampleRate())
+                .arg(out.channelCount())
+                .arg(out.sampleSize())
+                .arg(int(out.sampleType()));
         return false;
     }
     if (sameLayout(in, out)) {
@@ -136,8 +137,8 @@ bool AudioSampleConverter::setFormats(const QAudioFormat &in, const QAudioFormat
     AVChannelLayout outLayout;
     av_channel_layout_default(&inLayout, in.channelCount());
     av_channel_layout_default(&outLayout, out.channelCount());
-    const int rc = swr_alloc_set_opts2(&context, &outLayout, layoutOf(out).format, out.sampleRate(), &inLayout,
-                                       layoutOf(in).format, in.sampleRate(), 0, nullptr);
+    const int rc = swr_alloc_set_opts2(&context, &outLayout, layoutOf(out).format, out.sampleRate(),
+                                       &inLayout, layoutOf(in).format, in.sampleRate(), 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     // A mono source goes to every output channel at full level (not the -3 dB

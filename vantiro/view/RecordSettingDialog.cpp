@@ -57,7 +57,8 @@ RecordSettingDialog::RecordSettingDialog(QAudioDeviceInfo *current, double volum
         if (!found) {
             device = AudioDeviceUtil::defaultDevice(QAudio::AudioInput);
             deviceBox->setCurrentIndex(0);
-            appLog(7, QStringLiteral("%1 ; use default initial!").arg(QStringLiteral("RecordSettingDialog::RecordSettingDialog")));
+            appLog(7, QStringLiteral("%1 ; use default initial!")
+                          .arg(QStringLiteral("RecordSettingDialog::RecordSettingDialog")));
         }
         initializeAudio(device);
     } else if (current) {
@@ -87,7 +88,8 @@ void RecordSettingDialog::loadAudioDeviceComobList()
         return;
     const QAudioDeviceInfo defaultDevice = AudioDeviceUtil::defaultDevice(QAudio::AudioInput);
     deviceBox->addItem(defaultDevice.deviceName(), QVariant::fromValue(defaultDevice));
-    appLog(7, QStringLiteral("%1 ; add in defaultDeviceInfo %2 %3").arg(caller, defaultDevice.deviceName(), defaultDevice.realm()));
+    appLog(7, QStringLiteral("%1 ; add in defaultDeviceInfo %2 %3")
+                  .arg(caller, defaultDevice.deviceName(), defaultDevice.realm()));
     // The devices of the default device's realm: on Linux the sound server's
     // ("default") or ALSA's ("alsa"), not both listings of one microphone.
     for (const QAudioDeviceInfo &d : devices) {
@@ -148,7 +150,8 @@ void RecordSettingDialog::deviceChanged(int index)
     stopPreview();
     device = deviceBox->itemData(index).value<QAudioDeviceInfo>();
     appLog(7, QStringLiteral("%1 ; deviceInfo %2 realm %3")
-                  .arg(QStringLiteral("RecordSettingDialog::deviceChanged"), device.deviceName(), device.realm()));
+                  .arg(QStringLiteral("RecordSettingDialog::deviceChanged"), device.deviceName(),
+                       device.realm()));
     initializeAudio(device);
 }
 

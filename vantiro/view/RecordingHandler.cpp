@@ -33,7 +33,8 @@ constexpr int MaxReadBytes = 4 * RecordingHandler::chunkBytes;
 
 qreal convertMicVolume(int percent)
 {
-    return QAudio::convertVolume(percent / qreal(100.0), QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+    return QAudio::convertVolume(percent / qreal(100.0), QAudio::LogarithmicVolumeScale,
+                                 QAudio::LinearVolumeScale);
 }
 
 RecordingHandler::RecordingHandler(QObject *parent) : QObject(parent)
@@ -48,7 +49,8 @@ RecordingHandler::RecordingHandler(QObject *parent) : QObject(parent)
         initializeAudio(AudioDeviceUtil::defaultDevice(QAudio::AudioInput));
     systemMicName = getDefaultInputDeviceName();
     if (!audioDeviceInfo)
-        appLog(3, QStringLiteral("%1 ; audioDeviceInfo == nullptr error").arg(QStringLiteral("RecordingHandler::RecordingHandler")));
+        appLog(3, QStringLiteral("%1 ; audioDeviceInfo == nullptr error")
+                      .arg(QStringLiteral("RecordingHandler::RecordingHandler")));
 }
 
 RecordingHandler::~RecordingHandler()
@@ -102,8 +104,8 @@ QByteArray RecordingHandler::buildWav(const char *samples, int length)
 
 bool RecordingHandler::isCapturing() const
 {
-    return audioInput && captureDevice
-        && (audioInput->state() == QAudio::ActiveState || audioInput->state() == QAudio::IdleState);
+    return audioInput && captureDevice &&
+           (audioInput->state() == QAudio::ActiveState || audioInput->state() == QAudio::IdleState);
 }
 
 qreal RecordingHandler::appliedInputVolume() const
@@ -131,7 +133,9 @@ void RecordingHandler::initializeAudio(const QAudioDeviceInfo &device)
     if (!AudioSampleConverter::sameLayout(format, wavFormat()))
         appLog(3, QStringLiteral("%1 Default format not supported - trying to use nearest").arg(caller));
     if (!converter.setFormats(format, wavFormat())) {
-        appLog(3, QStringLiteral("%1 ; cannot convert the device's format: %2").arg(caller, converter.errorText()));
+        appLog(
+            3,
+            QStringLiteral("%1 ; cannot convert the device's format: %2").arg(caller, converter.errorText()));
         dropInput();
         return;
     }
@@ -158,7 +162,8 @@ bool RecordingHandler::startSending(CameraItem *camera)
     if (!isMicSendingSupported(device.cameraModel, device.firmwareVer,
                                camera->getSupportModelList(ModelFamilies::micSendingFamily))) {
         appLog(7, QStringLiteral("%1 ; model %2 firmware %3 does not take microphone audio")
-                      .arg(QStringLiteral("RecordingHandler::startSending"), device.cameraModel, device.firmwareVer));
+                      .arg(QStringLiteral("RecordingHandler::startSending"), device.cameraModel,
+                           device.firmwareVer));
         return false;
     }
     const bool newTarget = targetCamera != camera;
@@ -280,8 +285,10 @@ void RecordingHandler::createWavAndSending(const char *samples, int length)
     if (!targetCamera)
         return;
     const QByteArray wav = buildWav(samples, length);
-    appLog(7, QStringLiteral("%1 ; waveSize = %2").arg(QStringLiteral("RecordingHandler::createWavAndSending")).arg(wav.size()));
-    cgiUtil->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, targetCamera->device, wav.constData(), wav.size(),
-                                    false);
+    appLog(7, QStringLiteral("%1 ; waveSize = %2")
+                  .arg(QStringLiteral("RecordingHandler::createWavAndSending"))
+                  .arg(wav.size()));
+    cgiUtil->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, targetCamera->device, wav.constData(),
+                                    wav.size(), false);
     ++wavFilesSent;
 }

@@ -57,7 +57,8 @@ public:
     // default the wanted one when the device takes it, else the device's
     // nearest. Tests set one that plays a device taking only some formats;
     // it applies from the next device change.
-    using FormatChooser = std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
+    using FormatChooser =
+        std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
     void setFormatChooser(const FormatChooser &chooser) { formatChooser = chooser; }
 
     // The name of the system's default capture device; empty without one.
@@ -101,8 +102,8 @@ private:
     void dropInput();
 
     CgiUtil *cgiUtil = nullptr;
-    QByteArray pcmBuffer;        // 48000 Hz mono 16-bit samples not yet sent
-    QByteArray pendingRaw;       // captured bytes short of a whole frame
+    QByteArray pcmBuffer;  // 48000 Hz mono 16-bit samples not yet sent
+    QByteArray pendingRaw; // captured bytes short of a whole frame
     QPointer<CameraItem> targetCamera;
     QIODevice *captureDevice = nullptr; // owned by the audio input
     QMetaObject::Connection readyReadConnection;
