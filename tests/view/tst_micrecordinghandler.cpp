@@ -143,7 +143,7 @@ void TstMicRecordingHandler::cleanup()
 }
 
 std::unique_ptr<SimCamera> TstMicRecordingHandler::startCamera(const QString &model, int index,
-                                                            const QString &audioFile)
+                                                               const QString &audioFile)
 {
     CameraConfig config = CameraConfig::forModel(model, index);
     config.fallbackPort = false;
