@@ -9,6 +9,7 @@
 #include "TestLogCapture.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void rerouteDropsEarlierBlocks();
     void muteThenUnmute();
     void underrunStopsAndRestarts();
+    void busyRebuildRefused();
     void refusedFormats_data();
     void refusedFormats();
     void blockOfPartFrames();
@@ -299,6 +301,34 @@ void TstAudioDeviceManager::underrunStopsAndRestarts()
     QTRY_COMPARE_WITH_TIMEOUT(manager->outputStarts(), 2, 10000);
     recorder->clear();
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440) >= 5; }));
+}
+
+void TstAudioDeviceManager::busyRebuildRefused()
+{
+    manager->setAudioOutputEnable(true);
+    QVERIFY(route(7));
+    // A rebuild held up on the manager's thread (the format chooser runs
+    // under the format lock) ...
+    QSemaphore entered;
+    QSemaphore release;
+    manager->setFormatChooser([&](const QAudioDeviceInfo &, const QAudioFormat &wanted) {
+        entered.release();
+        release.acquire();
+        return wanted;
+    });
+    bool built = false;
+    QMetaObject::invokeMethod(manager.get(),
+                              [&] { built = manager->setAudioFormat(8, Rate, Channels, Frames); });
+    QVERIFY(entered.tryAcquire(1, 10000));
+    // ... makes another caller give up after its short wait, with a log line.
+    QVERIFY(!manager->setAudioFormat(9, Rate, Channels, Frames));
+    QVERIFY(logs->contains(
+        QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = 9")));
+    release.release();
+    flushManagerThread();
+    QVERIFY(built);
+    QCOMPARE(manager->getCurrentDevice(), 8);
+    manager->setFormatChooser(nullptr);
 }
 
 void TstAudioDeviceManager::refusedFormats_data()

@@ -189,6 +189,12 @@ void TstRecordSettingDialog::forms()
         mainMic + QStringLiteral(" default")));
     QCOMPARE(dialog.volume, 40.0);
     QVERIFY(qAbs(dialog.previewInputVolume() - convertMicVolume(40)) < 0.01);
+    // The two slots, in this order, in the class's meta-object.
+    const QMetaObject *meta = dialog.metaObject();
+    const int deviceSlot = meta->indexOfSlot("deviceChanged(int)");
+    const int sliderSlot = meta->indexOfSlot("sliderChanged(int)");
+    QVERIFY(deviceSlot >= meta->methodOffset());
+    QVERIFY(sliderSlot > deviceSlot);
 }
 
 void TstRecordSettingDialog::givenDeviceIsChosen()
