@@ -9,10 +9,12 @@
 #include "TestLogCapture.h"
 
 #include <QElapsedTimer>
+
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 
 #include <memory>
 
@@ -43,6 +45,7 @@ private slots:
     void muteThenUnmute();
     void underrunStopsAndRestarts();
     void busyRebuildRefused();
+    void deviceChangeDuringRebuild();
     void refusedFormats_data();
     void refusedFormats();
     void blockOfPartFrames();
@@ -316,18 +319,52 @@ void TstAudioDeviceManager::busyRebuildRefused()
         release.acquire();
         return wanted;
     });
-    bool built = false;
-    QMetaObject::invokeMethod(manager.get(),
-                              [&] { built = manager->setAudioFormat(8, Rate, Channels, Frames); });
+    std::atomic<bool> built{false};
+    std::atomic<bool> done{false};
+    QMetaObject::invokeMethod(manager.get(), [&] {
+        built = manager->setAudioFormat(8, Rate, Channels, Frames);
+        done = true;
+    });
     QVERIFY(entered.tryAcquire(1, 10000));
     // ... makes another caller give up after its short wait, with a log line.
     QVERIFY(!manager->setAudioFormat(9, Rate, Channels, Frames));
     QVERIFY(logs->contains(
         QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = 9")));
     release.release();
-    flushManagerThread();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QVERIFY(built);
     QCOMPARE(manager->getCurrentDevice(), 8);
+    manager->setFormatChooser(nullptr);
+}
+
+void TstAudioDeviceManager::deviceChangeDuringRebuild()
+{
+    manager->setAudioOutputEnable(true);
+    QVERIFY(route(7)); // the next rebuild deletes this output
+    QSemaphore entered;
+    QSemaphore release;
+    manager->setFormatChooser([&](const QAudioDeviceInfo &, const QAudioFormat &wanted) {
+        entered.release();
+        release.acquire();
+        return wanted;
+    });
+    std::atomic<bool> done{false};
+    QMetaObject::invokeMethod(manager.get(), [&] {
+        manager->setAudioFormat(8, Rate, Channels, Frames);
+        done = true;
+    });
+    QVERIFY(entered.tryAcquire(1, 10000));
+    // The last output device goes while the rebuild is under way, and the
+    // change is reported. Deleting the old output runs the manager thread's
+    // pending events, this notice among them, while the rebuild holds the
+    // format lock: the notice must wait for the rebuild, not block on the lock.
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    QTRY_VERIFY_WITH_TIMEOUT(AudioDeviceUtil::devices(QAudio::AudioOutput).isEmpty(), 10000);
+    manager->handleDeviceChange();
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->hasOutput(), 10000);
+    QVERIFY(logs->contains(QStringLiteral("AudioDeviceManager::handleDeviceChange delete audioOutput.")));
     manager->setFormatChooser(nullptr);
 }
 

@@ -11,6 +11,27 @@
 #include <QPointer>
 
 namespace {
+// Marks the manager's thread as rebuilding the output while it holds the
+// format lock (other threads only wait for the lock).
+class RebuildGuard
+{
+public:
+    RebuildGuard(std::atomic<bool> &flag, bool onManagerThread) : flag(flag), set(onManagerThread && !flag)
+    {
+        if (set)
+            flag = true;
+    }
+    ~RebuildGuard()
+    {
+        if (set)
+            flag = false;
+    }
+
+private:
+    std::atomic<bool> &flag;
+    const bool set;
+};
+
 const char *const FormatNotSupportedText = "AudioDeviceManager::setAudioFormat audio error: raw audio format "
                                            "not supported by backend, cannot play audio.";
 } // namespace
@@ -76,6 +97,12 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
                       .arg(input_frame_size));
         return false;
     }
+    if (rebuilding && thread() == QThread::currentThread()) {
+        // Called from events run while this thread rebuilds the output.
+        appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = %1")
+                      .arg(inDid));
+        return false;
+    }
     if (!formatMutex.tryLock(FormatLockWaitMs)) {
         appLog(4, QStringLiteral("AudioDeviceManager::setAudioFormat trylock fail ,return ; inDid = %1")
                       .arg(inDid));
@@ -87,6 +114,7 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
                   .arg(input_sample_rate)
                   .arg(input_channels)
                   .arg(input_frame_size));
+    RebuildGuard guard(rebuilding, thread() == QThread::currentThread());
     bufferHandler.acceptDevice(inDid);
     sampleRate = input_sample_rate;
     channels = input_channels;
@@ -170,6 +198,7 @@ void AudioDeviceManager::watchThreadEnd()
             if (QThread::currentThread() != current)
                 return;
             QMutexLocker lock(&formatMutex);
+            RebuildGuard guard(rebuilding, true);
             dropOutputLocked();
         },
         Qt::DirectConnection);
@@ -181,10 +210,14 @@ void AudioDeviceManager::deleteOutputLocked()
         return;
     // Disconnected first: stopping an output on purpose is not a state the
     // view has to answer.
-    disconnect(audioOutput, &QAudioOutput::stateChanged, this, &AudioDeviceManager::handleStateChanged);
-    audioOutput->stop();
-    delete audioOutput;
+    // Forgotten before it goes: deleting an output can run this thread's
+    // pending events (the sound server's back end does), and a queued start
+    // or state notice must then find no output rather than a dying one.
+    QAudioOutput *output = audioOutput;
     audioOutput = nullptr;
+    disconnect(output, &QAudioOutput::stateChanged, this, &AudioDeviceManager::handleStateChanged);
+    output->stop();
+    delete output;
     QMutexLocker check(&checkMutex);
     outputExists = false;
     lastState = QAudio::StoppedState;
@@ -284,6 +317,11 @@ void AudioDeviceManager::handleDeviceChange()
         QMetaObject::invokeMethod(this, &AudioDeviceManager::handleDeviceChange, Qt::QueuedConnection);
         return;
     }
+    if (rebuilding) {
+        // Delivered while this thread rebuilds the output: look again after.
+        QMetaObject::invokeMethod(this, &AudioDeviceManager::handleDeviceChange, Qt::QueuedConnection);
+        return;
+    }
     appLog(4, QStringLiteral("AudioDeviceManager::handleDeviceChange"));
     if (findDefaultDevice()) {
         const QAudioDeviceInfo defaultDevice = AudioDeviceUtil::defaultDevice(QAudio::AudioOutput);
@@ -300,6 +338,7 @@ void AudioDeviceManager::handleDeviceChange()
         return;
     }
     QMutexLocker lock(&formatMutex);
+    RebuildGuard guard(rebuilding, true);
     appLog(4, QStringLiteral("AudioDeviceManager::handleDeviceChange delete audioOutput."));
     dropOutputLocked();
 }

@@ -141,4 +141,9 @@ private:
     QString openedDevice;
     FormatChooser formatChooser;      // guarded by formatMutex
     QThread *watchedThread = nullptr; // manager's thread only
+    // Manager's thread only: it holds the format lock and is rebuilding or
+    // dropping the output. Deleting an output may run this thread's events;
+    // a device change delivered then is handled afterwards, and a format
+    // change is refused as if the lock were busy.
+    std::atomic<bool> rebuilding{false};
 };
