@@ -216,9 +216,11 @@ void RecordingHandler::dropInput()
 {
     stopCapture();
     if (audioInput) {
-        disconnect(audioInput, nullptr, this, nullptr);
-        delete audioInput;
+        // Forgotten before it goes: deleting an input can run pending events.
+        QAudioInput *input = audioInput;
         audioInput = nullptr;
+        disconnect(input, nullptr, this, nullptr);
+        delete input;
     }
 }
 
