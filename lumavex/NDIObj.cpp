@@ -1,0 +1,299 @@
+#include "NDIObj.h"
+
+#include "NDIAudioReceiver.h"
+#include "NDIVideoObj.h"
+#include "Util.h"
+
+#include <NdiSharedFrameHeader.h>
+
+#include <QCoreApplication>
+
+std::atomic<int> NDIObj::uidCounter{0};
+
+namespace {
+constexpr qint64 NotifyWindowMs = 1000;
+constexpr qint64 LinePeriodMs = 1000;
+
+QString fourccText(uint32_t fourcc)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char((fourcc >> (8 * i)) & 0xFF);
+        text += (c >= 0x20 && c < 0x7F) ? QChar(QLatin1Char(c)) : QChar(QLatin1Char('?'));
+    }
+    return text;
+}
+} // namespace
+
+NDIObj::NDIObj(const NdiSourceList &sources, int ndiIndex, const QString &ip, int did, int bandwidth,
+               const NdiRuntime *runtime, QObject *parent)
+    : QThread(parent), ip(ip), bandwidth(bandwidth), uid(uidCounter.fetch_add(1)), ndiIndex(ndiIndex), did(did),
+      runtime(runtime)
+{
+    Q_UNUSED(sources);
+    // Deleted later on the owning thread; the destructor joins this thread first.
+    connect(this, &NDIObj::emitRunFinished, this, &QObject::deleteLater, Qt::DirectConnection);
+}
+
+NDIObj::~NDIObj()
+{
+    const QString who = QStringLiteral("NDIObj::~NDIObj");
+    Util::writeLog(7, QStringLiteral("%1 did = %2 ip = %3").arg(who).arg(did).arg(ip));
+    stopRequested.store(true);
+    started.store(false);
+    // A capture waiting for the writer is let go at once.
+    if (showVideoObj)
+        showVideoObj->stop();
+    if (audioPart)
+        audioPart->stop();
+    // Normally finished already (deletion follows the end of the loop).
+    wait();
+
+    if (showVideoObj) {
+        disconnect(this, &NDIObj::emitShowVideo, showVideoObj, nullptr);
+        if (!showVideoObj->waitRunFinish(timing.writerWaitTries, timing.writerWaitMs))
+            Util::writeLog(3, QStringLiteral("%1 ; showVideoObj->isRunFinish == false & trtCnt > 10").arg(who));
+        videoThread.quit();
+        videoThread.wait();
+        delete showVideoObj;
+        showVideoObj = nullptr;
+    }
+    if (audioPart) {
+        bool finished = audioPart->isRunFinish();
+        for (int i = 0; i < timing.audioWaitTries && !finished; ++i) {
+            // Keeps this thread's events flowing while the audio capture returns.
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, timing.audioWaitMs);
+            finished = audioPart->waitRunFinish(timing.audioWaitMs);
+        }
+        if (!finished)
+            Util::writeLog(2, QStringLiteral("%1 tryCnt > 1000, force break; ndi = %2").arg(who).arg(ndiIndex));
+        audioThread.quit();
+        audioThread.wait();
+        delete audioPart;
+        audioPart = nullptr;
+    }
+    Util::writeLog(7, QStringLiteral("%1 index = %2").arg(who).arg(ndiIndex));
+    // Both loops have ended: nothing uses the receiver any more.
+    if (receiverInstance)
+        runtime->recvDestroy(receiverInstance);
+    receiverInstance = nullptr;
+    Util::writeLog(7, QStringLiteral("%1 %2 finish").arg(who).arg(ndiIndex));
+}
+
+QString NDIObj::checkVideoFrame(const ndirt_video_frame &frame)
+{
+    if (frame.fourcc != NDIRT_FOURCC_BGRX && frame.fourcc != NDIRT_FOURCC_BGRA)
+        return QStringLiteral("FourCC %1 is not BGRX or BGRA").arg(fourccText(frame.fourcc));
+    if (!NdiSharedFrameHeader::validSide(frame.xres) || !NdiSharedFrameHeader::validSide(frame.yres))
+        return QStringLiteral("size %1 x %2 outside 1..%3")
+            .arg(frame.xres)
+            .arg(frame.yres)
+            .arg(NdiSharedFrameHeader::MaxSide);
+    if (!frame.data)
+        return QStringLiteral("no pixels");
+    const qint64 rowBytes = qint64(frame.xres) * NdiSharedFrameHeader::BytesPerPixel;
+    if (qint64(frame.line_stride_in_bytes) < rowBytes)
+        return QStringLiteral("stride %1 below the row of %2 bytes").arg(frame.line_stride_in_bytes).arg(rowBytes);
+    return QString();
+}
+
+void NDIObj::initResource(const NdiSourceList &sources, int index)
+{
+    const QString who = QStringLiteral("NDIObj::initResource");
+    if (receiverInstance || isRunning()) {
+        Util::writeLog(2, QStringLiteral("%1 ; already started ; did = %2").arg(who).arg(did));
+        return;
+    }
+    ndiIndex.store(index);
+    started.store(true);
+    if (index < 0 || index >= sources.size()) {
+        Util::writeLog(2, QStringLiteral("%1 ; ndi index %2 not among %3 sources ; did = %4")
+                              .arg(who)
+                              .arg(index)
+                              .arg(sources.size())
+                              .arg(did));
+        return;
+    }
+    source = sources.at(index);
+
+    ndirt_recv_settings settings{};
+    settings.source_to_connect_to = ndirt_source{nullptr, nullptr};
+    settings.color_format = ColorFormat;
+    settings.bandwidth = bandwidth;
+    settings.allow_video_fields = true;
+    settings.recv_name = nullptr;
+    receiverInstance = runtime->recvCreate(&settings);
+    if (!receiverInstance) {
+        // Idle: no thread runs; stopping deletes it.
+        Util::writeLog(2, QStringLiteral("%1 ; NDIlib_recv_create_v3 gave no receiver ; ndi = %2 did = %3")
+                              .arg(who)
+                              .arg(index)
+                              .arg(did));
+        return;
+    }
+    runtime->recvConnect(receiverInstance, source);
+    if (runtime->recvPtzIsSupported(receiverInstance))
+        Util::writeLog(4, QStringLiteral("%1 ; NDIlib_recv_ptz_is_supported").arg(who));
+    else
+        Util::writeLog(4, QStringLiteral("%1 ; NDIlib_recv_ptz_is_supported false").arg(who));
+
+    showVideoObj = new NDIVideoObj(did);
+    videoThread.setObjectName(QStringLiteral("ndiwrite%1").arg(did));
+    videoThread.start();
+    showVideoObj->moveToThread(&videoThread);
+    connect(this, &NDIObj::emitShowVideo, showVideoObj, &NDIVideoObj::writeVideoFrame);
+
+    audioPart = new NDIAudioReceiver(runtime, receiverInstance, did, index, uid, audioPlay.load(),
+                                     timing.captureTimeoutMs);
+    audioThread.setObjectName(QStringLiteral("ndiaudio%1").arg(did));
+    audioThread.start();
+    audioPart->moveToThread(&audioThread);
+    connect(this, &NDIObj::emitStartAudioRecv, audioPart, &NDIAudioReceiver::doRunGetAuido);
+    connect(audioPart, &NDIAudioReceiver::audioDataOut, this, &NDIObj::audioDataOut);
+    connect(audioPart, &NDIAudioReceiver::emitGetObjAudioInfo, this, &NDIObj::emitGetObjAudioInfo);
+
+    setObjectName(QStringLiteral("ndivideo%1").arg(did));
+    start();
+}
+
+void NDIObj::readyToClose()
+{
+    Util::writeLog(7, QStringLiteral("%1").arg(QStringLiteral("NDIObj::readyToClose")));
+    started.store(false);
+    stopRequested.store(true);
+    if (audioPart) {
+        // No audio notice goes out any more.
+        disconnect(audioPart, &NDIAudioReceiver::audioDataOut, this, &NDIObj::audioDataOut);
+        audioPart->stop();
+    }
+    if (!isRunning() && !runFinished.load())
+        emit emitRunFinished();
+}
+
+bool NDIObj::takeAudioData(NDIAudioBlock &out)
+{
+    return audioPart && audioPart->takeAudioData(out);
+}
+
+void NDIObj::setAudioPlay(bool on)
+{
+    audioPlay.store(on);
+    if (audioPart)
+        audioPart->setAudioPlay(on);
+}
+
+bool NDIObj::getAudioFormat(int *sampleCount, int *channelCount, int *sampleRate) const
+{
+    if (!audioPart)
+        return false;
+    audioPart->lastFormat(sampleCount, channelCount, sampleRate);
+    return true;
+}
+
+void NDIObj::logRateLimited(int level, const QString &text)
+{
+    if (lineClock.isValid() && lineClock.elapsed() < LinePeriodMs)
+        return;
+    lineClock.start();
+    Util::writeLog(level, text);
+}
+
+bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
+{
+    const QString who = QStringLiteral("NDIObj::run");
+    const QString refusal = checkVideoFrame(frame);
+    if (!refusal.isEmpty()) {
+        // What an exception in the capture turn was: the loop ends with code 4.
+        Util::writeLog(2, QStringLiteral("%1 ; refused video frame ; ndi %2 : %3")
+                              .arg(who)
+                              .arg(ndiIndex.load())
+                              .arg(refusal));
+        Util::writeLog(2, QStringLiteral("%1 NDIObj::run() catch excetpion %2").arg(who).arg(ndiIndex.load()));
+        runtime->recvFreeVideo(receiverInstance, &frame);
+        emit emitRunFailEvent(did, 4);
+        started.store(false);
+        return false;
+    }
+    framesArriving.store(1);
+    width.store(frame.xres);
+    height.store(frame.yres);
+    if (!stopRequested.load() && frame.frame_rate_d != 0)
+        fps.store(int(float(frame.frame_rate_n) / float(frame.frame_rate_d)));
+
+    if (firstFrame) {
+        firstFrame = false;
+        showVideoObj->setFormat(frame.xres, frame.yres, fps.load());
+    }
+    if (NdiSharedFrameHeader::frameBytes(frame.xres, frame.yres) == showVideoObj->byteSize()) {
+        const NDIVideoObj::HandOver result =
+            showVideoObj->handOver(frame.data, frame.line_stride_in_bytes, timing.captureTimeoutMs);
+        if (result == NDIVideoObj::HandOver::TimedOut)
+            logRateLimited(3, QStringLiteral("%1 ; the writer did not take a frame within %2 ms ; ndi %3")
+                                  .arg(who)
+                                  .arg(timing.captureTimeoutMs)
+                                  .arg(ndiIndex.load()));
+    } else {
+        Util::writeLog(7, QStringLiteral("%1 data size change : w %2 x h %3").arg(who).arg(frame.xres).arg(frame.yres));
+        emit emitRunFailEvent(did, 3);
+    }
+
+    if (framesInWindow == 0)
+        emit getImageNotify(did, uid);
+    ++framesInWindow;
+    if (windowClock.elapsed() > NotifyWindowMs) {
+        framesInWindow = 0;
+        windowClock.restart();
+    }
+    runtime->recvFreeVideo(receiverInstance, &frame);
+    return true;
+}
+
+void NDIObj::run()
+{
+    const QString who = QStringLiteral("NDIObj::run");
+    Util::writeLog(7, QStringLiteral("%1 ndi index = %2 ; in").arg(who).arg(ndiIndex.load()));
+    windowClock.start();
+    framesInWindow = 0;
+    firstFrame = true;
+    emit emitShowVideo();
+    emit emitStartAudioRecv();
+
+    while (started.load() && !stopRequested.load()) {
+        ndirt_video_frame frame{};
+        const int type = runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(timing.captureTimeoutMs));
+        const int index = ndiIndex.load();
+        switch (type) {
+        case NDIRT_FRAME_TYPE_NONE:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_none %2").arg(who).arg(index));
+            framesArriving.store(0);
+            emit emitRunFailEvent(did, 1);
+            break;
+        case NDIRT_FRAME_TYPE_VIDEO:
+            handleVideoFrame(frame);
+            break;
+        case NDIRT_FRAME_TYPE_AUDIO:
+            framesArriving.store(1);
+            break;
+        case NDIRT_FRAME_TYPE_METADATA:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_metadata %2").arg(who).arg(index));
+            break;
+        case NDIRT_FRAME_TYPE_ERROR:
+            Util::writeLog(2, QStringLiteral("%1 NDIlib_frame_type_error %2").arg(who).arg(index));
+            emit emitRunFailEvent(did, 2);
+            break;
+        case NDIRT_FRAME_TYPE_STATUS_CHANGE:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(who).arg(index));
+            break;
+        case NDIRT_FRAME_TYPE_MAX:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(who).arg(index));
+            break;
+        default:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame default %2").arg(who).arg(index));
+            break;
+        }
+    }
+    runFinished.store(true);
+    Util::writeLog(7, QStringLiteral("%1 ndi index %2 ip %3 ; exit").arg(who).arg(ndiIndex.load()).arg(ip));
+    emit emitRunFinished();
+}

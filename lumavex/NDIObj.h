@@ -1,0 +1,163 @@
+#pragma once
+
+#include "NDIAudioBlock.h"
+#include "NdiRuntime.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class NDIAudioReceiver;
+class NDIVideoObj;
+
+// One NDI source received for one device id (did): owns the runtime receiver,
+// captures video on its own thread and hands each frame to its writer
+// (NDIVideoObj, video thread) for the shared-memory segment "Vantiro_<did>",
+// and runs its audio part (NDIAudioReceiver, audio thread). It reports arriving
+// video, audio and failures only through signals (codes of emitRunFailEvent: 1
+// no frame within the capture time-out, 2 error frame, 3 size change, 4 a frame
+// that fails its checks, which ends the capture loop).
+//
+// Life: created idle by the engine, started by initResource, asked to stop by
+// readyToClose; once its capture loop has ended (or at once when it never
+// ran) it deletes itself later on the thread that owns it, after its own
+// thread has finished. The destructor stops the writer and the audio part,
+// joins their threads and only then destroys the runtime receiver.
+//
+// Threads: the engine's thread calls every operation; the capture thread,
+// the video thread and the audio thread read the atomics below.
+class NDIObj : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Time-outs and waits; tests shorten them.
+    struct Timing
+    {
+        int captureTimeoutMs = 5000;
+        // Destruction: waits for the writer loop to end ...
+        int writerWaitTries = 12;
+        int writerWaitMs = 10;
+        // ... and for the audio loop, processing events between the slices.
+        int audioWaitTries = 1000;
+        int audioWaitMs = 100;
+    };
+
+    static constexpr int DefaultSpeedStep = 9;
+    static constexpr float DefaultZoomFactor = 0.5f;
+    // The runtime's colour format asked for: BGRX, or BGRA with alpha.
+    static constexpr int ColorFormat = NDIRT_COLOR_FORMAT_BGRX_BGRA;
+
+    NDIObj(const NdiSourceList &sources, int ndiIndex, const QString &ip, int did, int bandwidth,
+           const NdiRuntime *runtime = NdiRuntime::instance(), QObject *parent = nullptr);
+    ~NDIObj() override;
+
+    // Before initResource.
+    void setTiming(const Timing &timing) { this->timing = timing; }
+    const Timing &getTiming() const { return timing; }
+
+    // Makes the runtime receiver, connects it to the source at ndiIndex and
+    // starts the writer, the audio part and the capture loop. A receiver that
+    // cannot be made (or an index outside sources) leaves the object idle: no
+    // thread runs and nothing is reported.
+    void initResource(const NdiSourceList &sources, int ndiIndex);
+    // Asks every loop to end: the capture loop at its next check (at most one
+    // capture time-out later); an idle receiver is scheduled for deletion at once.
+    void readyToClose();
+    // The oldest queued audio block; false when none or there is no audio part.
+    bool takeAudioData(NDIAudioBlock &out);
+    // The engine's audio forwarding switch (this receiver's flag and its audio part's).
+    void setAudioPlay(bool on);
+    bool isAudioPlay() const { return audioPlay.load(); }
+    // Format of the last queued audio block; false without an audio part.
+    bool getAudioFormat(int *sampleCount, int *channelCount, int *sampleRate) const;
+
+    int getFps() const { return fps.load(); }
+    int getWidth() const { return width.load(); }
+    int getHeight() const { return height.load(); }
+    int getUid() const { return uid; }
+    int getDid() const { return did; }
+    int getNdiIndex() const { return ndiIndex.load(); }
+    QString getIp() const { return ip; }
+    bool isStopRequested() const { return stopRequested.load(); }
+    bool isStarted() const { return started.load(); }
+    bool isRunFinish() const { return runFinished.load(); }
+    // 1 after a captured frame, 0 after a capture that timed out.
+    int getFramesArriving() const { return framesArriving.load(); }
+
+    // PTZ state kept per receiver; commands go to getReceiverInstance().
+    int getSpeedStep() const { return speedStep; }
+    void setSpeedStep(int step) { speedStep = step; }
+    float getZoomFactor() const { return zoomFactor; }
+    // The runtime receiver; null while idle.
+    ndirt_recv_instance getReceiverInstance() const { return receiverInstance; }
+    const NdiRuntime *getRuntime() const { return runtime; }
+
+    // Why a captured video frame cannot be written; "" when it can: FourCC
+    // BGRX or BGRA, width and height 1..8192, pixels present, stride of at
+    // least width × 4 bytes.
+    static QString checkVideoFrame(const ndirt_video_frame &frame);
+
+    // For checks.
+    NDIVideoObj *videoWriter() const { return showVideoObj; }
+    NDIAudioReceiver *audioReceiver() const { return audioPart; }
+
+signals:
+    void emitRun();
+    void getImage(int index, QImage image, int uid);
+    void getImageNotify(int deviceDid, int objUid);
+    void audioInitReady(int deviceIndex, int uid);
+    void audioDataOut(int did, int objNum);
+    void emitRunFinished();
+    void emitShowVideo();
+    void emitStartAudioRecv();
+    void emitRunFailEvent(int deviceDid, int errorCode);
+    void emitGetObjVideoInfo(int);
+    void emitGetObjAudioInfo(int);
+    void emitGetVideoInfo(int);
+    void emitSetNDITimer();
+
+protected:
+    // The video capture loop.
+    void run() override;
+
+private:
+    // One captured video frame; false when the loop must end (code 4).
+    bool handleVideoFrame(const ndirt_video_frame &frame);
+    void logRateLimited(int level, const QString &text);
+
+    static std::atomic<int> uidCounter;
+
+    Timing timing;
+    std::atomic<int> framesArriving{0};
+    std::atomic<bool> audioPlay{false};
+    const QString ip;
+    std::atomic<bool> stopRequested{false};
+    NDIAudioReceiver *audioPart = nullptr;
+    std::atomic<bool> runFinished{false};
+    std::atomic<bool> started{false};
+    QThread audioThread;
+    const int bandwidth;
+    NDIVideoObj *showVideoObj = nullptr;
+    QThread videoThread;
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    NdiSource source;
+    ndirt_recv_instance receiverInstance = nullptr;
+    const int uid;
+    std::atomic<int> ndiIndex;
+    const int did;
+    std::atomic<int> fps{-1};
+    int speedStep = DefaultSpeedStep;
+    float zoomFactor = DefaultZoomFactor;
+
+    const NdiRuntime *runtime;
+    // Capture thread only.
+    bool firstFrame = true;
+    QElapsedTimer windowClock;
+    int framesInWindow = 0;
+    QElapsedTimer lineClock;
+};

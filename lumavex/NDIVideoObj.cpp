@@ -1,0 +1,116 @@
+#include "NDIVideoObj.h"
+
+#include "Util.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+constexpr qint64 FailureLinePeriodMs = 1000;
+}
+
+NDIVideoObj::NDIVideoObj(int did, QObject *parent) : QObject(parent), did(did), segment(did) {}
+
+NDIVideoObj::~NDIVideoObj()
+{
+    segment.release();
+    Util::writeLog(7, QStringLiteral("%1").arg(QStringLiteral("NDIVideoObj::~NDIVideoObj")));
+}
+
+void NDIVideoObj::setFormat(int newWidth, int newHeight, int newFps)
+{
+    QMutexLocker lock(&frameMutex);
+    width = newWidth;
+    height = newHeight;
+    fps = newFps;
+    frameBytes.store(NdiSharedFrameHeader::frameBytes(newWidth, newHeight));
+}
+
+int NDIVideoObj::counter() const
+{
+    QMutexLocker lock(&frameMutex);
+    return segment.counter();
+}
+
+NDIVideoObj::HandOver NDIVideoObj::handOver(const uchar *pixels, qint64 stride, int waitMs)
+{
+    QMutexLocker lock(&frameMutex);
+    if (!isRun)
+        return HandOver::Stopped;
+    framePointer = pixels;
+    frameStride = stride;
+    frameReady = true;
+    frameReadyCondition.wakeAll();
+    const QDeadlineTimer deadline(qMax(0, waitMs));
+    while (framePointer && isRun) {
+        if (!frameDoneCondition.wait(&frameMutex, deadline))
+            break;
+    }
+    if (framePointer) {
+        // Not reached by the writer: the frame goes back to the runtime uncopied.
+        framePointer = nullptr;
+        frameReady = false;
+        return isRun ? HandOver::TimedOut : HandOver::Stopped;
+    }
+    return lastWritten ? HandOver::Copied : HandOver::NotWritten;
+}
+
+void NDIVideoObj::stop()
+{
+    QMutexLocker lock(&frameMutex);
+    isRun = false;
+    frameReadyCondition.wakeAll();
+    frameDoneCondition.wakeAll();
+}
+
+bool NDIVideoObj::waitRunFinish(int tries, int ms)
+{
+    QMutexLocker lock(&frameMutex);
+    for (int i = 0; i < tries && !runFinished.load(); ++i)
+        frameDoneCondition.wait(&frameMutex, QDeadlineTimer(qMax(0, ms)));
+    return runFinished.load();
+}
+
+void NDIVideoObj::writeFrameLocked()
+{
+    static const QString Who = QStringLiteral("NDIVideoObj::writeVideoFrame");
+    const NdiSegmentWriter::Result result = segment.write(width, height, fps, framePointer, frameStride);
+    lastWritten = result.written;
+    if (!result.setup.isEmpty())
+        Util::writeLog(4, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.setup));
+    if (result.written)
+        return;
+    ++failuresSinceLine;
+    if (failureClock.isValid() && failureClock.elapsed() < FailureLinePeriodMs)
+        return;
+    QString text = QStringLiteral("%1 ; Unable to create shared memory segment. did = %2 error str %3")
+                       .arg(Who)
+                       .arg(did)
+                       .arg(result.error);
+    if (failuresSinceLine > 1)
+        text += QStringLiteral(" ; %1 frames not written since the last line").arg(failuresSinceLine);
+    Util::writeLog(3, text);
+    failureClock.start();
+    failuresSinceLine = 0;
+}
+
+void NDIVideoObj::writeVideoFrame()
+{
+    runFinished.store(false);
+    QMutexLocker lock(&frameMutex);
+    while (isRun) {
+        if (!frameReady || !framePointer) {
+            frameReadyCondition.wait(&frameMutex);
+            continue;
+        }
+        // Only the size matters: a stream whose rate truncates to 0 is still written.
+        if (qint64(width) * height > 0)
+            writeFrameLocked();
+        else
+            lastWritten = false;
+        framePointer = nullptr;
+        frameReady = false;
+        frameDoneCondition.wakeAll();
+    }
+    runFinished.store(true);
+    frameDoneCondition.wakeAll();
+}

@@ -1,0 +1,358 @@
+#include "StandInReceiver.h"
+
+#include "StandInClock.h"
+#include "StandInRuntime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr int64_t NsPerMs = 1000000;
+constexpr int64_t NsPerSecond = 1000000000;
+constexpr int64_t Never = std::numeric_limits<int64_t>::max();
+// Pace of a stream whose rate is not a positive fraction.
+constexpr int DefaultFps = 30;
+// Free buffers of one size kept for the next frames.
+constexpr int SpareBuffers = 3;
+
+// Offset of frame k from the stream's start: k × D / N seconds.
+int64_t videoOffsetNs(const StandInSource &source, int64_t k)
+{
+    if (source.fpsN > 0 && source.fpsD > 0)
+        return int64_t(__int128(k) * NsPerSecond * source.fpsD / source.fpsN);
+    return k * NsPerSecond / DefaultFps;
+}
+
+// Offset of audio block k: k × samples / rate seconds.
+int64_t audioOffsetNs(const StandInSource &source, int64_t k)
+{
+    return int64_t(__int128(k) * source.samples * NsPerSecond / source.rate);
+}
+
+// The first block (index >= from) not dropped at now, and whether any is due:
+// a block due longer than MaxQueuedNs ago is skipped when a later one is due.
+template<typename Offset> int64_t catchUp(int64_t start, int64_t from, int64_t now, Offset offset)
+{
+    if (now - (start + offset(from)) <= StandInReceiver::MaxQueuedNs)
+        return from;
+    // Binary search for the first index due within the queue window.
+    int64_t low = from;
+    int64_t high = from + 1;
+    while (start + offset(high) < now - StandInReceiver::MaxQueuedNs)
+        high = low + (high - low) * 2;
+    while (low < high) {
+        const int64_t mid = low + (high - low) / 2;
+        if (start + offset(mid) < now - StandInReceiver::MaxQueuedNs)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    // Never skip past the newest block that is due.
+    if (start + offset(low) > now)
+        --low;
+    return std::max(from, low);
+}
+
+void putLittle64(uint8_t *dest, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        dest[i] = uint8_t(value >> (8 * i));
+}
+
+std::chrono::steady_clock::time_point steadyAt(int64_t ns)
+{
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+} // namespace
+
+StandInReceiver::StandInReceiver(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs, int id)
+    : scenario(std::move(scenario)), epochNs(epochNs), receiverId(id)
+{
+}
+
+StandInReceiver::~StandInReceiver()
+{
+    for (float *samples : audioOut)
+        delete[] samples;
+}
+
+uint8_t StandInReceiver::patternByte(int x, int y, int channel, int width, int height)
+{
+    switch (channel) {
+    case 0:
+        return uint8_t(width > 1 ? x * 255 / (width - 1) : 0);
+    case 1:
+        return uint8_t(height > 1 ? y * 255 / (height - 1) : 0);
+    case 2:
+        return ((x / 32 + y / 32) & 1) ? 0xC0 : 0x40;
+    default:
+        return 0xFF;
+    }
+}
+
+float StandInReceiver::rampSample(int64_t n, int channel)
+{
+    // -1.25 .. +1.25 over 512 samples, so the 16-bit conversion has to clip.
+    return -1.25f + 2.5f * float((n + 64 * channel) % 512) / 511.0f;
+}
+
+void StandInReceiver::connect(const ndirt_source *newSource)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    source.reset();
+    if (newSource)
+        source = scenario->findSource(QByteArray(newSource->ndi_name), QByteArray(newSource->url_address));
+    connectNs = StandInClock::nowNs();
+    nextVideo = 0;
+    nextAudio = 0;
+    eventTaken.assign(source ? size_t(source->frameEvents.size()) : 0, false);
+    changed.notify_all();
+}
+
+QByteArray StandInReceiver::sourceName()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return source ? source->name : QByteArray();
+}
+
+bool StandInReceiver::ptzSupported()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return source && source->ptz;
+}
+
+int64_t StandInReceiver::streamStartLocked() const
+{
+    if (!source || source->neverConnects)
+        return Never;
+    return std::max(connectNs + source->connectDelayMs * NsPerMs, epochNs + source->appearMs * NsPerMs);
+}
+
+int64_t StandInReceiver::streamEndLocked() const
+{
+    int64_t end = Never;
+    if (source->stallAfterMs >= 0)
+        end = std::min(end, connectNs + source->stallAfterMs * NsPerMs);
+    if (source->vanishMs >= 0)
+        end = std::min(end, epochNs + source->vanishMs * NsPerMs);
+    return end;
+}
+
+int StandInReceiver::connections()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const int64_t start = streamStartLocked();
+    if (start == Never)
+        return 0;
+    const int64_t now = StandInClock::nowNs();
+    const bool vanished = source->vanishMs >= 0 && now >= epochNs + source->vanishMs * NsPerMs;
+    return now >= start && !vanished ? 1 : 0;
+}
+
+bool StandInReceiver::takeEventLocked(int64_t now, int *type, int64_t *next)
+{
+    const int64_t start = streamStartLocked();
+    if (start == Never)
+        return false;
+    for (size_t i = 0; i < eventTaken.size(); ++i) {
+        if (eventTaken[i])
+            continue;
+        const StandInSource::Event &event = source->frameEvents.at(int(i));
+        const int64_t due = std::max(start, connectNs + event.atMs * NsPerMs);
+        if (due <= now) {
+            eventTaken[i] = true;
+            *type = event.type;
+            return true;
+        }
+        *next = std::min(*next, due);
+    }
+    return false;
+}
+
+bool StandInReceiver::takeVideoLocked(int64_t now, ndirt_video_frame *video, int *type, int64_t *next)
+{
+    const int64_t start = streamStartLocked();
+    if (start == Never)
+        return false;
+    const StandInSource &s = *source;
+    const auto offset = [&s](int64_t k) { return videoOffsetNs(s, k); };
+    const int64_t k = catchUp(start, nextVideo, now, offset);
+    const int64_t due = start + offset(k);
+    if (due >= streamEndLocked())
+        return false;
+    if (due > now) {
+        *next = std::min(*next, due);
+        return false;
+    }
+    nextVideo = k + 1;
+    if (s.errorAfterMs >= 0 && due >= connectNs + s.errorAfterMs * NsPerMs) {
+        *type = NDIRT_FRAME_TYPE_ERROR;
+        return true;
+    }
+    fillVideoLocked(k, now, video);
+    *type = NDIRT_FRAME_TYPE_VIDEO;
+    return true;
+}
+
+bool StandInReceiver::takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int *type, int64_t *next)
+{
+    const int64_t start = streamStartLocked();
+    if (start == Never || source->samples <= 0)
+        return false;
+    const StandInSource &s = *source;
+    const auto offset = [&s](int64_t k) { return audioOffsetNs(s, k); };
+    const int64_t k = catchUp(start, nextAudio, now, offset);
+    const int64_t due = start + offset(k);
+    if (due >= streamEndLocked())
+        return false;
+    if (due > now) {
+        *next = std::min(*next, due);
+        return false;
+    }
+    nextAudio = k + 1;
+    if (s.errorAfterMs >= 0 && due >= connectNs + s.errorAfterMs * NsPerMs) {
+        *type = NDIRT_FRAME_TYPE_ERROR;
+        return true;
+    }
+    float *samples = new float[size_t(s.channels) * size_t(s.samples)];
+    for (int c = 0; c < s.channels; ++c) {
+        float *plane = samples + size_t(c) * size_t(s.samples);
+        for (int i = 0; i < s.samples; ++i)
+            plane[i] = rampSample(k * s.samples + i, c);
+    }
+    audioOut.insert(samples);
+    audio->sample_rate = s.rate;
+    audio->no_channels = s.channels;
+    audio->no_samples = s.samples;
+    audio->channel_stride_in_bytes = s.samples * int(sizeof(float));
+    audio->data = samples;
+    *type = NDIRT_FRAME_TYPE_AUDIO;
+    return true;
+}
+
+uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride)
+{
+    const size_t size = size_t(std::max(0, stride)) * size_t(std::max(0, height));
+    if (size == 0)
+        return nullptr;
+    for (const auto &buffer : buffers) {
+        if (!buffer->inUse && buffer->width == width && buffer->height == height && buffer->stride == stride) {
+            buffer->inUse = true;
+            return buffer->bytes.get();
+        }
+    }
+    auto buffer = std::make_unique<Buffer>();
+    buffer->bytes.reset(new uint8_t[size]);
+    buffer->size = size;
+    buffer->width = width;
+    buffer->height = height;
+    buffer->stride = stride;
+    buffer->inUse = true;
+    // Rendered once per buffer; later frames only get a new stamp.
+    uint8_t *bytes = buffer->bytes.get();
+    std::memset(bytes, PaddingByte, size);
+    const int rowBytes = std::min(width * 4, stride);
+    for (int y = 0; y < height; ++y) {
+        uint8_t *row = bytes + size_t(y) * size_t(stride);
+        for (int i = 0; i < rowBytes; ++i)
+            row[i] = patternByte(i / 4, y, i % 4, width, height);
+    }
+    buffers.push_back(std::move(buffer));
+    return bytes;
+}
+
+void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, ndirt_video_frame *video)
+{
+    const StandInSource &s = *source;
+    const bool changedSize = s.sizeChangeAfterFrames >= 0 && frameNumber >= s.sizeChangeAfterFrames;
+    const int width = changedSize ? s.newWidth : s.width;
+    const int height = changedSize ? s.newHeight : s.height;
+    video->xres = width;
+    video->yres = height;
+    video->fourcc = s.fourcc;
+    video->frame_rate_n = s.fpsN;
+    video->frame_rate_d = s.fpsD;
+    if (frameNumber == s.badFrameAfterFrames) {
+        // A frame whose pixels are missing.
+        video->line_stride_in_bytes = 0;
+        video->data = nullptr;
+        return;
+    }
+    const int stride = width * 4 + s.strideExtra;
+    video->line_stride_in_bytes = stride;
+    video->data = bufferLocked(width, height, stride);
+    if (video->data && stride >= StampBytes && height >= 1) {
+        putLittle64(video->data, uint64_t(frameNumber));
+        putLittle64(video->data + 8, uint64_t(now));
+    }
+}
+
+int StandInReceiver::capture(ndirt_video_frame *video, ndirt_audio_frame *audio, uint32_t timeoutMs)
+{
+    StandInCpuScope cpu;
+    if (video)
+        *video = ndirt_video_frame{};
+    if (audio)
+        *audio = ndirt_audio_frame{};
+    const int64_t deadline = StandInClock::nowNs() + int64_t(timeoutMs) * NsPerMs;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        const int64_t now = StandInClock::nowNs();
+        int64_t next = Never;
+        int type = NDIRT_FRAME_TYPE_NONE;
+        if (video && (takeEventLocked(now, &type, &next) || takeVideoLocked(now, video, &type, &next)))
+            return type;
+        if (audio && takeAudioLocked(now, audio, &type, &next))
+            return type;
+        if (now >= deadline)
+            return NDIRT_FRAME_TYPE_NONE;
+        // Woken early by a new connection.
+        changed.wait_until(lock, steadyAt(std::min(deadline, next)));
+    }
+}
+
+void StandInReceiver::freeVideo(const ndirt_video_frame *video)
+{
+    StandInCpuScope cpu;
+    if (!video || !video->data)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = std::find_if(buffers.begin(), buffers.end(), [video](const std::unique_ptr<Buffer> &buffer) {
+        return buffer->inUse && buffer->bytes.get() == video->data;
+    });
+    if (it == buffers.end()) {
+        std::fprintf(stderr, "ndiruntime: recv_free_video_v2 with a frame this receiver did not hand out\n");
+        return;
+    }
+    (*it)->inUse = false;
+    const int width = (*it)->width;
+    const int height = (*it)->height;
+    const int stride = (*it)->stride;
+    // Keep a few spares of the freed size; drop spares of other sizes.
+    int spares = 0;
+    for (auto b = buffers.begin(); b != buffers.end();) {
+        const bool sameSize = (*b)->width == width && (*b)->height == height && (*b)->stride == stride;
+        if (!(*b)->inUse && (!sameSize || ++spares > SpareBuffers))
+            b = buffers.erase(b);
+        else
+            ++b;
+    }
+}
+
+void StandInReceiver::freeAudio(const ndirt_audio_frame *audio)
+{
+    StandInCpuScope cpu;
+    if (!audio || !audio->data)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = audioOut.find(audio->data);
+    if (it == audioOut.end()) {
+        std::fprintf(stderr, "ndiruntime: recv_free_audio_v2 with a frame this receiver did not hand out\n");
+        return;
+    }
+    delete[] *it;
+    audioOut.erase(it);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "StandInScenario.h"
+#include "ndiruntime.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+// A receiver of the stand-in runtime: connects to a scenario source and plays
+// its timeline to the capture calls (video and audio kept apart, each paced by
+// the source's rate), hands out pre-rendered BGRX frames stamped with the frame
+// number and the capture time, and planar float audio ramps. Thread-safe:
+// video, audio and PTZ may be used from three threads at once.
+class StandInReceiver
+{
+public:
+    // Frame numbers and capture times (monotonic ns) are stamped, little-endian,
+    // into the first StampBytes bytes of every video frame.
+    static constexpr int StampBytes = 16;
+    // A frame or block due longer ago than this is dropped when a newer one is
+    // due too, as a real receiver's queue drops what its consumer leaves.
+    static constexpr int64_t MaxQueuedNs = 1000000000;
+
+    StandInReceiver(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs, int id);
+    ~StandInReceiver();
+    StandInReceiver(const StandInReceiver &) = delete;
+    StandInReceiver &operator=(const StandInReceiver &) = delete;
+
+    int id() const { return receiverId; }
+    // Connects by NDI name (else by address); null or unknown: connected to nothing.
+    void connect(const ndirt_source *source);
+    int connections();
+    int capture(ndirt_video_frame *video, ndirt_audio_frame *audio, uint32_t timeoutMs);
+    void freeVideo(const ndirt_video_frame *video);
+    void freeAudio(const ndirt_audio_frame *audio);
+    bool ptzSupported();
+    // The connected source's NDI name ("" when none), for the call log.
+    QByteArray sourceName();
+
+    // The pattern byte of pixel (x, y), channel 0..3 (B, G, R, X): bytes of
+    // row padding beyond width × 4 are PaddingByte.
+    static uint8_t patternByte(int x, int y, int channel, int width, int height);
+    static constexpr uint8_t PaddingByte = 0xEE;
+    // The ramp value of channel c at the stream's sample n.
+    static float rampSample(int64_t n, int channel);
+
+private:
+    struct Buffer
+    {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        bool inUse = false;
+    };
+
+    // Monotonic ns from which the stream flows (INT64_MAX: never).
+    int64_t streamStartLocked() const;
+    // Monotonic ns at which the stream ends for good (stall, vanishing).
+    int64_t streamEndLocked() const;
+    bool takeEventLocked(int64_t now, int *type, int64_t *next);
+    bool takeVideoLocked(int64_t now, ndirt_video_frame *video, int *type, int64_t *next);
+    bool takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int *type, int64_t *next);
+    void fillVideoLocked(int64_t frameNumber, int64_t now, ndirt_video_frame *video);
+    uint8_t *bufferLocked(int width, int height, int stride);
+
+    std::shared_ptr<const StandInScenario> scenario;
+    const int64_t epochNs;
+    const int receiverId;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<const StandInSource> source;
+    int64_t connectNs = 0;
+    int64_t nextVideo = 0;
+    int64_t nextAudio = 0;
+    std::vector<bool> eventTaken;
+    std::vector<std::unique_ptr<Buffer>> buffers;
+    std::set<float *> audioOut;
+};

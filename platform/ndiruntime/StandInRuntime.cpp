@@ -1,0 +1,63 @@
+#include "StandInRuntime.h"
+
+#include "StandInClock.h"
+
+#include <QMutexLocker>
+
+#include <cstdio>
+
+StandInRuntime &StandInRuntime::get()
+{
+    static StandInRuntime runtime;
+    return runtime;
+}
+
+void StandInRuntime::reloadLocked()
+{
+    QString error;
+    auto scenario = std::make_shared<StandInScenario>(StandInScenario::fromEnvironment(&error));
+    if (!error.isEmpty())
+        std::fprintf(stderr, "ndiruntime: scenario %s\n", qPrintable(error));
+    current = scenario;
+    epoch = StandInClock::nowNs();
+    versionText = scenario->version.isEmpty() ? std::string(ndirtDefaultVersion)
+                                              : std::string(scenario->version.constData());
+    log.setPath(qgetenv("BRAXEL_NDI_CALL_LOG"));
+}
+
+void StandInRuntime::reload()
+{
+    QMutexLocker lock(&mutex);
+    reloadLocked();
+}
+
+std::shared_ptr<const StandInScenario> StandInRuntime::scenario()
+{
+    QMutexLocker lock(&mutex);
+    if (!current)
+        reloadLocked();
+    return current;
+}
+
+int64_t StandInRuntime::epochNs()
+{
+    QMutexLocker lock(&mutex);
+    if (!current)
+        reloadLocked();
+    return epoch;
+}
+
+const char *StandInRuntime::version()
+{
+    QMutexLocker lock(&mutex);
+    if (!current)
+        reloadLocked();
+    return versionText.c_str();
+}
+
+StandInCpuScope::StandInCpuScope() : start(StandInClock::threadCpuNs()) {}
+
+StandInCpuScope::~StandInCpuScope()
+{
+    StandInRuntime::get().addCpuNs(StandInClock::threadCpuNs() - start);
+}

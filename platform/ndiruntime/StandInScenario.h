@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+
+// One simulated NDI source of a scenario file: how finders see it and what a
+// receiver connected to it delivers. Times of the find timeline count from the
+// runtime's (re)load, times of the receiver timeline from recv_connect; -1
+// means never. README.md of this folder documents every key.
+struct StandInSource
+{
+    struct Event
+    {
+        int64_t atMs = 0;
+        int type = 0;
+    };
+
+    QByteArray name;
+    QByteArray url;
+    // Lower-case group names; empty: the public group.
+    QStringList groups;
+    bool extraIpOnly = false;
+    int64_t appearMs = 0;
+    int64_t vanishMs = -1;
+
+    int width = 1280;
+    int height = 720;
+    int fpsN = 30;
+    int fpsD = 1;
+    uint32_t fourcc = 0;
+    int strideExtra = 0;
+    int sizeChangeAfterFrames = -1;
+    int newWidth = 0;
+    int newHeight = 0;
+    int64_t stallAfterMs = -1;
+    int64_t errorAfterMs = -1;
+    int badFrameAfterFrames = -1;
+    // One-off frames of other types (metadata, status change, ...) for video captures.
+    QVector<Event> frameEvents;
+
+    int rate = 48000;
+    int channels = 2;
+    // Samples per channel and block; 0: the source sends no audio.
+    int samples = 0;
+
+    int64_t connectDelayMs = 0;
+    bool neverConnects = false;
+    bool recvCreateFails = false;
+    bool ptz = false;
+
+    // The address up to its last ":" ("" without one).
+    QByteArray ip() const;
+};
+
+// The scenario a stand-in runtime plays: read from the JSON file that
+// BRAXEL_NDI_SCENARIO names; without that variable, an empty scenario (no
+// sources). A file that cannot be read or parsed gives an empty scenario and an
+// error text.
+class StandInScenario
+{
+public:
+    // The version text; empty: the copy's built-in default.
+    QByteArray version;
+    bool loadFails = false;
+    bool initializeResult = true;
+    // Every receiver creation fails.
+    bool recvCreateFails = false;
+    QVector<std::shared_ptr<const StandInSource>> sources;
+
+    static StandInScenario fromJson(const QByteArray &json, QString *error);
+    static StandInScenario fromFile(const QString &path, QString *error);
+    // The file BRAXEL_NDI_SCENARIO names; empty without the variable.
+    static StandInScenario fromEnvironment(QString *error);
+
+    // The source of that NDI name, else the first of that address; null when none.
+    std::shared_ptr<const StandInSource> findSource(const QByteArray &name, const QByteArray &url) const;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+// What tests of Lumavex's NDI side need of the stand-in runtime: where its two
+// copies were built, a scenario file written by the test (named to the runtime
+// through BRAXEL_NDI_SCENARIO), the call log it appends to, and the segment a
+// receiver writes, read back with the link's reader.
+#include <NdiSegmentReader.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <ctime>
+
+namespace NdiStandInKit {
+
+inline QString libraryPath(int major)
+{
+    return QStringLiteral(BRAXEL_NDI_RUNTIME_ROOT "/NDI%1/libndiruntime.so").arg(major);
+}
+
+inline qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A source object of the scenario with the given keys on top of a small,
+// fast default (64 × 48 BGRX at 100 frames per second, no audio).
+inline QJsonObject source(const QString &name, const QString &url, const QJsonObject &keys = {})
+{
+    QJsonObject object{{QStringLiteral("name"), name},       {QStringLiteral("url"), url},
+                       {QStringLiteral("width"), 64},        {QStringLiteral("height"), 48},
+                       {QStringLiteral("fpsN"), 100},        {QStringLiteral("fpsD"), 1}};
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+// One scenario file and one call log in a private folder; setting them makes
+// the runtime read them at its next NDIlib_v4_load or initialize.
+class Scenario
+{
+public:
+    Scenario() = default;
+
+    bool write(const QJsonObject &root)
+    {
+        if (!folder.isValid())
+            return false;
+        QFile file(scenarioPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+        file.close();
+        QFile::remove(callLogPath());
+        qputenv("BRAXEL_NDI_SCENARIO", QFile::encodeName(scenarioPath()));
+        qputenv("BRAXEL_NDI_CALL_LOG", QFile::encodeName(callLogPath()));
+        return true;
+    }
+    bool writeSources(const QJsonArray &sources, QJsonObject root = {})
+    {
+        root.insert(QStringLiteral("sources"), sources);
+        return write(root);
+    }
+
+    QString scenarioPath() const { return folder.filePath(QStringLiteral("scenario.json")); }
+    QString callLogPath() const { return folder.filePath(QStringLiteral("calls.jsonl")); }
+
+    // The call log's lines so far, optionally only those of one call.
+    QVector<QJsonObject> calls(const QString &call = QString()) const
+    {
+        QVector<QJsonObject> lines;
+        QFile file(callLogPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (call.isEmpty() || object.value(QStringLiteral("call")).toString() == call)
+                lines << object;
+        }
+        return lines;
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+// The frame number and the capture time the stand-in stamps into the first
+// 16 bytes of every video frame.
+struct Stamp
+{
+    quint64 frameNumber = 0;
+    qint64 captureNs = 0;
+};
+
+inline Stamp stampOf(const uchar *pixels)
+{
+    Stamp stamp;
+    for (int i = 7; i >= 0; --i) {
+        stamp.frameNumber = (stamp.frameNumber << 8) | pixels[i];
+        stamp.captureNs = (stamp.captureNs << 8) | pixels[8 + i];
+    }
+    return stamp;
+}
+
+// The size of the segment "Vantiro_<did>"; -1 when there is none.
+inline qint64 segmentSize(int did)
+{
+    QSharedMemory memory(NdiSharedFrameHeader::segmentKey(did));
+    if (!memory.attach(QSharedMemory::ReadOnly))
+        return -1;
+    const qint64 size = memory.size();
+    memory.detach();
+    return size;
+}
+
+} // namespace NdiStandInKit
