@@ -132,7 +132,8 @@ void NDIAudioReceiver::doRunGetAuido()
             QString reason;
             // While forwarding is off the frame goes back unconverted.
             if (audioPlay.load() && !queueFrame(frame, &reason)) {
-                Util::writeLog(2, QStringLiteral("%1 ; refused %2 ; ndi %3").arg(LoopName, reason).arg(ndiIndex));
+                Util::writeLog(
+                    2, QStringLiteral("%1 ; refused %2 ; ndi %3").arg(LoopName, reason).arg(ndiIndex));
                 Util::writeLog(2, QStringLiteral("%1 catch excetpion %2").arg(LoopName).arg(ndiIndex));
                 isRun.store(false);
                 emit emitRunFailEvent(did, 4);
@@ -148,8 +149,8 @@ void NDIAudioReceiver::doRunGetAuido()
             emit emitRunFailEvent(did, 2);
             break;
         case NDIRT_FRAME_TYPE_STATUS_CHANGE:
-            Util::writeLog(7,
-                           QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(LoopName).arg(ndiIndex));
+            Util::writeLog(
+                7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(LoopName).arg(ndiIndex));
             break;
         case NDIRT_FRAME_TYPE_MAX:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(LoopName).arg(ndiIndex));

@@ -33,8 +33,8 @@ public:
     static constexpr int MaxChannels = 64;
     static constexpr qint64 MaxBlockBytes = 64 * 1024 * 1024;
 
-    NDIAudioReceiver(const NdiRuntime *runtime, ndirt_recv_instance instance, int did, int ndiIndex, int objNum,
-                     bool isAudioPlay, int captureTimeoutMs, QObject *parent = nullptr);
+    NDIAudioReceiver(const NdiRuntime *runtime, ndirt_recv_instance instance, int did, int ndiIndex,
+                     int objNum, bool isAudioPlay, int captureTimeoutMs, QObject *parent = nullptr);
     // Frees every block still queued.
     ~NDIAudioReceiver() override;
 

@@ -27,8 +27,8 @@ QString fourccText(uint32_t fourcc)
 
 NDIObj::NDIObj(const NdiSourceList &sources, int ndiIndex, const QString &ip, int did, int bandwidth,
                const NdiRuntime *runtime, QObject *parent)
-    : QThread(parent), ip(ip), bandwidth(bandwidth), uid(uidCounter.fetch_add(1)), ndiIndex(ndiIndex), did(did),
-      runtime(runtime)
+    : QThread(parent), ip(ip), bandwidth(bandwidth), uid(uidCounter.fetch_add(1)), ndiIndex(ndiIndex),
+      did(did), runtime(runtime)
 {
     Q_UNUSED(sources);
     // Deleted later on the owning thread; the destructor joins this thread first.
@@ -52,7 +52,8 @@ NDIObj::~NDIObj()
     if (showVideoObj) {
         disconnect(this, &NDIObj::emitShowVideo, showVideoObj, nullptr);
         if (!showVideoObj->waitRunFinish(timing.writerWaitTries, timing.writerWaitMs))
-            Util::writeLog(3, QStringLiteral("%1 ; showVideoObj->isRunFinish == false & trtCnt > 10").arg(who));
+            Util::writeLog(3,
+                           QStringLiteral("%1 ; showVideoObj->isRunFinish == false & trtCnt > 10").arg(who));
         videoThread.quit();
         videoThread.wait();
         delete showVideoObj;
@@ -67,7 +68,8 @@ NDIObj::~NDIObj()
             finished = audioPart->waitRunFinish(timing.audioWaitMs);
         }
         if (!finished)
-            Util::writeLog(2, QStringLiteral("%1 tryCnt > 1000, force break; ndi = %2").arg(who).arg(ndiIndex));
+            Util::writeLog(2,
+                           QStringLiteral("%1 tryCnt > 1000, force break; ndi = %2").arg(who).arg(ndiIndex));
         audioThread.quit();
         audioThread.wait();
         delete audioPart;
@@ -94,7 +96,9 @@ QString NDIObj::checkVideoFrame(const ndirt_video_frame &frame)
         return QStringLiteral("no pixels");
     const qint64 rowBytes = qint64(frame.xres) * NdiSharedFrameHeader::BytesPerPixel;
     if (qint64(frame.line_stride_in_bytes) < rowBytes)
-        return QStringLiteral("stride %1 below the row of %2 bytes").arg(frame.line_stride_in_bytes).arg(rowBytes);
+        return QStringLiteral("stride %1 below the row of %2 bytes")
+            .arg(frame.line_stride_in_bytes)
+            .arg(rowBytes);
     return QString();
 }
 
@@ -209,7 +213,8 @@ bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
                               .arg(who)
                               .arg(ndiIndex.load())
                               .arg(refusal));
-        Util::writeLog(2, QStringLiteral("%1 NDIObj::run() catch excetpion %2").arg(who).arg(ndiIndex.load()));
+        Util::writeLog(2,
+                       QStringLiteral("%1 NDIObj::run() catch excetpion %2").arg(who).arg(ndiIndex.load()));
         runtime->recvFreeVideo(receiverInstance, &frame);
         emit emitRunFailEvent(did, 4);
         started.store(false);
@@ -234,7 +239,8 @@ bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
                                   .arg(timing.captureTimeoutMs)
                                   .arg(ndiIndex.load()));
     } else {
-        Util::writeLog(7, QStringLiteral("%1 data size change : w %2 x h %3").arg(who).arg(frame.xres).arg(frame.yres));
+        Util::writeLog(
+            7, QStringLiteral("%1 data size change : w %2 x h %3").arg(who).arg(frame.xres).arg(frame.yres));
         emit emitRunFailEvent(did, 3);
     }
 
@@ -261,7 +267,8 @@ void NDIObj::run()
 
     while (started.load() && !stopRequested.load()) {
         ndirt_video_frame frame{};
-        const int type = runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(timing.captureTimeoutMs));
+        const int type =
+            runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(timing.captureTimeoutMs));
         const int index = ndiIndex.load();
         switch (type) {
         case NDIRT_FRAME_TYPE_NONE:

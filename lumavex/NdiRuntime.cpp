@@ -101,25 +101,25 @@ void *NdiRuntime::openLibrary(const QString &fileName)
 bool NdiRuntime::bind(void *handle, const QString &path)
 {
     QString missing;
-    const bool all = resolve(handle, "NDIlib_v4_load", &calls.v4Load, &missing) &&
-                     resolve(handle, "NDIlib_find_create_v2", &calls.findCreate, &missing) &&
-                     resolve(handle, "NDIlib_find_destroy", &calls.findDestroy, &missing) &&
-                     resolve(handle, "NDIlib_recv_create_v3", &calls.recvCreate, &missing) &&
-                     resolve(handle, "NDIlib_recv_connect", &calls.recvConnect, &missing) &&
-                     resolve(handle, "NDIlib_recv_get_no_connections", &calls.recvGetNoConnections, &missing) &&
-                     resolve(handle, "NDIlib_recv_destroy", &calls.recvDestroy, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_is_supported", &calls.recvPtzIsSupported, &missing) &&
-                     resolve(handle, "NDIlib_recv_capture_v2", &calls.recvCapture, &missing) &&
-                     resolve(handle, "NDIlib_recv_free_video_v2", &calls.recvFreeVideo, &missing) &&
-                     resolve(handle, "NDIlib_recv_free_audio_v2", &calls.recvFreeAudio, &missing) &&
-                     resolve(handle, "NDIlib_util_audio_to_interleaved_16s_v2", &calls.audioToInterleaved,
-                             &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_pan_tilt_speed", &calls.ptzPanTiltSpeed, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_zoom_speed", &calls.ptzZoomSpeed, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_focus", &calls.ptzFocus, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_auto_focus", &calls.ptzAutoFocus, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_store_preset", &calls.ptzStorePreset, &missing) &&
-                     resolve(handle, "NDIlib_recv_ptz_recall_preset", &calls.ptzRecallPreset, &missing);
+    const bool all =
+        resolve(handle, "NDIlib_v4_load", &calls.v4Load, &missing) &&
+        resolve(handle, "NDIlib_find_create_v2", &calls.findCreate, &missing) &&
+        resolve(handle, "NDIlib_find_destroy", &calls.findDestroy, &missing) &&
+        resolve(handle, "NDIlib_recv_create_v3", &calls.recvCreate, &missing) &&
+        resolve(handle, "NDIlib_recv_connect", &calls.recvConnect, &missing) &&
+        resolve(handle, "NDIlib_recv_get_no_connections", &calls.recvGetNoConnections, &missing) &&
+        resolve(handle, "NDIlib_recv_destroy", &calls.recvDestroy, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_is_supported", &calls.recvPtzIsSupported, &missing) &&
+        resolve(handle, "NDIlib_recv_capture_v2", &calls.recvCapture, &missing) &&
+        resolve(handle, "NDIlib_recv_free_video_v2", &calls.recvFreeVideo, &missing) &&
+        resolve(handle, "NDIlib_recv_free_audio_v2", &calls.recvFreeAudio, &missing) &&
+        resolve(handle, "NDIlib_util_audio_to_interleaved_16s_v2", &calls.audioToInterleaved, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_pan_tilt_speed", &calls.ptzPanTiltSpeed, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_zoom_speed", &calls.ptzZoomSpeed, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_focus", &calls.ptzFocus, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_auto_focus", &calls.ptzAutoFocus, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_store_preset", &calls.ptzStorePreset, &missing) &&
+        resolve(handle, "NDIlib_recv_ptz_recall_preset", &calls.ptzRecallPreset, &missing);
     if (!all) {
         error = QStringLiteral("symbol %1 missing in %2").arg(missing, path);
         calls = Calls();

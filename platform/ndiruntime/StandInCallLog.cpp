@@ -64,8 +64,8 @@ void StandInCallLog::write(const char *call, const QByteArray &source, int id, c
     QMutexLocker lock(&mutex);
     if (path.isEmpty())
         return;
-    QByteArray line = "{\"t\":" + QByteArray::number(qint64(StandInClock::nowNs())) + ",\"call\":" + quoted(call) +
-                      ",\"source\":" + quoted(source);
+    QByteArray line = "{\"t\":" + QByteArray::number(qint64(StandInClock::nowNs())) +
+                      ",\"call\":" + quoted(call) + ",\"source\":" + quoted(source);
     if (idKey)
         line += ",\"" + QByteArray(idKey) + "\":" + QByteArray::number(id);
     line += ",\"values\":[";

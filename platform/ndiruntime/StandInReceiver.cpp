@@ -239,7 +239,8 @@ uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride)
     if (size == 0)
         return nullptr;
     for (const auto &buffer : buffers) {
-        if (!buffer->inUse && buffer->width == width && buffer->height == height && buffer->stride == stride) {
+        if (!buffer->inUse && buffer->width == width && buffer->height == height &&
+            buffer->stride == stride) {
             buffer->inUse = true;
             return buffer->bytes.get();
         }
@@ -353,6 +354,6 @@ void StandInReceiver::freeAudio(const ndirt_audio_frame *audio)
         std::fprintf(stderr, "ndiruntime: recv_free_audio_v2 with a frame this receiver did not hand out\n");
         return;
     }
-    delete[] *it;
+    delete[] * it;
     audioOut.erase(it);
 }

@@ -21,20 +21,32 @@ const QSet<QString> &globalKeys()
 
 const QSet<QString> &sourceKeys()
 {
-    static const QSet<QString> keys{
-        QStringLiteral("name"),         QStringLiteral("url"),
-        QStringLiteral("groups"),       QStringLiteral("extraIpOnly"),
-        QStringLiteral("appearMs"),     QStringLiteral("vanishMs"),
-        QStringLiteral("width"),        QStringLiteral("height"),
-        QStringLiteral("fpsN"),         QStringLiteral("fpsD"),
-        QStringLiteral("fourcc"),       QStringLiteral("strideExtra"),
-        QStringLiteral("sizeChangeAfterFrames"), QStringLiteral("newWidth"),
-        QStringLiteral("newHeight"),    QStringLiteral("stallAfterMs"),
-        QStringLiteral("errorAfterMs"), QStringLiteral("badFrameAfterFrames"),
-        QStringLiteral("frameEvents"),  QStringLiteral("rate"),
-        QStringLiteral("channels"),     QStringLiteral("samples"),
-        QStringLiteral("connectDelayMs"), QStringLiteral("neverConnects"),
-        QStringLiteral("recvCreateFails"), QStringLiteral("ptz")};
+    static const QSet<QString> keys{QStringLiteral("name"),
+                                    QStringLiteral("url"),
+                                    QStringLiteral("groups"),
+                                    QStringLiteral("extraIpOnly"),
+                                    QStringLiteral("appearMs"),
+                                    QStringLiteral("vanishMs"),
+                                    QStringLiteral("width"),
+                                    QStringLiteral("height"),
+                                    QStringLiteral("fpsN"),
+                                    QStringLiteral("fpsD"),
+                                    QStringLiteral("fourcc"),
+                                    QStringLiteral("strideExtra"),
+                                    QStringLiteral("sizeChangeAfterFrames"),
+                                    QStringLiteral("newWidth"),
+                                    QStringLiteral("newHeight"),
+                                    QStringLiteral("stallAfterMs"),
+                                    QStringLiteral("errorAfterMs"),
+                                    QStringLiteral("badFrameAfterFrames"),
+                                    QStringLiteral("frameEvents"),
+                                    QStringLiteral("rate"),
+                                    QStringLiteral("channels"),
+                                    QStringLiteral("samples"),
+                                    QStringLiteral("connectDelayMs"),
+                                    QStringLiteral("neverConnects"),
+                                    QStringLiteral("recvCreateFails"),
+                                    QStringLiteral("ptz")};
     return keys;
 }
 
@@ -107,7 +119,8 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "vanishMs", &source->vanishMs, error) &&
               readInt(object, "width", &source->width, error) &&
               readInt(object, "height", &source->height, error) &&
-              readInt(object, "fpsN", &source->fpsN, error) && readInt(object, "fpsD", &source->fpsD, error) &&
+              readInt(object, "fpsN", &source->fpsN, error) &&
+              readInt(object, "fpsD", &source->fpsD, error) &&
               readInt(object, "strideExtra", &source->strideExtra, error) &&
               readInt(object, "sizeChangeAfterFrames", &source->sizeChangeAfterFrames, error) &&
               readInt(object, "newWidth", &source->newWidth, error) &&
@@ -133,7 +146,8 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
         return qMax<qint64>(0, width * 4 + source->strideExtra) * qMax<qint64>(0, height);
     };
     constexpr qint64 MaxFrameBytes = 256ll * 1024 * 1024;
-    if (source->width < 0 || source->height < 0 || bufferBytes(source->width, source->height) > MaxFrameBytes ||
+    if (source->width < 0 || source->height < 0 ||
+        bufferBytes(source->width, source->height) > MaxFrameBytes ||
         bufferBytes(source->newWidth, source->newHeight) > MaxFrameBytes) {
         *error = QStringLiteral("frame size of \"%1\" out of range").arg(QString::fromUtf8(source->name));
         return false;
@@ -146,7 +160,8 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
     for (const QJsonValue &value : object.value(QStringLiteral("frameEvents")).toArray()) {
         StandInSource::Event event;
         const QJsonObject eventObject = value.toObject();
-        if (!readInt(eventObject, "atMs", &event.atMs, error) || !readInt(eventObject, "type", &event.type, error))
+        if (!readInt(eventObject, "atMs", &event.atMs, error) ||
+            !readInt(eventObject, "type", &event.type, error))
             return false;
         source->frameEvents << event;
     }
@@ -183,7 +198,11 @@ StandInScenario StandInScenario::fromJson(const QByteArray &json, QString *error
         return StandInScenario();
     for (const QJsonValue &value : root.value(QStringLiteral("sources")).toArray()) {
         auto source = std::make_shared<StandInSource>();
-        if (!value.isObject() || !parseSource(value.toObject(), source.get(), error))
+        if (!value.isObject()) {
+            *error = QStringLiteral("a source that is not an object");
+            return StandInScenario();
+        }
+        if (!parseSource(value.toObject(), source.get(), error))
             return StandInScenario();
         scenario.sources << source;
     }

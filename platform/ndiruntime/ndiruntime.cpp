@@ -92,7 +92,8 @@ ndirt_recv_instance NDIlib_recv_create_v3(const ndirt_recv_settings *settings)
 {
     StandInRuntime &runtime = StandInRuntime::get();
     const auto scenario = runtime.scenario();
-    const ndirt_recv_settings defaults = {{nullptr, nullptr}, NDIRT_COLOR_FORMAT_BGRX_BGRA, 100, true, nullptr};
+    const ndirt_recv_settings defaults = {
+        {nullptr, nullptr}, NDIRT_COLOR_FORMAT_BGRX_BGRA, 100, true, nullptr};
     const ndirt_recv_settings &used = settings ? *settings : defaults;
     const QByteArray name = textOf(used.source_to_connect_to.ndi_name);
     const QByteArray url = textOf(used.source_to_connect_to.url_address);
@@ -172,7 +173,8 @@ void NDIlib_util_audio_to_interleaved_16s_v2(const ndirt_audio_frame *src, ndirt
         return;
     for (int i = 0; i < src->no_samples; ++i) {
         for (int c = 0; c < src->no_channels; ++c) {
-            const double value = std::lrint(double(src->data[size_t(c) * size_t(planeFloats) + size_t(i)]) * scale);
+            const double value =
+                std::lrint(double(src->data[size_t(c) * size_t(planeFloats) + size_t(i)]) * scale);
             dst->data[size_t(i) * size_t(src->no_channels) + size_t(c)] =
                 int16_t(std::max(-32768.0, std::min(32767.0, value)));
         }

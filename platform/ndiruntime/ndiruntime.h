@@ -79,8 +79,8 @@ enum ndirt_frame_type
 };
 
 /* Four characters packed first-in-lowest-byte: NDIRT_FOURCC('B','G','R','X'). */
-#define NDIRT_FOURCC(a, b, c, d)                                                                        \
-    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) |         \
+#define NDIRT_FOURCC(a, b, c, d)                                                                             \
+    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) |               \
      ((uint32_t)(uint8_t)(d) << 24))
 #define NDIRT_FOURCC_BGRX NDIRT_FOURCC('B', 'G', 'R', 'X')
 #define NDIRT_FOURCC_BGRA NDIRT_FOURCC('B', 'G', 'R', 'A')

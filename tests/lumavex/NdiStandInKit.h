@@ -35,9 +35,9 @@ inline qint64 monotonicNs()
 // fast default (64 × 48 BGRX at 100 frames per second, no audio).
 inline QJsonObject source(const QString &name, const QString &url, const QJsonObject &keys = {})
 {
-    QJsonObject object{{QStringLiteral("name"), name},       {QStringLiteral("url"), url},
-                       {QStringLiteral("width"), 64},        {QStringLiteral("height"), 48},
-                       {QStringLiteral("fpsN"), 100},        {QStringLiteral("fpsD"), 1}};
+    QJsonObject object{{QStringLiteral("name"), name}, {QStringLiteral("url"), url},
+                       {QStringLiteral("width"), 64},  {QStringLiteral("height"), 48},
+                       {QStringLiteral("fpsN"), 100},  {QStringLiteral("fpsD"), 1}};
     for (auto it = keys.begin(); it != keys.end(); ++it)
         object.insert(it.key(), it.value());
     return object;

@@ -15,8 +15,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
 using namespace NdiStandInKit;
 
@@ -76,34 +76,52 @@ public:
 
     void watch(NDIObj *receiver)
     {
-        connect(receiver, &NDIObj::emitRunFailEvent, this, [this](int, int code) {
-            QMutexLocker lock(&mutex);
-            codes << code;
-        }, Qt::DirectConnection);
-        connect(receiver, &NDIObj::getImageNotify, this, [this](int did, int uid) {
-            QMutexLocker lock(&mutex);
-            notifies << qMakePair(did, uid);
-        }, Qt::DirectConnection);
-        connect(receiver, &NDIObj::emitRunFinished, this, [this] {
-            QMutexLocker lock(&mutex);
-            videoEndNs = monotonicNs();
-        }, Qt::DirectConnection);
+        connect(
+            receiver, &NDIObj::emitRunFailEvent, this,
+            [this](int, int code) {
+                QMutexLocker lock(&mutex);
+                codes << code;
+            },
+            Qt::DirectConnection);
+        connect(
+            receiver, &NDIObj::getImageNotify, this,
+            [this](int did, int uid) {
+                QMutexLocker lock(&mutex);
+                notifies << qMakePair(did, uid);
+            },
+            Qt::DirectConnection);
+        connect(
+            receiver, &NDIObj::emitRunFinished, this,
+            [this] {
+                QMutexLocker lock(&mutex);
+                videoEndNs = monotonicNs();
+            },
+            Qt::DirectConnection);
     }
     void watchAudio(NDIAudioReceiver *audio)
     {
-        connect(audio, &NDIAudioReceiver::emitGetObjAudioInfo, this, [this, audio](int) {
-            QMutexLocker lock(&mutex);
-            infoAt << audio->convertedBlocks();
-        }, Qt::DirectConnection);
-        connect(audio, &NDIAudioReceiver::audioDataOut, this, [this, audio](int, int) {
-            const Notice notice{audio->convertedBlocks(), audio->queuedCount()};
-            QMutexLocker lock(&mutex);
-            notices << notice;
-        }, Qt::DirectConnection);
-        connect(audio, &NDIAudioReceiver::emitRunFinished, this, [this] {
-            QMutexLocker lock(&mutex);
-            audioEndNs = monotonicNs();
-        }, Qt::DirectConnection);
+        connect(
+            audio, &NDIAudioReceiver::emitGetObjAudioInfo, this,
+            [this, audio](int) {
+                QMutexLocker lock(&mutex);
+                infoAt << audio->convertedBlocks();
+            },
+            Qt::DirectConnection);
+        connect(
+            audio, &NDIAudioReceiver::audioDataOut, this,
+            [this, audio](int, int) {
+                const Notice notice{audio->convertedBlocks(), audio->queuedCount()};
+                QMutexLocker lock(&mutex);
+                notices << notice;
+            },
+            Qt::DirectConnection);
+        connect(
+            audio, &NDIAudioReceiver::emitRunFinished, this,
+            [this] {
+                QMutexLocker lock(&mutex);
+                audioEndNs = monotonicNs();
+            },
+            Qt::DirectConnection);
     }
 
     QList<int> failCodes() const
@@ -263,11 +281,14 @@ void TstNdiReceiver::checkVideoFrame_data()
     const uint bgrx = NDIRT_FOURCC_BGRX;
     QTest::newRow("BGRX") << bgrx << 1920 << 1080 << 7680 << true << "";
     QTest::newRow("BGRA, padded rows") << uint(NDIRT_FOURCC_BGRA) << 1 << 1 << 64 << true << "";
-    QTest::newRow("largest, stride beyond 32 bits of pixels") << bgrx << 8192 << 8192 << 2147483647 << true << "";
+    QTest::newRow("largest, stride beyond 32 bits of pixels")
+        << bgrx << 8192 << 8192 << 2147483647 << true << "";
     QTest::newRow("UYVY") << uint(NDIRT_FOURCC('U', 'Y', 'V', 'Y')) << 64 << 48 << 256 << true
                           << "FourCC UYVY is not BGRX or BGRA";
-    QTest::newRow("short stride") << bgrx << 8192 << 10 << 32767 << true << "stride 32767 below the row of 32768 bytes";
-    QTest::newRow("negative stride") << bgrx << 64 << 48 << -256 << true << "stride -256 below the row of 256 bytes";
+    QTest::newRow("short stride") << bgrx << 8192 << 10 << 32767 << true
+                                  << "stride 32767 below the row of 32768 bytes";
+    QTest::newRow("negative stride") << bgrx << 64 << 48 << -256 << true
+                                     << "stride -256 below the row of 256 bytes";
     QTest::newRow("0 x 0") << bgrx << 0 << 0 << 0 << true << "size 0 x 0 outside 1..8192";
     QTest::newRow("9000 x 10") << bgrx << 9000 << 10 << 36000 << true << "size 9000 x 10 outside 1..8192";
     QTest::newRow("10 x 8193") << bgrx << 10 << 8193 << 40 << true << "size 10 x 8193 outside 1..8192";
@@ -381,8 +402,8 @@ void TstNdiReceiver::frameRateInHeader()
     QFETCH(int, fps);
     QVERIFY(start({{QStringLiteral("fpsN"), fpsN}, {QStringLiteral("fpsD"), fpsD}}));
     Frame frame;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
     QCOMPARE(frame.result.header.fps, fps);
     QCOMPARE(stampOf(reinterpret_cast<const uchar *>(frame.pixels.constData())).frameNumber,
              quint64(frame.result.header.counter));
@@ -414,7 +435,8 @@ void TstNdiReceiver::sizeChangeStopsWriting()
 void TstNdiReceiver::stallGivesCodeOne()
 {
     QVERIFY(start({{QStringLiteral("stallAfterMs"), 300}}, quickTiming(200)));
-    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied,
+                              10000);
     QTRY_VERIFY_WITH_TIMEOUT(!events->failCodes().isEmpty(), 10000);
     QCOMPARE(events->failCodes().first(), 1);
     QCOMPARE(receiver->getFramesArriving(), 0);
@@ -478,7 +500,8 @@ void TstNdiReceiver::badFrameEndsTheLoop()
         QVERIFY(logs->matching(QStringLiteral("shared memory Vantiro_%1").arg(did)).isEmpty());
     } else {
         QVERIFY(held.lock());
-        const NdiSharedFrameHeader header = NdiSharedFrameHeader::load(static_cast<const uchar *>(held.constData()));
+        const NdiSharedFrameHeader header =
+            NdiSharedFrameHeader::load(static_cast<const uchar *>(held.constData()));
         held.unlock();
         QCOMPARE(header.counter, written - 1);
     }
@@ -491,7 +514,8 @@ void TstNdiReceiver::receiverThatCannotBeCreatedStaysIdle()
     QVERIFY(!receiver->getReceiverInstance());
     QVERIFY(!receiver->videoWriter());
     QVERIFY(!receiver->audioReceiver());
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIObj::initResource ; NDIlib_recv_create_v3 gave no receiver")), 2);
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIObj::initResource ; NDIlib_recv_create_v3 gave no receiver")),
+             2);
     QTest::qWait(100);
     QVERIFY(events->failCodes().isEmpty());
     NDIAudioBlock block;
@@ -507,8 +531,9 @@ void TstNdiReceiver::receiverThatCannotBeCreatedStaysIdle()
 void TstNdiReceiver::audioQueueNoticesAndInfo()
 {
     // 480 samples × 2 channels, one block every half millisecond.
-    QVERIFY(start({{QStringLiteral("rate"), 960000}, {QStringLiteral("channels"), 2}, {QStringLiteral("samples"), 480}},
-                  quickTiming()));
+    QVERIFY(start(
+        {{QStringLiteral("rate"), 960000}, {QStringLiteral("channels"), 2}, {QStringLiteral("samples"), 480}},
+        quickTiming()));
     NDIAudioReceiver *audio = receiver->audioReceiver();
     QVERIFY(audio);
     events->watchAudio(audio);
@@ -562,8 +587,9 @@ void TstNdiReceiver::audioQueueNoticesAndInfo()
 void TstNdiReceiver::takenBlocksAreConvertedAudio()
 {
     // Forwarding on from the start: the first block is the stream's block 0.
-    QVERIFY(start({{QStringLiteral("rate"), 48000}, {QStringLiteral("channels"), 2}, {QStringLiteral("samples"), 480}},
-                  quickTiming(), {}, true));
+    QVERIFY(start(
+        {{QStringLiteral("rate"), 48000}, {QStringLiteral("channels"), 2}, {QStringLiteral("samples"), 480}},
+        quickTiming(), {}, true));
     NDIAudioBlock block;
     bool taken = false;
     QTRY_VERIFY_WITH_TIMEOUT(taken || (taken = receiver->takeAudioData(block)), 10000);
@@ -626,11 +652,12 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
 
     QVERIFY(start({}));
     // A reader that came first would remove the orphan itself (its detach is the last).
-    const QString setupLine = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : ").arg(did);
+    const QString setupLine =
+        QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : ").arg(did);
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(setupLine).isEmpty(), 10000);
     Frame frame;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
     QCOMPARE(frame.result.header.width, 64);
     QCOMPARE(frame.result.header.height, 48);
     QCOMPARE(segmentSize(did), size);
@@ -644,7 +671,8 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
 {
     // A live program holds a segment of the key that is too small.
     QProcess holder;
-    holder.start(QStringLiteral(SEGMENT_HOLDER), {QString::number(did), QStringLiteral("16"), QStringLiteral("16")});
+    holder.start(QStringLiteral(SEGMENT_HOLDER),
+                 {QString::number(did), QStringLiteral("16"), QStringLiteral("16")});
     QVERIFY(holder.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
     QElapsedTimer clock;
@@ -657,7 +685,8 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     QTest::qWait(1500);
     const int lines = logs->matching(failure).size();
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(lines <= elapsed / 1000 + 1, qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines).arg(elapsed)));
+    QVERIFY2(lines <= elapsed / 1000 + 1,
+             qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines).arg(elapsed)));
     QCOMPARE(logs->levelOf(failure), 3);
     // 100 frames a second: the later lines say how many failed in between.
     QVERIFY(!logs->matching(QStringLiteral("frames not written since the last line")).isEmpty());
@@ -666,16 +695,18 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     ::kill(pid_t(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(10000));
     Frame frame;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
     QCOMPARE(frame.result.header.width, 64);
 }
 
 void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()
 {
-    QVERIFY(start({{QStringLiteral("rate"), 48000}, {QStringLiteral("samples"), 480}}, quickTiming(), {}, true));
+    QVERIFY(
+        start({{QStringLiteral("rate"), 48000}, {QStringLiteral("samples"), 480}}, quickTiming(), {}, true));
     events->watchAudio(receiver->audioReceiver());
-    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied,
+                              10000);
     QTRY_VERIFY_WITH_TIMEOUT(!events->audioInfoBlocks().isEmpty(), 10000);
 
     receiver->readyToClose();
@@ -700,7 +731,8 @@ void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()
 void TstNdiReceiver::idleThreadsDoNotWake()
 {
     // Connected but never a frame; captures wait out their 2 s.
-    QVERIFY(start({{QStringLiteral("neverConnects"), true}, {QStringLiteral("samples"), 480}}, quickTiming(2000)));
+    QVERIFY(start({{QStringLiteral("neverConnects"), true}, {QStringLiteral("samples"), 480}},
+                  quickTiming(2000)));
     const QString writer = QStringLiteral("ndiwrite%1").arg(did);
     const QString capture = QStringLiteral("ndivideo%1").arg(did);
     const QString audio = QStringLiteral("ndiaudio%1").arg(did);
@@ -711,7 +743,8 @@ void TstNdiReceiver::idleThreadsDoNotWake()
     const qint64 audioBefore = contextSwitches(audio);
     QTest::qWait(600);
     // A 1 ms polling loop would have woken about 600 times.
-    QVERIFY2(contextSwitches(writer) - writerBefore < 20, qPrintable(QString::number(contextSwitches(writer) - writerBefore)));
+    QVERIFY2(contextSwitches(writer) - writerBefore < 20,
+             qPrintable(QString::number(contextSwitches(writer) - writerBefore)));
     QVERIFY(contextSwitches(capture) - captureBefore < 20);
     QVERIFY(contextSwitches(audio) - audioBefore < 20);
     QCOMPARE(receiver->getFramesArriving(), 0);

@@ -126,7 +126,8 @@ void TstNdiRuntime::eachCopyHasItsVersion()
     NdiRuntime copy(libraryPath(major));
     QVERIFY(copy.isLoaded());
     QCOMPARE(copy.version(), version);
-    QCOMPARE(QFileInfo(copy.libraryPath()).canonicalFilePath(), QFileInfo(libraryPath(major)).canonicalFilePath());
+    QCOMPARE(QFileInfo(copy.libraryPath()).canonicalFilePath(),
+             QFileInfo(libraryPath(major)).canonicalFilePath());
     QVERIFY(copy.initialize());
     QVERIFY(!logs->matching(QStringLiteral("NdiRuntime::NdiRuntime ; NDI runtime loaded from ")).isEmpty());
 }
@@ -147,7 +148,8 @@ void TstNdiRuntime::withoutRuntime_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("loadFails");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no library") << "/nonexistent/libndiruntime.so" << false << "/nonexistent/libndiruntime.so";
+    QTest::newRow("no library") << "/nonexistent/libndiruntime.so" << false
+                                << "/nonexistent/libndiruntime.so";
     QTest::newRow("missing symbol") << NDIRUNTIME_PARTIAL << false
                                     << "symbol NDIlib_find_create_v2 missing in " NDIRUNTIME_PARTIAL;
     QTest::newRow("no function table") << libraryPath(5) << true << "NDIlib_v4_load gave no function table";
@@ -188,7 +190,8 @@ void TstNdiRuntime::loaderPathChoosesTheCopy()
     QVERIFY(QFile::copy(QStringLiteral(NDIRUNTIME_PROBE), probe));
     for (int major : {5, 4}) {
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("NDI%1").arg(major)));
-        QVERIFY(QFile::copy(libraryPath(major), folder.filePath(QStringLiteral("NDI%1/libndiruntime.so").arg(major))));
+        QVERIFY(QFile::copy(libraryPath(major),
+                            folder.filePath(QStringLiteral("NDI%1/libndiruntime.so").arg(major))));
     }
     const auto run = [&](const QString &libraryPathVariable) {
         QProcess process;
@@ -206,7 +209,8 @@ void TstNdiRuntime::loaderPathChoosesTheCopy()
     QStringList out = run(QString());
     QCOMPARE(out.value(0), QStringLiteral("loaded=1"));
     QCOMPARE(out.value(1), QStringLiteral("version=") + Version5);
-    QCOMPARE(out.value(2), QStringLiteral("path=") + folder.filePath(QStringLiteral("NDI5/libndiruntime.so")));
+    QCOMPARE(out.value(2),
+             QStringLiteral("path=") + folder.filePath(QStringLiteral("NDI5/libndiruntime.so")));
 
     // Started by Vantiro with its chosen folder first on the loader path.
     out = run(folder.filePath(QStringLiteral("NDI4")));
@@ -249,8 +253,9 @@ void TstNdiRuntime::findHonoursGroupsAndExtraIps()
                 {{QStringLiteral("groups"), QJsonArray{QStringLiteral("Studio")}}}),
          source(QStringLiteral("XIP (C)"), QStringLiteral("127.0.0.4:5961"),
                 {{QStringLiteral("extraIpOnly"), true}}),
-         source(QStringLiteral("BOTH (D)"), QStringLiteral("127.0.0.5:5961"),
-                {{QStringLiteral("groups"), QJsonArray{QStringLiteral("studio"), QStringLiteral("news")}}})}));
+         source(
+             QStringLiteral("BOTH (D)"), QStringLiteral("127.0.0.5:5961"),
+             {{QStringLiteral("groups"), QJsonArray{QStringLiteral("studio"), QStringLiteral("news")}}})}));
     QVERIFY(runtime->initialize());
     ndirt_find_instance finder = runtime->findCreate(groups, extraIps);
     QVERIFY(finder);
@@ -262,12 +267,12 @@ void TstNdiRuntime::findHonoursGroupsAndExtraIps()
 
 void TstNdiRuntime::findFollowsTheTimeline()
 {
-    QVERIFY(scenario.writeSources(
-        {source(QStringLiteral("EARLY (A)"), QStringLiteral("127.0.0.2:5961"),
-                {{QStringLiteral("vanishMs"), 400}}),
-         source(QStringLiteral("LATE (B)"), QStringLiteral("127.0.0.3:5961"), {{QStringLiteral("appearMs"), 400}}),
-         source(QStringLiteral("LATER (C)"), QStringLiteral("127.0.0.4:5961"),
-                {{QStringLiteral("appearMs"), 900}})}));
+    QVERIFY(scenario.writeSources({source(QStringLiteral("EARLY (A)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("vanishMs"), 400}}),
+                                   source(QStringLiteral("LATE (B)"), QStringLiteral("127.0.0.3:5961"),
+                                          {{QStringLiteral("appearMs"), 400}}),
+                                   source(QStringLiteral("LATER (C)"), QStringLiteral("127.0.0.4:5961"),
+                                          {{QStringLiteral("appearMs"), 900}})}));
     QVERIFY(runtime->initialize());
     ndirt_find_instance finder = runtime->findCreate("", "");
     QCOMPARE(names(runtime->findGetCurrentSources(finder)), QStringList{QStringLiteral("EARLY (A)")});
@@ -317,7 +322,8 @@ void TstNdiRuntime::videoFramesArePacedAndStamped()
     for (quint64 k = 0; k < 6; ++k) {
         const qint64 before = monotonicNs();
         ndirt_video_frame frame{};
-        QCOMPARE(runtime->recvCapture(receiver.instance, &frame, nullptr, 10000), int(NDIRT_FRAME_TYPE_VIDEO));
+        QCOMPARE(runtime->recvCapture(receiver.instance, &frame, nullptr, 10000),
+                 int(NDIRT_FRAME_TYPE_VIDEO));
         const qint64 after = monotonicNs();
         QCOMPARE(frame.xres, 40);
         QCOMPARE(frame.yres, 40);
@@ -398,7 +404,8 @@ void TstNdiRuntime::audioRampAndConversion()
     int clipped = 0;
     for (int block = 0; block < 3; ++block) {
         ndirt_audio_frame audio{};
-        QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000), int(NDIRT_FRAME_TYPE_AUDIO));
+        QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000),
+                 int(NDIRT_FRAME_TYPE_AUDIO));
         QCOMPARE(audio.sample_rate, 48000);
         QCOMPARE(audio.no_channels, 2);
         QCOMPARE(audio.no_samples, 480);
@@ -432,10 +439,10 @@ void TstNdiRuntime::audioRampAndConversion()
 
 void TstNdiRuntime::connectionsAfterTheDelay()
 {
-    QVERIFY(scenario.writeSources(
-        {source(QStringLiteral("SLOW (1)"), QStringLiteral("127.0.0.2:5961"), {{QStringLiteral("connectDelayMs"), 300}}),
-         source(QStringLiteral("NEVER (2)"), QStringLiteral("127.0.0.3:5961"),
-                {{QStringLiteral("neverConnects"), true}})}));
+    QVERIFY(scenario.writeSources({source(QStringLiteral("SLOW (1)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("connectDelayMs"), 300}}),
+                                   source(QStringLiteral("NEVER (2)"), QStringLiteral("127.0.0.3:5961"),
+                                          {{QStringLiteral("neverConnects"), true}})}));
     QVERIFY(runtime->initialize());
     QElapsedTimer clock;
     clock.start();
@@ -524,17 +531,19 @@ void TstNdiRuntime::threadsKeepVideoAndAudioApart()
     QVERIFY(audioTypes.value(NDIRT_FRAME_TYPE_AUDIO) > 0);
     QVERIFY(ptzCalls > 0);
     for (int type : videoTypes.keys())
-        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_VIDEO, qPrintable(QString::number(type)));
+        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_VIDEO,
+                 qPrintable(QString::number(type)));
     for (int type : audioTypes.keys())
-        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_AUDIO, qPrintable(QString::number(type)));
+        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_AUDIO,
+                 qPrintable(QString::number(type)));
     QVERIFY(framesInOrder);
     QCOMPARE(scenario.calls(QStringLiteral("recv_ptz_pan_tilt_speed")).size(), ptzCalls);
 }
 
 void TstNdiRuntime::callLogLines()
 {
-    QVERIFY(scenario.writeSources(
-        {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), {{QStringLiteral("ptz"), true}})}));
+    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("ptz"), true}})}));
     QVERIFY(runtime->initialize());
     const qint64 start = monotonicNs();
     ndirt_find_instance finder = runtime->findCreate("studio,news", "127.0.0.9");
@@ -610,8 +619,8 @@ void TstNdiRuntime::receiverCreationFails()
     QFETCH(QJsonObject, sourceKeys);
     QFETCH(bool, namedInSettings);
     QFETCH(bool, created);
-    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), sourceKeys)},
-                                  root));
+    QVERIFY(scenario.writeSources(
+        {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), sourceKeys)}, root));
     QVERIFY(runtime->initialize());
     ndirt_recv_settings settings{};
     if (namedInSettings)
