@@ -545,7 +545,8 @@ void TstNdiReceiver::audioQueueNoticesAndInfo()
     QVERIFY(info.size() >= 3);
     QCOMPARE(info.mid(0, 3), (QList<int>{1, 12, 1002}));
     const QList<Events::Notice> notices = events->audioNotices();
-    QVERIFY(notices.size() > 1000);
+    // From block 12 to at least block 1003.
+    QVERIFY(notices.size() >= 1003 - 11);
     QCOMPARE(notices.first().converted, 12);
     int maxQueued = 0;
     for (int i = 0; i < notices.size(); ++i) {
