@@ -217,6 +217,11 @@ private:
                   const QJsonObject &root = {}, bool audioPlay = false);
     // Asks the receiver to stop and waits until it has deleted itself.
     void stopAndWait();
+    // Waits until the writer has set up its segment. Reading before would race
+    // the creation, which resets the segment lock's semaphore to 1 even while a
+    // reader holds it (QSharedMemory::create), leaving a lock that no longer
+    // excludes anyone.
+    void waitForSegment();
 
     std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NdiRuntime> runtime;
@@ -268,6 +273,13 @@ void TstNdiReceiver::stopAndWait()
     if (receiver)
         receiver->readyToClose();
     QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 20000);
+}
+
+void TstNdiReceiver::waitForSegment()
+{
+    const QString setup =
+        QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : ").arg(did);
+    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(setup).isEmpty(), 10000);
 }
 
 void TstNdiReceiver::checkVideoFrame_data()
@@ -340,6 +352,7 @@ void TstNdiReceiver::everyFrameReachesTheSegment()
                    {QStringLiteral("height"), height},
                    {QStringLiteral("fpsN"), fpsN},
                    {QStringLiteral("fpsD"), fpsD}}));
+    waitForSegment();
     const int bytes = width * height * 4;
     int last = -1;
     int reads = 0;
@@ -401,6 +414,7 @@ void TstNdiReceiver::frameRateInHeader()
     QFETCH(int, fpsD);
     QFETCH(int, fps);
     QVERIFY(start({{QStringLiteral("fpsN"), fpsN}, {QStringLiteral("fpsD"), fpsD}}));
+    waitForSegment();
     Frame frame;
     QTRY_VERIFY_WITH_TIMEOUT(
         (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
@@ -435,6 +449,7 @@ void TstNdiReceiver::sizeChangeStopsWriting()
 void TstNdiReceiver::stallGivesCodeOne()
 {
     QVERIFY(start({{QStringLiteral("stallAfterMs"), 300}}, quickTiming(200)));
+    waitForSegment();
     QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied,
                               10000);
     QTRY_VERIFY_WITH_TIMEOUT(!events->failCodes().isEmpty(), 10000);
@@ -653,9 +668,7 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
 
     QVERIFY(start({}));
     // A reader that came first would remove the orphan itself (its detach is the last).
-    const QString setupLine =
-        QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : ").arg(did);
-    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(setupLine).isEmpty(), 10000);
+    waitForSegment();
     Frame frame;
     QTRY_VERIFY_WITH_TIMEOUT(
         (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
@@ -695,6 +708,7 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     // Once the holder is gone, writing begins.
     ::kill(pid_t(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(10000));
+    waitForSegment();
     Frame frame;
     QTRY_VERIFY_WITH_TIMEOUT(
         (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
@@ -706,6 +720,7 @@ void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()
     QVERIFY(
         start({{QStringLiteral("rate"), 48000}, {QStringLiteral("samples"), 480}}, quickTiming(), {}, true));
     events->watchAudio(receiver->audioReceiver());
+    waitForSegment();
     QTRY_COMPARE_WITH_TIMEOUT(readSegment(did, -1, 64 * 48 * 4).result.status, NdiSegmentReader::Copied,
                               10000);
     QTRY_VERIFY_WITH_TIMEOUT(!events->audioInfoBlocks().isEmpty(), 10000);
