@@ -1,0 +1,770 @@
+// The view's widget tree, construction and destruction, paging through a
+// group, switching groups and layouts, and the sizes and fonts of its labels.
+#include "StackedWidgetView.h"
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "AppUiLoader.h"
+#include "AudioDeviceManager.h"
+#include "CameraItem.h"
+#include "CameraLabel.h"
+#include "DBUtil.h"
+#include "DataHandler.h"
+#include "NDIHandler.h"
+#include "PresetCruiseHandler.h"
+#include "RecordingFileHandler.h"
+#include "SnapshotDialog.h"
+#include "TemplateUtil.h"
+#include "ViewPageResources.h"
+#include "ViscaOipControl.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace {
+const char *const FourSlotNames[] = {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"};
+} // namespace
+
+StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
+{
+    ViewPageResources::ensure();
+    fourNameWidth = appResolution == 1080 ? 710 : 457;
+    sixteenNameWidth = appResolution == 1080 ? 355 : 228;
+
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
+    dbManager = dataHandler->getDBManager();
+    recordingFileHandler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
+    presetCruiseHandler = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+
+    setObjectName(QStringLiteral("StackedWidgetView"));
+    buildWidgetTree();
+    setCurrentIndex(SixteenLayout);
+    stackedWidget_4_channel->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(this);
+
+    connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::initLayout);
+
+    connectTiles();
+    initCameraLabelLists();
+
+    audioDeviceMgr = new AudioDeviceManager();
+    connect(this, &StackedWidgetView::emitSetAudioFormat, audioDeviceMgr,
+            &AudioDeviceManager::setAudioFormat);
+    audioDeviceThread.setObjectName(QStringLiteral("ViewAudio"));
+    audioDeviceMgr->moveToThread(&audioDeviceThread);
+    audioDeviceThread.start(QThread::InheritPriority);
+
+    snapshotDlg = new SnapshotDialog(this);
+    viscaOipControl = ViscaOipControl::acquire();
+
+    updateLabelFonts();
+    dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+    lastPageChange.start();
+
+    streamInfoTimer.setInterval(1000);
+    stackedWidget_4_channel->setCurrentIndex(0);
+    stackedWidget_16_channel->setCurrentIndex(0);
+    overlayTimer.setInterval(3000);
+    connect(&overlayTimer, &QTimer::timeout, this, &StackedWidgetView::clearClickTrackOverlay);
+}
+
+StackedWidgetView::~StackedWidgetView()
+{
+    streamInfoTimer.stop();
+    resetAllCameraLabels();
+    if (dbUtil)
+        TemplateUtil<DBUtil>::release(dbUtil);
+    if (viscaOipControl) {
+        ViscaOipControl::release();
+        viscaOipControl = nullptr;
+    }
+    delete snapshotDlg;
+    snapshotDlg = nullptr;
+    if (recordingFileHandler) {
+        disconnect(recordingFileHandler, nullptr, this, nullptr);
+        TemplateUtil<RecordingFileHandler>::release(recordingFileHandler);
+    }
+    if (presetCruiseHandler)
+        TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
+    if (dataHandler)
+        TemplateUtil<DataHandler>::release(dataHandler);
+    audioDeviceThread.quit();
+    audioDeviceThread.wait();
+    delete audioDeviceMgr;
+    audioDeviceMgr = nullptr;
+}
+
+// ---- widget tree ----
+
+namespace {
+// The form's widget of that name; a missing one (a form that does not match
+// this code) is made empty and hidden, so that the view never follows a null
+// pointer, and logged.
+template<typename T> T *formWidget(QWidget *root, QWidget *fallbackParent, const QString &name)
+{
+    if (T *found = root->findChild<T *>(name))
+        return found;
+    appLog(1, QStringLiteral("%1 ; form has no [%2]")
+                  .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), name));
+    T *made = new T(fallbackParent);
+    made->setObjectName(name);
+    made->hide();
+    return made;
+}
+} // namespace
+
+void StackedWidgetView::buildWidgetTree()
+{
+    const QString path = AppUiLoader::formPath(QStringLiteral("StackedWidgetView"));
+    QFile file(path);
+    QWidget *form = nullptr;
+    if (file.open(QIODevice::ReadOnly)) {
+        AppUiLoader loader;
+        form = loader.load(&file, this);
+        if (!form)
+            appLog(1, QStringLiteral("%1 cannot load [%2] : %3")
+                          .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), path,
+                               loader.errorString()));
+    } else {
+        appLog(1, QStringLiteral("%1 cannot open [%2]")
+                      .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), path));
+    }
+    // The form is a stacked widget of the four pages; the view takes them.
+    if (auto *pages = qobject_cast<QStackedWidget *>(form)) {
+        while (pages->count() > 0) {
+            QWidget *page = pages->widget(0);
+            pages->removeWidget(page);
+            addWidget(page);
+        }
+        resize(pages->size());
+    }
+    delete form;
+    const auto page = [this](const char *name) {
+        QWidget *found = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (!found) {
+            found = formWidget<QWidget>(this, this, QLatin1String(name));
+            addWidget(found);
+        }
+        return found;
+    };
+    oneViewPage = page("OneViewPage");
+    fourViewPage = page("FourViewPage");
+    sixteenViewPage = page("SixteenViewPage");
+    ndiViewPage = page("NDIViewPage");
+
+    labelSingleCameraName = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelSingleCameraName"));
+    labelSingleCamera = formWidget<CameraLabel>(this, oneViewPage, QStringLiteral("labelSingleCamera"));
+    labelSingleCameraState = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelSingleCameraState"));
+    labelClickTrack = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelClickTrack"));
+    stackedWidget_4_channel =
+        formWidget<QStackedWidget>(this, fourViewPage, QStringLiteral("stackedWidget_4_channel"));
+    labelFourFullCameraName =
+        formWidget<QLabel>(this, fourViewPage, QStringLiteral("labelFourFullCameraName"));
+    labelFullInFour = formWidget<CameraLabel>(this, fourViewPage, QStringLiteral("labelFullInFour"));
+    stackedWidget_16_channel =
+        formWidget<QStackedWidget>(this, sixteenViewPage, QStringLiteral("stackedWidget_16_channel"));
+    labelSixteenFullCameraName =
+        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelSixteenFullCameraName"));
+    labelFullInSixteen = formWidget<CameraLabel>(this, sixteenViewPage, QStringLiteral("labelFullInSixteen"));
+    labelSingleCameraNameNDI =
+        formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraNameNDI"));
+    labelClickTrackNDI = formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelClickTrackNDI"));
+    labelSingleCameraNDI = formWidget<CameraLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraNDI"));
+    labelSingleCameraStateNDI =
+        formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraStateNDI"));
+
+    for (const char *slot : FourSlotNames) {
+        formWidget<CameraLabel>(this, fourViewPage, QStringLiteral("label%1").arg(QLatin1String(slot)));
+        formWidget<QLabel>(this, fourViewPage, QStringLiteral("label%1Name").arg(QLatin1String(slot)));
+        formWidget<QLabel>(this, fourViewPage, QStringLiteral("label%1State").arg(QLatin1String(slot)));
+    }
+    for (int i = 1; i <= 16; ++i) {
+        formWidget<CameraLabel>(this, sixteenViewPage, QStringLiteral("labelImage%1").arg(i));
+        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelImageName%1").arg(i));
+        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelState%1").arg(i));
+    }
+}
+
+void StackedWidgetView::connectTiles()
+{
+    allCameraLabels = findChildren<CameraLabel *>();
+    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+        connect(tile, &CameraLabel::clicked, this, &StackedWidgetView::handleDeviceClicked);
+        connect(tile, &CameraLabel::getTrackValue, this, &StackedWidgetView::handleGetTrack);
+        connect(tile, &CameraLabel::getSmartShoot, this, &StackedWidgetView::handleSmartShoot);
+        connect(tile, &CameraLabel::getModeValue, this, &StackedWidgetView::handleGetMode);
+        connect(tile, &CameraLabel::getAutoZoomValue, this, &StackedWidgetView::handleGetAutoZoom);
+        connect(tile, &CameraLabel::getImage, this, &StackedWidgetView::handleGetImage);
+        connect(tile, &CameraLabel::showSnapshotMessage, this, &StackedWidgetView::handleShowSnapshotMessage);
+        connect(tile, &CameraLabel::emitCameraLabelMouseWheelEvent, this,
+                &StackedWidgetView::emitMouseWheelEvent);
+    }
+}
+
+void StackedWidgetView::initCameraLabelLists()
+{
+    for (const char *slot : FourSlotNames) {
+        fourCameraLabels << findChild<CameraLabel *>(QStringLiteral("label%1").arg(QLatin1String(slot)));
+        fourNameLabels << findChild<QLabel *>(QStringLiteral("label%1Name").arg(QLatin1String(slot)));
+        fourStateLabels << findChild<QLabel *>(QStringLiteral("label%1State").arg(QLatin1String(slot)));
+    }
+    for (int i = 1; i <= 16; ++i) {
+        sixteenCameraLabels << findChild<CameraLabel *>(QStringLiteral("labelImage%1").arg(i));
+        sixteenNameLabels << findChild<QLabel *>(QStringLiteral("labelImageName%1").arg(i));
+        sixteenStateLabels << findChild<QLabel *>(QStringLiteral("labelState%1").arg(i));
+    }
+    // State labels lie over their tiles; clicks must reach the tiles.
+    QList<QLabel *> states = fourStateLabels + sixteenStateLabels;
+    states << labelSingleCameraState << labelSingleCameraStateNDI;
+    for (QLabel *state : qAsConst(states))
+        state->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// ---- helpers ----
+
+int StackedWidgetView::pageSize(int layout)
+{
+    switch (layout) {
+    case OneLayout:
+        return 1;
+    case FourLayout:
+        return 4;
+    case SixteenLayout:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+CameraItem *StackedWidgetView::itemById(int did) const
+{
+    const int index = itemIndexById(did);
+    return index >= 0 ? cameraItemList.at(index) : nullptr;
+}
+
+int StackedWidgetView::itemIndexById(int did) const
+{
+    for (int i = 0; i < cameraItemList.size(); ++i) {
+        if (cameraItemList.at(i)->device.did == did)
+            return i;
+    }
+    return -1;
+}
+
+QList<CameraLabel *> StackedWidgetView::gridTiles() const
+{
+    if (currentLayout == FourLayout)
+        return fourCameraLabels;
+    if (currentLayout == SixteenLayout)
+        return sixteenCameraLabels;
+    return {};
+}
+
+QList<QLabel *> StackedWidgetView::gridNames() const
+{
+    if (currentLayout == FourLayout)
+        return fourNameLabels;
+    if (currentLayout == SixteenLayout)
+        return sixteenNameLabels;
+    return {};
+}
+
+QList<QLabel *> StackedWidgetView::gridStates() const
+{
+    if (currentLayout == FourLayout)
+        return fourStateLabels;
+    if (currentLayout == SixteenLayout)
+        return sixteenStateLabels;
+    return {};
+}
+
+CameraLabel *StackedWidgetView::fullTile() const
+{
+    if (currentLayout == FourLayout)
+        return labelFullInFour;
+    if (currentLayout == SixteenLayout)
+        return labelFullInSixteen;
+    return nullptr;
+}
+
+QLabel *StackedWidgetView::fullNameLabel() const
+{
+    if (currentLayout == FourLayout)
+        return labelFourFullCameraName;
+    if (currentLayout == SixteenLayout)
+        return labelSixteenFullCameraName;
+    return nullptr;
+}
+
+QStackedWidget *StackedWidgetView::innerStack(int layout) const
+{
+    if (layout == FourLayout)
+        return stackedWidget_4_channel;
+    if (layout == SixteenLayout)
+        return stackedWidget_16_channel;
+    return nullptr;
+}
+
+void StackedWidgetView::leaveFullViews()
+{
+    exitFullView(FourLayout);
+    exitFullView(SixteenLayout);
+}
+
+void StackedWidgetView::clearClickTrackOverlay()
+{
+    labelClickTrack->clear();
+    overlayTimer.stop();
+}
+
+void StackedWidgetView::releaseRtspStream()
+{
+    appLog(7, QStringLiteral("releaseRtspStream All"));
+}
+
+void StackedWidgetView::releaseNDIStream()
+{
+    if (ndiHandler)
+        appLog(7, QStringLiteral("%1 all").arg(QStringLiteral("StackedWidgetView::releaseNDIStream")));
+}
+
+void StackedWidgetView::releaseRtspSession(int did)
+{
+    Q_UNUSED(did)
+}
+
+// ---- layouts ----
+
+void StackedWidgetView::setViewPage(int page)
+{
+    if (page != currentLayout) {
+        leaveFullViews();
+        if (currentCameraPage >= 0) {
+            shownVideoHeight = 0;
+            showDefaultCameraLabelPic();
+            updateLabelFonts();
+            // The new page's name labels are sized once its layout has settled.
+            QTimer::singleShot(3000, this, [this] { resizeEvent(nullptr); });
+        }
+    }
+    setCurrentIndex(page);
+    currentLayout = page;
+}
+
+void StackedWidgetView::initLayout(int index)
+{
+    if (!mainPageActive)
+        return;
+    externalOutput = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+    if (externalOutput != 0)
+        streamInfoTimer.start();
+    else
+        streamInfoTimer.stop();
+    labelClickTrack->hide();
+    labelClickTrack->installEventFilter(this);
+    leaveFullViews();
+    emit changeCameraLayout();
+    currentLayout = index;
+    appLog(7, QStringLiteral("%1  Current index =  %2")
+                  .arg(QStringLiteral("StackedWidgetView::initLayout"))
+                  .arg(index));
+    currentCameraPage = 0;
+    clearLabelSelection();
+    emit disablePreviousCameraBtn(true);
+    // The data model may have opened its database after the view was made.
+    if (!dbManager && dataHandler)
+        dbManager = dataHandler->getDBManager();
+    if (dbManager) {
+        if (loadFlag) {
+            if (groupDeviceList.isEmpty())
+                loadGroupCameras();
+            loadFlag = false;
+        }
+        showCameraPage(0);
+        emit disableNextCameraBtn(isLastCameraPage());
+    }
+    updateLabelFonts();
+}
+
+// ---- camera items ----
+
+void StackedWidgetView::loadGroupCameras()
+{
+    groupDeviceList.clear();
+    resetAllCameraLabels();
+    // An ordinary user sees only the cameras of its own groups and its own
+    // cameras, also in "all cameras" (group 0).
+    if (dataHandler->isViewNarrowed()) {
+        if (shownGroupId == 0)
+            groupDeviceList = dataHandler->getViewDeviceList();
+        else
+            groupDeviceList = dataHandler->getViewGroupDeviceList(shownGroupId);
+    } else {
+        groupDeviceList = dataHandler->getGroupPTZDeviceList(shownGroupId);
+    }
+    for (const PTZDevice &device : qAsConst(groupDeviceList))
+        addCameraItem(device);
+}
+
+void StackedWidgetView::addCameraItem(PTZDevice device)
+{
+    auto *item = new CameraItem;
+    item->device = device;
+    item->updateModelFlags();
+    cameraItemList.append(item);
+}
+
+void StackedWidgetView::resetAllCameraLabels()
+{
+    labelSingleCamera->connectCameraItem(nullptr);
+    for (CameraLabel *tile : qAsConst(fourCameraLabels))
+        tile->connectCameraItem(nullptr);
+    for (CameraLabel *tile : qAsConst(sixteenCameraLabels))
+        tile->connectCameraItem(nullptr);
+    const QList<CameraItem *> items = cameraItemList;
+    cameraItemList.clear();
+    qDeleteAll(items);
+}
+
+bool StackedWidgetView::deleteCameraItem(int did)
+{
+    const int index = itemIndexById(did);
+    if (index < 0)
+        return false;
+    delete cameraItemList.takeAt(index);
+    return true;
+}
+
+// ---- paging ----
+
+bool StackedWidgetView::isLastCameraPage()
+{
+    const int n = pageSize(currentLayout);
+    if (n == 0) {
+        appLog(2, QStringLiteral("Error when isLastCameraPage"));
+        return true;
+    }
+    const int count = cameraItemList.size();
+    if (count % n != 0)
+        return currentCameraPage == count / n;
+    return count == 0 || currentCameraPage == count / n - 1;
+}
+
+void StackedWidgetView::showCameraPage(int page)
+{
+    currentCameraPage = page;
+    for (CameraItem *item : qAsConst(cameraItemList))
+        item->releaseCgiSession();
+    releaseNDIStream();
+    releaseRtspStream();
+    clearCameraLabel();
+    showDefaultCameraLabelPic();
+    if (page < 0)
+        return;
+    const int n = pageSize(currentLayout);
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> names = gridNames();
+        const QList<QLabel *> states = gridStates();
+        for (int i = page * n; i < page * n + n; ++i) {
+            const int k = i % n;
+            if (i < cameraItemList.size()) {
+                updateCameraViewById(cameraItemList.at(i)->device.did);
+            } else {
+                tiles[k]->connectCameraItem(nullptr);
+                tiles[k]->hide();
+                names[k]->hide();
+                states[k]->hide();
+            }
+        }
+    } else if (currentLayout == OneLayout && page < cameraItemList.size()) {
+        updateCameraViewById(cameraItemList.at(page)->device.did);
+    }
+    selectCurrentLabel(-1);
+}
+
+void StackedWidgetView::showNextCameraPage()
+{
+    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+        return;
+    clearLabelSelection();
+    ++currentCameraPage;
+    if (isLastCameraPage())
+        emit disableNextCameraBtn(true);
+    showCameraPage(currentCameraPage);
+    lastPageChange.restart();
+    emit disablePreviousCameraBtn(false);
+}
+
+void StackedWidgetView::showPreviousCameraPage()
+{
+    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+        return;
+    clearLabelSelection();
+    if (currentCameraPage-- == 1)
+        emit disablePreviousCameraBtn(true);
+    showCameraPage(currentCameraPage);
+    lastPageChange.restart();
+    emit disableNextCameraBtn(false);
+}
+
+void StackedWidgetView::findPageByCameraId(int did)
+{
+    if (cameraItemList.isEmpty())
+        return;
+    const int index = itemIndexById(did);
+    if (index < 0) {
+        // Integer division would turn -1 into page 0 of a grid layout, and the
+        // one-camera layout into page -1 with every stream let go.
+        appLog(3, QStringLiteral("%1 did = %2 is not shown ; page kept")
+                      .arg(QStringLiteral("StackedWidgetView::findPageByCameraId"))
+                      .arg(did));
+        return;
+    }
+    int page = currentCameraPage;
+    switch (currentLayout) {
+    case OneLayout:
+        page = index;
+        break;
+    case FourLayout:
+        page = index / 4;
+        break;
+    case SixteenLayout:
+        page = index / 16;
+        break;
+    default:
+        appLog(2, QStringLiteral("Error when findPageByCameraId"));
+        break;
+    }
+    if (page != currentCameraPage) {
+        releaseNDIStream();
+        releaseRtspStream();
+        clearCameraLabel();
+        currentCameraPage = page;
+        emit disablePreviousCameraBtn(page == 0);
+        emit disableNextCameraBtn(isLastCameraPage());
+        showCameraPage(page);
+    }
+    selectShownCamera(did);
+}
+
+void StackedWidgetView::showFirstCamera()
+{
+    if (!cameraItemList.isEmpty())
+        findPageByCameraId(cameraItemList.first()->device.did);
+}
+
+int StackedWidgetView::updateFullPageFlag()
+{
+    const int did = selectedCameraId();
+    keepSelected = did > 0;
+    return did;
+}
+
+void StackedWidgetView::setFullPageCamera(int did)
+{
+    if (keepSelected)
+        findPageByCameraId(did);
+    keepSelected = false;
+}
+
+// ---- groups ----
+
+void StackedWidgetView::changeShownGroup(int gid)
+{
+    shownGroupId = gid;
+    if (currentCameraPage < 0)
+        return;
+    currentCameraPage = 0;
+    emit disablePreviousCameraBtn(true);
+    loadGroupCameras();
+    releaseNDIStream();
+    releaseRtspStream();
+    clearLabelSelection();
+    clearCameraLabel();
+    showCameraPage(0);
+    emit disableNextCameraBtn(isLastCameraPage());
+}
+
+void StackedWidgetView::refreshShownGroup(int unused, int gid)
+{
+    Q_UNUSED(unused)
+    if (gid == shownGroupId)
+        changeShownGroup(gid);
+}
+
+// ---- re-laying a page ----
+
+void StackedWidgetView::arrangeCameraView(int did)
+{
+    const int n = pageSize(currentLayout);
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const int index = did > 0 ? itemIndexById(did) : -1;
+        if (did > 0 && index < 0) {
+            appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::arrangeCameraView"),
+                                                  QString()));
+            return;
+        }
+        if (index >= 0 && index / n == currentCameraPage) {
+            bindPageLabels(did);
+        } else if (index >= 0) {
+            // The removal moved the selected camera onto the previous page.
+            for (int i = currentCameraPage * n; i < cameraItemList.size(); ++i) {
+                CameraItem *item = cameraItemList.at(i);
+                if (item->device.did == did)
+                    continue;
+                item->releaseCgiSession();
+                if (item->isRtspStream && !recordingFileHandler->isRecordingEnabled(item->device.did))
+                    releaseRtspSession(item->device.did);
+            }
+            --currentCameraPage;
+            const QList<CameraLabel *> tiles = gridTiles();
+            for (int k = 0; k < n; ++k)
+                tiles[k]->setSelectedStyle(k == n - 1);
+            for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size();
+                 ++i)
+                updateCameraViewById(cameraItemList.at(i)->device.did);
+        } else {
+            const int pages = (cameraItemList.size() + n - 1) / n;
+            if (currentCameraPage != 0 && currentCameraPage >= pages) {
+                if (!lastPageChange.isValid() || lastPageChange.elapsed() >= pageChangeIntervalMs) {
+                    clearLabelSelection();
+                    if (--currentCameraPage == 0)
+                        emit disablePreviousCameraBtn(true);
+                    showCameraPage(currentCameraPage);
+                    lastPageChange.restart();
+                    emit disableNextCameraBtn(false);
+                }
+            } else {
+                bindPageLabels(did);
+            }
+        }
+    } else if (currentLayout == OneLayout) {
+        if (currentCameraPage > cameraItemList.size() - 1)
+            currentCameraPage = qMax(0, cameraItemList.size() - 1);
+        if (!cameraItemList.isEmpty())
+            updateCameraViewById(cameraItemList.at(currentCameraPage)->device.did);
+        else
+            showDefaultCameraLabelPic();
+    }
+    emit disableNextCameraBtn(isLastCameraPage());
+    if (currentCameraPage == 0)
+        emit disablePreviousCameraBtn(true);
+}
+
+void StackedWidgetView::bindPageLabels(int did)
+{
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return;
+    const int n = pageSize(currentLayout);
+    const QList<CameraLabel *> tiles = gridTiles();
+    const QList<QLabel *> names = gridNames();
+    const QList<QLabel *> states = gridStates();
+    for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+        const int k = i % n;
+        tiles[k]->setSelectedStyle(false);
+        if (i >= 0 && i < cameraItemList.size()) {
+            CameraItem *item = cameraItemList.at(i);
+            if (item->device.did == did)
+                tiles[k]->setSelectedStyle(true);
+            updateCameraViewById(item->device.did);
+        } else {
+            tiles[k]->connectCameraItem(nullptr);
+            names[k]->setText(QString());
+            tiles[k]->clear();
+            states[k]->hide();
+        }
+    }
+}
+
+void StackedWidgetView::updateCameraViewById(int did)
+{
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::updateCameraViewById")));
+    if (currentCameraPage < 0)
+        return;
+    const int n = pageSize(currentLayout);
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> names = gridNames();
+        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+            CameraItem *item = cameraItemList.at(i);
+            if (item->device.did != did)
+                continue;
+            const int k = i % n;
+            tiles[k]->connectCameraItem(item);
+            updateCameraNameLabel(names[k], item->device);
+            names[k]->show();
+            tiles[k]->show();
+        }
+    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
+        CameraItem *item = cameraItemList.at(currentCameraPage);
+        if (item->device.did == did) {
+            labelSingleCamera->connectCameraItem(item);
+            updateCameraNameLabel(labelSingleCameraName, item->device);
+        }
+    }
+}
+
+void StackedWidgetView::clearCameraLabel()
+{
+    if (currentLayout == OneLayout) {
+        labelSingleCamera->clear();
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (item && item->device.getPowerStatus() == 1) {
+            emit selectedDeviceOffline();
+            clearLabelSelection();
+        }
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        for (CameraLabel *tile : gridTiles())
+            tile->clear();
+    } else {
+        appLog(4, QStringLiteral("Error when clearCameraLabel"));
+    }
+    showDefaultCameraLabelPic();
+}
+
+// ---- sizes and fonts ----
+
+void StackedWidgetView::resizeEvent(QResizeEvent *event)
+{
+    Q_UNUSED(event)
+    for (int k = 0; k < fourNameLabels.size(); ++k) {
+        fourNameLabels[k]->setMaximumWidth(fourNameWidth);
+        fourNameLabels[k]->setMinimumWidth(qMax(fourNameWidth, fourCameraLabels[k]->width()));
+    }
+    for (int k = 0; k < sixteenNameLabels.size(); ++k) {
+        sixteenNameLabels[k]->setMaximumWidth(sixteenNameWidth);
+        sixteenNameLabels[k]->setMinimumWidth(qMax(sixteenNameWidth, sixteenCameraLabels[k]->width()));
+    }
+}
+
+void StackedWidgetView::updateLabelFonts()
+{
+    const double s = Util::getAppScale();
+    const double f = viewUtil.fontScale;
+    for (QLabel *label : findChildren<QLabel *>()) {
+        // The snapshot dialog keeps the fonts it set for itself.
+        if (snapshotDlg && snapshotDlg->isAncestorOf(label))
+            continue;
+        viewUtil.setLanguageFont(label, 12 * s);
+    }
+    for (QLabel *state : {labelSingleCameraState, labelSingleCameraStateNDI}) {
+        viewUtil.setLanguageFont(state, 59 * s);
+        state->setMargin(int(40 * f * s));
+    }
+    for (QLabel *state : qAsConst(fourStateLabels)) {
+        viewUtil.setLanguageFont(state, 29 * s);
+        state->setMargin(int(30 * f * s));
+    }
+    for (QLabel *state : qAsConst(sixteenStateLabels))
+        viewUtil.setLanguageFont(state, 14 * s);
+}
+
+void StackedWidgetView::systemResolutionChange(QRect rect)
+{
+    Q_UNUSED(rect)
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::systemResolutionChange")));
+    viewUtil.resetScale();
+    updateLabelFonts();
+}
