@@ -749,13 +749,21 @@ void StackedWidgetView::updateLabelFonts()
             continue;
         viewUtil.setLanguageFont(label, 12 * s);
     }
-    for (QLabel *state : {labelSingleCameraState, labelSingleCameraStateNDI}) {
-        viewUtil.setLanguageFont(state, 59 * s);
-        state->setMargin(int(40 * f * s));
+    // A tile that shows "no stream" keeps its narrower margin (35 and 25 where
+    // the others have 40 and 30), also when the fonts are set after the page
+    // was drawn, as at every layout change.
+    const auto margin = [f, s](const CameraLabel *tile, int base, int noStream) {
+        return int((tile->status() == StatusNoStream ? noStream : base) * f * s);
+    };
+    const QList<QPair<QLabel *, CameraLabel *>> singles{{labelSingleCameraState, labelSingleCamera},
+                                                        {labelSingleCameraStateNDI, labelSingleCameraNDI}};
+    for (const auto &single : singles) {
+        viewUtil.setLanguageFont(single.first, 59 * s);
+        single.first->setMargin(margin(single.second, 40, 35));
     }
-    for (QLabel *state : qAsConst(fourStateLabels)) {
-        viewUtil.setLanguageFont(state, 29 * s);
-        state->setMargin(int(30 * f * s));
+    for (int k = 0; k < fourStateLabels.size(); ++k) {
+        viewUtil.setLanguageFont(fourStateLabels[k], 29 * s);
+        fourStateLabels[k]->setMargin(margin(fourCameraLabels[k], 30, 25));
     }
     for (QLabel *state : qAsConst(sixteenStateLabels))
         viewUtil.setLanguageFont(state, 14 * s);

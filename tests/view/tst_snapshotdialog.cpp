@@ -1,0 +1,237 @@
+// The snapshot dialog: its widget table, fonts, window settings and button,
+// the translated OK, and its link, which opens only an existing local folder.
+
+#include "ViewTestKit.h"
+
+#include <AppGlobals.h>
+#include <SnapshotDialog.h>
+#include <Util.h>
+#include <ViewPageResources.h>
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+// Records what the desktop was asked to open, instead of launching anything.
+class OpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class OkTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QByteArray(context) == "SnapshotDialog" && QByteArray(sourceText) == "OK")
+            return QStringLiteral("Fertig");
+        return QString();
+    }
+};
+
+} // namespace
+
+class TstSnapshotDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    OpenRecorder recorder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        ViewPageResources::ensure();
+        for (const char *scheme : {"file", "http", "https", "mailto", "ftp", "smb"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"file", "http", "https", "mailto", "ftp", "smb"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    void init() { recorder.opened.clear(); }
+
+    void widgetTable_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720: the same dialog") << 720;
+    }
+    void widgetTable()
+    {
+        QFETCH(int, resolution);
+        const int before = appResolution;
+        appResolution = resolution;
+        SnapshotDialog dialog;
+        appResolution = before;
+        QCOMPARE(dialog.objectName(), QStringLiteral("SnapshotDialog"));
+        QCOMPARE(dialog.size(), QSize(522, 263));
+        QCOMPARE(dialog.minimumSize(), QSize(522, 263));
+        QCOMPARE(dialog.maximumSize(), QSize(522, 263));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+        QVERIFY(dialog.isModal());
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        for (Qt::WindowType flag : {Qt::Dialog, Qt::MSWindowsFixedSizeDialogHint, Qt::WindowTitleHint,
+                                    Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
+            QVERIFY(flags.testFlag(flag));
+
+        auto *frame = dialog.findChild<QFrame *>(QStringLiteral("frameContent"));
+        auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
+        auto *title = dialog.findChild<QLabel *>(QStringLiteral("labelTitle"));
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        auto *bar = dialog.findChild<QWidget *>(QStringLiteral("widget"));
+        QVERIFY(frame && ok && title && content && bar);
+        QCOMPARE(frame->geometry(), QRect(0, 0, 522, 263));
+        QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+        QCOMPARE(frame->frameShadow(), QFrame::Raised);
+        QCOMPARE(frame->styleSheet(), QStringLiteral("QFrame#frameContent{\nbackground-color:#1a1a1a;\n}\n"));
+        QCOMPARE(ok->geometry(), QRect(193, 189, 135, 34));
+        QCOMPARE(ok->minimumSize(), QSize(80, 22));
+        QCOMPARE(ok->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QCOMPARE(ok->styleSheet(),
+                 QStringLiteral(
+                     "QToolButton{\nbackground-color: #464646;\nborder-radius:5px;\nborder: none;\ncolor: "
+                     "#ffffff;\n}\nQToolButton:hover{background-color: "
+                     "#595959;}\nQToolButton:pressed{background-color: #0599ff;}"));
+        QCOMPARE(title->geometry(), QRect(0, 0, 522, 45));
+        QCOMPARE(title->styleSheet(), QStringLiteral("color: #ffffff;\npadding-left:25px;\nbackground-image: "
+                                                     "url(:/picture/Picture/1_bar.png);"));
+        QCOMPARE(title->alignment(), Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+        QVERIFY(title->wordWrap());
+        QCOMPARE(title->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+        QCOMPARE(title->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+        // The bar picture stands in for the title until one is set.
+        QVERIFY(title->pixmap() && !title->pixmap()->isNull());
+        QCOMPARE(content->geometry(), QRect(0, 85, 522, 100));
+        QCOMPARE(content->styleSheet(), QStringLiteral("color: #ffffff;"));
+        QCOMPARE(content->text(), QStringLiteral("Location:"));
+        QCOMPARE(content->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(content->wordWrap());
+        QCOMPARE(bar->geometry(), QRect(0, 0, 522, 45));
+        QCOMPARE(bar->styleSheet(),
+                 QStringLiteral("QWidget{background-image:url(:/picture/Picture/1_bar.png);}"));
+        // Bottom to top: button, message, bar, title.
+        const QObjectList order = frame->children();
+        QCOMPARE(order.indexOf(ok), 0);
+        QCOMPARE(order.indexOf(content), 1);
+        QCOMPARE(order.indexOf(bar), 2);
+        QCOMPARE(order.indexOf(title), 3);
+        // Fonts through the language font at 14, 14 and 12 points.
+        QCOMPARE(title->font().pointSize(), 14);
+        QCOMPARE(content->font().pointSize(), 14);
+        QCOMPARE(ok->font().pointSize(), 12);
+        QVERIFY(Util::getAppFontFamilies().contains(title->font().family()));
+
+        dialog.setTitleText(QStringLiteral("Snapshot Success"));
+        dialog.setContentText(QStringLiteral("Saved"));
+        QCOMPARE(title->text(), QStringLiteral("Snapshot Success"));
+        QVERIFY(!title->pixmap() || title->pixmap()->isNull());
+        QCOMPARE(content->text(), QStringLiteral("Saved"));
+    }
+
+    void okClosesThenConfirms()
+    {
+        SnapshotDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        bool visibleAtConfirm = true;
+        connect(&dialog, &SnapshotDialog::confirmed, this, [&] { visibleAtConfirm = dialog.isVisible(); });
+        QSignalSpy confirmed(&dialog, &SnapshotDialog::confirmed);
+        QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        QCOMPARE(confirmed.count(), 1);
+        QVERIFY(!visibleAtConfirm);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void okIsTranslated()
+    {
+        SnapshotDialog dialog;
+        OkTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QCoreApplication::processEvents();
+        const QString translated = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"))->text();
+        QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::processEvents();
+        QCOMPARE(translated, QStringLiteral("Fertig"));
+        QCOMPARE(dialog.findChild<QToolButton *>(QStringLiteral("btnOk"))->text(), QStringLiteral("OK"));
+    }
+
+    void linkOpensOnlyExistingFolders_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        const QString folder = dir.filePath(QStringLiteral("Pictures"));
+        QDir().mkpath(folder);
+        const QString file = dir.filePath(QStringLiteral("Pictures/Snapshot01.jpg"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write("jpeg");
+        f.close();
+        QTest::newRow("folder path") << folder << true;
+        QTest::newRow("folder file URL") << QUrl::fromLocalFile(folder).toString() << true;
+        QTest::newRow("folder with a blank") << [&] {
+            const QString spaced = dir.filePath(QStringLiteral("My Pictures"));
+            QDir().mkpath(spaced);
+            return spaced;
+        }() << true;
+        QTest::newRow("file path") << file << false;
+        QTest::newRow("file URL") << QUrl::fromLocalFile(file).toString() << false;
+        QTest::newRow("missing folder") << dir.filePath(QStringLiteral("gone")) << false;
+        QTest::newRow("web page") << "http://127.0.0.2/setup" << false;
+        QTest::newRow("secure web page") << "https://example.com" << false;
+        QTest::newRow("bare word") << "Pictures" << false;
+        QTest::newRow("mail") << "mailto:someone@example.com" << false;
+        QTest::newRow("network share") << "smb://server/share" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void linkOpensOnlyExistingFolders()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        SnapshotDialog dialog;
+        dialog.onLabelLinkClicked(link);
+        QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
+        if (opened) {
+            QVERIFY(recorder.opened.first().isLocalFile());
+            QVERIFY(QFileInfo(recorder.opened.first().toLocalFile()).isDir());
+        }
+    }
+
+    void linkInTheMessageReachesTheFolder()
+    {
+        // The way a user reaches it: a link in the shown message.
+        SnapshotDialog dialog;
+        const QString folder = dir.path();
+        dialog.setContentText(QStringLiteral("Location:<a href=\"%1\">%1</a>").arg(folder.toHtmlEscaped()));
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        emit content->linkActivated(folder);
+        QCOMPARE(recorder.opened.size(), 1);
+        QCOMPARE(recorder.opened.first().toLocalFile(), folder);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    ViewTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstSnapshotDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_snapshotdialog.moc"
