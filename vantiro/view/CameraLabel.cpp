@@ -201,7 +201,6 @@ void CameraLabel::handleGetSnapshot(QByteArray jpeg)
                       .arg(jpegDecoder.lastError()));
         return;
     }
-    // Scaling the picture before it becomes a pixmap converts only the pixels shown.
     setPixmap(QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
     emit getImage(cameraId());
 }
