@@ -295,6 +295,21 @@ private slots:
         QCOMPARE(view->cameraItems().size(), 17);
     }
 
+    void externalOutputReadAtEachLayout()
+    {
+        openWindow();
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
+        showGroup(groups.nineGroup, 1);
+        QCOMPARE(view->externalOutputSetting(), 1);
+        QVERIFY(view->isStreamInfoTimerActive());
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+        view->setViewPage(0);
+        QCOMPARE(view->externalOutputSetting(), 0);
+        QVERIFY(!view->isStreamInfoTimerActive());
+        // The click-track overlay is hidden at every layout start.
+        QVERIFY(label("labelClickTrack")->isHidden());
+    }
+
     // ---- paging ----
 
     void paging_data()
