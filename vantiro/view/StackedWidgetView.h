@@ -134,8 +134,11 @@ public:
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
-    // Test seam: the least time between two page turns.
+    // Test seams: the least time between two page turns, and the wait
+    // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
+    void setRetryDelay(int ms) { retryDelay = ms; }
+    int getRetryDelay() const { return retryDelay; }
 
 signals:
     void clicked(int uniqueId, bool isSelected, CameraItem *item);
@@ -200,7 +203,8 @@ private:
     void releaseNDIStream();
     void releaseRtspSession(int did);
 
-    const int retryDelay = 10000;
+    // Wait between a stream failure and the retry (ms).
+    int retryDelay = 10000;
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
     bool readyToClose = false;
