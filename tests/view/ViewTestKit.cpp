@@ -210,6 +210,7 @@ QSize ViewWindow::designSize(int resolution)
 ViewWindow::ViewWindow(int resolution, bool show)
 {
     previousResolution = appResolution;
+    previousMainPageActive = mainPageActive;
     appResolution = resolution;
     mainPageActive = true;
     ViewPageResources::ensure();
@@ -234,7 +235,7 @@ ViewWindow::~ViewWindow()
     delete top;
     top = nullptr;
     stackedView = nullptr;
-    mainPageActive = false;
+    mainPageActive = previousMainPageActive;
     appResolution = previousResolution;
 }
 

@@ -107,7 +107,8 @@ private:
 // The main page's stand-in: a window loaded through the program's form loader
 // from a form holding only the view, named "stackedWidgetView". It sets the
 // layout resolution (1080 or 720) for its lifetime and marks the main page as
-// open (mainPageActive), as the log-in does. The data model must be open.
+// open (mainPageActive), as the log-in does; both are put back afterwards.
+// The data model must be open.
 class ViewWindow
 {
 public:
@@ -126,6 +127,7 @@ private:
     QWidget *top = nullptr;
     StackedWidgetView *stackedView = nullptr;
     int previousResolution = 1080;
+    bool previousMainPageActive = false;
 };
 
 // A JPEG made by the simulator's picture maker.
