@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     const QStringList moduleNames = CameraModuleRegistry::instance().names();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.setApplicationDescription(QString::fromUtf8(description) + protocolModulesHelp());
     parser.addHelpOption();
     parser.addOptions({
         {{QStringLiteral("c"), QStringLiteral("config")},

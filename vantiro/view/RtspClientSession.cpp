@@ -1,0 +1,992 @@
+#include "RtspClientSession.h"
+
+#include "AppLog.h"
+#include "FfmpegLogRouter.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QUrl>
+
+#include <libyuv.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+QMutex timingMutex;
+RtspClientSession::Timing timingDefaults;
+
+QMutex objCounterMutex;
+int objCounter = 0;
+
+std::atomic<int> liveResources{0};
+
+// Monotonic milliseconds shared by the session's thread and the watch timer.
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+int takeObjCounter()
+{
+    QMutexLocker lock(&objCounterMutex);
+    const int n = objCounter;
+    objCounter = n >= RtspClientSession::MaxObjCounter ? 0 : n + 1;
+    return n;
+}
+
+QString ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// The largest even size of the frame's aspect that fits target; the frame's own
+// size when target is empty or not smaller.
+QSize fittedSize(int width, int height, const QSize &target)
+{
+    if (target.width() <= 0 || target.height() <= 0 || (target.width() >= width && target.height() >= height))
+        return QSize(width, height);
+    const double scale = qMin(double(target.width()) / width, double(target.height()) / height);
+    const int w = qMax(2, int(width * scale) & ~1);
+    const int h = qMax(2, int(height * scale) & ~1);
+    return QSize(w, h);
+}
+
+} // namespace
+
+struct RtspClientSession::Private
+{
+    RtspClientSession *q = nullptr;
+    Timing timing;
+
+    int did = 0;
+    int objId = 0;
+    QString url;
+    QString logUrl;
+    AudioDeviceManager *audioSink = nullptr;
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> audioReady{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> closing{false};
+
+    // FFmpeg objects: created and freed under resourceMutex; used by the session's thread.
+    QMutex resourceMutex;
+    bool holdsResources = false;
+    AVFormatContext *input = nullptr;
+    AVCodecContext *videoDecoder = nullptr;
+    AVFrame *videoFrame = nullptr;
+    AVCodecParserContext *parser = nullptr;
+    AVCodecContext *audioDecoder = nullptr;
+    AVFrame *audioFrame = nullptr;
+    SwrContext *resampler = nullptr;
+    AVPacket *packet = nullptr;
+    AVPacket *unit = nullptr;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+
+    std::atomic<int> streamMode{0};
+    std::atomic<int> decodeMode{0};
+    int keyFrameSeen = 0; // session thread
+
+    // Audio decoder values (-1 without one) and the resampler's input.
+    std::atomic<int> audioCodecId{0};
+    std::atomic<int> audioChannels{-1};
+    std::atomic<int> audioSampleRate{-1};
+    std::atomic<int> audioFrameSize{-1};
+    int audioBlockLength = 0;
+    std::atomic<bool> audioDecoding{false};
+    std::atomic<bool> audioOutput{true};
+    int swrFormat = -1;
+    int swrRate = 0;
+    AVChannelLayout swrLayout{};
+
+    mutable QMutex imageMutex;
+    QList<QImage> images;
+
+    std::atomic<int> frameCounter{0};
+    std::atomic<int> frameRate{0};
+    int readErrors = 0;
+    std::atomic<qint64> audioPackets{0};
+    std::atomic<qint64> audioBytesRead{0};
+
+    QTimer *frameCountTimer = nullptr;
+    QTimer *watchTimer = nullptr;
+    QTimer *audioStatsTimer = nullptr;
+    // The no-packet watch: the monotonic time of the last packet and the limit
+    // that applies now; the watch timer on the creating thread compares them.
+    std::atomic<qint64> lastPacketMs{0};
+    std::atomic<int> watchLimitMs{0};
+    std::atomic<bool> watchArmed{false};
+    // Image notifications already queued on the creating thread look here
+    // before they touch the session.
+    std::shared_ptr<std::atomic<bool>> notifyOpen = std::make_shared<std::atomic<bool>>(true);
+
+    // Interruptible waits of the session's thread.
+    std::mutex waitMutex;
+    std::condition_variable waitChanged;
+
+    // Target size of the images (GUI thread writes, session thread reads).
+    mutable QMutex sizeMutex;
+    QSize outputSize;
+    std::vector<uint8_t> scaled; // I420 planes of a scaled frame (session thread)
+    std::atomic<bool> toldPixelFormat{false};
+
+    mutable QMutex countersMutex;
+    DecodeCounters counters;
+
+    bool isOver() const { return stopped.load() || closing.load(); }
+
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(waitMutex);
+        }
+        waitChanged.notify_all();
+    }
+
+    // Waits ms milliseconds, or less when the session is stopped or closing.
+    void waitInterruptibly(int ms)
+    {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        waitChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isOver(); });
+    }
+
+    void armWatch(int limitMs)
+    {
+        lastPacketMs.store(monotonicMs());
+        watchLimitMs.store(limitMs);
+        watchArmed.store(true);
+    }
+
+    static int interruptCallback(void *opaque) { return static_cast<Private *>(opaque)->isOver() ? 1 : 0; }
+
+    template<typename F> void count(F change)
+    {
+        QMutexLocker lock(&countersMutex);
+        change(counters);
+    }
+};
+
+void RtspClientSession::setDefaultTiming(const Timing &timing)
+{
+    QMutexLocker lock(&timingMutex);
+    timingDefaults = timing;
+}
+
+RtspClientSession::Timing RtspClientSession::defaultTiming()
+{
+    QMutexLocker lock(&timingMutex);
+    return timingDefaults;
+}
+
+int RtspClientSession::liveResourceCount()
+{
+    return liveResources.load();
+}
+
+QString RtspClientSession::makeUrl(const QString &account, const QString &password, const QString &address)
+{
+    return QStringLiteral("rtsp://%1:%2@%3/live_st1")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(account)),
+             QString::fromLatin1(QUrl::toPercentEncoding(password)), address);
+}
+
+QString RtspClientSession::redactedUrl(const QString &url)
+{
+    return FfmpegLogRouter::redact(url);
+}
+
+RtspClientSession::RtspClientSession(int did, const QString &url, int streamMode,
+                                     AudioDeviceManager *audioSink, QObject *parent)
+    : QThread(parent), d(new Private)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<RtspClientSession::RtspErrorCode>("RtspClientSession::RtspErrorCode");
+        avformat_network_init();
+    });
+    FfmpegLogRouter::install();
+
+    d->q = this;
+    d->timing = defaultTiming();
+    d->objId = did + 100 * takeObjCounter();
+    d->did = did;
+    d->url = url;
+    d->logUrl = redactedUrl(url);
+    d->audioSink = audioSink;
+    d->audioOutput = true;
+    d->audioDecoding = false;
+
+    d->frameCountTimer = new QTimer(this);
+    connect(d->frameCountTimer, &QTimer::timeout, this, &RtspClientSession::frameCntTimeout,
+            Qt::DirectConnection);
+    d->frameCountTimer->start(d->timing.frameCountMs);
+
+    // Several frames of one packet are announced apart; the notification runs
+    // on the creating thread and is dropped once the session is closing.
+    connect(this, &RtspClientSession::emitGetImage, this, [this](int interval) {
+        std::shared_ptr<std::atomic<bool>> open = d->notifyOpen;
+        if (!open->load())
+            return;
+        const int sessionDid = d->did;
+        const int sessionObjId = d->objId;
+        QTimer::singleShot(interval, this, [this, open, sessionDid, sessionObjId] {
+            if (open->load())
+                emit getImageNotify(sessionDid, sessionObjId);
+        });
+    });
+
+    // The no-packet watch: one timer on the creating thread compares the time
+    // of the last packet with the limit that applies (before and after opening).
+    d->watchTimer = new QTimer(this);
+    connect(d->watchTimer, &QTimer::timeout, this, &RtspClientSession::checkNoPacketWatch);
+    connect(this, &RtspClientSession::emitStopResponseTimer, this, &RtspClientSession::stopResponseTimer);
+
+    setStreamMode(streamMode);
+
+    d->audioStatsTimer = new QTimer(this);
+    connect(
+        d->audioStatsTimer, &QTimer::timeout, this,
+        [this] {
+            if (d->closing)
+                return;
+            writeLog(QStringLiteral(
+                         "RtspClientSession  ObjId = [%1] ; audio frame data cnt = %2 , total size = %3 KB")
+                         .arg(d->objId)
+                         .arg(d->audioPackets.exchange(0))
+                         .arg(d->audioBytesRead.exchange(0) / 1024),
+                     4);
+        },
+        Qt::DirectConnection);
+    d->audioStatsTimer->start(d->timing.audioStatsMs);
+
+    writeLog(QStringLiteral("RtspClientSession Create finish ObjId = [%1]").arg(d->objId), 7);
+}
+
+RtspClientSession::~RtspClientSession()
+{
+    writeLog(QStringLiteral("RtspClientSession Destroy start ObjId = [%1]").arg(d->objId), 7);
+    if (!d->closing)
+        readyToClose();
+    d->stopped = true;
+    d->wake();
+    freeResource();
+    // Timers belong to the creating thread; deleted elsewhere they go there to die.
+    for (QTimer *timer : {d->frameCountTimer, d->watchTimer, d->audioStatsTimer}) {
+        timer->disconnect();
+        if (timer->thread() == QThread::currentThread()) {
+            delete timer;
+        } else {
+            timer->setParent(nullptr);
+            timer->deleteLater();
+        }
+    }
+    {
+        QMutexLocker lock(&d->imageMutex);
+        d->images.clear();
+    }
+    writeLog(QStringLiteral("RtspClientSession Destroy finish ObjId = [%1]").arg(d->objId), 7);
+}
+
+void RtspClientSession::startThread()
+{
+    if (d->closing || d->stopped)
+        return;
+    // The watch runs on this (creating) thread; run() arms it.
+    const int period = qBound(10, qMin(d->timing.openWatchMs, d->timing.streamWatchMs) / 10, 250);
+    d->watchTimer->start(period);
+    start(QThread::InheritPriority);
+}
+
+void RtspClientSession::stop()
+{
+    d->stopped = true;
+    d->wake();
+}
+
+void RtspClientSession::readyToClose()
+{
+    writeLog(QStringLiteral("RtspClientSession readyToClose ObjId = [%1]").arg(d->objId), 7);
+    d->closing = true;
+    d->notifyOpen->store(false);
+    d->wake();
+    for (QTimer *timer : {d->audioStatsTimer, d->frameCountTimer, d->watchTimer}) {
+        timer->disconnect(this);
+        if (timer->thread() == QThread::currentThread())
+            timer->stop();
+        else
+            QMetaObject::invokeMethod(timer, &QTimer::stop, Qt::QueuedConnection);
+    }
+}
+
+void RtspClientSession::setStreamMode(int mode)
+{
+    d->streamMode = mode;
+    switch (mode) {
+    case 0:
+        d->decodeMode = 1;
+        d->audioDecoding = true;
+        d->audioOutput = true;
+        break;
+    case 1:
+        d->decodeMode = 1;
+        d->audioDecoding = false;
+        d->audioOutput = false;
+        break;
+    case 2:
+        d->decodeMode = 2;
+        d->audioDecoding = false;
+        d->audioOutput = false;
+        break;
+    case 5:
+        d->decodeMode = 0;
+        d->audioDecoding = false;
+        d->audioOutput = false;
+        break;
+    default:
+        d->decodeMode = 0;
+        d->audioDecoding = false;
+        break;
+    }
+}
+
+void RtspClientSession::setDecodeMode(int decodeMode, bool audio)
+{
+    d->decodeMode = decodeMode;
+    d->audioDecoding = audio;
+    d->audioOutput = audio;
+}
+
+void RtspClientSession::setAudioEnable(bool on)
+{
+    d->audioDecoding = on;
+    d->audioOutput = on;
+}
+
+void RtspClientSession::setOutputSize(const QSize &size)
+{
+    QMutexLocker lock(&d->sizeMutex);
+    d->outputSize = size;
+}
+
+QSize RtspClientSession::outputSize() const
+{
+    QMutexLocker lock(&d->sizeMutex);
+    return d->outputSize;
+}
+
+bool RtspClientSession::takeImage(bool newest, QImage &out)
+{
+    QMutexLocker lock(&d->imageMutex);
+    if (d->images.isEmpty())
+        return false;
+    if (newest) {
+        out = d->images.takeLast();
+        d->images.clear();
+    } else {
+        out = d->images.takeFirst();
+    }
+    return true;
+}
+
+int RtspClientSession::imageCount() const
+{
+    QMutexLocker lock(&d->imageMutex);
+    return d->images.size();
+}
+
+int RtspClientSession::frameRate() const
+{
+    return d->frameRate;
+}
+
+int RtspClientSession::audioSampleRate() const
+{
+    return d->audioSampleRate;
+}
+
+int RtspClientSession::audioChannels() const
+{
+    return d->audioChannels;
+}
+
+int RtspClientSession::audioFrameSize() const
+{
+    return d->audioFrameSize;
+}
+
+int RtspClientSession::did() const
+{
+    return d->did;
+}
+
+int RtspClientSession::objId() const
+{
+    return d->objId;
+}
+
+bool RtspClientSession::isAudioReady() const
+{
+    return d->audioReady;
+}
+
+int RtspClientSession::videoWidth() const
+{
+    return d->width;
+}
+
+int RtspClientSession::videoHeight() const
+{
+    return d->height;
+}
+
+int RtspClientSession::streamMode() const
+{
+    return d->streamMode;
+}
+
+int RtspClientSession::decodeMode() const
+{
+    return d->decodeMode;
+}
+
+QString RtspClientSession::url() const
+{
+    return d->url;
+}
+
+RtspClientSession::DecodeCounters RtspClientSession::decodeCounters() const
+{
+    QMutexLocker lock(&d->countersMutex);
+    return d->counters;
+}
+
+void RtspClientSession::frameCntTimeout()
+{
+    d->frameRate = d->frameCounter.exchange(0);
+}
+
+void RtspClientSession::writeLog(const QString &text, int level) const
+{
+    appLog(level, QStringLiteral("%1 ; did= %2 ; url= %3").arg(text).arg(d->did).arg(d->logUrl));
+}
+
+void RtspClientSession::stopResponseTimer()
+{
+    if (d->watchTimer->isActive()) {
+        writeLog(QStringLiteral("RtspClientSession stopResponseTimer ObjId = [%1]").arg(d->objId), 7);
+        d->watchTimer->stop();
+    }
+}
+
+void RtspClientSession::checkNoPacketWatch()
+{
+    if (!d->watchArmed || d->isOver())
+        return;
+    if (monotonicMs() - d->lastPacketMs.load() >= d->watchLimitMs.load())
+        emitRunFailEvent(ResposeTimeout);
+}
+
+void RtspClientSession::emitRunFailEvent(RtspErrorCode code)
+{
+    const QString codeName = QString::fromLatin1(QMetaEnum::fromType<RtspErrorCode>().valueToKey(code));
+    if (d->stopped.exchange(true)) {
+        writeLog(
+            QStringLiteral("RtspClientSession::emitRunFailEvent() already stop , do return ; errorcode = %1 "
+                           "id = [%2] did = [%3]")
+                .arg(codeName)
+                .arg(d->objId)
+                .arg(d->did),
+            2);
+        return;
+    }
+    d->wake();
+    d->watchArmed = false;
+    emit emitStopResponseTimer();
+    writeLog(QStringLiteral("RtspClientSession::emitRunFailEvent() errorcode = %1 id = [%2] did = [%3]")
+                 .arg(codeName)
+                 .arg(d->objId)
+                 .arg(d->did),
+             2);
+    if (d->closing) {
+        writeLog(
+            QStringLiteral("RtspClientSession::emitRunFailEvent() enix isReadyToClose = true, do nothing"),
+            4);
+        return;
+    }
+    emit runFailEvent(d->did, code);
+}
+
+void RtspClientSession::run()
+{
+    d->armWatch(d->timing.openWatchMs);
+    d->running = true;
+    if (!init()) {
+        d->running = false;
+        writeLog(QStringLiteral("RtspClientSession::run exit, initial fail ObjId = [%1]").arg(d->objId), 2);
+        return;
+    }
+    d->armWatch(d->timing.streamWatchMs);
+    while (!d->isOver())
+        decodeStream();
+    d->running = false;
+    writeLog(QStringLiteral("RtspClientSession::run() exit ObjId = [%1]").arg(d->objId), 7);
+}
+
+bool RtspClientSession::init()
+{
+    if (d->isOver())
+        return false;
+    QMutexLocker lock(&d->resourceMutex);
+    writeLog(QStringLiteral("RtspClientSession init() start ObjId = [%1]").arg(d->objId), 7);
+    if (!d->holdsResources) {
+        d->holdsResources = true;
+        ++liveResources;
+    }
+    d->input = avformat_alloc_context();
+    d->videoFrame = av_frame_alloc();
+    d->audioFrame = av_frame_alloc();
+    d->packet = av_packet_alloc();
+    d->unit = av_packet_alloc();
+    if (!d->input || !d->videoFrame || !d->audioFrame || !d->packet || !d->unit) {
+        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: out of memory").arg(d->objId), 2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    d->input->interrupt_callback.callback = &Private::interruptCallback;
+    d->input->interrupt_callback.opaque = d.get();
+
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "timeout", QByteArray::number(d->timing.socketTimeoutUs).constData(), 0);
+    av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set(&options, "fflags", "nobuffer", 0);
+    av_dict_set(&options, "max_delay", "10000", 0);
+    // The first picture within half a second: read only until every stream
+    // has shown one packet (that gives the H.264 size), at most 0.1 s of it,
+    // and no frame-rate guessing. ("analyzeduration" 0 would mean 5 s.) The
+    // byte limit only bounds a stream whose video is late: it is checked
+    // before each packet, so the first video packet is read whatever its size.
+    av_dict_set(&options, "probesize", "500000", 0);
+    av_dict_set(&options, "analyzeduration", "100000", 0);
+    av_dict_set(&options, "fpsprobesize", "0", 0);
+    const QByteArray url = d->url.toUtf8();
+    int rc = avformat_open_input(&d->input, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        d->input = nullptr;
+        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: avformat_open_input fail (%2)")
+                     .arg(d->objId)
+                     .arg(ffmpegError(rc)),
+                 2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    writeLog(QStringLiteral("RtspClientSession ObjId = [%1] Init avformat_open_input ok.").arg(d->objId), 7);
+
+    rc = avformat_find_stream_info(d->input, nullptr);
+    if (rc < 0) {
+        writeLog(
+            QStringLiteral("RtspClientSession init error ObjId = [%1]: avformat_find_stream_info fail (%2)")
+                .arg(d->objId)
+                .arg(ffmpegError(rc)),
+            2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    writeLog(
+        QStringLiteral("RtspClientSession ObjId = [%1] Init avformat_find_stream_info ok.").arg(d->objId), 7);
+    av_dump_format(d->input, 0, d->logUrl.toUtf8().constData(), 0);
+
+    for (unsigned i = 0; i < d->input->nb_streams; ++i) {
+        const AVMediaType type = d->input->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO)
+            d->videoIndex = int(i);
+        else if (type == AVMEDIA_TYPE_AUDIO)
+            d->audioIndex = int(i);
+    }
+    if (d->videoIndex < 0) {
+        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: get video stream index fail")
+                     .arg(d->objId),
+                 2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+
+    const AVCodecParameters *videoPar = d->input->streams[d->videoIndex]->codecpar;
+    const AVCodec *videoCodec = avcodec_find_decoder(videoPar->codec_id);
+    d->videoDecoder = avcodec_alloc_context3(videoCodec);
+    if (!videoCodec || !d->videoDecoder || avcodec_parameters_to_context(d->videoDecoder, videoPar) < 0) {
+        writeLog(
+            QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail").arg(d->objId),
+            2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    d->videoDecoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    d->videoDecoder->thread_count = 1;
+    d->width = d->videoDecoder->width;
+    d->height = d->videoDecoder->height;
+    writeLog(QStringLiteral("RtspClientSession video id = [%3]  width=%1, height=%2")
+                 .arg(d->width)
+                 .arg(d->height)
+                 .arg(d->objId),
+             7);
+    if (d->width < 1 || d->height < 1) {
+        writeLog(QStringLiteral("RtspClientSession init got error id = [%3]: vdo width=%1, height=%2")
+                     .arg(d->width)
+                     .arg(d->height)
+                     .arg(d->objId),
+                 2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    rc = avcodec_open2(d->videoDecoder, videoCodec, nullptr);
+    if (rc < 0) {
+        writeLog(
+            QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail").arg(d->objId),
+            2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    }
+    // A codec without a parser is decoded packet by packet.
+    d->parser = av_parser_init(videoPar->codec_id);
+
+    if (d->isOver())
+        return false;
+    d->audioReady = false;
+    if (d->audioIndex >= 0) {
+        if (!handleAudioInit()) {
+            emitRunFailEvent(InitialFail);
+            return false;
+        }
+        d->audioReady = true;
+        if (d->audioOutput)
+            emit audioInitReady(d->did, d->objId);
+    }
+    writeLog(QStringLiteral("RtspClientSession init() exit ObjId = [%1]").arg(d->objId), 7);
+    return true;
+}
+
+bool RtspClientSession::handleAudioInit()
+{
+    writeLog(QStringLiteral("RtspClientSession::handleAudioInit() start ObjId = [%1]").arg(d->objId), 7);
+    const AVCodecParameters *par = d->input->streams[d->audioIndex]->codecpar;
+    d->audioCodecId = int(par->codec_id);
+    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+    d->audioDecoder = avcodec_alloc_context3(codec);
+    if (!codec || !d->audioDecoder || avcodec_parameters_to_context(d->audioDecoder, par) < 0 ||
+        avcodec_open2(d->audioDecoder, codec, nullptr) < 0) {
+        writeLog(QStringLiteral(
+                     "RtspClientSession Rtsp init audio error: could not open audio codec, ObjId = [%1]")
+                     .arg(d->objId),
+                 2);
+        return false;
+    }
+    const int channels = d->audioDecoder->ch_layout.nb_channels;
+    const int frameSize =
+        d->audioDecoder->frame_size > 0 ? d->audioDecoder->frame_size : DefaultAudioFrameSize;
+    d->audioChannels = channels;
+    d->audioSampleRate = d->audioDecoder->sample_rate;
+    d->audioFrameSize = frameSize;
+    d->audioBlockLength =
+        av_samples_get_buffer_size(nullptr, qMax(1, channels), frameSize, AV_SAMPLE_FMT_S16, 1);
+    writeLog(QStringLiteral("RtspClientSession::handleAudioInit() exit ObjId = [%1]").arg(d->objId), 7);
+    return true;
+}
+
+void RtspClientSession::decodeStream()
+{
+    if (d->isOver())
+        return;
+    const int rc = av_read_frame(d->input, d->packet);
+    if (rc < 0) {
+        if (++d->readErrors >= 100) {
+            writeLog(QStringLiteral("RtspClientSession::decodeStream() av_read_frame error , ObjId = [%1]")
+                         .arg(d->objId),
+                     2);
+            d->readErrors = 0;
+        }
+        // The watch decides when silence is a failure; a stop ends the wait.
+        d->waitInterruptibly(d->timing.readErrorWaitMs);
+        return;
+    }
+    d->lastPacketMs.store(monotonicMs());
+    d->count([](DecodeCounters &c) { ++c.packetsRead; });
+
+    if (d->packet->stream_index == d->videoIndex) {
+        if (d->decodeMode != 0) {
+            if (!d->parser) {
+                decodeVideoUnit(d->packet->data, d->packet->size, d->packet->flags & AV_PKT_FLAG_KEY);
+            } else {
+                // The parser hands out an access unit once the next one begins,
+                // so each unit is decoded one packet after it was read.
+                const uint8_t *data = d->packet->data;
+                int size = d->packet->size;
+                while (size > 0 && !d->isOver()) {
+                    uint8_t *out = nullptr;
+                    int outSize = 0;
+                    const int used = av_parser_parse2(d->parser, d->videoDecoder, &out, &outSize, data, size,
+                                                      AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+                    if (used < 0 || (used == 0 && outSize == 0))
+                        break;
+                    data += used;
+                    size -= used;
+                    if (outSize > 0)
+                        decodeVideoUnit(out, outSize, d->parser->key_frame == 1);
+                }
+            }
+        }
+    } else if (d->packet->stream_index == d->audioIndex) {
+        ++d->audioPackets;
+        d->audioBytesRead += d->packet->size;
+        if (d->audioDecoding && d->audioDecoder)
+            decodeAudioPacket();
+    }
+    av_packet_unref(d->packet);
+}
+
+void RtspClientSession::decodeVideoUnit(const uint8_t *data, int size, bool keyFrame)
+{
+    d->count([](DecodeCounters &c) { ++c.unitsParsed; });
+    const int mode = d->decodeMode;
+    const int stream = d->streamMode;
+    if (keyFrame)
+        d->keyFrameSeen = mode;
+    const bool wanted =
+        d->keyFrameSeen == 1 || ((stream == 1 || stream == 2) && (mode == 1 || (mode == 2 && keyFrame)));
+    if (!wanted)
+        return;
+
+    av_packet_unref(d->unit);
+    d->unit->data = const_cast<uint8_t *>(data);
+    d->unit->size = size;
+    if (keyFrame)
+        d->unit->flags |= AV_PKT_FLAG_KEY;
+    const int sent = avcodec_send_packet(d->videoDecoder, d->unit);
+    d->unit->data = nullptr;
+    d->unit->size = 0;
+    if (sent < 0) {
+        writeLog(QStringLiteral("RtspClientSession ObjId = [%1] video_decoder avcodec_send_packet error ")
+                     .arg(d->objId),
+                 2);
+        return;
+    }
+    d->count([keyFrame](DecodeCounters &c) {
+        ++c.unitsSent;
+        if (keyFrame)
+            ++c.keyUnitsSent;
+        if (c.firstSentKey < 0)
+            c.firstSentKey = keyFrame ? 1 : 0;
+    });
+
+    int n = 0;
+    while (!d->isOver() && avcodec_receive_frame(d->videoDecoder, d->videoFrame) == 0) {
+        ++n;
+        AVFrame *f = d->videoFrame;
+        d->count([](DecodeCounters &c) { ++c.framesDecoded; });
+        if (f->width != d->width) {
+            writeLog(QStringLiteral(
+                         "RtspClientSession id = [%3] pAVFame->width != videoDstWidth  pAVFame->width =%1 "
+                         "videoDstWidth=%2")
+                         .arg(f->width)
+                         .arg(d->width)
+                         .arg(d->objId),
+                     2);
+            av_frame_unref(f);
+            emitRunFailEvent(VideoSizeChange);
+            return;
+        }
+        if (f->height != d->height) {
+            writeLog(
+                QStringLiteral(
+                    "RtspClientSession id = [%3] pAVFrame->height != videoDstHeight  pAVFrame->height =%1 "
+                    "videoDstHeight=%2")
+                    .arg(f->height)
+                    .arg(d->height)
+                    .arg(d->objId),
+                2);
+            av_frame_unref(f);
+            emitRunFailEvent(VideoSizeChange);
+            return;
+        }
+
+        const AVPixelFormat format = AVPixelFormat(f->format);
+        if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+            if (!d->toldPixelFormat.exchange(true))
+                writeLog(QStringLiteral("RtspClientSession ObjId = [%1] pixel format %2 is not shown")
+                             .arg(d->objId)
+                             .arg(QString::fromLatin1(av_get_pix_fmt_name(format))),
+                         2);
+            av_frame_unref(f);
+            continue;
+        }
+        const bool fullRange = format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+        const QSize outSize = fittedSize(d->width, d->height, outputSize());
+        // Converted straight into the image's own pixels (B, G, R, A bytes).
+        QImage image(outSize, QImage::Format_RGB32);
+        if (image.isNull()) {
+            av_frame_unref(f);
+            continue;
+        }
+        const uint8_t *y = f->data[0];
+        const uint8_t *u = f->data[1];
+        const uint8_t *v = f->data[2];
+        int ys = f->linesize[0], us = f->linesize[1], vs = f->linesize[2];
+        if (outSize != QSize(d->width, d->height)) {
+            const int w = outSize.width(), h = outSize.height();
+            const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+            d->scaled.resize(size_t(w) * h + 2 * size_t(cw) * ch);
+            uint8_t *sy = d->scaled.data();
+            uint8_t *su = sy + size_t(w) * h;
+            uint8_t *sv = su + size_t(cw) * ch;
+            libyuv::I420Scale(y, ys, u, us, v, vs, d->width, d->height, sy, w, su, cw, sv, cw, w, h,
+                              libyuv::kFilterBilinear);
+            y = sy, u = su, v = sv;
+            ys = w, us = cw, vs = cw;
+        }
+        if (fullRange)
+            libyuv::J420ToARGB(y, ys, u, us, v, vs, image.bits(), image.bytesPerLine(), outSize.width(),
+                               outSize.height());
+        else
+            libyuv::I420ToARGB(y, ys, u, us, v, vs, image.bits(), image.bytesPerLine(), outSize.width(),
+                               outSize.height());
+        av_frame_unref(f);
+
+        const int rate = d->frameRate;
+        bool cleared = false;
+        int clearedSize = 0;
+        {
+            QMutexLocker lock(&d->imageMutex);
+            if (d->images.size() > qMax(10, 2 * rate)) {
+                clearedSize = d->images.size();
+                d->images.clear();
+                cleared = true;
+            }
+            d->images.append(image);
+        }
+        if (cleared)
+            writeLog(QStringLiteral(
+                         "RtspClientSession::decodeStream id = [%3] imageBufferList.clear buffersize = %1, "
+                         "framerate = %2")
+                         .arg(clearedSize)
+                         .arg(rate)
+                         .arg(d->objId),
+                     7);
+        d->count([cleared, clearedSize, rate](DecodeCounters &c) {
+            ++c.imagesListed;
+            if (cleared) {
+                ++c.listClears;
+                c.lastClearSize = clearedSize;
+                c.lastClearRate = rate;
+            }
+        });
+        emit emitGetImage(n == 1 ? 1 : 1000 / (rate + 1));
+        ++d->frameCounter;
+    }
+}
+
+void RtspClientSession::decodeAudioPacket()
+{
+    if (avcodec_send_packet(d->audioDecoder, d->packet) < 0)
+        return;
+    while (avcodec_receive_frame(d->audioDecoder, d->audioFrame) == 0) {
+        AVFrame *f = d->audioFrame;
+        if (!d->audioOutput || f->nb_samples <= 0 || f->ch_layout.nb_channels <= 0) {
+            av_frame_unref(f);
+            continue;
+        }
+        // Every codec through the resampler: interleaved signed 16-bit at the
+        // stream's own rate and channels. Rebuilt when the input changes.
+        if (!d->resampler || d->swrFormat != f->format || d->swrRate != f->sample_rate ||
+            av_channel_layout_compare(&d->swrLayout, &f->ch_layout) != 0) {
+            swr_free(&d->resampler);
+            av_channel_layout_uninit(&d->swrLayout);
+            av_channel_layout_copy(&d->swrLayout, &f->ch_layout);
+            d->swrFormat = f->format;
+            d->swrRate = f->sample_rate;
+            if (swr_alloc_set_opts2(&d->resampler, &f->ch_layout, AV_SAMPLE_FMT_S16, f->sample_rate,
+                                    &f->ch_layout, AVSampleFormat(f->format), f->sample_rate, 0,
+                                    nullptr) < 0 ||
+                swr_init(d->resampler) < 0) {
+                writeLog(QStringLiteral("RtspClientSession ObjId = [%1] audio resampler fail").arg(d->objId),
+                         2);
+                swr_free(&d->resampler);
+                av_frame_unref(f);
+                continue;
+            }
+        }
+        const int channels = f->ch_layout.nb_channels;
+        const int capacity = swr_get_out_samples(d->resampler, f->nb_samples);
+        if (capacity <= 0) {
+            av_frame_unref(f);
+            continue;
+        }
+        std::unique_ptr<char[]> block(new char[size_t(capacity) * channels * 2]);
+        uint8_t *out[1] = {reinterpret_cast<uint8_t *>(block.get())};
+        const int converted = swr_convert(d->resampler, out, capacity,
+                                          const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+        av_frame_unref(f);
+        if (converted <= 0)
+            continue;
+        const int bytes = converted * channels * 2;
+        d->count([bytes](DecodeCounters &c) {
+            ++c.audioBlocks;
+            c.audioBytes += bytes;
+        });
+    }
+}
+
+void RtspClientSession::freeResource()
+{
+    writeLog(QStringLiteral("RtspClientSession::freeResource() start ObjId = [%1]").arg(d->objId), 7);
+    // The thread ends cooperatively (stop/closing and the interrupt callback).
+    while (isRunning() && !wait(1000))
+        writeLog(QStringLiteral("Wait rtspThread stop!"), 4);
+    QMutexLocker lock(&d->resourceMutex);
+    avformat_close_input(&d->input);
+    avcodec_free_context(&d->videoDecoder);
+    av_frame_free(&d->videoFrame);
+    av_frame_free(&d->audioFrame);
+    avcodec_free_context(&d->audioDecoder);
+    av_packet_free(&d->packet);
+    av_packet_free(&d->unit);
+    if (d->parser) {
+        av_parser_close(d->parser);
+        d->parser = nullptr;
+    }
+    swr_free(&d->resampler);
+    av_channel_layout_uninit(&d->swrLayout);
+    d->scaled.clear();
+    d->scaled.shrink_to_fit();
+    if (d->holdsResources) {
+        d->holdsResources = false;
+        --liveResources;
+    }
+    writeLog(QStringLiteral("RtspClientSession::freeResource() exit  ObjId = [%1]").arg(d->objId), 7);
+}
