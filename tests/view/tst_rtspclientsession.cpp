@@ -65,7 +65,14 @@ private slots:
         RtspClientSession::setDefaultTiming(RtspClientSession::Timing());
         capture.clear();
     }
-    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(RtspClientSession::liveResourceCount(), 0, waitMs); }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : capture.texts())
+                qInfo("log: %s", qPrintable(line));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(RtspClientSession::liveResourceCount(), 0, waitMs);
+    }
 
     void opensStream_data();
     void opensStream();

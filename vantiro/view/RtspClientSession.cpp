@@ -584,13 +584,16 @@ bool RtspClientSession::init()
     AVDictionary *options = nullptr;
     av_dict_set(&options, "timeout", QByteArray::number(d->timing.socketTimeoutUs).constData(), 0);
     av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    av_dict_set(&options, "fflags", "nobuffer", 0);
     av_dict_set(&options, "max_delay", "10000", 0);
-    // The first picture within half a second: read only until every stream
-    // has shown one packet (that gives the H.264 size), at most 0.1 s of it,
-    // and no frame-rate guessing. ("analyzeduration" 0 would mean 5 s.) The
-    // byte limit only bounds a stream whose video is late: it is checked
-    // before each packet, so the first video packet is read whatever its size.
+    // The first picture within half a second: the stream information is read
+    // only until every stream has shown one packet (that gives the H.264
+    // size), at most 0.1 s of it, with no frame-rate guessing ("analyzeduration"
+    // 0 would mean 5 s). The byte limit only bounds a stream whose video is
+    // late: it is checked before each packet, so the first video packet is
+    // read whatever its size. "fflags" "nobuffer" is not set: it throws away
+    // the packets read here, the stream's first key frame among them, so the
+    // first picture would wait a whole GOP; with the limits above the packets
+    // kept add no more than 0.1 s once.
     av_dict_set(&options, "probesize", "500000", 0);
     av_dict_set(&options, "analyzeduration", "100000", 0);
     av_dict_set(&options, "fpsprobesize", "0", 0);
