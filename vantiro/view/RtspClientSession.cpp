@@ -1,7 +1,14 @@
 #include "RtspClientSession.h"
 
+#include "ActionRecording.h"
 #include "AppLog.h"
 #include "FfmpegLogRouter.h"
+#include "MediaFileParams.h"
+#include "RecordingFileHandler.h"
+#include "RecordingFileInfo.h"
+#include "RecordingFileName.h"
+#include "TemplateUtil.h"
+#include "WriteFileObj.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -14,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -158,6 +166,25 @@ struct RtspClientSession::Private
 
     mutable QMutex countersMutex;
     DecodeCounters counters;
+    RecordingCounters recording;
+
+    // Recording. The handler reference is used and given back under
+    // handlerMutex; the flags cross threads; the rest is the session thread's.
+    QMutex handlerMutex;
+    RecordingFileHandler *handler = nullptr;
+    std::atomic<int> recordFrameRate{-1}; // of the kept RecordingFileInfo
+    std::atomic<bool> recordingOff{true};
+    std::atomic<bool> cutRequest{false};
+    std::atomic<bool> recordingActive{false};
+    WriteFileObj *writer = nullptr;
+    std::unique_ptr<QThread> workThread;
+    QObject *workAnchor = nullptr; // lives on the work thread: queued quit after the writers
+    int countdown = 0;
+    bool waitingForKey = false; // a new file's packets wait for a video key frame
+    bool preBufferFlag = false;
+    std::deque<AVPacket *> preBuffer;
+    int preBufferVideo = 0;
+    qint64 nextCreateAttemptMs = 0;
 
     bool isOver() const { return stopped.load() || closing.load(); }
 
@@ -234,6 +261,7 @@ RtspClientSession::RtspClientSession(int did, const QString &url, int streamMode
 
     d->q = this;
     d->timing = defaultTiming();
+    d->handler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
     d->objId = did + 100 * takeObjCounter();
     d->did = did;
     d->url = url;
@@ -285,6 +313,26 @@ RtspClientSession::RtspClientSession(int did, const QString &url, int streamMode
         Qt::DirectConnection);
     d->audioStatsTimer->start(d->timing.audioStatsMs);
 
+    // What the recording handler asks of this camera's recording.
+    connect(d->handler, &RecordingFileHandler::emitActionRecordingFile, this,
+            [this](int actionDid, int action) {
+                if (d->closing || actionDid != d->did)
+                    return;
+                applyRecordingInfo();
+                setRecordingAction(action);
+            });
+    applyRecordingInfo();
+    if (streamMode == 5) {
+        d->recordingOff = false;
+        if (d->recordFrameRate < 0)
+            d->handler->queryFrameRateInfoByDid(d->did);
+    }
+
+    d->workThread.reset(new QThread);
+    d->workThread->setObjectName(QStringLiteral("RtspWriteFile"));
+    d->workAnchor = new QObject;
+    d->workAnchor->moveToThread(d->workThread.get());
+    d->workThread->start(QThread::InheritPriority);
     writeLog(QStringLiteral("RtspClientSession Create finish ObjId = [%1]").arg(d->objId), 7);
 }
 
@@ -296,6 +344,25 @@ RtspClientSession::~RtspClientSession()
     d->stopped = true;
     d->wake();
     freeResource();
+    dropPreBuffer();
+    // The writers' thread ends after the writers queued on it (each closes
+    // its file and deletes itself); one still busy is left to end by itself.
+    QThread *work = d->workThread.get();
+    QObject *anchor = d->workAnchor;
+    QMetaObject::invokeMethod(
+        anchor,
+        [work, anchor] {
+            delete anchor;
+            work->quit();
+        },
+        Qt::QueuedConnection);
+    if (!work->wait(qMax(0, d->timing.workStopWaitMs))) {
+        writeLog(QStringLiteral("RtspClientSession workthread still running, left to end ; ObjId = [%1]")
+                     .arg(d->objId),
+                 2);
+        connect(work, &QThread::finished, work, &QObject::deleteLater);
+        d->workThread.release();
+    }
     // Timers belong to the creating thread; deleted elsewhere they go there to die.
     for (QTimer *timer : {d->frameCountTimer, d->watchTimer, d->audioStatsTimer}) {
         timer->disconnect();
@@ -335,6 +402,13 @@ void RtspClientSession::readyToClose()
     d->closing = true;
     d->notifyOpen->store(false);
     d->wake();
+    {
+        QMutexLocker lock(&d->handlerMutex);
+        if (d->handler) {
+            disconnect(d->handler, &RecordingFileHandler::emitActionRecordingFile, this, nullptr);
+            TemplateUtil<RecordingFileHandler>::release(d->handler);
+        }
+    }
     for (QTimer *timer : {d->audioStatsTimer, d->frameCountTimer, d->watchTimer}) {
         timer->disconnect(this);
         if (timer->thread() == QThread::currentThread())
@@ -386,6 +460,47 @@ void RtspClientSession::setAudioEnable(bool on)
 {
     d->audioDecoding = on;
     d->audioOutput = on;
+}
+
+void RtspClientSession::setRecordingAction(int action)
+{
+    switch (action) {
+    case ActionRecording::stop:
+        d->recordingOff = true;
+        break;
+    case ActionRecording::start:
+        d->recordingOff = false;
+        if (d->recordFrameRate < 0) {
+            QMutexLocker lock(&d->handlerMutex);
+            if (d->handler)
+                d->handler->queryFrameRateInfoByDid(d->did);
+        }
+        break;
+    case ActionRecording::restart:
+        d->cutRequest = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool RtspClientSession::isRecording() const
+{
+    return d->recordingActive;
+}
+
+RtspClientSession::RecordingCounters RtspClientSession::recordingCounters() const
+{
+    QMutexLocker lock(&d->countersMutex);
+    return d->recording;
+}
+
+void RtspClientSession::applyRecordingInfo()
+{
+    QMutexLocker lock(&d->handlerMutex);
+    RecordingFileInfo info;
+    if (d->handler && d->handler->getRecordingInfo(d->did, info))
+        d->recordFrameRate = info.frameRate;
 }
 
 void RtspClientSession::setOutputSize(const QSize &size)
@@ -552,9 +667,26 @@ void RtspClientSession::run()
         return;
     }
     d->armWatch(d->timing.streamWatchMs);
-    while (!d->isOver())
+    while (!d->isOver()) {
+        if (!d->recordingActive && !d->recordingOff && monotonicMs() >= d->nextCreateAttemptMs) {
+            if (startRecording()) {
+                d->recordingActive = true;
+                emit emitRecordingChange(d->did);
+            }
+        }
         decodeStream();
+        if (d->recordingActive && (d->recordingOff || d->cutRequest)) {
+            const bool cut = d->cutRequest.exchange(false);
+            endRecordingFile();
+            if (cut)
+                d->recordingOff = false;
+            else
+                dropPreBuffer(); // a stop: nothing is kept for a next file
+        }
+    }
     d->running = false;
+    if (d->recordingActive)
+        endRecordingFile();
     writeLog(QStringLiteral("RtspClientSession::run() exit ObjId = [%1]").arg(d->objId), 7);
 }
 
@@ -741,8 +873,28 @@ void RtspClientSession::decodeStream()
     }
     d->lastPacketMs.store(monotonicMs());
     d->count([](DecodeCounters &c) { ++c.packetsRead; });
+    if (d->preBufferFlag)
+        keepInPreBuffer(d->packet);
 
+    const bool keyPacket = (d->packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if (d->packet->stream_index == d->videoIndex && d->waitingForKey && keyPacket)
+        d->waitingForKey = false;
     if (d->packet->stream_index == d->videoIndex) {
+        if (d->recordingActive && d->writer && !d->waitingForKey) {
+            d->writer->appendPacket(RecordedPacket::Video, d->packet->data, d->packet->size, keyPacket);
+            --d->countdown;
+            const int fps = d->recordFrameRate;
+            if (d->countdown == d->timing.preBufferSeconds * fps) {
+                d->preBufferFlag = true;
+                QMutexLocker lock(&d->countersMutex);
+                ++d->recording.preBufferFlagSets;
+            }
+            if (d->countdown < 0)
+                d->cutRequest = true;
+            QMutexLocker lock(&d->countersMutex);
+            d->recording.countdown = d->countdown;
+            ++d->recording.videoPacketsRecorded;
+        }
         if (d->decodeMode != 0) {
             if (!d->parser) {
                 decodeVideoUnit(d->packet->data, d->packet->size, d->packet->flags & AV_PKT_FLAG_KEY);
@@ -766,6 +918,8 @@ void RtspClientSession::decodeStream()
             }
         }
     } else if (d->packet->stream_index == d->audioIndex) {
+        if (d->recordingActive && d->writer && !d->waitingForKey)
+            d->writer->appendPacket(RecordedPacket::Audio, d->packet->data, d->packet->size, false);
         ++d->audioPackets;
         d->audioBytesRead += d->packet->size;
         if (d->audioDecoding && d->audioDecoder)
@@ -963,6 +1117,120 @@ void RtspClientSession::decodeAudioPacket()
             c.audioBytes += bytes;
         });
     }
+}
+
+bool RtspClientSession::startRecording()
+{
+    const int fps = d->recordFrameRate;
+    if (fps <= 0)
+        return false; // wanted, but no frame rate yet: tried again next turn
+    const AVCodecParameters *video = d->input->streams[d->videoIndex]->codecpar;
+    const AVCodecParameters *audio =
+        d->audioIndex >= 0 ? d->input->streams[d->audioIndex]->codecpar : nullptr;
+    const MediaFileParams params = MediaFileParams::fromStreams(fps, video, audio);
+    QString folder;
+    {
+        QMutexLocker lock(&d->handlerMutex);
+        if (d->handler)
+            folder = d->handler->getDeviceFolderPath(d->did);
+    }
+    const QString path = RecordingFileName::makeFileBase(folder);
+    auto failed = [this](const QString &why) {
+        writeLog(QStringLiteral("RtspClientSession::startRecording ObjId = [%1] ; %2 ; next try in %3 ms")
+                     .arg(d->objId)
+                     .arg(why)
+                     .arg(d->timing.createRetryMs),
+                 2);
+        d->nextCreateAttemptMs = monotonicMs() + d->timing.createRetryMs;
+        QMutexLocker lock(&d->countersMutex);
+        ++d->recording.createFailures;
+        return false;
+    };
+    if (path.isEmpty())
+        return failed(QStringLiteral("no recording folder"));
+
+    disconnect(this, &RtspClientSession::emitRunWriteFile, nullptr, nullptr);
+    auto *w = new WriteFileObj(d->objId);
+    w->moveToThread(d->workThread.get());
+    if (!w->initCreateFile(path, params)) {
+        w->deleteLater();
+        return failed(QStringLiteral("file %1 not created").arg(path));
+    }
+    connect(this, &RtspClientSession::emitRunWriteFile, w, &WriteFileObj::doRunning, Qt::QueuedConnection);
+    d->writer = w;
+    d->preBufferFlag = false;
+    d->cutRequest = false; // a restart asked before this file began is done by it
+    d->countdown = d->timing.segmentSeconds * fps;
+    // A file that does not continue the previous one begins with a key frame,
+    // so that it plays from its first picture.
+    d->waitingForKey = d->preBuffer.empty();
+    // The end of the previous file begins this one.
+    for (AVPacket *p : d->preBuffer) {
+        const bool isVideo = p->stream_index == d->videoIndex;
+        w->appendPacket(isVideo ? RecordedPacket::Video : RecordedPacket::Audio, p->data, p->size,
+                        isVideo && (p->flags & AV_PKT_FLAG_KEY));
+        if (isVideo)
+            --d->countdown;
+    }
+    dropPreBuffer();
+    {
+        QMutexLocker lock(&d->countersMutex);
+        ++d->recording.filesBegun;
+        d->recording.lastPath = path;
+        d->recording.videoPacketsRecorded = 0;
+        d->recording.countdown = d->countdown;
+    }
+    writeLog(
+        QStringLiteral("RtspClientSession::startRecording ObjId = [%1] ; file %2").arg(d->objId).arg(path),
+        4);
+    emit emitRunWriteFile();
+    return true;
+}
+
+void RtspClientSession::endRecordingFile()
+{
+    if (d->writer)
+        d->writer->handleCloseFile(); // the writer finishes and deletes itself
+    d->writer = nullptr;
+    d->lastPacketMs.store(monotonicMs());
+    d->recordingActive = false;
+    emit emitRecordingChange(d->did);
+}
+
+void RtspClientSession::keepInPreBuffer(const AVPacket *packet)
+{
+    AVPacket *copy = av_packet_clone(packet);
+    if (!copy)
+        return;
+    d->preBuffer.push_back(copy);
+    if (packet->stream_index == d->videoIndex)
+        ++d->preBufferVideo;
+    // Never more than the pre-buffer's length of video (with its audio): the
+    // oldest go first.
+    const int limit = qMax(1, d->timing.preBufferSeconds * qMax(1, d->recordFrameRate.load()));
+    while (d->preBufferVideo > limit && !d->preBuffer.empty()) {
+        AVPacket *old = d->preBuffer.front();
+        d->preBuffer.pop_front();
+        if (old->stream_index == d->videoIndex)
+            --d->preBufferVideo;
+        av_packet_free(&old);
+    }
+    QMutexLocker lock(&d->countersMutex);
+    d->recording.preBufferVideo = d->preBufferVideo;
+    d->recording.preBufferPackets = int(d->preBuffer.size());
+    d->recording.maxPreBufferVideo = qMax(d->recording.maxPreBufferVideo, d->preBufferVideo);
+}
+
+void RtspClientSession::dropPreBuffer()
+{
+    for (AVPacket *p : d->preBuffer)
+        av_packet_free(&p);
+    d->preBuffer.clear();
+    d->preBufferVideo = 0;
+    d->preBufferFlag = false;
+    QMutexLocker lock(&d->countersMutex);
+    d->recording.preBufferVideo = 0;
+    d->recording.preBufferPackets = 0;
 }
 
 void RtspClientSession::freeResource()

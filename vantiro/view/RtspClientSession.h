@@ -8,12 +8,15 @@
 #include <memory>
 
 class AudioDeviceManager;
+struct AVPacket;
 
 // Plays one camera's RTSP stream on a thread of its own: opens it with FFmpeg
 // over TCP, decodes the video into 32-bit RGB images kept in a short list for
 // the view, decodes the audio into 16-bit PCM blocks for the camera-audio
-// output, and watches the stream (open failure, size change, silence), which
-// it reports once as an RtspErrorCode.
+// output, copies the compressed packets into recording files when the camera
+// is recorded (one WriteFileObj per file, on a work thread of the session's),
+// and watches the stream (open failure, size change, silence), which it
+// reports once as an RtspErrorCode.
 //
 // Threads: the object lives on the thread that creates it (the view's), which
 // runs the timers, the no-packet watch, the image notifications and every call
@@ -21,7 +24,10 @@ class AudioDeviceManager;
 // the session's thread. A blocking open or read ends at once when the session
 // is stopped or closing (FFmpeg interrupt callback); the destructor waits for
 // the thread. Locks: the image list has its own mutex, the FFmpeg objects are
-// created and freed under the resource mutex; no two are held at once.
+// created and freed under the resource mutex, the recording handler is used
+// and given back under the handler mutex; no two are held at once. The
+// pre-buffer, the countdown and the current writer belong to the session's
+// thread.
 class RtspClientSession : public QThread
 {
     Q_OBJECT
@@ -53,6 +59,14 @@ public:
         int audioStatsMs = 30000;
         // FFmpeg's own socket time-out ("timeout", microseconds).
         qint64 socketTimeoutUs = 10000000;
+        // Recording: video packets per file = segmentSeconds x frame rate (+1);
+        // the last preBufferSeconds of a file also begin the next one.
+        int segmentSeconds = 300;
+        int preBufferSeconds = 5;
+        // A file that could not be created is tried again after this long.
+        int createRetryMs = 10000;
+        // How long the destructor waits for the writers' work thread.
+        int workStopWaitMs = 2000;
     };
     static void setDefaultTiming(const Timing &timing);
     static Timing defaultTiming();
@@ -88,6 +102,11 @@ public:
     // output both to audio.
     void setDecodeMode(int decodeMode, bool audio);
     void setAudioEnable(bool on);
+    // ActionRecording: 0 stop, 1 start (asks for the frame rate when none is
+    // known), 2 restart (the current file ends, a new one begins). GUI thread.
+    void setRecordingAction(int action);
+    // A file is open.
+    bool isRecording() const;
 
     // Images wanted at most this size (GUI thread; an empty size: the stream's
     // own). Frames larger than it are scaled down on the session's thread,
@@ -135,6 +154,19 @@ public:
         qint64 audioBytes = 0; // their bytes
     };
     DecodeCounters decodeCounters() const;
+    struct RecordingCounters
+    {
+        int filesBegun = 0;
+        int createFailures = 0;
+        int preBufferFlagSets = 0;
+        int preBufferVideo = 0;       // video packets kept now
+        int preBufferPackets = 0;     // packets of any stream kept now
+        int maxPreBufferVideo = 0;    // the most video packets ever kept
+        int countdown = 0;            // video packets left in the current file
+        int videoPacketsRecorded = 0; // video packets given to the current file
+        QString lastPath;             // of the last file begun (no extension)
+    };
+    RecordingCounters recordingCounters() const;
     static int liveResourceCount();
 
 signals:
@@ -166,6 +198,11 @@ private:
     void decodeVideoUnit(const uint8_t *data, int size, bool keyFrame);
     void decodeAudioPacket();
     void emitRunFailEvent(RtspErrorCode code);
+    bool startRecording();
+    void endRecordingFile();
+    void keepInPreBuffer(const AVPacket *packet);
+    void dropPreBuffer();
+    void applyRecordingInfo();
     void stopResponseTimer();
     void checkNoPacketWatch();
     void freeResource();
