@@ -186,11 +186,13 @@ void TstRtspClientSession::credentials()
     QVERIFY(!url.contains(password));
     SessionRig rig(3, url, 1);
     rig.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.images->size() >= 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.images->size() >= 1 || decoy.connections() > 0 || rig.fails->size() > 0,
+                             waitMs);
+    QCOMPARE(decoy.connections(), 0);
     QCOMPARE(rig.fails->size(), 0);
+    QVERIFY(rig.images->size() >= 1);
     const RtspCameraServer::Stats stats = serverOf(camera.get())->stats();
     QCOMPARE(stats.plays, 1);
-    QCOMPARE(decoy.connections(), 0);
     rig.release();
 
     // No log line holds the password, decoded or encoded.
