@@ -201,7 +201,8 @@ void TstRtspSessionFailures::silentOrNoisyPeer()
         QVERIFY2(c == RtspClientSession::InitialFail || c == RtspClientSession::ResposeTimeout,
                  qPrintable(QString::number(c)));
     }
-    QVERIFY(capture.contains(QStringLiteral("RtspClientSession::run exit, initial fail")));
+    QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("RtspClientSession::run exit, initial fail")),
+                             waitMs);
     QTest::qWait(500);
     QCOMPARE(rig.fails->size(), 1);
 }

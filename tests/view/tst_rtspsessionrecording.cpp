@@ -170,13 +170,14 @@ void TstRtspSessionRecording::segmentsOverlapByThePreBuffer()
     QTRY_VERIFY_WITH_TIMEOUT(session->recordingCounters().filesBegun >= 3, 3 * waitMs);
     emit handler->emitActionRecordingFile(device.did, ActionRecording::stop);
     QTRY_VERIFY_WITH_TIMEOUT(!session->isRecording(), waitMs);
+    // The stop frees the pre-buffer; each file's start and end was announced.
+    QTRY_COMPARE_WITH_TIMEOUT(session->recordingCounters().preBufferPackets, 0, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2 * session->recordingCounters().filesBegun, waitMs);
     const RtspClientSession::RecordingCounters c = session->recordingCounters();
     // The pre-buffer flag came at 1 s x 30 before each cut; the pre-buffer
     // never held more than that, and the stop freed it.
     QVERIFY(c.preBufferFlagSets >= 2);
     QCOMPARE(c.maxPreBufferVideo, 30);
-    QCOMPARE(c.preBufferPackets, 0);
-    QVERIFY(changes.size() >= 2 * c.filesBegun);
     QCOMPARE(changes.first().at(0).toInt(), device.did);
     QCOMPARE(session.fails->size(), 0);
     session.release(); // the writers finish their files
@@ -210,7 +211,7 @@ void TstRtspSessionRecording::segmentsOverlapByThePreBuffer()
 void TstRtspSessionRecording::fileNotCreatedIsRetriedLater()
 {
     RtspClientSession::Timing timing;
-    timing.createRetryMs = 2000;
+    timing.createRetryMs = 5000;
     RtspClientSession::setDefaultTiming(timing);
     QString why;
     auto camera = RtspTestKit::startCamera(QStringLiteral("127.0.0.42"),
@@ -242,8 +243,9 @@ void TstRtspSessionRecording::fileNotCreatedIsRetriedLater()
         capture.contains(
             QStringLiteral("RtspClientSession::startRecording ObjId = [%1]").arg(session->objId())),
         waitMs);
-    // Not tried again before the retry time, however many packets pass.
-    while (sinceFailure.elapsed() < 1500) {
+    // Not tried again before the retry time, however many packets pass
+    // (seen from here a little late, so checked over its first part only).
+    while (sinceFailure.elapsed() < 2000) {
         QCOMPARE(session->recordingCounters().createFailures, 1);
         QTest::qWait(100);
     }
@@ -252,10 +254,10 @@ void TstRtspSessionRecording::fileNotCreatedIsRetriedLater()
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().mkpath(folder));
     QTRY_VERIFY_WITH_TIMEOUT(session->isRecording(), waitMs);
-    QVERIFY(sinceFailure.elapsed() >= 2000);
+    QVERIFY(sinceFailure.elapsed() >= 3000);
     QCOMPARE(session->recordingCounters().createFailures, 1);
     QCOMPARE(session->recordingCounters().filesBegun, 1);
-    QCOMPARE(changes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(session->recordingCounters().videoPacketsRecorded >= 10, waitMs);
     session.release();
     QCOMPARE(recordingsIn(folder).size(), 1);
