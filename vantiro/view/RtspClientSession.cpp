@@ -2,6 +2,8 @@
 
 #include "ActionRecording.h"
 #include "AppLog.h"
+#include "AudioDataItem.h"
+#include "AudioDeviceManager.h"
 #include "FfmpegLogRouter.h"
 #include "MediaFileParams.h"
 #include "RecordingFileHandler.h"
@@ -1112,9 +1114,16 @@ void RtspClientSession::decodeAudioPacket()
         if (converted <= 0)
             continue;
         const int bytes = converted * channels * 2;
-        d->count([bytes](DecodeCounters &c) {
+        // The sink queues it only while this camera is the one it plays, and
+        // frees it otherwise; without a sink it goes at once.
+        bool queued = false;
+        if (d->audioSink)
+            queued = d->audioSink->appendAudioData(d->did, new AudioDataItem(block.release(), bytes));
+        d->count([bytes, queued](DecodeCounters &c) {
             ++c.audioBlocks;
             c.audioBytes += bytes;
+            if (queued)
+                ++c.audioBlocksQueued;
         });
     }
 }

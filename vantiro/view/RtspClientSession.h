@@ -140,18 +140,19 @@ public:
     // thread reads), and how many sessions still hold FFmpeg objects.
     struct DecodeCounters
     {
-        int packetsRead = 0;   // packets of any stream
-        int unitsParsed = 0;   // access units the parser returned
-        int unitsSent = 0;     // of them sent to the decoder
-        int keyUnitsSent = 0;  // of those, key frames
-        int firstSentKey = -1; // whether the first unit sent was a key frame (-1: none sent)
-        int framesDecoded = 0; // pictures the decoder gave
-        int imagesListed = 0;  // images put into the list
-        int listClears = 0;    // times the list was cleared for being too long
-        int lastClearSize = 0; // its length then
-        int lastClearRate = 0; // and the frame rate it was judged by
-        int audioBlocks = 0;   // PCM blocks produced
-        qint64 audioBytes = 0; // their bytes
+        int packetsRead = 0;       // packets of any stream
+        int unitsParsed = 0;       // access units the parser returned
+        int unitsSent = 0;         // of them sent to the decoder
+        int keyUnitsSent = 0;      // of those, key frames
+        int firstSentKey = -1;     // whether the first unit sent was a key frame (-1: none sent)
+        int framesDecoded = 0;     // pictures the decoder gave
+        int imagesListed = 0;      // images put into the list
+        int listClears = 0;        // times the list was cleared for being too long
+        int lastClearSize = 0;     // its length then
+        int lastClearRate = 0;     // and the frame rate it was judged by
+        int audioBlocks = 0;       // PCM blocks produced
+        qint64 audioBytes = 0;     // their bytes
+        int audioBlocksQueued = 0; // of them taken by the audio sink's queue
     };
     DecodeCounters decodeCounters() const;
     struct RecordingCounters
