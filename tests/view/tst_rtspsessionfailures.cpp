@@ -63,6 +63,7 @@ private slots:
     void stopEndsBlockingCall_data();
     void stopEndsBlockingCall();
     void noReportAfterReadyToClose();
+    void deletedOnAnotherThread();
 };
 
 void TstRtspSessionFailures::openFails_data()
@@ -274,6 +275,34 @@ void TstRtspSessionFailures::noReportAfterReadyToClose()
                              waitMs);
     QTest::qWait(shortWatch().openWatchMs + 300);
     QCOMPARE(rig.fails->size(), 0);
+}
+
+void TstRtspSessionFailures::deletedOnAnotherThread()
+{
+    // As the view lets a session go: readyToClose and stop on its thread, the
+    // deletion on a thread of the releasing side.
+    QString why;
+    auto camera = startCamera(QStringLiteral("127.0.0.26"), QJsonObject{{"size", "640x360"}},
+                              QStringLiteral("secret"), &why);
+    QVERIFY2(camera, qPrintable(why));
+    auto *session =
+        new RtspClientSession(16, urlFor(QStringLiteral("127.0.0.26"), QStringLiteral("secret")), 0, nullptr);
+    QSignalSpy images(session, &RtspClientSession::getImageNotify);
+    session->startThread();
+    QTRY_VERIFY_WITH_TIMEOUT(images.size() >= 3, waitMs);
+    session->readyToClose();
+    session->stop();
+    QThread releaser;
+    QObject::connect(&releaser, &QThread::started, &releaser, [session, &releaser] {
+        delete session;
+        releaser.quit();
+    });
+    releaser.start();
+    QTRY_VERIFY_WITH_TIMEOUT(releaser.isFinished(), waitMs);
+    QCOMPARE(RtspClientSession::liveResourceCount(), 0);
+    // Its timers went back to this thread to be deleted; nothing fires later.
+    QTest::qWait(500);
+    QVERIFY(capture.contains(QStringLiteral("RtspClientSession Destroy finish ObjId = [")));
 }
 
 QTEST_MAIN(TstRtspSessionFailures)
