@@ -3,6 +3,8 @@
 #include "MedicalLog.h"
 #include "MedicalResultCode.h"
 #include "OrvenaDbHandler.h"
+#include "OrvenaSQLServerHandler.h"
+#include "TemplateUtil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,7 +49,10 @@ OrvenaDLLObject::~OrvenaDLLObject()
             QSqlDatabase::removeDatabase(name);
     }
     timeoutTimer.stop();
-    // The record reader, once the adapter starts one, is given back here.
+    if (sqlServerHandler) {
+        TemplateUtil<OrvenaSQLServerHandler>::release();
+        sqlServerHandler = nullptr;
+    }
 }
 
 QString OrvenaDLLObject::defaultDataDir()
@@ -194,7 +199,7 @@ void OrvenaDLLObject::queryRecord(int did, const char *caller)
             this, [this, reply] { emit replyConnectSQLServerState(reply); }, Qt::QueuedConnection);
         return;
     }
-    // A running record reader takes the query (did, row.chartNo) into its queue.
+    sqlServerHandler->enqueueQuery(did, row.chartNo);
 }
 
 void OrvenaDLLObject::syncMedicalDataByDidList(QList<int> dids)

@@ -22,9 +22,11 @@ class OrvenaSQLServerHandler;
 // singleton (TemplateUtil) living in the host's GUI thread.
 //
 // This is the adapter's frame: the binding table and everything answered from
-// it. The configuration file, the web service and the record reader are not
-// built in yet, so it behaves as with an incomplete configuration: ward-data
-// requests fail at once and record queries are answered with NoConnection.
+// it, and the hand-over of record queries to the record reader
+// (OrvenaSQLServerHandler). The configuration file and the web service are not
+// built in yet, so no reader is started and it behaves as with an incomplete
+// configuration: ward-data requests fail at once and record queries are
+// answered with NoConnection.
 class OrvenaDLLObject : public BaseDLLObject
 {
     Q_OBJECT
