@@ -126,9 +126,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_sqlserverhandler: cannot fill the record table\n");
         return 2;
     }
-    reader = std::make_unique<OrvenaSQLServerHandler>(
-        QStringList{QStringLiteral("QODBC"), cluster.odbcConnectionString(), cluster.role(), cluster.password(),
-                    QStringLiteral("OrvenaSQLServerConnection"), QStringLiteral("records")});
+    reader = std::make_unique<OrvenaSQLServerHandler>(QStringList{
+        QStringLiteral("QODBC"), cluster.odbcConnectionString(), cluster.role(), cluster.password(),
+        QStringLiteral("OrvenaSQLServerConnection"), QStringLiteral("records")});
     // Counted on the worker thread, as soon as each reply leaves.
     QObject::connect(
         reader.get(), &OrvenaSQLServerHandler::replyConnectSQLServerState, reader.get(),

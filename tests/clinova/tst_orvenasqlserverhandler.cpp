@@ -2,6 +2,7 @@
 // drivers: an SQLite file (SQLite3 ODBC driver) and a private PostgreSQL server
 // started in the test's folder (psqlODBC). Rows, failures, queue order, the
 // worker's threads and its shutdown.
+#include "ClinovaTestKit.h"
 #include "RecordTestLabels.h"
 
 #include <MedicalRecord.h>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -126,6 +128,7 @@ private slots:
     void destroyWithoutWork();
     void idleWorkerSleeps();
     void ownConnectionOnTheWorkerOnly();
+    void translatedTexts();
 
 private:
     // Sets backend from its name, or skips when PostgreSQL cannot run here.
@@ -990,6 +993,25 @@ void TstOrvenaSQLServerHandler::ownConnectionOnTheWorkerOnly()
     QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
     handler.reset();
     QCOMPARE(QSqlDatabase::connectionNames(), before);
+}
+
+void TstOrvenaSQLServerHandler::translatedTexts()
+{
+    const QString chart = newChart();
+    QVERIFY(insertRows(sqlite, QStringLiteral("records"), {fixtureRow(chart, QStringLiteral("2024-03-05"))}));
+    QTranslator translator;
+    QVERIFY(translator.load(
+        QDir(ClinovaTestKit::translationDir()).filePath(QStringLiteral("RecordReader_zh_TW.qm"))));
+    QCoreApplication::installTranslator(&translator);
+    startHandler(sqlite, QStringLiteral("records"));
+    const SQLServerReplyInfo missing = ask(1, QStringLiteral("nobody"));
+    const SQLServerReplyInfo found = ask(1, chart);
+    QCoreApplication::removeTranslator(&translator);
+    checkFailure(missing, Code::NoData, QStringLiteral("No data exist! (zh_TW)"));
+    QCOMPARE(found.resultCode, Code::Success);
+    QVERIFY(
+        found.medicalRecordText.startsWith(QStringLiteral("data time (zh_TW):[2024-03-05] \nop id:[] \n")));
+    QVERIFY(found.cameraViewText.startsWith(QStringLiteral("FiO2 analyzer (zh_TW):[21] Peep pressure:[5] ")));
 }
 
 QTEST_GUILESS_MAIN(TstOrvenaSQLServerHandler)
