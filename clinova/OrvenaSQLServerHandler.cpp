@@ -90,7 +90,8 @@ void OrvenaSQLServerHandler::run()
         running = true;
     }
     registerConnection();
-    // One probe at the start; its outcome shows in the first reply.
+    // One probe at the start, neither logged nor reported: it loads the
+    // driver before the first request needs it.
     if (database.isValid() && !database.isOpen() && database.open())
         database.close();
 
