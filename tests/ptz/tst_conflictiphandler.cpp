@@ -104,6 +104,7 @@ private slots:
     void cgiReportCountdown();
     void cgiSwitchIgnoresReports();
     void dialogBlocksItsAddress();
+    void blockOutlivesItsDialog();
     void emptyDeviceListClearsTheMap();
     void listChangedDuringUpdateClearsTheMap();
     void missingDeviceIsLogged();
@@ -586,6 +587,58 @@ void TstConflictIPHandler::dialogBlocksItsAddress()
     QVERIFY(!handler->isUnBlockedConflictIP(ip, devices));
     handler->updateConflictIPMap(0, false);
     QVERIFY(!handler->isUnBlockedConflictIP(ip, devices));
+}
+
+void TstConflictIPHandler::blockOutlivesItsDialog()
+{
+    addDevice(QStringLiteral("192.168.1.20"), QStringLiteral("AA:BB:CC:00:00:02"));
+    addDevice(QStringLiteral("192.168.1.20"), QStringLiteral("AA:BB:CC:00:00:03"));
+    addDevice(QStringLiteral("192.168.1.30"), QStringLiteral("AA:BB:CC:00:00:04"));
+    addDevice(QStringLiteral("192.168.1.30"), QStringLiteral("AA:BB:CC:00:00:05"));
+    handler->updateConflictIPMap(0, false);
+    const DeviceList devices = data->getPTZDeviceList();
+    const QString blocked = QStringLiteral("192.168.1.20");
+    const QString other = QStringLiteral("192.168.1.30");
+
+    // Each dialog is built in the same storage, as the allocator often does
+    // for a dialog made after another was deleted.
+    alignas(DialogStandIn) unsigned char storage[sizeof(DialogStandIn)];
+    DialogStandIn *live = nullptr;
+    auto close = [&live] {
+        if (live)
+            live->~DialogStandIn();
+        live = nullptr;
+    };
+    // Also when a check below fails and returns early.
+    const std::unique_ptr<void, std::function<void(void *)>> guard(&live, [&close](void *) { close(); });
+    auto openAt = [&](const QString &ip) {
+        live = new (storage) DialogStandIn;
+        connect(live, &DialogStandIn::noticeConflictIPDialogClose, handler,
+                &ConflictIPHandler::handleConflictIPDialogClose);
+        handler->addConflictIPDialog(live, ip);
+        return live;
+    };
+    emit openAt(blocked)->noticeConflictIPDialogClose(true);
+    close();
+    QVERIFY(!handler->isUnBlockedConflictIP(blocked, devices));
+
+    // A later dialog at the same place shows and frees another address; the
+    // first stays blocked.
+    openAt(other);
+    QVERIFY(!handler->isUnBlockedConflictIP(blocked, devices));
+    QVERIFY(!handler->isUnBlockedConflictIP(other, devices));
+    emit live->noticeConflictIPDialogClose(false);
+    close();
+    QVERIFY(!handler->isUnBlockedConflictIP(blocked, devices));
+    QVERIFY(handler->isUnBlockedConflictIP(other, devices));
+
+    // A dialog destroyed without a notice (its parent went first) frees its
+    // address.
+    openAt(other);
+    QVERIFY(!handler->isUnBlockedConflictIP(other, devices));
+    close();
+    QVERIFY(handler->isUnBlockedConflictIP(other, devices));
+    QVERIFY(!handler->isUnBlockedConflictIP(blocked, devices));
 }
 
 void TstConflictIPHandler::emptyDeviceListClearsTheMap()

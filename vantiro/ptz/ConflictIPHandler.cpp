@@ -398,7 +398,7 @@ bool ConflictIPHandler::isUnBlockedConflictIP(QString ip, DeviceList devices)
         return false;
     const bool someDevice = std::any_of(devices.cbegin(), devices.cend(),
                                         [&key](const PTZDevice &d) { return ipKey(d.cameraIP) == key; });
-    if (!someDevice)
+    if (!someDevice || blockedConflictIPs.contains(key))
         return false;
     for (auto it = conflictDialogMap.cbegin(); it != conflictDialogMap.cend(); ++it) {
         if (it.value() == key)
@@ -409,13 +409,28 @@ bool ConflictIPHandler::isUnBlockedConflictIP(QString ip, DeviceList devices)
 
 void ConflictIPHandler::addConflictIPDialog(QObject *dialog, QString ip)
 {
-    if (dialog)
-        conflictDialogMap.insert(dialog, ipKey(ip));
+    if (!dialog)
+        return;
+    if (!conflictDialogMap.contains(dialog))
+        connect(dialog, &QObject::destroyed, this, &ConflictIPHandler::forgetConflictIPDialog);
+    conflictDialogMap.insert(dialog, ipKey(ip));
 }
 
 void ConflictIPHandler::handleConflictIPDialogClose(bool doNotShowAgain)
 {
-    if (doNotShowAgain)
+    QObject *dialog = sender();
+    const auto it = conflictDialogMap.find(dialog);
+    if (it == conflictDialogMap.end())
         return;
-    conflictDialogMap.remove(sender());
+    // The address stays blocked under its key, not under the dialog's pointer,
+    // which the deleted dialog leaves free for the next object.
+    if (doNotShowAgain)
+        blockedConflictIPs.insert(it.value());
+    conflictDialogMap.erase(it);
+    disconnect(dialog, &QObject::destroyed, this, &ConflictIPHandler::forgetConflictIPDialog);
+}
+
+void ConflictIPHandler::forgetConflictIPDialog(QObject *dialog)
+{
+    conflictDialogMap.remove(dialog);
 }

@@ -8,6 +8,7 @@
 #include <QMultiMap>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,8 @@ public:
     // True when a device of devices has the address ip and no dialog shows it
     // or was closed with "Don't show again".
     bool isUnBlockedConflictIP(QString ip, DeviceList devices);
+    // Records the address an open dialog shows until its close notice (or,
+    // when it goes without one, its destruction).
     void addConflictIPDialog(QObject *dialog, QString ip);
 
     // The key of an address in the maps: the dotted quad without leading
@@ -77,6 +80,11 @@ public slots:
     // Connected to a dialog's close notice: without "Don't show again" the
     // dialog's IP may be shown again; with it, it stays blocked.
     void handleConflictIPDialogClose(bool doNotShowAgain);
+
+private slots:
+    // A dialog destroyed without a close notice (its parent went first): its
+    // address may be shown again.
+    void forgetConflictIPDialog(QObject *dialog);
 
 private:
     struct CgiConflictItem
@@ -99,8 +107,12 @@ private:
     // address key -> device id, each pair once.
     QMultiMap<QString, int> conflictIPMap;
     QReadWriteLock conflictIPLock;
-    // dialog -> the address key it shows; GUI thread only.
+    // Open dialog -> the address key it shows; GUI thread only. An entry
+    // leaves with its dialog's close notice, so a later dialog allocated at a
+    // freed dialog's address never inherits (or replaces) its entry.
     QMap<QObject *, QString> conflictDialogMap;
+    // Address keys closed with "Don't show again"; GUI thread only.
+    QSet<QString> blockedConflictIPs;
     // address key -> foreign MACs in the order seen.
     QMap<QString, QStringList> lanConflictMap;
     QReadWriteLock lanConflictLock;
