@@ -1,0 +1,187 @@
+#include "DialogFactoryRest.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <AppUiLoader.h>
+#include <CgiUtil.h>
+#include <GoogleAnalyticsManager.h>
+#include <TemplateUtil.h>
+#include <VantiroResources.h>
+#include <WidgetUtil.h>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRect>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+static void initFactoryResetQrc()
+{
+    Q_INIT_RESOURCE(factoryreset);
+}
+
+namespace {
+void ensureResources()
+{
+    static std::atomic<bool> done{false};
+    if (!done.exchange(true))
+        initFactoryResetQrc();
+    ensureVantiroResources();
+}
+
+// A form that failed to load still leaves every widget in place (hidden), so
+// the dialog stays usable and says why in the log.
+template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
+{
+    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (widget)
+        return widget;
+    appLog(2, QStringLiteral("DialogFactoryRest::DialogFactoryRest ; no widget %1").arg(QLatin1String(name)));
+    widget = new T(owner);
+    widget->setObjectName(QLatin1String(name));
+    widget->hide();
+    return widget;
+}
+} // namespace
+
+DialogFactoryRest::DialogFactoryRest(QWidget *parent) : QDialog(parent)
+{
+    ensureResources();
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogFactoryRest"));
+    findWidgets(form);
+    connectStatisticsHooks();
+    connect(toolButtonCancel, &QToolButton::clicked, this, &DialogFactoryRest::pressCancel);
+    connect(toolButtonOK, &QToolButton::clicked, this, &DialogFactoryRest::pressOk);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    applyTexts();
+}
+
+DialogFactoryRest::~DialogFactoryRest()
+{
+    if (cgiUtil)
+        TemplateUtil<CgiUtil>::release(cgiUtil);
+}
+
+void DialogFactoryRest::findWidgets(QWidget *form)
+{
+    if (form) {
+        verticalLayout = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
+        verticalLayout_2 = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
+        gridLayout = form->findChild<QGridLayout *>(QStringLiteral("gridLayout"));
+        horizontalLayout = form->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"));
+    }
+    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
+    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
+    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
+    lineEditDevicePassword = formChild<QLineEdit>(form, this, "lineEditDevicePassword");
+    labelDevicePasswordPic = formChild<QLabel>(form, this, "labelDevicePasswordPic");
+    lineEditDeviceLoginAccount = formChild<QLineEdit>(form, this, "lineEditDeviceLoginAccount");
+    labelDeviceAccountPic = formChild<QLabel>(form, this, "labelDeviceAccountPic");
+    toolButtonCancel = formChild<QToolButton>(form, this, "toolButtonCancel");
+    toolButtonOK = formChild<QToolButton>(form, this, "toolButtonOK");
+    // The password never leaves the field as shown text, whatever the form says.
+    lineEditDevicePassword->setEchoMode(QLineEdit::Password);
+}
+
+void DialogFactoryRest::connectStatisticsHooks()
+{
+    connect(toolButtonOK, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("OK")); });
+    connect(toolButtonCancel, &QToolButton::clicked, this,
+            [this] { sendButtonClicked(QStringLiteral("Cancel")); });
+    connect(lineEditDeviceLoginAccount, &QLineEdit::editingFinished, this,
+            [this] { sendButtonClicked(QStringLiteral("EditAccount")); });
+    connect(lineEditDevicePassword, &QLineEdit::editingFinished, this,
+            [this] { sendButtonClicked(QStringLiteral("EditPassword")); });
+}
+
+void DialogFactoryRest::sendButtonClicked(const QString &suffix)
+{
+    if (gaManager)
+        gaManager->sendButtonClicked(gaPrefix + suffix, QString());
+}
+
+void DialogFactoryRest::applyTexts()
+{
+    setWindowTitle(QStringLiteral(" "));
+    const double scale = Util::getAppScale();
+    util.setLanguageFont(labelTitleText, 14 * scale);
+    for (QWidget *widget :
+         {static_cast<QWidget *>(lineEditDeviceLoginAccount), static_cast<QWidget *>(lineEditDevicePassword),
+          static_cast<QWidget *>(toolButtonCancel), static_cast<QWidget *>(toolButtonOK)})
+        util.setLanguageFont(widget, 12 * scale);
+    lineEditDeviceLoginAccount->clear();
+    lineEditDevicePassword->clear();
+    lineEditDeviceLoginAccount->setPlaceholderText(tr("Username"));
+    lineEditDevicePassword->setPlaceholderText(tr("Password"));
+}
+
+void DialogFactoryRest::setDeviceData(const PTZDevice &newDevice)
+{
+    device = newDevice;
+}
+
+QString DialogFactoryRest::getLoginAccount() const
+{
+    return lineEditDeviceLoginAccount->text();
+}
+
+QString DialogFactoryRest::getPassword() const
+{
+    return lineEditDevicePassword->text();
+}
+
+QString DialogFactoryRest::deviceLogText() const
+{
+    return QStringLiteral("(did=[%1],cameraName[%2] IP[%3] )")
+        .arg(device.did)
+        .arg(device.cameraName, device.cameraIP);
+}
+
+void DialogFactoryRest::pressOk()
+{
+    // Exact, case-sensitive comparisons; the typed texts are never logged.
+    if (lineEditDeviceLoginAccount->text() != device.loginAccount ||
+        lineEditDevicePassword->text() != device.password) {
+        appLog(4, QStringLiteral("FactoryRest Account or password is not correct") + deviceLogText());
+        WidgetUtil::showMessage(tr("Warning"), tr("Account or password is not correct"), this);
+        return;
+    }
+    // What the CGI front end would refuse without a word is refused here, so
+    // that the maintenance page never shows a reset that was not sent.
+    if (CgiUtil::isIPConflictBanFunction(CGI_FACTORY_RESET, device)) {
+        appLog(3, QStringLiteral("FactoryRest Prohibit to reset the camera with IP conflict") +
+                      deviceLogText() + QStringLiteral(" result=[%1]").arg(ResultCancelled));
+        WidgetUtil::showMessage(tr("Warning"), tr("Prohibit to reset the camera with IP conflict."), this);
+        done(ResultCancelled);
+        return;
+    }
+    if (!mainPageActive.load()) {
+        appLog(3, QStringLiteral("FactoryRest no main page active, factory reset not sent") +
+                      deviceLogText() + QStringLiteral(" result=[%1]").arg(ResultCancelled));
+        done(ResultCancelled);
+        return;
+    }
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    cgiUtil->sendCgiRequest(CGI_FACTORY_RESET, device, false);
+    appLog(4, QStringLiteral("FactoryRest factory reset sent") + deviceLogText() +
+                  QStringLiteral(" result=[%1]").arg(ResultSent));
+    done(ResultSent);
+}
+
+void DialogFactoryRest::pressCancel()
+{
+    done(ResultCancelled);
+}
+
+void DialogFactoryRest::systemResolutionChange(QRect rect)
+{
+    Q_UNUSED(rect)
+    util.resetScale();
+    applyTexts();
+}
