@@ -63,6 +63,12 @@ QLabel *messageLabel(QWidget *dialog)
     return child<QLabel>(dialog, "labelMessageText");
 }
 
+// The message as the user reads it (without the invisible break chances).
+QString shownText(QWidget *dialog)
+{
+    return messageLabel(dialog)->text().remove(QChar(0x200B));
+}
+
 // The anchors (href, text) of a rich text, as Qt reads it.
 QList<QPair<QString, QString>> anchorsOf(const QString &html)
 {
@@ -401,7 +407,7 @@ void TstIPConflictMessage::messageBlocks()
     const QStringList macs{QStringLiteral("AA:BB:CC:00:00:09")};
     const QString expected = expectedMessage(ConflictAddress, items, macs, language == 1);
     auto *message = messageLabel(dialog);
-    QCOMPARE(message->text(), expected);
+    QCOMPARE(shownText(dialog), expected);
     QCOMPARE(child<QLabel>(dialog, "labelTitleText")->text(), QStringLiteral("Warning"));
     QVERIFY(!handler->isUnBlockedConflictIP(ConflictAddress, data->getPTZDeviceList()));
 
@@ -426,8 +432,11 @@ void TstIPConflictMessage::messageBlocks()
              qMin(qMax(widest, form.width()), DialogShowIPConflictMessage::maximumWindowSize().width()));
     QVERIFY(dialog->height() >= form.height());
     QVERIFY(dialog->height() <= DialogShowIPConflictMessage::maximumWindowSize().height());
-    if (dialog->height() < DialogShowIPConflictMessage::maximumWindowSize().height())
-        QTRY_COMPARE(child<QScrollArea>(dialog, "scrollArea_2")->verticalScrollBar()->maximum(), 0);
+    // The message area holds the text, with no room to spare.
+    auto *area = child<QScrollArea>(dialog, "scrollArea_2");
+    QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+    const int spare = area->viewport()->height() - message->heightForWidth(message->width());
+    QVERIFY2(spare >= 0 && spare <= 2, qPrintable(QString::number(spare)));
     QCOMPARE(dialog->minimumSize(), dialog->size());
 }
 
@@ -485,10 +494,14 @@ void TstIPConflictMessage::sizes()
         QCOMPARE(dialog->width(), largest.width());
         QVERIFY(dialog->height() <= largest.height());
         QVERIFY(dialog->height() >= form.height());
-        // The name is wrapped, not cut: every character is in the label.
-        QVERIFY(messageLabel(dialog)->text().contains(QString(200, QLatin1Char('W'))));
+        // The name is wrapped, not cut: every character is in the label, and
+        // the label is no wider than its window, so every line stays in view.
+        QVERIFY(shownText(dialog).contains(QString(200, QLatin1Char('W'))));
+        QTRY_COMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(messageLabel(dialog)->width() <= area->viewport()->width());
     } else if (kind == QLatin1String("60 devices")) {
-        QCOMPARE(messageLabel(dialog)->text().count(QLatin1String("Item:[")), 60);
+        QCOMPARE(shownText(dialog).count(QLatin1String("Item:[")), 60);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(dialog->height(), largest.height());
         QVERIFY(dialog->width() <= largest.width());
         // The rest of the text scrolls.
@@ -496,7 +509,7 @@ void TstIPConflictMessage::sizes()
         QVERIFY(child<QToolButton>(dialog, "toolButtonOK")->isVisible());
     } else {
         QCOMPARE(dialog->size(), form);
-        QCOMPARE(messageLabel(dialog)->text(),
+        QCOMPARE(shownText(dialog),
                  expectedMessage(ConflictAddress, {}, {QStringLiteral("AA:BB:CC:00:00:09")}, false));
     }
 }
@@ -533,7 +546,7 @@ void TstIPConflictMessage::markupShownAsTyped()
     auto *message = messageLabel(dialog);
     QCOMPARE(message->textFormat(), Qt::PlainText);
     QVERIFY(
-        message->text().contains(QStringLiteral("Camera Name:[%1] MAC:[%2] ").arg(name, stored.cameraMAC)));
+        shownText(dialog).contains(QStringLiteral("Camera Name:[%1] MAC:[%2] ").arg(name, stored.cameraMAC)));
     QVERIFY(!(message->textInteractionFlags() & Qt::LinksAccessibleByMouse));
 
     // A click anywhere on the text follows nothing.
@@ -653,15 +666,15 @@ void TstIPConflictMessage::languageChangeKeepsTheSize()
     TestTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
     auto *message = messageLabel(dialog);
-    QTRY_VERIFY(message->text().contains(QStringLiteral("[Alle Geräte]:")));
-    QVERIFY(message->text().contains(QLatin1String(" [Netzwerk]\n")));
-    QVERIFY(message->text().contains(QLatin1String("Kameraname:[Lobby]")));
+    QTRY_VERIFY(shownText(dialog).contains(QStringLiteral("[Alle Geräte]:")));
+    QVERIFY(shownText(dialog).contains(QLatin1String(" [Netzwerk]\n")));
+    QVERIFY(shownText(dialog).contains(QLatin1String("Kameraname:[Lobby]")));
     QCOMPARE(child<QLabel>(dialog, "labelTitleText")->text(), QStringLiteral("Warnung"));
     QCOMPARE(plainTextOf(child<QLabel>(dialog, "labelFixMsg")->text()),
              QStringLiteral("Nimm Ostrelix to fix this problem."));
     QCOMPARE(dialog->size(), before);
     QVERIFY(QCoreApplication::removeTranslator(&translator));
-    QTRY_VERIFY(message->text().contains(QLatin1String("[All Devices]:")));
+    QTRY_VERIFY(shownText(dialog).contains(QLatin1String("[All Devices]:")));
     QCOMPARE(dialog->size(), before);
 }
 

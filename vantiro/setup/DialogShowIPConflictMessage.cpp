@@ -75,6 +75,55 @@ QVBoxLayout *bareLayout(QWidget *owner, const QString &name, int spacing)
     return layout;
 }
 
+// The label wraps at spaces only, so a name or MAC without spaces that is
+// wider than the window would widen the label past it and push the centred
+// lines out of view. Runs longer than this get invisible break chances.
+constexpr int LongRun = 24;
+const QChar ZeroWidthSpace(0x200B);
+
+QString withBreakChances(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LongRun)
+            out += ZeroWidthSpace;
+        out += c;
+    }
+    return out;
+}
+
+// The height a vertical box layout of widgets and nested box layouts asks
+// for, counting `without` as empty, from the widgets' current hints.
+int boxHeightWithout(QLayout *layout, const QWidget *without)
+{
+    const QMargins margins = layout->contentsMargins();
+    int total = margins.top() + margins.bottom();
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        int height = 0;
+        if (QWidget *widget = item->widget()) {
+            if (widget->isHidden())
+                continue;
+            if (widget != without)
+                height =
+                    qBound(widget->minimumHeight(), widget->sizeHint().height(), widget->maximumHeight());
+        } else if (QLayout *inner = item->layout()) {
+            height = boxHeightWithout(inner, without);
+        } else {
+            continue;
+        }
+        total += height;
+        ++shown;
+    }
+    if (shown > 1)
+        total += qMax(0, layout->spacing()) * (shown - 1);
+    return total;
+}
+
 QScrollArea *frameless(QWidget *parent, const QString &name)
 {
     auto *area = new QScrollArea(parent);
@@ -296,7 +345,7 @@ void DialogShowIPConflictMessage::buildMessage()
             append(tr("MAC") + QStringLiteral(":[%1] ").arg(mac) + QLatin1Char('\n'));
     }
     messageHeight = metricsOfText.height() * message.count(QLatin1Char('\n'));
-    labelMessageText->setText(message);
+    labelMessageText->setText(withBreakChances(message));
 
     const bool boxShown = checkBox->isEnabled();
     checkBox->setVisible(boxShown);
@@ -310,12 +359,14 @@ void DialogShowIPConflictMessage::showConflictMessage()
     buildMessage();
     if (!conflictDevices.isEmpty()) {
         const QSize largest = maximumWindowSize();
-        // What the window holds besides the message: the same whatever its
-        // height, so it is taken from the layout's hints (a hidden window's
-        // children have no geometry yet).
-        const int around = verticalLayout_4->sizeHint().height() - scrollArea_2->sizeHint().height();
         const int width = qMin(qMax(maxLineWidth, this->width()), largest.width());
-        const int height = qMin(qMax(messageHeight + around, this->height()), largest.height());
+        // What the window holds besides the message (a hidden window's
+        // children have no geometry yet, and layouts cache their hints).
+        const int around = boxHeightWithout(verticalLayout_4, scrollArea_2);
+        // The counted lines, or what the label needs at that width when it
+        // needs more (its last, empty line; a long name wrapped).
+        const int needed = qMax(messageHeight, labelMessageText->heightForWidth(width));
+        const int height = qMin(qMax(needed + around, this->height()), largest.height());
         setMinimumSize(width, height);
         resize(width, height);
     }
