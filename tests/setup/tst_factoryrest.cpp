@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -113,6 +114,7 @@ private slots:
     void pressOk();
     void frontEndTakenOnceAndReleased();
     void resolutionChangeClearsFields();
+    void languageChangeKeepsTypedText();
     void usageEvents();
     void logsHoldNoTypedText();
 
@@ -469,6 +471,33 @@ void TstFactoryRest::resolutionChangeClearsFields()
     QCOMPARE(account->placeholderText(), QStringLiteral("Username"));
     QCOMPARE(password->placeholderText(), QStringLiteral("Password"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+}
+
+void TstFactoryRest::languageChangeKeepsTypedText()
+{
+    class Translator : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            const QString key = QLatin1String(context) + QLatin1Char('/') + QLatin1String(source);
+            if (key == QLatin1String("DialogFactoryRest/Username"))
+                return QStringLiteral("Benutzer");
+            if (key == QLatin1String("DialogFactoryRestForm/Factory Reset"))
+                return QStringLiteral("Werkseinstellungen");
+            return QString();
+        }
+    } translator;
+    DialogFactoryRest dialog(&host);
+    auto *account = child<QLineEdit>(&dialog, "lineEditDeviceLoginAccount");
+    account->setText(QStringLiteral("someone"));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    QTRY_COMPARE(account->placeholderText(), QStringLiteral("Benutzer"));
+    QTRY_COMPARE(child<QLabel>(&dialog, "labelTitleText")->text(), QStringLiteral("Werkseinstellungen"));
+    QCOMPARE(account->text(), QStringLiteral("someone"));
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+    QTRY_COMPARE(account->placeholderText(), QStringLiteral("Username"));
 }
 
 void TstFactoryRest::usageEvents()

@@ -9,6 +9,7 @@
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,8 +117,21 @@ void DialogFactoryRest::applyTexts()
         util.setLanguageFont(widget, 12 * scale);
     lineEditDeviceLoginAccount->clear();
     lineEditDevicePassword->clear();
+    applyPlaceholders();
+}
+
+void DialogFactoryRest::applyPlaceholders()
+{
     lineEditDeviceLoginAccount->setPlaceholderText(tr("Username"));
     lineEditDevicePassword->setPlaceholderText(tr("Password"));
+}
+
+void DialogFactoryRest::changeEvent(QEvent *event)
+{
+    // The form's own texts follow the language by themselves; what is typed stays.
+    if (event->type() == QEvent::LanguageChange && lineEditDevicePassword)
+        applyPlaceholders();
+    QDialog::changeEvent(event);
 }
 
 void DialogFactoryRest::setDeviceData(const PTZDevice &newDevice)

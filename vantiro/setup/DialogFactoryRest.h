@@ -9,6 +9,7 @@
 #include <QString>
 
 class CgiUtil;
+class QEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +49,9 @@ public:
     // For checks: whether the dialog holds the CGI front end.
     bool holdsCgiUtil() const { return cgiUtil != nullptr; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void pressOk();
     void pressCancel();
@@ -57,6 +61,7 @@ private:
     void findWidgets(QWidget *form);
     void connectStatisticsHooks();
     void applyTexts();
+    void applyPlaceholders();
     void sendButtonClicked(const QString &suffix);
     // "(did=[..],cameraName[..] IP[..] )" of the device, for log lines.
     QString deviceLogText() const;
