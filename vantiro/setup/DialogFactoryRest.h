@@ -52,10 +52,14 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
 
+public slots:
+    // For the screen's geometryChanged (the opener connects it): fonts in the
+    // new scale, fields cleared, placeholders again.
+    void systemResolutionChange(QRect rect);
+
 private slots:
     void pressOk();
     void pressCancel();
-    void systemResolutionChange(QRect rect);
 
 private:
     void findWidgets(QWidget *form);
