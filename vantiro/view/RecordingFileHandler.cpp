@@ -4,6 +4,7 @@
 #include "CgiUtil.h"
 #include "DBManager.h"
 #include "DataHandler.h"
+#include "DialogRecordingFile.h"
 #include "RecordingFileObj.h"
 #include "TemplateUtil.h"
 
@@ -331,7 +332,7 @@ void RecordingFileHandler::checkStorage()
         return;
     state = StateUsable;
     const StorageFigures figures = storageProvider(path);
-    if (figures.valid && figures.ready && !figures.readOnly) {
+    if (isUsable(figures)) {
         totalGB = static_cast<int>(figures.bytesTotal >> 30);
         freeGB = static_cast<int>(figures.bytesFree >> 30);
         usedGB = totalGB - freeGB;
@@ -391,6 +392,27 @@ void RecordingFileHandler::startRecordingFileCheck()
     // One signal for the whole round; a worker runs its pass once.
     if (started)
         emit emitDoRecordingFileCheck();
+}
+
+void RecordingFileHandler::showRecordingFileDialog()
+{
+    const std::unique_ptr<DialogRecordingFile> dialog = std::make_unique<DialogRecordingFile>();
+    // The dialog shows what this check finds.
+    checkStorage();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const bool folderChanged = dialog->folderChanged;
+    if (folderChanged)
+        checkStorage();
+    queryFrameRateInfo();
+    startRecordingFileCheck();
+    const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    for (const RecordingFileInfo &row : rows) {
+        const int action = !row.enable     ? ActionRecording::stop
+                           : folderChanged ? ActionRecording::restart
+                                           : ActionRecording::start;
+        emit emitActionRecordingFile(row.did, action);
+    }
 }
 
 void RecordingFileHandler::receiveCgiFrameRateInfo(PTZDevice inDevice)

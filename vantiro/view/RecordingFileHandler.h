@@ -76,6 +76,13 @@ public:
     // function restores the real one (QStorageInfo).
     static void setDefaultStorageProvider(const StorageProvider &provider);
     static StorageFigures realStorageFigures(const QString &path);
+    // Whether a disk with these figures can take recordings.
+    static bool isUsable(const StorageFigures &figures)
+    {
+        return figures.valid && figures.ready && !figures.readOnly;
+    }
+    // The figures of the disk that holds path, from this handler's source.
+    StorageFigures storageFiguresOf(const QString &path) const { return storageProvider(path); }
 
     explicit RecordingFileHandler(QObject *parent = nullptr);
     ~RecordingFileHandler() override;
@@ -102,6 +109,10 @@ public:
     void checkStorage();
     // Starts one quota pass per camera with a quota, when storage is usable.
     void startRecordingFileCheck();
+    // Runs the recording settings dialog modally; when it is accepted, checks
+    // the disk again if the folder changed, asks for frame rates, starts a
+    // quota pass and tells every camera to restart, start or stop recording.
+    void showRecordingFileDialog();
 
     // Folder name part of a camera: "/", "\", NUL and control characters become
     // "_", leading dots go.
