@@ -61,6 +61,8 @@ const Case cases[] = {
     {"storks bare address", "storks", "GET", "/", RightAuth, 200, "", "", ""},
     {"storks bare address wrong password", "storks", "GET", "/", WrongAuth, 401, "", "", ""},
     {"storks bare address no credentials", "storks", "GET", "/", NoAuth, 401, "", "", ""},
+    {"storks bare address is the log-in page", "storks", "GET", "/", RightAuth, 200, "text/html",
+     "<title>camsim BX-K100</title>|<input id=\"password\"|function Login()|/weblogin|<div id=\"MessageBody\">", ""},
     {"storks snapshot", "storks", "GET", "/snapshot", RightAuth, 200, "image/jpeg", "\xFF\xD8", ""},
     {"storks smart shot on", "storks", "GET", "/storks?cmd=set_smartshot:1", RightAuth, 200, "", "",
      "smartShot=1"},
@@ -212,6 +214,8 @@ private slots:
     void webuiThreeStepSnapshot();
     void webuiProbeByText_data();
     void webuiProbeByText();
+    void webLogin_data();
+    void webLogin();
     void snapshotFromFile();
     void factoryResetRestoresValues();
     void keepAlive();
@@ -322,6 +326,52 @@ void TstCamsimDialects::command()
         QCOMPARE(counterOf(events, effect), 1);
         QCOMPARE(totalCount(events), 1);
     }
+}
+
+void TstCamsimDialects::webLogin_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<int>("auth");
+    QTest::addColumn<QByteArray>("posted");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("storks right password") << "storks" << int(RightAuth) << password.toUtf8() << 200
+                                           << QByteArray("OK");
+    QTest::newRow("storks wrong password") << "storks" << int(RightAuth) << QByteArray("s3cret") << 200
+                                           << QByteArray("Login Failed");
+    QTest::newRow("storks without credentials") << "storks" << int(NoAuth) << password.toUtf8() << 401
+                                                << QByteArray();
+    QTest::newRow("webui right password") << "webui" << int(NoAuth) << password.toUtf8() << 200 << QByteArray("OK");
+    QTest::newRow("cgi-bin empty password") << "cgibin" << int(NoAuth) << QByteArray() << 200
+                                            << QByteArray("Login Failed");
+    QTest::newRow("cgi-bin wrong header") << "cgibin" << int(WrongAuth) << password.toUtf8() << 401
+                                          << QByteArray();
+}
+
+// The log-in form's post: the password as the body, checked against the camera's.
+void TstCamsimDialects::webLogin()
+{
+    QFETCH(QString, camera);
+    QFETCH(int, auth);
+    QFETCH(QByteArray, posted);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+
+    ClientRequest request;
+    request.method = "POST";
+    request.url = url(camera, QStringLiteral("/weblogin"));
+    request.auth = auth != NoAuth;
+    request.user = QStringLiteral("admin");
+    request.password = auth == WrongAuth ? QStringLiteral("wrong") : password;
+    request.body = posted;
+    request.forceBody = true;
+    request.contentType = "text/plain;charset=UTF-8";
+    const ClientReply reply = client.send(ClientKind::Qnam, request);
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.body, answer);
+    QCOMPARE(this->camera(camera)->http()->lastRequest().body, posted);
 }
 
 void TstCamsimDialects::upload_data()

@@ -1,5 +1,6 @@
 #include "CgiDialect.h"
 
+#include "CameraWebPage.h"
 #include "SimCamera.h"
 #include "WavUploadInfo.h"
 
@@ -146,10 +147,15 @@ void CgiDialect::addCommonRoutes()
             return ok();
         });
     // The bare address: several kind and family combinations have no path.
+    // It is the camera's web page, a log-in form that posts to /weblogin.
     addWithoutQuery("GET", "/", CgiAuth::BareAddress,
                     [](SimCamera &cam, const HttpRequest &, const QRegularExpressionMatch &) {
-                        return HttpResponse::html("<html><body>camsim " + cam.config().model.toUtf8() +
-                                                  "</body></html>\r\n");
+                        return HttpResponse::html(
+                            CameraWebPage::loginPage(QStringLiteral("camsim ") + cam.config().model));
+                    });
+    addWithoutQuery("POST", "/weblogin", CgiAuth::BareAddress,
+                    [](SimCamera &cam, const HttpRequest &r, const QRegularExpressionMatch &) {
+                        return CameraWebPage::loginAnswer(r, cam.config().password);
                     });
     addWithoutQuery(
         "POST", "/", CgiAuth::BareAddress,

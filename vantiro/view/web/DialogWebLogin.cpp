@@ -1,0 +1,86 @@
+#include "DialogWebLogin.h"
+
+#include "AppLog.h"
+#include "AppUiLoader.h"
+#include "GoogleAnalyticsManager.h"
+#include "WebDialogResources.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+template<class T> T *formChild(QWidget *form, const char *name)
+{
+    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!child)
+        appLog(2, QStringLiteral("DialogWebLogin::DialogWebLogin ; form child [%1] missing").arg(QLatin1String(name)));
+    return child;
+}
+} // namespace
+
+DialogWebLogin::DialogWebLogin(QWidget *parent) : QDialog(parent)
+{
+    WebDialogResources::ensure();
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogWebLogin"));
+    labelTitleText = formChild<QLabel>(form, "labelTitleText");
+    lineEditDeviceLoginAccount = formChild<QLineEdit>(form, "lineEditDeviceLoginAccount");
+    labelDeviceAccountPic = formChild<QLabel>(form, "labelDeviceAccountPic");
+    lineEditDevicePassword = formChild<QLineEdit>(form, "lineEditDevicePassword");
+    labelDevicePasswordPic = formChild<QLabel>(form, "labelDevicePasswordPic");
+    toolButtonCancel = formChild<QToolButton>(form, "toolButtonCancel");
+    toolButtonOK = formChild<QToolButton>(form, "toolButtonOK");
+
+    if (toolButtonCancel)
+        connect(toolButtonCancel, &QToolButton::clicked, this, &DialogWebLogin::pressCancel);
+    if (toolButtonOK)
+        connect(toolButtonOK, &QToolButton::clicked, this, &DialogWebLogin::pressOk);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral(" "));
+
+    const double scale = Util::getAppScale();
+    if (labelTitleText)
+        util.setLanguageFont(labelTitleText, 14 * scale);
+    for (QWidget *widget : {static_cast<QWidget *>(lineEditDeviceLoginAccount),
+                            static_cast<QWidget *>(lineEditDevicePassword), static_cast<QWidget *>(toolButtonCancel),
+                            static_cast<QWidget *>(toolButtonOK)}) {
+        if (widget)
+            util.setLanguageFont(widget, 12 * scale);
+    }
+    if (lineEditDeviceLoginAccount) {
+        lineEditDeviceLoginAccount->clear();
+        lineEditDeviceLoginAccount->setPlaceholderText(tr("Username"));
+        connect(lineEditDeviceLoginAccount, &QLineEdit::editingFinished, this,
+                [this] { sendClicked(QStringLiteral("EditAccount")); });
+    }
+    if (lineEditDevicePassword) {
+        lineEditDevicePassword->clear();
+        lineEditDevicePassword->setEchoMode(QLineEdit::Password);
+        lineEditDevicePassword->setPlaceholderText(tr("Password"));
+        connect(lineEditDevicePassword, &QLineEdit::editingFinished, this,
+                [this] { sendClicked(QStringLiteral("EditPassword")); });
+    }
+    // The sizes may have grown with the fonts.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
+}
+
+void DialogWebLogin::sendClicked(const QString &name) const
+{
+    if (gaManager)
+        gaManager->sendButtonClicked(gaName + name, QString());
+}
+
+void DialogWebLogin::pressOk()
+{
+    sendClicked(QStringLiteral("OK"));
+    account = lineEditDeviceLoginAccount ? lineEditDeviceLoginAccount->text() : QString();
+    password = lineEditDevicePassword ? lineEditDevicePassword->text() : QString();
+    done(ResultOk);
+}
+
+void DialogWebLogin::pressCancel()
+{
+    sendClicked(QStringLiteral("Cancel"));
+    done(ResultCancel);
+}
