@@ -17,10 +17,12 @@ QByteArray loginPage(const QString &title, bool withMessageBody, const QByteArra
                               "    box.innerHTML = request.responseText.indexOf(\"Login Failed\") >= 0 ? "
                               "\"Login Failed\" : \"\";\n"
                               "}\n";
-    QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title.toHtmlEscaped().toUtf8() +
-                      "</title>\n<script>\n" + script +
-                      "</script></head>\n<body>\n"
+    QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                      title.toHtmlEscaped().toUtf8() + "</title>\n<script>\n" + script +
+                      "</script></head>\n<body>\n<h3>" + title.toHtmlEscaped().toUtf8() +
+                      "</h3>\n"
                       "<form onsubmit=\"Login(); return false;\">\n"
+                      "<label for=\"password\">Password</label>\n"
                       "<input id=\"password\" type=\"password\" name=\"password\">\n"
                       "<button type=\"submit\">Login</button>\n"
                       "</form>\n";
@@ -33,7 +35,8 @@ QByteArray loginPage(const QString &title, bool withMessageBody, const QByteArra
 
 HttpResponse loginAnswer(const HttpRequest &request, const QString &password)
 {
-    return HttpResponse::text(request.body == password.toUtf8() ? QByteArray("OK") : QByteArray("Login Failed"));
+    return HttpResponse::text(request.body == password.toUtf8() ? QByteArray("OK")
+                                                                : QByteArray("Login Failed"));
 }
 
 } // namespace CameraWebPage
