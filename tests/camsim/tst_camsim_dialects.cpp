@@ -62,7 +62,9 @@ const Case cases[] = {
     {"storks bare address wrong password", "storks", "GET", "/", WrongAuth, 401, "", "", ""},
     {"storks bare address no credentials", "storks", "GET", "/", NoAuth, 401, "", "", ""},
     {"storks bare address is the log-in page", "storks", "GET", "/", RightAuth, 200, "text/html",
-     "<title>camsim BX-K100</title>|<input id=\"password\"|function Login()|/weblogin|<div id=\"MessageBody\">", ""},
+     "<title>camsim BX-K100</title>|<input id=\"password\"|function Login()|/weblogin|<div "
+     "id=\"MessageBody\">",
+     ""},
     {"storks snapshot", "storks", "GET", "/snapshot", RightAuth, 200, "image/jpeg", "\xFF\xD8", ""},
     {"storks smart shot on", "storks", "GET", "/storks?cmd=set_smartshot:1", RightAuth, 200, "", "",
      "smartShot=1"},
@@ -336,17 +338,18 @@ void TstCamsimDialects::webLogin_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("storks right password") << "storks" << int(RightAuth) << password.toUtf8() << 200
-                                           << QByteArray("OK");
-    QTest::newRow("storks wrong password") << "storks" << int(RightAuth) << QByteArray("s3cret") << 200
-                                           << QByteArray("Login Failed");
-    QTest::newRow("storks without credentials") << "storks" << int(NoAuth) << password.toUtf8() << 401
-                                                << QByteArray();
-    QTest::newRow("webui right password") << "webui" << int(NoAuth) << password.toUtf8() << 200 << QByteArray("OK");
-    QTest::newRow("cgi-bin empty password") << "cgibin" << int(NoAuth) << QByteArray() << 200
-                                            << QByteArray("Login Failed");
-    QTest::newRow("cgi-bin wrong header") << "cgibin" << int(WrongAuth) << password.toUtf8() << 401
-                                          << QByteArray();
+    QTest::newRow("storks right password")
+        << "storks" << int(RightAuth) << password.toUtf8() << 200 << QByteArray("OK");
+    QTest::newRow("storks wrong password")
+        << "storks" << int(RightAuth) << QByteArray("s3cret") << 200 << QByteArray("Login Failed");
+    QTest::newRow("storks without credentials")
+        << "storks" << int(NoAuth) << password.toUtf8() << 401 << QByteArray();
+    QTest::newRow("webui right password")
+        << "webui" << int(NoAuth) << password.toUtf8() << 200 << QByteArray("OK");
+    QTest::newRow("cgi-bin empty password")
+        << "cgibin" << int(NoAuth) << QByteArray() << 200 << QByteArray("Login Failed");
+    QTest::newRow("cgi-bin wrong header")
+        << "cgibin" << int(WrongAuth) << password.toUtf8() << 401 << QByteArray();
 }
 
 // The log-in form's post: the password as the body, checked against the camera's.

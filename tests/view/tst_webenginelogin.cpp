@@ -266,7 +266,8 @@ void TestWebEngineLogin::credentialsStayWithTheCamera()
     QSignalSpy loaded(dialog->webView(), &QWebEngineView::loadFinished);
     QVERIFY(other->waitForRequest([otherPath](const HttpRequest &r) { return r.path == otherPath; }, WaitMs));
     // Loaded, or closed by a log-in error (credentials spent on the other host).
-    QVERIFY(QTest::qWaitFor([&loaded, &dialog] { return !loaded.isEmpty() || !dialog->isVisible(); }, WaitMs));
+    QVERIFY(
+        QTest::qWaitFor([&loaded, &dialog] { return !loaded.isEmpty() || !dialog->isVisible(); }, WaitMs));
     QTest::qWait(1200); // past the log-in check
     for (const HttpRequest &request : other->requests())
         QVERIFY2(!request.hasHeader("Authorization"), qPrintable(request.logLine()));

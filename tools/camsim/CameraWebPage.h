@@ -21,7 +21,8 @@ inline QString loginPath()
 // The page; title goes into <title> (HTML-escaped). Without withMessageBody
 // the page has no "MessageBody" element; extraBody is added to the body as
 // it stands (an iframe, an image).
-QByteArray loginPage(const QString &title, bool withMessageBody = true, const QByteArray &extraBody = QByteArray());
+QByteArray loginPage(const QString &title, bool withMessageBody = true,
+                     const QByteArray &extraBody = QByteArray());
 
 // The answer to a post to loginPath(): "OK" when the body is password, else
 // "Login Failed" (status 200 either way, as cameras answer).

@@ -131,7 +131,8 @@ void DialogWebEngine::initWebEngine()
                 &DialogWebEngine::handleAuthenticationRequired);
         connect(page, &QWebEnginePage::urlChanged, this, &DialogWebEngine::handleUrlChanged);
         view->setPage(page);
-        connect(view, &QWebEngineView::loadFinished, this, &DialogWebEngine::loadFinishAuthenticationRequired);
+        connect(view, &QWebEngineView::loadFinished, this,
+                &DialogWebEngine::loadFinishAuthenticationRequired);
     }
     if (!layout) {
         layout = new QVBoxLayout(this);
@@ -233,7 +234,8 @@ void DialogWebEngine::handleAuthenticationRequired(const QUrl &requestUrl, QAuth
     const QString caller = QStringLiteral("DialogWebEngine::handleAuthenticationRequired");
     if (!isSameOrigin(requestUrl, cameraUrl)) {
         // Another host (a redirect, an embedded page) gets no camera credentials.
-        appLog(3, QStringLiteral("%1 ; not the camera, no credentials for %2").arg(caller, logUrl(requestUrl)));
+        appLog(3,
+               QStringLiteral("%1 ; not the camera, no credentials for %2").arg(caller, logUrl(requestUrl)));
         *auth = QAuthenticator();
         return;
     }
@@ -332,9 +334,10 @@ void DialogWebEngine::checkLoadError()
     urlChangeTime = nullTime;
     urlChangeMs = -1;
     QPointer<DialogWebEngine> self(this);
-    const bool yes = WidgetUtil::askYesNo(tr("Error"), tr("Loading error.") + QLatin1Char('\n') +
-                                                           tr("Are you sure to close the window") +
-                                                           QLatin1Char('?') + QLatin1Char('\n'),
+    const bool yes = WidgetUtil::askYesNo(tr("Error"),
+                                          tr("Loading error.") + QLatin1Char('\n') +
+                                              tr("Are you sure to close the window") + QLatin1Char('?') +
+                                              QLatin1Char('\n'),
                                           this);
     if (!self || !yes)
         return;
@@ -420,7 +423,8 @@ void DialogWebEngine::releaseWebEngine()
         page = nullptr;
     }
     if (view) {
-        disconnect(view, &QWebEngineView::loadFinished, this, &DialogWebEngine::loadFinishAuthenticationRequired);
+        disconnect(view, &QWebEngineView::loadFinished, this,
+                   &DialogWebEngine::loadFinishAuthenticationRequired);
         view->disconnect();
         view->deleteLater();
         view = nullptr;
@@ -446,7 +450,8 @@ void DialogWebEngine::changeEvent(QEvent *event)
                 setGeometry(lastGeometry);
                 if (!isMaximized())
                     showMaximized();
-            } else if (windowState() == Qt::WindowNoState && screen->geometry().height() > lastGeometry.height()) {
+            } else if (windowState() == Qt::WindowNoState &&
+                       screen->geometry().height() > lastGeometry.height()) {
                 setGeometry(0, screen->geometry().height() - lastGeometry.height(), lastGeometry.width(),
                             lastGeometry.height());
             }

@@ -14,7 +14,8 @@ template<class T> T *formChild(QWidget *form, const char *name)
 {
     T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
     if (!child)
-        appLog(2, QStringLiteral("DialogWebLogin::DialogWebLogin ; form child [%1] missing").arg(QLatin1String(name)));
+        appLog(2, QStringLiteral("DialogWebLogin::DialogWebLogin ; form child [%1] missing")
+                      .arg(QLatin1String(name)));
     return child;
 }
 } // namespace
@@ -41,9 +42,9 @@ DialogWebLogin::DialogWebLogin(QWidget *parent) : QDialog(parent)
     const double scale = Util::getAppScale();
     if (labelTitleText)
         util.setLanguageFont(labelTitleText, 14 * scale);
-    for (QWidget *widget : {static_cast<QWidget *>(lineEditDeviceLoginAccount),
-                            static_cast<QWidget *>(lineEditDevicePassword), static_cast<QWidget *>(toolButtonCancel),
-                            static_cast<QWidget *>(toolButtonOK)}) {
+    for (QWidget *widget :
+         {static_cast<QWidget *>(lineEditDeviceLoginAccount), static_cast<QWidget *>(lineEditDevicePassword),
+          static_cast<QWidget *>(toolButtonCancel), static_cast<QWidget *>(toolButtonOK)}) {
         if (widget)
             util.setLanguageFont(widget, 12 * scale);
     }
