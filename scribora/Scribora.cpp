@@ -88,7 +88,10 @@ void Scribora::log(int module, LogLevel level, QString format, va_list args)
     SysLogger *target = acceptLine(module, level);
     if (!target)
         return;
-    const QString text = QString::vasprintf(format.toLatin1().constData(), args);
+    // vasprintf reads its format as UTF-8, so every character of the format
+    // survives the expansion; only the file writer turns what lies outside
+    // Latin-1 into '?'.
+    const QString text = QString::vasprintf(format.toUtf8().constData(), args);
     handOver(target, module, level, text);
 }
 

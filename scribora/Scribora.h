@@ -18,7 +18,9 @@ class SysLogger;
 class SCRIBORA_EXPORT Scribora
 {
 public:
-    enum LogLevel
+    // Fixed underlying type, so a level read from a file or a setting can be
+    // stored and range-checked without forming an invalid value first.
+    enum LogLevel : int
     {
         LogFatal = 0,
         LogCritical = 1,

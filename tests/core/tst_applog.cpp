@@ -5,6 +5,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
+
 class TstAppLog : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,36 @@ private slots:
         QCOMPARE(lines[0].text, QStringLiteral("Util::test ; value = 42, ratio = 0.5"));
         QCOMPARE(lines[0].level, 3);
         QCOMPARE(lines[1].text, QStringLiteral("count 0"));
+    }
+
+    void formatKeepsNonAsciiText()
+    {
+        appLog(4, "Kamera B\xc3\xbcro %d \xe4\xb8\xad", 3);
+        QCOMPARE(capture.texts(), QStringList{QString::fromUtf8("Kamera B\xc3\xbcro 3 \xe4\xb8\xad")});
+    }
+
+    // A level from a setting or a caller's variable is brought into 0..7.
+    void levelIsClamped_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("written");
+        QTest::newRow("negative") << -1 << 0;
+        QTest::newRow("int min") << std::numeric_limits<int>::min() << 0;
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("seven") << 7 << 7;
+        QTest::newRow("eight") << 8 << 7;
+        QTest::newRow("int max") << std::numeric_limits<int>::max() << 7;
+    }
+    void levelIsClamped()
+    {
+        QFETCH(int, level);
+        QFETCH(int, written);
+        appLog(level, QStringLiteral("literal"));
+        appLog(level, "format %d", level);
+        const QList<TestLogCapture::Line> lines = capture.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].level, written);
+        QCOMPARE(lines[1].level, written);
     }
 
     void belowThresholdIsDropped()

@@ -91,6 +91,8 @@ private slots:
     void percentInTextStaysLiteral_data();
     void percentInTextStaysLiteral();
     void printfFormStillFormats();
+    void latin1BytesInFile_data();
+    void latin1BytesInFile();
     void filteredFormatNeverExpanded();
     void registryReadWhileRegistering();
     void threadsWriteAtOnce();
@@ -428,6 +430,55 @@ void TstScribora::printfFormStillFormats()
     QCOMPARE(rec.texts(),
              (QStringList{"a 42 b xy c 1.50 d ff", "zero 0", QStringLiteral("null 0x0"), "long 1234567890123",
                           "no args, 100% sure", QStringLiteral("va 7/h\u00e9llo")}));
+}
+
+void TstScribora::latin1BytesInFile_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    enum
+    {
+        Printf,
+        Literal,
+        StringArgument
+    };
+    const QString cafe = QString::fromUtf8("caf\xc3\xa9 \xe4\xb8\xad");
+    const QByteArray cafeBytes("\x63\x61\x66\xE9\x20\x3F");
+    QTest::newRow("printf format") << int(Printf) << cafe << cafeBytes;
+    QTest::newRow("literal text") << int(Literal) << cafe << cafeBytes;
+    QTest::newRow("%s argument") << int(StringArgument) << cafe << cafeBytes;
+    // Every Latin-1 character above 0x7F keeps its byte; a pair of surrogates is one '?'.
+    const QString upper = QString::fromUtf8("\xc2\xa0\xc3\x9f\xc3\xbf \xf0\x9f\x98\x80!");
+    const QByteArray upperBytes("\xA0\xDF\xFF ?!");
+    QTest::newRow("printf upper half") << int(Printf) << upper << upperBytes;
+    QTest::newRow("literal upper half") << int(Literal) << upper << upperBytes;
+    QTest::newRow("argument upper half") << int(StringArgument) << upper << upperBytes;
+}
+
+// What reaches the file: the text expanded with every character kept, then
+// written in Latin-1 with '?' only for characters outside it.
+void TstScribora::latin1BytesInFile()
+{
+    QFETCH(int, road);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const QString path = tmp.filePath(QStringLiteral("latin1.log"));
+    QFile::remove(path);
+    {
+        StartedFileScribora f(path, false);
+        const int m = f.s.registerLoggedModule(QStringLiteral("Cam"));
+        if (road == 0)
+            f.s.log(m, Scribora::LogError, text + QStringLiteral(" %d"), 7);
+        else if (road == 1)
+            f.s.logText(m, Scribora::LogError, text + QStringLiteral(" 7"));
+        else
+            viaVaList(f.s, m, Scribora::LogError, "%s %d", text.toUtf8().constData(), 7);
+        f.s.stopLog();
+    }
+    const QList<QByteArray> lines = linesOf(path);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(1).endsWith(" Cam : " + bytes + " 7"), lines.at(1).toHex(' ').constData());
 }
 
 void TstScribora::filteredFormatNeverExpanded()

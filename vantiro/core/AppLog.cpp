@@ -28,6 +28,14 @@ int moduleId()
     }
     return id;
 }
+
+// Levels come from settings, callers' variables and other programs' words; a
+// value outside 0..7 is brought to the nearest level before it becomes a
+// Scribora::LogLevel, so no invalid enumerator is ever formed.
+Scribora::LogLevel levelOf(int level)
+{
+    return Scribora::LogLevel(qBound(int(Scribora::LogFatal), level, int(Scribora::LogDetailMsg)));
+}
 } // namespace
 
 void appLog(int level, const QString &text)
@@ -37,7 +45,7 @@ void appLog(int level, const QString &text)
     const int id = moduleId();
     if (id < 0)
         return;
-    Scribora::getSysScribora()->logText(id, Scribora::LogLevel(level), text);
+    Scribora::getSysScribora()->logText(id, levelOf(level), text);
 }
 
 void appLog(int level, const char *text)
@@ -54,6 +62,6 @@ void appLogFormat(int level, const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    Scribora::getSysScribora()->log(id, Scribora::LogLevel(level), QString::fromLatin1(format), args);
+    Scribora::getSysScribora()->log(id, levelOf(level), QString::fromUtf8(format), args);
     va_end(args);
 }
