@@ -3,6 +3,7 @@
 // kinds and shutdown.
 #include "TestLogCapture.h"
 
+#include <EditType.h>
 #include <GroupDeviceInfo.h>
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <thread>
+
+Q_DECLARE_METATYPE(EditGroupDeviceInfoList)
 
 // Readable form of a payload, by kind.
 inline QString describePayload(const MsgStruct &msg)
@@ -251,6 +254,49 @@ private slots:
         QTRY_COMPARE(bus->waitDeleteCount(), 0);
         QCOMPARE(bus->freedCount(), total);
         QCOMPARE(bus->holdCount(1), -1);
+    }
+
+    void groupDeviceEditsPostAddsThenDeletes_data()
+    {
+        QTest::addColumn<EditGroupDeviceInfoList>("edits");
+        QTest::addColumn<QStringList>("posted"); // "subMsgType=payload", in order
+        auto edit = [](int gid, int did, EditType type) { return EditGroupDeviceInfo{gid, did, type}; };
+        QTest::newRow("only modifies")
+            << EditGroupDeviceInfoList{edit(1, 2, EditModify), edit(3, 4, EditModify)} << QStringList{};
+        QTest::newRow("two adds, one delete")
+            << EditGroupDeviceInfoList{edit(1, 10, EditAdd), edit(2, 11, EditDelete), edit(3, 12, EditAdd)}
+            << QStringList{"0=1:10,3:12", "2=2:11"};
+        QTest::newRow("delete first in the list still posts second")
+            << EditGroupDeviceInfoList{edit(5, 1, EditDelete), edit(6, 1, EditAdd)}
+            << QStringList{"0=6:1", "2=5:1"};
+        QTest::newRow("only deletes")
+            << EditGroupDeviceInfoList{edit(4, 7, EditDelete), edit(4, 8, EditDelete)}
+            << QStringList{"2=4:7,4:8"};
+        QTest::newRow("group 0 and modifies skipped")
+            << EditGroupDeviceInfoList{edit(0, 9, EditAdd), edit(0, 9, EditDelete), edit(2, 9, EditModify),
+                                       edit(2, 9, EditAdd)}
+            << QStringList{"0=2:9"};
+        QTest::newRow("empty") << EditGroupDeviceInfoList{} << QStringList{};
+    }
+    void groupDeviceEditsPostAddsThenDeletes()
+    {
+        QFETCH(EditGroupDeviceInfoList, edits);
+        QFETCH(QStringList, posted);
+        BusListener listener(QStringLiteral("DialogMainPage"));
+        MsgUtil poster;
+        QCOMPARE(poster.postGroupDeviceEdits(MsgPoster::MainPage, MsgKind::GroupDevices, edits),
+                 posted.size());
+        // A marker after the edits shows that nothing else was posted before it.
+        QVERIFY(poster.postInt(MsgPoster::SetupDeviceOrder, MsgKind::GroupOrder, 1, -1));
+        QTRY_COMPARE_WITH_TIMEOUT(listener.component->seen().size(), posted.size() + 1, 10000);
+        const auto seen = listener.component->seen();
+        QStringList got;
+        for (int i = 0; i < posted.size(); ++i) {
+            QCOMPARE(seen[i].msgType, int(MsgKind::GroupDevices));
+            got << QStringLiteral("%1=%2").arg(seen[i].subMsgType).arg(seen[i].payload);
+        }
+        QCOMPARE(got, posted);
+        QCOMPARE(seen.last().msgType, int(MsgKind::GroupOrder));
     }
 
     void payloadFreedOnlyAfterLastReleaseAndAge()

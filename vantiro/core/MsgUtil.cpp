@@ -65,6 +65,28 @@ bool MsgUtil::postList(int wndUid, int msgType, int subMsgType, const QList<Grou
     return postCopy("MsgUtil::postList", msgType == MsgKind::GroupDevices, wndUid, msgType, subMsgType, list);
 }
 
+int MsgUtil::postGroupDeviceEdits(int wndUid, int msgType, const EditGroupDeviceInfoList &edits)
+{
+    if (!handler)
+        return 0;
+    QList<GroupDeviceInfo> added;
+    QList<GroupDeviceInfo> removed;
+    for (const EditGroupDeviceInfo &edit : edits) {
+        if (edit.gid == 0)
+            continue;
+        if (edit.editType == EditAdd)
+            added.append(GroupDeviceInfo(edit.gid, edit.did));
+        else if (edit.editType == EditDelete)
+            removed.append(GroupDeviceInfo(edit.gid, edit.did));
+    }
+    int posted = 0;
+    if (!added.isEmpty() && postList(wndUid, msgType, EditAdd, added))
+        ++posted;
+    if (!removed.isEmpty() && postList(wndUid, msgType, EditDelete, removed))
+        ++posted;
+    return posted;
+}
+
 bool MsgUtil::postInt(int wndUid, int msgType, int subMsgType, int value)
 {
     const bool carries = msgType == MsgKind::Unused0 || msgType == MsgKind::GroupOrder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <EditType.h>
 #include <GroupDeviceInfo.h>
 
 #include <QList>
@@ -28,6 +29,10 @@ public:
     bool postDevice(int wndUid, int msgType, int subMsgType, const PTZDevice &device);
     bool postGroup(int wndUid, int msgType, int subMsgType, const PTZGroup &group);
     bool postList(int wndUid, int msgType, int subMsgType, const QList<GroupDeviceInfo> &list);
+    // Group memberships requested by an edit list: the adds (subMsgType 0), then
+    // the deletes (subMsgType 2), each as one list, skipping entries of group 0
+    // and modify entries; returns how many messages were posted (0 to 2).
+    int postGroupDeviceEdits(int wndUid, int msgType, const EditGroupDeviceInfoList &edits);
     // Kinds 0 and 10 (10: the group id whose device order changed).
     bool postInt(int wndUid, int msgType, int subMsgType, int value);
     // One message per changed device, with the OR of its change bits; returns
