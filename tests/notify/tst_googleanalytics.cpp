@@ -587,6 +587,40 @@ private slots:
         QVERIFY(QDir(GoogleAnalyticsManager::databasePath()).removeRecursively());
     }
 
+    // The queue file holds the client id and queued events: 0600 in a 0700
+    // folder, whether new or left wider by an older version.
+    void queueFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older 0644 file") << true;
+    }
+    void queueFileIsPrivate()
+    {
+        QFETCH(bool, existing);
+        const QString path = GoogleAnalyticsManager::databasePath();
+        const QString folder = QFileInfo(path).path();
+        if (existing) {
+            QueueFile file;
+            file.seed(1, 1);
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+        }
+        GoogleAnalyticsManager *manager = newManager();
+        manager->start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 15000);
+        if (existing)
+            QTRY_VERIFY_WITH_TIMEOUT(service->requests().size() >= 1, 15000);
+        closeManager(manager);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+        QCOMPARE(QFile::permissions(folder) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther |
+                                               QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+
     void databaseIsOpenedOnlyByTheRunningThread()
     {
         GoogleAnalyticsManager *manager = newManager();

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -400,6 +401,17 @@ void GoogleAnalyticsManager::handleUploadResult(bool result, QString msg)
 void GoogleAnalyticsManager::initDB()
 {
     QDir().mkpath(dbFolder);
+    // The queue holds the client id and the queued events: private to the user
+    // like the main database beside it. Created empty first so that SQLite's
+    // journal files take the same permissions; an older, wider file is tightened.
+    const QString path = dbFolder + dbFileName;
+    if (!QFile::exists(path)) {
+        QFile create(path);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+    }
+    QFile::setPermissions(dbFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     appLog(7, QStringLiteral("%1 default db path = %2")
                   .arg(QStringLiteral("GoogleAnalyticsManager::initDB"), dbFolder + dbFileName));
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
