@@ -140,6 +140,10 @@ void TestModelFamily::familyTableIsConsistent()
     }
     QCOMPARE(names.size(), FamilyCount);
     QCOMPARE(codes.size(), FamilyCount);
+    // The product line's built-in lists hold 7, 12, 27, 4, 27, 2 and 4 names.
+    const int sizes[FamilyCount] = {7, 12, 27, 4, 27, 2, 4};
+    for (int f = 0; f < FamilyCount; ++f)
+        QCOMPARE(builtIn(f).size(), sizes[f]);
     QVERIFY(!models.contains(QString::fromLatin1(unknownModelExample)));
     // Family 0 speaks storks, 1 webui, 2..6 cgi-bin, no family: unknown.
     QCOMPARE(int(dialectOfFamily(0)), 0);

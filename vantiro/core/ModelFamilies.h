@@ -32,16 +32,24 @@ struct Family
 };
 
 namespace detail {
-constexpr const char *kestrel[] = {"BX-K100", "BX-K110", "BX-K200", nullptr};
+constexpr const char *kestrel[] = {"BX-K100", "BX-K110", "BX-K200", "BX-K120",
+                                   "BX-K130", "BX-K210", "BX-K220", nullptr};
 // "Tracking Camera" is what a webui camera reports itself as when its own
 // model name is missing or belongs to another family, so it stays webui.
-constexpr const char *osprey[] = {"BX-O300", "BX-O310", "BX-O320", "Tracking Camera", nullptr};
-constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", "BX-H430", "BX-H440",
-                                 "BX-H450", "BX-H460", "BX-H470", nullptr};
-constexpr const char *falcon[] = {"BX-F500", "BX-F510", nullptr};
-constexpr const char *merlin[] = {"BX-M600", "BX-M610", nullptr};
+constexpr const char *osprey[] = {"BX-O300", "BX-O310",         "BX-O320", "BX-O330", "BX-O340",
+                                  "BX-O350", "BX-O360",         "BX-O370", "BX-O380", "BX-O390",
+                                  "BX-O395", "Tracking Camera", nullptr};
+constexpr const char *heron[] = {"BX-H400", "BX-H410", "BX-H420", "BX-H430", "BX-H440", "BX-H450", "BX-H460",
+                                 "BX-H470", "BX-H480", "BX-H405", "BX-H415", "BX-H425", "BX-H435", "BX-H445",
+                                 "BX-H455", "BX-H465", "BX-H475", "BX-H485", "BX-H402", "BX-H412", "BX-H422",
+                                 "BX-H432", "BX-H442", "BX-H452", "BX-H462", "BX-H472", "BX-H482", nullptr};
+constexpr const char *falcon[] = {"BX-F500", "BX-F510", "BX-F520", "BX-F530", nullptr};
+constexpr const char *merlin[] = {"BX-M600", "BX-M610", "BX-M620", "BX-M630", "BX-M640", "BX-M650", "BX-M660",
+                                  "BX-M670", "BX-M680", "BX-M605", "BX-M615", "BX-M625", "BX-M635", "BX-M645",
+                                  "BX-M655", "BX-M665", "BX-M675", "BX-M685", "BX-M602", "BX-M612", "BX-M622",
+                                  "BX-M632", "BX-M642", "BX-M652", "BX-M662", "BX-M672", "BX-M682", nullptr};
 constexpr const char *plover[] = {"BX-P700", "BX-P710", nullptr};
-constexpr const char *swift[] = {"BX-S800", "BX-S810", "BX-S820", nullptr};
+constexpr const char *swift[] = {"BX-S800", "BX-S810", "BX-S820", "BX-S830", nullptr};
 } // namespace detail
 
 constexpr std::array<Family, FamilyCount> families = {{
