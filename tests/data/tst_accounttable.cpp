@@ -22,6 +22,8 @@ private slots:
 
     void hashForm();
     void verifyTypedPasswords_data();
+    void oneByteDifferenceRefused_data();
+    void oneByteDifferenceRefused();
     void verifyTypedPasswords();
     void noClearOrBase64PasswordInTheFile();
     void legacyBase64AccountLogsInAndIsUpgraded();
@@ -127,6 +129,48 @@ void TestAccountTable::verifyTypedPasswords_data()
     QTest::newRow("trailing blank") << ClearPassword + " " << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("the stored hash itself") << QStringLiteral("<stored>") << false;
+}
+
+// A credential that differs from the right one in a single byte, wherever that
+// byte lies, is refused: the comparison must look at every byte.
+void TestAccountTable::oneByteDifferenceRefused_data()
+{
+    QTest::addColumn<QString>("credential");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    AccountPassword::setIterations(1000);
+    const QString hashed = AccountPassword::hash(ClearPassword);
+    // The same hash with byte i of its derived key changed.
+    const auto withKeyByte = [&hashed](int i) {
+        QStringList parts = hashed.split(QLatin1Char('$'));
+        QByteArray key = QByteArray::fromBase64(parts.at(3).toLatin1());
+        key[i] = char(key.at(i) ^ 0x01);
+        parts[3] = QString::fromLatin1(key.toBase64());
+        return parts.join(QLatin1Char('$'));
+    };
+    QTest::newRow("pbkdf2 right") << hashed << ClearPassword << true;
+    QTest::newRow("pbkdf2 first key byte") << withKeyByte(0) << ClearPassword << false;
+    QTest::newRow("pbkdf2 middle key byte") << withKeyByte(16) << ClearPassword << false;
+    QTest::newRow("pbkdf2 last key byte") << withKeyByte(31) << ClearPassword << false;
+    // Legacy values compare the Base64 text: "abc" is "YWJj".
+    for (const QString &legacy : {QStringLiteral("YWJj"), QStringLiteral("base64$YWJj")}) {
+        const QByteArray form = legacy.startsWith(QLatin1String("base64$")) ? " (memory form)" : "";
+        QTest::newRow("legacy right" + form) << legacy << QStringLiteral("abc") << true;
+        QTest::newRow("legacy first byte" + form) << legacy << QStringLiteral("xbc") << false;
+        QTest::newRow("legacy middle byte" + form) << legacy << QStringLiteral("axc") << false;
+        QTest::newRow("legacy last byte" + form) << legacy << QStringLiteral("abx") << false;
+        QTest::newRow("legacy longer" + form) << legacy << QStringLiteral("abcd") << false;
+    }
+}
+
+void TestAccountTable::oneByteDifferenceRefused()
+{
+    QFETCH(QString, credential);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    bool legacy = false;
+    QCOMPARE(AccountPassword::verify(credential, typed, &legacy), accepted);
+    QCOMPARE(legacy, accepted && !credential.startsWith(QLatin1String(AccountPassword::HashPrefix)));
 }
 
 void TestAccountTable::verifyTypedPasswords()
