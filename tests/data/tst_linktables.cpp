@@ -32,6 +32,8 @@ private slots:
     void mapReadsGroupAndSort();
     void schedulesAreReadBackAndAppended();
     void busyDatabaseWritesNothing();
+    void failedWriteLeavesNoTransactionOpen_data();
+    void failedWriteLeavesNoTransactionOpen();
     void notificationRecipients_data();
     void notificationRecipients();
     void notificationFamily();
@@ -395,6 +397,66 @@ void TestLinkTables::busyDatabaseWritesNothing()
     RawConnection raw;
     QCOMPARE(raw.count("Schedule"), 1);
     QCOMPARE(raw.column("SELECT did FROM ScheduleDeviceMap"), QVariantList({1}));
+}
+
+void TestLinkTables::failedWriteLeavesNoTransactionOpen_data()
+{
+    QTest::addColumn<bool>("notification");
+    QTest::addColumn<QString>("write");
+    for (const bool notification : {false, true}) {
+        for (const char *write : {"createLink", "createMaps", "modifyLink", "deleteLink", "deleteMaps"}) {
+            QTest::addRow("%s %s", notification ? "notification" : "schedule", write)
+                << notification << QString::fromLatin1(write);
+        }
+    }
+}
+
+// Each write kind that fails half-way (its map table gone) ends its transaction:
+// this connection has none open and another connection can write at once,
+// instead of getting "database is locked".
+void TestLinkTables::failedWriteLeavesNoTransactionOpen()
+{
+    QFETCH(bool, notification);
+    QFETCH(QString, write);
+    BraxelSchedule schedule = makeSchedule(BraxelSchedule::ObjectDevices);
+    BraxelNotification rule;
+    rule.notifyEnum = BraxelNotification::NotifyDevices;
+    rule.EMail = QStringList({"ops@x.io"});
+    if (notification)
+        QCOMPARE(manager->createSysNotiLink(rule, {1, 2}), int(DB_OK));
+    else
+        QCOMPARE(manager->createScheduleLink(schedule, {1, 2}), int(DB_OK));
+    {
+        RawConnection dropper(QStringLiteral("dropper"));
+        QVERIFY(dropper.exec(notification ? "DROP TABLE SysNotiDeviceMap" : "DROP TABLE ScheduleDeviceMap"));
+    }
+
+    int result = DB_OK;
+    if (write == QLatin1String("createLink")) {
+        BraxelSchedule newSchedule = schedule;
+        BraxelNotification newRule = rule;
+        result = notification ? manager->createSysNotiLink(newRule, {3})
+                              : manager->createScheduleLink(newSchedule, {3});
+    } else if (write == QLatin1String("createMaps")) {
+        result =
+            notification ? manager->createSysNotiMaps(rule, {3}) : manager->createScheduleMaps(schedule, {3});
+    } else if (write == QLatin1String("modifyLink")) {
+        result =
+            notification ? manager->modifySysNotiLink(rule, {3}) : manager->modifyScheduleLink(schedule, {3});
+    } else if (write == QLatin1String("deleteLink")) {
+        result = notification ? manager->deleteSysNoti(rule) : manager->deleteSchedule(schedule);
+    } else {
+        result = notification ? manager->deleteSysNotiMaps(rule) : manager->deleteScheduleMaps(schedule);
+    }
+    QCOMPARE(result, int(DB_ERR_SQL));
+    QVERIFY(!manager->isInTransaction());
+
+    RawConnection other(QStringLiteral("other"));
+    QVERIFY2(other.exec(notification ? "INSERT INTO SystemNotification (isEnable) VALUES (1)"
+                                     : "INSERT INTO Schedule (onTime) VALUES ('07:00')"),
+             "another connection could not write after the failed write");
+    // The failed write changed nothing: the first record is still the only one besides the probe.
+    QCOMPARE(other.count(notification ? "SystemNotification" : "Schedule"), 2);
 }
 
 void TestLinkTables::notificationRecipients_data()
