@@ -58,6 +58,7 @@ private slots:
     void cameraThatNeverAnswersIsSwept();
     void sweepDropsOnlyStaleRecords();
     void redirectIsNotFollowed();
+    void oversizedAnswerIsCutOff_data();
     void oversizedAnswerIsCutOff();
     void renewalWithRequestsInFlight();
     void manyRenewalsEveryRequestOneResult();
@@ -537,11 +538,46 @@ void TestCgiSender::redirectIsNotFollowed()
     QCOMPARE(other.http()->requestCount(), 0);
 }
 
+void TestCgiSender::oversizedAnswerIsCutOff_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("withLength"); // Content-Length sent
+    QTest::addColumn<int>("trickleBytes");
+    QTest::addColumn<qint64>("stallAfter"); // -1: the whole body goes out
+    QTest::addColumn<bool>("cut");
+    const qint64 cap = 1024 * 1024;
+    const qint64 big = 3 * cap;
+    QTest::newRow("exactly 1 MiB") << cap << true << 0 << qint64(-1) << false;
+    QTest::newRow("exactly 1 MiB, no length") << cap << false << 0 << qint64(-1) << false;
+    QTest::newRow("one byte more") << cap + 1 << true << 0 << qint64(-1) << true;
+    QTest::newRow("one byte more, no length") << cap + 1 << false << 0 << qint64(-1) << true;
+    // More than the cap at once, then silence: cut off at once, not by the sweep.
+    QTest::newRow("burst then stall") << big << false << 0 << cap + 64 * 1024 << true;
+    QTest::newRow("burst then stall, with length") << big << true << 0 << cap + 64 * 1024 << true;
+    QTest::newRow("trickled 3 MiB") << big << false << 64 * 1024 << qint64(-1) << true;
+}
+
+// Camera answers above 1 MiB are cut off where the data arrives; the request
+// ends as cancelled long before the stale-request sweep, and a trickled
+// answer is not downloaded to its end.
 void TestCgiSender::oversizedAnswerIsCutOff()
 {
+    QFETCH(qint64, size);
+    QFETCH(bool, withLength);
+    QFETCH(int, trickleBytes);
+    QFETCH(qint64, stallAfter);
+    QFETCH(bool, cut);
     HttpDouble endless;
-    endless.addRoute("GET", QStringLiteral("/storks/"), [](const HttpRequest &) {
-        return HttpResponse::text(QByteArray(3 * 1024 * 1024, 'x'));
+    endless.addRoute("GET", QStringLiteral("/storks/"), [=](const HttpRequest &) {
+        // A real answer, padded to the size under test.
+        QByteArray body("enc_stream_switch:1;fps:30;enc_codec:h264;\r\n");
+        body.append(QByteArray(int(size) - body.size(), ' '));
+        HttpResponse response = HttpResponse::text(body);
+        response.omitContentLength = !withLength;
+        response.stallAfterBytes = stallAfter;
+        response.trickleBytes = trickleBytes;
+        response.trickleIntervalMs = trickleBytes > 0 ? 25 : 0;
+        return response;
     });
     QVERIFY(endless.listen(QHostAddress(QStringLiteral("127.0.0.40")), 80));
     PTZDevice device;
@@ -550,12 +586,27 @@ void TestCgiSender::oversizedAnswerIsCutOff()
     device.loginAccount = QStringLiteral("admin");
     device.password = QStringLiteral("admin");
 
-    CgiTestHarness harness;
+    TestLogCapture log;
+    // No renewal and no sweep within the test: only the cap can end a stalled answer.
+    CgiTestHarness harness(0, 600000, 600000);
     harness.start();
     const qint64 linkId = harness.request(CGI_GET_STREAM_MODE, device);
-    QVERIFY(harness.waitForResults(1));
-    QCOMPARE(harness.resultFor(linkId).error.networkError, int(QNetworkReply::OperationCanceledError));
-    QCOMPARE(harness.resultFor(linkId).device.streamStatus, device.streamStatus);
+    QVERIFY(harness.waitForResults(1, 10000));
+    const CgiTestHarness::Result result = harness.resultFor(linkId);
+    const bool reportedCut = !log.matching(QStringLiteral("exceeds 1048576 bytes, aborted")).isEmpty();
+    QCOMPARE(reportedCut, cut);
+    if (cut) {
+        QCOMPARE(result.error.networkError, int(QNetworkReply::OperationCanceledError));
+        QCOMPARE(result.device.streamStatus, device.streamStatus);
+        // A paced answer: the camera never got to write all of it.
+        QVERIFY(endless.waitForRequestCount(1, 10000));
+        if (trickleBytes > 0)
+            QVERIFY2(endless.requests().first().bodyBytesSent < size,
+                     qPrintable(QString::number(endless.requests().first().bodyBytesSent)));
+    } else {
+        QCOMPARE(result.error.networkError, 0);
+        QCOMPARE(result.device.streamStatus, 1);
+    }
 }
 
 void TestCgiSender::renewalWithRequestsInFlight()

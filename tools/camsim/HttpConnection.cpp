@@ -177,6 +177,7 @@ void HttpConnection::send(const HttpResponse &response)
         return;
     }
     socket->write(body);
+    owner->noteBodySent(currentId, body.size());
     if (stall) {
         owner->finish(currentId, currentStatus, currentOutcome);
         return; // stays busy: the rest never comes
@@ -186,7 +187,9 @@ void HttpConnection::send(const HttpResponse &response)
 
 void HttpConnection::sendNextPiece()
 {
-    socket->write(pendingBody.left(pieceSize));
+    const QByteArray piece = pendingBody.left(pieceSize);
+    socket->write(piece);
+    owner->noteBodySent(currentId, piece.size());
     pendingBody.remove(0, qMin(pieceSize, pendingBody.size()));
     if (!pendingBody.isEmpty())
         return;

@@ -338,6 +338,17 @@ void HttpDouble::finish(int id, int status, const QString &outcome)
         emit requestFinished(id, line);
 }
 
+void HttpDouble::noteBodySent(int id, qint64 bytes)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = recorded.size() - 1; i >= 0; --i) {
+        if (recorded[i].id == id) {
+            recorded[i].bodyBytesSent += bytes;
+            return;
+        }
+    }
+}
+
 HttpResponse HttpDouble::dispatch(const HttpRequest &request)
 {
     return handle(request);

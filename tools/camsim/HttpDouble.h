@@ -107,6 +107,7 @@ private:
     bool takeFault(const HttpRequest &request, HttpFault *fault);
     int record(HttpRequest &request);
     void finish(int id, int status, const QString &outcome);
+    void noteBodySent(int id, qint64 bytes);
     HttpResponse dispatch(const HttpRequest &request);
     qint64 elapsedMs() const;
     qint64 maxBodySize() const;

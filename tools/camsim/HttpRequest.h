@@ -40,8 +40,9 @@ struct HttpRequest
     QHostAddress localAddress;
     quint16 localPort = 0;
     bool tls = false;
-    int replyStatus = -1; // status sent back; -1 while none was sent
-    QString outcome;      // "200", "no answer (fault)", "dropped (fault)", ...
+    int replyStatus = -1;     // status sent back; -1 while none was sent
+    qint64 bodyBytesSent = 0; // reply body bytes written to the connection so far
+    QString outcome;          // "200", "no answer (fault)", "dropped (fault)", ...
 
     // Header value by case-insensitive name (first occurrence); empty if absent.
     QByteArray header(const QByteArray &name) const;

@@ -267,15 +267,25 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
                     CgiRequestBuilder::redactedUrl(request.url()))
                .arg(linkId));
     runReplies.insert(reply, linkId);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, linkId](qint64 received, qint64) {
-        if (received > MaxReplyBytes && reply->isRunning()) {
-            appLog(3, QStringLiteral("%1 ; reply of linkId=[%2] exceeds %3 bytes, aborted")
-                          .arg(QStringLiteral("CgiSenderHandler::handleSendCGI"))
-                          .arg(linkId)
-                          .arg(MaxReplyBytes));
-            reply->abort();
-        }
+    // The cap is checked where the data arrives: an announced length above it
+    // ends the request before the body comes, and every arrival is measured
+    // (progress notices are throttled, so a burst followed by silence would
+    // slip past them until the stale-request sweep).
+    const auto cutOff = [reply, linkId](qint64 size) {
+        if (size <= MaxReplyBytes || !reply->isRunning())
+            return;
+        appLog(3, QStringLiteral("%1 ; reply of linkId=[%2] exceeds %3 bytes, aborted")
+                      .arg(QStringLiteral("CgiSenderHandler::handleSendCGI"))
+                      .arg(linkId)
+                      .arg(MaxReplyBytes));
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cutOff] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            cutOff(length.toLongLong());
     });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, cutOff] { cutOff(reply->bytesAvailable()); });
     cgiLinkData.replyCgiLink = reply;
     {
         QMutexLocker lock(&sentMutex);
