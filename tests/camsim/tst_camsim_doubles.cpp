@@ -56,6 +56,8 @@ private slots:
     void multipartDecoding_data();
     void multipartDecoding();
     void waitForRequest();
+    void requestLogMasksSecrets_data();
+    void requestLogMasksSecrets();
 
     void mailRelay_data();
     void mailRelay();
@@ -311,6 +313,45 @@ void TstCamsimDoubles::waitForRequest()
     reply->deleteLater();
     server.clearRequests();
     QCOMPARE(server.requestCount(), 0);
+}
+
+void TstCamsimDoubles::requestLogMasksSecrets_data()
+{
+    QTest::addColumn<QByteArray>("target"); // as sent on the wire
+    QTest::addColumn<QString>("logged");    // as the log must show it
+    QTest::newRow("password") << QByteArray("/cgi?user=u&password=Sec1&x=1")
+                              << "/cgi?user=u&password=***&x=1";
+    QTest::newRow("pass") << QByteArray("/cgi?pass=Sec2") << "/cgi?pass=***";
+    QTest::newRow("both, any case") << QByteArray("/cgi?PASSWORD=Sec3&Pass=Sec4")
+                                    << "/cgi?PASSWORD=***&Pass=***";
+    QTest::newRow("percent-encoded key and value")
+        << QByteArray("/cgi?%70assword=Se%63%35&a=1") << "/cgi?password=***&a=1";
+    QTest::newRow("empty value") << QByteArray("/cgi?password=&pass=") << "/cgi?password=***&pass=***";
+}
+
+// The request log (printed by the program, kept by every double) never shows
+// the value of a password= or pass= query item.
+void TstCamsimDoubles::requestLogMasksSecrets()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QString, logged);
+    HttpDouble server(QStringLiteral("log"));
+    QString error;
+    QVERIFY2(server.listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    QSignalSpy finished(&server, &HttpDouble::requestFinished);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QVERIFY(readRaw(socket, 1 << 20, 10000).startsWith("HTTP/1.1 404"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    const QStringList log = server.requestLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().contains(QStringLiteral(" GET ") + logged + QStringLiteral(" no-auth")),
+             qPrintable(log.first()));
+    QCOMPARE(finished.first().at(1).toString(), log.first());
+    for (const char *secret : {"Sec1", "Sec2", "Sec3", "Sec4", "Sec5", "Se%63"})
+        QVERIFY2(!log.first().contains(QLatin1String(secret)), qPrintable(log.first()));
 }
 
 void TstCamsimDoubles::mailRelay_data()

@@ -484,30 +484,55 @@ private slots:
         QCOMPARE(cam->http()->requestCount(), 1 + CgiCmdSession::MaxRedirects);
     }
 
+    void passwordNeverLogged_data()
+    {
+        // %1: the camera's host and port, %2: the password, percent-encoded.
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("followedUrl"); // the logged form of the followed request, or empty
+        QTest::newRow("refused: another host")
+            << "http://admin:%2@127.0.0.99/cgi-bin?Get=trk_mode,3&password=%2" << QString();
+        QTest::newRow("followed: the camera's own host")
+            << "http://%1/cgi-bin?Get=trk_mode,3&password=%2&pass=%2&_=X"
+            << "CgiCmdSession::get url=[http://%1/cgi-bin?Get=trk_mode,3&password=***&pass=***&_=X]";
+    }
     void passwordNeverLogged()
     {
+        QFETCH(QString, location);
+        QFETCH(QString, followedUrl);
         const QString secret = QStringLiteral("Pa55:w@rd%41&x");
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
         auto cam = startCamera(QStringLiteral("BX-H400"), 43, [&](CameraConfig &c) { c.password = secret; });
         QVERIFY(cam);
-        cam->http()->addFault(HttpFault::redirect(
-            QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301,
-            QStringLiteral("http://admin:%1@127.0.0.99/cgi-bin?Get=trk_mode,3&password=%1")
-                .arg(QString::fromLatin1(QUrl::toPercentEncoding(secret)))
-                .toUtf8()));
+        const QString hostPort =
+            QStringLiteral("%1:%2").arg(cam->http()->address().toString()).arg(cam->http()->port());
+        HttpFault once = HttpFault::redirect(QStringLiteral("/cgi-bin?Get=trk_mode,3&_=X"), 301,
+                                             location.arg(hostPort, encoded).toUtf8());
+        once.times = 1;
+        cam->http()->addFault(once);
         TestLogCapture capture;
         auto item = itemFor(cam.get());
         item->getCgiCmdSession()->sendCmd(101);
         item->getCgiCmdSession()->sendCmd(1);
         QTRY_COMPARE(cam->config().tracking, 1);
+        if (!followedUrl.isEmpty())
+            QVERIFY(cam->http()->waitForRequestCount(3, 10000));
         QTRY_COMPARE(repliesOf(item->getCgiCmdSession()), 0);
         item.reset();
         capture.detach();
         const QByteArray basic = QByteArray("admin:").append(secret.toUtf8()).toBase64();
-        QVERIFY(!capture.matching(QStringLiteral("127.0.0.99")).isEmpty());
+        if (followedUrl.isEmpty()) {
+            QVERIFY(!capture.matching(QStringLiteral("127.0.0.99")).isEmpty());
+        } else {
+            // The redirect was followed, and its logged URL is there, masked.
+            const QList<HttpRequest> seen = cam->http()->requests();
+            QVERIFY(std::any_of(seen.cbegin(), seen.cend(),
+                                [](const HttpRequest &r) { return r.rawQuery.contains("password="); }));
+            QVERIFY2(capture.texts().contains(followedUrl.arg(hostPort)),
+                     qPrintable(capture.texts().join('\n')));
+        }
         for (const TestLogCapture::Line &line : capture.lines()) {
             QVERIFY2(!line.text.contains(secret), qPrintable(line.text));
-            QVERIFY2(!line.text.contains(QString::fromLatin1(QUrl::toPercentEncoding(secret))),
-                     qPrintable(line.text));
+            QVERIFY2(!line.text.contains(encoded), qPrintable(line.text));
             QVERIFY2(!line.text.contains(QString::fromLatin1(basic)), qPrintable(line.text));
         }
         QVERIFY(capture.matching(QStringLiteral("***")).size() >= 1);

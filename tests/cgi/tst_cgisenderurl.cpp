@@ -125,6 +125,8 @@ void TestCgiSenderUrl::redactedUrl_data()
                                           << "http://h/x?a=1&PASSWORD=***";
     QTest::newRow("pwd and passwd") << "http://h/x?pwd=1&passwd=2&user=u"
                                     << "http://h/x?pwd=***&passwd=***&user=u";
+    QTest::newRow("pass") << "http://h/x?user=u&pass=abc&passive=1&bypass=2"
+                          << "http://h/x?user=u&pass=***&passive=1&bypass=2";
     QTest::newRow("user info") << "http://admin:s3cret@10.0.0.5/x"
                                << "http://admin:***@10.0.0.5/x";
     QTest::newRow("nothing secret") << "http://10.0.0.5:80/cgi-bin?OnePush=!"

@@ -194,7 +194,7 @@ QString CgiRequestBuilder::redactedUrl(const QUrl &url)
 QString CgiRequestBuilder::redactedUrl(const QString &urlText)
 {
     static const QRegularExpression secretValue(
-        QStringLiteral("([?&](?:authenticate|[^=&#]*password[^=&#]*|passwd|pwd)=)[^&#]*"),
+        QStringLiteral("([?&](?:authenticate|[^=&#]*password[^=&#]*|passwd|pass|pwd)=)[^&#]*"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfoPassword(QStringLiteral("(://[^/@:]*:)[^/@]*@"));
     QString text = urlText;
