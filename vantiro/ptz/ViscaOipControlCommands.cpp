@@ -37,6 +37,20 @@ ushort nibbleValue(const uchar *reply)
                   (reply[5] & 0x0F));
 }
 
+// One row of the zoom and focus tables: 81 01 04 b3 b4 FF, with the speed
+// nibble ORed into b4 for the variable-speed drives.
+struct DriveRow
+{
+    uchar b3;
+    uchar b4;
+    bool withSpeed;
+};
+
+QByteArray driveMessage(const DriveRow &row, uchar speed)
+{
+    return bytes({0x81, 0x01, 0x04, row.b3, uchar(row.withSpeed ? (row.b4 | speed) : row.b4), 0xFF});
+}
+
 QString hex2(int value)
 {
     return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0'));
@@ -137,30 +151,20 @@ int ViscaOipControl::viscaOipControlCmdZoomSend(const QString &ip, int cmd, usho
                    .arg(speed));
         p = 3;
     }
+    // cmd 0 tele (standard), 1 wide (standard), 2 tele (speed), 3 wide (speed),
+    // 4 stop; 5 is the direct position.
+    static const DriveRow table[] = {
+        {0x07, 0x02, false}, {0x07, 0x03, false}, {0x07, 0x20, true}, {0x07, 0x30, true}, {0x07, 0x00, false},
+    };
+    constexpr int rows = int(sizeof(table) / sizeof(table[0]));
     QByteArray message;
-    switch (cmd) {
-    case 0:
-        message = bytes({0x81, 0x01, 0x04, 0x07, 0x02, 0xFF});
-        break;
-    case 1:
-        message = bytes({0x81, 0x01, 0x04, 0x07, 0x03, 0xFF});
-        break;
-    case 2:
-        message = bytes({0x81, 0x01, 0x04, 0x07, uchar(0x20 | p), 0xFF});
-        break;
-    case 3:
-        message = bytes({0x81, 0x01, 0x04, 0x07, uchar(0x30 | p), 0xFF});
-        break;
-    case 4:
-        message = bytes({0x81, 0x01, 0x04, 0x07, 0x00, 0xFF});
-        break;
-    case 5:
+    if (cmd >= 0 && cmd < rows) {
+        message = driveMessage(table[cmd], p);
+    } else if (cmd == 5) {
         if (directValue <= 0x7000)
             message = nibbleMessage(0x01, 0x04, 0x47, directValue);
-        break;
-    default:
+    } else {
         appLog(4, QStringLiteral("%1 ; error cmd ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-        break;
     }
     return sendMessage(ip, message, CmdKindCommand);
 }
@@ -183,30 +187,18 @@ int ViscaOipControl::viscaOipControlCmdFocusSend(const QString &ip, int cmd, ush
                       .arg(speed));
         p = 3;
     }
+    // cmd 0 auto, 1 manual, 2 far (speed), 3 near (speed), 4 far (standard),
+    // 5 near (standard), 6 stop; 7 is the direct position; 8 one-push trigger.
+    static const DriveRow table[] = {
+        {0x38, 0x02, false}, {0x38, 0x03, false}, {0x08, 0x20, true},  {0x08, 0x30, true},
+        {0x08, 0x02, false}, {0x08, 0x03, false}, {0x08, 0x00, false},
+    };
+    constexpr int rows = int(sizeof(table) / sizeof(table[0]));
+    static const DriveRow onePush = {0x18, 0x01, false};
     QByteArray message;
-    switch (cmd) {
-    case 0:
-        message = bytes({0x81, 0x01, 0x04, 0x38, 0x02, 0xFF});
-        break;
-    case 1:
-        message = bytes({0x81, 0x01, 0x04, 0x38, 0x03, 0xFF});
-        break;
-    case 2:
-        message = bytes({0x81, 0x01, 0x04, 0x08, uchar(0x20 | p), 0xFF});
-        break;
-    case 3:
-        message = bytes({0x81, 0x01, 0x04, 0x08, uchar(0x30 | p), 0xFF});
-        break;
-    case 4:
-        message = bytes({0x81, 0x01, 0x04, 0x08, 0x02, 0xFF});
-        break;
-    case 5:
-        message = bytes({0x81, 0x01, 0x04, 0x08, 0x03, 0xFF});
-        break;
-    case 6:
-        message = bytes({0x81, 0x01, 0x04, 0x08, 0x00, 0xFF});
-        break;
-    case 7:
+    if (cmd >= 0 && cmd < rows) {
+        message = driveMessage(table[cmd], p);
+    } else if (cmd == 7) {
         if (directValue <= 0xF000) {
             message = nibbleMessage(0x01, 0x04, 0x48, directValue);
         } else {
@@ -218,13 +210,10 @@ int ViscaOipControl::viscaOipControlCmdFocusSend(const QString &ip, int cmd, ush
                        .arg(directValue)
                        .arg(speed));
         }
-        break;
-    case 8:
-        message = bytes({0x81, 0x01, 0x04, 0x18, 0x01, 0xFF});
-        break;
-    default:
+    } else if (cmd == 8) {
+        message = driveMessage(onePush, p);
+    } else {
         appLog(2, QStringLiteral("%1 ; error cmd ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-        break;
     }
     return sendMessage(ip, message, CmdKindCommand);
 }
