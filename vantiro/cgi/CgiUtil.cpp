@@ -559,50 +559,61 @@ void CgiUtil::handleCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiEr
     if (shuttingDown)
         return;
     const int error = cgiErrorMsg.networkError;
-    switch (cgiType) {
-    case CGI_DEVICE_INFO:
-        if (error == CgiErrorMsg::NoError)
+    // Which signals go out is CgiRoads' rule; here each bit becomes its signal,
+    // in bit order, with the authorization state updated just before its own.
+    const CgiRoads::Answers answers = CgiRoads::answersFor(cgiType, error);
+    static const CgiRoads::Answer order[] = {
+        CgiRoads::AnswerGetDeviceInfo,        CgiRoads::AnswerDeviceInfoError,
+        CgiRoads::AnswerAuthorizationStatus,  CgiRoads::AnswerRebootResult,
+        CgiRoads::AnswerFirmwareUploadResult, CgiRoads::AnswerPtzPreOffResult,
+        CgiRoads::AnswerFactoryResetResult,   CgiRoads::AnswerEnableISP,
+        CgiRoads::AnswerStreamStatus,         CgiRoads::AnswerNDIInfo,
+        CgiRoads::AnswerFrameRateInfo,
+    };
+    for (const CgiRoads::Answer answer : order) {
+        if (!answers.testFlag(answer))
+            continue;
+        switch (answer) {
+        case CgiRoads::AnswerGetDeviceInfo:
             emit getDeviceInfo(device);
-        else
+            break;
+        case CgiRoads::AnswerDeviceInfoError:
             emit replyDeviceInfoError(device);
-        if (error == CgiErrorMsg::AuthenticationRequired) {
-            device.setAuthStatus(DEVICE_AUTH_FAIL, 0, QString());
+            break;
+        case CgiRoads::AnswerAuthorizationStatus:
+            if (cgiType == CGI_AUTHENTICATION_QUERY)
+                applyAuthorizationResult(device, cgiErrorMsg);
+            else // a device-information request the camera refused
+                device.setAuthStatus(DEVICE_AUTH_FAIL, 0, QString());
             emit getAuthorizationStatus(device);
-        }
-        break;
-    case CGI_UPLOAD_FIRMWARE:
-        emit replyFirmwareUploadResult(linkId, cgiErrorMsg);
-        break;
-    case CGI_PTZ_UPDATE_PRE_OFF:
-        emit replyPtzPreOffResult(linkId, cgiErrorMsg);
-        break;
-    case CGI_ENABLE_ISP:
-        emit replyEnableISP(linkId, cgiErrorMsg);
-        break;
-    case CGI_FACTORY_RESET:
-        emit getFactoryResetResult(device, cgiErrorMsg);
-        break;
-    case CGI_AUTHENTICATION_QUERY:
-        applyAuthorizationResult(device, cgiErrorMsg);
-        emit getAuthorizationStatus(device);
-        break;
-    case CGI_REBOOT:
-        emit getRebootResult(device, QNetworkReply::NetworkError(error));
-        break;
-    case CGI_GET_STREAM_MODE:
-        if (error == CgiErrorMsg::NoError)
+            break;
+        case CgiRoads::AnswerRebootResult:
+            emit getRebootResult(device, QNetworkReply::NetworkError(error));
+            break;
+        case CgiRoads::AnswerFirmwareUploadResult:
+            emit replyFirmwareUploadResult(linkId, cgiErrorMsg);
+            break;
+        case CgiRoads::AnswerPtzPreOffResult:
+            emit replyPtzPreOffResult(linkId, cgiErrorMsg);
+            break;
+        case CgiRoads::AnswerFactoryResetResult:
+            emit getFactoryResetResult(device, cgiErrorMsg);
+            break;
+        case CgiRoads::AnswerEnableISP:
+            emit replyEnableISP(linkId, cgiErrorMsg);
+            break;
+        case CgiRoads::AnswerStreamStatus:
             emit replyStreamStatus(device);
-        break;
-    case CGI_GET_NDI_INFO:
-        if (error == CgiErrorMsg::NoError)
+            break;
+        case CgiRoads::AnswerNDIInfo:
             emit replyNDIInfo(device);
-        break;
-    case CGI_GET_FRAME_RATE:
-        if (error == CgiErrorMsg::NoError)
+            break;
+        case CgiRoads::AnswerFrameRateInfo:
             emit replyFrameRateInfo(device);
-        break;
-    default:
-        break;
+            break;
+        case CgiRoads::NoAnswer:
+            break;
+        }
     }
 }
 
