@@ -1,5 +1,7 @@
 #include "CgiTestHarness.h"
 
+#include "CgiTestKit.h"
+
 #include "CameraHttpServer.h"
 #include "SimCamera.h"
 #include "Util.h"
@@ -138,31 +140,14 @@ CgiTestHarness::Result CgiTestHarness::resultFor(qint64 linkId) const
 
 PTZDevice CgiTestHarness::deviceFor(const SimCamera &camera)
 {
-    const CameraConfig c = camera.config();
-    PTZDevice device;
-    device.did = c.address.section(QLatin1Char('.'), 3).toInt();
-    device.cameraName = c.name;
-    device.cameraIP = camera.http() ? camera.http()->address().toString() : c.address;
-    device.port = QString::number(camera.http() ? camera.http()->port() : c.port);
-    device.loginAccount = c.account;
-    device.password = c.password;
-    device.cameraModel = c.model;
-    device.status = 1;
-    return device;
+    return CgiTestKit::deviceFor(camera);
 }
 
 std::unique_ptr<SimCamera> CgiTestHarness::startCamera(const QString &model, int index,
                                                        const QString &password)
 {
-    CameraConfig config = CameraConfig::forModel(model, index);
-    config.password = password;
-    config.fallbackPort = false;
-    auto camera = std::make_unique<SimCamera>(config);
-    QString error;
-    if (!camera->start(&error)) {
-        QTest::qFail(qPrintable(QStringLiteral("camera %1 did not start: %2").arg(model, error)), __FILE__,
-                     __LINE__);
-        return nullptr;
-    }
+    auto camera = CgiTestKit::startCamera(model, index, [&](CameraConfig &c) { c.password = password; });
+    if (!camera)
+        QTest::qFail(qPrintable(QStringLiteral("camera %1 did not start").arg(model)), __FILE__, __LINE__);
     return camera;
 }

@@ -54,9 +54,9 @@ public:
     CgiSenderHandler *sender() const { return senderHandler.get(); }
     CgiReciverHandler *receiver() const { return receiverHandler.get(); }
 
-    // A device record that addresses the camera with its account.
+    // CgiTestKit::deviceFor.
     static PTZDevice deviceFor(const SimCamera &camera);
-    // A started camera of this model at 127.0.0.<index+1>:80.
+    // CgiTestKit::startCamera with this password; a failed start fails the test.
     static std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
                                                   const QString &password = QStringLiteral("admin"));
 

@@ -7,6 +7,7 @@
 #include "CgiCmdSession.h"
 
 #include "CameraHttpServer.h"
+#include "CgiTestKit.h"
 #include "SimCamera.h"
 
 #include <QNetworkReply>
@@ -33,20 +34,7 @@ inline CgiCmdSession::Timing shortTiming()
 }
 
 // A started simulated camera; `index` picks its address 127.0.0.<index+1>.
-inline std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
-                                              const std::function<void(CameraConfig &)> &tweak = {})
-{
-    CameraConfig config = CameraConfig::forModel(model, index);
-    if (tweak)
-        tweak(config);
-    auto camera = std::make_unique<SimCamera>(config);
-    QString error;
-    if (!camera->start(&error)) {
-        qWarning("camera %s did not start: %s", qPrintable(model), qPrintable(error));
-        return nullptr;
-    }
-    return camera;
-}
+using CgiTestKit::startCamera;
 
 // An item for the camera, with its model flags set and a session.
 inline std::unique_ptr<CameraItem> itemFor(SimCamera *camera, const QString &snapshotFolder = QString())

@@ -4,6 +4,7 @@
 
 #include "CameraHttpServer.h"
 #include "CgiLinkItem.h"
+#include "CgiTestKit.h"
 #include "ModelFamilies.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
@@ -120,15 +121,10 @@ private:
 
 SimCamera *TstCgiLinkItem::startCamera(int family, int index)
 {
-    CameraConfig config = CameraConfig::forModel(familyModel(family), index);
-    config.password = QStringLiteral("pa ss&word");
-    config.fallbackPort = false;
-    auto cam = std::make_unique<SimCamera>(config);
-    QString error;
-    if (!cam->start(&error)) {
-        qWarning("camera did not start: %s", qPrintable(error));
+    auto cam = CgiTestKit::startCamera(familyModel(family), index,
+                                       [](CameraConfig &c) { c.password = QStringLiteral("pa ss&word"); });
+    if (!cam)
         return nullptr;
-    }
     cameras.push_back(std::move(cam));
     return cameras.back().get();
 }
@@ -144,15 +140,7 @@ SimCamera *TstCgiLinkItem::startHangingCamera(int index, qint64 stopAfterBytes, 
 
 PTZDevice TstCgiLinkItem::deviceFor(const SimCamera *cam, int did) const
 {
-    const CameraConfig c = cam->config();
-    PTZDevice device;
-    device.did = did;
-    device.cameraIP = c.address;
-    device.port = QString::number(cam->http()->port());
-    device.loginAccount = c.account;
-    device.password = c.password;
-    device.cameraModel = c.model;
-    return device;
+    return CgiTestKit::deviceFor(*cam, did);
 }
 
 std::unique_ptr<CgiLinkItem> TstCgiLinkItem::makeItem(CGI_FUNCTION_TYPE type, const PTZDevice &device,
