@@ -104,6 +104,19 @@ ClientReply HttpTestClient::sendQt(const ClientRequest &request)
         loop.quit();
     });
     timer.start(request.timeoutMs);
+    QTimer idle;
+    idle.setSingleShot(true);
+    if (request.idleTimeoutMs > 0) {
+        const auto moved = [&idle, &request] { idle.start(request.idleTimeoutMs); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, moved);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, moved);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, moved);
+        QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+            result.timedOut = true;
+            loop.quit();
+        });
+        moved();
+    }
     loop.exec();
     result.elapsedMs = clock.elapsed();
     QObject::disconnect(progress);
@@ -144,6 +157,11 @@ ClientReply HttpTestClient::sendCurl(const ClientRequest &request)
                         QString::number(request.timeoutMs / 1000.0, 'f', 3),
                         QStringLiteral("-X"),
                         QString::fromLatin1(request.method)};
+    if (request.idleTimeoutMs > 0) {
+        // Too slow for that many seconds: curl ends with code 28 as at --max-time.
+        args << QStringLiteral("--speed-limit") << QStringLiteral("1000") << QStringLiteral("--speed-time")
+             << QString::number(qMax(1, (request.idleTimeoutMs + 999) / 1000));
+    }
     if (request.auth)
         args << QStringLiteral("-u") << QStringLiteral("%1:%2").arg(request.user, request.password);
     for (const auto &h : request.headers)

@@ -29,6 +29,12 @@ struct ClientRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     bool onePartUpload = false; // body goes as multipart/form-data, one part without headers
     int timeoutMs = 5000;
+    // >0: also give up once the transfer has stalled for this long, so a slow
+    // start on a loaded machine does not count against the limit; reported as
+    // timedOut like the overall limit. Qt: nothing sent or received for that
+    // long. curl (whole seconds): below 1000 bytes/s, which curl averages over
+    // its last five seconds, so use it for small transfers only.
+    int idleTimeoutMs = 0;
     QSslCertificate caCertificate; // trust this certificate for https
 
     // A GET with Basic credentials.

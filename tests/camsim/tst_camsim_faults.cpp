@@ -42,6 +42,7 @@ struct FaultCase
     QByteArray headerValue; // its value; empty with header set: must be absent
     BodyCheck body;
     int minElapsedMs;
+    int idleTimeoutMs = 0; // >0: the client gives up once the transfer stalls this long
 };
 
 HttpFault delayed(HttpFault f, int ms)
@@ -76,9 +77,10 @@ QList<FaultCase> faultCases()
          RealBody, 0},
         {"slow trickle", HttpFault::trickle(fr, 4, 40), fr, 5000, Answered, 200, "", "", RealBody,
          5 * 40 - 20},
-        // The status line must come before the client gives up: room for a slow start of curl.
-        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 1500, TimedOut, 200, "", "", PrefixOfRealBody,
-         0},
+        // The client gives up only once the transfer has stalled, so however slowly
+        // it starts on a loaded machine, the status line and the first bytes come first.
+        {"stall after 5 bytes", HttpFault::stall(fr, 5), fr, 20000, TimedOut, 200, "", "", PrefixOfRealBody,
+         0, 2000},
     };
 }
 
@@ -143,6 +145,7 @@ void TstCamsimFaults::fault()
     ClientRequest request = ClientRequest::authorized(cam->http()->baseUrl() + c.target,
                                                       QStringLiteral("admin"), QStringLiteral("admin"));
     request.timeoutMs = c.timeoutMs;
+    request.idleTimeoutMs = c.idleTimeoutMs;
     const ClientReply reply = this->client.send(ClientKind(client), request);
 
     switch (c.outcome) {
@@ -324,9 +327,16 @@ void TstCamsimFaults::uploadFault()
     request.password = QStringLiteral("admin");
     request.body = data;
     request.onePartUpload = true;
-    // The whole body must reach a camera that stays silent after it before
-    // the client gives up, on a loaded machine too.
-    request.timeoutMs = midUpload ? 1500 : 3000;
+    // Qt gives up once the upload has stalled (the camera stopped reading, or
+    // has the whole body and stays silent), not after a fixed time from its
+    // start. curl has only a limit from its start (its stall test averages over
+    // seconds): generous, since starting curl on a loaded machine takes time.
+    if (ClientKind(client) == ClientKind::Qnam) {
+        request.timeoutMs = 30000;
+        request.idleTimeoutMs = 2000;
+    } else {
+        request.timeoutMs = midUpload ? 5000 : 6000;
+    }
     const ClientReply reply = this->client.send(ClientKind(client), request);
     QVERIFY(reply.timedOut);
     QCOMPARE(reply.status, 0);

@@ -10,6 +10,7 @@
 #include "TestLogCapture.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -632,18 +635,30 @@ void TstCgiLinkItem::pollFailuresLogQuietly()
 
 void TstCgiLinkItem::progressKeepsLongUploadAlive()
 {
-    // A camera stand-in that takes the upload in small, paced reads: the whole
-    // upload lasts several silence intervals on any machine, while notices of
-    // progress come far more often than one interval.
+    // A camera stand-in that takes the upload in small reads spread evenly over
+    // one and a half silence intervals by its own clock: only progress notices
+    // can keep the item alive that long, and only a stall of the whole machine
+    // longer than the (generous) silence interval could end it early.
+    // The file is far larger than what the kernel buffers between the two ends
+    // (a small receive buffer here, a few MiB of send buffer at most there), so
+    // the item's progress follows the stand-in's reads for most of the upload.
+    constexpr int silenceMs = 4000;
+    constexpr qint64 spreadMs = silenceMs * 2;
+    constexpr int fileBytes = 32 * 1024 * 1024;
     QTcpServer paced;
     QVERIFY(paced.listen(QHostAddress(QStringLiteral("127.0.0.19")), 0));
+    const int receiveBuffer = 64 * 1024; // inherited by the accepted socket
+    QCOMPARE(::setsockopt(int(paced.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBuffer,
+                          sizeof(receiveBuffer)),
+             0);
     QPointer<QTcpSocket> socket;
     QByteArray head;
     qint64 announced = -1;
     qint64 received = 0;
+    QElapsedTimer sinceHead;
     connect(&paced, &QTcpServer::newConnection, this, [&] {
         socket = paced.nextPendingConnection();
-        socket->setReadBufferSize(16 * 1024); // the kernel's window closes behind it
+        socket->setReadBufferSize(64 * 1024); // the kernel's window closes behind it
     });
     QTimer pace;
     pace.setInterval(10);
@@ -651,7 +666,7 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
         if (!socket)
             return;
         if (announced < 0) {
-            head += socket->read(16 * 1024);
+            head += socket->read(64 * 1024);
             const int end = head.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -659,9 +674,13 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
             const auto m = length.match(QString::fromLatin1(head.left(end)));
             announced = m.hasMatch() ? m.captured(1).toLongLong() : 0;
             received = head.size() - end - 4;
+            sinceHead.start();
             return;
         }
-        received += socket->read(16 * 1024).size();
+        // What the schedule allows by now, whatever the machine's speed.
+        const qint64 due = announced * qMin<qint64>(sinceHead.elapsed(), spreadMs) / spreadMs;
+        if (due > received)
+            received += socket->read(due - received).size();
         if (received >= announced) {
             pace.stop();
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
@@ -669,7 +688,7 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
     });
     pace.start();
 
-    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(8 * 1024 * 1024, 'k'));
+    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(fileBytes, 'k'));
     PTZDevice device;
     device.did = 12;
     device.cameraIP = QStringLiteral("127.0.0.19");
@@ -677,9 +696,7 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
     device.loginAccount = QStringLiteral("admin");
     device.password = QStringLiteral("admin");
     device.cameraModel = familyModel(0);
-    // At 16 KB per 10 ms the upload takes seconds; the silence time-out is
-    // far shorter than that and far longer than the gap between notices.
-    auto item = makeItem(CGI_UPLOAD_FIRMWARE, device, path, 60000, 1500, 60000);
+    auto item = makeItem(CGI_UPLOAD_FIRMWARE, device, path, 60000, silenceMs, 60000);
     QVERIFY(runToResult(item.get(), 50000));
     QCOMPARE(sink.results.size(), 1);
     QVERIFY2(sink.results.first().error.networkError == 0,
@@ -689,7 +706,7 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
                             .arg(sink.progress.isEmpty() ? -1 : sink.progress.last().second)));
     QVERIFY(sink.progress.size() > 2);
     QCOMPARE(sink.progress.last().second, 100);
-    QVERIFY(announced > 8 * 1024 * 1024);
+    QVERIFY(announced > fileBytes);
     QCOMPARE(received, announced);
 }
 
