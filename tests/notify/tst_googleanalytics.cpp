@@ -419,8 +419,10 @@ private slots:
         else
             service->addFault(HttpFault::withStatus("/collect", 500));
         QueueFile file;
-        // Long enough for the hit to reach the service before it is given up.
-        GoogleAnalyticsManager *manager = newManager(1500);
+        // A hit the service fails or drops ends on its own: the limit only has
+        // to be out of reach. A hit it never answers ends at the limit, which
+        // must still let the hit reach the service on a loaded machine.
+        GoogleAnalyticsManager *manager = newManager(fault == QLatin1String("silent") ? 5000 : 30000);
         manager->start();
         manager->sendButtonClicked(QStringLiteral("BtnSave"), QString());
         QVERIFY(waitForRequestsTo("/collect", 1));
