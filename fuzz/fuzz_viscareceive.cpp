@@ -56,16 +56,18 @@ struct Setup
         // Never on a real network: only lo may exist here.
         for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
             if (!(iface.flags() & QNetworkInterface::IsLoopBack)) {
-                std::fprintf(stderr, "fuzz_viscareceive: run inside a private network namespace "
-                                     "(scripts/isolated); found interface %s\n",
+                std::fprintf(stderr,
+                             "fuzz_viscareceive: run inside a private network namespace "
+                             "(scripts/isolated); found interface %s\n",
                              qPrintable(iface.name()));
                 std::exit(2);
             }
         }
         if (!QNetworkInterface::allAddresses().contains(QHostAddress(Local)))
             check(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
-                                                           Local + QStringLiteral("/32"), QStringLiteral("dev"),
-                                                           QStringLiteral("lo")}) == 0);
+                                                           Local + QStringLiteral("/32"),
+                                                           QStringLiteral("dev"), QStringLiteral("lo")}) ==
+                  0);
         control = ViscaOipControl::acquire();
         bool bound = false;
         for (const ViscaBindState &state : control->getBindStateList())
@@ -86,13 +88,15 @@ struct Setup
             check(value >= -1 && value <= 0xFF);
         };
         QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, &app, mode);
-        QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, &app, mode);
+        QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, &app,
+                         mode);
         QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, &app, mode);
         QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, &app, mode);
         const auto position = [](const QString &ip, ushort) { check(ip == Camera); };
         QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdFocusPositionReply, &app,
                          position);
-        QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, &app, position);
+        QObject::connect(control, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, &app,
+                         position);
     }
 
     // The request the program just sent to a camera: its sequence number.
