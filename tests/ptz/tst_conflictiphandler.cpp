@@ -131,6 +131,9 @@ private:
 
     QMutex postedMutex;
     QList<Posted> posted;
+    // The last marker the bus delivered (see init).
+    int markerSeen = 0;
+    int markerSent = 0;
 };
 
 void TstConflictIPHandler::initTestCase()
@@ -155,6 +158,13 @@ void TstConflictIPHandler::initTestCase()
         [this, handlerBus](MsgStruct &msg) {
             if (!handlerBus->accquireData(msg.msgId))
                 return;
+            if (msg.msgType == MsgKind::GroupOrder) { // a marker of init()
+                const int marker = *static_cast<int *>(msg.data);
+                handlerBus->releaseData(msg.msgId);
+                QMutexLocker lock(&postedMutex);
+                markerSeen = marker;
+                return;
+            }
             Posted p{msg.wndUid, msg.msgType, msg.subMsgType, *static_cast<PTZDevice *>(msg.data)};
             handlerBus->releaseData(msg.msgId);
             QMutexLocker lock(&postedMutex);
@@ -224,7 +234,22 @@ void TstConflictIPHandler::init()
     settings = TemplateUtil<SettingUtil>::acquireInstantiate();
     *settings = SettingUtil();
     logs->clear();
+    // The bus emits in order: once a marker posted now comes through, every
+    // message of an earlier case has been seen, however late a loaded machine
+    // delivers it, and none of them is counted for this case.
+    const int marker = ++markerSent;
+    QVERIFY(bus->postInt(MsgPoster::SetupDeviceOrder, MsgKind::GroupOrder, 1, marker));
+    QDeadlineTimer deadline(WaitMs);
+    while (!deadline.hasExpired()) {
+        {
+            QMutexLocker lock(&postedMutex);
+            if (markerSeen == marker)
+                break;
+        }
+        QTest::qWait(10);
+    }
     QMutexLocker lock(&postedMutex);
+    QCOMPARE(markerSeen, marker);
     posted.clear();
 }
 
