@@ -104,12 +104,15 @@ void CgiSenderHandler::stop()
     setRunFlag(false);
     // The loop ends on its flag within one event; a request stuck in the
     // network layer can hold it longer. Say so once, then keep waiting:
-    // a QThread must never be destroyed while it runs.
+    // a QThread must never be destroyed while it runs. The calling thread's
+    // events are not handled meanwhile: the sender thread reaches other
+    // threads only through queued signals, so it needs none of them to end,
+    // and the front end is often destroyed from inside a window's destructor,
+    // where posted events would reach widgets that are half torn down.
     QElapsedTimer waited;
     waited.start();
     bool reported = false;
     while (!wait(10)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (!reported && waited.elapsed() > stopReportMs) {
             reported = true;
             appLog(2, QStringLiteral("CgiSenderHandler::stop ; still running after %1 ms, from %2")
