@@ -145,11 +145,12 @@ void NDIConnectionChecker::run()
     runtime->recvConnect(receiverInstance, source);
     int first = 0;
     if (clock.elapsed() >= timing.checkTimeoutMs)
-        Util::writeLog(7, QStringLiteral("%1 index:%2 name:%3 res: 0 ; NDIlib_recv_connect expired,costTime:%4")
-                              .arg(who)
-                              .arg(ndiIndex)
-                              .arg(ndiName)
-                              .arg(clock.elapsed()));
+        Util::writeLog(7,
+                       QStringLiteral("%1 index:%2 name:%3 res: 0 ; NDIlib_recv_connect expired,costTime:%4")
+                           .arg(who)
+                           .arg(ndiIndex)
+                           .arg(ndiName)
+                           .arg(clock.elapsed()));
     else
         first = runtime->recvGetNoConnections(receiverInstance);
 
@@ -174,7 +175,7 @@ void NDIConnectionChecker::run()
                               .arg(ndiName)
                               .arg(clock.elapsed()));
     else
-        Util::writeLog(7,
-                       QStringLiteral("%1 index:%2 name:%3 res:%4").arg(who).arg(ndiIndex).arg(ndiName).arg(result));
+        Util::writeLog(
+            7, QStringLiteral("%1 index:%2 name:%3 res:%4").arg(who).arg(ndiIndex).arg(ndiName).arg(result));
     control->runUnlessStopped([&] { emit emitResult(result, ndiIndex, ndiName); });
 }

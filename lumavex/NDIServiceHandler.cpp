@@ -155,8 +155,8 @@ void NDIServiceHandler::searchNDIDevice()
         names << group.name;
     groupText = names.join(QLatin1Char(','));
     findInstance = pNDIlib_v4->findCreate(groupText.toLocal8Bit(), extraIpText.toLocal8Bit(), true);
-    Util::writeLog(7, QStringLiteral("%1 ; new finder ; groups [%2] ; extra ips [%3]")
-                          .arg(who, groupText, extraIpText));
+    Util::writeLog(
+        7, QStringLiteral("%1 ; new finder ; groups [%2] ; extra ips [%3]").arg(who, groupText, extraIpText));
 
     ndiFinder = new NDIFinder(findInstance, pNDIlib_v4, timing.findWaitMs);
     ndiFinder->moveToThread(workThread);
@@ -241,7 +241,8 @@ void NDIServiceHandler::rebindDids()
             // Its receiver has gone (a failed loop ends it): nothing is bound.
             didDeviceMap.remove(did);
             mapDid_NdiName.remove(did);
-            Util::writeLog(7, QStringLiteral("%1 ; did %2 has no receiver any more, unbound").arg(who).arg(did));
+            Util::writeLog(7,
+                           QStringLiteral("%1 ; did %2 has no receiver any more, unbound").arg(who).arg(did));
             it = mapDid_NdiIdx.erase(it);
             continue;
         }
@@ -353,9 +354,11 @@ void NDIServiceHandler::startChecker(const NDISourceInfo &entry)
         Util::writeLog(7, QStringLiteral("%1 ; the check of %2 is still pending").arg(who, name));
         return;
     }
-    auto *checker = new NDIConnectionChecker(pNDIlib_v4, source, entry.ndiIndex, timing.check, checkerControl);
+    auto *checker =
+        new NDIConnectionChecker(pNDIlib_v4, source, entry.ndiIndex, timing.check, checkerControl);
     if (!checker->hasReceiver()) {
-        Util::writeLog(3, QStringLiteral("%1 ; NDIlib_recv_create_v3 gave no receiver to check %2").arg(who, name));
+        Util::writeLog(
+            3, QStringLiteral("%1 ; NDIlib_recv_create_v3 gave no receiver to check %2").arg(who, name));
         delete checker;
         return;
     }
@@ -364,7 +367,9 @@ void NDIServiceHandler::startChecker(const NDISourceInfo &entry)
     // the pool may delete it at any time.
     connect(
         checker, &NDIConnectionChecker::emitResult, this,
-        [this](int res, int ndiIndex, const QString &ndiName) { handleCheckResult(res != 0, ndiIndex, ndiName); },
+        [this](int res, int ndiIndex, const QString &ndiName) {
+            handleCheckResult(res != 0, ndiIndex, ndiName);
+        },
         Qt::QueuedConnection);
     QThreadPool::globalInstance()->start(checker, 0);
 }
@@ -378,8 +383,9 @@ void NDIServiceHandler::handleCheckResult(bool online, int ndiIndex, const QStri
     if (index < 0 || index >= ndiDeviceList.size() || ndiDeviceList.at(index).ndiFullName != ndiFullName)
         index = indexByName(ndiFullName);
     if (index < 0) {
-        Util::writeLog(7, QStringLiteral("%1 ; %2 is no longer among the sources, result dropped")
-                              .arg(who, ndiFullName));
+        Util::writeLog(
+            7,
+            QStringLiteral("%1 ; %2 is no longer among the sources, result dropped").arg(who, ndiFullName));
         return;
     }
     setOnlineStatus(index, online ? 1 : 0);
@@ -392,10 +398,11 @@ void NDIServiceHandler::handleCheckResult(bool online, int ndiIndex, const QStri
 void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandwidth)
 {
     if (!isAcceptedIp(ip)) {
-        Util::writeLog(2, QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, request refused")
-                              .arg(QStringLiteral("NDIServiceHandler::handleStartReceive"))
-                              .arg(did)
-                              .arg(ip));
+        Util::writeLog(2,
+                       QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, request refused")
+                           .arg(QStringLiteral("NDIServiceHandler::handleStartReceive"))
+                           .arg(did)
+                           .arg(ip));
         return;
     }
     const int index = getNDIIndexByIp(ip);
@@ -408,8 +415,11 @@ void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int
 {
     const QString who = QStringLiteral("NDIServiceHandler::initNDIObj");
     if (!isAcceptedIp(ip)) {
-        Util::writeLog(
-            2, QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, nothing created").arg(who).arg(did).arg(ip));
+        Util::writeLog(2,
+                       QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, nothing created")
+                           .arg(who)
+                           .arg(did)
+                           .arg(ip));
         return;
     }
     if (isClosing) {
@@ -439,7 +449,8 @@ void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int
             mapDid_NdiName[did] = ndiDeviceList.at(ndiIndex).ndiFullName;
         else
             mapDid_NdiName.remove(did);
-        Util::writeLog(7, QStringLiteral("%1 mapDid_NdiIdx insert ; did %2 ndi %3").arg(who).arg(did).arg(ndiIndex));
+        Util::writeLog(
+            7, QStringLiteral("%1 mapDid_NdiIdx insert ; did %2 ndi %3").arg(who).arg(did).arg(ndiIndex));
         receiver = new NDIObj(sources, ndiIndex, ip, did, bandwidth, pNDIlib_v4);
         receiver->setTiming(timing.receiver);
         didDeviceMap[did] = receiver;
@@ -457,11 +468,14 @@ void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did
 {
     const QString who = QStringLiteral("NDIServiceHandler::addWaitInitList");
     if (!isAcceptedIp(ip)) {
-        Util::writeLog(
-            2, QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, not kept").arg(who).arg(did).arg(ip));
+        Util::writeLog(2, QStringLiteral("%1 ; did %2 ; IPAddress [%3] is not an IPv4 address, not kept")
+                              .arg(who)
+                              .arg(did)
+                              .arg(ip));
         return;
     }
-    Util::writeLog(7, QStringLiteral("%1 ; ip = %2 ; ndiIndex = %3 ; did = %4").arg(who, ip).arg(ndiIndex).arg(did));
+    Util::writeLog(
+        7, QStringLiteral("%1 ; ip = %2 ; ndiIndex = %3 ; did = %4").arg(who, ip).arg(ndiIndex).arg(did));
     NDISourceInfo request;
     request.ipAddress = ip;
     request.ndiIndex = ndiIndex;
@@ -618,7 +632,8 @@ void NDIServiceHandler::setPanTilt(int did, int pan, int tilt)
     // Vantiro sends -1, 0 and 1; anything beyond stays within the runtime's range.
     const float panSpeed = qBound(-1.0f, float(pan) * factor, 1.0f);
     const float tiltSpeed = qBound(-1.0f, float(tilt) * factor, 1.0f);
-    Util::writeLog(7, QStringLiteral("%1 ; did %2 ; pan %3 tilt %4").arg(who).arg(did).arg(panSpeed).arg(tiltSpeed));
+    Util::writeLog(
+        7, QStringLiteral("%1 ; did %2 ; pan %3 tilt %4").arg(who).arg(did).arg(panSpeed).arg(tiltSpeed));
     pNDIlib_v4->ptzPanTiltSpeed(receiver->getReceiverInstance(), panSpeed, tiltSpeed);
 }
 
@@ -745,7 +760,8 @@ void NDIServiceHandler::waitForFinder()
 {
     const QString who = QStringLiteral("NDIServiceHandler::readyToClose");
     if (ndiFinder && !ndiFinder->isFindSrcFinish.load())
-        Util::writeLog(3, QStringLiteral("%1 fail to wait ndiFinder->isFindSrcFinish == true, wait").arg(who));
+        Util::writeLog(3,
+                       QStringLiteral("%1 fail to wait ndiFinder->isFindSrcFinish == true, wait").arg(who));
     if (!workThread->wait(QDeadlineTimer(qMax(0, timing.finderStopWaitMs)))) {
         // Not terminated: it is left and never destroyed while it runs.
         finderLeftRunning = true;

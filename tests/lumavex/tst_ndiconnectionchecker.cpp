@@ -110,7 +110,8 @@ void TstNdiConnectionChecker::cleanup()
     QCOMPARE(scenario->calls(QStringLiteral("recv_destroy")).size(), made);
 }
 
-NDIConnectionChecker *TstNdiConnectionChecker::checker(int ndiIndex, const NDIConnectionChecker::Timing &timing)
+NDIConnectionChecker *TstNdiConnectionChecker::checker(int ndiIndex,
+                                                       const NDIConnectionChecker::Timing &timing)
 {
     auto *made = new NDIConnectionChecker(runtime.get(), Source, ndiIndex, timing, control);
     results->watch(made);
@@ -124,8 +125,8 @@ void TstNdiConnectionChecker::result_data()
     QTest::addColumn<int>("res");
     QTest::addColumn<int>("notBeforeMs");
     // The count turns 1 after the delay: a change, online at once.
-    QTest::newRow("connects after 300 ms") << QJsonObject{{QStringLiteral("connectDelayMs"), 300}} << 10000
-                                           << 1 << 300;
+    QTest::newRow("connects after 300 ms")
+        << QJsonObject{{QStringLiteral("connectDelayMs"), 300}} << 10000 << 1 << 300;
     QTest::newRow("never connects: offline at the time-out")
         << QJsonObject{{QStringLiteral("neverConnects"), true}} << 600 << 0 << 600;
     // Already connected when first asked: no change, the first count stands.
@@ -158,7 +159,8 @@ void TstNdiConnectionChecker::result()
     QCOMPARE(connects.size(), 1);
     QCOMPARE(connects.first().value(QStringLiteral("values")).toArray().at(0).toString(), Name);
     QCOMPARE(scenario->calls(QStringLiteral("recv_destroy")).size(), 1);
-    QVERIFY(!logs->matching(QStringLiteral("NDIConnectionChecker::run index:3 name:MAKER (UNIT) res")).isEmpty());
+    QVERIFY(
+        !logs->matching(QStringLiteral("NDIConnectionChecker::run index:3 name:MAKER (UNIT) res")).isEmpty());
 }
 
 void TstNdiConnectionChecker::withoutReceiverNothing()
@@ -192,8 +194,8 @@ void TstNdiConnectionChecker::stoppedCheckReportsNothing()
     NDIConnectionChecker *check = checker(0, {600000, 10000});
     pool.start(check);
     QTRY_VERIFY_WITH_TIMEOUT(!scenario->calls(QStringLiteral("recv_connect")).isEmpty(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("NDIConnectionChecker::run index:0 name:")).isEmpty(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !logs->matching(QStringLiteral("NDIConnectionChecker::run index:0 name:")).isEmpty(), 10000);
     if (allAtOnce)
         control->stopAll();
     else

@@ -62,21 +62,56 @@ void TstNdiFinder::splitsNameAndUrl_data()
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("ip");
-    QTest::newRow("maker and unit") << "MAKER (UNIT)" << "127.0.0.2:5961" << "MAKER" << "UNIT" << "127.0.0.2";
-    QTest::newRow("no parenthesis") << "NoParen" << "127.0.0.3:5961" << " " << "NoParen" << "127.0.0.3";
-    QTest::newRow("ends with the parenthesis")
-        << "Trailing (" << "127.0.0.4:5961" << "Trailing" << "" << "127.0.0.4";
-    QTest::newRow("two parentheses, the last one counts")
-        << "A (B) (C)" << "127.0.0.5:1" << "A (B)" << "C" << "127.0.0.5";
-    QTest::newRow("no closing character left, URL without port")
-        << "X (Y" << "noport" << "X" << "" << "";
-    QTest::newRow("parenthesis without blank") << "CAM(1)" << "127.0.0.6:80" << " " << "CAM(1)" << "127.0.0.6";
-    QTest::newRow("empty name and URL") << "" << "" << " " << "" << "";
-    QTest::newRow("only the opening") << " (" << ":5961" << "" << "" << "";
-    QTest::newRow("IPv6 URL, address up to the last colon")
-        << "V6 (CAM)" << "[::1]:5961" << "V6" << "CAM" << "[::1]";
-    QTest::newRow("device text kept as it stands")
-        << "STUDIO 4 (PTZ (LEFT) )" << "10.1.2.3:5961" << "STUDIO 4 (PTZ" << "LEFT) " << "10.1.2.3";
+    QTest::newRow("maker and unit") << "MAKER (UNIT)"
+                                    << "127.0.0.2:5961"
+                                    << "MAKER"
+                                    << "UNIT"
+                                    << "127.0.0.2";
+    QTest::newRow("no parenthesis") << "NoParen"
+                                    << "127.0.0.3:5961"
+                                    << " "
+                                    << "NoParen"
+                                    << "127.0.0.3";
+    QTest::newRow("ends with the parenthesis") << "Trailing ("
+                                               << "127.0.0.4:5961"
+                                               << "Trailing"
+                                               << ""
+                                               << "127.0.0.4";
+    QTest::newRow("two parentheses, the last one counts") << "A (B) (C)"
+                                                          << "127.0.0.5:1"
+                                                          << "A (B)"
+                                                          << "C"
+                                                          << "127.0.0.5";
+    QTest::newRow("no closing character left, URL without port") << "X (Y"
+                                                                 << "noport"
+                                                                 << "X"
+                                                                 << ""
+                                                                 << "";
+    QTest::newRow("parenthesis without blank") << "CAM(1)"
+                                               << "127.0.0.6:80"
+                                               << " "
+                                               << "CAM(1)"
+                                               << "127.0.0.6";
+    QTest::newRow("empty name and URL") << ""
+                                        << ""
+                                        << " "
+                                        << ""
+                                        << "";
+    QTest::newRow("only the opening") << " ("
+                                      << ":5961"
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("IPv6 URL, address up to the last colon") << "V6 (CAM)"
+                                                            << "[::1]:5961"
+                                                            << "V6"
+                                                            << "CAM"
+                                                            << "[::1]";
+    QTest::newRow("device text kept as it stands") << "STUDIO 4 (PTZ (LEFT) )"
+                                                   << "10.1.2.3:5961"
+                                                   << "STUDIO 4 (PTZ"
+                                                   << "LEFT) "
+                                                   << "10.1.2.3";
 }
 
 void TstNdiFinder::splitsNameAndUrl()
@@ -146,7 +181,8 @@ void TstNdiFinder::passSeesSourcesThatComeDuringItsWaits()
     QCOMPARE(pass.deviceList.at(1).ndiFullName, QStringLiteral("LATE (CAM)"));
     QCOMPARE(pass.deviceList.at(1).ipAddress, QStringLiteral("127.0.0.3"));
     // Five waits: the late source ended one of them early, the others ran out.
-    const int found = logs->matching(QStringLiteral("NDIFinder::getNDIDevice New sources found. cnt ")).size();
+    const int found =
+        logs->matching(QStringLiteral("NDIFinder::getNDIDevice New sources found. cnt ")).size();
     const int unchanged =
         logs->matching(QStringLiteral("NDIFinder::getNDIDevice No change to the sources found. cnt ")).size();
     QVERIFY2(found >= 1, qPrintable(QString::number(found)));

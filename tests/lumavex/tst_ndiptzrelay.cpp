@@ -36,7 +36,8 @@ int allPtzCalls(const Scenario &scenario)
     int count = 0;
     for (const QJsonObject &line : scenario.calls()) {
         const QString call = line.value(QStringLiteral("call")).toString();
-        count += call.startsWith(QStringLiteral("recv_ptz_")) && call != QStringLiteral("recv_ptz_is_supported");
+        count +=
+            call.startsWith(QStringLiteral("recv_ptz_")) && call != QStringLiteral("recv_ptz_is_supported");
     }
     return count;
 }
@@ -74,9 +75,10 @@ void TstNdiPtzRelay::initTestCase()
     runtime = std::make_unique<NdiRuntime>(libraryPath(5));
     QVERIFY2(runtime->isLoaded(), qPrintable(runtime->loadError()));
     scenario = std::make_unique<Scenario>();
-    QVERIFY(scenario->writeSources(
-        {source(Name, Ip + QStringLiteral(":5961"), {{QStringLiteral("ptz"), true}}),
-         source(QStringLiteral("LATE (CAM)"), QStringLiteral("127.0.0.3:5961"), {{QStringLiteral("appearMs"), 800}})}));
+    QVERIFY(
+        scenario->writeSources({source(Name, Ip + QStringLiteral(":5961"), {{QStringLiteral("ptz"), true}}),
+                                source(QStringLiteral("LATE (CAM)"), QStringLiteral("127.0.0.3:5961"),
+                                       {{QStringLiteral("appearMs"), 800}})}));
     NDIServiceHandler::Timing timing = quickTiming();
     timing.check.checkTimeoutMs = 100;
     engine = std::make_unique<Engine>(timing, runtime.get());
@@ -148,34 +150,37 @@ void TstNdiPtzRelay::requestsBecomeRuntimeCalls_data()
     const QString pan = QStringLiteral("recv_ptz_pan_tilt_speed ");
     QTest::newRow("pan without a speed: step 9")
         << QStringList{"pan 1 0"} << QStringList{pan + "0.638888836 0"};
-    QTest::newRow("step 1") << QStringList{"speed 1", "pan -1 1"} << QStringList{pan + "-0.349999994 0.349999994"};
+    QTest::newRow("step 1") << QStringList{"speed 1", "pan -1 1"}
+                            << QStringList{pan + "-0.349999994 0.349999994"};
     QTest::newRow("step 19") << QStringList{"speed 19", "pan 1 1"} << QStringList{pan + "1 1"};
     QTest::newRow("step 25, direction 2: clamped to 1")
         << QStringList{"speed 25", "pan 2 0"} << QStringList{pan + "1 0"};
     QTest::newRow("step 19, direction 2 and -7: clamped")
         << QStringList{"speed 19", "pan 2 -7"} << QStringList{pan + "1 -1"};
     QTest::newRow("step 9, direction 3: clamped") << QStringList{"pan 3 -3"} << QStringList{pan + "1 -1"};
-    QTest::newRow("negative step: 0.35") << QStringList{"speed -5", "pan 0 -1"}
-                                         << QStringList{pan + "0 -0.349999994"};
-    QTest::newRow("the last step counts") << QStringList{"speed 19", "speed 1", "pan 1 0"}
-                                          << QStringList{pan + "0.349999994 0"};
+    QTest::newRow("negative step: 0.35")
+        << QStringList{"speed -5", "pan 0 -1"} << QStringList{pan + "0 -0.349999994"};
+    QTest::newRow("the last step counts")
+        << QStringList{"speed 19", "speed 1", "pan 1 0"} << QStringList{pan + "0.349999994 0"};
     QTest::newRow("stop") << QStringList{"pan 1 1", "pan 0 0"}
                           << QStringList{pan + "0.638888836 0.638888836", pan + "0 0"};
     QTest::newRow("zoom") << QStringList{"zoom -1", "zoom 1", "zoom 0"}
                           << QStringList{"recv_ptz_zoom_speed -0.5", "recv_ptz_zoom_speed 0.5",
                                          "recv_ptz_zoom_speed 0"};
     QTest::newRow("zoom beyond one step: clamped")
-        << QStringList{"zoom 3", "zoom -100"} << QStringList{"recv_ptz_zoom_speed 1", "recv_ptz_zoom_speed -1"};
+        << QStringList{"zoom 3", "zoom -100"}
+        << QStringList{"recv_ptz_zoom_speed 1", "recv_ptz_zoom_speed -1"};
     QTest::newRow("focus") << QStringList{"focus 1", "focus -1", "focus 0"}
                            << QStringList{"recv_ptz_focus 1", "recv_ptz_focus -1", "recv_ptz_focus 0"};
-    QTest::newRow("auto focus on, then off") << QStringList{"auto 1", "auto 0"}
-                                             << QStringList{"recv_ptz_auto_focus"};
+    QTest::newRow("auto focus on, then off")
+        << QStringList{"auto 1", "auto 0"} << QStringList{"recv_ptz_auto_focus"};
     QTest::newRow("store 0, recall 0")
         << QStringList{"store 0", "recall 0"}
         << QStringList{"recv_ptz_store_preset 0", "recv_ptz_recall_preset 0 0.699999988"};
     QTest::newRow("negative presets are ignored") << QStringList{"recall -3", "store -1"} << QStringList{};
     QTest::newRow("preset 255") << QStringList{"store 255", "recall 255"}
-                                << QStringList{"recv_ptz_store_preset 255", "recv_ptz_recall_preset 255 0.699999988"};
+                                << QStringList{"recv_ptz_store_preset 255",
+                                               "recv_ptz_recall_preset 255 0.699999988"};
     QTest::newRow("a stopped did: nothing")
         << QStringList{"stop", "speed 19", "pan 1 0", "zoom 1", "focus 1", "auto 1", "store 1", "recall 1"}
         << QStringList{};

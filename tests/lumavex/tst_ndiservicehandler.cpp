@@ -102,8 +102,8 @@ void TstNdiServiceHandler::cleanup()
     for (const QJsonObject &line : scenario->calls(QStringLiteral("recv_create_v3")))
         made += line.value(QStringLiteral("values")).toArray().at(4).toBool() ? 1 : 0;
     QCOMPARE(scenario->calls(QStringLiteral("recv_destroy")).size(), made);
-    QVERIFY(logs->matching(QStringLiteral("left running")).isEmpty() || QTest::currentTestFunction() ==
-                                                                            QByteArray("finderStillRunningIsLeft"));
+    QVERIFY(logs->matching(QStringLiteral("left running")).isEmpty() ||
+            QTest::currentTestFunction() == QByteArray("finderStillRunningIsLeft"));
 }
 
 bool TstNdiServiceHandler::start(const QJsonArray &sources, const NDIServiceHandler::Timing &timing,
@@ -120,7 +120,8 @@ void TstNdiServiceHandler::startsWithVersionAndAPass()
 {
     QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, quickTiming(),
                   {{QStringLiteral("version"), QStringLiteral("5.9 test build")}}));
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::NDIServiceHandler ; ndi versionInfo 5.9 test build")),
+    QCOMPARE(logs->levelOf(
+                 QStringLiteral("NDIServiceHandler::NDIServiceHandler ; ndi versionInfo 5.9 test build")),
              4);
     QCOMPARE((*engine)->getVersionInfo(), QStringLiteral("5.9 test build"));
     // The first pass without a tick, from a finder of the public group.
@@ -241,7 +242,8 @@ void TstNdiServiceHandler::startForAKnownSource()
     QVERIFY((*engine)->getWaitInitList().isEmpty());
     QCOMPARE((*engine)->getExtraIpSet(), QSet<QString>{QStringLiteral("127.0.0.3")});
     QVERIFY((*engine)->isFindSettingsChanged());
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::initNDIObj mapDid_NdiIdx insert ; did 5 ndi 1")), 7);
+    QCOMPARE(
+        logs->levelOf(QStringLiteral("NDIServiceHandler::initNDIObj mapDid_NdiIdx insert ; did 5 ndi 1")), 7);
     // Its frames reach the engine's signal.
     QSignalSpy video(engine->get(), &NDIServiceHandler::emitGetVideoData);
     QTRY_VERIFY_WITH_TIMEOUT(!video.isEmpty(), 10000);
@@ -286,7 +288,8 @@ void TstNdiServiceHandler::startForADidThatHasAReceiver()
     QVERIFY(receiver);
 
     (*engine)->handleStartReceive(5, QStringLiteral("127.0.0.2"), TestBandwidth);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::initNDIObj NDI object already exist ; ndiIndex =  0")),
+    QCOMPARE(logs->levelOf(
+                 QStringLiteral("NDIServiceHandler::initNDIObj NDI object already exist ; ndiIndex =  0")),
              2);
     QVERIFY((*engine)->getWaitInitList().isEmpty());
     // An unknown address still leaves a waiting request.
@@ -346,17 +349,20 @@ void TstNdiServiceHandler::badStartAddresses()
     QVERIFY(engine->waitForPasses(1));
     QVERIFY(!NDIServiceHandler::isAcceptedIp(ip));
     (*engine)->handleStartReceive(40, ip, TestBandwidth);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::handleStartReceive ; did 40 ; IPAddress [%1] is not "
-                                          "an IPv4 address, request refused")
-                               .arg(ip)),
-             2);
+    QCOMPARE(
+        logs->levelOf(QStringLiteral("NDIServiceHandler::handleStartReceive ; did 40 ; IPAddress [%1] is not "
+                                     "an IPv4 address, request refused")
+                          .arg(ip)),
+        2);
     // The engine's own operations refuse it as well.
     (*engine)->initNDIObj(0, ip, 41, TestBandwidth);
     (*engine)->addWaitInitList(-1, ip, 42, TestBandwidth);
     (*engine)->addExtraIp(ip);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::initNDIObj ; did 41 ; IPAddress [%1]").arg(ip)), 2);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::addWaitInitList ; did 42 ; IPAddress [%1]").arg(ip)),
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::initNDIObj ; did 41 ; IPAddress [%1]").arg(ip)),
              2);
+    QCOMPARE(
+        logs->levelOf(QStringLiteral("NDIServiceHandler::addWaitInitList ; did 42 ; IPAddress [%1]").arg(ip)),
+        2);
     QVERIFY(!(*engine)->containsDid(40));
     QVERIFY(!(*engine)->containsDid(41));
     QVERIFY((*engine)->getWaitInitList().isEmpty());
@@ -432,8 +438,8 @@ void TstNdiServiceHandler::editGroups_data()
     QTest::newRow("0 appends an existing uid too") << 0 << b << Groups{a, b, c, b};
     QTest::newRow("1 changes the first with the uid") << 1 << renamed << Groups{a, renamed, c};
     QTest::newRow("1 with an unknown uid") << 1 << added << Groups{a, b, c};
-    QTest::newRow("2 removes the first with the uid") << 2 << NDIGroupInfo{2, QString(), QString()}
-                                                      << Groups{a, c};
+    QTest::newRow("2 removes the first with the uid")
+        << 2 << NDIGroupInfo{2, QString(), QString()} << Groups{a, c};
     QTest::newRow("2 with an unknown uid") << 2 << added << Groups{a, b, c};
     QTest::newRow("3 changes nothing") << 3 << renamed << Groups{a, b, c};
     QTest::newRow("-1 changes nothing") << -1 << renamed << Groups{a, b, c};
@@ -514,9 +520,10 @@ void TstNdiServiceHandler::checkResultFollowsTheName()
     (*engine)->handleCheckResult(true, 7, QStringLiteral("GONE (CAM)"));
     QCOMPARE(engine->deviceList(), list);
     QCOMPARE(engine->statusUpdates.size(), 1);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::handleCheckResult ; GONE (CAM) is no longer among "
-                                          "the sources, result dropped")),
-             7);
+    QCOMPARE(
+        logs->levelOf(QStringLiteral("NDIServiceHandler::handleCheckResult ; GONE (CAM) is no longer among "
+                                     "the sources, result dropped")),
+        7);
     // A source without a did: stored, not announced.
     (*engine)->handleCheckResult(true, 0, QStringLiteral("ONE (CAM)"));
     QCOMPARE(engine->deviceList().at(0).onlineStatus, 1);
@@ -587,14 +594,16 @@ void TstNdiServiceHandler::receivedSourceIsListedOnline()
     (*engine)->handleStartReceive(80, QStringLiteral("127.0.0.2"), TestBandwidth);
     QTRY_COMPARE_WITH_TIMEOUT((*engine)->getNDIObjLocked(80)->getFramesArriving(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT((*engine)->checkerCount(), 0, 10000);
-    const int checks = scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size();
+    const int checks =
+        scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size();
 
     QVERIFY(engine->tick());
     QCOMPARE(engine->deviceList().at(0).onlineStatus, 1);
     QCOMPARE((*engine)->getCompanyDeviceMap().value(QStringLiteral("MAKER")).first().onlineStatus, 1);
     // Online from its frames: no check.
     QCOMPARE((*engine)->checkerCount(), 0);
-    QCOMPARE(scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size(), checks);
+    QCOMPARE(scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size(),
+             checks);
 }
 
 void TstNdiServiceHandler::endedReceiverIsUnbound()
@@ -653,8 +662,9 @@ void TstNdiServiceHandler::audioForwardingAndInfo()
     QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty() && !data.isEmpty(), 10000);
     QCOMPARE(info.first().at(0).toInt(), 62);
     QCOMPARE(data.first().at(0).toInt(), 62);
-    QCOMPARE((*engine)->getAudioInfoJson(62),
-             QStringLiteral("{\"AudioNoChannel\":\"2\",\"AudioNoSample\":\"480\",\"AudioSampleRate\":\"48000\"}"));
+    QCOMPARE(
+        (*engine)->getAudioInfoJson(62),
+        QStringLiteral("{\"AudioNoChannel\":\"2\",\"AudioNoSample\":\"480\",\"AudioSampleRate\":\"48000\"}"));
 
     (*engine)->handleAudioPlayControl(61, true);
     QVERIFY(one->isAudioPlay());
@@ -665,7 +675,8 @@ void TstNdiServiceHandler::audioForwardingAndInfo()
     (*engine)->handleAudioPlayControl(99, true);
     QVERIFY(!one->isAudioPlay());
     QVERIFY(!two->isAudioPlay());
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::handleAudioPlayControl ; getNDIObj 99 null!")), 2);
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::handleAudioPlayControl ; getNDIObj 99 null!")),
+             2);
     (*engine)->handleAudioPlayControl(61, true);
     (*engine)->handleAudioPlayControl(61, false);
     QVERIFY(!one->isAudioPlay());
@@ -683,7 +694,8 @@ void TstNdiServiceHandler::shutdownDuringAPassWithCheckersRunning()
     QJsonArray sources{source(QStringLiteral("LIVE (CAM)"), QStringLiteral("127.0.0.2:5961"),
                               keys({{QStringLiteral("rate"), 48000}, {QStringLiteral("samples"), 480}}))};
     for (int i = 0; i < 6; ++i)
-        sources.append(source(QStringLiteral("DEAD (CAM %1)").arg(i), QStringLiteral("127.0.0.%1:5961").arg(10 + i),
+        sources.append(source(QStringLiteral("DEAD (CAM %1)").arg(i),
+                              QStringLiteral("127.0.0.%1:5961").arg(10 + i),
                               keys({{QStringLiteral("neverConnects"), true}})));
     QVERIFY(start(sources, timing));
     QVERIFY(engine->waitForPasses(1, 20000));
@@ -719,7 +731,9 @@ void TstNdiServiceHandler::shutdownDuringAPassWithCheckersRunning()
     QVERIFY(logs->matching(QStringLiteral("not ended")).isEmpty());
     QVERIFY(logs->matching(QStringLiteral("terminate")).isEmpty());
     QVERIFY(!logs->matching(QStringLiteral("NDIFinder::getNDIDevice stop requested")).isEmpty());
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::readyToClose finish ; workThread isRunning = 0")), 7);
+    QCOMPARE(
+        logs->levelOf(QStringLiteral("NDIServiceHandler::readyToClose finish ; workThread isRunning = 0")),
+        7);
     // Every runtime receiver is gone before the engine is.
     int made = 0;
     for (const QJsonObject &line : scenario->calls(QStringLiteral("recv_create_v3")))
@@ -743,7 +757,8 @@ void TstNdiServiceHandler::shutdownDuringAPassWithCheckersRunning()
     for (int i = 0; i < texts.size(); ++i) {
         const bool receiverGone = texts.at(i).startsWith(QStringLiteral("NDIObj::~NDIObj")) &&
                                   texts.at(i).endsWith(QStringLiteral(" finish"));
-        if (receiverGone || texts.at(i).startsWith(QStringLiteral("NDIConnectionChecker::~NDIConnectionChecker"))) {
+        if (receiverGone ||
+            texts.at(i).startsWith(QStringLiteral("NDIConnectionChecker::~NDIConnectionChecker"))) {
             QVERIFY(i < destroyAt);
             ++gone;
         }
@@ -758,10 +773,12 @@ void TstNdiServiceHandler::finderStillRunningIsLeft()
     timing.findWaitMs = 1500;
     timing.finderStopWaitMs = 1;
     QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, timing));
-    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("NDIFinder::getNDIDevice start")).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("NDIFinder::getNDIDevice start")).isEmpty(),
+                             10000);
     (*engine)->readyToClose();
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::readyToClose ; the finder's thread still runs after 1 "
-                                          "ms ; left running")),
+    QCOMPARE(logs->levelOf(
+                 QStringLiteral("NDIServiceHandler::readyToClose ; the finder's thread still runs after 1 "
+                                "ms ; left running")),
              2);
     QVERIFY(logs->matching(QStringLiteral("terminate")).isEmpty());
     // It ends by itself at its next check.
@@ -769,7 +786,8 @@ void TstNdiServiceHandler::finderStillRunningIsLeft()
     QVERIFY(thread->isRunning());
     QVERIFY(thread->wait(20000));
     engine.reset();
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::~NDIServiceHandler ; destroy the NDI runtime")), 7);
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::~NDIServiceHandler ; destroy the NDI runtime")),
+             7);
 }
 
 void TstNdiServiceHandler::closedEngineAppliesNothing()
