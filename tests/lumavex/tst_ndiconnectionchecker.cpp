@@ -218,9 +218,11 @@ void TstNdiConnectionChecker::controlCancelsQueuedAndWaitsForRunning()
     QVERIFY(!control->hasChecker(QStringLiteral("OTHER (CAM)")));
     // One runs, two wait in the queue.
     QTRY_COMPARE_WITH_TIMEOUT(scenario->calls(QStringLiteral("recv_connect")).size(), 1, 10000);
+    // Taken off before the stop, which would let the pool run them at once.
+    QCOMPARE(control->cancelQueued(&pool), 2);
+    QCOMPARE(control->count(), 1);
     control->stopAll();
     QVERIFY(control->isStopped());
-    QCOMPARE(control->cancelQueued(&pool), 2);
     QVERIFY(control->waitAllGone(10000));
     QCOMPARE(control->count(), 0);
     QVERIFY(pool.waitForDone(10000));

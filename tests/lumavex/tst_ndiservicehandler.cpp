@@ -345,7 +345,9 @@ void TstNdiServiceHandler::badStartAddresses_data()
 void TstNdiServiceHandler::badStartAddresses()
 {
     QFETCH(QString, ip);
-    QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}));
+    NDIServiceHandler::Timing timing = quickTiming();
+    timing.findWaitMs = 10;
+    QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, timing));
     QVERIFY(engine->waitForPasses(1));
     QVERIFY(!NDIServiceHandler::isAcceptedIp(ip));
     (*engine)->handleStartReceive(40, ip, TestBandwidth);
@@ -451,7 +453,9 @@ void TstNdiServiceHandler::editGroups()
     QFETCH(int, editType);
     QFETCH(NDIGroupInfo, group);
     QFETCH(Groups, expected);
-    QVERIFY(start({}));
+    NDIServiceHandler::Timing timing = quickTiming();
+    timing.findWaitMs = 10;
+    QVERIFY(start({}, timing));
     QVERIFY(engine->waitForPasses(1));
     (*engine)->setNDIGroupInfoList({NDIGroupInfo{1, QStringLiteral("a"), QStringLiteral("ra")},
                                     NDIGroupInfo{2, QStringLiteral("b"), QString()},
@@ -466,7 +470,7 @@ void TstNdiServiceHandler::editGroups()
 void TstNdiServiceHandler::checksReportOnlineAndOffline()
 {
     NDIServiceHandler::Timing timing = quickTiming();
-    timing.check.checkTimeoutMs = 1500;
+    timing.check.checkTimeoutMs = 800;
     QVERIFY(start({source(QStringLiteral("SLOW (CAM)"), QStringLiteral("127.0.0.2:5961"),
                           keys({{QStringLiteral("connectDelayMs"), 300}})),
                    source(QStringLiteral("DEAD (CAM)"), QStringLiteral("127.0.0.3:5961"),
