@@ -774,16 +774,18 @@ void TstNdiServiceHandler::shutdownDuringAPassWithCheckersRunning()
 void TstNdiServiceHandler::finderStillRunningIsLeft()
 {
     NDIServiceHandler::Timing timing = quickTiming();
-    timing.findWaitMs = 1500;
+    timing.findWaitMs = 3000;
     timing.finderStopWaitMs = 1;
     QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, timing));
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("NDIFinder::getNDIDevice start")).isEmpty(),
                              10000);
+    QVERIFY((*engine)->finderThread()->isRunning());
+    QVERIFY(!(*engine)->currentFinder()->isFindSrcFinish.load());
     (*engine)->readyToClose();
-    QCOMPARE(logs->levelOf(
+    QVERIFY2(logs->levelOf(
                  QStringLiteral("NDIServiceHandler::readyToClose ; the finder's thread still runs after 1 "
-                                "ms ; left running")),
-             2);
+                                "ms ; left running")) == 2,
+             qPrintable(logs->texts().join(QLatin1Char('\n'))));
     QVERIFY(logs->matching(QStringLiteral("terminate")).isEmpty());
     // It ends by itself at its next check.
     QThread *thread = (*engine)->finderThread();
