@@ -587,6 +587,11 @@ void TstPTZControllerHandler::reopenRightAfterStopKeepsPortOpen()
         handler->start(QThread::InheritPriority);
         QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
     }
+    // What the ended sessions sent may still be on its way on a loaded machine:
+    // a first sentinel drains it before the frame under test.
+    QVERIFY(pty->write(hex(Sentinel)));
+    Outputs drained;
+    QVERIFY(recorder->untilSentinel(drained));
     recorder->outputs.clear();
     QVERIFY(pty->write(hex("81 09 04 35 FF") + hex(Sentinel)));
     Outputs before;
