@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads the entry table of 7-Zip's listing ("7za l") and judges entry names.
+// The table is the lines between the separator that follows the header and the
+// next separator; each entry's name starts at the column where the separator's
+// last run of dashes starts, so names may hold spaces. Anything else in that
+// region makes the whole listing unreadable rather than half-read.
+class ArchiveListing
+{
+public:
+    static const QString HeaderLine;
+    static const QString SeparatorLine;
+    static constexpr int NameColumn = 53;
+
+    struct Entry
+    {
+        QString name;
+        qint64 size = 0; // the Size column; 0 when blank
+    };
+
+    struct Listing
+    {
+        bool valid = false;
+        QString problem; // why it is not valid
+        QList<Entry> entries;
+        qint64 totalSize = 0; // saturates at the largest qint64
+    };
+
+    static Listing parse(const QStringList &lines);
+
+    // Name of the first entry; "" when a line holds "ERROR:" or the listing is
+    // unreadable or empty.
+    static QString firstArchiveEntry(const QStringList &lines);
+    // True when any line holds "ERROR:".
+    static bool hasArchiveError(const QStringList &lines);
+
+    // Why a name may not be extracted: empty, a ".." part, a leading "/", a
+    // backslash (also a leading one) or a drive letter; "" when it may.
+    static QString unsafeNameReason(const QString &name);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// The folders of the firmware update. Everything lives below the root
+// <app local data>/FWDownload/, in one folder per dialog instance, laid out as
+//   <instance>/CamUpdate.cfg              the update configuration
+//   <instance>/<FAMILYKEY>/<package>      a family's downloaded package
+//   <instance>/<FAMILYKEY>/<name>.dat     the firmware extracted from it
+//   <instance>/Manual/                    the extraction of a chosen firmware file
+// so that instances never delete or overwrite each other's files and no family
+// gets another family's firmware. Folder texts end with "/". Removal and the
+// checks never follow symbolic links.
+class FirmwareFolders
+{
+public:
+    static QString downloadRoot();
+    static QString configPath(const QString &instanceFolder);
+    static QString familyFolder(const QString &instanceFolder, const QString &familyKey);
+    static QString manualFolder(const QString &instanceFolder);
+
+    // A new, empty instance folder below root (user-only access); "" when it
+    // cannot be made.
+    static QString createInstanceFolder(const QString &root = downloadRoot());
+
+    // Deletes path with everything in it (a link is removed, never followed);
+    // true when nothing is left.
+    static bool removeTree(const QString &path);
+    // Makes path an empty real folder (whatever was there goes first).
+    static bool emptyFolder(const QString &path);
+    // True when path itself is a folder, not a link to one.
+    static bool isRealFolder(const QString &path);
+    static bool isRegularFile(const QString &path);
+
+    // The first entry below folder that is not a regular file or a folder
+    // (links, devices, FIFOs, sockets) or is a file with further hard links,
+    // described as "<kind> <path>"; "" when there is none.
+    static QString findSpecialEntry(const QString &folder);
+};
