@@ -1,5 +1,7 @@
 #include "ArchiveTool.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -76,6 +78,13 @@ ArchiveTool::Result ArchiveTool::run(const QStringList &arguments) const
     const QString programPath = program();
     if (programPath.isEmpty()) {
         result.startError = QStringLiteral("%1 not found on PATH").arg(ProgramName);
+        return result;
+    }
+
+    // The wait is an event loop of the calling thread; without one the end of
+    // the program and the deadline would never be noticed.
+    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
+        result.startError = QStringLiteral("no event loop in the calling thread");
         return result;
     }
 

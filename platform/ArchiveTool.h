@@ -49,6 +49,8 @@ public:
     void setOutputCapBytes(qint64 bytes) { outputCap = bytes; }
     qint64 outputCapBytes() const { return outputCap; }
 
+    // Runs the program and waits for it in a local event loop of the calling
+    // thread; a thread without an event dispatcher gets a run that did not start.
     Result run(const QStringList &arguments) const;
 
     // `7za` in the absolute folders of the given PATH text; relative entries

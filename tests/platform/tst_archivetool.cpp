@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -67,6 +68,7 @@ private slots:
     void environmentStandardInputAndStreams();
     void neverEndingRunIsKilledWithItsChildren();
     void absentProgramDoesNotStart();
+    void threadWithoutEventLoopDoesNotStart();
     void crashIsReported();
     void floodIsCutAndKilled();
     void splitLines_data();
@@ -106,7 +108,8 @@ void TstArchiveTool::findsProgramOnAbsolutePathFoldersOnly()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work));
     QVERIFY(QDir::setCurrent(QStringLiteral("..")));
-    const QByteArray relativeOnly = QByteArray(".:") + ":bin:./bin:" + QFile::encodeName(dir->path()) + "/nothing";
+    const QByteArray relativeOnly =
+        QByteArray(".:") + ":bin:./bin:" + QFile::encodeName(dir->path()) + "/nothing";
     const QString found = ArchiveTool::findProgram(relativeOnly);
     QDir::setCurrent(previous);
     QCOMPARE(found, QString());
@@ -135,7 +138,8 @@ void TstArchiveTool::realListingTakesAnyPathAsOneArgument()
     QVERIFY(result.finishedCleanly());
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.errLines.isEmpty());
-    QVERIFY(result.outLines.contains(QStringLiteral("   Date      Time    Attr         Size   Compressed  Name")));
+    QVERIFY(result.outLines.contains(
+        QStringLiteral("   Date      Time    Attr         Size   Compressed  Name")));
     QVERIFY(!result.outLines.filter(QStringLiteral("  fw data.bin")).isEmpty());
     QVERIFY(!result.outLines.filter(archive).isEmpty());
 
@@ -176,9 +180,12 @@ void TstArchiveTool::environmentStandardInputAndStreams()
     qputenv("FAKE7ZA_EXIT", "3");
     ArchiveTool tool;
     tool.setProgram(fake);
-    const QStringList arguments = {QStringLiteral("x"), QStringLiteral("-y"),
-                                   QStringLiteral("-o/tmp/out folder/"), QStringLiteral("--"),
-                                   QStringLiteral("-name with \"quotes\" and 'more'.dat"), QString::fromUtf8("ü.dat")};
+    const QStringList arguments = {QStringLiteral("x"),
+                                   QStringLiteral("-y"),
+                                   QStringLiteral("-o/tmp/out folder/"),
+                                   QStringLiteral("--"),
+                                   QStringLiteral("-name with \"quotes\" and 'more'.dat"),
+                                   QString::fromUtf8("ü.dat")};
     const ArchiveTool::Result result = tool.run(arguments);
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 3);
@@ -237,6 +244,19 @@ void TstArchiveTool::absentProgramDoesNotStart()
     qputenv("PATH", path);
     QVERIFY(!notFound.started);
     QCOMPARE(notFound.startError, QStringLiteral("7za not found on PATH"));
+}
+
+void TstArchiveTool::threadWithoutEventLoopDoesNotStart()
+{
+    // Waiting there could never notice the end or the deadline.
+    qputenv("FAKE7ZA_MODE", "env");
+    ArchiveTool tool;
+    tool.setProgram(fake);
+    ArchiveTool::Result result;
+    std::thread plain([&] { result = tool.run({QStringLiteral("l")}); });
+    plain.join();
+    QVERIFY(!result.started);
+    QCOMPARE(result.startError, QStringLiteral("no event loop in the calling thread"));
 }
 
 void TstArchiveTool::crashIsReported()

@@ -148,10 +148,14 @@ struct SentinelTree
             writeFile(base + QLatin1Char('/') + name, "sentinel " + name.toUtf8());
             writeFile(downloadRoot + QLatin1Char('/') + name, "sentinel root " + name.toUtf8());
         }
-        writeFile(downloadRoot + QStringLiteral("/other-instance/KS10/update.dat"), "another instance's firmware");
+        writeFile(downloadRoot + QStringLiteral("/other-instance/KS10/update.dat"),
+                  "another instance's firmware");
         writeFile(downloadRoot + QStringLiteral("/other-instance/Manual/product.sh"), "echo KS10");
     }
-    QMap<QString, QByteArray> state(const QString &instanceFolder) const { return treeState(base, instanceFolder); }
+    QMap<QString, QByteArray> state(const QString &instanceFolder) const
+    {
+        return treeState(base, instanceFolder);
+    }
 };
 
 } // namespace FirmwareTestKit

@@ -75,30 +75,30 @@ void TstFirmwarePackage::unpack_data()
 
     const qint64 big = FirmwarePackage::DefaultMaxEntryBytes;
     QTest::newRow("two .dat of one base name in different folders: the second")
-        << QList<ZipItem>{file("a/fw.dat", "first"), file("readme.txt", "x"), file("b/fw.dat", "second")} << true
-        << big << "fw.dat" << QByteArray("second") << QStringList();
-    QTest::newRow("last of two names") << QList<ZipItem>{file("one.dat", "1"), file("two.dat", "2")} << false << big
-                                       << "two.dat" << QByteArray("2") << QStringList();
+        << QList<ZipItem>{file("a/fw.dat", "first"), file("readme.txt", "x"), file("b/fw.dat", "second")}
+        << true << big << "fw.dat" << QByteArray("second") << QStringList();
+    QTest::newRow("last of two names") << QList<ZipItem>{file("one.dat", "1"), file("two.dat", "2")} << false
+                                       << big << "two.dat" << QByteArray("2") << QStringList();
     QTest::newRow("suffix in any case") << QList<ZipItem>{file("FW.DAT", "upper")} << false << big << "FW.DAT"
                                         << QByteArray("upper") << QStringList();
     QTest::newRow("only fw.data") << QList<ZipItem>{file("fw.data", "not firmware")} << false << big << ""
                                   << QByteArray() << QStringList{"no .dat file entry"};
     QTest::newRow("dat only inside the name")
-        << QList<ZipItem>{file("fw.dat.txt", "x"), file("datfile", "y"), file("fw.udat", "z")} << false << big << ""
-        << QByteArray() << QStringList{"no .dat file entry"};
+        << QList<ZipItem>{file("fw.dat.txt", "x"), file("datfile", "y"), file("fw.udat", "z")} << false << big
+        << "" << QByteArray() << QStringList{"no .dat file entry"};
     QTest::newRow("folder entries create nothing")
-        << QList<ZipItem>{folder("firmware"), folder("firmware/deep"), file("firmware/deep/fw.dat", "deep")} << false
-        << big << "fw.dat" << QByteArray("deep") << QStringList();
-    QTest::newRow("cleaned path without \"..\"") << QList<ZipItem>{file("a/../fw.dat", "clean")} << false << big
-                                                 << "fw.dat" << QByteArray("clean") << QStringList();
-    QTest::newRow("../x.dat") << QList<ZipItem>{file("../x.dat", "evil")} << false << big << "" << QByteArray()
-                              << QStringList{"entry [../x.dat] refused: \"..\""};
+        << QList<ZipItem>{folder("firmware"), folder("firmware/deep"), file("firmware/deep/fw.dat", "deep")}
+        << false << big << "fw.dat" << QByteArray("deep") << QStringList();
+    QTest::newRow("cleaned path without \"..\"") << QList<ZipItem>{file("a/../fw.dat", "clean")} << false
+                                                 << big << "fw.dat" << QByteArray("clean") << QStringList();
+    QTest::newRow("../x.dat") << QList<ZipItem>{file("../x.dat", "evil")} << false << big << ""
+                              << QByteArray() << QStringList{"entry [../x.dat] refused: \"..\""};
     QTest::newRow("a/../../x.dat") << QList<ZipItem>{file("a/../../x.dat", "evil")} << false << big << ""
                                    << QByteArray() << QStringList{"entry [a/../../x.dat] refused: \"..\""};
-    QTest::newRow("/abs/x.dat") << QList<ZipItem>{file("/abs/x.dat", "evil")} << false << big << "" << QByteArray()
-                                << QStringList{"entry [/abs/x.dat] refused: absolute"};
-    QTest::newRow("..\\x.dat") << QList<ZipItem>{file("..\\x.dat", "evil")} << false << big << "" << QByteArray()
-                               << QStringList{"entry [..\\x.dat] refused: backslash"};
+    QTest::newRow("/abs/x.dat") << QList<ZipItem>{file("/abs/x.dat", "evil")} << false << big << ""
+                                << QByteArray() << QStringList{"entry [/abs/x.dat] refused: absolute"};
+    QTest::newRow("..\\x.dat") << QList<ZipItem>{file("..\\x.dat", "evil")} << false << big << ""
+                               << QByteArray() << QStringList{"entry [..\\x.dat] refused: backslash"};
     QTest::newRow("drive letter") << QList<ZipItem>{file("C:/fw/x.dat", "evil")} << false << big << ""
                                   << QByteArray() << QStringList{"refused: drive letter"};
     QTest::newRow("name the zip reader changes")
@@ -115,8 +115,8 @@ void TstFirmwarePackage::unpack_data()
     QTest::newRow("declared size over the limit")
         << QList<ZipItem>{file("fw.dat", QByteArray(4096, 'f'))} << true << qint64(1024) << "" << QByteArray()
         << QStringList{"declared size 4096 bytes is over the limit of 1024"};
-    QTest::newRow("at the limit") << QList<ZipItem>{file("fw.dat", QByteArray(1024, 'f'))} << true << qint64(1024)
-                                  << "fw.dat" << QByteArray(1024, 'f') << QStringList();
+    QTest::newRow("at the limit") << QList<ZipItem>{file("fw.dat", QByteArray(1024, 'f'))} << true
+                                  << qint64(1024) << "fw.dat" << QByteArray(1024, 'f') << QStringList();
 }
 
 void TstFirmwarePackage::unpack()
@@ -134,7 +134,8 @@ void TstFirmwarePackage::unpack()
     const auto before = sentinel->state(instance);
 
     TestLogCapture log;
-    const QString extracted = FirmwarePackage::unzipAutoFirmware(package, family(QStringLiteral("KS10")), limit);
+    const QString extracted =
+        FirmwarePackage::unzipAutoFirmware(package, family(QStringLiteral("KS10")), limit);
     if (result.isEmpty()) {
         QCOMPARE(extracted, QString());
     } else {
@@ -166,12 +167,18 @@ void TstFirmwarePackage::unreadablePackages_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("truncated") << "truncate" << "not a readable zip archive";
-    QTest::newRow("not a zip") << "garbage" << "not a readable zip archive";
-    QTest::newRow("empty file") << "empty" << "not a readable zip archive";
-    QTest::newRow("missing") << "missing" << "not a readable zip archive";
-    QTest::newRow("corrupt data") << "flip" << "checksum does not match";
-    QTest::newRow("size smaller than the data") << "lie" << "read 65536 bytes, 16 declared";
+    QTest::newRow("truncated") << "truncate"
+                               << "not a readable zip archive";
+    QTest::newRow("not a zip") << "garbage"
+                               << "not a readable zip archive";
+    QTest::newRow("empty file") << "empty"
+                                << "not a readable zip archive";
+    QTest::newRow("missing") << "missing"
+                             << "not a readable zip archive";
+    QTest::newRow("corrupt data") << "flip"
+                                  << "checksum does not match";
+    QTest::newRow("size smaller than the data") << "lie"
+                                                << "read 65536 bytes, 16 declared";
 }
 
 void TstFirmwarePackage::unreadablePackages()
@@ -261,7 +268,8 @@ void TstFirmwarePackage::familiesDownloadAndUnpackTheirOwnFirmware()
     QVERIFY(QDir().mkpath(work));
     const QByteArray kestrel = "kestrel firmware " + QByteArray(100000, 'k');
     const QByteArray heron = "heron firmware " + QByteArray(90000, 'h');
-    QVERIFY(writeZip(work + QStringLiteral("/k.zip"), {folder("update"), file("update/update.dat", kestrel)}, true));
+    QVERIFY(writeZip(work + QStringLiteral("/k.zip"), {folder("update"), file("update/update.dat", kestrel)},
+                     true));
     QVERIFY(writeZip(work + QStringLiteral("/h.zip"), {file("update.dat", heron)}, true));
     server.addFile(QStringLiteral("/fw/KS10/fw.zip"), readFile(work + QStringLiteral("/k.zip")));
     server.addFile(QStringLiteral("/fw/HR30/fw.zip"), readFile(work + QStringLiteral("/h.zip")));
@@ -273,7 +281,9 @@ void TstFirmwarePackage::familiesDownloadAndUnpackTheirOwnFirmware()
     DownloadUtil downloads;
     QMap<qint64, QPair<bool, QString>> finished;
     connect(&downloads, &DownloadUtil::replyDownloadResult, this,
-            [&](qint64 id, bool success, const QString &path) { finished.insert(id, {success, path}); });
+            [&](qint64 id, bool success, const QString &path) {
+                finished.insert(id, {success, path});
+            });
     auto fetch = [&](const QString &url, const QString &target) {
         const qint64 id = downloads.addDownload(url, target);
         downloads.startDownload(id);
@@ -299,13 +309,16 @@ void TstFirmwarePackage::familiesDownloadAndUnpackTheirOwnFirmware()
         fetch(families[i].url, families[i].localPath);
         if (QTest::currentTestFailed())
             return;
-        families[i].firmwarePath = FirmwarePackage::unzipAutoFirmware(families[i].localPath, family(keys[size_t(i)]));
+        families[i].firmwarePath =
+            FirmwarePackage::unzipAutoFirmware(families[i].localPath, family(keys[size_t(i)]));
     }
     QCOMPARE(families[0].firmwarePath, family(QStringLiteral("KS10")) + QStringLiteral("update.dat"));
     QCOMPARE(families[2].firmwarePath, family(QStringLiteral("HR30")) + QStringLiteral("update.dat"));
     QCOMPARE(readFile(families[0].firmwarePath), kestrel);
     QCOMPARE(readFile(families[2].firmwarePath), heron);
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-K100"), QStringLiteral("1.0.19")), 6);
+    QCOMPARE(
+        FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-K100"), QStringLiteral("1.0.19")),
+        6);
     QCOMPARE(FirmwareUpdateConfig::familyHasConfig(families, QStringLiteral("BX-S800")), 0);
 }
 

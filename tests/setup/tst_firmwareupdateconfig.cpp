@@ -34,7 +34,8 @@ QMap<QString, QPair<QString, QString>> completeConfig()
     return groups;
 }
 
-QByteArray configText(const QMap<QString, QPair<QString, QString>> &groups, const QByteArray &extra = QByteArray())
+QByteArray configText(const QMap<QString, QPair<QString, QString>> &groups,
+                      const QByteArray &extra = QByteArray())
 {
     QByteArray text = "; update configuration\n[General]\nNote=ignored\n";
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -104,17 +105,20 @@ void TstFirmwareUpdateConfig::parse_data()
     QTest::addColumn<QStringList>("withoutVersion");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("complete") << configText(completeConfig()) << 5 << QStringList() << QStringList() << QString();
+    QTest::newRow("complete") << configText(completeConfig()) << 5 << QStringList() << QStringList()
+                              << QString();
 
     Groups noSwiftPath = completeConfig();
     noSwiftPath[QStringLiteral("SW70")].second = QString();
-    QTest::newRow("SW70 lacks its Path") << configText(noSwiftPath) << 6 << QStringList{"SW70"} << QStringList()
-                                         << QStringLiteral("families without Version or Path: SW70");
+    QTest::newRow("SW70 lacks its Path")
+        << configText(noSwiftPath) << 6 << QStringList{"SW70"} << QStringList()
+        << QStringLiteral("families without Version or Path: SW70");
 
     Groups fileUrl = completeConfig();
     fileUrl[QStringLiteral("KS10")].second = QStringLiteral("file:///etc/passwd");
-    QTest::newRow("Path file:///etc/passwd") << configText(fileUrl) << 6 << QStringList{"KS10"} << QStringList()
-                                             << QStringLiteral("[KS10] Path [file:///etc/passwd] refused");
+    QTest::newRow("Path file:///etc/passwd")
+        << configText(fileUrl) << 6 << QStringList{"KS10"} << QStringList()
+        << QStringLiteral("[KS10] Path [file:///etc/passwd] refused");
 
     Groups noGroup = completeConfig();
     noGroup.remove(QStringLiteral("HR30"));
@@ -132,11 +136,13 @@ void TstFirmwareUpdateConfig::parse_data()
     badUrls[QStringLiteral("OS20")].second = QStringLiteral("ftp://127.0.0.1/os.zip");
     badUrls[QStringLiteral("MR50")].second = QStringLiteral("http://127.0.0.1/");
     badUrls[QStringLiteral("PL60")].second = QStringLiteral("http://127.0.0.1/fw/..");
-    QTest::newRow("ftp, no file name, \"..\"") << configText(badUrls) << 6 << QStringList{"OS20", "MR50", "PL60"}
-                                               << QStringList() << QStringLiteral("[MR50] Path");
+    QTest::newRow("ftp, no file name, \"..\"")
+        << configText(badUrls) << 6 << QStringList{"OS20", "MR50", "PL60"} << QStringList()
+        << QStringLiteral("[MR50] Path");
 
     Groups credentials = completeConfig();
-    credentials[QStringLiteral("OS20")].second = QStringLiteral("ftp://user:hunter2@127.0.0.1/os.zip?key=hunter2");
+    credentials[QStringLiteral("OS20")].second =
+        QStringLiteral("ftp://user:hunter2@127.0.0.1/os.zip?key=hunter2");
     QTest::newRow("refused URL logged without secrets")
         << configText(credentials) << 6 << QStringList{"OS20"} << QStringList()
         << QStringLiteral("[OS20] Path [ftp://127.0.0.1/os.zip] refused");
@@ -197,7 +203,8 @@ void TstFirmwareUpdateConfig::unreadableFilesLeaveEveryFamilyMissing_data()
     QTest::newRow("2 MiB") << big << true << QStringLiteral("more than 1048576");
     QTest::newRow("no file") << QByteArray() << false << QStringLiteral("not a file");
     QTest::newRow("not INI") << QByteArray("\x00\x01\xff garbage [[[ ==", 18) << true
-                             << QStringLiteral("families without Version or Path: KS10,OS20,HR30,FC40,MR50,PL60,SW70");
+                             << QStringLiteral(
+                                    "families without Version or Path: KS10,OS20,HR30,FC40,MR50,PL60,SW70");
 }
 
 void TstFirmwareUpdateConfig::unreadableFilesLeaveEveryFamilyMissing()
@@ -247,21 +254,35 @@ void TstFirmwareUpdateConfig::packageFileName_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "http://127.0.0.1/VizUD/fw/KS10_v1.2.zip" << "KS10_v1.2.zip";
-    QTest::newRow("https, query dropped") << "https://dl.example/fw.zip?token=1#x" << "fw.zip";
-    QTest::newRow("upper-case scheme") << "HTTP://dl.example/a.zip" << "a.zip";
-    QTest::newRow("spaces and quotes") << "http://h/my%20%22fw%22%20file.zip" << "my__fw__file.zip";
-    QTest::newRow("encoded slash") << "http://h/a%2F..%2F..%2Fetc%2Fpasswd" << "passwd";
+    QTest::newRow("plain") << "http://127.0.0.1/VizUD/fw/KS10_v1.2.zip"
+                           << "KS10_v1.2.zip";
+    QTest::newRow("https, query dropped") << "https://dl.example/fw.zip?token=1#x"
+                                          << "fw.zip";
+    QTest::newRow("upper-case scheme") << "HTTP://dl.example/a.zip"
+                                       << "a.zip";
+    QTest::newRow("spaces and quotes") << "http://h/my%20%22fw%22%20file.zip"
+                                       << "my__fw__file.zip";
+    QTest::newRow("encoded slash") << "http://h/a%2F..%2F..%2Fetc%2Fpasswd"
+                                   << "passwd";
     QTest::newRow("non-ASCII") << QString::fromUtf8("http://h/ü.zip") << "_.zip";
-    QTest::newRow("file URL") << "file:///etc/passwd" << "";
-    QTest::newRow("ftp") << "ftp://h/a.zip" << "";
-    QTest::newRow("no host") << "http:///a.zip" << "";
-    QTest::newRow("no name") << "http://h/fw/" << "";
-    QTest::newRow("dot dot") << "http://h/fw/.." << "";
-    QTest::newRow("dot") << "http://h/fw/." << "";
-    QTest::newRow("relative") << "fw/a.zip" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("name too long") << "http://h/" + QString(300, 'a') + ".zip" << "";
+    QTest::newRow("file URL") << "file:///etc/passwd"
+                              << "";
+    QTest::newRow("ftp") << "ftp://h/a.zip"
+                         << "";
+    QTest::newRow("no host") << "http:///a.zip"
+                             << "";
+    QTest::newRow("no name") << "http://h/fw/"
+                             << "";
+    QTest::newRow("dot dot") << "http://h/fw/.."
+                             << "";
+    QTest::newRow("dot") << "http://h/fw/."
+                         << "";
+    QTest::newRow("relative") << "fw/a.zip"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("name too long") << "http://h/" + QString(300, 'a') + ".zip"
+                                   << "";
 }
 
 void TstFirmwareUpdateConfig::packageFileName()
@@ -287,16 +308,25 @@ void TstFirmwareUpdateConfig::familyConfigOfModels()
     QCOMPARE(FirmwareUpdateConfig::familyHasConfig(families, QString()), -1);
     QCOMPARE(FirmwareUpdateConfig::familyHasConfig(families, QStringLiteral("NDI")), -1);
 
-    QCOMPARE(FirmwareUpdateConfig::serverVersionOf(families, QStringLiteral("BX-K200")), QStringLiteral("1.0.5"));
-    QCOMPARE(FirmwareUpdateConfig::serverVersionOf(families, QStringLiteral("BX-S810")), QStringLiteral("2.1"));
+    QCOMPARE(FirmwareUpdateConfig::serverVersionOf(families, QStringLiteral("BX-K200")),
+             QStringLiteral("1.0.5"));
+    QCOMPARE(FirmwareUpdateConfig::serverVersionOf(families, QStringLiteral("BX-S810")),
+             QStringLiteral("2.1"));
     QCOMPARE(FirmwareUpdateConfig::serverVersionOf(families, QStringLiteral("BX-Z990")), QString());
 
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-K100"), QStringLiteral("1.0.4")), 6);
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.1")), 5);
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.0")), 6);
+    QCOMPARE(
+        FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-K100"), QStringLiteral("1.0.4")),
+        6);
+    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.1")),
+             5);
+    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.0")),
+             6);
     // Family 6: more parts count as newer whatever their values.
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.0.9")), 5);
-    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-H400"), QStringLiteral("1.0")), 4);
+    QCOMPARE(
+        FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-S800"), QStringLiteral("2.0.9")),
+        5);
+    QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-H400"), QStringLiteral("1.0")),
+             4);
     QCOMPARE(FirmwareUpdateConfig::compareVersion(families, QStringLiteral("BX-K100"), QString()), 3);
 }
 
@@ -306,24 +336,41 @@ void TstFirmwareUpdateConfig::compareVersion_data()
     QTest::addColumn<QString>("camera");
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("result");
-    QTest::newRow("6: fewer parts") << 6 << "1.2" << "1.2.1" << 6;
-    QTest::newRow("6: 10 beats 9") << 6 << "1.2.10" << "1.2.9" << 5;
-    QTest::newRow("6: equal") << 6 << "1.2.1" << "1.2.1" << 5;
-    QTest::newRow("6: more parts") << 6 << "1.2.1" << "1.2" << 5;
-    QTest::newRow("6: smaller first part") << 6 << "1.9.9" << "2.0.0" << 6;
-    QTest::newRow("6: text part counts as 0") << 6 << "1.a" << "1.1" << 6;
-    QTest::newRow("2: only the last part counts") << 2 << "2.0.99" << "1.0.100" << 6;
-    QTest::newRow("2: non-digits dropped") << 2 << "1.0.12a" << "1.0.12" << 5;
-    QTest::newRow("2: no digits is 0") << 2 << "1.0.abc" << "1.0.1" << 6;
-    QTest::newRow("0: newer last part") << 0 << "1.0.3" << "1.0.4" << 6;
-    QTest::newRow("0: same") << 0 << "v1.0.4" << "1.0.4" << 5;
-    QTest::newRow("0: camera ahead") << 0 << "1.0.5" << "1.0.4" << 5;
-    QTest::newRow("5: digits around letters") << 5 << "1.2b3" << "1.24" << 6;
+    QTest::newRow("6: fewer parts") << 6 << "1.2"
+                                    << "1.2.1" << 6;
+    QTest::newRow("6: 10 beats 9") << 6 << "1.2.10"
+                                   << "1.2.9" << 5;
+    QTest::newRow("6: equal") << 6 << "1.2.1"
+                              << "1.2.1" << 5;
+    QTest::newRow("6: more parts") << 6 << "1.2.1"
+                                   << "1.2" << 5;
+    QTest::newRow("6: smaller first part") << 6 << "1.9.9"
+                                           << "2.0.0" << 6;
+    QTest::newRow("6: text part counts as 0") << 6 << "1.a"
+                                              << "1.1" << 6;
+    QTest::newRow("2: only the last part counts") << 2 << "2.0.99"
+                                                  << "1.0.100" << 6;
+    QTest::newRow("2: non-digits dropped") << 2 << "1.0.12a"
+                                           << "1.0.12" << 5;
+    QTest::newRow("2: no digits is 0") << 2 << "1.0.abc"
+                                       << "1.0.1" << 6;
+    QTest::newRow("0: newer last part") << 0 << "1.0.3"
+                                        << "1.0.4" << 6;
+    QTest::newRow("0: same") << 0 << "v1.0.4"
+                             << "1.0.4" << 5;
+    QTest::newRow("0: camera ahead") << 0 << "1.0.5"
+                                     << "1.0.4" << 5;
+    QTest::newRow("5: digits around letters") << 5 << "1.2b3"
+                                              << "1.24" << 6;
     QTest::newRow("1: a number too big to read is 0") << 1 << QString(400, '9') << "1.1" << 6;
-    QTest::newRow("any: no camera version") << 3 << "" << "1.0" << 3;
-    QTest::newRow("6: no camera version") << 6 << "" << "" << 3;
-    QTest::newRow("any: nothing configured") << 4 << "1.0" << "" << 4;
-    QTest::newRow("7: no family, last part") << 7 << "1.1" << "1.2" << 6;
+    QTest::newRow("any: no camera version") << 3 << ""
+                                            << "1.0" << 3;
+    QTest::newRow("6: no camera version") << 6 << ""
+                                          << "" << 3;
+    QTest::newRow("any: nothing configured") << 4 << "1.0"
+                                             << "" << 4;
+    QTest::newRow("7: no family, last part") << 7 << "1.1"
+                                             << "1.2" << 6;
 }
 
 void TstFirmwareUpdateConfig::compareVersion()
@@ -340,15 +387,24 @@ void TstFirmwareUpdateConfig::compareDottedVersion_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("atLeast");
-    QTest::newRow("equal") << "1.2.3" << "1.2.3" << true;
-    QTest::newRow("empty parts dropped") << "1..2." << "1.2" << true;
-    QTest::newRow("more parts") << "1.0.0.0" << "9.9" << true;
-    QTest::newRow("fewer parts") << "9.9" << "1.0.0" << false;
-    QTest::newRow("first difference decides") << "2.0.0" << "1.9.9" << true;
-    QTest::newRow("decimal, not text") << "1.10" << "1.9" << true;
-    QTest::newRow("leading zeros") << "1.010" << "1.9" << true;
-    QTest::newRow("no parts") << "..." << "." << false;
-    QTest::newRow("overflowing part is 0") << "1.99999999999999999999999" << "1.1" << false;
+    QTest::newRow("equal") << "1.2.3"
+                           << "1.2.3" << true;
+    QTest::newRow("empty parts dropped") << "1..2."
+                                         << "1.2" << true;
+    QTest::newRow("more parts") << "1.0.0.0"
+                                << "9.9" << true;
+    QTest::newRow("fewer parts") << "9.9"
+                                 << "1.0.0" << false;
+    QTest::newRow("first difference decides") << "2.0.0"
+                                              << "1.9.9" << true;
+    QTest::newRow("decimal, not text") << "1.10"
+                                       << "1.9" << true;
+    QTest::newRow("leading zeros") << "1.010"
+                                   << "1.9" << true;
+    QTest::newRow("no parts") << "..."
+                              << "." << false;
+    QTest::newRow("overflowing part is 0") << "1.99999999999999999999999"
+                                           << "1.1" << false;
 }
 
 void TstFirmwareUpdateConfig::compareDottedVersion()
@@ -363,11 +419,16 @@ void TstFirmwareUpdateConfig::lastVersionPart_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("part");
-    QTest::newRow("three parts") << "1.0.12a" << "12a";
-    QTest::newRow("trailing dot") << "1.2." << "2";
-    QTest::newRow("one part") << "15" << "15";
-    QTest::newRow("only dots") << ".." << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("three parts") << "1.0.12a"
+                                 << "12a";
+    QTest::newRow("trailing dot") << "1.2."
+                                  << "2";
+    QTest::newRow("one part") << "15"
+                              << "15";
+    QTest::newRow("only dots") << ".."
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstFirmwareUpdateConfig::lastVersionPart()
@@ -380,13 +441,15 @@ void TstFirmwareUpdateConfig::lastVersionPart()
 void TstFirmwareUpdateConfig::folderLayout()
 {
     QCOMPARE(FirmwareFolders::downloadRoot(),
-             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/FWDownload/"));
+             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                 QStringLiteral("/FWDownload/"));
     QVERIFY(instance.startsWith(dir->filePath(QStringLiteral("FWDownload/instance-"))));
     QVERIFY(instance.endsWith(QLatin1Char('/')));
     QCOMPARE(QFileInfo(instance).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFile::Permissions());
     QCOMPARE(FirmwareFolders::configPath(instance), instance + QStringLiteral("CamUpdate.cfg"));
-    QCOMPARE(FirmwareFolders::familyFolder(instance, QStringLiteral("SW70")), instance + QStringLiteral("SW70/"));
+    QCOMPARE(FirmwareFolders::familyFolder(instance, QStringLiteral("SW70")),
+             instance + QStringLiteral("SW70/"));
     QCOMPARE(FirmwareFolders::manualFolder(instance.chopped(1)), instance + QStringLiteral("Manual/"));
 
     // Two instances never share a folder; removing one leaves the other.

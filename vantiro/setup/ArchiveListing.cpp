@@ -2,10 +2,15 @@
 
 #include <limits>
 
-const QString ArchiveListing::HeaderLine =
-    QStringLiteral("   Date      Time    Attr         Size   Compressed  Name");
-const QString ArchiveListing::SeparatorLine =
-    QStringLiteral("------------------- ----- ------------ ------------  ------------------------");
+QString ArchiveListing::headerLine()
+{
+    return QStringLiteral("   Date      Time    Attr         Size   Compressed  Name");
+}
+
+QString ArchiveListing::separatorLine()
+{
+    return QStringLiteral("------------------- ----- ------------ ------------  ------------------------");
+}
 
 namespace {
 
@@ -46,18 +51,19 @@ bool readEntry(const QString &line, ArchiveListing::Entry &entry)
 ArchiveListing::Listing ArchiveListing::parse(const QStringList &lines)
 {
     Listing listing;
-    int at = lines.indexOf(HeaderLine);
+    const QString separator = separatorLine();
+    int at = lines.indexOf(headerLine());
     if (at < 0) {
         listing.problem = QStringLiteral("listing in an unknown format (no header line)");
         return listing;
     }
-    if (at + 1 >= lines.size() || lines.at(at + 1) != SeparatorLine) {
+    if (at + 1 >= lines.size() || lines.at(at + 1) != separator) {
         listing.problem = QStringLiteral("listing in an unknown format (no separator after the header)");
         return listing;
     }
     for (at += 2; at < lines.size(); ++at) {
         const QString &line = lines.at(at);
-        if (line == SeparatorLine) {
+        if (line == separator) {
             listing.valid = true;
             return listing;
         }
@@ -104,7 +110,8 @@ QString ArchiveListing::unsafeNameReason(const QString &name)
         return QStringLiteral("backslash in entry name [%1]").arg(name);
     if (name.startsWith(QLatin1Char('/')))
         return QStringLiteral("absolute entry path [%1]").arg(name);
-    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 128 && name.at(0).isLetter())
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 128 &&
+        name.at(0).isLetter())
         return QStringLiteral("drive letter in entry name [%1]").arg(name);
     const QStringList parts = name.split(QLatin1Char('/'));
     for (const QString &part : parts) {

@@ -12,8 +12,10 @@
 class ArchiveListing
 {
 public:
-    static const QString HeaderLine;
-    static const QString SeparatorLine;
+    // "   Date      Time    Attr         Size   Compressed  Name"
+    static QString headerLine();
+    // Runs of 19, 5, 12, 12 and 24 dashes.
+    static QString separatorLine();
     static constexpr int NameColumn = 53;
 
     struct Entry

@@ -44,7 +44,8 @@ void makeFoldersWritable(const QString &path)
 
 QString FirmwareFolders::downloadRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/FWDownload/");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/FWDownload/");
 }
 
 QString FirmwareFolders::configPath(const QString &instanceFolder)
@@ -104,7 +105,8 @@ bool FirmwareFolders::isRegularFile(const QString &path)
 
 QString FirmwareFolders::findSpecialEntry(const QString &folder)
 {
-    QDirIterator it(QDir::cleanPath(folder), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(QDir::cleanPath(folder),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString entry = it.next();

@@ -113,8 +113,9 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
     const int count = reader.count();
     if (!reader.isReadable() || reader.status() != QZipReader::NoError || count <= 0 ||
         !readStoredNames(packagePath, storedNames) || storedNames.size() != count) {
-        appLog(3, QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: not a readable zip archive")
-                      .arg(packagePath));
+        appLog(3,
+               QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: not a readable zip archive")
+                   .arg(packagePath));
         return QString();
     }
     const QString folder = QDir::cleanPath(familyFolder) + QLatin1Char('/');
@@ -127,11 +128,12 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         const QString stored = storedNames.at(i);
         const QString trimmed = withoutTrailingSlashes(stored);
         if (!trimmed.endsWith(info.filePath)) {
-            appLog(3, QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: entry %2 [%3] does not "
-                                     "match the zip directory")
-                          .arg(packagePath)
-                          .arg(i)
-                          .arg(stored));
+            appLog(3,
+                   QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: entry %2 [%3] does not "
+                                  "match the zip directory")
+                       .arg(packagePath)
+                       .arg(i)
+                       .arg(stored));
             return QString();
         }
         if (info.isDir) {
@@ -143,7 +145,8 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
             logRefused(packagePath, stored, QStringLiteral("link entry"));
             continue;
         }
-        if (!info.isFile || QFileInfo(stored).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) != 0)
+        if (!info.isFile ||
+            QFileInfo(stored).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) != 0)
             continue;
 
         QString reason = ArchiveListing::unsafeNameReason(QDir::cleanPath(stored));
@@ -151,7 +154,9 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         if (reason.isEmpty() && trimmed != info.filePath)
             reason = QStringLiteral("the zip reader changes its name to [%1]").arg(info.filePath);
         if (reason.isEmpty() && (info.size < 0 || info.size > maxEntryBytes))
-            reason = QStringLiteral("declared size %1 bytes is over the limit of %2").arg(info.size).arg(maxEntryBytes);
+            reason = QStringLiteral("declared size %1 bytes is over the limit of %2")
+                         .arg(info.size)
+                         .arg(maxEntryBytes);
         if (reason.isEmpty() && QFileInfo(target).canonicalFilePath() == packageCanonical)
             reason = QStringLiteral("it would overwrite its own package");
         if (reason.isEmpty() && (!QDir().mkpath(folder) || !FirmwareFolders::isRealFolder(folder)))
@@ -180,7 +185,8 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         appLog(4, QStringLiteral("fileOpenResult=[%1]").arg(opened ? 1 : 0));
         if (!opened) {
             anyRefused = true;
-            logRefused(packagePath, stored, QStringLiteral("cannot open [%1]: %2").arg(target, out.errorString()));
+            logRefused(packagePath, stored,
+                       QStringLiteral("cannot open [%1]: %2").arg(target, out.errorString()));
             continue;
         }
         const qint64 written = out.write(data);

@@ -69,8 +69,10 @@ int FirmwareUpdateConfig::parseUpdateConfig(const QString &cfgPath, const QStrin
     const QFileInfo file(cfgPath);
     if (!file.isFile() || file.size() > maxFileBytes) {
         appLog(3, QStringLiteral("FirmwareUpdateConfig::parseUpdateConfig ; [%1] not read: %2")
-                      .arg(cfgPath, file.isFile() ? QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(maxFileBytes)
-                                                  : QStringLiteral("not a file")));
+                      .arg(cfgPath,
+                           file.isFile()
+                               ? QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(maxFileBytes)
+                               : QStringLiteral("not a file")));
     } else {
         const QSettings settings(cfgPath, QSettings::IniFormat);
         for (int i = 0; i < families.size(); ++i) {
@@ -79,8 +81,9 @@ int FirmwareUpdateConfig::parseUpdateConfig(const QString &cfgPath, const QStrin
             entry.version = textValue(settings, key + QStringLiteral("/Version"));
             const QString url = textValue(settings, key + QStringLiteral("/Path"));
             if (!url.isEmpty() && packageFileName(url).isEmpty()) {
-                appLog(3, QStringLiteral("FirmwareUpdateConfig::parseUpdateConfig ; [%1] Path [%2] refused: not an "
-                                         "http/https URL with a file name")
+                appLog(3, QStringLiteral(
+                              "FirmwareUpdateConfig::parseUpdateConfig ; [%1] Path [%2] refused: not an "
+                              "http/https URL with a file name")
                               .arg(key, loggedUrl(url)));
             } else {
                 entry.url = url;
@@ -95,20 +98,23 @@ int FirmwareUpdateConfig::parseUpdateConfig(const QString &cfgPath, const QStrin
             missing << familyKeys[size_t(i)];
     }
     if (!missing.isEmpty())
-        appLog(3, QStringLiteral("FirmwareUpdateConfig::parseUpdateConfig ; families without Version or Path: %1")
+        appLog(3, QStringLiteral(
+                      "FirmwareUpdateConfig::parseUpdateConfig ; families without Version or Path: %1")
                       .arg(missing.join(QLatin1Char(','))));
     return missing.isEmpty() ? StateComplete : StateFamilyMissing;
 }
 
-void FirmwareUpdateConfig::setLocalFirmwarePaths(const QString &instanceFolder, const std::vector<QString> &familyKeys,
+void FirmwareUpdateConfig::setLocalFirmwarePaths(const QString &instanceFolder,
+                                                 const std::vector<QString> &familyKeys,
                                                  QVector<FirmwareFamilyEntry> &families)
 {
     for (int i = 0; i < families.size() && size_t(i) < familyKeys.size(); ++i) {
         FirmwareFamilyEntry &entry = families[i];
         const QString name = packageFileName(entry.url);
         // A family without a package never points at a folder.
-        entry.localPath =
-            name.isEmpty() ? QString() : FirmwareFolders::familyFolder(instanceFolder, familyKeys[size_t(i)]) + name;
+        entry.localPath = name.isEmpty()
+                              ? QString()
+                              : FirmwareFolders::familyFolder(instanceFolder, familyKeys[size_t(i)]) + name;
     }
 }
 
@@ -141,13 +147,15 @@ int FirmwareUpdateConfig::familyHasConfig(const QVector<FirmwareFamilyEntry> &fa
     return !families[family].version.isEmpty() && !families[family].url.isEmpty() ? 1 : 0;
 }
 
-QString FirmwareUpdateConfig::serverVersionOf(const QVector<FirmwareFamilyEntry> &families, const QString &model)
+QString FirmwareUpdateConfig::serverVersionOf(const QVector<FirmwareFamilyEntry> &families,
+                                              const QString &model)
 {
     const int family = familyOf(families, model);
     return family == ModelFamilies::NoFamily ? QString() : families[family].version;
 }
 
-int FirmwareUpdateConfig::compareVersion(int family, const QString &deviceVersion, const QString &serverVersion)
+int FirmwareUpdateConfig::compareVersion(int family, const QString &deviceVersion,
+                                         const QString &serverVersion)
 {
     if (deviceVersion.isEmpty())
         return NoDeviceVersion;

@@ -32,7 +32,8 @@ public:
     // when every family has a version and a URL, else 6. Missing families are
     // logged.
     static int parseUpdateConfig(const QString &cfgPath, const QString &instanceFolder,
-                                 const std::vector<QString> &familyKeys, QVector<FirmwareFamilyEntry> &families,
+                                 const std::vector<QString> &familyKeys,
+                                 QVector<FirmwareFamilyEntry> &families,
                                  qint64 maxFileBytes = DefaultMaxFileBytes);
     // localPath := <instance>/<FAMILYKEY>/<package file name> for a family with
     // a URL, empty for the others.

@@ -15,8 +15,6 @@
 
 #include <sys/stat.h>
 
-const QString ManualFirmwareCheck::ProductScriptEntry = QStringLiteral("update/product.sh");
-
 namespace {
 
 // What the instance folder held outside the manual folder before 7za ran. The
@@ -111,13 +109,15 @@ QStringList ManualFirmwareCheck::listArguments(const QString &archive)
 
 QStringList ManualFirmwareCheck::extractArguments(const QString &file, const QString &manualFolder)
 {
-    return {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + manualFolder, QStringLiteral("--"), file};
+    return {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + manualFolder,
+            QStringLiteral("--"), file};
 }
 
-QStringList ManualFirmwareCheck::extractScriptArguments(const QString &innerArchive, const QString &manualFolder)
+QStringList ManualFirmwareCheck::extractScriptArguments(const QString &innerArchive,
+                                                        const QString &manualFolder)
 {
     return {QStringLiteral("e"),  QStringLiteral("-y"), QStringLiteral("-o") + manualFolder,
-            QStringLiteral("--"), innerArchive,         ProductScriptEntry};
+            QStringLiteral("--"), innerArchive,         productScriptEntry()};
 }
 
 QString ManualFirmwareCheck::firstArchiveEntry(const QStringList &lines)
@@ -143,9 +143,14 @@ QString ManualFirmwareCheck::runProblem(const ArchiveTool::Result &result)
     for (const QStringList *lines : {&result.errLines, &result.outLines}) {
         for (const QString &line : *lines) {
             if (line.contains(QLatin1String("ERROR:")))
-                return QStringLiteral("7za reported [%1] (exit code %2)").arg(line.trimmed()).arg(result.exitCode);
+                return QStringLiteral("7za reported [%1] (exit code %2)")
+                    .arg(line.trimmed())
+                    .arg(result.exitCode);
         }
     }
+    if (result.exitCode == 255)
+        return QStringLiteral(
+            "7za stopped with exit code 255 (a password-protected archive cannot be checked)");
     if (result.exitCode != 0)
         return QStringLiteral("7za ended with exit code %1").arg(result.exitCode);
     return QString();
@@ -184,7 +189,9 @@ int ManualFirmwareCheck::familyOfModel(const QString &model, const std::vector<Q
 bool ManualFirmwareCheck::fail(const char *step, const QString &file, const QString &reason)
 {
     problem = reason;
-    appLog(3, QStringLiteral("ManualFirmwareCheck::%1 ; [%2] refused: %3").arg(QLatin1String(step), file, reason));
+    appLog(
+        3,
+        QStringLiteral("ManualFirmwareCheck::%1 ; [%2] refused: %3").arg(QLatin1String(step), file, reason));
     return false;
 }
 
@@ -196,7 +203,8 @@ bool ManualFirmwareCheck::unpackManualFile(const QString &manualFilePath, const 
     innerArchivePath.clear();
     const QString manual = FirmwareFolders::manualFolder(instanceFolder);
     if (!FirmwareFolders::emptyFolder(manual))
-        return fail(step, manualFilePath, QStringLiteral("the manual folder [%1] cannot be emptied").arg(manual));
+        return fail(step, manualFilePath,
+                    QStringLiteral("the manual folder [%1] cannot be emptied").arg(manual));
 
     const ArchiveTool::Result listed = runArchiveTool(listArguments(manualFilePath));
     QString why = runProblem(listed);
@@ -227,11 +235,13 @@ bool ManualFirmwareCheck::unpackManualFile(const QString &manualFilePath, const 
         return fail(step, manualFilePath, why);
     }
     innerArchivePath = inner;
-    appLog(4, QStringLiteral("ManualFirmwareCheck::unpackManualFile ; [%1] inner archive [%2]").arg(manualFilePath, inner));
+    appLog(4, QStringLiteral("ManualFirmwareCheck::unpackManualFile ; [%1] inner archive [%2]")
+                  .arg(manualFilePath, inner));
     return true;
 }
 
-bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePath, const QString &instanceFolder,
+bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePath,
+                                                  const QString &instanceFolder,
                                                   const std::vector<QString> &familyKeys, int &manualFamily)
 {
     static const char step[] = "checkManualFirmwareFile";
@@ -239,7 +249,8 @@ bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePat
     manualFamily = ModelFamilies::NoFamily;
     const QString manual = FirmwareFolders::manualFolder(instanceFolder);
     if (!FirmwareFolders::isRegularFile(innerArchivePath) || !insideFolder(innerArchivePath, manual))
-        return fail(step, innerArchivePath, QStringLiteral("the inner archive is not a regular file in the manual folder"));
+        return fail(step, innerArchivePath,
+                    QStringLiteral("the inner archive is not a regular file in the manual folder"));
     const QString script = manual + QStringLiteral("product.sh");
     if (!FirmwareFolders::removeTree(script))
         return fail(step, innerArchivePath, QStringLiteral("the old [%1] cannot be deleted").arg(script));
@@ -250,13 +261,14 @@ bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePat
     if (why.isEmpty())
         why = judgeListing(listing);
     if (why.isEmpty()) {
-        const auto entry = std::find_if(listing.entries.cbegin(), listing.entries.cend(),
-                                        [](const ArchiveListing::Entry &e) { return e.name == ProductScriptEntry; });
+        const auto entry =
+            std::find_if(listing.entries.cbegin(), listing.entries.cend(),
+                         [](const ArchiveListing::Entry &e) { return e.name == productScriptEntry(); });
         if (entry == listing.entries.cend())
-            why = QStringLiteral("the archive has no entry %1").arg(ProductScriptEntry);
+            why = QStringLiteral("the archive has no entry %1").arg(productScriptEntry());
         else if (entry->size > maxUnpackedBytes)
             why = QStringLiteral("%1 claims %2 bytes, over the limit of %3")
-                      .arg(ProductScriptEntry)
+                      .arg(productScriptEntry())
                       .arg(entry->size)
                       .arg(maxUnpackedBytes);
     }
@@ -270,7 +282,7 @@ bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePat
     if (why.isEmpty())
         why = after;
     if (why.isEmpty() && !FirmwareFolders::isRegularFile(script))
-        why = QStringLiteral("%1 was not extracted as a regular file").arg(ProductScriptEntry);
+        why = QStringLiteral("%1 was not extracted as a regular file").arg(productScriptEntry());
     if (!why.isEmpty()) {
         FirmwareFolders::emptyFolder(manual);
         return fail(step, innerArchivePath, why);

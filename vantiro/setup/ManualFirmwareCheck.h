@@ -25,7 +25,7 @@ class ManualFirmwareCheck
 public:
     static constexpr qint64 ProductScriptReadLimit = 64 * 1024;
     static constexpr qint64 DefaultMaxUnpackedBytes = 1024ll * 1024 * 1024;
-    static const QString ProductScriptEntry; // "update/product.sh"
+    static QString productScriptEntry() { return QStringLiteral("update/product.sh"); }
 
     // The 7za runs of both steps (test seam: program, time-out, output cap).
     ArchiveTool &archiveTool() { return tool; }
@@ -34,7 +34,8 @@ public:
     void setMaxUnpackedBytes(qint64 bytes) { maxUnpackedBytes = bytes; }
 
     // Step one: true with innerArchivePath set to the extracted first entry.
-    bool unpackManualFile(const QString &manualFilePath, const QString &instanceFolder, QString &innerArchivePath);
+    bool unpackManualFile(const QString &manualFilePath, const QString &instanceFolder,
+                          QString &innerArchivePath);
     // Step two: true with manualFamily set to the family (0..6) of the model
     // that product.sh names; false leaves manualFamily at 7.
     bool checkManualFirmwareFile(const QString &innerArchivePath, const QString &instanceFolder,
