@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,8 +114,12 @@ QString FirmwareFolders::findSpecialEntry(const QString &folder)
         struct stat info;
         if (!lstatPath(entry, info))
             return QStringLiteral("unreadable entry %1").arg(entry);
-        if (S_ISDIR(info.st_mode))
+        if (S_ISDIR(info.st_mode)) {
+            // A folder the walk cannot enter could hide anything.
+            if (::access(QFile::encodeName(entry).constData(), R_OK | X_OK) != 0)
+                return QStringLiteral("unreadable folder %1").arg(entry);
             continue;
+        }
         if (S_ISLNK(info.st_mode))
             return QStringLiteral("symbolic link %1").arg(entry);
         if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))

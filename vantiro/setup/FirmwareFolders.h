@@ -33,7 +33,8 @@ public:
     static bool isRegularFile(const QString &path);
 
     // The first entry below folder that is not a regular file or a folder
-    // (links, devices, FIFOs, sockets) or is a file with further hard links,
-    // described as "<kind> <path>"; "" when there is none.
+    // (links, devices, FIFOs, sockets), a folder the walk cannot enter, or a
+    // file with further hard links, described as "<kind> <path>"; "" when
+    // there is none.
     static QString findSpecialEntry(const QString &folder);
 };
