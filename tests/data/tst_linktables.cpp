@@ -376,7 +376,6 @@ void TestLinkTables::schedulesAreReadBackAndAppended()
     QCOMPARE(read.isPowerOn, true);
     QCOMPARE(read.isPowerOff, true);
     QCOMPARE(read.isReboot, true);
-    QVERIFY(read.ids.isEmpty());
     QCOMPARE(schedules.at(2).sid, second.sid);
 }
 

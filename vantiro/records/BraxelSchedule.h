@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QList>
 #include <QMetaType>
 #include <QString>
 
-// One daily power or reboot schedule, a row of table Schedule; its devices or
-// groups live in the map tables.
+// One daily power or reboot schedule, a row of table Schedule. The record does
+// not hold its targets: they live in the map tables, and in memory beside the
+// record (ScheduleEntry of the scheduler).
 class BraxelSchedule
 {
 public:
@@ -17,7 +17,7 @@ public:
     QString onTime;
     QString offTime;
     QString rebootTime;
-    bool isEnable = false;
+    bool isEnable = true;
     bool isMon = false;
     bool isTue = false;
     bool isWed = false;
@@ -29,13 +29,11 @@ public:
     bool isPowerOn = false;
     bool isPowerOff = false;
     bool isReboot = false;
-    // Display texts of the schedule table; not stored.
-    QString objectText;
-    QString actionText;
-    QString weekText;
+    // Display texts of the schedule list; not stored.
+    QString repeatText;
+    QString deviceText;
+    QString groupText;
     int sid = 0;
-    // The chosen devices or groups; stored in the map tables.
-    QList<int> ids;
 };
 
 Q_DECLARE_METATYPE(BraxelSchedule)
