@@ -46,7 +46,8 @@ struct CameraState
 // Stores the record through the data model and sets its run-time state; the did, or -1.
 int addDevice(DataHandler *model, PTZDevice device, const CameraState &state = CameraState());
 // A camera record with a host name, an address and a MAC.
-PTZDevice cameraRecord(const QString &name, const QString &ip, const QString &mac = QStringLiteral("00:11:22:33:44:55"));
+PTZDevice cameraRecord(const QString &name, const QString &ip,
+                       const QString &mac = QStringLiteral("00:11:22:33:44:55"));
 // A group holding those devices; its gid, or -1.
 int addGroup(DataHandler *model, const QString &name, const QList<int> &dids);
 

@@ -165,25 +165,31 @@ void TstScheduling::todaysTasks_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("runsAtOnce");
 
-    const QString created = QStringLiteral("4 Scheduling::createTaskItem ; TaskType: PowerOn ; 2024-03-06 08:00 ; ");
-    QTest::newRow("30 s before") << "2024-03-06T07:59:30" << "08:00" << true << true << true
-                                 << QStringList{"PowerOn sid=1 30000 ms [1]"}
-                                 << created + "countDownSec: 30" << false;
+    const QString created =
+        QStringLiteral("4 Scheduling::createTaskItem ; TaskType: PowerOn ; 2024-03-06 08:00 ; ");
+    QTest::newRow("30 s before") << "2024-03-06T07:59:30"
+                                 << "08:00" << true << true << true
+                                 << QStringList{"PowerOn sid=1 30000 ms [1]"} << created + "countDownSec: 30"
+                                 << false;
     QTest::newRow("a minute late, never caught up")
-        << "2024-03-06T08:01:00" << "08:00" << true << true << true << QStringList()
+        << "2024-03-06T08:01:00"
+        << "08:00" << true << true << true << QStringList()
         << "4 Scheduling::createTaskItem ; expired; TaskType: PowerOn ; 2024-03-06 08:00 ; countDownSec: -60"
         << false;
-    QTest::newRow("0.6 s late runs at once") << "2024-03-06T08:00:00.600" << "08:00" << true << true << true
-                                             << QStringList{"PowerOn sid=1 0 ms [1]"}
-                                             << created + "countDownSec: 0" << true;
-    QTest::newRow("power-on flag off") << "2024-03-06T07:00:00" << "08:00" << false << true << true
-                                       << QStringList() << QString() << false;
-    QTest::newRow("Wednesday not chosen") << "2024-03-06T07:00:00" << "08:00" << true << false << true
-                                          << QStringList() << QString() << false;
-    QTest::newRow("disabled") << "2024-03-06T07:00:00" << "08:00" << true << true << false << QStringList()
-                              << QString() << false;
-    QTest::newRow("no time") << "2024-03-06T07:00:00" << "" << true << true << true << QStringList() << QString()
-                             << false;
+    QTest::newRow("0.6 s late runs at once")
+        << "2024-03-06T08:00:00.600"
+        << "08:00" << true << true << true << QStringList{"PowerOn sid=1 0 ms [1]"}
+        << created + "countDownSec: 0" << true;
+    QTest::newRow("power-on flag off")
+        << "2024-03-06T07:00:00"
+        << "08:00" << false << true << true << QStringList() << QString() << false;
+    QTest::newRow("Wednesday not chosen")
+        << "2024-03-06T07:00:00"
+        << "08:00" << true << false << true << QStringList() << QString() << false;
+    QTest::newRow("disabled") << "2024-03-06T07:00:00"
+                              << "08:00" << true << true << false << QStringList() << QString() << false;
+    QTest::newRow("no time") << "2024-03-06T07:00:00"
+                             << "" << true << true << true << QStringList() << QString() << false;
     for (const char *bad : {"8:0", "25:00", "ab", "08:60", "08:00:00", " 08:00"}) {
         QTest::newRow(qPrintable(QStringLiteral("time \"%1\"").arg(QLatin1String(bad))))
             << "2024-03-06T07:00:00" << bad << true << true << true << QStringList()
@@ -224,7 +230,9 @@ void TstScheduling::todaysTasks()
     if (runsAtOnce) {
         // The camera is on: the power-on only logs.
         QVERIFY(QTest::qWaitFor(
-            [&] { return capture.contains(QStringLiteral("4 ScheduleTask::doPowerOn ; error ; name = Door")); },
+            [&] {
+                return capture.contains(QStringLiteral("4 ScheduleTask::doPowerOn ; error ; name = Door"));
+            },
             WaitMs));
         QCOMPARE(taskSummary(*engine), QStringList{"PowerOn sid=1 0 ms [1] fired"});
     }
@@ -244,8 +252,9 @@ void TstScheduling::tasksInTypeOrder()
     QCOMPARE(storeSchedule(db(), second), 2);
 
     auto engine = makeEngine();
-    QCOMPARE(taskSummary(*engine), (QStringList{"Reboot sid=1 7200000 ms [1]", "PowerOn sid=1 3600000 ms [1]",
-                                                "PowerOff sid=1 39600000 ms [1]", "PowerOn sid=2 1800000 ms [1]"}));
+    QCOMPARE(taskSummary(*engine),
+             (QStringList{"Reboot sid=1 7200000 ms [1]", "PowerOn sid=1 3600000 ms [1]",
+                          "PowerOff sid=1 39600000 ms [1]", "PowerOn sid=2 1800000 ms [1]"}));
 }
 
 void TstScheduling::unknownTargetKindCreatesNoTask_data()
@@ -265,10 +274,11 @@ void TstScheduling::unknownTargetKindCreatesNoTask()
     QCOMPARE(storeSchedule(db(), s), 1);
     auto engine = makeEngine();
     QCOMPARE(taskSummary(*engine), QStringList());
-    QCOMPARE(capture.count(
-                 QStringLiteral("2 Scheduling::createTaskItems ; sid = 1 ; unknown scheduleObject %1 ; no task")
-                     .arg(kind)),
-             1);
+    QCOMPARE(
+        capture.count(
+            QStringLiteral("2 Scheduling::createTaskItems ; sid = 1 ; unknown scheduleObject %1 ; no task")
+                .arg(kind)),
+        1);
 }
 
 void TstScheduling::targetsAreResolved()
@@ -345,8 +355,8 @@ void TstScheduling::midnightBuildsTheNextDay()
 
     clock.set(at(QStringLiteral("2024-03-07T00:00:00.050")));
     engine->fireMidnightNow();
-    QVERIFY(QTest::qWaitFor([&] { return engine->getNextMidnight() == at(QStringLiteral("2024-03-08T00:00")); },
-                            WaitMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return engine->getNextMidnight() == at(QStringLiteral("2024-03-08T00:00")); }, WaitMs));
     // 07:59:59.950 to go, counted in whole seconds.
     QCOMPARE(taskSummary(*engine), QStringList{"PowerOff sid=2 28799000 ms [1]"});
     QVERIFY(engine->isMidnightArmed());
@@ -365,7 +375,8 @@ void TstScheduling::midnightOfADayThatStartsAtOne()
     clock.set(QDateTime(QDate(2018, 11, 4), QTime(1, 0)));
     capture.clear();
     engine->fireMidnightNow();
-    QVERIFY(QTest::qWaitFor([&] { return capture.contains(QStringLiteral("Scheduling::resetSchedule")); }, WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return capture.contains(QStringLiteral("Scheduling::resetSchedule")); },
+                            WaitMs));
     QCOMPARE(engine->getNextMidnight(), QDateTime(QDate(2018, 11, 5), QTime(0, 0)));
     QCOMPARE(engine->midnightIntervalMs(), 23 * 3600 * 1000);
 }
@@ -383,9 +394,10 @@ void TstScheduling::timeTheClockSkipsRunsAfterTheGap()
     clock.set(QDateTime(QDate(2024, 3, 31), QTime(1, 59)));
     auto engine = makeEngine();
     QCOMPARE(taskSummary(*engine), QStringList{"PowerOn sid=1 60000 ms [1]"});
-    QCOMPARE(capture.count(QStringLiteral("4 Scheduling::createTaskItem ; TaskType: PowerOn ; 2024-03-31 02:30 ; "
-                                          "the clock skips this time ; runs at 03:00")),
-             1);
+    QCOMPARE(
+        capture.count(QStringLiteral("4 Scheduling::createTaskItem ; TaskType: PowerOn ; 2024-03-31 02:30 ; "
+                                     "the clock skips this time ; runs at 03:00")),
+        1);
 }
 
 void TstScheduling::clockChangeRebuilds()
@@ -461,7 +473,10 @@ void TstScheduling::deletionNotices()
     QVERIFY(model->getPTZDeviceData(b, deviceB));
     QVERIFY(postDevice(MsgKind::DeviceEdit, EditModify, deviceB));
     QVERIFY(QTest::qWaitFor(
-        [&] { return capture.contains(QStringLiteral("7 Scheduling::handleMsgStructNotify msgHandler->releaseData")); },
+        [&] {
+            return capture.contains(
+                QStringLiteral("7 Scheduling::handleMsgStructNotify msgHandler->releaseData"));
+        },
         WaitMs));
     QCOMPARE(scheduleSummary(*engine), schedulesNow);
     QCOMPARE(engine->getTaskItems(), tasksNow);
@@ -512,36 +527,35 @@ void TstScheduling::modify_data()
     const QStringList tasks0{"PowerOn sid=1 3600000 ms [1]", "PowerOff sid=2 39600000 ms [1,2]"};
     const QStringList map0{"1:1", "2:1", "2:2"};
 
-    QTest::newRow("add") << 0 << 0 << "09:00" << QList<int>{2} << "" << "" << true << 3
-                         << (schedules0 + QStringList{"3 on=09:00 off= en=1 [2]"})
+    QTest::newRow("add") << 0 << 0 << "09:00" << QList<int>{2} << ""
+                         << "" << true << 3 << (schedules0 + QStringList{"3 on=09:00 off= en=1 [2]"})
                          << (tasks0 + QStringList{"PowerOn sid=3 7200000 ms [2]"})
                          << (map0 + QStringList{"3:2"});
-    QTest::newRow("add refused") << 0 << 0 << "09:00" << QList<int>{2} << "Schedule" << "INSERT" << false << 0
-                                 << schedules0 << tasks0 << map0;
-    QTest::newRow("add refused by the map")
-        << 0 << 0 << "09:00" << QList<int>{2} << "ScheduleDeviceMap" << "INSERT" << false << 0 << schedules0
-        << tasks0 << map0;
-    QTest::newRow("modify") << 1 << 1 << "09:30" << QList<int>{1, 2} << "" << "" << true << 1
+    QTest::newRow("add refused") << 0 << 0 << "09:00" << QList<int>{2} << "Schedule"
+                                 << "INSERT" << false << 0 << schedules0 << tasks0 << map0;
+    QTest::newRow("add refused by the map") << 0 << 0 << "09:00" << QList<int>{2} << "ScheduleDeviceMap"
+                                            << "INSERT" << false << 0 << schedules0 << tasks0 << map0;
+    QTest::newRow("modify") << 1 << 1 << "09:30" << QList<int>{1, 2} << ""
+                            << "" << true << 1
                             << QStringList{"1 on=09:30 off= en=1 [1,2]", "2 on= off=18:00 en=1 [1,2]"}
-                            << QStringList{"PowerOff sid=2 39600000 ms [1,2]", "PowerOn sid=1 9000000 ms [1,2]"}
+                            << QStringList{"PowerOff sid=2 39600000 ms [1,2]",
+                                           "PowerOn sid=1 9000000 ms [1,2]"}
                             << QStringList{"1:1", "1:2", "2:1", "2:2"};
-    QTest::newRow("modify refused") << 1 << 1 << "09:30" << QList<int>{1, 2} << "Schedule" << "UPDATE" << false
-                                    << 1 << schedules0 << tasks0 << map0;
-    QTest::newRow("modify refused by the map")
-        << 1 << 1 << "09:30" << QList<int>{1, 2} << "ScheduleDeviceMap" << "INSERT" << false << 1 << schedules0
-        << tasks0 << map0;
-    QTest::newRow("modify of a sid not stored")
-        << 1 << 77 << "09:30" << QList<int>{1} << "" << "" << false << 77 << schedules0 << tasks0 << map0;
-    QTest::newRow("delete") << 2 << 1 << "08:00" << QList<int>{1} << "" << "" << true << 1
-                            << QStringList{"2 on= off=18:00 en=1 [1,2]"}
+    QTest::newRow("modify refused") << 1 << 1 << "09:30" << QList<int>{1, 2} << "Schedule"
+                                    << "UPDATE" << false << 1 << schedules0 << tasks0 << map0;
+    QTest::newRow("modify refused by the map") << 1 << 1 << "09:30" << QList<int>{1, 2} << "ScheduleDeviceMap"
+                                               << "INSERT" << false << 1 << schedules0 << tasks0 << map0;
+    QTest::newRow("modify of a sid not stored") << 1 << 77 << "09:30" << QList<int>{1} << ""
+                                                << "" << false << 77 << schedules0 << tasks0 << map0;
+    QTest::newRow("delete") << 2 << 1 << "08:00" << QList<int>{1} << ""
+                            << "" << true << 1 << QStringList{"2 on= off=18:00 en=1 [1,2]"}
                             << QStringList{"PowerOff sid=2 39600000 ms [1,2]"} << QStringList{"2:1", "2:2"};
-    QTest::newRow("delete refused") << 2 << 1 << "08:00" << QList<int>{1} << "Schedule" << "DELETE" << false << 1
-                                    << schedules0 << tasks0 << map0;
-    QTest::newRow("delete refused by the map")
-        << 2 << 1 << "08:00" << QList<int>{1} << "ScheduleDeviceMap" << "DELETE" << false << 1 << schedules0
-        << tasks0 << map0;
-    QTest::newRow("delete of an unknown sid")
-        << 2 << 77 << "08:00" << QList<int>{} << "" << "" << true << 77 << schedules0 << tasks0 << map0;
+    QTest::newRow("delete refused") << 2 << 1 << "08:00" << QList<int>{1} << "Schedule"
+                                    << "DELETE" << false << 1 << schedules0 << tasks0 << map0;
+    QTest::newRow("delete refused by the map") << 2 << 1 << "08:00" << QList<int>{1} << "ScheduleDeviceMap"
+                                               << "DELETE" << false << 1 << schedules0 << tasks0 << map0;
+    QTest::newRow("delete of an unknown sid") << 2 << 77 << "08:00" << QList<int>{} << ""
+                                              << "" << true << 77 << schedules0 << tasks0 << map0;
 }
 
 void TstScheduling::modify()
@@ -607,7 +621,8 @@ void TstScheduling::enableChange()
     // Enabled again, today's task is there at once.
     clock.set(at(QStringLiteral("2024-03-06T07:30:00")));
     engine->handleSchdeuleEnableChange(1, true);
-    QCOMPARE(taskSummary(*engine), (QStringList{"PowerOff sid=2 39600000 ms [1]", "PowerOn sid=1 1800000 ms [1]"}));
+    QCOMPARE(taskSummary(*engine),
+             (QStringList{"PowerOff sid=2 39600000 ms [1]", "PowerOn sid=1 1800000 ms [1]"}));
     QCOMPARE(storedSchedules(), (QStringList{"1 08:00  1", "2  18:00 1"}));
     QCOMPARE(scheduleSummary(*engine).at(0), QStringLiteral("1 on=08:00 off= en=1 [1]"));
 
@@ -638,9 +653,10 @@ void TstScheduling::enableChangeRefused()
     QCOMPARE(taskSummary(*engine), QStringList{"PowerOn sid=1 3600000 ms [1]"});
     QCOMPARE(scheduleSummary(*engine), QStringList{"1 on=08:00 off= en=1 [1]"});
     QCOMPARE(storedSchedules(), QStringList{"1 08:00  1"});
-    QCOMPARE(capture.count(QStringLiteral("2 Scheduling::handleSchdeuleEnableChange ; sid = 1 ; writeScheduleData "
-                                          "failed")),
-             1);
+    QCOMPARE(
+        capture.count(QStringLiteral("2 Scheduling::handleSchdeuleEnableChange ; sid = 1 ; writeScheduleData "
+                                     "failed")),
+        1);
 }
 
 void TstScheduling::destructorGivesBackWhatItHeld()

@@ -200,9 +200,47 @@ void Scheduling::rebuildTaskItems()
 {
     qDeleteAll(taskItems);
     taskItems.clear();
+    TargetCache cache;
+    rebuildCache = &cache;
     const QList<ScheduleEntry> entries = schedules;
     for (const ScheduleEntry &entry : entries)
         scheduleToday(entry);
+    rebuildCache = nullptr;
+}
+
+QSet<int> Scheduling::allDeviceIds()
+{
+    if (rebuildCache && rebuildCache->allRead)
+        return rebuildCache->all;
+    QSet<int> ids;
+    DeviceList all;
+    if (dbManager && dbManager->queryAllDevice(all)) {
+        for (const PTZDevice &device : qAsConst(all))
+            ids.insert(device.did);
+    }
+    if (rebuildCache) {
+        rebuildCache->allRead = true;
+        rebuildCache->all = ids;
+    }
+    return ids;
+}
+
+QSet<int> Scheduling::groupDeviceIds(int gid)
+{
+    if (rebuildCache) {
+        const auto cached = rebuildCache->groups.constFind(gid);
+        if (cached != rebuildCache->groups.constEnd())
+            return cached.value();
+    }
+    QSet<int> ids;
+    if (dbManager) {
+        const DeviceList members = dbManager->queryGroupDevices(gid);
+        for (const PTZDevice &device : members)
+            ids.insert(device.did);
+    }
+    if (rebuildCache)
+        rebuildCache->groups.insert(gid, ids);
+    return ids;
 }
 
 void Scheduling::scheduleToday(ScheduleEntry entry)
@@ -220,26 +258,17 @@ void Scheduling::createTaskItems(QString dateText, ScheduleEntry entry)
     QSet<int> deviceIds;
     switch (s.scheduleObject) {
     case BraxelSchedule::ObjectGroups:
-        if (dbManager) {
-            for (const int gid : qAsConst(entry.ids)) {
-                const DeviceList members = dbManager->queryGroupDevices(gid);
-                for (const PTZDevice &device : members)
-                    deviceIds.insert(device.did);
-            }
-        }
+        // A camera in two of the groups is one target.
+        for (const int gid : qAsConst(entry.ids))
+            deviceIds.unite(groupDeviceIds(gid));
         break;
     case BraxelSchedule::ObjectDevices:
         for (const int did : qAsConst(entry.ids))
             deviceIds.insert(did);
         break;
-    case BraxelSchedule::ObjectAllDevices: {
-        DeviceList all;
-        if (dbManager && dbManager->queryAllDevice(all)) {
-            for (const PTZDevice &device : qAsConst(all))
-                deviceIds.insert(device.did);
-        }
+    case BraxelSchedule::ObjectAllDevices:
+        deviceIds = allDeviceIds();
         break;
-    }
     default:
         // Acting on every camera for an unknown kind would be a guess.
         appLog(2, QStringLiteral("%1 ; sid = %2 ; unknown scheduleObject %3 ; no task")
@@ -374,8 +403,8 @@ void Scheduling::handleScheduleModify(int modifyType, BraxelSchedule inputSchedu
     const QString where = QStringLiteral("Scheduling::handleScheduleModify");
     bool ok = true;
     if (modifyType == 0) {
-        const int result = dbManager ? dbManager->createScheduleLink(inputSchedule, inputList)
-                                     : int(DB_ERR_INVALID_PARAM);
+        const int result =
+            dbManager ? dbManager->createScheduleLink(inputSchedule, inputList) : int(DB_ERR_INVALID_PARAM);
         ok = result == DB_OK;
         if (ok) {
             schedules.append(ScheduleEntry{inputSchedule, inputList});
@@ -387,8 +416,8 @@ void Scheduling::handleScheduleModify(int modifyType, BraxelSchedule inputSchedu
         }
     } else if (modifyType == 1) {
         // Map rows and the row in one transaction: a failure leaves the old ones.
-        const int result = dbManager ? dbManager->modifyScheduleLink(inputSchedule, inputList)
-                                     : int(DB_ERR_INVALID_PARAM);
+        const int result =
+            dbManager ? dbManager->modifyScheduleLink(inputSchedule, inputList) : int(DB_ERR_INVALID_PARAM);
         ok = result == DB_OK;
         if (ok) {
             const int index = indexOfSid(inputSchedule.sid);

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -87,6 +88,11 @@ private:
     void removeTaskItems(int sid);
     int indexOfSid(int sid) const;
 
+    // Targets as the database has them; during a rebuild each table read is
+    // made once and shared by every schedule.
+    QSet<int> allDeviceIds();
+    QSet<int> groupDeviceIds(int gid);
+
     void handleDeviceDeleted(int did);
     void handleGroupDeleted(int gid);
 
@@ -97,6 +103,15 @@ private:
     MsgReciverObj *msgReceiver = nullptr;
     QThread receiverThread;
     QTimer midnightTimer;
+
+    struct TargetCache
+    {
+        bool allRead = false;
+        QSet<int> all;
+        QHash<int, QSet<int>> groups;
+    };
+    // Set only while rebuildTaskItems runs.
+    TargetCache *rebuildCache = nullptr;
 
     ScheduleClock clock = scheduleSystemNow;
     // The day the midnight timer was armed on, and the midnight it waits for.

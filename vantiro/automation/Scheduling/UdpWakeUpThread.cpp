@@ -72,11 +72,11 @@ void UdpWakeUpThread::run()
     }
 
     QUdpSocket socket;
-    const DatagramSender send = sender ? sender
-                                       : DatagramSender([&socket](const QByteArray &datagram,
-                                                                   const QHostAddress &to, quint16 port) {
-                                             return socket.writeDatagram(datagram, to, port);
-                                         });
+    const DatagramSender send =
+        sender ? sender
+               : DatagramSender([&socket](const QByteArray &datagram, const QHostAddress &to, quint16 port) {
+                     return socket.writeDatagram(datagram, to, port);
+                 });
     const EntrySource entries = entrySource ? entrySource : EntrySource(&UdpWakeUpThread::systemEntries);
 
     int sent = 0;
@@ -97,6 +97,7 @@ void UdpWakeUpThread::run()
         appLog(2, QStringLiteral("%1 ; no IPv4 broadcast address, nothing sent ; name = %2")
                       .arg(where, device.cameraName));
     else if (failed > 0)
-        appLog(2, QStringLiteral("%1 ; %2 of %3 datagrams not sent ; name = %4 ; error = %5")
-                      .arg(where, QString::number(failed), QString::number(sent), device.cameraName, lastError));
+        appLog(2,
+               QStringLiteral("%1 ; %2 of %3 datagrams not sent ; name = %4 ; error = %5")
+                   .arg(where, QString::number(failed), QString::number(sent), device.cameraName, lastError));
 }

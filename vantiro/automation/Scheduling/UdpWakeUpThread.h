@@ -26,7 +26,8 @@ public:
     // Every address entry of every interface, in the order the system reports them.
     using EntrySource = std::function<QList<QNetworkAddressEntry>()>;
     // Sends one datagram; the bytes written, or -1.
-    using DatagramSender = std::function<qint64(const QByteArray &datagram, const QHostAddress &to, quint16 port)>;
+    using DatagramSender =
+        std::function<qint64(const QByteArray &datagram, const QHostAddress &to, quint16 port)>;
 
     explicit UdpWakeUpThread(PTZDevice device);
     ~UdpWakeUpThread() override;
