@@ -1,24 +1,46 @@
 #include "OrvenaDLLObject.h"
 
+#include "DialogShowMessage.h"
 #include "MedicalLog.h"
 #include "MedicalResultCode.h"
+#include "OrvenaBindingRewrite.h"
 #include "OrvenaDbHandler.h"
 #include "OrvenaSQLServerHandler.h"
+#include "OrvenaSettingFile.h"
+#include "OrvenaWebParser.h"
 #include "TemplateUtil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QMetaType>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 const QString DllVersion = QStringLiteral("1.1.1001.0");
 const QString DefaultClientName = QStringLiteral("Orvena");
 
+const QString ServicePath = QStringLiteral("/Pelnor_WS_TEST/WSTemp.asmx/");
+// Marks on a reply that the adapter ended it itself.
+const char *const TimedOutProperty = "orvenaTimedOut";
+const char *const TooLargeProperty = "orvenaBodyTooLarge";
+
 QString method(const char *name)
 {
     return QStringLiteral("OrvenaDLLObject::") + QLatin1String(name);
+}
+
+QString maskedPassword(const QString &password)
+{
+    return password.isEmpty() ? QString() : QStringLiteral("***");
 }
 } // namespace
 
@@ -49,6 +71,14 @@ OrvenaDLLObject::~OrvenaDLLObject()
             QSqlDatabase::removeDatabase(name);
     }
     timeoutTimer.stop();
+    if (networkManager) {
+        // Pending requests go with it unanswered: nobody is left to answer.
+        networkManager->disconnect();
+        for (QNetworkReply *reply : networkManager->findChildren<QNetworkReply *>())
+            reply->disconnect(this);
+        networkManager->deleteLater();
+        networkManager = nullptr;
+    }
     if (sqlServerHandler) {
         TemplateUtil<OrvenaSQLServerHandler>::release();
         sqlServerHandler = nullptr;
@@ -71,56 +101,407 @@ void OrvenaDLLObject::init()
     qRegisterMetaType<BedInfoList>("BedInfoList");
     qRegisterMetaType<OrvenaInfoList>("OrvenaInfoList");
     qRegisterMetaType<SQLServerReplyInfo>("SQLServerReplyInfo");
-    timeoutTimer.setInterval(RequestTimeoutMs);
+    timeoutTimer.setInterval(requestTimeoutMs);
     timeoutTimer.setSingleShot(true);
+    connect(&timeoutTimer, &QTimer::timeout, this, &OrvenaDLLObject::handleRequestTimeout,
+            Qt::DirectConnection);
     // No record reader and no refresh without a complete configuration.
-    readSettingInfo();
+    if (readSettingInfo()) {
+        connectSQLServerDB();
+        requestHisBedAreaList();
+    }
     dbHandler = new OrvenaDbHandler(dataPath());
 }
 
 bool OrvenaDLLObject::readSettingInfo()
 {
-    // The configuration file is not read yet: the adapter runs as with an
-    // incomplete configuration.
-    return false;
+    const QString folder = dataPath();
+    if (folder.isEmpty()) {
+        medicalLog(2, QStringLiteral("%1 ; no data folder or client name, no %2 configuration")
+                          .arg(method("readSettingInfo"), OrvenaSettingFile::FileName));
+        return false;
+    }
+    const QString path = folder + OrvenaSettingFile::FileName;
+    if (!QDir(folder).exists())
+        QDir().mkpath(QDir(folder).absolutePath());
+    if (!QFile::exists(path)) {
+        QString error;
+        if (OrvenaSettingFile::writeTemplate(path, &error))
+            medicalLog(4, QStringLiteral("%1 ; template written to [%2]").arg(method("readSettingInfo"), path));
+        else
+            medicalLog(2, QStringLiteral("%1 ; writing the template [%2] failed: %3")
+                              .arg(method("readSettingInfo"), path, error));
+    }
+
+    QString text;
+    QString error;
+    if (!OrvenaSettingFile::readText(path, text, &error)) {
+        medicalLog(2, QStringLiteral("%1 ; read [%2] failed: %3").arg(method("readSettingInfo"), path, error));
+        return false;
+    }
+    OrvenaSettingInfo info;
+    const OrvenaSettingFile::Status status = OrvenaSettingFile::parse(text.toUtf8(), clientName, info, &error);
+    if (status == OrvenaSettingFile::Status::NotJson) {
+        medicalLog(2, QStringLiteral("%1 ; [%2] is not JSON: %3").arg(method("readSettingInfo"), path, error));
+        return false;
+    }
+    if (status == OrvenaSettingFile::Status::NoClientObject) {
+        medicalLog(2, QStringLiteral("Get [%1] Setting Info Error").arg(clientName));
+        return false;
+    }
+    hostName = info.hostName;
+    typeName = info.typeName;
+    dataSourceName = info.dataSourceName;
+    userName = info.userName;
+    password = info.password;
+    tableName = info.tableName;
+    if (status != OrvenaSettingFile::Status::Complete) {
+        // The password never reaches the log; an empty one shows as empty.
+        medicalLog(2, QStringLiteral("Get [%1] Setting Info Error! typeName=[%2], dataSourceName=[%3]userName=[%4],"
+                                     "password=[%5],tableName=[%6]")
+                          .arg(clientName, typeName, dataSourceName, userName, maskedPassword(password),
+                               tableName));
+        return false;
+    }
+    connectionParameters = QStringList{typeName, dataSourceName, userName, password, connectionName, tableName};
+    return true;
+}
+
+void OrvenaDLLObject::connectSQLServerDB()
+{
+    if (!sqlServerHandler) {
+        sqlServerHandler = TemplateUtil<OrvenaSQLServerHandler>::acquireInstantiate(connectionParameters);
+        // Emitted on the reader's thread: the reply crosses into this thread queued.
+        connect(sqlServerHandler, &OrvenaSQLServerHandler::replyConnectSQLServerState, this,
+                &OrvenaDLLObject::handleConnectSQLServerState);
+        sqlServerHandler->start(QThread::InheritPriority);
+    }
+    if (sqlServerHandler->isValid())
+        medicalLog(4, QStringLiteral("%1 Connection Orvena SQL Server success!").arg(method("connectSQLServerDB")));
+    else
+        medicalLog(2, QStringLiteral("%1 Connection Orvena SQL Server Failed!").arg(method("connectSQLServerDB")));
+}
+
+QUrl OrvenaDLLObject::areaListUrl(const QString &host)
+{
+    return QUrl(QStringLiteral("http://%1%2getHisBedAreaList").arg(host, ServicePath));
+}
+
+QUrl OrvenaDLLObject::patientListUrl(const QString &host, const QString &areaCode)
+{
+    QUrl url(QStringLiteral("http://%1%2getAreaPatientList").arg(host, ServicePath));
+    // Every character but the unreserved ones encoded, so "&", "=", "#" and "+"
+    // in a code stay part of it.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pAreaCode"), QString::fromLatin1(QUrl::toPercentEncoding(areaCode)));
+    url.setQuery(query);
+    return url;
+}
+
+void OrvenaDLLObject::setRequestTimeoutMs(int ms)
+{
+    requestTimeoutMs = ms;
+    // A running timer starts again with the new length.
+    timeoutTimer.setInterval(ms);
+}
+
+void OrvenaDLLObject::ensureNetworkManager()
+{
+    QMutexLocker lock(&networkMutex);
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager();
+    timeoutTimer.start(requestTimeoutMs);
+}
+
+void OrvenaDLLObject::handleRequestTimeout()
+{
+    if (!networkMutex.tryLock()) {
+        timeoutTimer.start(requestTimeoutMs);
+        return;
+    }
+    QNetworkAccessManager *expired = networkManager;
+    networkManager = nullptr;
+    networkMutex.unlock();
+    // Without a manager the timer rests until the next request.
+    if (!expired)
+        return;
+    // Requests still pending are ended here, so their handlers answer (false);
+    // a handler may already make a new request on a new manager.
+    const QList<QNetworkReply *> replies = expired->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isFinished())
+            continue;
+        reply->setProperty(TimedOutProperty, true);
+        reply->abort();
+    }
+    expired->disconnect();
+    expired->deleteLater();
+}
+
+QNetworkReply *OrvenaDLLObject::get(const QUrl &url)
+{
+    ensureNetworkManager();
+    QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
+    // The body is outside input: a reply growing past the bound is ended.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > OrvenaWebParser::MaxBodyBytes && !reply->isFinished()) {
+            reply->setProperty(TooLargeProperty, true);
+            reply->abort();
+        }
+    });
+    return reply;
+}
+
+OrvenaDLLObject::ReplyFailure OrvenaDLLObject::replyFailure(QNetworkReply *reply) const
+{
+    ReplyFailure failure;
+    failure.code = int(reply->error());
+    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) {
+        failure.failed = true;
+        failure.text = QStringLiteral("reply body above %1 bytes").arg(OrvenaWebParser::MaxBodyBytes);
+    } else if (reply->property(TimedOutProperty).toBool()) {
+        failure.failed = true;
+        failure.text = QStringLiteral("no answer within %1 ms").arg(requestTimeoutMs);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        failure.failed = true;
+        failure.text = reply->errorString();
+    } else {
+        // Redirects are not followed; anything but a success is no answer.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+            failure.failed = true;
+            failure.text = QStringLiteral("HTTP status %1").arg(status.toInt());
+        }
+    }
+    return failure;
+}
+
+void OrvenaDLLObject::reportFailure(QNetworkReply *reply, const ReplyFailure &failure)
+{
+    qCritical("Error: %s", qPrintable(failure.text));
+    medicalLog(2, QStringLiteral("Get CGI info Failed! url=[%1] errorCode=[%2] errorMsg=[%3]")
+                      .arg(reply->url().toString())
+                      .arg(failure.code)
+                      .arg(failure.text));
+}
+
+void OrvenaDLLObject::reportParseFailure(QNetworkReply *reply, const char *caller, const QString &error)
+{
+    medicalLog(2,
+               QStringLiteral("%1 ; body refused url=[%2]: %3").arg(method(caller), reply->url().toString(), error));
+}
+
+void OrvenaDLLObject::reportSkipped(QNetworkReply *reply, const char *caller, int skipped)
+{
+    if (skipped > 0)
+        medicalLog(2, QStringLiteral("%1 ; %2 malformed entries left out url=[%3]")
+                          .arg(method(caller))
+                          .arg(skipped)
+                          .arg(reply->url().toString()));
 }
 
 qint64 OrvenaDLLObject::requestAllAreaBed()
 {
+    return requestHisBedAreaList();
+}
+
+qint64 OrvenaDLLObject::requestHisBedAreaList()
+{
+    QNetworkReply *reply = get(areaListUrl(hostName));
     const qint64 linkId = utility.nextLinkId();
-    medicalLog(2, QStringLiteral("%1 ; no valid %2 configuration, area list not requested")
-                      .arg(method("requestAllAreaBed"), clientName));
-    // Answered like a request that failed, after the caller has its link id.
-    QMetaObject::invokeMethod(
-        this,
-        [this, linkId] {
-            emit replyUpdateCGIState(0, false);
-            emit replyRequestAllAreaBedResult(linkId, false);
-        },
-        Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, linkId] { handleAreaListReply(reply, linkId); },
+            Qt::DirectConnection);
     return linkId;
+}
+
+void OrvenaDLLObject::handleAreaListReply(QNetworkReply *reply, qint64 linkId)
+{
+    reply->deleteLater();
+    const ReplyFailure failure = replyFailure(reply);
+    bool ok = false;
+    if (failure.failed) {
+        reportFailure(reply, failure);
+    } else {
+        // A refused body keeps the data of the previous refresh.
+        AreaCodeAreaNameMap areas;
+        ok = parseAreaList(reply, reply->readAll(), areas, true);
+    }
+    emit replyUpdateCGIState(0, ok);
+    emit replyRequestAllAreaBedResult(linkId, ok);
+}
+
+bool OrvenaDLLObject::parseAreaList(QNetworkReply *reply, const QByteArray &body, AreaCodeAreaNameMap &map,
+                                    bool updateAll)
+{
+    const OrvenaWebParser::Result result = OrvenaWebParser::parseAreaList(body, map);
+    if (!result.ok) {
+        reportParseFailure(reply, "parseAreaList", result.error);
+        return false;
+    }
+    reportSkipped(reply, "parseAreaList", result.skipped);
+    if (updateAll) {
+        areaCodeAreaNameMap = map;
+        requestAllAreaPatients();
+    }
+    return true;
+}
+
+void OrvenaDLLObject::requestAllAreaPatients()
+{
+    // Replies of an earlier refresh still pending are no longer counted.
+    areaBedInfoMap.clear();
+    replyAreaCodeMap.clear();
+    refreshFailed = false;
+    // QMap: ascending area code.
+    for (auto it = areaCodeAreaNameMap.cbegin(); it != areaCodeAreaNameMap.cend(); ++it)
+        requestAreaPatientList(it.key());
+}
+
+void OrvenaDLLObject::requestAreaPatientList(const QString &areaCode)
+{
+    medicalLog(4, QStringLiteral("%1 ; areaCode=[%2]").arg(method("requestAreaPatientList"), areaCode));
+    QNetworkReply *reply = get(patientListUrl(hostName, areaCode));
+    replyAreaCodeMap.insert(reply, areaCode);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handlePatientListReply(reply); },
+            Qt::DirectConnection);
+}
+
+void OrvenaDLLObject::handlePatientListReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const auto pending = replyAreaCodeMap.find(reply);
+    if (pending == replyAreaCodeMap.end()) {
+        medicalLog(4, QStringLiteral("%1 ; reply of an earlier refresh ignored url=[%2]")
+                          .arg(method("handlePatientListReply"), reply->url().toString()));
+        return;
+    }
+    const QString areaCode = pending.value();
+    replyAreaCodeMap.erase(pending);
+
+    const ReplyFailure failure = replyFailure(reply);
+    if (failure.failed) {
+        reportFailure(reply, failure);
+        refreshFailed = true;
+    } else {
+        BedInfoList beds;
+        if (parsePatientList(reply, reply->readAll(), beds))
+            areaBedInfoMap.insert(areaCode, beds);
+        else
+            refreshFailed = true;
+    }
+    if (!replyAreaCodeMap.isEmpty())
+        return;
+    if (refreshFailed)
+        medicalLog(2, QStringLiteral("%1 ; not every area answered, binding rows not checked")
+                          .arg(method("handlePatientListReply")));
+    else
+        updateMedicalDBByLastCGIInfo();
+}
+
+bool OrvenaDLLObject::parsePatientList(QNetworkReply *reply, const QByteArray &body, BedInfoList &list)
+{
+    const OrvenaWebParser::Result result = OrvenaWebParser::parsePatientList(body, list);
+    if (!result.ok) {
+        reportParseFailure(reply, "parsePatientList", result.error);
+        return false;
+    }
+    reportSkipped(reply, "parsePatientList", result.skipped);
+    return true;
 }
 
 qint64 OrvenaDLLObject::requestAllAreaData()
 {
+    QNetworkReply *reply = get(areaListUrl(hostName));
     const qint64 linkId = utility.nextLinkId();
-    medicalLog(2, QStringLiteral("%1 ; no valid %2 configuration, area list not requested")
-                      .arg(method("requestAllAreaData"), clientName));
-    QMetaObject::invokeMethod(
-        this, [this, linkId] { emit replyAllAreaData(linkId, false, AreaCodeAreaNameMap()); },
-        Qt::QueuedConnection);
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [this, reply, linkId] {
+            reply->deleteLater();
+            const ReplyFailure failure = replyFailure(reply);
+            AreaCodeAreaNameMap areas;
+            bool ok = false;
+            if (failure.failed)
+                reportFailure(reply, failure);
+            else
+                ok = parseAreaList(reply, reply->readAll(), areas, false);
+            emit replyAllAreaData(linkId, ok, ok ? areas : AreaCodeAreaNameMap());
+        },
+        Qt::DirectConnection);
     return linkId;
 }
 
 qint64 OrvenaDLLObject::requestBedDataByAreaCode(const QString &areaCode)
 {
+    QNetworkReply *reply = get(patientListUrl(hostName, areaCode));
     const qint64 linkId = utility.nextLinkId();
-    medicalLog(2, QStringLiteral("%1 ; no valid %2 configuration, beds of area [%3] not requested")
-                      .arg(method("requestBedDataByAreaCode"), clientName, areaCode));
-    QMetaObject::invokeMethod(
-        this, [this, linkId] { emit replyBedDataByAreaCode(linkId, false, BedInfoList()); },
-        Qt::QueuedConnection);
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [this, reply, linkId] {
+            reply->deleteLater();
+            const ReplyFailure failure = replyFailure(reply);
+            BedInfoList beds;
+            bool ok = false;
+            if (failure.failed)
+                reportFailure(reply, failure);
+            else
+                ok = parsePatientList(reply, reply->readAll(), beds);
+            emit replyBedDataByAreaCode(linkId, ok, ok ? beds : BedInfoList());
+        },
+        Qt::DirectConnection);
     return linkId;
+}
+
+void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
+{
+    const QString self = method("updateMedicalDBByLastCGIInfo");
+    OrvenaInfoList rows;
+    const bool readable = dbHandler && dbHandler->queryAllOrvenaInfo(rows) == MedicalResultCode::Success;
+    if (!readable)
+        rows.clear();
+    const OrvenaBindingRewrite::Plan plan = OrvenaBindingRewrite::plan(rows, areaCodeAreaNameMap, areaBedInfoMap);
+
+    for (OrvenaBindingRewrite::RowUpdate update : plan.updates) {
+        const QString changes = update.changesText(true);
+        medicalLog(4, QStringLiteral("%1 update %2 where did=[%3]").arg(self, changes).arg(update.row.did));
+        OrvenaInfo &row = update.row;
+        if (dbHandler->updateItem(row) != MedicalResultCode::Success)
+            medicalLog(2, QStringLiteral("Update Orvena Data Failed! did=[%1] chartNo=[%2] ipdNo=[%3] patientName=[%4]")
+                              .arg(row.did)
+                              .arg(maskedForLog(row.chartNo), maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
+        else
+            medicalLog(4, QStringLiteral("Update Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] update %4")
+                              .arg(row.did)
+                              .arg(row.areaCode, row.areaName, changes));
+    }
+    if (!plan.areaErrors.isEmpty())
+        emit replyUpdateErrorAreaOrvenaList(plan.areaErrors);
+    if (!plan.bedErrors.isEmpty())
+        emit replyUpdateErrorBedOrvenaList(plan.bedErrors);
+
+    const QSet<int> newErrors = QSet<int>(plan.failedDids).subtract(updateErrorDidSet);
+    updateErrorDidSet = plan.failedDids;
+    if (!newErrors.isEmpty())
+        QTimer::singleShot(updateErrorMessageDelayMs, this, [this, newErrors] { showUpdateErrorMessage(newErrors); });
+}
+
+void OrvenaDLLObject::showUpdateErrorMessage(const QSet<int> &dids)
+{
+    QList<int> ordered = dids.values();
+    std::sort(ordered.begin(), ordered.end());
+    QString text = tr("Update medical data failed!") + QLatin1Char('\n');
+    for (int did : qAsConst(ordered)) {
+        OrvenaInfo row;
+        if (!dbHandler || dbHandler->queryOrvenaInfoByDid(did, row) != MedicalResultCode::Success)
+            continue;
+        text += tr("Area") + QStringLiteral(":%1,").arg(row.areaName) + tr("Bed") +
+                QStringLiteral(":%1\n").arg(row.bedNo);
+    }
+    // Shown as plain text: names from the service are not markup. Nothing of
+    // this object is touched once the box runs (it may go meanwhile).
+    DialogShowMessage box;
+    box.setTitleText(tr("Error"));
+    box.setMessageText(text);
+    box.exec();
 }
 
 BedInfoList OrvenaDLLObject::getBedInfoListByAreaCode(const QString &areaCode)
@@ -181,6 +562,18 @@ void OrvenaDLLObject::queryRecord(int did, const char *caller)
     OrvenaInfo row;
     if (!dbHandler || dbHandler->queryOrvenaInfoByDid(did, row) != MedicalResultCode::Success)
         return;
+    // A camera that is not bound, or whose bed has no patient chart, has no
+    // record to show: asked, the reader would only answer "no data".
+    if (!row.bindingEnable) {
+        medicalLog(4, QStringLiteral("%1 ; did=[%2] not bound, record not queried").arg(method(caller)).arg(did));
+        return;
+    }
+    if (row.chartNo.isEmpty()) {
+        medicalLog(4, QStringLiteral("%1 ; did=[%2] without chart number, record not queried")
+                          .arg(method(caller))
+                          .arg(did));
+        return;
+    }
     if (!sqlServerHandler) {
         // Nowhere to queue the query: answer as the reader answers a query it
         // cannot run, after the caller has returned.

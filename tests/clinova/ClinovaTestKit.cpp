@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -153,6 +155,64 @@ QStringList logLines(const QString &folder, const QString &part)
         lines << QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     return lines;
+}
+
+QByteArray serverInfo(const QString &hostName, const QString &dataSourceName, const QString &tableName,
+                      const QString &clientName, const QString &userName, const QString &password)
+{
+    const QJsonObject db{{QStringLiteral("Type"), QStringLiteral("QODBC")},
+                         {QStringLiteral("DataSourceName"), dataSourceName},
+                         {QStringLiteral("UserName"), userName},
+                         {QStringLiteral("Password"), password},
+                         {QStringLiteral("TableName"), tableName}};
+    const QJsonObject client{{QStringLiteral("CGI_Info"), QJsonObject{{QStringLiteral("HostName"), hostName}}},
+                             {QStringLiteral("DB_Info"), db}};
+    return QJsonDocument(QJsonObject{{clientName, client}}).toJson(QJsonDocument::Indented);
+}
+
+bool writeServerInfo(const QString &folder, const QByteArray &content)
+{
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("PhysicServerInfo.ini")));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+bool writeRecordFile(const QString &path, const QString &table, const QStringList &columns,
+                     const QList<QMap<QString, QString>> &rows)
+{
+    const QString connection = QStringLiteral("ClinovaTestKitRecords");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT)")
+                                .arg(table, columns.join(QStringLiteral(" TEXT, "))));
+            for (const auto &row : rows) {
+                if (!ok)
+                    break;
+                QStringList marks;
+                for (int i = 0; i < row.size(); ++i)
+                    marks << QStringLiteral("?");
+                query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (const QString &value : row)
+                    query.addBindValue(value);
+                ok = query.exec();
+            }
+            if (!ok)
+                qWarning() << "cannot write the record file:" << query.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+QString sqliteOdbcSource(const QString &path)
+{
+    return QStringLiteral("DRIVER={SQLite3};Database=%1").arg(path);
 }
 
 bool ageFile(const QString &path, int days)

@@ -2,7 +2,9 @@
 
 #include <OrvenaInfo.h>
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,24 @@ bool installTranslation(const QString &folder, const QString &from, const QStrin
 QString expectedLogFolder();
 // Lines of every file in folder whose name contains part, oldest name first.
 QStringList logLines(const QString &folder, const QString &part);
+
+// The configuration object the adapter reads from "PhysicServerInfo.ini": the
+// six values under clientName, indented.
+QByteArray serverInfo(const QString &hostName, const QString &dataSourceName, const QString &tableName,
+                      const QString &clientName = QStringLiteral("Orvena"),
+                      const QString &userName = QStringLiteral("reader"),
+                      const QString &password = QStringLiteral("Rec0rd-Pass"));
+// Writes content as "<folder>PhysicServerInfo.ini" (the folder is made when
+// missing); false when it cannot be written.
+bool writeServerInfo(const QString &folder, const QByteArray &content);
+
+// An SQLite file holding a ventilator-record table with these columns (TEXT)
+// and rows (column name -> value; missing columns stay NULL), written through
+// Qt's own SQLite driver. The reader opens it through ODBC with
+// sqliteOdbcSource.
+bool writeRecordFile(const QString &path, const QString &table, const QStringList &columns,
+                     const QList<QMap<QString, QString>> &rows);
+QString sqliteOdbcSource(const QString &path);
 
 // Sets a file's modification time days days ago (now minus days calendar days).
 bool ageFile(const QString &path, int days);

@@ -1,7 +1,7 @@
 // The adapter's frame: construction and folders, the binding queries answered
 // from the table, the sync with the host's camera list, the answers given
-// without a configuration, and an adapter that a dialog acquires before
-// loadClinova.
+// with an incomplete configuration, and an adapter that a dialog acquires
+// before loadClinova.
 #include "ClinovaTestKit.h"
 
 #include <Clinova.h>
@@ -9,6 +9,7 @@
 #include <MedicalResultCode.h>
 #include <OrvenaDLLObject.h>
 #include <OrvenaDbHandler.h>
+#include <OrvenaSQLServerHandler.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 
@@ -46,7 +47,8 @@ private slots:
 
 private:
     QString orvenaFolder() const { return dataDir->path() + QStringLiteral("/Orvena/"); }
-    OrvenaDLLObject *makeAdapter();
+    // incomplete: a configuration without values (no reader, no refresh).
+    OrvenaDLLObject *makeAdapter(bool incomplete = false);
 
     QScopedPointer<QTemporaryDir> dataDir;
     QScopedPointer<OrvenaDLLObject> adapter;
@@ -82,8 +84,10 @@ void TstOrvenaDLLObject::cleanup()
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
 }
 
-OrvenaDLLObject *TstOrvenaDLLObject::makeAdapter()
+OrvenaDLLObject *TstOrvenaDLLObject::makeAdapter(bool incomplete)
 {
+    if (incomplete)
+        writeServerInfo(orvenaFolder(), R"({"Orvena": {"CGI_Info": {}, "DB_Info": {}}})");
     adapter.reset(new OrvenaDLLObject(QStringList{QStringLiteral("Orvena"), dataDir->path()}));
     return adapter.data();
 }
@@ -100,7 +104,9 @@ void TstOrvenaDLLObject::constructedFromTheLoadList()
     QVERIFY(QFile::exists(orvenaFolder() + QStringLiteral("MedicalDatabase.db")));
     QVERIFY(capture->contains(QStringLiteral("4 OrvenaDLLObject::init DLL_VERSION=1.1.1001.0")));
     QCOMPARE(object->clientDisplayName(), QStringLiteral("Orvena"));
-    QVERIFY(!object->readSettingInfo());
+    // A first start writes the configuration's template and reads it.
+    QVERIFY(QFile::exists(orvenaFolder() + QStringLiteral("PhysicServerInfo.ini")));
+    QVERIFY(object->readSettingInfo());
     // The types its signals carry are known by name.
     QCOMPARE(QMetaType::type("AreaCodeAreaNameMap"), qMetaTypeId<AreaCodeAreaNameMap>());
     QCOMPARE(QMetaType::type("BedInfoList"), qMetaTypeId<BedInfoList>());
@@ -152,9 +158,11 @@ void TstOrvenaDLLObject::dialogAcquiresBeforeLoad()
     QVERIFY(capture->contains(
         QStringLiteral("4 TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
                        "instObjCnt = %1")
-            .arg(liveBefore + 1)));
+            .arg(liveBefore + 2)));
     QCOMPARE(early->getClientName(), QStringLiteral("Orvena"));
     QCOMPARE(early->getDataDir(), OrvenaDLLObject::defaultDataDir());
+    // With the template written there, it started the record reader first.
+    QVERIFY(TemplateUtil<OrvenaSQLServerHandler>::existing());
 
     // loadClinova takes that adapter as it is.
     QVERIFY(loadClinova(QStringLiteral("Other"), dataDir->path()));
@@ -162,7 +170,7 @@ void TstOrvenaDLLObject::dialogAcquiresBeforeLoad()
     QCOMPARE(TemplateUtil<OrvenaDLLObject>::holderCount(), 2);
     QCOMPARE(early->getClientName(), QStringLiteral("Orvena"));
     QVERIFY(getNoticeSignalObject());
-    QCOMPARE(instObjCnt.load(), liveBefore + 2);
+    QCOMPARE(instObjCnt.load(), liveBefore + 3);
 
     releaseClinova();
     QVERIFY(!isLoadedClinova());
@@ -174,6 +182,7 @@ void TstOrvenaDLLObject::dialogAcquiresBeforeLoad()
     TemplateUtil<OrvenaDLLObject>::release();
     QVERIFY(watch.isNull());
     QCOMPARE(instObjCnt.load(), liveBefore);
+    QCOMPARE(TemplateUtil<OrvenaSQLServerHandler>::existing(), nullptr);
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
     // releaseClinova closed the log; the host opens it again.
     resetMedicalScribora(true);
@@ -253,7 +262,8 @@ void TstOrvenaDLLObject::syncDeletesUnlistedRows()
 
 void TstOrvenaDLLObject::refreshFailsAtOnce()
 {
-    OrvenaDLLObject *object = makeAdapter();
+    OrvenaDLLObject *object = makeAdapter(true);
+    QVERIFY(!object->hasNetworkManager());
     QSignalSpy state(object, &OrvenaDLLObject::replyUpdateCGIState);
     QSignalSpy result(object, &OrvenaDLLObject::replyRequestAllAreaBedResult);
     const qint64 linkId = object->requestAllAreaBed();
@@ -264,15 +274,16 @@ void TstOrvenaDLLObject::refreshFailsAtOnce()
     QCOMPARE(state.at(0), (QVariantList{0, false}));
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0), (QVariantList{qlonglong(linkId), false}));
-    QCOMPARE(capture->count(
-                 QStringLiteral("2 OrvenaDLLObject::requestAllAreaBed ; no valid Orvena configuration")),
+    // Without a host the request goes nowhere.
+    QCOMPARE(capture->count(QStringLiteral("2 Get CGI info Failed! url=[http:///Pelnor_WS_TEST/WSTemp.asmx/"
+                                           "getHisBedAreaList]")),
              1);
     QVERIFY(object->requestAllAreaBed() != linkId);
 }
 
 void TstOrvenaDLLObject::dialogRequestsFailAtOnce()
 {
-    OrvenaDLLObject *object = makeAdapter();
+    OrvenaDLLObject *object = makeAdapter(true);
     QSignalSpy areas(object, &OrvenaDLLObject::replyAllAreaData);
     QSignalSpy beds(object, &OrvenaDLLObject::replyBedDataByAreaCode);
     const qint64 areaId = object->requestAllAreaData();
@@ -290,8 +301,9 @@ void TstOrvenaDLLObject::dialogRequestsFailAtOnce()
 
 void TstOrvenaDLLObject::recordQueryWithoutReader()
 {
-    writeBindingRows(orvenaFolder(), {boundRow(4, false, false)});
-    OrvenaDLLObject *object = makeAdapter();
+    writeBindingRows(orvenaFolder(), {boundRow(4, true, false)});
+    OrvenaDLLObject *object = makeAdapter(true);
+    QVERIFY(!object->getSqlServerHandler());
     QSignalSpy replies(object, &OrvenaDLLObject::replyConnectSQLServerState);
     capture->clear();
 

@@ -8,6 +8,7 @@
 // Ends every modal dialog that comes up while it runs, as an operator would:
 // clicks the button of the given object name when the dialog has one, else
 // closes the window. Records the class and the label texts of each dialog.
+// Used by the in-process tests and the dlopen host alike.
 class ModalDialogCloser : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     {
         QString className;
         QStringList labelTexts;
+        // Whether every label shows its text as plain text (no markup).
+        bool plainTextOnly = true;
     };
     QList<Seen> seen;
 

@@ -28,8 +28,10 @@ void ModalDialogCloser::check()
         return;
     Seen entry;
     entry.className = QString::fromLatin1(dialog->metaObject()->className());
-    for (const QLabel *label : dialog->findChildren<QLabel *>())
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
         entry.labelTexts << label->text();
+        entry.plainTextOnly = entry.plainTextOnly && label->textFormat() == Qt::PlainText;
+    }
     seen << entry;
     auto *target = button.isEmpty() ? nullptr : dialog->findChild<QAbstractButton *>(button);
     if (target)
