@@ -1,14 +1,19 @@
 // A host program that loads libclinova.so with dlopen: the export table and
 // what the library hides, the queries before loading, loading and releasing,
-// the notices connected by name, the binding rows, the medical log in the host's
-// file and in its own, and the translator, all through the exports alone.
+// the notices connected by name, the binding rows kept current from the
+// hospital's ward web service (a double on 127.0.0.7:80), the ventilator
+// records read from an SQLite record file through ODBC, the medical log in the
+// host's file and in its own, and the translator, all through the exports
+// alone.
 #include "ClinovaHost.h"
 #include "ClinovaTestKit.h"
 #include "HostLogFile.h"
 #include "HostLookalikes.h"
 #include "ModalDialogCloser.h"
 #include "NoticeRecorder.h"
+#include "WardServiceDouble.h"
 
+#include <MedicalRecordFormat.h>
 #include <MedicalResultCode.h>
 
 #include <QDate>
@@ -27,6 +32,22 @@ using namespace ClinovaTestKit;
 
 namespace {
 const QString MedicalModule = QStringLiteral(" ------------------- Medical : ");
+const QString RecordTable = QStringLiteral("ventilator_record");
+
+// The record of boundRow(3)'s chart in the hospital's record file.
+MedicalRecord recordOfDid3()
+{
+    MedicalRecord record;
+    for (int column = 0; column < MedicalRecord::ColumnCount; ++column)
+        record.values[column] = QStringLiteral("r%1").arg(column);
+    record.values[MedicalRecord::DataTime] = QStringLiteral("2024-05-06 07:08:09");
+    record.values[MedicalRecord::PatientId] = boundRow(3).chartNo;
+    record.values[MedicalRecord::Fio2Analyzer] = QStringLiteral("40");
+    record.values[MedicalRecord::PressurePeep] = QStringLiteral("0");
+    record.values[MedicalRecord::Vt] = QStringLiteral("380");
+    record.values[MedicalRecord::Mv] = QStringLiteral("6.5");
+    return record;
+}
 
 // The dynamic symbols of the library, demangled: defined or undefined ones.
 QStringList dynamicSymbols(bool defined)
@@ -73,6 +94,7 @@ private slots:
     void bindingRows();
     void recordQueryAnswersTheHost();
     void syncWithTheHostsCameras();
+    void refreshRewritesTheBindings();
     void medicalLinesInTheHostsFile();
     void languageFromSettings_data();
     void languageFromSettings();
@@ -86,6 +108,7 @@ private:
 
     QString dataDir;
     QTemporaryDir workDir;
+    WardServiceDouble service;
     QString previousDir;
     OrvenaDLLObject *hostObject = nullptr;
     NoticeRecorder recorder;
@@ -104,6 +127,17 @@ void TstClinovaHost::initTestCase()
     dataDir =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/HostData");
     writeSettings(dataDir, {{QStringLiteral("LogLevel"), QStringLiteral("4")}});
+
+    // The hospital: its ward web service and its record table.
+    QString error;
+    QVERIFY2(service.start(&error), qPrintable(error));
+    const QString records = dataDir + QStringLiteral("/records.db");
+    QMap<QString, QString> values;
+    for (int column = 0; column < MedicalRecord::ColumnCount; ++column)
+        values.insert(MedicalRecordFormat::columnNames().at(column), recordOfDid3().values.at(column));
+    QVERIFY(writeRecordFile(records, RecordTable, MedicalRecordFormat::columnNames(), {values}));
+    QVERIFY(writeServerInfo(dataDir + QStringLiteral("/Orvena/"),
+                            serverInfo(service.hostName(), sqliteOdbcSource(records), RecordTable)));
 
     QVERIFY2(!ClinovaHost::isMapped(), "the host is not linked with the library");
     QVERIFY2(ClinovaHost::instance().open(), qPrintable(ClinovaHost::instance().error()));
@@ -124,6 +158,10 @@ void TstClinovaHost::load()
     QVERIFY(notice);
     recorder.clear();
     QVERIFY(recorder.attach(notice));
+    // Loading asks the ward service once; its answer comes before the test goes on.
+    QTRY_COMPARE(recorder.count(QStringLiteral("replyUpdateCGIState")), 1);
+    QCOMPARE(recorder.last(QStringLiteral("replyUpdateCGIState")), (QVariantList{0, true}));
+    recorder.clear();
 }
 
 void TstClinovaHost::exportTable()
@@ -189,14 +227,19 @@ void TstClinovaHost::loadTwiceReleaseOnce()
     QCOMPARE(api().getNoticeSignalObject(), notice.data());
     QVERIFY(QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
     QVERIFY(QFile::exists(dataDir + QStringLiteral("/Orvena/MedicalDatabase.db")));
-    // One adapter and one notice object, counted by the library's own counter.
+    // One record reader, one adapter and one notice object, counted by the
+    // library's own counter.
+    QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaSQLServerHandler>::acquireInstantiate "
+                                               "new inst ; instObjCnt = 1"))
+                 .size(),
+             1);
     QCOMPARE(HostLogFile::lines(
                  QStringLiteral("TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
-                                "instObjCnt = 1"))
+                                "instObjCnt = 2"))
                  .size(),
              1);
     QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class Clinova>::acquireInstantiate new inst ; "
-                                               "instObjCnt = 2"))
+                                               "instObjCnt = 3"))
                  .size(),
              1);
 
@@ -205,6 +248,10 @@ void TstClinovaHost::loadTwiceReleaseOnce()
     QCOMPARE(api().getNoticeSignalObject(), nullptr);
     QVERIFY(!api().isLoadedClinova());
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
+    QCOMPARE(HostLogFile::lines(
+                 QStringLiteral("TemplateUtil<class OrvenaSQLServerHandler>::release ; instObjCnt = 2"))
+                 .size(),
+             1);
     QCOMPARE(
         HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaDLLObject>::release ; instObjCnt = 1"))
             .size(),
@@ -230,9 +277,10 @@ void TstClinovaHost::loadAgainLogsAgain()
     const int before = HostLogFile::lines(initLine).size();
     load();
     QCOMPARE(HostLogFile::lines(initLine).size(), before + 1);
+    const int asked = service.areaRequestCount();
     api().updateMedicalCGIData();
     QTRY_COMPARE(recorder.count(QStringLiteral("replyUpdateCGIState")), 1);
-    QCOMPARE(HostLogFile::lines(QStringLiteral("OrvenaDLLObject::requestAllAreaBed ; ")).size(), 1);
+    QCOMPARE(service.areaRequestCount(), asked + 1);
 }
 
 void TstClinovaHost::noticesByName_data()
@@ -285,7 +333,14 @@ void TstClinovaHost::refreshAnswersTheHost()
     api().updateMedicalCGIData();
     QCOMPARE(recorder.notices.size(), 0);
     QTRY_COMPARE(recorder.notices.size(), 1);
+    QCOMPARE(recorder.last(QStringLiteral("replyUpdateCGIState")), (QVariantList{0, true}));
+
+    // The service failing is reported too.
+    service.http().addFault(HttpFault::withStatus(WardServiceDouble::AreaListPath, 500));
+    api().updateMedicalCGIData();
+    QTRY_COMPARE(recorder.notices.size(), 2);
     QCOMPARE(recorder.last(QStringLiteral("replyUpdateCGIState")), (QVariantList{0, false}));
+    service.http().clearFaults();
 }
 
 void TstClinovaHost::bindingRows()
@@ -314,20 +369,27 @@ void TstClinovaHost::recordQueryAnswersTheHost()
     recorder.clear();
     api().getMedicalRecordText(3);
     api().getCameraViewMedicalRecordText(1);
-    api().getMedicalRecordText(9); // not bound: no answer
+    api().getMedicalRecordText(9); // no row: no answer
+    api().getMedicalRecordText(2); // binding off: no answer
     QCOMPARE(recorder.sqlReplies.size(), 0);
-    QTRY_COMPARE(recorder.sqlReplies.size(), 2);
-    QCoreApplication::processEvents();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.sqlReplies.size(), 2, 20000);
+    QTest::qWait(100);
     QCOMPARE(recorder.sqlReplies.size(), 2);
-    QCOMPARE(recorder.sqlReplies.at(0).did, 3);
-    QCOMPARE(recorder.sqlReplies.at(1).did, 1);
-    for (const SQLServerReplyInfo &reply : qAsConst(recorder.sqlReplies)) {
-        QCOMPARE(reply.resultCode, MedicalResultCode::NoConnection);
-        QCOMPARE(reply.medicalRecordText, QStringLiteral("Connect Orvena SQL Server failed!"));
-        QCOMPARE(reply.cameraViewText, reply.medicalRecordText);
-        QVERIFY(reply.needRedWarning);
-        QVERIFY(reply.queryTime.isValid());
-    }
+    // In the order asked, each on the notice object.
+    const SQLServerReplyInfo found = recorder.sqlReplies.at(0);
+    QCOMPARE(found.did, 3);
+    QCOMPARE(found.resultCode, MedicalResultCode::Success);
+    QCOMPARE(found.medicalRecordText, MedicalRecordFormat::medicalRecordText(recordOfDid3()));
+    QCOMPARE(found.cameraViewText, QStringLiteral("FiO2 analyzer:[40] Peep pressure:[0] Tidal Volume monitor:[380] "
+                                                  "Minute Volume total:[6.5] "));
+    QVERIFY(found.needRedWarning); // the PEEP reads 0
+    QVERIFY(found.queryTime.isValid());
+    const SQLServerReplyInfo missing = recorder.sqlReplies.at(1);
+    QCOMPARE(missing.did, 1);
+    QCOMPARE(missing.resultCode, MedicalResultCode::NoData);
+    QCOMPARE(missing.medicalRecordText, QStringLiteral("No data exist!"));
+    QVERIFY(missing.needRedWarning);
+    QCOMPARE(recorder.count(QStringLiteral("replyConnectSQLServerState")), 2);
 }
 
 void TstClinovaHost::syncWithTheHostsCameras()
@@ -343,6 +405,30 @@ void TstClinovaHost::syncWithTheHostsCameras()
              1);
 }
 
+void TstClinovaHost::refreshRewritesTheBindings()
+{
+    // Rows 1 and 3 are left. Bed B1 now holds another patient, its ward has a
+    // new name; bed B3 is as stored.
+    const OrvenaInfo row3 = boundRow(3);
+    service.setAreas({{"A1", "Ward One"}, {"A3", row3.areaName}});
+    service.setBeds("A1", {BedInfo{"C1999", "I199", "B1", "Newcomer"}});
+    service.setBeds("A3", {BedInfo{row3.chartNo, row3.ipdNo, row3.bedNo, row3.patientName}});
+    recorder.clear();
+    api().updateMedicalCGIData();
+    QTRY_COMPARE(recorder.count(QStringLiteral("replyUpdateCGIState")), 1);
+    QCOMPARE(recorder.last(QStringLiteral("replyUpdateCGIState")), (QVariantList{0, true}));
+    QTRY_COMPARE(api().getMedicalBindStateTextList(1),
+                 (QStringList{"A1", "Ward One", "B1", "C1999", "I199", "Newcomer"}));
+    QCOMPARE(api().getMedicalBindStateTextList(3),
+             (QStringList{row3.areaCode, row3.areaName, row3.bedNo, row3.chartNo, row3.ipdNo, row3.patientName}));
+    QTRY_COMPARE(HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[1] areaCode=[A1] areaName=[Ward One] "
+                                                   "update  areaName=[Ward One] chartNo=[C***] ipdNo=[I***] "
+                                                   "patientName=[N***]"))
+                     .size(),
+                 1);
+    QCOMPARE(HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[3]")).size(), 0);
+}
+
 void TstClinovaHost::medicalLinesInTheHostsFile()
 {
     const QStringList lines = HostLogFile::lines(MedicalModule);
@@ -352,12 +438,12 @@ void TstClinovaHost::medicalLinesInTheHostsFile()
     QVERIFY(init.first().startsWith(QStringLiteral("MAJOR MSG")));
     QVERIFY(init.first().endsWith(MedicalModule +
                                   QStringLiteral("OrvenaDLLObject::init DLL_VERSION=1.1.1001.0")));
-    const QStringList failure = lines.filter(QStringLiteral("OrvenaDLLObject::getMedicalRecordText ; "));
+    const QStringList failure = lines.filter(QStringLiteral("Get CGI info Failed! url=[http://127.0.0.7/"));
     QVERIFY(!failure.isEmpty());
     QVERIFY(failure.first().startsWith(QStringLiteral("ERROR")));
-    // Patient data leaves no trace in the log.
-    for (const QString &value :
-         {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1")})
+    // Patient data leaves no trace in the log, nor does the password.
+    for (const QString &value : {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1"),
+                                 QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass")})
         QCOMPARE(HostLogFile::lines(value), QStringList());
 }
 
@@ -440,6 +526,8 @@ void TstClinovaHost::privateLogFile()
     QVERIFY(!QFile::exists(folder + names.at(1)));
     QVERIFY(QFile::exists(folder + names.at(2)));
 
+    service.http().addFault(HttpFault::withStatus(WardServiceDouble::AreaListPath, 503));
+    recorder.clear();
     api().updateMedicalCGIData();
     QTRY_VERIFY(recorder.count(QStringLiteral("replyUpdateCGIState")) > 0);
     const QString today =
@@ -451,7 +539,7 @@ void TstClinovaHost::privateLogFile()
                 .hasMatch());
     const QStringList lines = logLines(folder, files.first());
     QCOMPARE(lines.filter(QStringLiteral("ERROR"))
-                 .filter(MedicalModule + QStringLiteral("OrvenaDLLObject::requestAllAreaBed ; "))
+                 .filter(MedicalModule + QStringLiteral("Get CGI info Failed! url=[http://127.0.0.7/"))
                  .size(),
              1);
     // The host's file gets no more medical lines.
