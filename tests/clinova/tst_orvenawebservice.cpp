@@ -109,6 +109,7 @@ private slots:
     void malformedEntriesLogged();
     void dialogRequests_data();
     void dialogRequests();
+    void endlessBodyIsCut();
     void linkIdsMatchTheirReplies();
     void connectionRefused();
     void timeoutAnswersEveryRequest();
@@ -588,6 +589,22 @@ void TstOrvenaWebService::dialogRequests()
     // The adapter's own data are the refresh's only.
     QVERIFY(object->getAreaCodeAreaNameMap().isEmpty());
     QVERIFY(object->getBedInfoListByAreaCode(QStringLiteral("A")).isEmpty());
+}
+
+void TstOrvenaWebService::endlessBodyIsCut()
+{
+    // The service stops after 9 MiB of a body without a length: the reply is
+    // ended once past the bound, not left to the time-out.
+    OrvenaDLLObject *object = makeAdapter();
+    service->setAreaBody(WardServiceDouble::areaBody({{"A", "a"}}) + QByteArray(10 << 20, ' '));
+    HttpFault fault = HttpFault::stall(WardServiceDouble::AreaListPath, 9 << 20);
+    fault.omitContentLength = true;
+    service->http().addFault(fault);
+    QSignalSpy areaReply(object, &OrvenaDLLObject::replyAllAreaData);
+    object->requestAllAreaData();
+    QVERIFY(areaReply.wait(10000));
+    QCOMPARE(areaReply.at(0).at(1).toBool(), false);
+    QVERIFY(capture->contains(QStringLiteral("errorMsg=[reply body above 8388608 bytes]")));
 }
 
 void TstOrvenaWebService::linkIdsMatchTheirReplies()
