@@ -70,3 +70,18 @@ bool DatabaseObject::init()
     createTable();
     return true;
 }
+
+bool DatabaseObject::beginTransaction()
+{
+    return database.isOpen() && database.transaction();
+}
+
+bool DatabaseObject::commitTransaction()
+{
+    if (database.commit())
+        return true;
+    medicalLog(2, QStringLiteral("DatabaseObject::commitTransaction ; sqlErrLog, Commit failed: %1")
+                      .arg(database.lastError().text()));
+    database.rollback();
+    return false;
+}

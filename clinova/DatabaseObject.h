@@ -30,6 +30,13 @@ public:
     // The file the connection opens: the folder text followed by the file name.
     QString databaseFilePath() const { return folder + fileName; }
 
+    // Groups the writes that follow into one transaction, so the file is
+    // synced once rather than once per write; false (the writes then stand
+    // alone) when none could be started.
+    bool beginTransaction();
+    // Commits them; on failure rolls back, logs at level 2 and returns false.
+    bool commitTransaction();
+
 protected:
     virtual bool createTable() = 0;
 

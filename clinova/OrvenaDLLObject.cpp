@@ -242,13 +242,19 @@ QNetworkReply *OrvenaDLLObject::get(const QUrl &url)
 {
     ensureNetworkManager();
     QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
-    // The body is outside input: a reply growing past the bound is ended.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > OrvenaWebParser::MaxBodyBytes && !reply->isFinished()) {
+    // The body is outside input: a reply announcing more than the bound, or
+    // growing past it, is ended (readyRead comes with every piece, where
+    // progress signals are held back).
+    auto endWhenTooLarge = [reply] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if ((announced > OrvenaWebParser::MaxBodyBytes || reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) &&
+            !reply->isFinished()) {
             reply->setProperty(TooLargeProperty, true);
             reply->abort();
         }
-    });
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, endWhenTooLarge);
+    connect(reply, &QNetworkReply::readyRead, this, endWhenTooLarge);
     return reply;
 }
 
@@ -460,6 +466,8 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
         rows.clear();
     const OrvenaBindingRewrite::Plan plan = OrvenaBindingRewrite::plan(rows, areaCodeAreaNameMap, areaBedInfoMap);
 
+    // One transaction for all rows: a ward-wide change is one sync of the file.
+    const bool grouped = !plan.updates.isEmpty() && dbHandler->beginTransaction();
     for (OrvenaBindingRewrite::RowUpdate update : plan.updates) {
         const QString changes = update.changesText(true);
         medicalLog(4, QStringLiteral("%1 update %2 where did=[%3]").arg(self, changes).arg(update.row.did));
@@ -473,6 +481,8 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
                               .arg(row.did)
                               .arg(row.areaCode, row.areaName, changes));
     }
+    if (grouped)
+        dbHandler->commitTransaction();
     if (!plan.areaErrors.isEmpty())
         emit replyUpdateErrorAreaOrvenaList(plan.areaErrors);
     if (!plan.bedErrors.isEmpty())
