@@ -35,10 +35,10 @@ public:
 
     struct Plan
     {
-        QList<RowUpdate> updates;    // rows to write, in table order
-        OrvenaInfoList areaErrors;   // bound rows whose area is not in the list
-        OrvenaInfoList bedErrors;    // rows whose bed is not in their area
-        QSet<int> failedDids;        // dids of both error lists
+        QList<RowUpdate> updates;  // rows to write, in table order
+        OrvenaInfoList areaErrors; // bound rows whose area is not in the list
+        OrvenaInfoList bedErrors;  // rows whose bed is not in their area
+        QSet<int> failedDids;      // dids of both error lists
     };
 
     // rows in table order; areas: areaCode -> areaName; bedsByArea: areaCode

@@ -127,7 +127,8 @@ bool OrvenaDLLObject::readSettingInfo()
     if (!QFile::exists(path)) {
         QString error;
         if (OrvenaSettingFile::writeTemplate(path, &error))
-            medicalLog(4, QStringLiteral("%1 ; template written to [%2]").arg(method("readSettingInfo"), path));
+            medicalLog(4,
+                       QStringLiteral("%1 ; template written to [%2]").arg(method("readSettingInfo"), path));
         else
             medicalLog(2, QStringLiteral("%1 ; writing the template [%2] failed: %3")
                               .arg(method("readSettingInfo"), path, error));
@@ -136,13 +137,16 @@ bool OrvenaDLLObject::readSettingInfo()
     QString text;
     QString error;
     if (!OrvenaSettingFile::readText(path, text, &error)) {
-        medicalLog(2, QStringLiteral("%1 ; read [%2] failed: %3").arg(method("readSettingInfo"), path, error));
+        medicalLog(2,
+                   QStringLiteral("%1 ; read [%2] failed: %3").arg(method("readSettingInfo"), path, error));
         return false;
     }
     OrvenaSettingInfo info;
-    const OrvenaSettingFile::Status status = OrvenaSettingFile::parse(text.toUtf8(), clientName, info, &error);
+    const OrvenaSettingFile::Status status =
+        OrvenaSettingFile::parse(text.toUtf8(), clientName, info, &error);
     if (status == OrvenaSettingFile::Status::NotJson) {
-        medicalLog(2, QStringLiteral("%1 ; [%2] is not JSON: %3").arg(method("readSettingInfo"), path, error));
+        medicalLog(2,
+                   QStringLiteral("%1 ; [%2] is not JSON: %3").arg(method("readSettingInfo"), path, error));
         return false;
     }
     if (status == OrvenaSettingFile::Status::NoClientObject) {
@@ -157,13 +161,14 @@ bool OrvenaDLLObject::readSettingInfo()
     tableName = info.tableName;
     if (status != OrvenaSettingFile::Status::Complete) {
         // The password never reaches the log; an empty one shows as empty.
-        medicalLog(2, QStringLiteral("Get [%1] Setting Info Error! typeName=[%2], dataSourceName=[%3]userName=[%4],"
-                                     "password=[%5],tableName=[%6]")
-                          .arg(clientName, typeName, dataSourceName, userName, maskedPassword(password),
-                               tableName));
+        medicalLog(
+            2, QStringLiteral("Get [%1] Setting Info Error! typeName=[%2], dataSourceName=[%3]userName=[%4],"
+                              "password=[%5],tableName=[%6]")
+                   .arg(clientName, typeName, dataSourceName, userName, maskedPassword(password), tableName));
         return false;
     }
-    connectionParameters = QStringList{typeName, dataSourceName, userName, password, connectionName, tableName};
+    connectionParameters =
+        QStringList{typeName, dataSourceName, userName, password, connectionName, tableName};
     return true;
 }
 
@@ -177,9 +182,11 @@ void OrvenaDLLObject::connectSQLServerDB()
         sqlServerHandler->start(QThread::InheritPriority);
     }
     if (sqlServerHandler->isValid())
-        medicalLog(4, QStringLiteral("%1 Connection Orvena SQL Server success!").arg(method("connectSQLServerDB")));
+        medicalLog(
+            4, QStringLiteral("%1 Connection Orvena SQL Server success!").arg(method("connectSQLServerDB")));
     else
-        medicalLog(2, QStringLiteral("%1 Connection Orvena SQL Server Failed!").arg(method("connectSQLServerDB")));
+        medicalLog(
+            2, QStringLiteral("%1 Connection Orvena SQL Server Failed!").arg(method("connectSQLServerDB")));
 }
 
 QUrl OrvenaDLLObject::areaListUrl(const QString &host)
@@ -247,7 +254,8 @@ QNetworkReply *OrvenaDLLObject::get(const QUrl &url)
     // progress signals are held back).
     auto endWhenTooLarge = [reply] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if ((announced > OrvenaWebParser::MaxBodyBytes || reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) &&
+        if ((announced > OrvenaWebParser::MaxBodyBytes ||
+             reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) &&
             !reply->isFinished()) {
             reply->setProperty(TooLargeProperty, true);
             reply->abort();
@@ -262,7 +270,8 @@ OrvenaDLLObject::ReplyFailure OrvenaDLLObject::replyFailure(QNetworkReply *reply
 {
     ReplyFailure failure;
     failure.code = int(reply->error());
-    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) {
+    if (reply->property(TooLargeProperty).toBool() ||
+        reply->bytesAvailable() > OrvenaWebParser::MaxBodyBytes) {
         failure.failed = true;
         failure.text = QStringLiteral("reply body above %1 bytes").arg(OrvenaWebParser::MaxBodyBytes);
     } else if (reply->property(TimedOutProperty).toBool()) {
@@ -293,8 +302,9 @@ void OrvenaDLLObject::reportFailure(QNetworkReply *reply, const ReplyFailure &fa
 
 void OrvenaDLLObject::reportParseFailure(QNetworkReply *reply, const char *caller, const QString &error)
 {
-    medicalLog(2,
-               QStringLiteral("%1 ; body refused url=[%2]: %3").arg(method(caller), reply->url().toString(), error));
+    medicalLog(
+        2,
+        QStringLiteral("%1 ; body refused url=[%2]: %3").arg(method(caller), reply->url().toString(), error));
 }
 
 void OrvenaDLLObject::reportSkipped(QNetworkReply *reply, const char *caller, int skipped)
@@ -315,8 +325,9 @@ qint64 OrvenaDLLObject::requestHisBedAreaList()
 {
     QNetworkReply *reply = get(areaListUrl(hostName));
     const qint64 linkId = utility.nextLinkId();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, linkId] { handleAreaListReply(reply, linkId); },
-            Qt::DirectConnection);
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, linkId] { handleAreaListReply(reply, linkId); },
+        Qt::DirectConnection);
     return linkId;
 }
 
@@ -368,8 +379,9 @@ void OrvenaDLLObject::requestAreaPatientList(const QString &areaCode)
     medicalLog(4, QStringLiteral("%1 ; areaCode=[%2]").arg(method("requestAreaPatientList"), areaCode));
     QNetworkReply *reply = get(patientListUrl(hostName, areaCode));
     replyAreaCodeMap.insert(reply, areaCode);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handlePatientListReply(reply); },
-            Qt::DirectConnection);
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply] { handlePatientListReply(reply); },
+        Qt::DirectConnection);
 }
 
 void OrvenaDLLObject::handlePatientListReply(QNetworkReply *reply)
@@ -464,7 +476,8 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
     const bool readable = dbHandler && dbHandler->queryAllOrvenaInfo(rows) == MedicalResultCode::Success;
     if (!readable)
         rows.clear();
-    const OrvenaBindingRewrite::Plan plan = OrvenaBindingRewrite::plan(rows, areaCodeAreaNameMap, areaBedInfoMap);
+    const OrvenaBindingRewrite::Plan plan =
+        OrvenaBindingRewrite::plan(rows, areaCodeAreaNameMap, areaBedInfoMap);
 
     // One transaction for all rows: a ward-wide change is one sync of the file.
     const bool grouped = !plan.updates.isEmpty() && dbHandler->beginTransaction();
@@ -473,9 +486,11 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
         medicalLog(4, QStringLiteral("%1 update %2 where did=[%3]").arg(self, changes).arg(update.row.did));
         OrvenaInfo &row = update.row;
         if (dbHandler->updateItem(row) != MedicalResultCode::Success)
-            medicalLog(2, QStringLiteral("Update Orvena Data Failed! did=[%1] chartNo=[%2] ipdNo=[%3] patientName=[%4]")
-                              .arg(row.did)
-                              .arg(maskedForLog(row.chartNo), maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
+            medicalLog(
+                2,
+                QStringLiteral("Update Orvena Data Failed! did=[%1] chartNo=[%2] ipdNo=[%3] patientName=[%4]")
+                    .arg(row.did)
+                    .arg(maskedForLog(row.chartNo), maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
         else
             medicalLog(4, QStringLiteral("Update Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] update %4")
                               .arg(row.did)
@@ -491,7 +506,8 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
     const QSet<int> newErrors = QSet<int>(plan.failedDids).subtract(updateErrorDidSet);
     updateErrorDidSet = plan.failedDids;
     if (!newErrors.isEmpty())
-        QTimer::singleShot(updateErrorMessageDelayMs, this, [this, newErrors] { showUpdateErrorMessage(newErrors); });
+        QTimer::singleShot(updateErrorMessageDelayMs, this,
+                           [this, newErrors] { showUpdateErrorMessage(newErrors); });
 }
 
 void OrvenaDLLObject::showUpdateErrorMessage(const QSet<int> &dids)
@@ -575,7 +591,8 @@ void OrvenaDLLObject::queryRecord(int did, const char *caller)
     // A camera that is not bound, or whose bed has no patient chart, has no
     // record to show: asked, the reader would only answer "no data".
     if (!row.bindingEnable) {
-        medicalLog(4, QStringLiteral("%1 ; did=[%2] not bound, record not queried").arg(method(caller)).arg(did));
+        medicalLog(
+            4, QStringLiteral("%1 ; did=[%2] not bound, record not queried").arg(method(caller)).arg(did));
         return;
     }
     if (row.chartNo.isEmpty()) {

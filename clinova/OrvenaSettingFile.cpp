@@ -40,7 +40,8 @@ OrvenaSettingFile::Status OrvenaSettingFile::parse(const QByteArray &utf8, const
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        setError(error, QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        setError(error,
+                 QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
         return Status::NotJson;
     }
     // A root that is an array has no member of that name either.

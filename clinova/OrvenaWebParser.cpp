@@ -25,7 +25,8 @@ OrvenaWebParser::Result OrvenaWebParser::returnList(const QByteArray &body, QJso
         return result;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &parseError);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(text.mid(first, last - first + 1).toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         result.error = QStringLiteral("not a JSON object: %1 at offset %2")
                            .arg(parseError.errorString())

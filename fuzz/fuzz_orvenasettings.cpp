@@ -31,8 +31,9 @@ QByteArray written(const OrvenaSettingInfo &info)
                          {QStringLiteral("UserName"), info.userName},
                          {QStringLiteral("Password"), info.password},
                          {QStringLiteral("TableName"), info.tableName}};
-    const QJsonObject client{{QStringLiteral("CGI_Info"), QJsonObject{{QStringLiteral("HostName"), info.hostName}}},
-                             {QStringLiteral("DB_Info"), db}};
+    const QJsonObject client{
+        {QStringLiteral("CGI_Info"), QJsonObject{{QStringLiteral("HostName"), info.hostName}}},
+        {QStringLiteral("DB_Info"), db}};
     return QJsonDocument(QJsonObject{{Client, client}}).toJson(QJsonDocument::Compact);
 }
 

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     AreaCodeAreaNameMap expectedAreas;
     for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
         check(!it.key().isEmpty());
-        areaList.append(QJsonObject{{QStringLiteral("AREA_CODE"), it.key()}, {QStringLiteral("AREA_NAME"), it.value()}});
+        areaList.append(
+            QJsonObject{{QStringLiteral("AREA_CODE"), it.key()}, {QStringLiteral("AREA_NAME"), it.value()}});
         expectedAreas.insert(trip(it.key()), trip(it.value()));
     }
     AreaCodeAreaNameMap areasAgain;

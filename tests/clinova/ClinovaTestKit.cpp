@@ -165,8 +165,9 @@ QByteArray serverInfo(const QString &hostName, const QString &dataSourceName, co
                          {QStringLiteral("UserName"), userName},
                          {QStringLiteral("Password"), password},
                          {QStringLiteral("TableName"), tableName}};
-    const QJsonObject client{{QStringLiteral("CGI_Info"), QJsonObject{{QStringLiteral("HostName"), hostName}}},
-                             {QStringLiteral("DB_Info"), db}};
+    const QJsonObject client{
+        {QStringLiteral("CGI_Info"), QJsonObject{{QStringLiteral("HostName"), hostName}}},
+        {QStringLiteral("DB_Info"), db}};
     return QJsonDocument(QJsonObject{{clientName, client}}).toJson(QJsonDocument::Indented);
 }
 
@@ -195,8 +196,9 @@ bool writeRecordFile(const QString &path, const QString &table, const QStringLis
                 QStringList marks;
                 for (int i = 0; i < row.size(); ++i)
                     marks << QStringLiteral("?");
-                query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                query.prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
                 for (const QString &value : row)
                     query.addBindValue(value);
                 ok = query.exec();

@@ -6,15 +6,16 @@
 #include <QMutexLocker>
 #include <QUrlQuery>
 
-const QString WardServiceDouble::AreaListPath = QStringLiteral("/Pelnor_WS_TEST/WSTemp.asmx/getHisBedAreaList");
+const QString WardServiceDouble::AreaListPath =
+    QStringLiteral("/Pelnor_WS_TEST/WSTemp.asmx/getHisBedAreaList");
 const QString WardServiceDouble::PatientListPath =
     QStringLiteral("/Pelnor_WS_TEST/WSTemp.asmx/getAreaPatientList");
 
 namespace {
 QString areaCodeOf(const HttpRequest &request)
 {
-    return QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue(QStringLiteral("pAreaCode"),
-                                                                           QUrl::FullyDecoded);
+    return QUrlQuery(QString::fromLatin1(request.rawQuery))
+        .queryItemValue(QStringLiteral("pAreaCode"), QUrl::FullyDecoded);
 }
 } // namespace
 
@@ -74,8 +75,10 @@ QByteArray WardServiceDouble::areaBody(const QList<QPair<QString, QString>> &are
 {
     QJsonArray list;
     for (const auto &area : areas)
-        list.append(QJsonObject{{QStringLiteral("AREA_CODE"), area.first}, {QStringLiteral("AREA_NAME"), area.second}});
-    return wrapped(QJsonDocument(QJsonObject{{QStringLiteral("returnList"), list}}).toJson(QJsonDocument::Compact));
+        list.append(QJsonObject{{QStringLiteral("AREA_CODE"), area.first},
+                                {QStringLiteral("AREA_NAME"), area.second}});
+    return wrapped(
+        QJsonDocument(QJsonObject{{QStringLiteral("returnList"), list}}).toJson(QJsonDocument::Compact));
 }
 
 QByteArray WardServiceDouble::bedBody(const BedInfoList &beds)
@@ -86,7 +89,8 @@ QByteArray WardServiceDouble::bedBody(const BedInfoList &beds)
                                 {QStringLiteral("IPD_NO"), bed.ipdNo},
                                 {QStringLiteral("BED_NO"), bed.bedNo},
                                 {QStringLiteral("PATIENT_NAME"), bed.patientName}});
-    return wrapped(QJsonDocument(QJsonObject{{QStringLiteral("returnList"), list}}).toJson(QJsonDocument::Compact));
+    return wrapped(
+        QJsonDocument(QJsonObject{{QStringLiteral("returnList"), list}}).toJson(QJsonDocument::Compact));
 }
 
 QString WardServiceDouble::patientPathOf(const QString &areaCode)

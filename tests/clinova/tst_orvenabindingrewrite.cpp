@@ -10,7 +10,8 @@ using Plan = OrvenaBindingRewrite::Plan;
 using BedsByArea = QMap<QString, BedInfoList>;
 
 OrvenaInfo row(int did, const QString &area, const QString &areaName, const QString &bedNo,
-               const QString &chart = QString(), const QString &ipd = QString(), const QString &name = QString())
+               const QString &chart = QString(), const QString &ipd = QString(),
+               const QString &name = QString())
 {
     OrvenaInfo info;
     info.uid = did * 10;
@@ -62,9 +63,8 @@ void TstOrvenaBindingRewrite::rows_data()
     QTest::addColumn<int>("error"); // 0 none, 1 area, 2 bed
 
     auto add = [](const char *name, const OrvenaInfo &input, bool written, const OrvenaInfo &result,
-                  const QString &changes, int error) {
-        QTest::newRow(name) << input << written << result << changes << error;
-    };
+                  const QString &changes,
+                  int error) { QTest::newRow(name) << input << written << result << changes << error; };
     const OrvenaInfo current = row(1, "A", "Ward A", "01", "CA1", "IA1", "Alice");
     add("matches: nothing to write", current, false, current, QString(), 0);
     add("not bound: left alone", row(2, "", "Gone", "", "X", "Y", "Z"), false, OrvenaInfo(), QString(), 0);
@@ -74,16 +74,19 @@ void TstOrvenaBindingRewrite::rows_data()
         row(4, "B", "Ward B", "01", "CB1", "IB1", "Carol"), " areaName=[Ward B]", 0);
     add("only the name differs in case", row(5, "A", "Ward A", "01", "CA1", "IA1", "alice"), true,
         row(5, "A", "Ward A", "01", "CA1", "IA1", "Alice"), " patientName=[Alice]", 0);
-    add("bed listed twice in its area: the later entry", row(6, "B", "Ward B", "07", "OLD", "OLD", "Old"), true,
-        row(6, "B", "Ward B", "07", "CB7", "IB7", "Dan"), " chartNo=[CB7] ipdNo=[IB7] patientName=[Dan]", 0);
+    add("bed listed twice in its area: the later entry", row(6, "B", "Ward B", "07", "OLD", "OLD", "Old"),
+        true, row(6, "B", "Ward B", "07", "CB7", "IB7", "Dan"),
+        " chartNo=[CB7] ipdNo=[IB7] patientName=[Dan]", 0);
     add("patient into a row without one", row(7, "A", "Ward A", "01", "", "", ""), true,
-        row(7, "A", "Ward A", "01", "CA1", "IA1", "Alice"), " chartNo=[CA1] ipdNo=[IA1] patientName=[Alice]", 0);
+        row(7, "A", "Ward A", "01", "CA1", "IA1", "Alice"), " chartNo=[CA1] ipdNo=[IA1] patientName=[Alice]",
+        0);
     add("bed vacated: patient fields emptied", row(14, "A", "Ward A", "03", "C", "I", "N"), true,
         row(14, "A", "Ward A", "03"), " chartNo=[] ipdNo=[] patientName=[]", 0);
     add("area gone", row(8, "Z", "Ward Z", "01", "C", "I", "N"), false, OrvenaInfo(), QString(), 1);
     add("bed number only, no area", row(9, "", "", "01"), false, OrvenaInfo(), QString(), 1);
     add("area but no bed number", row(10, "A", "Ward A", ""), false, OrvenaInfo(), QString(), 2);
-    add("bed gone from the area", row(11, "A", "Ward A", "09", "C", "I", "N"), false, OrvenaInfo(), QString(), 2);
+    add("bed gone from the area", row(11, "A", "Ward A", "09", "C", "I", "N"), false, OrvenaInfo(), QString(),
+        2);
     add("bed number differs in case", row(12, "A", "Ward A", "O1"), false, OrvenaInfo(), QString(), 2);
     OrvenaInfo off = row(13, "A", "Ward A", "02", "C9", "I9", "Eve");
     off.bindingEnable = false;
@@ -115,14 +118,14 @@ void TstOrvenaBindingRewrite::rows()
 
 void TstOrvenaBindingRewrite::changesInOrder()
 {
-    const Plan plan =
-        OrvenaBindingRewrite::plan({row(1, "A", "Old", "02", "C9", "I9", "Eve")}, Areas, Beds);
+    const Plan plan = OrvenaBindingRewrite::plan({row(1, "A", "Old", "02", "C9", "I9", "Eve")}, Areas, Beds);
     QCOMPARE(plan.updates.size(), 1);
     const OrvenaBindingRewrite::RowUpdate &update = plan.updates.at(0);
     QCOMPARE(update.changesText(false),
              QStringLiteral(" areaName=[Ward A] chartNo=[CA2] ipdNo=[IA2] patientName=[Bob]"));
     // As logged: personal values masked, the area name not.
-    QCOMPARE(update.changesText(true), QStringLiteral(" areaName=[Ward A] chartNo=[C***] ipdNo=[I***] patientName=[B***]"));
+    QCOMPARE(update.changesText(true),
+             QStringLiteral(" areaName=[Ward A] chartNo=[C***] ipdNo=[I***] patientName=[B***]"));
 }
 
 void TstOrvenaBindingRewrite::bedNumberOfTwoAreas()

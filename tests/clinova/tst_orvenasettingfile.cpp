@@ -43,8 +43,8 @@ const QString Dsn = QStringLiteral("DRIVER={SQLite3};Database=/nonexistent/recor
 const QByteArray Missing = QByteArrayLiteral("<missing>");
 
 QByteArray info(const QString &host = DeadHost, const QString &table = QStringLiteral("records"),
-                const QString &client = QStringLiteral("Orvena"), const QString &user = QStringLiteral("reader"),
-                const QString &password = Password)
+                const QString &client = QStringLiteral("Orvena"),
+                const QString &user = QStringLiteral("reader"), const QString &password = Password)
 {
     return serverInfo(host, Dsn, table, client, user, password);
 }
@@ -116,36 +116,44 @@ void TstOrvenaSettingFile::readSettingInfo_data()
     QTest::addColumn<QByteArray>("content"); // Missing: no file
     QTest::addColumn<QString>("client");
     QTest::addColumn<bool>("complete");
-    QTest::addColumn<QStringList>("lines"); // "<level> <text>" parts that must be logged
+    QTest::addColumn<QStringList>("lines");  // "<level> <text>" parts that must be logged
     QTest::addColumn<QStringList>("values"); // host and the connection parameters when complete
 
-    const QString longLine = QStringLiteral("2 Get [Orvena] Setting Info Error! typeName=[%1], dataSourceName=[%2]"
-                                            "userName=[%3],password=[%4],tableName=[%5]");
+    const QString longLine =
+        QStringLiteral("2 Get [Orvena] Setting Info Error! typeName=[%1], dataSourceName=[%2]"
+                       "userName=[%3],password=[%4],tableName=[%5]");
     const QStringList readerLine{QStringLiteral("4 OrvenaDLLObject::connectSQLServerDB Connection Orvena SQL "
                                                 "Server success!")};
     auto row = [](const char *name, const QByteArray &content, const QString &client, bool complete,
                   const QStringList &lines, const QStringList &values = QStringList()) {
         QTest::newRow(name) << content << client << complete << lines << values;
     };
-    const QStringList values{DeadHost,           QStringLiteral("QODBC"), Dsn, QStringLiteral("reader"), Password,
-                             QStringLiteral("OrvenaSQLServerConnection"), QStringLiteral("records")};
+    const QStringList values{DeadHost,
+                             QStringLiteral("QODBC"),
+                             Dsn,
+                             QStringLiteral("reader"),
+                             Password,
+                             QStringLiteral("OrvenaSQLServerConnection"),
+                             QStringLiteral("records")};
 
     row("missing: template written and read", Missing, "Orvena", true,
-        QStringList{QStringLiteral("4 OrvenaDLLObject::readSettingInfo ; template written to [")} + readerLine,
+        QStringList{QStringLiteral("4 OrvenaDLLObject::readSettingInfo ; template written to [")} +
+            readerLine,
         {OrvenaSettingFile::TemplateHostName, "QODBC", OrvenaSettingFile::TemplateDataSourceName, "braxel",
          OrvenaSettingFile::TemplatePassword, "OrvenaSQLServerConnection", "ventilator_record"});
     row("missing, another client name", Missing, "Other", false,
         {QStringLiteral("2 Get [Other] Setting Info Error"), QStringLiteral("template written")});
     row("complete", info(), "Orvena", true, readerLine, values);
     row("complete, UTF-8 byte-order mark", "\xef\xbb\xbf" + info(), "Orvena", true, readerLine, values);
-    row("complete, UTF-16 with byte-order mark", QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromUtf8(info())),
-        "Orvena", true, readerLine, values);
+    row("complete, UTF-16 with byte-order mark",
+        QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromUtf8(info())), "Orvena", true,
+        readerLine, values);
     row("another client's object", info(DeadHost, "records", "Ward7"), "Ward7", true, readerLine, values);
-    row("extra keys ignored", replaced(info(), "\"Type\"", "\"Timeout\": 5, \"Type\""), "Orvena", true, readerLine,
-        values);
+    row("extra keys ignored", replaced(info(), "\"Type\"", "\"Timeout\": 5, \"Type\""), "Orvena", true,
+        readerLine, values);
 
     row("not JSON", "[Setting]\nHostName=ws\n", "Orvena", false,
-        {QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; [") , QStringLiteral("] is not JSON: ")});
+        {QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; ["), QStringLiteral("] is not JSON: ")});
     row("truncated", info().left(70), "Orvena", false, {QStringLiteral("] is not JSON: ")});
     row("empty file", "", "Orvena", false, {QStringLiteral("] is not JSON: ")});
     row("root key missing", info(DeadHost, "records", "Other"), "Orvena", false,
@@ -154,7 +162,8 @@ void TstOrvenaSettingFile::readSettingInfo_data()
         {QStringLiteral("2 Get [Orvena] Setting Info Error")});
     row("root an empty object", R"({"Orvena": {}})", "Orvena", false,
         {QStringLiteral("2 Get [Orvena] Setting Info Error")});
-    row("document an array", "[" + info() + "]", "Orvena", false, {QStringLiteral("2 Get [Orvena] Setting Info Error")});
+    row("document an array", "[" + info() + "]", "Orvena", false,
+        {QStringLiteral("2 Get [Orvena] Setting Info Error")});
     // The host name is not in the line; the password only as "***".
     row("host name empty", info(""), "Orvena", false,
         {longLine.arg("QODBC", Dsn, "reader", "***", "records")});
@@ -169,7 +178,8 @@ void TstOrvenaSettingFile::readSettingInfo_data()
     row("DB_Info missing", R"({"Orvena": {"CGI_Info": {"HostName": "h"}}})", "Orvena", false,
         {longLine.arg("", "", "", "", "")});
     row("larger than 1 MiB", info() + QByteArray(1024 * 1024, ' '), "Orvena", false,
-        {QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; read ["), QStringLiteral("more than 1048576 bytes")});
+        {QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; read ["),
+         QStringLiteral("more than 1048576 bytes")});
 }
 
 void TstOrvenaSettingFile::readSettingInfo()
@@ -185,7 +195,8 @@ void TstOrvenaSettingFile::readSettingInfo()
 
     OrvenaDLLObject *object = make(client, dataDir->path());
     for (const QString &line : lines)
-        QVERIFY2(capture->contains(line), qPrintable(line + QStringLiteral("\n") + capture->texts().join('\n')));
+        QVERIFY2(capture->contains(line),
+                 qPrintable(line + QStringLiteral("\n") + capture->texts().join('\n')));
     if (complete)
         QCOMPARE(capture->count(QStringLiteral("Setting Info Error")), 0);
     QVERIFY(QFile::exists(folder + QStringLiteral("PhysicServerInfo.ini")));
@@ -202,9 +213,10 @@ void TstOrvenaSettingFile::readSettingInfo()
         QCOMPARE(object->getConnectionParameters().size(), 6);
         // The first refresh goes to the configured host (and finds nobody there).
         QTRY_VERIFY_WITH_TIMEOUT(
-            capture->contains(QStringLiteral("2 Get CGI info Failed! url=[http://%1/Pelnor_WS_TEST/WSTemp.asmx/"
-                                             "getHisBedAreaList]")
-                                  .arg(values.first())),
+            capture->contains(
+                QStringLiteral("2 Get CGI info Failed! url=[http://%1/Pelnor_WS_TEST/WSTemp.asmx/"
+                               "getHisBedAreaList]")
+                    .arg(values.first())),
             20000);
     } else {
         QVERIFY(object->getConnectionParameters().isEmpty());
@@ -222,8 +234,8 @@ void TstOrvenaSettingFile::templateIsPrivateAndExact()
     QFile file(orvenaFolder() + QStringLiteral("PhysicServerInfo.ini"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TemplateText);
-    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther |
-                                   QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
              QFile::Permissions());
     QVERIFY(file.permissions() & QFile::ReadOwner);
     QVERIFY(file.permissions() & QFile::WriteOwner);
@@ -271,7 +283,8 @@ void TstOrvenaSettingFile::noFolderNoFile()
     QCOMPARE(object->dataPath(), QString());
     QVERIFY(!object->getSqlServerHandler());
     QVERIFY(!object->hasNetworkManager());
-    QVERIFY(capture->contains(QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; no data folder or client name")));
+    QVERIFY(capture->contains(
+        QStringLiteral("2 OrvenaDLLObject::readSettingInfo ; no data folder or client name")));
     QVERIFY(!QFile::exists(QDir(workDir.path()).filePath(QStringLiteral("PhysicServerInfo.ini"))));
     QVERIFY(QDir(dataDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     adapter.reset();

@@ -44,12 +44,14 @@ void TstOrvenaWebParser::areaList_data()
         {{"ICU", "Intensive"}});
     // The XML escapes of the service are text here, as is markup.
     row("entities stay text",
-        WardServiceDouble::wrapped(R"({"returnList":[{"AREA_CODE":"R&amp;D","AREA_NAME":"<b>R&amp;D</b>"}]})"),
+        WardServiceDouble::wrapped(
+            R"({"returnList":[{"AREA_CODE":"R&amp;D","AREA_NAME":"<b>R&amp;D</b>"}]})"),
         true, {{"R&amp;D", "<b>R&amp;D</b>"}});
-    row("duplicate code: the later wins", WardServiceDouble::areaBody({{"A", "first"}, {"A", "second"}}), true,
-        {{"A", "second"}});
+    row("duplicate code: the later wins", WardServiceDouble::areaBody({{"A", "first"}, {"A", "second"}}),
+        true, {{"A", "second"}});
     row("name missing or a number reads empty",
-        R"({"returnList":[{"AREA_CODE":"A"},{"AREA_CODE":"B","AREA_NAME":12}]})", true, {{"A", ""}, {"B", ""}});
+        R"({"returnList":[{"AREA_CODE":"A"},{"AREA_CODE":"B","AREA_NAME":12}]})", true,
+        {{"A", ""}, {"B", ""}});
     row("code missing, empty or a number: left out",
         R"({"returnList":[{"AREA_NAME":"x"},{"AREA_CODE":"","AREA_NAME":"y"},{"AREA_CODE":7,"AREA_NAME":"z"},)"
         R"({"AREA_CODE":"C","AREA_NAME":"kept"}]})",
@@ -57,8 +59,8 @@ void TstOrvenaWebParser::areaList_data()
     row("entries that are not objects", R"({"returnList":["A",7,null,[],{"AREA_CODE":"A","AREA_NAME":"a"}]})",
         true, {{"A", "a"}}, 4);
     row("empty list", WardServiceDouble::areaBody({}), true, {});
-    row("UTF-8 names", WardServiceDouble::areaBody({{"W7", QString::fromUtf8("\xe5\x8a\xa0\xe8\xad\xb7")}}), true,
-        {{"W7", QString::fromUtf8("\xe5\x8a\xa0\xe8\xad\xb7")}});
+    row("UTF-8 names", WardServiceDouble::areaBody({{"W7", QString::fromUtf8("\xe5\x8a\xa0\xe8\xad\xb7")}}),
+        true, {{"W7", QString::fromUtf8("\xe5\x8a\xa0\xe8\xad\xb7")}});
     row("braces inside values", WardServiceDouble::areaBody({{"{", "}"}}), true, {{"{", "}"}});
 
     row("invalid JSON", WardServiceDouble::wrapped(R"({"returnList":[{"AREA_CODE":"A",}]})"), false, {});
@@ -91,9 +93,8 @@ void TstOrvenaWebParser::patientList_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<BedInfoList>("beds");
     QTest::addColumn<int>("skipped");
-    auto row = [](const char *name, const QByteArray &body, bool ok, const BedInfoList &beds, int skipped = 0) {
-        QTest::newRow(name) << body << ok << beds << skipped;
-    };
+    auto row = [](const char *name, const QByteArray &body, bool ok, const BedInfoList &beds,
+                  int skipped = 0) { QTest::newRow(name) << body << ok << beds << skipped; };
 
     const BedInfoList two{bed("C1", "I1", "01", "Chen"), bed("C2", "I2", "02", "Lin")};
     row("in the service's order", WardServiceDouble::bedBody(two), true, two);
@@ -105,8 +106,8 @@ void TstOrvenaWebParser::patientList_data()
         true, {bed("", "", "03", ""), bed("", "", "04", "")});
     row("entries that are not objects", R"({"returnList":[1,"x",{"BED_NO":"05"}]})", true,
         {bed("", "", "05", "")}, 2);
-    row("entities stay text", WardServiceDouble::wrapped(R"({"returnList":[{"PATIENT_NAME":"A&amp;B"}]})"), true,
-        {bed("", "", "", "A&amp;B")});
+    row("entities stay text", WardServiceDouble::wrapped(R"({"returnList":[{"PATIENT_NAME":"A&amp;B"}]})"),
+        true, {bed("", "", "", "A&amp;B")});
     row("empty list", WardServiceDouble::bedBody({}), true, {});
     row("invalid JSON", R"({"returnList":[{"BED_NO":"01"})", false, {});
     row("no returnList", R"({"beds":[]})", false, {});

@@ -38,7 +38,8 @@ const QString DeadHost = QStringLiteral("127.0.0.8");
 const int SentinelDid = 99;
 
 OrvenaInfo binding(int did, const QString &area, const QString &areaName, const QString &bedNo,
-                   const QString &chart = QString(), const QString &ipd = QString(), const QString &name = QString())
+                   const QString &chart = QString(), const QString &ipd = QString(),
+                   const QString &name = QString())
 {
     OrvenaInfo info;
     info.did = did;
@@ -191,7 +192,8 @@ OrvenaDLLObject *TstOrvenaWebService::makeAdapter(const OrvenaInfoList &rows, co
     writeBindingRows(orvenaFolder(), rows);
     writeServerInfo(orvenaFolder(),
                     serverInfo(host.isEmpty() ? service->hostName() : host,
-                               sqliteOdbcSource(recordDir.filePath(QStringLiteral("records.db"))), RecordTable));
+                               sqliteOdbcSource(recordDir.filePath(QStringLiteral("records.db"))),
+                               RecordTable));
     adapter.reset(new OrvenaDLLObject(QStringList{QStringLiteral("Orvena"), dataDir->path()}));
     adapter->setUpdateErrorMessageDelayMs(50);
     // The first refresh is under way; its answer has not been handled yet.
@@ -266,8 +268,9 @@ void TstOrvenaWebService::failedAreaMeansNoRewrite_data()
     QTest::addColumn<QByteArray>("body"); // replaces area B's body when not empty
     QTest::addColumn<QString>("line");
     const QString path = WardServiceDouble::patientPathOf("B");
-    const QString getFailed = QStringLiteral("2 Get CGI info Failed! url=[http://127.0.0.7/Pelnor_WS_TEST/WSTemp.asmx/"
-                                             "getAreaPatientList?pAreaCode=B] errorCode=[");
+    const QString getFailed =
+        QStringLiteral("2 Get CGI info Failed! url=[http://127.0.0.7/Pelnor_WS_TEST/WSTemp.asmx/"
+                       "getAreaPatientList?pAreaCode=B] errorCode=[");
     QTest::newRow("HTTP 500") << HttpFault::withStatus(path, 500) << QByteArray() << getFailed + "401]";
     QTest::newRow("HTTP 404") << HttpFault::withStatus(path, 404) << QByteArray() << getFailed + "203]";
     QTest::newRow("redirect") << HttpFault::redirect(path, 302, "http://127.0.0.7/elsewhere") << QByteArray()
@@ -276,7 +279,8 @@ void TstOrvenaWebService::failedAreaMeansNoRewrite_data()
     QTest::newRow("garbage") << HttpFault::garbage(path) << QByteArray()
                              << QStringLiteral("2 OrvenaDLLObject::parsePatientList ; body refused url=[");
     QTest::newRow("invalid JSON") << HttpFault() << QByteArray(R"({"returnList":[{"BED_NO":"01"})")
-                                  << QStringLiteral("2 OrvenaDLLObject::parsePatientList ; body refused url=[");
+                                  << QStringLiteral(
+                                         "2 OrvenaDLLObject::parsePatientList ; body refused url=[");
 }
 
 void TstOrvenaWebService::failedAreaMeansNoRewrite()
@@ -299,9 +303,10 @@ void TstOrvenaWebService::failedAreaMeansNoRewrite()
     QCOMPARE(rewrites.count(), 0);
     QCOMPARE(readBindingRows(orvenaFolder()).at(0).chartNo, QStringLiteral("OLD"));
     QVERIFY2(capture->contains(line), qPrintable(capture->texts().join('\n')));
-    QCOMPARE(capture->count(QStringLiteral("2 OrvenaDLLObject::handlePatientListReply ; not every area answered, "
-                                           "binding rows not checked")),
-             1);
+    QCOMPARE(
+        capture->count(QStringLiteral("2 OrvenaDLLObject::handlePatientListReply ; not every area answered, "
+                                      "binding rows not checked")),
+        1);
     // The area list itself was fine; the other areas' beds are there.
     QCOMPARE(cgiState.count(), 1);
     QCOMPARE(cgiState.at(0), (QVariantList{0, true}));
@@ -324,14 +329,17 @@ void TstOrvenaWebService::newPatientInTheBed()
     QCOMPARE(rows.at(1), stored(binding(4, "A", "Ward A", "01", "CA-01", "IA-01", "Ann A"), rows.at(1).uid));
     QCOMPARE(rows.at(2), stored(binding(5, "B", "Ward B", "01", "CB-01", "IB-01", "Ann B"), rows.at(2).uid));
     // The changes in order, the area name first; personal values masked.
-    QCOMPARE(capture->count(QStringLiteral("4 OrvenaDLLObject::updateMedicalDBByLastCGIInfo update  areaName=[Ward A] "
-                                           "chartNo=[C***] ipdNo=[I***] patientName=[B***] where did=[3]")),
+    QCOMPARE(capture->count(
+                 QStringLiteral("4 OrvenaDLLObject::updateMedicalDBByLastCGIInfo update  areaName=[Ward A] "
+                                "chartNo=[C***] ipdNo=[I***] patientName=[B***] where did=[3]")),
              1);
-    QCOMPARE(capture->count(QStringLiteral("4 Update Orvena Data  did=[3] areaCode=[A] areaName=[Ward A] update  "
-                                           "areaName=[Ward A] chartNo=[C***] ipdNo=[I***] patientName=[B***]")),
-             1);
-    QCOMPARE(capture->count(QStringLiteral("4 OrvenaDLLObject::updateMedicalDBByLastCGIInfo update  chartNo=[C***] "
-                                           "ipdNo=[I***] patientName=[A***] where did=[5]")),
+    QCOMPARE(
+        capture->count(QStringLiteral("4 Update Orvena Data  did=[3] areaCode=[A] areaName=[Ward A] update  "
+                                      "areaName=[Ward A] chartNo=[C***] ipdNo=[I***] patientName=[B***]")),
+        1);
+    QCOMPARE(capture->count(
+                 QStringLiteral("4 OrvenaDLLObject::updateMedicalDBByLastCGIInfo update  chartNo=[C***] "
+                                "ipdNo=[I***] patientName=[A***] where did=[5]")),
              1);
     // One write per changed row, none for the row that matched.
     QCOMPARE(capture->count(QStringLiteral("Update Orvena Data  did=")), 2);
@@ -342,7 +350,8 @@ void TstOrvenaWebService::newPatientInTheBed()
 void TstOrvenaWebService::bedNumberInTwoAreas()
 {
     // Bed "01" is in A, B and C; C is parsed last.
-    makeAdapter({binding(1, "A", "Ward A", "01"), binding(2, "B", "Ward B", "01"), binding(3, "C", "ICU", "01")});
+    makeAdapter(
+        {binding(1, "A", "Ward A", "01"), binding(2, "B", "Ward B", "01"), binding(3, "C", "ICU", "01")});
     setWard();
     QVERIFY(refresh());
     QTRY_VERIFY(capture->contains(QStringLiteral("Update Orvena Data  did=[3]")));
@@ -422,8 +431,8 @@ void TstOrvenaWebService::markupIsShownAsText()
     QVERIFY(refresh());
     QTRY_COMPARE(closer.seen.size(), 1);
     QVERIFY(closer.seen.at(0).plainTextOnly);
-    QVERIFY2(closer.seen.at(0).labelTexts.contains(
-                 QStringLiteral("Update medical data failed!\nArea:<b>Ward</b> &amp; <i>Z</i>,Bed:<u>07</u>\n")),
+    QVERIFY2(closer.seen.at(0).labelTexts.contains(QStringLiteral(
+                 "Update medical data failed!\nArea:<b>Ward</b> &amp; <i>Z</i>,Bed:<u>07</u>\n")),
              qPrintable(closer.seen.at(0).labelTexts.join('|')));
 }
 
@@ -499,9 +508,10 @@ void TstOrvenaWebService::earlierRefreshIgnored()
     // A second refresh overtakes the first.
     QVERIFY(refresh());
     QTRY_COMPARE(rewrites.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(capture->contains(QStringLiteral("4 OrvenaDLLObject::handlePatientListReply ; reply of "
-                                                               "an earlier refresh ignored")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        capture->contains(QStringLiteral("4 OrvenaDLLObject::handlePatientListReply ; reply of "
+                                         "an earlier refresh ignored")),
+        10000);
     QTest::qWait(100);
     QCOMPARE(rewrites.count(), 1);
 }
@@ -513,42 +523,49 @@ void TstOrvenaWebService::malformedEntriesLogged()
         R"({"returnList":[{"AREA_CODE":"A","AREA_NAME":"Ward A"},{"AREA_CODE":5},"x",{"AREA_NAME":"none"}]})"));
     QVERIFY(refresh());
     QCOMPARE(object->getAreaCodeAreaNameMap(), (AreaCodeAreaNameMap{{"A", "Ward A"}}));
-    QVERIFY(capture->contains(QStringLiteral("2 OrvenaDLLObject::parseAreaList ; 3 malformed entries left out url=[")));
+    QVERIFY(capture->contains(
+        QStringLiteral("2 OrvenaDLLObject::parseAreaList ; 3 malformed entries left out url=[")));
 }
 
 void TstOrvenaWebService::dialogRequests_data()
 {
-    QTest::addColumn<HttpFault>("fault");      // on both paths when set
-    QTest::addColumn<QByteArray>("areaBody");  // empty: the ward's
-    QTest::addColumn<QByteArray>("bedBody");   // empty: the ward's
+    QTest::addColumn<HttpFault>("fault");     // on both paths when set
+    QTest::addColumn<QByteArray>("areaBody"); // empty: the ward's
+    QTest::addColumn<QByteArray>("bedBody");  // empty: the ward's
     QTest::addColumn<bool>("ok");
     QTest::addColumn<AreaCodeAreaNameMap>("areas");
     QTest::addColumn<BedInfoList>("beds");
 
     const AreaCodeAreaNameMap ward{{"A", "Ward A"}, {"B", "Ward B"}, {"C", "ICU"}};
     const BedInfoList bedsA{bed("01", "CA-01", "IA-01", "Ann A"), bed("02", "CA-02", "IA-02", "Bob A")};
-    auto row = [](const char *name, const HttpFault &fault, const QByteArray &areaBody, const QByteArray &bedBody,
-                  bool ok, const AreaCodeAreaNameMap &areas, const BedInfoList &beds) {
+    auto row = [](const char *name, const HttpFault &fault, const QByteArray &areaBody,
+                  const QByteArray &bedBody, bool ok, const AreaCodeAreaNameMap &areas,
+                  const BedInfoList &beds) {
         QTest::newRow(name) << fault << areaBody << bedBody << ok << areas << beds;
     };
     row("answered", HttpFault(), {}, {}, true, ward, bedsA);
     row("XML escapes pass as text", HttpFault(),
-        WardServiceDouble::wrapped(R"({"returnList":[{"AREA_CODE":"R&amp;D","AREA_NAME":"Lab &amp; more"}]})"),
+        WardServiceDouble::wrapped(
+            R"({"returnList":[{"AREA_CODE":"R&amp;D","AREA_NAME":"Lab &amp; more"}]})"),
         WardServiceDouble::wrapped(R"({"returnList":[{"BED_NO":"01","PATIENT_NAME":"A &amp; B"}]})"), true,
         {{"R&amp;D", "Lab &amp; more"}}, {bed("01", "", "", "A &amp; B")});
     row("missing keys read empty", HttpFault(), R"({"returnList":[{"AREA_CODE":"A"}]})",
-        R"({"returnList":[{"BED_NO":"01"},{}]})", true, {{"A", ""}}, {bed("01", "", "", ""), bed("", "", "", "")});
-    row("numbers instead of texts", HttpFault(), R"({"returnList":[{"AREA_CODE":"A","AREA_NAME":7},{"AREA_CODE":8}]})",
-        R"({"returnList":[{"BED_NO":"01","CHART_NO":4471,"IPD_NO":1.5,"PATIENT_NAME":false}]})", true, {{"A", ""}},
-        {bed("01", "", "", "")});
-    row("duplicate area codes", HttpFault(), WardServiceDouble::areaBody({{"A", "one"}, {"B", "b"}, {"A", "two"}}),
-        {}, true, {{"A", "two"}, {"B", "b"}}, bedsA);
-    row("invalid JSON", HttpFault(), R"({"returnList":[})", R"(<string>{"returnList":</string>)", false, {}, {});
+        R"({"returnList":[{"BED_NO":"01"},{}]})", true, {{"A", ""}},
+        {bed("01", "", "", ""), bed("", "", "", "")});
+    row("numbers instead of texts", HttpFault(),
+        R"({"returnList":[{"AREA_CODE":"A","AREA_NAME":7},{"AREA_CODE":8}]})",
+        R"({"returnList":[{"BED_NO":"01","CHART_NO":4471,"IPD_NO":1.5,"PATIENT_NAME":false}]})", true,
+        {{"A", ""}}, {bed("01", "", "", "")});
+    row("duplicate area codes", HttpFault(),
+        WardServiceDouble::areaBody({{"A", "one"}, {"B", "b"}, {"A", "two"}}), {}, true,
+        {{"A", "two"}, {"B", "b"}}, bedsA);
+    row("invalid JSON", HttpFault(), R"({"returnList":[})", R"(<string>{"returnList":</string>)", false, {},
+        {});
     row("HTTP 500", HttpFault::withStatus(QStringLiteral("/Pelnor_WS_TEST/"), 500), {}, {}, false, {}, {});
     row("garbage bytes", HttpFault::garbage(QStringLiteral("/Pelnor_WS_TEST/")), {}, {}, false, {}, {});
     row("dropped", HttpFault::drop(QStringLiteral("/Pelnor_WS_TEST/")), {}, {}, false, {}, {});
-    row("no answer past the time-out", HttpFault::noAnswer(QStringLiteral("/Pelnor_WS_TEST/")), {}, {}, false, {},
-        {});
+    row("no answer past the time-out", HttpFault::noAnswer(QStringLiteral("/Pelnor_WS_TEST/")), {}, {}, false,
+        {}, {});
     row("above 8 MiB", HttpFault(), WardServiceDouble::areaBody({{"A", "a"}}) + QByteArray(9 << 20, ' '),
         WardServiceDouble::bedBody({}) + QByteArray(9 << 20, ' '), false, {}, {});
 }
@@ -641,8 +658,9 @@ void TstOrvenaWebService::connectionRefused()
     QCOMPARE(cgiState.at(0), (QVariantList{0, false}));
     QCOMPARE(bedReply.at(0).at(0).toLongLong(), bedId);
     QCOMPARE(bedReply.at(0).at(1).toBool(), false);
-    QVERIFY(capture->contains(QStringLiteral("2 Get CGI info Failed! url=[http://127.0.0.8/Pelnor_WS_TEST/WSTemp.asmx/"
-                                             "getHisBedAreaList] errorCode=[1] errorMsg=[Connection refused]")));
+    QVERIFY(capture->contains(
+        QStringLiteral("2 Get CGI info Failed! url=[http://127.0.0.8/Pelnor_WS_TEST/WSTemp.asmx/"
+                       "getHisBedAreaList] errorCode=[1] errorMsg=[Connection refused]")));
 }
 
 void TstOrvenaWebService::timeoutAnswersEveryRequest()
@@ -698,7 +716,8 @@ void TstOrvenaWebService::timeoutMovesWithEachRequest()
     QTRY_VERIFY_WITH_TIMEOUT(answeredAt >= 0, 10000);
     // Timers may fire a little early (coarse timers: 5 %).
     QVERIFY2(answeredAt >= secondAt + timeoutMs * 95 / 100,
-             qPrintable(QStringLiteral("answered at %1 ms, second request at %2 ms").arg(answeredAt).arg(secondAt)));
+             qPrintable(
+                 QStringLiteral("answered at %1 ms, second request at %2 ms").arg(answeredAt).arg(secondAt)));
 }
 
 void TstOrvenaWebService::areaCodeIsEncoded()
@@ -715,7 +734,8 @@ void TstOrvenaWebService::areaCodeIsEncoded()
     QCOMPARE(bedReply.at(0).at(1).toBool(), true);
     QCOMPARE(bedReply.at(0).at(2).value<BedInfoList>(), BedInfoList{bed("01", "CX", "IX", "Xavier")});
     QCOMPARE(service->patientRequestCodes(), QStringList{code});
-    QCOMPARE(service->http().lastRequest().rawQuery, QByteArray("pAreaCode=A%26B%3DC%2BD%20%23%25%C3%A9%2F%3Fx"));
+    QCOMPARE(service->http().lastRequest().rawQuery,
+             QByteArray("pAreaCode=A%26B%3DC%2BD%20%23%25%C3%A9%2F%3Fx"));
 }
 
 void TstOrvenaWebService::recordQueries()
@@ -739,8 +759,8 @@ void TstOrvenaWebService::recordQueries()
     QVERIFY(!reply.needRedWarning);
     QVERIFY(capture->contains(
         QStringLiteral("4 OrvenaDLLObject::getMedicalRecordText ; did=[2] not bound, record not queried")));
-    QVERIFY(capture->contains(QStringLiteral(
-        "4 OrvenaDLLObject::getCameraViewMedicalRecordText ; did=[3] without chart number, record not queried")));
+    QVERIFY(capture->contains(QStringLiteral("4 OrvenaDLLObject::getCameraViewMedicalRecordText ; did=[3] "
+                                             "without chart number, record not queried")));
     QCOMPARE(capture->count(QStringLiteral("did=[4]")), 0);
     // Nothing else was queued.
     QCOMPARE(object->getSqlServerHandler()->pendingCount(), 0);
@@ -763,7 +783,8 @@ void TstOrvenaWebService::endOfTheAdapter()
     QTest::qWait(100);
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
     QCOMPARE(TemplateUtil<OrvenaSQLServerHandler>::existing(), nullptr);
-    QVERIFY(capture->contains(QStringLiteral("4 TemplateUtil<class OrvenaSQLServerHandler>::release ; instObjCnt = ")));
+    QVERIFY(capture->contains(
+        QStringLiteral("4 TemplateUtil<class OrvenaSQLServerHandler>::release ; instObjCnt = ")));
     QCOMPARE(capture->count(QStringLiteral("Get CGI info Failed!")), 0);
 }
 

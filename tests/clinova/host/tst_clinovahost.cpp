@@ -229,10 +229,11 @@ void TstClinovaHost::loadTwiceReleaseOnce()
     QVERIFY(QFile::exists(dataDir + QStringLiteral("/Orvena/MedicalDatabase.db")));
     // One record reader, one adapter and one notice object, counted by the
     // library's own counter.
-    QCOMPARE(HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaSQLServerHandler>::acquireInstantiate "
-                                               "new inst ; instObjCnt = 1"))
-                 .size(),
-             1);
+    QCOMPARE(
+        HostLogFile::lines(QStringLiteral("TemplateUtil<class OrvenaSQLServerHandler>::acquireInstantiate "
+                                          "new inst ; instObjCnt = 1"))
+            .size(),
+        1);
     QCOMPARE(HostLogFile::lines(
                  QStringLiteral("TemplateUtil<class OrvenaDLLObject>::acquireInstantiate new inst ; "
                                 "instObjCnt = 2"))
@@ -380,8 +381,9 @@ void TstClinovaHost::recordQueryAnswersTheHost()
     QCOMPARE(found.did, 3);
     QCOMPARE(found.resultCode, MedicalResultCode::Success);
     QCOMPARE(found.medicalRecordText, MedicalRecordFormat::medicalRecordText(recordOfDid3()));
-    QCOMPARE(found.cameraViewText, QStringLiteral("FiO2 analyzer:[40] Peep pressure:[0] Tidal Volume monitor:[380] "
-                                                  "Minute Volume total:[6.5] "));
+    QCOMPARE(found.cameraViewText,
+             QStringLiteral("FiO2 analyzer:[40] Peep pressure:[0] Tidal Volume monitor:[380] "
+                            "Minute Volume total:[6.5] "));
     QVERIFY(found.needRedWarning); // the PEEP reads 0
     QVERIFY(found.queryTime.isValid());
     const SQLServerReplyInfo missing = recorder.sqlReplies.at(1);
@@ -419,13 +421,14 @@ void TstClinovaHost::refreshRewritesTheBindings()
     QCOMPARE(recorder.last(QStringLiteral("replyUpdateCGIState")), (QVariantList{0, true}));
     QTRY_COMPARE(api().getMedicalBindStateTextList(1),
                  (QStringList{"A1", "Ward One", "B1", "C1999", "I199", "Newcomer"}));
-    QCOMPARE(api().getMedicalBindStateTextList(3),
-             (QStringList{row3.areaCode, row3.areaName, row3.bedNo, row3.chartNo, row3.ipdNo, row3.patientName}));
-    QTRY_COMPARE(HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[1] areaCode=[A1] areaName=[Ward One] "
-                                                   "update  areaName=[Ward One] chartNo=[C***] ipdNo=[I***] "
-                                                   "patientName=[N***]"))
-                     .size(),
-                 1);
+    QCOMPARE(api().getMedicalBindStateTextList(3), (QStringList{row3.areaCode, row3.areaName, row3.bedNo,
+                                                                row3.chartNo, row3.ipdNo, row3.patientName}));
+    QTRY_COMPARE(
+        HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[1] areaCode=[A1] areaName=[Ward One] "
+                                          "update  areaName=[Ward One] chartNo=[C***] ipdNo=[I***] "
+                                          "patientName=[N***]"))
+            .size(),
+        1);
     QCOMPARE(HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[3]")).size(), 0);
 }
 
@@ -442,8 +445,9 @@ void TstClinovaHost::medicalLinesInTheHostsFile()
     QVERIFY(!failure.isEmpty());
     QVERIFY(failure.first().startsWith(QStringLiteral("ERROR")));
     // Patient data leaves no trace in the log, nor does the password.
-    for (const QString &value : {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1"),
-                                 QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass")})
+    for (const QString &value :
+         {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1"),
+          QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass")})
         QCOMPARE(HostLogFile::lines(value), QStringList());
 }
 
