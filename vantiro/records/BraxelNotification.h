@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-// One mail notification rule, a row of table SystemNotification; its devices
-// or groups live in the map tables.
+// One mail notification rule, a row of table SystemNotification. The record
+// does not hold its targets: they live in the map tables, and in memory beside
+// the record (NotificationEntry of the notification engine).
 class BraxelNotification
 {
 public:
@@ -15,18 +15,17 @@ public:
     static constexpr int NotifyDevices = 2;
     static constexpr int NotifyGroups = 3;
 
-    bool isEnable = false;
+    bool isEnable = true;
     int notifyEnum = NotifyAllDevices;
+    // Conditions: a device lost its connection; new firmware is available.
     bool isEventNotify = false;
     bool isFirmwareNotify = false;
     // Recipient addresses; stored joined with ";".
     QStringList EMail;
-    // Display texts of the rule table; not stored.
-    QString objectText;
-    QString eventText;
+    // Display texts of the rule list; not stored.
+    QString deviceText;
+    QString groupText;
     int sid = 0;
-    // The chosen devices or groups; stored in the map tables.
-    QList<int> ids;
 };
 
 Q_DECLARE_METATYPE(BraxelNotification)
