@@ -97,9 +97,11 @@ class TstSystemNotification : public QObject
     ManualClock clock;
     std::unique_ptr<SystemNotification> engine;
 
-    void startEngine(int offlineDelayMs = 200, int failureWindowMs = 300)
+    void startEngine(int offlineDelayMs = 200, int failureWindowMs = 300, int maxMailsInFlight = 16)
     {
-        engine.reset(new SystemNotification(rig.db(), clock.timing(offlineDelayMs, 100, failureWindowMs)));
+        NotificationTiming timing = clock.timing(offlineDelayMs, 100, failureWindowMs);
+        timing.maxMailsInFlight = maxMailsInFlight;
+        engine.reset(new SystemNotification(rig.db(), timing));
     }
     // Mails the relay received whose content names the camera.
     QStringList mailsAbout(const QString &cameraName) const
@@ -550,6 +552,59 @@ private slots:
         QCOMPARE(boxText(engine->failureBox()),
                  QStringLiteral(
                      "Email subject: camera lost connection\nd@example.test\nUnable to send the email."));
+    }
+
+    // A whole site going off must not open a connection per mail at once:
+    // mails wait in order for one of the open ones to report.
+    void mailsArePaced()
+    {
+        relay.relay()->setMode(MailRelayDouble::Silent);
+        SendEmail::setDefaultTransferTimeoutMs(1000);
+        QStringList recipients;
+        for (const char *name : {"a", "b", "c", "d", "e"})
+            recipients << QStringLiteral("%1@example.test").arg(QLatin1String(name));
+        const int hall = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.0.0.5"));
+        QVERIFY(rig.storeRule(eventRule(1, recipients)) > 0);
+        startEngine(200, 300, 2);
+        QVERIFY(rig.setStatus(hall, 0));
+        QVERIFY(relay.relay()->waitForRequestCount(2, 10000));
+        QCOMPARE(engine->mailsInFlight(), 2);
+        QCOMPARE(engine->queuedMailCount(), 3);
+        QCOMPARE(sendLines(), 2);
+        // The relay answers again: the two unanswered ones time out, the rest go.
+        relay.relay()->setMode(MailRelayDouble::Accept);
+        QVERIFY(relay.waitForMails(5));
+        QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("4 [SystemNotification::handleSendSuccess]")), 3,
+                                  10000);
+        QCOMPARE(logs.count(QStringLiteral("4 [SystemNotification::handleSendFail]")), 2);
+        QCOMPARE(engine->queuedMailCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->mailsInFlight(), 0, 10000);
+        QStringList order;
+        for (const QString &mail : relay.mails())
+            order << mail.section(QLatin1Char('|'), 1, 1);
+        QCOMPARE(order, recipients);
+    }
+
+    void waitingMailsGoOutAtClose()
+    {
+        relay.relay()->setMode(MailRelayDouble::Silent);
+        SendEmail::setDefaultTransferTimeoutMs(1000);
+        const int hall = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.0.0.5"));
+        QVERIFY(
+            rig.storeRule(eventRule(1, {QStringLiteral("a@example.test"), QStringLiteral("b@example.test"),
+                                        QStringLiteral("c@example.test")})) > 0);
+        startEngine(200, 300, 1);
+        QVERIFY(rig.setStatus(hall, 0));
+        QVERIFY(relay.relay()->waitForRequestCount(1, 10000));
+        QCOMPARE(engine->queuedMailCount(), 2);
+        relay.relay()->setMode(MailRelayDouble::Accept);
+        engine.reset();
+        QCOMPARE(logs.count(QStringLiteral(
+                     "4 SystemNotification::~SystemNotification ; 2 waiting mails sent at close")),
+                 1);
+        QVERIFY(relay.waitForMails(3));
+        QCOMPARE(mailsAbout(QStringLiteral("Hall")),
+                 (QStringList{"a@example.test", "b@example.test", "c@example.test"}));
     }
 
     // ---- rules ----

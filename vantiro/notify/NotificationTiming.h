@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The clock and the waits of the notification engine and its daily firmware
-// check. The defaults are the running program's; tests put the engine at any
+// The clock, the waits and the mail pacing of the notification engine and its
+// daily firmware check. The defaults are the running program's; tests put the engine at any
 // moment (in the time zone the process uses) and shorten the waits.
 struct NotificationTiming
 {
@@ -18,4 +18,8 @@ struct NotificationTiming
     int verdictDelayMs = 10 * 1000;
     // Relay failures arriving within this window share one message box.
     int failureWindowMs = 2 * 1000;
+    // Mails open at the relay at one time; the rest wait in order. A whole
+    // site going off would otherwise open thousands of HTTPS connections at
+    // once, and the relay drops some of them.
+    int maxMailsInFlight = 16;
 };

@@ -54,6 +54,15 @@ SystemNotification::~SystemNotification()
 {
     closing = true;
     failureTimer.stop();
+    // Mails still waiting go out now; like the open ones they live on until
+    // they report.
+    if (!mailQueue.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; %2 waiting mails sent at close")
+                      .arg(QStringLiteral("SystemNotification::~SystemNotification"))
+                      .arg(mailQueue.size()));
+        timing.maxMailsInFlight = openMails + mailQueue.size();
+        startQueuedMails();
+    }
     if (!pendingFailures.isEmpty())
         appLog(4, QStringLiteral("%1 ; %2 relay failures not shown (closing)")
                       .arg(QStringLiteral("SystemNotification::~SystemNotification"))
@@ -324,15 +333,10 @@ void SystemNotification::sendToRecipients(const QString &where, int sid, const Q
     for (const QString &address : emails) {
         if (!Util::isValidEmail(address))
             continue;
-        auto *mail = new SendEmail(address, content);
-        connect(mail, &SendEmail::sendFailString, this, &SystemNotification::handleSendFail);
-        connect(mail, &SendEmail::sendSuccess, this, &SystemNotification::handleSendSuccess);
-        connect(mail, &SendEmail::sendFail, mail, &QObject::deleteLater);
-        connect(mail, &SendEmail::sendSuccess, mail, &QObject::deleteLater);
-        mail->sendMail(functionType);
-        appLog(4, QStringLiteral("%1 Sending E-Mail ... email[%2]").arg(where, address));
+        mailQueue.append(QueuedMail{where, address, content, functionType});
         ++sent;
     }
+    startQueuedMails();
     const int skipped = emails.size() - sent;
     // One line per rule and event, so a rule that mails nobody can be found.
     if (skipped > 0 || sent == 0)
@@ -342,6 +346,36 @@ void SystemNotification::sendToRecipients(const QString &where, int sid, const Q
                       .arg(skipped)
                       .arg(emails.size())
                       .arg(sent == 0 ? QStringLiteral(" ; nobody mailed") : QString()));
+}
+
+void SystemNotification::startQueuedMails()
+{
+    const int limit = qMax(1, timing.maxMailsInFlight);
+    while (openMails < limit && !mailQueue.isEmpty()) {
+        const QueuedMail mail = mailQueue.takeFirst();
+        startMail(mail.where, mail.address, mail.content, mail.functionType);
+    }
+}
+
+void SystemNotification::startMail(const QString &where, const QString &address, const QString &content,
+                                   int functionType)
+{
+    auto *mail = new SendEmail(address, content);
+    connect(mail, &SendEmail::sendFailString, this, &SystemNotification::handleSendFail);
+    connect(mail, &SendEmail::sendSuccess, this, &SystemNotification::handleSendSuccess);
+    connect(mail, &SendEmail::sendFail, mail, &QObject::deleteLater);
+    connect(mail, &SendEmail::sendSuccess, mail, &QObject::deleteLater);
+    // A reported mail frees its place; the next starts from the event loop,
+    // not inside the reporting object's signal.
+    const auto reported = [this] {
+        --openMails;
+        QMetaObject::invokeMethod(this, &SystemNotification::startQueuedMails, Qt::QueuedConnection);
+    };
+    connect(mail, &SendEmail::sendSuccess, this, reported);
+    connect(mail, &SendEmail::sendFail, this, reported);
+    ++openMails;
+    mail->sendMail(functionType);
+    appLog(4, QStringLiteral("%1 Sending E-Mail ... email[%2]").arg(where, address));
 }
 
 void SystemNotification::handleSendSuccess()
@@ -360,6 +394,11 @@ void SystemNotification::handleSendFail(QString info)
     // The first failure opens the window; the rest of it joins the same box.
     if (!failureTimer.isActive())
         failureTimer.start(qMax(0, timing.failureWindowMs));
+}
+
+QDialog *SystemNotification::failureBox() const
+{
+    return failureDialog.data();
 }
 
 void SystemNotification::showCollectedFailures()

@@ -82,8 +82,10 @@ public:
     QList<NotificationEntry> getRules() const { return rules; }
     FirmwareCheckObj *firmwareChecker() const { return firmwareCheck; }
     // The open box of relay failures, or null.
-    QDialog *failureBox() const { return failureDialog.data(); }
+    QDialog *failureBox() const;
     int pendingFailureCount() const { return pendingFailures.size(); }
+    int queuedMailCount() const { return mailQueue.size(); }
+    int mailsInFlight() const { return openMails; }
     const QThread *receiverThread() const { return &workerThread; }
 
 public slots:
@@ -104,6 +106,8 @@ private:
     void handleGroupDeleted(int gid);
     void sendToRecipients(const QString &where, int sid, const QStringList &emails, const QString &content,
                           int functionType);
+    void startQueuedMails();
+    void startMail(const QString &where, const QString &address, const QString &content, int functionType);
     void showCollectedFailures();
 
     QList<NotificationEntry> rules;
@@ -115,6 +119,16 @@ private:
     FirmwareCheckObj *firmwareCheck = nullptr;
 
     NotificationTiming timing;
+    // Mails waiting for a free place among the open ones, in order.
+    struct QueuedMail
+    {
+        QString where;
+        QString address;
+        QString content;
+        int functionType = 0;
+    };
+    QList<QueuedMail> mailQueue;
+    int openMails = 0;
     // Relay failures waiting for the end of the collection window, and the
     // box showing the ones already collected while it is open.
     QStringList pendingFailures;
