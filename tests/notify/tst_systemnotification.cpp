@@ -558,7 +558,10 @@ private slots:
     // mails wait in order for one of the open ones to report.
     void mailsArePaced()
     {
-        relay.relay()->setMode(MailRelayDouble::Silent);
+        // The first two get no answer and time out.
+        HttpFault unanswered = HttpFault::noAnswer(SendEmail::relayPath());
+        unanswered.times = 2;
+        relay.relay()->addFault(unanswered);
         SendEmail::setDefaultTransferTimeoutMs(1000);
         QStringList recipients;
         for (const char *name : {"a", "b", "c", "d", "e"})
@@ -571,18 +574,19 @@ private slots:
         QCOMPARE(engine->mailsInFlight(), 2);
         QCOMPARE(engine->queuedMailCount(), 3);
         QCOMPARE(sendLines(), 2);
-        // The relay answers again: the two unanswered ones time out, the rest go.
-        relay.relay()->setMode(MailRelayDouble::Accept);
-        QVERIFY(relay.waitForMails(5));
+        QVERIFY(relay.waitForMails(3));
         QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("4 [SystemNotification::handleSendSuccess]")), 3,
                                   10000);
         QCOMPARE(logs.count(QStringLiteral("4 [SystemNotification::handleSendFail]")), 2);
         QCOMPARE(engine->queuedMailCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(engine->mailsInFlight(), 0, 10000);
-        QStringList order;
-        for (const QString &mail : relay.mails())
-            order << mail.section(QLatin1Char('|'), 1, 1);
-        QCOMPARE(order, recipients);
+        // Started in the rule's order (two open ones may reach the relay either way round).
+        QStringList started;
+        for (const QString &line : logs.matching(QStringLiteral("handleSendEmail Sending E-Mail ... email[")))
+            started << line.section(QLatin1Char('['), 1).chopped(1);
+        QCOMPARE(started, recipients);
+        QCOMPARE(mailsAbout(QStringLiteral("Hall")), recipients.mid(2));
+        QCOMPARE(relay.relay()->requestCount(), 5);
     }
 
     void waitingMailsGoOutAtClose()
