@@ -828,9 +828,11 @@ private slots:
         QCOMPARE(receiverThread->objectName(), QStringLiteral("SystemNotification"));
         QVERIFY(receiverThread->isRunning());
         QVERIFY(receiverThread != QThread::currentThread());
+        QCOMPARE(SystemNotification::liveCount(), 1);
         // Quit and waited for: a thread destroyed while running would abort.
         engine.reset();
         QCOMPARE(TemplateUtil<MsgHandler>::holderCount(), 0);
+        QCOMPARE(SystemNotification::liveCount(), 0);
     }
 };
 

@@ -19,18 +19,37 @@
 #include <QLocale>
 #include <QSet>
 
+#include <atomic>
+
 namespace {
 const char *const Tag = "SystemNotification";
+std::atomic<int> liveEngines{0};
 } // namespace
+
+SystemNotification::SystemNotification(DBManager *manager, QObject *parent)
+    : QObject(parent), dbManager(manager)
+{
+    construct();
+}
 
 SystemNotification::SystemNotification(DBManager *manager, const NotificationTiming &givenTiming,
                                        QObject *parent)
     : QObject(parent), dbManager(manager), timing(givenTiming)
 {
-    registerMetaTypes();
     if (!timing.now)
         timing.now = NotificationTiming().now;
+    construct();
+}
 
+int SystemNotification::liveCount()
+{
+    return liveEngines;
+}
+
+void SystemNotification::construct()
+{
+    ++liveEngines;
+    registerMetaTypes();
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
     workerThread.setObjectName(QLatin1String(Tag));
@@ -52,6 +71,7 @@ SystemNotification::SystemNotification(DBManager *manager, const NotificationTim
 
 SystemNotification::~SystemNotification()
 {
+    --liveEngines;
     closing = true;
     failureTimer.stop();
     // Mails still waiting go out now; like the open ones they live on until

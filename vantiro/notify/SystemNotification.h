@@ -39,8 +39,9 @@ class SystemNotification : public QObject
     Q_OBJECT
 
 public:
-    explicit SystemNotification(DBManager *dbManager, const NotificationTiming &timing = NotificationTiming(),
-                                QObject *parent = nullptr);
+    explicit SystemNotification(DBManager *dbManager, QObject *parent = nullptr);
+    // The same with another clock, waits and pacing (tests).
+    SystemNotification(DBManager *dbManager, const NotificationTiming &timing, QObject *parent = nullptr);
     ~SystemNotification() override;
 
     // Bus notices: deleted devices and groups leave the rules' targets; a
@@ -79,6 +80,7 @@ public:
     static void registerMetaTypes();
 
     // For checks.
+    static int liveCount();
     QList<NotificationEntry> getRules() const { return rules; }
     FirmwareCheckObj *firmwareChecker() const { return firmwareCheck; }
     // The open box of relay failures, or null.
@@ -99,6 +101,7 @@ signals:
     void signalEnableChangeFinish(int sid, bool inputEnable, bool ok);
 
 private:
+    void construct();
     void loadRules();
     int indexOfSid(int sid) const;
     bool coversDevice(const NotificationEntry &entry, int did);
