@@ -157,7 +157,12 @@ void BM_SiteDrops(benchmark::State &state)
     state.counters["mails_per_s"] = benchmark::Counter(double(expected), benchmark::Counter::kIsRate);
 }
 // The engine's pacing (16 open mails), and every mail opened at once.
-BENCHMARK(BM_SiteDrops)->Arg(16)->Arg(MailsPerDrop)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SiteDrops)
+    ->Arg(16)
+    ->Arg(MailsPerDrop)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv)
