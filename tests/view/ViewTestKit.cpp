@@ -8,6 +8,7 @@
 #include <PTZGroup.h>
 #include <PTZOrder.h>
 #include <SnapshotImage.h>
+#include <MsgHandler.h>
 #include <TemplateUtil.h>
 #include <ViewPageResources.h>
 
@@ -67,6 +68,7 @@ bool ModelRig::open()
         QFile::remove(DBManager::databaseFilePath() + suffix);
     dbManager = new DBManager(2000);
     dbConnection = dbManager->connectionName();
+    bus = TemplateUtil<MsgHandler>::acquireInstantiate();
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dataHandler->initData(dbManager);
     return dbManager->isOpen();
@@ -76,6 +78,8 @@ void ModelRig::close()
 {
     if (dataHandler)
         TemplateUtil<DataHandler>::release(dataHandler);
+    if (bus)
+        TemplateUtil<MsgHandler>::release(bus);
     if (dbManager) {
         delete dbManager;
         dbManager = nullptr;

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+
+class MsgHandler;
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +74,9 @@ public:
 private:
     DBManager *dbManager = nullptr;
     DataHandler *dataHandler = nullptr;
+    // Held like the log-in window holds it, so a view is never the bus's last
+    // holder (the bus is not meant to end inside a widget's destructor).
+    MsgHandler *bus = nullptr;
     QString dbConnection;
 };
 
