@@ -459,7 +459,24 @@ void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int
     connect(receiver, &NDIObj::getImageNotify, this, &NDIServiceHandler::emitGetVideoData);
     connect(receiver, &NDIObj::emitGetObjAudioInfo, this, &NDIServiceHandler::emitGetAudioInfo);
     connect(receiver, &NDIObj::audioDataOut, this, &NDIServiceHandler::emitGetAudioData);
-    connect(receiver, &NDIObj::emitRunFailEvent, this, &NDIServiceHandler::emitNDIRunFail);
+    // A failure queued by a receiver that has been stopped since (or replaced
+    // by a new one for the same did) is not the did's any more: passing it on
+    // would stop the did's new receiver.
+    const QPointer<NDIObj> guard(receiver);
+    connect(receiver, &NDIObj::emitRunFailEvent, this, [this, guard](int deviceDid, int errorCode) {
+        bool current = false;
+        {
+            QReadLocker locker(&lock);
+            current = guard && !isClosing && didDeviceMap.value(deviceDid) == guard;
+        }
+        if (current)
+            emit emitNDIRunFail(deviceDid, errorCode);
+        else
+            Util::writeLog(7, QStringLiteral("%1 ; did %2 ; code %3 of a stopped receiver dropped")
+                                  .arg(QStringLiteral("NDIServiceHandler::emitNDIRunFail"))
+                                  .arg(deviceDid)
+                                  .arg(errorCode));
+    });
     if (known)
         receiver->initResource(sources, ndiIndex);
 }

@@ -169,7 +169,8 @@ signals:
     void emitGetAudioInfo(int ndiIdx);
     // A receiver queued audio blocks.
     void emitGetAudioData(int did, int objUid);
-    // A receiver failed (codes 1-4).
+    // The did's current receiver failed (codes 1-4); a failure that a stopped or
+    // replaced receiver had queued is dropped.
     void emitNDIRunFail(int did, int errorCode);
     // Asks the current finder for a pass.
     void emitSearchNDIDevice();

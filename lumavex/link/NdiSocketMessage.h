@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,3 +31,6 @@ public:
     }
     bool operator!=(const NdiSocketMessage &other) const { return !(*this == other); }
 };
+
+// Frames cross threads in queued signals.
+Q_DECLARE_METATYPE(NdiSocketMessage)

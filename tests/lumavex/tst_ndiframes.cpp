@@ -59,7 +59,6 @@ NdiSocketMessage audioBlock(int did, int samplesPerChannel, int channels)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(NdiSocketMessage)
 Q_DECLARE_METATYPE(NdiFrameWriter::MagicForm)
 
 class TstNdiFrames : public QObject
