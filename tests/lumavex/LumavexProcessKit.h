@@ -47,6 +47,8 @@ struct Options
     QStringList arguments;
     // Variables set for the program (an empty value removes the variable).
     QMap<QString, QString> environment;
+    // The runtime folder given as XDG_RUNTIME_DIR; empty: a private one of this start.
+    QString runtimeDir;
 };
 
 class Lumavex
@@ -72,13 +74,17 @@ public:
     }
 
     QString homeDir() const { return folder.filePath(QStringLiteral("home")); }
-    QString runtimeDir() const { return folder.filePath(QStringLiteral("run")); }
+    QString runtimeDir() const
+    {
+        return runtimeOverride.isEmpty() ? folder.filePath(QStringLiteral("run")) : runtimeOverride;
+    }
     QString serverPath() const { return runtimeDir() + QStringLiteral("/NDIServer"); }
     QString iniPath() const { return homeDir() + QStringLiteral("/.local/share/Vantiro/Vantiro.ini"); }
     QString logDir() const { return homeDir() + QStringLiteral("/Documents/Braxel/Log/Lumavex"); }
 
     bool start(const Options &options = Options())
     {
+        runtimeOverride = options.runtimeDir;
         if (options.logLevel >= 0) {
             QSettings settings(iniPath(), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Setting/LogLevel"), options.logLevel);
@@ -178,6 +184,7 @@ public:
 
 private:
     QTemporaryDir folder;
+    QString runtimeOverride;
 };
 
 } // namespace LumavexProcessKit
