@@ -22,9 +22,7 @@ static void initResources()
     Q_INIT_RESOURCE(lumavex);
 }
 
-DialogService::DialogService(QWidget *parent) : DialogService(Options(), parent)
-{
-}
+DialogService::DialogService(QWidget *parent) : DialogService(Options(), parent) {}
 
 DialogService::DialogService(const Options &options, QWidget *parent)
     : QMainWindow(parent), serverStopWaitMs(options.serverStopWaitMs)

@@ -6,9 +6,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-NDILocalServer::NDILocalServer(QObject *parent) : QLocalServer(parent)
-{
-}
+NDILocalServer::NDILocalServer(QObject *parent) : QLocalServer(parent) {}
 
 NDILocalServer::~NDILocalServer()
 {

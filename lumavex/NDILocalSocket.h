@@ -85,8 +85,8 @@ private:
 
     // Appends under the queue's lock (after trim ran) and posts one writer call
     // unless one is pending.
-    template<typename Trim> bool enqueue(Queue &queue, const NdiSocketMessage &message, Trim trim,
-                                         const char *writer);
+    template<typename Trim>
+    bool enqueue(Queue &queue, const NdiSocketMessage &message, Trim trim, const char *writer);
     void drain(Queue &queue, NdiFrameWriter::MagicForm magic);
     void readFrames();
     void handleDisconnected();

@@ -109,9 +109,9 @@ void NDIServer::run()
     listening.store(false);
     server.close();
     emit emitReadyToClose();
-    Util::writeLog(7, QStringLiteral("%1 ; loop ended ; %2 connections to close")
-                          .arg(who)
-                          .arg(server.connectionCount()));
+    Util::writeLog(
+        7,
+        QStringLiteral("%1 ; loop ended ; %2 connections to close").arg(who).arg(server.connectionCount()));
     // The server's destructor stops every connection thread.
 }
 
@@ -156,7 +156,9 @@ void NDIServer::sendVideoMessage(const NdiSocketMessage &message)
 
 void NDIServer::serverNewConnectionHandler(int id)
 {
-    Util::writeLog(7, QStringLiteral("%1 ; connection %2").arg(QStringLiteral("NDIServer::serverNewConnectionHandler")).arg(id));
+    Util::writeLog(7, QStringLiteral("%1 ; connection %2")
+                          .arg(QStringLiteral("NDIServer::serverNewConnectionHandler"))
+                          .arg(id));
 }
 
 void NDIServer::socketReadyReadHandler(NDILocalSocket *socket, const NdiSocketMessage &message)
@@ -385,8 +387,8 @@ void NDIServer::handleGetAudioData(int did, int objUid)
         if (block.size >= 0 && block.size < samples.size())
             samples.truncate(block.size);
         // The size of this block, not of the last one the receiver queued.
-        const NdiSocketMessage message(did, Audio_Data_Notify, NdiMessageBody::encodeAudioData(samples.size()),
-                                       samples);
+        const NdiSocketMessage message(did, Audio_Data_Notify,
+                                       NdiMessageBody::encodeAudioData(samples.size()), samples);
         audioSocket->enqueueAudio(message);
         block = NDIAudioBlock();
     }

@@ -20,7 +20,8 @@ const Entry entries[] = {
 };
 } // namespace
 
-NDIServiceTimeouts::Result NDIServiceTimeouts::parse(const QString &text, const NDIServiceHandler::Timing &base)
+NDIServiceTimeouts::Result NDIServiceTimeouts::parse(const QString &text,
+                                                     const NDIServiceHandler::Timing &base)
 {
     Result result;
     result.timing = base;
@@ -48,7 +49,8 @@ NDIServiceTimeouts::Result NDIServiceTimeouts::parse(const QString &text, const 
         bool ok = false;
         const qlonglong value = valueText.toLongLong(&ok);
         if (!ok) {
-            result.problems << QStringLiteral("entry [%1] ignored: %2 is no whole number").arg(part, valueText);
+            result.problems
+                << QStringLiteral("entry [%1] ignored: %2 is no whole number").arg(part, valueText);
             continue;
         }
         const int bounded = int(qBound<qlonglong>(entry->minimum, value, entry->maximum));

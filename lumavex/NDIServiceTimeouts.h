@@ -27,7 +27,8 @@ public:
     };
 
     // The entries of text applied to base.
-    static Result parse(const QString &text, const NDIServiceHandler::Timing &base = NDIServiceHandler::Timing());
+    static Result parse(const QString &text,
+                        const NDIServiceHandler::Timing &base = NDIServiceHandler::Timing());
     // parse of the variable's value; base unchanged when it is not set.
     static Result fromEnvironment(const NDIServiceHandler::Timing &base = NDIServiceHandler::Timing());
 };

@@ -50,7 +50,9 @@ int main(int argc, char **argv)
 
     const NDIServiceTimeouts::Result timeouts = NDIServiceTimeouts::fromEnvironment();
     for (const QString &problem : timeouts.problems)
-        Util::writeLog(3, QStringLiteral("main ; %1 ; %2").arg(QLatin1String(NDIServiceTimeouts::VariableName), problem));
+        Util::writeLog(
+            3,
+            QStringLiteral("main ; %1 ; %2").arg(QLatin1String(NDIServiceTimeouts::VariableName), problem));
     if (!timeouts.applied.isEmpty())
         Util::writeLog(4, QStringLiteral("main ; %1 ; time-outs %2")
                               .arg(QLatin1String(NDIServiceTimeouts::VariableName),

@@ -47,7 +47,10 @@ public:
         return socket->waitForConnected(ms);
     }
     // The type-0 frame of this client's kind.
-    void registerKind() { send(NdiSocketMessage(kind, Control_Register, NdiMessageBody::registerText(kind))); }
+    void registerKind()
+    {
+        send(NdiSocketMessage(kind, Control_Register, NdiMessageBody::registerText(kind)));
+    }
     bool connectAndRegister(const QString &path)
     {
         if (!connectTo(path))

@@ -56,9 +56,9 @@ class Lumavex
 public:
     Lumavex()
     {
-        for (const QString &sub : {QStringLiteral("home/.local/share/Vantiro"), QStringLiteral("home/.config"),
-                                   QStringLiteral("home/.cache"), QStringLiteral("home/Documents"),
-                                   QStringLiteral("run")})
+        for (const QString &sub :
+             {QStringLiteral("home/.local/share/Vantiro"), QStringLiteral("home/.config"),
+              QStringLiteral("home/.cache"), QStringLiteral("home/Documents"), QStringLiteral("run")})
             QDir().mkpath(folder.filePath(sub));
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -105,9 +105,8 @@ public:
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(program(), options.ownArguments
-                                     ? options.arguments
-                                     : QStringList{QStringLiteral("-iniPath"), iniPath()});
+        process.start(program(), options.ownArguments ? options.arguments
+                                                      : QStringList{QStringLiteral("-iniPath"), iniPath()});
         return process.waitForStarted(10000);
     }
 
@@ -144,10 +143,7 @@ public:
 
     bool isRunning() const { return process.state() == QProcess::Running; }
 
-    QStringList logFiles() const
-    {
-        return QDir(logDir()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList logFiles() const { return QDir(logDir()).entryList(QDir::Files, QDir::Name); }
     // Every log file, oldest first.
     QString logText() const
     {

@@ -20,7 +20,8 @@
 #include <memory>
 
 namespace {
-const QString ToolTip = QStringLiteral("Braxel NDI Service - Version 1.1.1002.0\nBraxel NDI runtime stand-in 5.0");
+const QString ToolTip =
+    QStringLiteral("Braxel NDI Service - Version 1.1.1002.0\nBraxel NDI runtime stand-in 5.0");
 
 // Runs a local event loop in which start is called; the loop's result: 0 when
 // something quit the application's loops, 1 when done() came true first, 2
@@ -104,8 +105,8 @@ void TstDialogService::windowAsBuilt()
     QCOMPARE(dialog->objectName(), QStringLiteral("DialogService"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Braxel NDI Service"));
     QCOMPARE(dialog->size(), QSize(400, 100));
-    const Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     QCOMPARE(dialog->windowFlags() & flags, flags);
     QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
 
@@ -217,7 +218,11 @@ void TstDialogService::quitNotifiesVantiroOrEndsTheLoop()
     QCOMPARE(command->countOf(Control_App_Quit), 1);
     const LinkTestClient::Frame notice = command->framesOf(Control_App_Quit).first();
     QCOMPARE(notice.message.did, NdiNoDeviceDid);
-    QCOMPARE(notice.raw, QByteArray::fromHex("00000008" "56616e7469726f00" "0000270f" "00000013" "00000000"));
+    QCOMPARE(notice.raw, QByteArray::fromHex("00000008"
+                                             "56616e7469726f00"
+                                             "0000270f"
+                                             "00000013"
+                                             "00000000"));
 
     // Vantiro closes; then Quit ends the loop with 0.
     command->close();

@@ -160,8 +160,10 @@ void TstLumavexBadInput::framesInPiecesAndBurstsAreEachDispatchedOnceInOrder()
 void TstLumavexBadInput::malformedFrameClosesOnlyItsConnection_data()
 {
     QTest::addColumn<QByteArray>("bad");
-    QTest::newRow("payload count over the limit") << frameHead(300, Control_QueryAllDevice_Request) + be32(0x7FFFFFF0);
-    QTest::newRow("odd payload count") << frameHead(300, Control_QueryAllDevice_Request) + be32(3) + QByteArray(3, '0');
+    QTest::newRow("payload count over the limit")
+        << frameHead(300, Control_QueryAllDevice_Request) + be32(0x7FFFFFF0);
+    QTest::newRow("odd payload count")
+        << frameHead(300, Control_QueryAllDevice_Request) + be32(3) + QByteArray(3, '0');
     QTest::newRow("magic count over the limit") << be32(0x01000000) + QByteArray(64, 'V');
 }
 
@@ -224,8 +226,10 @@ void TstLumavexBadInput::unknownTypesAndPresetActionTwoChangeNothing()
     QVERIFY(command.roundTrip());
     const int framesBefore = command.frames.size();
 
-    command.send(7, Control_Preset_Request, QStringLiteral("{\"PresetAction\":\"2\",\"PresetNumber\":\"3\"}"));
-    command.send(7, Control_Preset_Request, QStringLiteral("{\"PresetAction\":\"-1\",\"PresetNumber\":\"3\"}"));
+    command.send(7, Control_Preset_Request,
+                 QStringLiteral("{\"PresetAction\":\"2\",\"PresetNumber\":\"3\"}"));
+    command.send(7, Control_Preset_Request,
+                 QStringLiteral("{\"PresetAction\":\"-1\",\"PresetNumber\":\"3\"}"));
     // Types nobody handles on Lumavex's side (27 would carry samples and is
     // never sent by Vantiro), with and without bodies.
     for (int type : {2, 5, 6, 7, 15, 18, 19, 20, 21, 23, 24, 25, 26, 28, 99, -5, 1000000}) {
@@ -233,9 +237,11 @@ void TstLumavexBadInput::unknownTypesAndPresetActionTwoChangeNothing()
         command.send(9999, type, QString());
     }
     // A store of preset 4 marks where the requests above have all been handled.
-    command.send(7, Control_Preset_Request, QStringLiteral("{\"PresetAction\":\"1\",\"PresetNumber\":\"4\"}"));
+    command.send(7, Control_Preset_Request,
+                 QStringLiteral("{\"PresetAction\":\"1\",\"PresetNumber\":\"4\"}"));
     QTRY_VERIFY_WITH_TIMEOUT(!scenario->calls(QStringLiteral("recv_ptz_store_preset")).isEmpty(), 10000);
-    QCOMPARE(callValues(*scenario, QStringLiteral("recv_ptz_store_preset")), QStringList{QStringLiteral("4")});
+    QCOMPARE(callValues(*scenario, QStringLiteral("recv_ptz_store_preset")),
+             QStringList{QStringLiteral("4")});
     QVERIFY(scenario->calls(QStringLiteral("recv_ptz_recall_preset")).isEmpty());
 
     // Nothing was answered, and the connection is still served.
@@ -249,12 +255,14 @@ void TstLumavexBadInput::groupCountDisagreeingWithTheListTakesTheList_data()
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("groups");
     QTest::newRow("more counted than listed")
-        << QStringLiteral("{\"GroupInfoCnt\":\"5\",\"List\":[{\"NDIGroupInfoName\":\"studio\",\"NDIGroupInfoUid\":"
-                          "\"1\"},{\"NDIGroupInfoName\":\"north\",\"NDIGroupInfoUid\":\"2\"}]}")
+        << QStringLiteral(
+               "{\"GroupInfoCnt\":\"5\",\"List\":[{\"NDIGroupInfoName\":\"studio\",\"NDIGroupInfoUid\":"
+               "\"1\"},{\"NDIGroupInfoName\":\"north\",\"NDIGroupInfoUid\":\"2\"}]}")
         << QStringLiteral("studio,north");
     QTest::newRow("none counted, one listed")
-        << QStringLiteral("{\"GroupInfoCnt\":\"0\",\"List\":[{\"NDIGroupInfoName\":\"studio\",\"NDIGroupInfoUid\":"
-                          "\"1\"}]}")
+        << QStringLiteral(
+               "{\"GroupInfoCnt\":\"0\",\"List\":[{\"NDIGroupInfoName\":\"studio\",\"NDIGroupInfoUid\":"
+               "\"1\"}]}")
         << QStringLiteral("studio");
     QTest::newRow("count as a JSON number")
         << QStringLiteral("{\"GroupInfoCnt\":1,\"List\":[{\"NDIGroupInfoName\":\"east\",\"NDIGroupInfoUid\":"

@@ -133,7 +133,8 @@ bool TstLumavexLink::waitForListed(LinkTestClient &command, const QStringList &n
         const int did = 5000 + command.frames.size();
         if (!command.roundTrip(did))
             return false;
-        const QStringList listed = namesOf(command.framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
+        const QStringList listed =
+            namesOf(command.framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
         for (const QString &name : names) {
             if (!listed.contains(name))
                 return false;
@@ -174,7 +175,8 @@ void TstLumavexLink::groupsSentBeforeRegistrationRestrictTheSearch()
     QVERIFY(!listed.contains(PtzName));
     bool studioFinder = false;
     for (const QJsonObject &line : scenario->calls(QStringLiteral("find_create_v2")))
-        studioFinder |= line.value(QStringLiteral("values")).toArray().at(1).toString() == QLatin1String("studio");
+        studioFinder |=
+            line.value(QStringLiteral("values")).toArray().at(1).toString() == QLatin1String("studio");
     QVERIFY(studioFinder);
 }
 
@@ -216,13 +218,15 @@ void TstLumavexLink::receivingFillsTheSegmentAndNotifiesAboutOnceASecond()
     QVERIFY(video.waitForCount(Video_Data_Notify, 3, 20000));
     const qint64 span = video.frames.last().atMs - firstAt;
     // About once a second: never more than one a second plus slack.
-    QVERIFY2(video.countOf(Video_Data_Notify) <= span / 1000 + 2,
-             qPrintable(QStringLiteral("%1 notices in %2 ms").arg(video.countOf(Video_Data_Notify)).arg(span)));
+    QVERIFY2(
+        video.countOf(Video_Data_Notify) <= span / 1000 + 2,
+        qPrintable(QStringLiteral("%1 notices in %2 ms").arg(video.countOf(Video_Data_Notify)).arg(span)));
 
     for (const LinkTestClient::Frame &frame : qAsConst(video.frames)) {
         QCOMPARE(frame.message.type, int(Video_Data_Notify));
         QCOMPARE(frame.message.did, 7);
-        QCOMPARE(frame.message.payload, QStringLiteral("{\"FPS\":\"30\",\"Height\":\"1080\",\"Width\":\"1920\"}"));
+        QCOMPARE(frame.message.payload,
+                 QStringLiteral("{\"FPS\":\"30\",\"Height\":\"1080\",\"Width\":\"1920\"}"));
         QCOMPARE(frame.raw.size(), 110);
         QVERIFY(video.isExact(frame));
     }

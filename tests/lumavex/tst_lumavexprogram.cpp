@@ -112,8 +112,9 @@ void TstLumavexProgram::signalEndsLumavexInOrder()
     QVERIFY(video.connectAndRegister(lumavex->serverPath()));
     QVERIFY(command.waitFor([&] {
         const int did = 7000 + command.frames.size();
-        return command.roundTrip(did) &&
-               command.framesOf(Control_QueryAllDevice_Reply, did).last().message.payload.contains(SourceName);
+        return command.roundTrip(did) && command.framesOf(Control_QueryAllDevice_Reply, did)
+                                             .last()
+                                             .message.payload.contains(SourceName);
     }));
     NdiMessageBody::StartReceive body;
     body.ipAddress = QStringLiteral("127.0.0.2");
@@ -183,9 +184,10 @@ void TstLumavexProgram::logFileArgumentsAndThreshold()
 
     const QStringList files = lumavex->logFiles();
     QCOMPARE(files.size(), 1);
-    QVERIFY2(files.first() == QStringLiteral("Lumavex%1-001.log").arg(before.toString(QStringLiteral("yyMMdd"))) ||
-                 files.first() ==
-                     QStringLiteral("Lumavex%1-001.log").arg(QDate::currentDate().toString(QStringLiteral("yyMMdd"))),
+    QVERIFY2(files.first() ==
+                     QStringLiteral("Lumavex%1-001.log").arg(before.toString(QStringLiteral("yyMMdd"))) ||
+                 files.first() == QStringLiteral("Lumavex%1-001.log")
+                                      .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd"))),
              qPrintable(files.first()));
 
     const QString log = lumavex->logText();
@@ -231,8 +233,8 @@ void TstLumavexProgram::iniPathIsTakenOnlyAsAnExactArgument()
         QVERIFY(lines.isEmpty());
     } else {
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first().contains(QStringLiteral("-iniPath %1 ; settings are read from %2")
-                                           .arg(taken, lumavex->iniPath())));
+        QVERIFY(lines.first().contains(
+            QStringLiteral("-iniPath %1 ; settings are read from %2").arg(taken, lumavex->iniPath())));
     }
     // Whatever the arguments, the threshold comes from Vantiro's own settings file.
     QVERIFY(log.contains(QLatin1String("DETAIL MSG")));

@@ -156,16 +156,18 @@ void TstNdiServer::noticesOfAReceiverThatIsNotTheDidsSendNothing()
     server->handleGetVideoData(8, receiver->getUid());
     server->handleGetAudioData(7, receiver->getUid() + 1);
     server->handleGetAudioData(8, receiver->getUid());
+    QTest::qWait(200);
+    QCOMPARE(video.frames.size(), 0);
+    QCOMPARE(audio.frames.size(), 0);
     // The did's own receiver.
     server->handleGetVideoData(7, receiver->getUid());
     QVERIFY(video.waitForCount(Video_Data_Notify, 1));
     server->handleGetAudioData(7, receiver->getUid());
     QVERIFY(audio.waitForCount(Audio_Data_Notify, 1));
-    QTest::qWait(200);
     QCOMPARE(video.frames.size(), 1);
-    QCOMPARE(video.frames.first().message.payload, QStringLiteral("{\"FPS\":\"100\",\"Height\":\"48\",\"Width\":\"64\"}"));
-    // Blocks the stale call would have taken are all in the real one's frames,
-    // each with its own size.
+    QCOMPARE(video.frames.first().message.payload,
+             QStringLiteral("{\"FPS\":\"100\",\"Height\":\"48\",\"Width\":\"64\"}"));
+    // Each block with its own size.
     for (const LinkTestClient::Frame &frame : qAsConst(audio.frames)) {
         QCOMPARE(frame.message.did, 7);
         QCOMPARE(NdiMessageBody::decodeAudioData(frame.message.payload), frame.message.samples.size());
@@ -220,8 +222,8 @@ void TstNdiServer::droppedConnectionsAreGivenBack()
         QTRY_VERIFY_WITH_TIMEOUT(logs->count(QStringLiteral("registered as the")) == i + 1, 10000);
         client.close();
         // The connection's thread is stopped and its socket deleted.
-        QTRY_COMPARE_WITH_TIMEOUT(logs->count(QStringLiteral("NDILocalServer::releaseConnection ; connection")),
-                                  i + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            logs->count(QStringLiteral("NDILocalServer::releaseConnection ; connection")), i + 1, 10000);
     }
     QVERIFY(server->isCommandDown());
     QVERIFY(server->isVideoDown());
@@ -302,7 +304,8 @@ void TstNdiServer::peerThatStopsReadingCostsBoundedMemory()
                 NdiSocketMessage message;
                 const NdiFrameReader::Status status = reader.read(&peer, &message, &error);
                 if (status != NdiFrameReader::Frame)
-                    return status == NdiFrameReader::Malformed || (!dids.isEmpty() && dids.last() == Blocks - 1);
+                    return status == NdiFrameReader::Malformed ||
+                           (!dids.isEmpty() && dids.last() == Blocks - 1);
                 dids << message.did;
             }
         },

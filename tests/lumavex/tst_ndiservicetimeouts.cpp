@@ -38,13 +38,15 @@ void TstNdiServiceTimeouts::parse_data()
     row("empty", QString(), defaults, 0);
     row("the test set", QStringLiteral("search=300,findWait=100,capture=500,check=1500,checkPoll=100"),
         {300, 100, 500, 1500, 100}, 0);
-    row("spaces and empty entries", QStringLiteral(" search = 400 ,, capture=700 ,"), {400, 2000, 700, 20000, 500},
-        0);
+    row("spaces and empty entries", QStringLiteral(" search = 400 ,, capture=700 ,"),
+        {400, 2000, 700, 20000, 500}, 0);
     row("last one counts", QStringLiteral("search=400,search=500"), {500, 2000, 5000, 20000, 500}, 0);
     row("below the bound", QStringLiteral("search=5,checkPoll=0"), {100, 2000, 5000, 20000, 10}, 2);
-    row("above the bound", QStringLiteral("capture=999999999999,check=700000"), {30000, 2000, 60000, 600000, 500}, 2);
+    row("above the bound", QStringLiteral("capture=999999999999,check=700000"),
+        {30000, 2000, 60000, 600000, 500}, 2);
     row("negative", QStringLiteral("findWait=-20"), {30000, 10, 5000, 20000, 500}, 1);
-    row("unknown name", QStringLiteral("timeout=1,Search=300,capture=600"), {30000, 2000, 600, 20000, 500}, 2);
+    row("unknown name", QStringLiteral("timeout=1,Search=300,capture=600"), {30000, 2000, 600, 20000, 500},
+        2);
     row("no number", QStringLiteral("search=abc,check=1.5,capture=12ms,findWait="), defaults, 4);
     row("no equals sign", QStringLiteral("search,=300,capture=600"), {30000, 2000, 600, 20000, 500}, 2);
 }
@@ -64,10 +66,10 @@ void TstNdiServiceTimeouts::onlyTimeOutsChange()
     NDIServiceHandler::Timing base;
     base.finderStopWaitMs = 1234;
     base.receiver.writerWaitTries = 3;
-    const NDIServiceTimeouts::Result result =
-        NDIServiceTimeouts::parse(QStringLiteral("search=300,findWait=100,capture=500,check=1500,checkPoll=100,"
-                                                 "finderStop=1,writerWaitTries=9"),
-                                  base);
+    const NDIServiceTimeouts::Result result = NDIServiceTimeouts::parse(
+        QStringLiteral("search=300,findWait=100,capture=500,check=1500,checkPoll=100,"
+                       "finderStop=1,writerWaitTries=9"),
+        base);
     QCOMPARE(result.timing.finderStopWaitMs, 1234);
     QCOMPARE(result.timing.receiver.writerWaitTries, 3);
     QCOMPARE(result.timing.checkerStopWaitMs, base.checkerStopWaitMs);
