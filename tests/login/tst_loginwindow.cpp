@@ -10,12 +10,13 @@
 #include <CgiUtil.h>
 #include <ClickableLabel.h>
 #include <DataHandler.h>
+#include <DialogMainPage.h>
 #include <EmailSetting.h>
 #include <ForgotPassword.h>
 #include <GoogleAnalyticsManager.h>
-#include <MainPagePlaceholder.h>
 #include <NDIHandler.h>
 #include <SimCamera.h>
+#include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 
 #include <QLineEdit>
@@ -93,12 +94,27 @@ class TstLoginWindow : public QObject
         settings.clear();
         settings.sync();
     }
+    // Clicks the main page's logout label as an operator would.
     void logoutFromMainPage()
     {
         QVERIFY(window->mainPageWindow());
-        window->mainPageWindow()->requestLogout();
+        auto *label = window->mainPageWindow()->findChild<ClickableLabel *>("labelLogout");
+        QVERIFY(label);
+        QTest::mouseClick(label, Qt::LeftButton);
         QTRY_VERIFY(window->isVisible());
         QVERIFY(!window->mainPageWindow());
+    }
+    QString shownAccountName() const { return window->mainPageWindow()->getLoginAccount().userName; }
+    // The system setup page's layout change: it stores the layout, then tells
+    // the main page, which logs out and announces the change.
+    void changeLayout(int resolution)
+    {
+        QVERIFY(window->mainPageWindow());
+        auto *setup = window->mainPageWindow()->findChild<StackedWidgetSetup *>("stackedWidgetSetup");
+        QVERIFY(setup);
+        appResolution = resolution;
+        Util::writeSettingInt("Setting", "Resolution", resolution);
+        emit setup->emitChangeAppResolution();
     }
 
 private slots:
@@ -133,7 +149,7 @@ private slots:
         QTRY_VERIFY(window->mainPageWindow());
         QVERIFY(mainPageActive);
         QVERIFY(!window->isVisible());
-        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("qelvo"));
+        QCOMPARE(shownAccountName(), QString("qelvo"));
         QCOMPARE(LoginDb::value("SELECT email FROM Account WHERE userName = 'qelvo'").toString(),
                  QString("admin@example.test"));
         const QString lastLogin =
@@ -288,7 +304,7 @@ private slots:
         loginButton()->setEnabled(false);
         QTest::keyClick(passwordField(), Qt::Key_Return);
         QTRY_VERIFY(window->mainPageWindow());
-        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("bob"));
+        QCOMPARE(shownAccountName(), QString("bob"));
         logoutFromMainPage();
         QVERIFY(!loginButton()->isEnabled());
         QVERIFY(userField()->text().isEmpty());
@@ -347,7 +363,7 @@ private slots:
     {
         QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
-        const int corrections = MainPagePlaceholder::correctionCount();
+        const int corrections = DialogMainPage::correctionCount();
         openWindow();
         // A stored device whose name holds a line break is corrected at the
         // first log-in of the run.
@@ -360,7 +376,7 @@ private slots:
         TemplateUtil<DataHandler>::release(model);
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
-        QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        QCOMPARE(DialogMainPage::correctionCount(), corrections + 1);
         QCOMPARE(LoginDb::value("SELECT cameraName FROM Device").toString(), QString("HallEast"));
         QCOMPARE(capture.matching("label=[cameraName] Error content=[Hall\nEast]").size(), 1);
         logoutFromMainPage();
@@ -369,10 +385,10 @@ private slots:
         QCOMPARE(capture.matching("LOGOUT==[qelvo]").size(), 1);
         typeAndLogin("bob", "Bob-pass1", true);
         QTRY_VERIFY(window->mainPageWindow());
-        QCOMPARE(window->mainPageWindow()->shownAccountName(), QString("bob"));
+        QCOMPARE(shownAccountName(), QString("bob"));
         QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
         // Device records are corrected at the first log-in of a run only.
-        QCOMPARE(MainPagePlaceholder::correctionCount(), corrections + 1);
+        QCOMPARE(DialogMainPage::correctionCount(), corrections + 1);
         QCOMPARE(capture.matching("correctDeviceDataAtLogin ; did=").size(), 2);
         // Closing the main page ends the program's window.
         window->mainPageWindow()->close();
@@ -388,7 +404,7 @@ private slots:
         QCOMPARE(child<QLabel>("labelLoginPic")->height(), 140);
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
-        window->mainPageWindow()->requestLayoutChange(720);
+        changeLayout(720);
         QTRY_VERIFY(window->isVisible());
         QVERIFY(!window->mainPageWindow());
         QCOMPARE(appResolution, 720);
@@ -398,7 +414,7 @@ private slots:
         QVERIFY(!loginButton()->isEnabled());
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
-        window->mainPageWindow()->requestLayoutChange(1080);
+        changeLayout(1080);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(appResolution, 1080);
         QCOMPARE(window->minimumSize(), QSize(478, 639));

@@ -21,3 +21,19 @@ void NDIHandler::readyToClose()
     closing = true;
     appLog(4, QStringLiteral("NDIHandler::readyToClose"));
 }
+
+void NDIHandler::record(const QString &call)
+{
+    callLog << call;
+    appLog(7, QStringLiteral("NDIHandler::%1 (stand-in)").arg(call));
+}
+
+void NDIHandler::stopReceive(int did)
+{
+    record(QStringLiteral("stopReceive(%1)").arg(did));
+}
+
+void NDIHandler::addSystemGroup(PTZDevice device)
+{
+    record(QStringLiteral("addSystemGroup(%1,%2)").arg(device.did).arg(device.ndiGroupName));
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <PTZDevice.h>
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DBManager;
 
@@ -21,13 +24,26 @@ public:
     void readyToClose();
     bool isClosing() const { return closing; }
 
+    // Stand-ins until the NDI client is built: each logs and records its call.
+    // Stops the receiver of one NDI source.
+    void stopReceive(int did);
+    // For checks: the stand-ins called, as "name(arguments)".
+    QStringList calls() const { return callLog; }
+
+public slots:
+    // A camera reported its NDI group (CGI NDI information).
+    void addSystemGroup(PTZDevice device);
+
 signals:
     // The NDI service program announced that it quits (service message type 19).
     void emitLumavexQuit(int type, QString text);
 
 private:
+    void record(const QString &call);
+
     DBManager *dbManager = nullptr;
     bool closing = false;
+    QStringList callLog;
 };
 
 // The one handler of the process; set and cleared by the log-in window.

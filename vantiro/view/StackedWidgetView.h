@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QStackedWidget>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -279,4 +280,25 @@ private:
 
     QElapsedTimer stayTimer;
     QString statPageName;
+
+    // ---- Pending: operations the main page calls that the view's later work
+    // (stream release and audio, selection and its statistics, the PTZ relay)
+    // builds. Until then they stand in here (StackedWidgetViewPending.cpp): each
+    // logs and records its call and does nothing else.
+public:
+    void setMuteEnable(bool mute);
+    void releaseAllForLogout();
+    void selectCameraLabel(CameraItem *item);
+    void initStayTimeStat();
+    void sendStayTimeStat();
+    // For checks: the pending operations called, as "name(arguments)".
+    QStringList pendingCalls() const { return pendingCallLog; }
+
+public slots:
+    void handleWMDeviceChange(qulonglong wParam, qlonglong lParam);
+    void recallPresetValueByDid(ushort preset, int did);
+
+private:
+    void recordPendingCall(const QString &call);
+    QStringList pendingCallLog;
 };

@@ -4,7 +4,6 @@
 #include "ForgotPassword.h"
 #include "LoginFormChildren.h"
 #include "LoginResources.h"
-#include "MainPagePlaceholder.h"
 #include "SystemInfoReport.h"
 
 #include <AccountPassword.h>
@@ -16,6 +15,7 @@
 #include <DBManager.h>
 #include <DBUtil.h>
 #include <DataHandler.h>
+#include <DialogMainPage.h>
 #include <DialogShowYesNoMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
@@ -430,12 +430,11 @@ void Vantiro::openMainPage()
     hide();
     closeMainPage();
 
-    mainPage = new MainPagePlaceholder(dbManager, nullptr);
-    connect(mainPage, &MainPagePlaceholder::announceLogout, this, &Vantiro::handleLogout,
+    mainPage = new DialogMainPage(dbManager, nullptr);
+    connect(mainPage, &DialogMainPage::announceLogout, this, &Vantiro::handleLogout, Qt::QueuedConnection);
+    connect(mainPage, &DialogMainPage::announceClose, this, &Vantiro::handleClose, Qt::QueuedConnection);
+    connect(mainPage, &DialogMainPage::emitAppResolutionChange, this, &Vantiro::handleAppResolutionChange,
             Qt::QueuedConnection);
-    connect(mainPage, &MainPagePlaceholder::announceClose, this, &Vantiro::handleClose, Qt::QueuedConnection);
-    connect(mainPage, &MainPagePlaceholder::emitAppResolutionChange, this,
-            &Vantiro::handleAppResolutionChange, Qt::QueuedConnection);
     if (firstLogin) {
         mainPage->correctDeviceDataAtLogin();
         firstLogin = false;
@@ -447,8 +446,8 @@ void Vantiro::closeMainPage()
 {
     if (!mainPage)
         return;
-    disconnect(mainPage, &MainPagePlaceholder::announceLogout, this, &Vantiro::handleLogout);
-    disconnect(mainPage, &MainPagePlaceholder::announceClose, this, &Vantiro::handleClose);
+    disconnect(mainPage, &DialogMainPage::announceLogout, this, &Vantiro::handleLogout);
+    disconnect(mainPage, &DialogMainPage::announceClose, this, &Vantiro::handleClose);
     delete mainPage;
     mainPage = nullptr;
 }

@@ -12,8 +12,8 @@ class ClickableLabel;
 class DBManager;
 class DBUtil;
 class DataHandler;
+class DialogMainPage;
 class ForgotPassword;
-class MainPagePlaceholder;
 class MsgHandler;
 class QGridLayout;
 class QHBoxLayout;
@@ -58,7 +58,7 @@ public:
     void collectSystemInfo();
 
     // For the program's checks and the tests.
-    MainPagePlaceholder *mainPageWindow() const { return mainPage; }
+    DialogMainPage *mainPageWindow() const { return mainPage; }
     ForgotPassword *forgotPasswordWindow() const { return forgotPasswordDialog; }
     PTZAccount *currentAccountRecord() const { return currentAccount; }
     PTZAccount loggedInAccountCopy() const { return loggedInAccount; }
@@ -115,7 +115,7 @@ private:
     QString pageName = QStringLiteral("LoginPage");
     DBManager *dbManager = nullptr;
     ForgotPassword *forgotPasswordDialog = nullptr;
-    MainPagePlaceholder *mainPage = nullptr;
+    DialogMainPage *mainPage = nullptr;
     bool firstLogin = true;
     DataHandler *dataHandler = nullptr;
     QList<PTZAccount> accountList;

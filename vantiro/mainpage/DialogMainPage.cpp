@@ -1,0 +1,1681 @@
+// The main page's shell: construction and shutdown, the form and its pictures,
+// navigation between the pages, log-out, the window's behaviour, the usage
+// statistics and stay times, and the system notices (clock set, devices).
+#include "DialogMainPage.h"
+
+#include "MainPageResources.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <AppUiLoader.h>
+#include <AudioDeviceUtil.h>
+#include <CameraComboBox.h>
+#include <CgiUtil.h>
+#include <ClickableLabel.h>
+#include <ConflictIPHandler.h>
+#include <CustPushButton.h>
+#include <CustomLineEditText.h>
+#include <DBUtil.h>
+#include <DataHandler.h>
+#include <DeviceChangeWatcher.h>
+#include <DialogAboutPage.h>
+#include <GoogleAnalyticsManager.h>
+#include <GroupStackedTable.h>
+#include <MicRecordingDialog.h>
+#include <MsgHandler.h>
+#include <MsgReciverObj.h>
+#include <NDIHandler.h>
+#include <PTZControllerHandler.h>
+#include <PresetCruiseHandler.h>
+#include <RecordSettingDialog.h>
+#include <RecordingFileHandler.h>
+#include <RecordingHandler.h>
+#include <Scheduling.h>
+#include <SettingUtil.h>
+#include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
+#include <SystemClockWatcher.h>
+#include <SystemNotification.h>
+#include <TemplateUtil.h>
+#include <UtilitySearch.h>
+#include <ViscaOipControl.h>
+#include <WidgetUtil.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopWidget>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalMapper>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+QString &formNameOverride()
+{
+    static QString name;
+    return name;
+}
+
+const QColor CaptionGrey(140, 140, 140);
+const QColor CaptionShadow(40, 40, 40);
+const QColor SubTabNormalBackground(26, 26, 26);
+const QColor SubTabSelectedBackground(38, 38, 38);
+const QColor SubTabSelectedText(30, 165, 255);
+
+// Event names of the page's controls, by the sender's object name.
+const QHash<QString, QString> &statisticsEventNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("labelCameraBtn"), QStringLiteral("MainCamera")},
+        {QStringLiteral("labelSetupBtn"), QStringLiteral("MainSetup")},
+        {QStringLiteral("labelManageBtn"), QStringLiteral("MainManagement")},
+        {QStringLiteral("labelLogout"), QStringLiteral("Logout")},
+        {QStringLiteral("labelDeviceBtn"), QStringLiteral("SetupDevice")},
+        {QStringLiteral("labelUserBtn"), QStringLiteral("SetupUser")},
+        {QStringLiteral("labelSystemBtn"), QStringLiteral("SetupSystem")},
+        {QStringLiteral("btnAbout"), QStringLiteral("About")},
+        {QStringLiteral("btnCameraSelect"), QStringLiteral("CameraSelect")},
+        {QStringLiteral("btnDivideNon"), QStringLiteral("Divide1")},
+        {QStringLiteral("btnQuarter"), QStringLiteral("Divide4")},
+        {QStringLiteral("btnSixteenth"), QStringLiteral("Divide16")},
+        {QStringLiteral("btnPreviousCameraPage"), QStringLiteral("PreviousCameraPage")},
+        {QStringLiteral("btnNextCameraPage"), QStringLiteral("NextCameraPage")},
+        {QStringLiteral("btnSnapshot"), QStringLiteral("Snapshot")},
+        {QStringLiteral("btnPresetPreviousPage"), QStringLiteral("PresetPreviousPage")},
+        {QStringLiteral("btnPresetNextPage"), QStringLiteral("PresetNextPage")},
+        {QStringLiteral("btnClickTrack"), QStringLiteral("ClickTrack")},
+        {QStringLiteral("btnScheduling"), QStringLiteral("Scheduling")},
+        {QStringLiteral("btnSysNotifi"), QStringLiteral("ClickSystemNotification")},
+        {QStringLiteral("btnShowDialogRecodingFile"), QStringLiteral("ClickShowDialogRecodingFile")},
+        {QStringLiteral("btnCruise"), QStringLiteral("btnCruise")},
+        {QStringLiteral("btnIncSpeed"), QStringLiteral("PanTiltSpeedInc")},
+        {QStringLiteral("btnDecSpeed"), QStringLiteral("PanTiltSpeedDec")},
+        {QStringLiteral("btnRecord"), QStringLiteral("Record")},
+        {QStringLiteral("radioButtonTrackingOn"), QStringLiteral("TrackingOn")},
+        {QStringLiteral("radioButtonWideArea"), QStringLiteral("Presenter")},
+        {QStringLiteral("radioButtonTrackingOff"), QStringLiteral("TrackingOff")},
+        {QStringLiteral("radioButtonSegment"), QStringLiteral("Zone")},
+        {QStringLiteral("radioButtonHybird"), QStringLiteral("Hybrid")},
+        {QStringLiteral("radioButtonAutoZoomOn"), QStringLiteral("AutoZoomOn")},
+        {QStringLiteral("radioButtonAutoZoomOff"), QStringLiteral("AutoZoomOff")},
+        {QStringLiteral("toolButtonFrmwaveUpdate"), QStringLiteral("FrmwaveUpdate")},
+        {QStringLiteral("lineEditPointNumber"), QStringLiteral("PresetEdit")},
+        {QStringLiteral("lineEditSavePreset"), QStringLiteral("SavePresetEdit")},
+    };
+    return names;
+}
+
+// Asks whether the CGI front end's busy lock is held (tests replace it).
+std::function<bool(CgiUtil *)> &cgiBusyProbe()
+{
+    static std::function<bool(CgiUtil *)> probe;
+    return probe;
+}
+} // namespace
+
+void DialogMainPage::setFormName(const QString &name)
+{
+    formNameOverride() = name;
+}
+
+void DialogMainPage::setCgiBusyProbe(std::function<bool(CgiUtil *)> probe)
+{
+    cgiBusyProbe() = std::move(probe);
+}
+
+// ======== Construction and shutdown ========
+
+DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent), dbManager(db)
+{
+    MainPageResources::ensure();
+    registerMsgStructMetaType();
+    appLog(4, QStringLiteral("DialogMainPage::DialogMainPage start"));
+
+    // 2. The data model, whose database manager replaces the one passed in.
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
+    if (dataHandler->getDBManager())
+        dbManager = dataHandler->getDBManager();
+    dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+
+    // 3. Caches, pictures, form; the setup area and the group tables get their data.
+    initPageData();
+    initPicturePaths();
+    initForm();
+    stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
+    widgetStackedManageTable->setGroupList(getGroupList());
+
+    // 4. Change requests of the setup pages are answered before their emission
+    // returns, while the request's data is still valid.
+    connect(stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
+            &DialogMainPage::handleSetupDataChange, Qt::DirectConnection);
+    connect(this, &DialogMainPage::replySetupDataChangeResult, stackedWidgetSetup,
+            &StackedWidgetSetup::receiveDataChangeResult, Qt::DirectConnection);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportFinished, this,
+            &DialogMainPage::handleImportFinished);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportingStatus, this,
+            &DialogMainPage::handleImportingStatusChange);
+
+    // 5. Conflict handler and serial controller.
+    conflictIPHandler = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
+    ptzControllerHandler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    connect(ptzControllerHandler, &PTZControllerHandler::replyControllerCmd, this,
+            &DialogMainPage::handlePTZControllerCmd);
+    connect(ptzControllerHandler, &PTZControllerHandler::replyControllerCmdList, this,
+            &DialogMainPage::handlePTZControllerCmdList);
+    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetSetup,
+            &StackedWidgetSetup::handleWMDeviceChange);
+
+    // 6. The panel's button groups; a plain top-level window.
+    presetGroup = new QButtonGroup(this);
+    for (int id = 1; id <= presetButtons.size(); ++id)
+        presetGroup->addButton(presetButtons.at(id - 1), id);
+    connect(presetGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handPresetClicked);
+    trackingGroup = new QButtonGroup(this);
+    trackingGroup->addButton(radioButtonTrackingOn, 1);
+    trackingGroup->addButton(radioButtonTrackingOff, 2);
+    connect(trackingGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleTrack);
+    trackingModeGroup = new QButtonGroup(this);
+    trackingModeGroup->addButton(radioButtonWideArea, 1);
+    trackingModeGroup->addButton(radioButtonSegment, 2);
+    trackingModeGroup->addButton(radioButtonHybird, 3);
+    connect(trackingModeGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleGroupMode);
+    autoZoomGroup = new QButtonGroup(this);
+    autoZoomGroup->addButton(radioButtonAutoZoomOn, 1);
+    autoZoomGroup->addButton(radioButtonAutoZoomOff, 2);
+    connect(autoZoomGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleAutoZoom);
+    drawPresetPage(0);
+    setWindowFlags(Qt::Window);
+
+    // 7. Navigation.
+    connectNavigation();
+
+    // 8. Notices of the setup area.
+    const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::showBusyCursor, this,
+            &DialogMainPage::handleShowBusyCursor, queuedUnique);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::hideBusyCursor, this,
+            &DialogMainPage::handleHideBusyCursor, queuedUnique);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::updateDeviceContent, this,
+            &DialogMainPage::handleDeviceUpdate, queuedUnique);
+    connect(stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
+            &DialogMainPage::handleChangeAppResolution);
+
+    // 9. Audio starts muted.
+    isMute = true;
+    updateMuteButton();
+    stackedWidgetView->setMuteEnable(true);
+    connect(btnMute, &QPushButton::clicked, this, &DialogMainPage::handleMuteClicked);
+
+    // 10. The camera page.
+    connect(btnCameraSelect, &QPushButton::clicked, this, &DialogMainPage::showComboBoxCameraList);
+    connect(btnDivideNon, &QPushButton::clicked, this, &DialogMainPage::showDivideNon);
+    connect(btnQuarter, &QPushButton::clicked, this, &DialogMainPage::showQuarter);
+    connect(btnSixteenth, &QPushButton::clicked, this, &DialogMainPage::showSixteenth);
+    connect(stackedWidgetView, &StackedWidgetView::clicked, this, &DialogMainPage::handleDeviceClicked);
+    connect(stackedWidgetView, &StackedWidgetView::changeCameraLayout, this,
+            &DialogMainPage::handleChangeCameraLayout);
+    connect(stackedWidgetView, &StackedWidgetView::disablePreviousCameraBtn, this,
+            &DialogMainPage::handleDisablePreviousCameraBtn);
+    connect(stackedWidgetView, &StackedWidgetView::disableNextCameraBtn, this,
+            &DialogMainPage::handleDisableNextCameraBtn);
+    connect(stackedWidgetView, &StackedWidgetView::updateFullscreenStatus, this,
+            &DialogMainPage::updateFullscreenStatus);
+    connect(stackedWidgetView, &StackedWidgetView::getTrackValue, this, &DialogMainPage::handleGetTrack);
+    connect(stackedWidgetView, &StackedWidgetView::getSmartShoot, this, &DialogMainPage::handleSmartShoot);
+    connect(stackedWidgetView, &StackedWidgetView::getModeValue, this, &DialogMainPage::handleGetMode);
+    connect(stackedWidgetView, &StackedWidgetView::getAutoZoomValue, this,
+            &DialogMainPage::handleGetAutoZoom);
+    connect(stackedWidgetView, &StackedWidgetView::selectedDeviceOffline, this,
+            &DialogMainPage::handleDeviceOffline);
+    connect(stackedWidgetView, &StackedWidgetView::clickTrackFinish, this,
+            &DialogMainPage::clickTrackFinished);
+    connect(stackedWidgetView, &StackedWidgetView::snapshotFinished, this,
+            &DialogMainPage::handleSnapshotFinished);
+    connect(stackedWidgetView, &StackedWidgetView::emitNDIError, this,
+            &DialogMainPage::handleNDIErrorStateChange);
+    connect(stackedWidgetView, &StackedWidgetView::emitMouseWheelEvent, this,
+            &DialogMainPage::handleMouseWheelEvent);
+    connect(stackedWidgetView, &StackedWidgetView::emitDoubleClicked, this,
+            &DialogMainPage::toggleControlPanels);
+    connect(btnPreviousCameraPage, &QPushButton::clicked, this,
+            &DialogMainPage::handlePreviousCameraPageClicked);
+    connect(btnNextCameraPage, &QPushButton::clicked, this, &DialogMainPage::handleNextCameraPageClicked);
+    connect(comboBoxCameraList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &DialogMainPage::handleComboBoxCameraListChange);
+    connect(comboBoxCameraList, &CameraComboBox::isShowPopup, this, &DialogMainPage::handleComboBoxShow);
+    connect(comboBoxCameraList, &CameraComboBox::isHidePopup, this, &DialogMainPage::handleComboBoxHide);
+    connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &DialogMainPage::handleComboBoxGroupListChange);
+    connect(btnPresetNextPage, &QPushButton::clicked, this, &DialogMainPage::showPresetNextPage);
+    connect(btnPresetPreviousPage, &QPushButton::clicked, this, &DialogMainPage::showPresetPreviousPage);
+    connect(btnSnapshot, &QPushButton::clicked, this, &DialogMainPage::handleSnapshot);
+    connect(btnClickTrack, &QPushButton::clicked, this, &DialogMainPage::handleClickTrackClicked);
+    labelClickTrackIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QList<QPair<QPushButton *, void (DialogMainPage::*)()>> pad = {
+        {btnDirUpLeft, &DialogMainPage::panTiltUpLeftStart},
+        {btnDirUp, &DialogMainPage::panTiltUpStart},
+        {btnDirUpRight, &DialogMainPage::panTiltUpRightStart},
+        {btnDirLeft, &DialogMainPage::panTiltLeftStart},
+        {btnDirRight, &DialogMainPage::panTiltRightStart},
+        {btnDirLoLeft, &DialogMainPage::panTiltDownLeftStart},
+        {btnDirLo, &DialogMainPage::panTiltDownStart},
+        {btnDirLoRight, &DialogMainPage::panTiltDownRightStart},
+        {btnHome, &DialogMainPage::panTiltHomeStart}};
+    for (const auto &entry : pad) {
+        connect(entry.first, &QPushButton::pressed, this, entry.second);
+        connect(entry.first, &QPushButton::released, this, &DialogMainPage::panTiltStop);
+    }
+    connect(btnIncZoom, &QPushButton::pressed, this, &DialogMainPage::zoomInStart);
+    connect(btnDecZoom, &QPushButton::pressed, this, &DialogMainPage::zoomOutStart);
+    connect(btnIncZoom, &QPushButton::released, this, &DialogMainPage::zoomEnd);
+    connect(btnDecZoom, &QPushButton::released, this, &DialogMainPage::zoomEnd);
+    connect(btnAutoFocus, &QPushButton::clicked, this, &DialogMainPage::handleAutoFocus);
+    connect(btnIncFocus, &QPushButton::pressed, this, &DialogMainPage::focusFarStart);
+    connect(btnIncFocus, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::focusFarContinue);
+    connect(btnIncFocus, &QPushButton::released, this, &DialogMainPage::focusEnd);
+    connect(btnDecFocus, &QPushButton::pressed, this, &DialogMainPage::focusNearStart);
+    connect(btnDecFocus, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::focusNearContinue);
+    connect(btnDecFocus, &QPushButton::released, this, &DialogMainPage::focusEnd);
+    connect(btnIncSpeed, &QPushButton::clicked, this, &DialogMainPage::incSpeed);
+    connect(btnIncSpeed, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::incSpeed);
+    connect(btnDecSpeed, &QPushButton::clicked, this, &DialogMainPage::decSpeed);
+    connect(btnDecSpeed, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::decSpeed);
+    connect(sliderSpeed, &QSlider::valueChanged, this, &DialogMainPage::handleSpeedValueChanged);
+    connect(btnRecord, &QPushButton::pressed, this, &DialogMainPage::startRecording);
+    connect(btnRecord, &QPushButton::released, this, &DialogMainPage::stopRecording);
+    connect(btnRecSetting, &QPushButton::clicked, this, &DialogMainPage::openRecordSetting);
+    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetView,
+            &StackedWidgetView::handleWMDeviceChange);
+
+    // 11. Preset cruises: the cruise worker recalls presets through the view.
+    presetCruiseHandler = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+    connect(btnCruiseSetting, &QPushButton::clicked, this, &DialogMainPage::openCruiseSetting);
+    connect(btnSavePreset, &QPushButton::clicked, this, &DialogMainPage::savePreset);
+    connect(presetCruiseHandler, &PresetCruiseHandler::emitRecallPreset, stackedWidgetView,
+            &StackedWidgetView::recallPresetValueByDid);
+    const QString cruiseSheet =
+        WidgetUtil::readStyleSheet(appResolution == 1080 ? QStringLiteral("custComboBox_1080.qss")
+                                                         : QStringLiteral("custComboBox_720.qss"));
+    if (!cruiseSheet.isEmpty())
+        comboCruise->setStyleSheet(cruiseSheet);
+    cruiseDelegate = new QStyledItemDelegate(this);
+    comboCruise->setItemDelegate(cruiseDelegate);
+    comboCruise->clear();
+    comboCruise->addItem(tr("Enable"), 0);
+    comboCruise->addItem(tr("Disable"), 1);
+    comboCruise->setCurrentIndex(1);
+    connect(comboCruise, qOverload<int>(&QComboBox::activated), this, &DialogMainPage::handleCruiseActivated);
+
+    // 12. The management page.
+    connect(widgetStackedManageTable, &GroupStackedTable::showTable, this,
+            &DialogMainPage::showStackedGroupTable);
+    connect(widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
+            &DialogMainPage::showStackedGroupTableHeader);
+    connect(toolButtonFrmwaveUpdate, &QToolButton::clicked, this, &DialogMainPage::updateMultiDeviceFirmware);
+    stopManagementRefresh();
+
+    // 13. Schedules and notifications; nothing monitored yet.
+    scheduling = new Scheduling(dbManager);
+    systemNotification = new SystemNotification(dbManager);
+    disconnectViscaOipControl();
+    applyPageFonts();
+    disconnectUtilitySearch();
+    lastWindowSize = QRect(QPoint(), size());
+
+    // 14. Bus notices cross from the bus thread to the receiver's thread, then
+    // to this page on the GUI thread.
+    msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
+    msgReceiver = new MsgReciverObj(QStringLiteral("DialogMainPage"));
+    msgReceiverThread.setObjectName(QStringLiteral("DialogMainPage"));
+    msgReceiver->listenOn(&msgReceiverThread);
+    msgReceiverThread.start(QThread::InheritPriority);
+    connect(msgReceiver, &MsgReciverObj::emitGetMsgNotify, this, &DialogMainPage::handleMsgStructNotify);
+
+    // 15. Results of the CGI front end.
+    cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    connect(cgiUtil, &CgiUtil::updateFinish, this, &DialogMainPage::updateFirmwareFinish);
+    connect(cgiUtil, &CgiUtil::updateFail, this, &DialogMainPage::updateFirmwareFail);
+    connect(cgiUtil, &CgiUtil::getDeviceInfo, this, &DialogMainPage::receiveCgiDeviceInfo);
+    connect(cgiUtil, &CgiUtil::replyDeviceInfoError, this, &DialogMainPage::receiveCgiDeviceInfoError);
+    connect(cgiUtil, &CgiUtil::getRebootResult, this, &DialogMainPage::showRebootResult);
+    connect(cgiUtil, &CgiUtil::getAuthorizationStatus, this, &DialogMainPage::receiveCgiAuthorizationStatus);
+    connect(cgiUtil, &CgiUtil::getFactoryResetResult, this, &DialogMainPage::showFactoryResetResult);
+    connect(cgiUtil, &CgiUtil::replyStreamStatus, this, &DialogMainPage::receiveCgiStreamStatus);
+    if (ndiHandler)
+        connect(cgiUtil, &CgiUtil::replyNDIInfo, ndiHandler, &NDIHandler::addSystemGroup);
+
+    // 16. Limits; selectors, discovery and the monitoring timers.
+    settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
+    initOnlineTimer();
+
+    // 17. Microphone and recording storage.
+    recordingHandler = new RecordingHandler();
+    if (!recordingHandler->audioDeviceInfo)
+        btnRecord->setEnabled(false);
+    recordingFileHandler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
+    connect(recordingFileHandler, &RecordingFileHandler::emitEvent, this,
+            &DialogMainPage::handleRecordingEvent);
+
+    // 18. The camera page's stay time starts; the VISCA port is checked.
+    recordPageStay(0);
+    handleCheckViscaBindPortState();
+
+    // The system's clock-set and device-change notices (WM_TIMECHANGE and
+    // WM_DEVICECHANGE on the platform the page was designed for).
+    systemClockWatcher = new SystemClockWatcher(this);
+    if (!systemClockWatcher->hasTimerFd())
+        appLog(2, QStringLiteral("DialogMainPage::DialogMainPage ; no clock-set notices: %1")
+                      .arg(systemClockWatcher->timerError()));
+    connect(systemClockWatcher, &SystemClockWatcher::clockChanged, this,
+            &DialogMainPage::handleSystemClockChange);
+    deviceChangeWatcher = new DeviceChangeWatcher(this);
+    appLog(4, QStringLiteral("DialogMainPage::DialogMainPage ; device changes by %1 %2")
+                  .arg(deviceChangeWatcher->mode() == DeviceChangeWatcher::Udev ? QStringLiteral("udev")
+                                                                                : QStringLiteral("polling"),
+                       deviceChangeWatcher->udevUnavailableReason()));
+    connect(deviceChangeWatcher, &DeviceChangeWatcher::devicesChanged, this,
+            &DialogMainPage::handleSystemDeviceChange);
+    connectScreenSignals(appCurrentScreen ? appCurrentScreen.data() : screen());
+    appLog(4, QStringLiteral("DialogMainPage::DialogMainPage end"));
+}
+
+DialogMainPage::~DialogMainPage()
+{
+    appLog(4, QStringLiteral("DialogMainPage::~DialogMainPage start"));
+    // 1. Shutdown statistics and the open stay times.
+    if (gaManager) {
+        gaManager->sendSystemInfoCount(QStringLiteral("DeviceCnt"),
+                                       uint(dataHandler->getPTZDeviceList().size()));
+        gaManager->sendSystemInfoCount(QStringLiteral("AccountCnt"),
+                                       uint(dataHandler->getPTZAccountList().size()));
+        gaManager->sendSystemInfoCount(QStringLiteral("GroupCnt"),
+                                       uint(dataHandler->getPTZGroupList().size()));
+        gaManager->sendStayTime(pageStayName,
+                                uint(pageStayTimer.isValid() ? pageStayTimer.elapsed() / 1000 : 0));
+    }
+    closeGroupStay();
+    stackedWidgetView->sendStayTimeStat();
+    closeSetupStay();
+
+    // 2. Log-out; announced once (a log-out by the label announced it already).
+    logoutProcess();
+    if (!logoutAnnounced) {
+        logoutAnnounced = true;
+        emit announceLogout();
+    }
+
+    // 3. Cruises.
+    delete cruiseDelegate;
+    cruiseDelegate = nullptr;
+    if (presetCruiseHandler)
+        TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
+
+    // 4. Microphone and recording storage.
+    delete recordingHandler;
+    recordingHandler = nullptr;
+    if (recordingFileHandler) {
+        disconnect(recordingFileHandler, &RecordingFileHandler::emitEvent, this,
+                   &DialogMainPage::handleRecordingEvent);
+        TemplateUtil<RecordingFileHandler>::release(recordingFileHandler);
+    }
+
+    // 5. A microphone transmission still running.
+    delete micDialog;
+    micDialog = nullptr;
+    delete micStayTimer;
+    micStayTimer = nullptr;
+
+    // 6. Every NDI receiver.
+    if (ndiHandler) {
+        for (const PTZDevice &device : getDeviceList())
+            ndiHandler->stopReceive(device.did);
+    }
+
+    // 7. Bus receiver, schedules, notifications.
+    if (msgHandler)
+        TemplateUtil<MsgHandler>::release(msgHandler);
+    msgReceiverThread.quit();
+    msgReceiverThread.wait();
+    delete msgReceiver;
+    msgReceiver = nullptr;
+    delete scheduling;
+    scheduling = nullptr;
+    delete systemNotification;
+    systemNotification = nullptr;
+
+    // 8. VISCA transport and discovery; a factory-reset dialog still open.
+    if (viscaOipControl) {
+        ViscaOipControl::release();
+        viscaOipControl = nullptr;
+    }
+    if (utilitySearch) {
+        UtilitySearch::release();
+        utilitySearch = nullptr;
+    }
+    delete factoryResetDialog;
+    factoryResetDialog = nullptr;
+
+    // 9. Data model and conflict handler.
+    if (dataHandler)
+        TemplateUtil<DataHandler>::release(dataHandler);
+    if (conflictIPHandler)
+        TemplateUtil<ConflictIPHandler>::release(conflictIPHandler);
+
+    // 10. The authorization timer.
+    if (authRefreshTimer) {
+        authRefreshTimer->stop();
+        disconnect(authRefreshTimer, nullptr, this, nullptr);
+        delete authRefreshTimer;
+        authRefreshTimer = nullptr;
+    }
+
+    // 11. CGI front end, database helper, limits.
+    if (cgiUtil)
+        TemplateUtil<CgiUtil>::release(cgiUtil);
+    if (dbUtil)
+        TemplateUtil<DBUtil>::release(dbUtil);
+    if (settingUtil)
+        TemplateUtil<SettingUtil>::release(settingUtil);
+
+    // 12. The maintenance mappers, each deleted once.
+    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
+        qDeleteAll(*mappers);
+        mappers->clear();
+    }
+
+    // 13. The serial controller.
+    if (ptzControllerHandler) {
+        disconnect(ptzControllerHandler, nullptr, this, nullptr);
+        TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
+    }
+    qDeleteAll(viscaCheckItems);
+    viscaCheckItems.clear();
+    appLog(4, QStringLiteral("DialogMainPage::~DialogMainPage end"));
+}
+
+// ======== Form and pictures ========
+
+void DialogMainPage::initPicturePaths()
+{
+    const QString root = appResolution == 720 ? QStringLiteral("/picture720p/Picture_720p")
+                                              : QStringLiteral("/picture/Picture");
+    const auto path = [&root](const char *file) {
+        return QStringLiteral(":%1/").arg(root) + QLatin1String(file);
+    };
+    minimizeNormalPicture = path("minimize_normal.png");
+    minimizeHoverPicture = path("minimize_hover.png");
+    minimizePressedPicture = path("minimize_pressed.png");
+    closeNormalPicture = path("close_normal.png");
+    closeHoverPicture = path("close_hover.png");
+    closePressedPicture = path("close_pressed.png");
+    logoutNormalPicture = path("logout_normal.png");
+    logoutHoverPicture = path("logout_hover.png");
+    logoutPressedPicture = path("logout_pressed.png");
+    cameraNormalPicture = path("camera_normal.png");
+    cameraHoverPicture = path("camera_hover.png");
+    cameraPressedPicture = path("camera_pressed.png");
+    setupNormalPicture = path("setup_normal.png");
+    setupHoverPicture = path("setup_hover.png");
+    setupPressedPicture = path("setup_pressed.png");
+    managementNormalPicture = path("managerment_normal.png");
+    managementHoverPicture = path("managerment_hover.png");
+    managementPressedPicture = path("managerment_pressed.png");
+    factoryResetPicture = path("factory_reset.png");
+    divisionPressedPicture = path("division_pressed.png");
+    divisionNormalPicture = path("division_normal.png");
+    tabFontSize = appResolution == 720 ? 14 : 20;
+}
+
+QStringList DialogMainPage::picturePaths() const
+{
+    return {minimizeNormalPicture,  minimizeHoverPicture,     minimizePressedPicture, closeNormalPicture,
+            closeHoverPicture,      closePressedPicture,      logoutNormalPicture,    logoutHoverPicture,
+            logoutPressedPicture,   cameraNormalPicture,      cameraHoverPicture,     cameraPressedPicture,
+            setupNormalPicture,     setupHoverPicture,        setupPressedPicture,    managementNormalPicture,
+            managementHoverPicture, managementPressedPicture, factoryResetPicture,    divisionPressedPicture,
+            divisionNormalPicture};
+}
+
+QImage DialogMainPage::loadPicture(const QString &path)
+{
+    QImage image(path);
+    if (image.isNull() && !missingPictures.contains(path)) {
+        missingPictures << path;
+        appLog(2, QStringLiteral("DialogMainPage::loadPicture ; picture [%1] missing").arg(path));
+    }
+    return image;
+}
+
+template<class T> T *DialogMainPage::formWidget(QWidget *form, const char *name, const char *lookupName)
+{
+    const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
+    if (form) {
+        if (T *found = form->findChild<T *>(objectName))
+            return found;
+    }
+    // A form without the widget must not take the page down: an empty hidden
+    // widget of the type stands in, and the name is logged.
+    appLog(2, QStringLiteral("DialogMainPage::initForm ; form widget [%1] missing").arg(objectName));
+    missingWidgets << objectName;
+    T *standIn = new T(this);
+    standIn->setObjectName(objectName);
+    standIn->hide();
+    return standIn;
+}
+
+void DialogMainPage::initForm()
+{
+    const QString formName =
+        formNameOverride().isEmpty() ? QStringLiteral("DialogMainPage") : formNameOverride();
+    QWidget *form = AppUiLoader::loadForm(this, formName);
+    if (!form)
+        appLog(2, QStringLiteral("DialogMainPage::initForm ; form [%1] not loaded").arg(formName));
+
+    scrollArea = formWidget<QScrollArea>(form, "scrollArea");
+    scrollAreaWidgetContents = formWidget<QWidget>(form, "scrollAreaWidgetContents");
+    widget_3_btn = formWidget<QWidget>(form, "widget_3_btn");
+    label = formWidget<QLabel>(form, "label");
+    labelCameraBtn = formWidget<ClickableLabel>(form, "labelCameraBtn");
+    labelSetupBtn = formWidget<ClickableLabel>(form, "labelSetupBtn");
+    labelManageBtn = formWidget<ClickableLabel>(form, "labelManageBtn");
+    btnAbout = formWidget<QPushButton>(form, "btnAbout");
+    labelLogout = formWidget<ClickableLabel>(form, "labelLogout");
+    stackedWidgetMain = formWidget<QStackedWidget>(form, "stackedWidgetMain");
+    cameraPage = formWidget<QWidget>(form, "cameraPage", "CameraPage");
+    setupPage = formWidget<QWidget>(form, "setupPage", "SetupPage");
+    managementPage = formWidget<QWidget>(form, "managementPage", "ManagementPage");
+    widget_1_4_16_btn = formWidget<QWidget>(form, "widget_1_4_16_btn");
+    btnCameraSelect = formWidget<QPushButton>(form, "btnCameraSelect");
+    comboBoxGroupList = formWidget<QComboBox>(form, "comboBoxGroupList");
+    btnDivideNon = formWidget<QPushButton>(form, "btnDivideNon");
+    btnQuarter = formWidget<QPushButton>(form, "btnQuarter");
+    btnSixteenth = formWidget<QPushButton>(form, "btnSixteenth");
+    labelMicDiv_1 = formWidget<QLabel>(form, "labelMicDiv_1");
+    btnRecord = formWidget<QPushButton>(form, "btnRecord");
+    labelMicDiv_2 = formWidget<QLabel>(form, "labelMicDiv_2");
+    btnRecSetting = formWidget<QPushButton>(form, "btnRecSetting");
+    labelMicDiv_3 = formWidget<QLabel>(form, "labelMicDiv_3");
+    btnMute = formWidget<QPushButton>(form, "btnMute");
+    stackedWidgetBraxelNDI = formWidget<QStackedWidget>(form, "stackedWidgetBraxelNDI");
+    braxelModeBar = formWidget<QWidget>(form, "braxelModeBar");
+    ndiModeBar = formWidget<QWidget>(form, "ndiModeBar");
+    widget_cameraChannel = formWidget<QWidget>(form, "widget_cameraChannel");
+    stackedWidgetView = formWidget<StackedWidgetView>(form, "stackedWidgetView");
+    widget_PageUpDownPanel = formWidget<QWidget>(form, "widget_PageUpDownPanel");
+    btnPreviousCameraPage = formWidget<QPushButton>(form, "btnPreviousCameraPage");
+    btnNextCameraPage = formWidget<QPushButton>(form, "btnNextCameraPage");
+    frameControl = formWidget<QFrame>(form, "frameControl");
+    widget_PTZ = formWidget<QWidget>(form, "widget_PTZ");
+    btnSnapshot = formWidget<QPushButton>(form, "btnSnapshot");
+    btnDirUpLeft = formWidget<QPushButton>(form, "btnDirUpLeft");
+    btnDirUp = formWidget<QPushButton>(form, "btnDirUp");
+    btnDirUpRight = formWidget<QPushButton>(form, "btnDirUpRight");
+    btnDirLeft = formWidget<QPushButton>(form, "btnDirLeft");
+    btnHome = formWidget<QPushButton>(form, "btnHome");
+    btnDirRight = formWidget<QPushButton>(form, "btnDirRight");
+    btnDirLoLeft = formWidget<QPushButton>(form, "btnDirLoLeft");
+    btnDirLo = formWidget<QPushButton>(form, "btnDirLo");
+    btnDirLoRight = formWidget<QPushButton>(form, "btnDirLoRight");
+    sliderSpeed = formWidget<QSlider>(form, "sliderSpeed");
+    btnIncSpeed = formWidget<CustPushButton>(form, "btnIncSpeed");
+    btnDecSpeed = formWidget<CustPushButton>(form, "btnDecSpeed");
+    btnIncZoom = formWidget<CustPushButton>(form, "btnIncZoom");
+    btnDecZoom = formWidget<CustPushButton>(form, "btnDecZoom");
+    btnIncFocus = formWidget<CustPushButton>(form, "btnIncFocus");
+    btnDecFocus = formWidget<CustPushButton>(form, "btnDecFocus");
+    btnAutoFocus = formWidget<QPushButton>(form, "btnAutoFocus");
+    labelPanTiltSpeed = formWidget<QLabel>(form, "labelPanTiltSpeed");
+    labelZoomInOut = formWidget<QLabel>(form, "labelZoomInOut");
+    labelFocusFarNear = formWidget<QLabel>(form, "labelFocusFarNear");
+    widget_PresetPoint = formWidget<QWidget>(form, "widget_PresetPoint");
+    labelPreset = formWidget<QLabel>(form, "labelPreset");
+    btnPresetPreviousPage = formWidget<QPushButton>(form, "btnPresetPreviousPage");
+    presetButtons.clear();
+    for (int n = 1; n <= 16; ++n) {
+        const QByteArray name = "btnPreset_" + QByteArray::number(n);
+        presetButtons << formWidget<QPushButton>(form, name.constData());
+    }
+    btnPresetNextPage = formWidget<QPushButton>(form, "btnPresetNextPage");
+    labelSavePreset = formWidget<QLabel>(form, "labelSavePreset");
+    lineEditSavePreset = formWidget<QLineEdit>(form, "lineEditSavePreset");
+    btnSavePreset = formWidget<QPushButton>(form, "btnSavePreset");
+    labelPointNumber = formWidget<QLabel>(form, "labelPointNumber");
+    lineEditPointNumber = formWidget<CustomLineEditText>(form, "lineEditPointNumber");
+    labelCruise = formWidget<QLabel>(form, "labelCruise");
+    comboCruise = formWidget<QComboBox>(form, "comboCruise");
+    btnCruiseSetting = formWidget<QPushButton>(form, "btnCruiseSetting");
+    widget_TrackingControl = formWidget<QWidget>(form, "widget_TrackingControl");
+    labelTrackingControl = formWidget<QLabel>(form, "labelTrackingControl");
+    labelTracking = formWidget<QLabel>(form, "labelTracking");
+    labelMode = formWidget<QLabel>(form, "labelMode");
+    labelAutoZoom = formWidget<QLabel>(form, "labelAutoZoom");
+    radioButtonTrackingOn = formWidget<QRadioButton>(form, "radioButtonTrackingOn");
+    radioButtonTrackingOff = formWidget<QRadioButton>(form, "radioButtonTrackingOff");
+    radioButtonWideArea = formWidget<QRadioButton>(form, "radioButtonWideArea");
+    radioButtonSegment = formWidget<QRadioButton>(form, "radioButtonSegment");
+    radioButtonHybird = formWidget<QRadioButton>(form, "radioButtonHybird");
+    radioButtonAutoZoomOn = formWidget<QRadioButton>(form, "radioButtonAutoZoomOn");
+    radioButtonAutoZoomOff = formWidget<QRadioButton>(form, "radioButtonAutoZoomOff");
+    btnClickTrack = formWidget<QPushButton>(form, "btnClickTrack");
+    labelClickTrackIcon = formWidget<QLabel>(form, "labelClickTrackIcon");
+    widget_Blank = formWidget<QWidget>(form, "widget_Blank");
+    widget_setup_3_btn = formWidget<QWidget>(form, "widget_setup_3_btn");
+    labelDeviceBtn = formWidget<ClickableLabel>(form, "labelDeviceBtn");
+    labelUserBtn = formWidget<ClickableLabel>(form, "labelUserBtn");
+    labelSystemBtn = formWidget<ClickableLabel>(form, "labelSystemBtn");
+    labelDivisionSetupDevice = formWidget<QLabel>(form, "labelDivisionSetupDevice");
+    labelDivisionSetupDeviceUser = formWidget<QLabel>(form, "labelDivisionSetupDeviceUser");
+    labelDivisionSetupUserSystem = formWidget<QLabel>(form, "labelDivisionSetupUserSystem");
+    labelDivisionSetupSystem = formWidget<QLabel>(form, "labelDivisionSetupSystem");
+    stackedWidgetSetup = formWidget<StackedWidgetSetup>(form, "stackedWidgetSetup");
+    btnCruise = formWidget<QPushButton>(form, "btnCruise");
+    btnShowDialogRecodingFile = formWidget<QPushButton>(form, "btnShowDialogRecodingFile");
+    btnSysNotifi = formWidget<QPushButton>(form, "btnSysNotifi");
+    toolButtonFrmwaveUpdate = formWidget<QToolButton>(form, "toolButtonFrmwaveUpdate");
+    btnScheduling = formWidget<QPushButton>(form, "btnScheduling");
+    widgetStackedManageTable = formWidget<GroupStackedTable>(form, "widgetStackedManageTable");
+
+    // The camera selector is made here, in no layout; it is moved into place
+    // when its list is opened.
+    comboBoxCameraList = new CameraComboBox(this);
+    comboBoxCameraList->setObjectName(QStringLiteral("comboBoxCameraList"));
+    comboBoxCameraList->hide();
+
+    connectStatisticsHooks();
+}
+
+// ======== Navigation ========
+
+void DialogMainPage::connectNavigation()
+{
+    // The release slot is the label's click, taken queued like every
+    // clickable label of the program.
+    const auto wire = [this](ClickableLabel *target, void (DialogMainPage::*press)(),
+                             void (DialogMainPage::*release)(), void (DialogMainPage::*enter)(),
+                             void (DialogMainPage::*leave)()) {
+        connect(target, &ClickableLabel::pressed, this, press);
+        connect(target, &ClickableLabel::clicked, this, release, Qt::QueuedConnection);
+        connect(target, &ClickableLabel::mouseEnterWidget, this, enter);
+        connect(target, &ClickableLabel::mouseLeaveWidget, this, leave);
+    };
+    wire(labelLogout, &DialogMainPage::pressLogout, &DialogMainPage::releaseLogout,
+         &DialogMainPage::enterLogout, &DialogMainPage::leaveLogout);
+    wire(labelCameraBtn, &DialogMainPage::pressCameraBtn, &DialogMainPage::releaseCameraBtn,
+         &DialogMainPage::enterCameraBtn, &DialogMainPage::leaveCameraBtn);
+    wire(labelSetupBtn, &DialogMainPage::pressSetupBtn, &DialogMainPage::releaseSetupBtn,
+         &DialogMainPage::enterSetupBtn, &DialogMainPage::leaveSetupBtn);
+    wire(labelManageBtn, &DialogMainPage::pressManageBtn, &DialogMainPage::releaseManageBtn,
+         &DialogMainPage::enterManageBtn, &DialogMainPage::leaveManageBtn);
+    wire(labelDeviceBtn, &DialogMainPage::pressDeviceBtn, &DialogMainPage::releaseDeviceBtn,
+         &DialogMainPage::enterDeviceBtn, &DialogMainPage::leaveDeviceBtn);
+    wire(labelUserBtn, &DialogMainPage::pressUserBtn, &DialogMainPage::releaseUserBtn,
+         &DialogMainPage::enterUserBtn, &DialogMainPage::leaveUserBtn);
+    wire(labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
+         &DialogMainPage::enterSystemBtn, &DialogMainPage::leaveSystemBtn);
+    connect(btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
+    leaveLogout();
+    forceButtonRedraw = true;
+    leaveCameraBtn();
+    leaveSetupBtn();
+    leaveManageBtn();
+    forceButtonRedraw = false;
+    for (int sub = 0; sub < 3; ++sub)
+        setSubTabColours(sub, false);
+    setDivisionPictures(-1);
+}
+
+int DialogMainPage::currentMainPage() const
+{
+    return stackedWidgetMain ? stackedWidgetMain->currentIndex() : -1;
+}
+
+int DialogMainPage::currentSetupPage() const
+{
+    return stackedWidgetSetup ? stackedWidgetSetup->currentIndex() : -1;
+}
+
+void DialogMainPage::drawTabLabel(int page, TabLook look)
+{
+    ClickableLabel *target = page == 0 ? labelCameraBtn : page == 1 ? labelSetupBtn : labelManageBtn;
+    const QString caption = page == 0 ? tr("Camera") : page == 1 ? tr("Setup") : tr("Management");
+    static const int Looks = 3;
+    const QString pictures[3][Looks] = {
+        {cameraNormalPicture, cameraHoverPicture, cameraPressedPicture},
+        {setupNormalPicture, setupHoverPicture, setupPressedPicture},
+        {managementNormalPicture, managementHoverPicture, managementPressedPicture}};
+    QImage image = Util::copyImage(loadPicture(pictures[page][int(look)]));
+    if (image.isNull()) {
+        target->setText(caption);
+        return;
+    }
+    {
+        QPainter painter(&image);
+        std::unique_ptr<QFont> font(util.createLanguageFont(tabFontSize));
+        painter.setFont(*font);
+        if (look == TabPressed) {
+            Util::drawShadowText(&painter, image, Qt::white, CaptionShadow, caption, 2, 2);
+        } else {
+            painter.setPen(CaptionGrey);
+            painter.drawText(image.rect(), Qt::AlignCenter, caption);
+        }
+    }
+    target->setPixmap(QPixmap::fromImage(image));
+    target->setProperty("tabLook", int(look));
+}
+
+void DialogMainPage::setSubTabColours(int subPage, bool selected)
+{
+    ClickableLabel *target = subPage == 0 ? labelDeviceBtn : subPage == 1 ? labelUserBtn : labelSystemBtn;
+    WidgetUtil::setWidgetBackground(target, selected ? SubTabSelectedBackground : SubTabNormalBackground,
+                                    selected ? &SubTabSelectedText : &CaptionGrey);
+}
+
+void DialogMainPage::setDivisionPictures(int subPage)
+{
+    // The two divisions beside the selected sub-page are drawn pressed.
+    QLabel *divisions[4] = {labelDivisionSetupDevice, labelDivisionSetupDeviceUser,
+                            labelDivisionSetupUserSystem, labelDivisionSetupSystem};
+    const QPixmap pressed = QPixmap::fromImage(loadPicture(divisionPressedPicture));
+    const QPixmap normal = QPixmap::fromImage(loadPicture(divisionNormalPicture));
+    for (int k = 0; k < 4; ++k) {
+        const bool beside = k == subPage || k == subPage + 1;
+        divisions[k]->setPixmap(beside ? pressed : normal);
+        divisions[k]->setScaledContents(true);
+    }
+}
+
+void DialogMainPage::pressLogout()
+{
+    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutPressedPicture))));
+}
+
+void DialogMainPage::releaseLogout()
+{
+    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    closeByLogout = true;
+    logoutProcess();
+    logoutAnnounced = true;
+    emit announceLogout();
+}
+
+void DialogMainPage::enterLogout()
+{
+    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutHoverPicture))));
+}
+
+void DialogMainPage::leaveLogout()
+{
+    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+}
+
+void DialogMainPage::pressCameraBtn()
+{
+    // Drawn once while the camera page stays current.
+    if (!forceButtonRedraw && currentMainPage() == 0 && cameraButtonPressedDrawn)
+        return;
+    drawTabLabel(0, TabPressed);
+    cameraButtonPressedDrawn = true;
+}
+
+void DialogMainPage::releaseCameraBtn()
+{
+    if (currentMainPage() != 0)
+        showCamera();
+}
+
+void DialogMainPage::enterCameraBtn()
+{
+    if (currentMainPage() != 0)
+        drawTabLabel(0, TabHover);
+}
+
+void DialogMainPage::leaveCameraBtn()
+{
+    if (forceButtonRedraw || currentMainPage() != 0) {
+        drawTabLabel(0, TabNormal);
+        cameraButtonPressedDrawn = false;
+    }
+}
+
+void DialogMainPage::pressSetupBtn()
+{
+    if (forceButtonRedraw || currentMainPage() != 1)
+        drawTabLabel(1, TabPressed);
+}
+
+void DialogMainPage::releaseSetupBtn()
+{
+    if (currentMainPage() == 1)
+        return;
+    if (setupSubPage == 0)
+        enteringSetupDevicePage = true;
+    stackedWidgetMain->setCurrentIndex(1);
+    leaveCameraBtn();
+    forceButtonRedraw = true;
+    pressSetupBtn();
+    forceButtonRedraw = false;
+    leaveManageBtn();
+    stackedWidgetSetup->initSystemPage();
+    switch (setupSubPage) {
+    case 0:
+        showDevice();
+        enteringSetupDevicePage = false;
+        break;
+    case 1:
+        showUser();
+        break;
+    default:
+        showSystem();
+        break;
+    }
+}
+
+void DialogMainPage::enterSetupBtn()
+{
+    if (currentMainPage() != 1)
+        drawTabLabel(1, TabHover);
+}
+
+void DialogMainPage::leaveSetupBtn()
+{
+    if (forceButtonRedraw || currentMainPage() != 1)
+        drawTabLabel(1, TabNormal);
+}
+
+void DialogMainPage::pressManageBtn()
+{
+    if (forceButtonRedraw || currentMainPage() != 2)
+        drawTabLabel(2, TabPressed);
+}
+
+void DialogMainPage::releaseManageBtn()
+{
+    if (currentMainPage() != 2)
+        showManagement();
+}
+
+void DialogMainPage::enterManageBtn()
+{
+    if (currentMainPage() != 2)
+        drawTabLabel(2, TabHover);
+}
+
+void DialogMainPage::leaveManageBtn()
+{
+    if (forceButtonRedraw || currentMainPage() != 2)
+        drawTabLabel(2, TabNormal);
+}
+
+void DialogMainPage::pressDeviceBtn()
+{
+    if (currentSetupPage() != 0)
+        setSubTabColours(0, true);
+}
+
+void DialogMainPage::releaseDeviceBtn()
+{
+    if (currentSetupPage() != 0)
+        showDevice();
+}
+
+void DialogMainPage::enterDeviceBtn()
+{
+    if (currentSetupPage() != 0)
+        WidgetUtil::setWidgetBackground(labelDeviceBtn, SubTabSelectedBackground, &CaptionGrey);
+}
+
+void DialogMainPage::leaveDeviceBtn()
+{
+    if (currentSetupPage() != 0)
+        setSubTabColours(0, false);
+}
+
+void DialogMainPage::pressUserBtn()
+{
+    if (currentSetupPage() != 1)
+        setSubTabColours(1, true);
+}
+
+void DialogMainPage::releaseUserBtn()
+{
+    if (currentSetupPage() != 1)
+        showUser();
+}
+
+void DialogMainPage::enterUserBtn()
+{
+    if (currentSetupPage() != 1)
+        WidgetUtil::setWidgetBackground(labelUserBtn, SubTabSelectedBackground, &CaptionGrey);
+}
+
+void DialogMainPage::leaveUserBtn()
+{
+    if (currentSetupPage() != 1)
+        setSubTabColours(1, false);
+}
+
+void DialogMainPage::pressSystemBtn()
+{
+    if (currentSetupPage() != 2)
+        setSubTabColours(2, true);
+}
+
+void DialogMainPage::releaseSystemBtn()
+{
+    if (currentSetupPage() != 2)
+        showSystem();
+}
+
+void DialogMainPage::enterSystemBtn()
+{
+    if (currentSetupPage() != 2)
+        WidgetUtil::setWidgetBackground(labelSystemBtn, SubTabSelectedBackground, &CaptionGrey);
+}
+
+void DialogMainPage::leaveSystemBtn()
+{
+    if (currentSetupPage() != 2)
+        setSubTabColours(2, false);
+}
+
+void DialogMainPage::showCamera()
+{
+    stackedWidgetMain->setCurrentIndex(0);
+    pressCameraBtn();
+    leaveSetupBtn();
+    leaveManageBtn();
+    const int layout = cameraLayout == 1 || cameraLayout == 2 ? cameraLayout : 0;
+    stackedWidgetView->setViewPage(layout);
+    setLayoutButtonStyle(cameraLayout);
+}
+
+void DialogMainPage::showManagement()
+{
+    stackedWidgetMain->setCurrentIndex(2);
+    leaveCameraBtn();
+    leaveSetupBtn();
+    forceButtonRedraw = true;
+    pressManageBtn();
+    forceButtonRedraw = false;
+    // A shown group table enables it again.
+    toolButtonFrmwaveUpdate->setEnabled(false);
+    const bool admin = !isOrdinaryUser();
+    btnScheduling->setEnabled(admin);
+    btnSysNotifi->setEnabled(admin);
+    btnShowDialogRecodingFile->setEnabled(admin);
+    btnCruise->setEnabled(admin);
+    conflictIPHandler->updateConflictIPMap(0, true);
+    widgetStackedManageTable->refreshGroupLabels();
+}
+
+void DialogMainPage::showDevice()
+{
+    conflictIPHandler->updateConflictIPMap(0, true);
+    setSubTabColours(0, true);
+    setSubTabColours(1, false);
+    setSubTabColours(2, false);
+    setDivisionPictures(0);
+    stackedWidgetSetup->setCurrentIndex(0);
+    setupSubPage = 0;
+    stackedWidgetSetup->refreshGroupTables(true, false);
+}
+
+void DialogMainPage::showUser()
+{
+    setSubTabColours(1, true);
+    setSubTabColours(0, false);
+    setSubTabColours(2, false);
+    setDivisionPictures(1);
+    stackedWidgetSetup->setCurrentIndex(1);
+    setupSubPage = 1;
+    stackedWidgetSetup->updateUserTable();
+}
+
+void DialogMainPage::showSystem()
+{
+    setSubTabColours(2, true);
+    setSubTabColours(0, false);
+    setSubTabColours(1, false);
+    setDivisionPictures(2);
+    stackedWidgetSetup->setCurrentIndex(2);
+    stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
+    setupSubPage = 2;
+}
+
+bool DialogMainPage::isOrdinaryUser()
+{
+    // Only type 0 is an administrator; any other type is an ordinary user.
+    return !getLoginAccount().isAdmin();
+}
+
+void DialogMainPage::retranslatePage()
+{
+    forceButtonRedraw = true;
+    const int page = currentMainPage();
+    for (int tab = 0; tab < 3; ++tab)
+        drawTabLabel(tab, tab == page ? TabPressed : TabNormal);
+    cameraButtonPressedDrawn = page == 0;
+    forceButtonRedraw = false;
+    applyPageFonts();
+}
+
+void DialogMainPage::applyPageFonts()
+{
+    const double scale = Util::getAppScale();
+    for (QWidget *child : frameControl->findChildren<QWidget *>())
+        util.setLanguageFont(child, 11 * scale);
+    for (QPushButton *preset : qAsConst(presetButtons))
+        util.setLanguageFont(preset, 12 * scale);
+    util.setLanguageFont(btnClickTrack, 12 * scale);
+    util.setLanguageFont(comboBoxCameraList, 14 * scale);
+    util.setLanguageFont(comboBoxGroupList, 12 * scale);
+    for (ClickableLabel *tab : {labelDeviceBtn, labelUserBtn, labelSystemBtn}) {
+        util.setLanguageFont(tab, 14 * scale);
+        tab->setAlignment(Qt::AlignCenter);
+    }
+    for (QWidget *button :
+         {static_cast<QWidget *>(toolButtonFrmwaveUpdate), static_cast<QWidget *>(btnScheduling),
+          static_cast<QWidget *>(btnSysNotifi), static_cast<QWidget *>(btnShowDialogRecodingFile),
+          static_cast<QWidget *>(btnCruise)})
+        util.setLanguageFont(button, 12 * scale);
+    WidgetUtil::setSliderStyle(sliderSpeed);
+    for (QRadioButton *radio :
+         {radioButtonTrackingOn, radioButtonTrackingOff, radioButtonWideArea, radioButtonSegment,
+          radioButtonHybird, radioButtonAutoZoomOn, radioButtonAutoZoomOff}) {
+        util.setLanguageFont(radio, 10.5 * scale);
+        // The radio style is appended to the sheet: once per button.
+        if (!radio->property("radioStyled").toBool()) {
+            WidgetUtil::setRadioButtonStyle(radio);
+            radio->setProperty("radioStyled", true);
+        }
+    }
+}
+
+void DialogMainPage::clickAboutLabel()
+{
+    auto *about = new DialogAboutPage(this);
+    about->exec();
+    delete about;
+    Util::applyLogLevelSetting();
+}
+
+void DialogMainPage::handleShowBusyCursor()
+{
+    setCursor(Qt::BusyCursor);
+}
+
+void DialogMainPage::handleHideBusyCursor()
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+void DialogMainPage::showControlPanels(bool fullView)
+{
+    for (QWidget *panel :
+         {static_cast<QWidget *>(frameControl), widget_1_4_16_btn, widget_PageUpDownPanel, widget_3_btn})
+        panel->setVisible(!fullView);
+}
+
+void DialogMainPage::stopManagementRefresh()
+{
+    disconnect(&managementRefreshTimer, &QTimer::timeout, this, nullptr);
+    managementRefreshTimer.stop();
+}
+
+void DialogMainPage::drawPresetPage(int focusButton)
+{
+    for (int n = 1; n <= presetButtons.size(); ++n) {
+        QPushButton *button = presetButtons.at(n - 1);
+        button->clearFocus();
+        button->setText(QString::number((currentPresetPage - 1) * 16 + n - 1));
+        button->setVisible(true);
+    }
+    btnPresetPreviousPage->setEnabled(currentPresetPage != 1);
+    btnPresetNextPage->setEnabled(currentPresetPage != presetPageCount);
+    if (focusButton >= 1 && focusButton <= presetButtons.size())
+        presetButtons.at(focusButton - 1)->setFocus();
+}
+
+// ======== Log-out ========
+
+bool DialogMainPage::logoutProcess()
+{
+    // First of all: from here on the CGI front end sends nothing ordinary.
+    mainPageActive = false;
+    logoutStarted = true;
+    appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
+    // No maintenance action runs after log-out: the mappers stop reaching the page.
+    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
+        for (QSignalMapper *mapper : qAsConst(*mappers))
+            disconnect(mapper, nullptr, this, nullptr);
+    }
+    stackedWidgetView->releaseAllForLogout();
+    if (presetCruiseHandler)
+        presetCruiseHandler->closeAllCruises();
+    disconnectUtilitySearch();
+    stopManagementRefresh();
+    disconnectViscaOipControl();
+    if (authRefreshTimer)
+        authRefreshTimer->stop();
+
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    const auto busy = [this] {
+        return cgiBusyProbe() ? cgiBusyProbe()(cgiUtil) : cgiUtil->isExistMutexLocked();
+    };
+    bool waited = false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!busy())
+            return false;
+        waited = Util::waitMs(100);
+    }
+    appLog(3, QStringLiteral("DialogMainPage::logoutProcess ; CGI front end still busy"));
+    return waited;
+}
+
+void DialogMainPage::pressCloseButton()
+{
+    logoutProcess();
+    if (closeByLogout) {
+        closeByLogout = false;
+    } else {
+        emit announceClose();
+    }
+}
+
+void DialogMainPage::handleChangeAppResolution()
+{
+    logoutProcess();
+    emit emitAppResolutionChange();
+}
+
+// ======== Window ========
+
+void DialogMainPage::mousePressEvent(QMouseEvent *) {}
+
+void DialogMainPage::mouseReleaseEvent(QMouseEvent *) {}
+
+void DialogMainPage::mouseMoveEvent(QMouseEvent *) {}
+
+bool DialogMainPage::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // The two window messages of interest come from SystemClockWatcher and
+    // DeviceChangeWatcher on this platform.
+    return QDialog::nativeEvent(eventType, message, result);
+}
+
+void DialogMainPage::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LocaleChange:
+        setWindowTitle(QStringLiteral("Vantiro"));
+        if (stackedWidgetMain)
+            retranslatePage();
+        break;
+    case QEvent::LanguageChange:
+        setWindowTitle(QStringLiteral("Vantiro"));
+        if (stackedWidgetMain) {
+            retranslatePage();
+            if (comboBoxGroupList->count() > 0)
+                comboBoxGroupList->setItemText(0, tr("All"));
+            if (comboCruise->count() >= 2) {
+                comboCruise->setItemText(0, tr("Enable"));
+                comboCruise->setItemText(1, tr("Disable"));
+            }
+            refreshManagementStatusTexts();
+        }
+        break;
+    case QEvent::ActivationChange:
+        if (skipNextActivation) {
+            skipNextActivation = false;
+        } else {
+            const QList<QScreen *> screens = QGuiApplication::screens();
+            const int number = QApplication::desktop()->screenNumber(this);
+            QScreen *holder = number >= 0 && number < screens.size() ? screens.at(number) : screen();
+            if (holder) {
+                appCurrentScreen = holder;
+                connectScreenSignals(holder);
+            }
+        }
+        break;
+    case QEvent::WindowStateChange:
+        appLog(7, QStringLiteral("%1 ; event->type = %2 ; windowState = %3")
+                      .arg(QStringLiteral("DialogMainPage::changeEvent"))
+                      .arg(int(event->type()))
+                      .arg(int(windowState())));
+        if (gaManager && (windowState() & Qt::WindowMinimized))
+            gaManager->sendWindowChange(QStringLiteral("DialogMainPage"), QStringLiteral("WindowMinimized"));
+        else if (gaManager && (windowState() & Qt::WindowMaximized))
+            gaManager->sendWindowChange(QStringLiteral("DialogMainPage"), QStringLiteral("WindowMaximized"));
+        break;
+    default:
+        break;
+    }
+    QDialog::changeEvent(event);
+}
+
+bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    // 1. Tool tips of the maintenance table go when the mouse moves on.
+    if (type == QEvent::MouseMove && currentManagementTable &&
+        watched == currentManagementTable->viewport() && QToolTip::isVisible()) {
+        QToolTip::hideText();
+        return true;
+    }
+    if (type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // 2. "Go to": the 1-based preset number's page and button.
+        if ((key->key() == Qt::Key_Enter || key->key() == Qt::Key_Return) &&
+            watched->objectName() == QLatin1String("lineEditPointNumber")) {
+            auto *edit = qobject_cast<QLineEdit *>(watched);
+            if (edit && !edit->text().isEmpty()) {
+                bool ok = false;
+                int number = edit->text().toInt(&ok);
+                if (!ok)
+                    number = 0;
+                const int c = number + 1;
+                if (c > 0 && c <= 256) {
+                    const int page = (c + 15) / 16;
+                    if (page >= 1 && page <= presetPageCount) {
+                        currentPresetPage = page;
+                        drawPresetPage((c - 1) % 16 + 1);
+                    }
+                }
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        // 3. Escape leaves the view's full view and shows the panels again.
+        if (key->key() == Qt::Key_Escape) {
+            stackedWidgetView->selectCameraLabel(selectedCameraItem);
+            showControlPanels(stackedWidgetView->isScreenFull());
+            return true;
+        }
+    }
+    if (watched == this) {
+        switch (type) {
+        case QEvent::Close:
+            // 4. Closing logs out; only a close that is not a log-out is announced.
+            pressCloseButton();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonRelease: {
+            // 5. After a resize the window keeps the reference aspect ratio.
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || !resizedSinceRelease)
+                break;
+            int w = width();
+            int h = height();
+            if (!isMaximized()) {
+                if (gaManager)
+                    gaManager->sendWindowChange(QStringLiteral("DialogMainPage"),
+                                                QStringLiteral("WindowResize"));
+                if (w < referenceWidth && h < referenceHeight)
+                    return true;
+                if (qAbs(w - lastWindowSize.width()) > qAbs(h - lastWindowSize.height()))
+                    h = w * referenceHeight / referenceWidth;
+                else
+                    w = h * referenceWidth / referenceHeight;
+                resize(w, h);
+            }
+            resizedSinceRelease = false;
+            lastWindowSize = QRect(0, 0, w, h);
+            break;
+        }
+        case QEvent::WindowDeactivate:
+            // 6. The camera selector's button loses its open look.
+            btnCameraSelect->setIcon(QIcon());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DialogMainPage::resizeEvent(QResizeEvent *event)
+{
+    resizedSinceRelease = true;
+    if (firstResize) {
+        firstResize = false;
+        QScreen *holder = appCurrentScreen ? appCurrentScreen.data() : screen();
+        if (holder)
+            move(holder->availableGeometry().topLeft());
+        lastWindowSize = QRect(QPoint(), size());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QDialog::resizeEvent(event);
+}
+
+void DialogMainPage::showEvent(QShowEvent *event)
+{
+    // A screen change that came while the page was hidden.
+    if (screenChangeAtShow) {
+        screenChangeAtShow = false;
+        applyScreenChange(pendingScreenGeometry);
+    }
+    // A storage event raised before the page was visible is shown now.
+    QTimer::singleShot(showActionDelayMs, this, [this] {
+        if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
+            handleRecordingEvent(recordingFileHandler->eventList.first());
+    });
+    QDialog::showEvent(event);
+    QTimer::singleShot(showActionDelayMs, this, [this] {
+        if (stackedWidgetSetup)
+            stackedWidgetSetup->openPTZController();
+    });
+}
+
+void DialogMainPage::connectScreenSignals(QScreen *target)
+{
+    if (!target || target == watchedScreen)
+        return;
+    if (watchedScreen)
+        disconnect(watchedScreen, nullptr, this, nullptr);
+    watchedScreen = target;
+    connect(target, &QScreen::geometryChanged, this, &DialogMainPage::systemResolutionChange);
+    connect(target, &QScreen::logicalDotsPerInchChanged, this, &DialogMainPage::systemDPIChange);
+}
+
+void DialogMainPage::systemResolutionChange(QRect geometry)
+{
+    if (!isVisible()) {
+        // Applied when the page is shown next.
+        screenChangeAtShow = true;
+        pendingScreenGeometry = geometry;
+        return;
+    }
+    applyScreenChange(geometry);
+}
+
+void DialogMainPage::systemDPIChange(qreal dpi)
+{
+    appLog(4, QStringLiteral("DialogMainPage::systemDPIChange ; dpi = %1").arg(dpi));
+    QScreen *holder = watchedScreen ? watchedScreen.data() : screen();
+    systemResolutionChange(holder ? holder->geometry() : geometry());
+}
+
+void DialogMainPage::applyScreenChange(QRect geometry)
+{
+    // The step pumps events (the pages it shows lay themselves out): a change
+    // that arrives meanwhile is applied once after this one, never waited for.
+    if (screenChangeLock) {
+        screenChangePending = true;
+        pendingScreenGeometry = geometry;
+        return;
+    }
+    screenChangeLock = true;
+    QRect next = geometry;
+    for (;;) {
+        applyScreenChangeOnce(next);
+        if (!screenChangePending)
+            break;
+        screenChangePending = false;
+        next = pendingScreenGeometry;
+    }
+    screenChangeLock = false;
+}
+
+void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
+{
+    ++screenChanges;
+    appLog(4, QStringLiteral("DialogMainPage::applyScreenChange ; geometry = %1,%2 %3x%4")
+                  .arg(geometry.x())
+                  .arg(geometry.y())
+                  .arg(geometry.width())
+                  .arg(geometry.height()));
+    move(geometry.topLeft());
+    util.resetScale();
+    stackedWidgetSetup->updateFontSize();
+    stackedWidgetView->systemResolutionChange(geometry);
+    retranslatePage();
+    leaveLogout();
+    // Each page is made current once so that it lays itself out at the new size.
+    const int current = qMax(0, currentMainPage());
+    for (int k = 0; k < 3; ++k)
+        stackedWidgetMain->setCurrentIndex((current + k) % 3);
+    stackedWidgetMain->setCurrentIndex(current);
+    if (current == 1) {
+        const int sub = setupSubPage;
+        showDevice();
+        showUser();
+        showSystem();
+        if (sub == 0) {
+            showDevice();
+            enteringSetupDevicePage = false;
+        } else if (sub == 1) {
+            showUser();
+        } else {
+            showSystem();
+        }
+    }
+}
+
+// ======== Usage statistics ========
+
+void DialogMainPage::connectStatisticsHooks()
+{
+    for (ClickableLabel *tab : {labelCameraBtn, labelSetupBtn, labelManageBtn, labelLogout, labelDeviceBtn,
+                                labelUserBtn, labelSystemBtn})
+        connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
+    const QList<QAbstractButton *> buttons = {btnAbout,
+                                              btnCameraSelect,
+                                              btnDivideNon,
+                                              btnQuarter,
+                                              btnSixteenth,
+                                              btnPreviousCameraPage,
+                                              btnNextCameraPage,
+                                              btnSnapshot,
+                                              btnPresetPreviousPage,
+                                              btnPresetNextPage,
+                                              btnClickTrack,
+                                              btnScheduling,
+                                              btnSysNotifi,
+                                              btnShowDialogRecodingFile,
+                                              btnCruise,
+                                              btnRecord,
+                                              btnIncSpeed,
+                                              btnDecSpeed,
+                                              toolButtonFrmwaveUpdate,
+                                              radioButtonTrackingOn,
+                                              radioButtonTrackingOff,
+                                              radioButtonWideArea,
+                                              radioButtonSegment,
+                                              radioButtonHybird,
+                                              radioButtonAutoZoomOn,
+                                              radioButtonAutoZoomOff};
+    for (QAbstractButton *button : buttons)
+        connect(button, &QAbstractButton::clicked, this, &DialogMainPage::handleStatisticsHook);
+    connect(lineEditPointNumber, &QLineEdit::editingFinished, this, &DialogMainPage::handleStatisticsHook);
+    connect(lineEditSavePreset, &QLineEdit::editingFinished, this, &DialogMainPage::handleStatisticsHook);
+    connect(comboBoxGroupList, qOverload<int>(&QComboBox::activated), this,
+            &DialogMainPage::handleGroupComboStatistics);
+    connect(comboBoxCameraList, qOverload<int>(&QComboBox::activated), this,
+            &DialogMainPage::handleCameraComboStatistics);
+    // The "Save to" field keeps a preset number.
+    connect(lineEditSavePreset, &QLineEdit::editingFinished, this, &DialogMainPage::clampSavePresetText);
+    connect(lineEditSavePreset, &QLineEdit::textChanged, this, &DialogMainPage::clampSavePresetText);
+}
+
+void DialogMainPage::handleStatisticsHook()
+{
+    QObject *source = sender();
+    if (!source)
+        return;
+    const bool known = qobject_cast<ClickableLabel *>(source) || qobject_cast<QAbstractButton *>(source) ||
+                       qobject_cast<QLineEdit *>(source);
+    const QString name = source->objectName();
+    const auto found = statisticsEventNames().constFind(name);
+    if (!known || found == statisticsEventNames().constEnd())
+        return;
+    if (name == QLatin1String("btnRecord") && micStayTimer && micStayTimer->isValid()) {
+        if (gaManager) {
+            QString params = gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_TIME,
+                                                          int(micStayTimer->elapsed() / 1000));
+            params = gaManager->appendStringParam(params, gaManager->GA_PARAM_MODEL_NAME, micModelName);
+            gaManager->sendCustomEvent(gaManager->GA_EVENT_TWO_WAY_AUDIO, QStringLiteral("Record"), params);
+        }
+        return;
+    }
+    if (gaManager)
+        gaManager->sendButtonClicked(found.value(), QString());
+    if (name == QLatin1String("labelCameraBtn")) {
+        recordPageStay(0);
+    } else if (name == QLatin1String("labelSetupBtn")) {
+        recordPageStay(1);
+        recordSetupStay(setupSubPage);
+    } else if (name == QLatin1String("labelManageBtn")) {
+        recordPageStay(2);
+    } else if (name == QLatin1String("labelDeviceBtn")) {
+        recordSetupStay(0);
+    } else if (name == QLatin1String("labelUserBtn")) {
+        recordSetupStay(1);
+    } else if (name == QLatin1String("labelSystemBtn")) {
+        recordSetupStay(2);
+    }
+}
+
+void DialogMainPage::handleGroupComboStatistics(int index)
+{
+    if (!gaManager)
+        return;
+    const QString status = index != 0 ? QStringLiteral("UserGroup") : QStringLiteral("AllGroup");
+    gaManager->sendButtonClicked(QStringLiteral("MainGroupCameraCombobox"),
+                                 gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
+}
+
+void DialogMainPage::handleCameraComboStatistics(int)
+{
+    if (gaManager)
+        gaManager->sendButtonClicked(QStringLiteral("MainDeviceCameraCombobox"), QString());
+}
+
+void DialogMainPage::recordPageStay(int page)
+{
+    if (pageStayFirst) {
+        pageStayFirst = false;
+        pageStayTimer.start();
+        pageStayName = QStringLiteral("PageCamera");
+        return;
+    }
+    if (gaManager)
+        gaManager->sendStayTime(pageStayName, uint(pageStayTimer.elapsed() / 1000));
+    pageStayTimer.restart();
+    switch (page) {
+    case 0:
+        pageStayName = QStringLiteral("PageCamera");
+        closeSetupStay();
+        break;
+    case 1:
+        pageStayName = QStringLiteral("PageSetting");
+        break;
+    default:
+        pageStayName = QStringLiteral("PageManagement");
+        closeSetupStay();
+        break;
+    }
+    if (page == 1 || page == 2) {
+        stackedWidgetView->sendStayTimeStat();
+        closeGroupStay();
+    }
+}
+
+void DialogMainPage::recordSetupStay(int subPage)
+{
+    const QString name = subPage == 0   ? QStringLiteral("SetupDevice")
+                         : subPage == 1 ? QStringLiteral("SetupUser")
+                                        : QStringLiteral("SetupSystem");
+    if (setupStayIdle) {
+        setupStayIdle = false;
+        setupStayTimer.start();
+        setupStayName = name;
+        return;
+    }
+    if (gaManager)
+        gaManager->sendStayTime(setupStayName, uint(setupStayTimer.elapsed() / 1000));
+    setupStayTimer.restart();
+    setupStayName = name;
+}
+
+void DialogMainPage::closeGroupStay()
+{
+    if (groupStayIdle)
+        return;
+    if (gaManager)
+        gaManager->sendStayTime(groupStayName, uint(groupStayTimer.elapsed() / 1000));
+    groupStayIdle = true;
+}
+
+void DialogMainPage::closeSetupStay()
+{
+    if (setupStayIdle)
+        return;
+    if (gaManager)
+        gaManager->sendStayTime(setupStayName, uint(setupStayTimer.elapsed() / 1000));
+    setupStayIdle = true;
+}
+
+// ======== System notices ========
+
+void DialogMainPage::handleSystemClockChange()
+{
+    appLog(
+        4,
+        QStringLiteral("%1 ; WM_TIMECHANGE").arg(QStringLiteral("DialogMainPage::handleSystemClockChange")));
+    if (scheduling)
+        scheduling->resetSchedule();
+    if (systemNotification)
+        systemNotification->startFirmwareCheckTimer();
+}
+
+void DialogMainPage::handleSystemDeviceChange()
+{
+    const QString where = QStringLiteral("DialogMainPage::handleSystemDeviceChange");
+    appLog(4, QStringLiteral("%1 ; WM_DEVICECHANGE").arg(where));
+    emit signalWMDeviceChange(0, 0);
+    const QList<QAudioDeviceInfo> inputs = AudioDeviceUtil::devices(QAudio::AudioInput);
+    if (!recordingHandler)
+        return;
+    if (recordingHandler->audioDeviceInfo) {
+        QString name = recordingHandler->audioDeviceInfo->deviceName();
+        if (name == recordingHandler->defaultInputDevice)
+            name = recordingHandler->systemMicName;
+        bool present = false;
+        for (const QAudioDeviceInfo &input : inputs)
+            present = present || input.deviceName() == name;
+        if (present) {
+            appLog(7, QStringLiteral("%1 ; no change, device name = %2 [%3] exist")
+                          .arg(where, name)
+                          .arg(inputs.size()));
+        } else {
+            appLog(7, QStringLiteral("%1 ; lost recording device name = %2 [%3] exist")
+                          .arg(where, name)
+                          .arg(inputs.size()));
+            recordingHandler->releaseAudioInput();
+            btnRecord->setEnabled(false);
+        }
+    }
+    if (recordSettingDialog && inputs.size() != recordSettingDialog->deviceCount)
+        recordSettingDialog->reloadAudioDevices();
+    recordingHandler->systemMicName = RecordingHandler::getDefaultInputDeviceName();
+}

@@ -1,0 +1,768 @@
+#pragma once
+
+#include <CameraItem.h>
+#include <CgiErrorMsg.h>
+#include <DeviceChangeList.h>
+#include <DeviceList.h>
+#include <EditType.h>
+#include <MsgStruct.h>
+#include <MsgUtil.h>
+#include <PTZAccount.h>
+#include <PTZDevice.h>
+#include <PTZGroup.h>
+#include <SearchCamInfo.h>
+#include <TableUtil.h>
+#include <Util.h>
+#include <UtilitySearchCamInfo.h>
+
+#include <QDateTime>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QMultiMap>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QPoint>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+class CameraComboBox;
+class CgiUtil;
+class ClickableLabel;
+class ConflictIPHandler;
+class CustPushButton;
+class CustomLineEditText;
+class DBManager;
+class DBUtil;
+class DataHandler;
+class DeviceChangeWatcher;
+class GroupStackedTable;
+class MicRecordingDialog;
+class MsgHandler;
+class MsgReciverObj;
+class PTZControllerHandler;
+class PresetCruiseHandler;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScreen;
+class QScrollArea;
+class QSignalMapper;
+class QSlider;
+class QStackedWidget;
+class QStyledItemDelegate;
+class QTableWidget;
+class QToolButton;
+class RecordSettingDialog;
+class RecordingFileHandler;
+class RecordingHandler;
+class Scheduling;
+class SettingUtil;
+class StackedWidgetSetup;
+class StackedWidgetView;
+class SystemClockWatcher;
+class SystemNotification;
+class UtilitySearch;
+class ViscaOipControl;
+
+// A power switch asked for on the maintenance page and not yet seen done.
+struct PowerSwitchRequest
+{
+    int target = 0; // 0 switch off, 1 switch on
+    QDateTime time; // when the command was sent; null in a default record
+
+    // The device's status shows the target: 0 or 2 for off, 1 for on.
+    bool isReached(int status) const;
+    // More than 59,999 ms since the command.
+    bool isTimedOut() const;
+};
+
+// One camera address watched by the VISCA online check.
+struct ViscaCheckItem
+{
+    QString ip;
+    bool sent = false;
+    bool replied = false;
+    int failCount = 0;
+    int state = 0; // 0 not answered, 1 answered, 2 to be removed
+
+    bool operator==(const QString &address) const { return ip == address; }
+};
+
+// The main window after log-in: navigation between the camera page (the live
+// view with its selectors and PTZ panel), the setup pages and the maintenance
+// page; it keeps copies of the data model, watches the devices, applies the
+// setup pages' change requests and shuts everything down in order at log-out.
+//
+// The class is declared once, here; its definitions are split by concern:
+//   DialogMainPage.cpp                 construction, form, navigation, window,
+//                                      log-out, statistics, system notices
+//   DialogMainPageData.cpp             caches, bus notices, data synchronisation
+//   DialogMainPagePanel.cpp            PTZ panel, selectors, serial controller
+//   DialogMainPageMonitor.cpp          device monitoring, discovery, conflicts
+//   DialogMainPageManagement.cpp       maintenance table and its actions
+//   DialogMainPageSetupRequests.cpp    change requests of the setup pages
+//
+// Everything runs on the GUI thread; bus notices arrive from the page's own
+// receiver thread through a queued hand-over.
+class DialogMainPage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The log-in window passes its database manager and no parent; the page
+    // uses the data model's own manager.
+    DialogMainPage(DBManager *dbManager, QWidget *parent = nullptr);
+    ~DialogMainPage() override;
+
+    // ---- Log-in window (DialogMainPageData.cpp) ----
+    // Once per run, at the first log-in: logs every stored device and writes
+    // back those whose texts held line breaks, posting each change on the bus.
+    void correctDeviceDataAtLogin();
+
+    // ---- Page caches (DialogMainPageData.cpp) ----
+    QList<PTZAccount> getAccountList();
+    PTZAccount getLoginAccount();
+    DeviceList getDeviceList();
+    QList<PTZGroup> getGroupList();
+    bool getDevice(int did, PTZDevice &out);
+    bool getGroup(int gid, PTZGroup &out);
+
+    // ---- For checks (DialogMainPage.cpp) ----
+    // How often correctDeviceDataAtLogin ran in this process (DialogMainPageData.cpp).
+    static int correctionCount();
+    // The form to load instead of "DialogMainPage" (empty: the real one).
+    static void setFormName(const QString &name);
+    // Replaces the question whether the CGI front end's busy lock is held
+    // (empty: CgiUtil::isExistMutexLocked).
+    static void setCgiBusyProbe(std::function<bool(CgiUtil *)> probe);
+    int getTabFontSize() const { return tabFontSize; }
+    // The 21 picture paths of the page, in their declaration order.
+    QStringList picturePaths() const;
+    // Object names the form lacked (each replaced by a hidden empty widget).
+    QStringList missingFormWidgets() const { return missingWidgets; }
+    int presetPage() const { return currentPresetPage; }
+    int shownSetupSubPage() const { return setupSubPage; }
+    int shownCameraLayout() const { return cameraLayout; }
+    bool isLogoutStarted() const { return logoutStarted; }
+    bool isClosingByLogout() const { return closeByLogout; }
+    QRect lastReleasedSize() const { return lastWindowSize; }
+    // The wait before the two actions that follow each show (1000 ms).
+    void setShowActionDelay(int ms) { showActionDelayMs = ms; }
+    Scheduling *schedulingObject() const { return scheduling; }
+    SystemNotification *systemNotificationObject() const { return systemNotification; }
+    RecordingHandler *recordingHandlerObject() const { return recordingHandler; }
+    SystemClockWatcher *clockWatcher() const { return systemClockWatcher; }
+    DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
+    // How often the screen-change step ran (re-entrant calls are counted once).
+    int screenChangeCount() const { return screenChanges; }
+
+signals:
+    void previousCameraPageClicked();
+    void nextCameraPageClicked();
+    void announceLogout();
+    void announceClose();
+    void emitAppResolutionChange();
+    void signalWMDeviceChange(qulonglong wParam, qlonglong lParam);
+    void replySetupDataChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
+    void emitFreeNDIHandler();
+    void emitUpdateStorageInfo(int totalGB, int freeGB, int usedGB);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    // ---- Navigation (DialogMainPage.cpp) ----
+    void pressLogout();
+    void releaseLogout();
+    void enterLogout();
+    void leaveLogout();
+    void pressCameraBtn();
+    void releaseCameraBtn();
+    void enterCameraBtn();
+    void leaveCameraBtn();
+    void pressSetupBtn();
+    void releaseSetupBtn();
+    void enterSetupBtn();
+    void leaveSetupBtn();
+    void pressManageBtn();
+    void releaseManageBtn();
+    void enterManageBtn();
+    void leaveManageBtn();
+    void pressDeviceBtn();
+    void releaseDeviceBtn();
+    void enterDeviceBtn();
+    void leaveDeviceBtn();
+    void pressUserBtn();
+    void releaseUserBtn();
+    void enterUserBtn();
+    void leaveUserBtn();
+    void pressSystemBtn();
+    void releaseSystemBtn();
+    void enterSystemBtn();
+    void leaveSystemBtn();
+    void pressCloseButton();
+    void clickAboutLabel();
+    void handleShowBusyCursor();
+    void handleHideBusyCursor();
+
+    // ---- Usage statistics (DialogMainPage.cpp) ----
+    void handleStatisticsHook();
+    void handleGroupComboStatistics(int index);
+    void handleCameraComboStatistics(int index);
+
+    // ---- System notices: Linux layers for WM_TIMECHANGE / WM_DEVICECHANGE (DialogMainPage.cpp) ----
+    void handleSystemClockChange();
+    void handleSystemDeviceChange();
+
+    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
+    void handleChangeCameraLayout();
+    void handleDisablePreviousCameraBtn(bool val);
+    void handleDisableNextCameraBtn(bool val);
+    void handleGetTrack(int value);
+    void handleSmartShoot(int value);
+    void handleGetMode(int type);
+    void handleGetAutoZoom(int value);
+    void handleDeviceOffline();
+    void clickTrackFinished();
+    void handleSnapshotFinished();
+    void handleNDIErrorStateChange(int did, int errorCode);
+    void toggleControlPanels();
+    void handlePreviousCameraPageClicked();
+    void handleNextCameraPageClicked();
+    void handleComboBoxShow();
+    void handleComboBoxHide();
+    void handleComboBoxGroupListChange(int index);
+    void handleSnapshot();
+    void handleClickTrackClicked();
+    void handleAutoFocus();
+    void focusFarStart();
+    void focusFarContinue();
+    void focusNearStart();
+    void focusNearContinue();
+    void focusEnd();
+    void incSpeed();
+    void decSpeed();
+    void handleSpeedValueChanged(int val);
+    void handleGetZoomPosition(QString strIp, ushort position);
+    void handleGetFocusState(QString ip, int isAutofocus);
+    void handleWhiteBalanceModeReply(QString strIp, int mode);
+    void handleExposureModeReply(QString strIp, int mode);
+    void handleBackLightModeReply(QString strIp, int mode);
+    void handPresetClicked(int id);
+    void handleTrack(int id);
+    void handleGroupMode(int id);
+    void handleAutoZoom(int id);
+    void getZoneNumber();
+    // The cruise switch (comboCruise activated), the mute toggle and the
+    // "Save to" clamp.
+    void handleCruiseActivated(int index);
+    void handleMuteClicked();
+    void clampSavePresetText();
+
+    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
+    void selectManageDevice(int did);
+    void selectAndShowReboot(int did);
+    void selectAndSwitchPower(int did);
+    void showRebootResult(PTZDevice device, QNetworkReply::NetworkError errReply);
+    void showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiErrorMsg);
+    void updateFirmwareFinish(PTZDevice device);
+    void updateFirmwareFail(PTZDevice device);
+    void updateMultiDeviceFirmware();
+    void on_btnScheduling_clicked();
+    void on_btnSysNotifi_clicked();
+    void on_btnShowDialogRecodingFile_clicked();
+
+    // ---- Device monitoring and discovery (DialogMainPageMonitor.cpp) ----
+    void handleAuthRefresh();
+    void handleStreamModeRefresh();
+    void handleLookupAllHost();
+    void handleLookupHost(uint did);
+    void handleHostReply(QHostInfo hostInfo);
+    void handleCheckViscaBindPortState();
+    void checkAllConflictIPDialog();
+    void handleUtilitySearchCamListSizeChange();
+
+    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    void handleSetupDeviceChange(MsgStruct requestMsg);
+    void handleSetupDeviceModify(MsgStruct requestMsg);
+    void handleSetupDeviceListDelete(MsgStruct inputRequestMsg);
+    void handleSetupImportChange(MsgStruct inputRequestMsg);
+    void handleSetupGroupChange(MsgStruct requestMsg);
+    void handleSetupGroupOwnDeviceChange(MsgStruct requestMsg);
+    void handleSetupAccountChange(MsgStruct requestMsg);
+
+public slots:
+    // ---- Shell (DialogMainPage.cpp) ----
+    void showCamera();
+    void showDevice();
+    void showUser();
+    void showSystem();
+    void showManagement();
+    // Log-out: nothing runs for the page afterwards. False as soon as the CGI
+    // front end's busy lock is free, else the result of the last 100 ms wait.
+    bool logoutProcess();
+    void handleChangeAppResolution();
+    void systemResolutionChange(QRect geometry);
+    void systemDPIChange(qreal dpi);
+
+    // ---- Page caches and bus notices (DialogMainPageData.cpp) ----
+    void handleMsgStructNotify(MsgStruct &msgData);
+    void handleDeviceUpdate();
+    void updateUtilSearchListToPtzData();
+    void receiveCgiDeviceInfo(PTZDevice device);
+    void receiveCgiDeviceInfoError(PTZDevice device);
+
+    // ---- Device monitoring (DialogMainPageMonitor.cpp) ----
+    void receiveViscaOnlineState(QString strIp, int mode);
+    void receiveCgiAuthorizationStatus(PTZDevice device);
+    void receiveCgiStreamStatus(PTZDevice device);
+    void beginUpdateUtilSearchListToPtzData(uint updateDid);
+    void handleImportingStatusChange(bool isImporting);
+    void handleImportFinished();
+
+    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
+    void showStackedGroupTable(uint gid, QTableWidget *table);
+    void showStackedGroupTableHeader(uint gid, QTableWidget *table);
+    void updateManagementDeviceStatus(PTZDevice device, QString status);
+    void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP);
+    void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP, bool updateFirmware);
+
+    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    void handleSetupDataChange(MsgStruct requestMsg);
+
+    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
+    void handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item);
+    void getZoomPosition();
+    void handleMouseWheelEvent(QPoint value);
+    void handleRecordingEvent(int type);
+    void handleComboBoxCameraListChange(int index);
+    void updateFullscreenStatus(bool val);
+    void panTiltUpLeftStart();
+    void panTiltUpStart();
+    void panTiltUpRightStart();
+    void panTiltLeftStart();
+    void panTiltRightStart();
+    void panTiltDownLeftStart();
+    void panTiltDownStart();
+    void panTiltDownRightStart();
+    void panTiltHomeStart();
+    void panTiltStop();
+    void zoomInStart();
+    void zoomOutStart();
+    void zoomEnd();
+    void showPresetNextPage();
+    void showPresetPreviousPage();
+    void showDivideNon();
+    void showQuarter();
+    void showSixteenth();
+    void resetClickTrack();
+    void showComboBoxCameraList();
+    void on_btnCruise_clicked();
+    void openCruiseSetting();
+    void openRecordSetting();
+    void savePreset();
+    void startRecording();
+    void stopRecording();
+    void handlePTZControllerCmd(int cmd);
+    void handlePTZControllerCmdList(int cmd, QStringList cmdList);
+
+private:
+    // ---- Shell (DialogMainPage.cpp) ----
+    void initPicturePaths();
+    void initForm();
+    template<class T> T *formWidget(QWidget *form, const char *name, const char *lookupName = nullptr);
+    void connectNavigation();
+    void connectStatisticsHooks();
+    void connectScreenSignals(QScreen *screen);
+    // Draws a main tab (camera, setup, management) in one of its three looks.
+    enum TabLook
+    {
+        TabNormal,
+        TabHover,
+        TabPressed
+    };
+    void drawTabLabel(int page, TabLook look);
+    void setSubTabColours(int subPage, bool selected);
+    void setDivisionPictures(int subPage);
+    QImage loadPicture(const QString &path);
+    void retranslatePage();
+    void applyPageFonts();
+    void applyScreenChange(QRect geometry);
+    void applyScreenChangeOnce(const QRect &geometry);
+    void recordPageStay(int page);
+    void recordSetupStay(int subPage);
+    void closeGroupStay();
+    void closeSetupStay();
+    void stopManagementRefresh();
+    void showControlPanels(bool fullView);
+    // Preset buttons of currentPresetPage: texts, paging buttons, focus on
+    // button focusButton (1..16; 0 none). Used by "Go to" and the PTZ panel.
+    void drawPresetPage(int focusButton);
+    int currentMainPage() const;
+    int currentSetupPage() const;
+    bool isOrdinaryUser();
+
+    // ---- Page caches and data synchronisation (DialogMainPageData.cpp) ----
+    void initPageData();
+    void modifyAccountData(EditType editType, PTZAccount &account);
+    void modifyDeviceData(EditType editType, PTZDevice &device);
+    void modifyGroupData(EditType editType, PTZGroup &group);
+    void updateDevicesData(DeviceList devices);
+    void prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGroupDeviceInfoList &orderEdits,
+                                        EditPTZGroupList &groupEdits, EditPTZAccountList &accountEdits);
+    void sendCgiDeviceInfoCmd();
+    void disconnectUtilitySearch();
+    QList<UtilitySearchCamInfo> discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries,
+                                                    QString key);
+    bool isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice);
+    void removePowerSwitchRequest(int did);
+    void settlePowerSwitchRequest(int did, int status);
+
+    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
+    void setControlPanelCamera(bool enable, CameraItem *item);
+    void setNDIControlPanel(bool enableNDI);
+    void setAutoFocusState(bool isAuto);
+    void updateMuteButton();
+    void setPresetPageByNumber(int num);
+    void setLayoutButtonStyle(int layout);
+    void setClickTrackToolTip();
+    void refreshCameraComboBox();
+    void refreshGroupComboBox();
+    QString takeLastCommand(QStringList &cmdList);
+
+    // ---- Device monitoring and discovery (DialogMainPageMonitor.cpp) ----
+    void initOnlineTimer();
+    void connectViscaOipControl();
+    void disconnectViscaOipControl();
+    void sendCheckingOnlineCmd(bool isFromTimer = false);
+    bool checkViscaItem(ViscaCheckItem *item, DeviceList &devices);
+    void updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices);
+    void saveDeviceOfflineState(PTZDevice &device, QString *errors);
+    void sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP);
+    void queryAuthorizationStatus(bool isSendAll, bool setFromTimer);
+    void queryStreamMode(bool setFromTimer);
+    void updateDeviceHostNameType();
+    bool updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries, DeviceList &before,
+                                  DeviceChangeList &changes);
+    void compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice);
+    void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
+
+    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
+    void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
+    void buildManagementButtons(uint gid, QTableWidget *table, int row);
+    void buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device);
+    void registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row, QWidget *widget);
+    void mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device, QWidget *widget);
+    void renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers, QMap<uint, QList<QWidget *>> &lists,
+                          QObject *receiver, const char *slot);
+    void remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
+                           QMap<uint, QList<QWidget *>> &lists, DeviceList devices);
+    void updateFirmwareButton();
+    void setManagementTableHeader(QTableWidget *table);
+    void initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices);
+    void updateGroupTable(uint gid, QTableWidget *table, DeviceList &devices);
+    void updateManageTableRow(int row, QTableWidget *table, PTZDevice device);
+    void refreshManagementStatusTexts();
+    void updateManagementStatusText(PTZDevice &device);
+    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone);
+    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe);
+    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe,
+                                          bool updateFail);
+    bool isPowerSwitchAllowed(PTZDevice device);
+
+    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    bool checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
+    bool checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
+    bool checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
+    void checkModifyDeviceAuth(PTZDevice &newDevice);
+    void checkDeviceModel(EditType editType, PTZDevice &newDevice);
+    bool handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg);
+    bool handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg);
+    bool handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                         QString &logMsg);
+
+    // ======== Members, in the page's order ========
+    Util util;
+    int referenceWidth = 1920;
+    int referenceHeight = 1009;
+    bool skipNextActivation = true;
+    bool firstResize = true;
+    bool resizedSinceRelease = false;
+    QRect lastWindowSize;
+    bool isMute = true;
+    int cameraLayout = 1;
+    int setupSubPage = 0;
+    DBManager *dbManager = nullptr;
+    // Page caches (DialogMainPageData.cpp).
+    QList<PTZAccount> accountList;
+    QReadWriteLock accountListLock;
+    PTZAccount loginAccount;
+    QReadWriteLock loginAccountLock;
+    DeviceList deviceList;
+    QReadWriteLock deviceListLock;
+    QList<PTZGroup> groupList;
+    QReadWriteLock groupListLock;
+    int lastClickedUid = -1;
+    int currentPresetPage = 1;
+    int presetPageCount = 16;
+    bool isClickTrackOn = false;
+    CameraItem *selectedCameraItem = nullptr;
+    ViscaOipControl *viscaOipControl = nullptr;
+    QTimer onlineCheckTimer;
+    bool firstOnlineCheck = true;
+    bool previousPageEnabled = false;
+    bool nextPageEnabled = false;
+    QButtonGroup *trackingGroup = nullptr;
+    QButtonGroup *trackingModeGroup = nullptr;
+    QButtonGroup *presetGroup = nullptr;
+    QButtonGroup *autoZoomGroup = nullptr;
+    bool isAutoFocus = false;
+    QString selectedCameraIP;
+    UtilitySearch *utilitySearch = nullptr;
+    QTimer *utilitySearchSendTimer = nullptr; // the discovery's 30 s send timer
+    CgiUtil *cgiUtil = nullptr;
+    bool enteringSetupDevicePage = false;
+    DeviceList shownManagementDevices;
+    QTimer managementRefreshTimer;
+    DBUtil *dbUtil = nullptr;
+    SettingUtil *settingUtil = nullptr;
+    TableUtil tableUtil;
+    // Maintenance table cells and their mappers, by group id.
+    QMap<uint, QSignalMapper *> factoryResetMappers;
+    QMap<uint, QSignalMapper *> rebootMappers;
+    QMap<uint, QSignalMapper *> powerMappers;
+    QMap<uint, QList<QWidget *>> factoryResetLabels;
+    QMap<uint, QList<QWidget *>> rebootLabels;
+    QMap<uint, QList<QWidget *>> powerSwitches;
+    QMap<int, PowerSwitchRequest> powerSwitchRequests;
+    QMutex powerSwitchLock;
+    QTimer *authRefreshTimer = nullptr;
+    QTimer *streamModeRefreshTimer = nullptr;
+    bool closeByLogout = false;
+    DataHandler *dataHandler = nullptr;
+    MsgUtil msgUtil;
+    bool isWhiteBalanceAuto = false;
+    int exposureMode = 255;
+    bool isBackLightOn = false;
+    // Screen changes are applied on the GUI thread while events are pumped: a
+    // change that arrives while one runs is applied once after it, never waited for.
+    bool screenChangeLock = false;
+    bool screenChangePending = false;
+    QRect pendingScreenGeometry;
+    bool screenChangeAtShow = false;
+    QMutex managementTableLock;
+    QTableWidget *currentManagementTable = nullptr;
+    Scheduling *scheduling = nullptr;
+    SystemNotification *systemNotification = nullptr;
+    MsgHandler *msgHandler = nullptr;
+    MsgReciverObj *msgReceiver = nullptr;
+    QThread msgReceiverThread;
+    int tabFontSize = 20;
+    // The 21 pictures.
+    QString minimizeNormalPicture;
+    QString minimizeHoverPicture;
+    QString minimizePressedPicture;
+    QString closeNormalPicture;
+    QString closeHoverPicture;
+    QString closePressedPicture;
+    QString logoutNormalPicture;
+    QString logoutHoverPicture;
+    QString logoutPressedPicture;
+    QString cameraNormalPicture;
+    QString cameraHoverPicture;
+    QString cameraPressedPicture;
+    QString setupNormalPicture;
+    QString setupHoverPicture;
+    QString setupPressedPicture;
+    QString managementNormalPicture;
+    QString managementHoverPicture;
+    QString managementPressedPicture;
+    QString factoryResetPicture;
+    QString divisionPressedPicture;
+    QString divisionNormalPicture;
+    // Stay-time meters: group selector, main page, setup sub-page.
+    QElapsedTimer groupStayTimer;
+    QString groupStayName;
+    bool groupStayIdle = true;
+    QElapsedTimer pageStayTimer;
+    QString pageStayName;
+    bool pageStayFirst = true;
+    QElapsedTimer setupStayTimer;
+    QString setupStayName;
+    bool setupStayIdle = true;
+    QTimer trackingPollTimer;
+    int trackingPollInterval = 3000;
+    bool logoutStarted = false;
+    RecordingHandler *recordingHandler = nullptr;
+    RecordingFileHandler *recordingFileHandler = nullptr;
+    QElapsedTimer *micStayTimer = nullptr;
+    QString micModelName;
+    PresetCruiseHandler *presetCruiseHandler = nullptr;
+    QTimer ipConflictQueryTimer;
+    QTimer wheelZoomTimer;
+    QMetaObject::Connection wheelZoomConnection;
+    QTimer hostLookupTimer;
+
+    // The form's widgets.
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+    QWidget *widget_3_btn = nullptr;
+    QLabel *label = nullptr;
+    ClickableLabel *labelCameraBtn = nullptr;
+    ClickableLabel *labelSetupBtn = nullptr;
+    ClickableLabel *labelManageBtn = nullptr;
+    QPushButton *btnAbout = nullptr;
+    ClickableLabel *labelLogout = nullptr;
+    QStackedWidget *stackedWidgetMain = nullptr;
+    QWidget *cameraPage = nullptr;
+    QWidget *setupPage = nullptr;
+    QWidget *managementPage = nullptr;
+    QWidget *widget_1_4_16_btn = nullptr;
+    QPushButton *btnCameraSelect = nullptr;
+    CameraComboBox *comboBoxCameraList = nullptr; // made in code, in no layout
+    QComboBox *comboBoxGroupList = nullptr;
+    QPushButton *btnDivideNon = nullptr;
+    QPushButton *btnQuarter = nullptr;
+    QPushButton *btnSixteenth = nullptr;
+    QLabel *labelMicDiv_1 = nullptr;
+    QPushButton *btnRecord = nullptr;
+    QLabel *labelMicDiv_2 = nullptr;
+    QPushButton *btnRecSetting = nullptr;
+    QLabel *labelMicDiv_3 = nullptr;
+    QPushButton *btnMute = nullptr;
+    QStackedWidget *stackedWidgetBraxelNDI = nullptr;
+    QWidget *braxelModeBar = nullptr;
+    QWidget *ndiModeBar = nullptr;
+    QWidget *widget_cameraChannel = nullptr;
+    StackedWidgetView *stackedWidgetView = nullptr;
+    QWidget *widget_PageUpDownPanel = nullptr;
+    QPushButton *btnPreviousCameraPage = nullptr;
+    QPushButton *btnNextCameraPage = nullptr;
+    QFrame *frameControl = nullptr;
+    QWidget *widget_PTZ = nullptr;
+    QPushButton *btnSnapshot = nullptr;
+    QPushButton *btnDirUpLeft = nullptr;
+    QPushButton *btnDirUp = nullptr;
+    QPushButton *btnDirUpRight = nullptr;
+    QPushButton *btnDirLeft = nullptr;
+    QPushButton *btnHome = nullptr;
+    QPushButton *btnDirRight = nullptr;
+    QPushButton *btnDirLoLeft = nullptr;
+    QPushButton *btnDirLo = nullptr;
+    QPushButton *btnDirLoRight = nullptr;
+    QSlider *sliderSpeed = nullptr;
+    CustPushButton *btnIncSpeed = nullptr;
+    CustPushButton *btnDecSpeed = nullptr;
+    CustPushButton *btnIncZoom = nullptr;
+    CustPushButton *btnDecZoom = nullptr;
+    CustPushButton *btnIncFocus = nullptr;
+    CustPushButton *btnDecFocus = nullptr;
+    QPushButton *btnAutoFocus = nullptr;
+    QLabel *labelPanTiltSpeed = nullptr;
+    QLabel *labelZoomInOut = nullptr;
+    QLabel *labelFocusFarNear = nullptr;
+    QWidget *widget_PresetPoint = nullptr;
+    QLabel *labelPreset = nullptr;
+    QPushButton *btnPresetPreviousPage = nullptr;
+    QList<QPushButton *> presetButtons; // btnPreset_1 .. btnPreset_16
+    QPushButton *btnPresetNextPage = nullptr;
+    QLabel *labelSavePreset = nullptr;
+    QLineEdit *lineEditSavePreset = nullptr;
+    QPushButton *btnSavePreset = nullptr;
+    QLabel *labelPointNumber = nullptr;
+    CustomLineEditText *lineEditPointNumber = nullptr;
+    QLabel *labelCruise = nullptr;
+    QComboBox *comboCruise = nullptr;
+    QPushButton *btnCruiseSetting = nullptr;
+    QWidget *widget_TrackingControl = nullptr;
+    QLabel *labelTrackingControl = nullptr;
+    QLabel *labelTracking = nullptr;
+    QLabel *labelMode = nullptr;
+    QLabel *labelAutoZoom = nullptr;
+    QRadioButton *radioButtonTrackingOn = nullptr;
+    QRadioButton *radioButtonTrackingOff = nullptr;
+    QRadioButton *radioButtonWideArea = nullptr;
+    QRadioButton *radioButtonSegment = nullptr;
+    QRadioButton *radioButtonHybird = nullptr;
+    QRadioButton *radioButtonAutoZoomOn = nullptr;
+    QRadioButton *radioButtonAutoZoomOff = nullptr;
+    QPushButton *btnClickTrack = nullptr;
+    QLabel *labelClickTrackIcon = nullptr;
+    QWidget *widget_Blank = nullptr;
+    QWidget *widget_setup_3_btn = nullptr;
+    ClickableLabel *labelDeviceBtn = nullptr;
+    ClickableLabel *labelUserBtn = nullptr;
+    ClickableLabel *labelSystemBtn = nullptr;
+    QLabel *labelDivisionSetupDevice = nullptr;
+    QLabel *labelDivisionSetupDeviceUser = nullptr;
+    QLabel *labelDivisionSetupUserSystem = nullptr;
+    QLabel *labelDivisionSetupSystem = nullptr;
+    StackedWidgetSetup *stackedWidgetSetup = nullptr;
+    QPushButton *btnCruise = nullptr;
+    QPushButton *btnShowDialogRecodingFile = nullptr;
+    QPushButton *btnSysNotifi = nullptr;
+    QToolButton *toolButtonFrmwaveUpdate = nullptr;
+    QPushButton *btnScheduling = nullptr;
+    GroupStackedTable *widgetStackedManageTable = nullptr;
+    QStyledItemDelegate *cruiseDelegate = nullptr;
+
+    bool firstAuthRefresh = true;
+    bool firstStreamModeRefresh = true;
+    ConflictIPHandler *conflictIPHandler = nullptr;
+    QMap<int, int> hostLookupIds; // did -> id of the last host lookup
+    PTZControllerHandler *ptzControllerHandler = nullptr;
+
+    // Kept from the navigation, panel, maintenance and monitoring halves.
+    bool forceButtonRedraw = false;
+    bool cameraButtonPressedDrawn = false;
+    MicRecordingDialog *micDialog = nullptr;
+    RecordSettingDialog *recordSettingDialog = nullptr;
+    QDialog *factoryResetDialog = nullptr; // the factory-reset dialog while it runs
+    QList<QWidget *> shownPowerSwitches;
+    int colItem = 0;
+    int colCameraName = 1;
+    int colIpInfo = 2;
+    int colFirmware = 3;
+    int colStatus = 4;
+    int colFactoryReset = 5;
+    int colReboot = 6;
+    int colPower = 7;
+    int columnCount = 8;
+    QList<ViscaCheckItem *> viscaCheckItems;
+    QMutex viscaCheckMutex;
+    static int lastOfflineCount;
+    static int lastOnlineCount;
+
+    // Linux: the system notices, and what the shell keeps for them.
+    SystemClockWatcher *systemClockWatcher = nullptr;
+    DeviceChangeWatcher *deviceChangeWatcher = nullptr;
+    QPointer<QScreen> watchedScreen;
+    QStringList missingWidgets;
+    QStringList missingPictures;
+    int showActionDelayMs = 1000;
+    int screenChanges = 0;
+    bool logoutAnnounced = false;
+};
