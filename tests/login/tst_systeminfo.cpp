@@ -8,7 +8,7 @@
 #include <ForgotPassword.h>
 #include <GoogleAnalyticsManager.h>
 #include <HttpDouble.h>
-#include <MainPagePlaceholder.h>
+#include <DialogMainPage.h>
 #include <NotifyTls.h>
 #include <SystemInfoReport.h>
 

@@ -1263,10 +1263,10 @@ void DialogMainPage::changeEvent(QEvent *event)
                       .arg(QStringLiteral("DialogMainPage::changeEvent"))
                       .arg(int(event->type()))
                       .arg(int(windowState())));
-        if (gaManager && (windowState() & Qt::WindowMinimized))
-            gaManager->sendWindowChange(QStringLiteral("DialogMainPage"), QStringLiteral("WindowMinimized"));
-        else if (gaManager && (windowState() & Qt::WindowMaximized))
-            gaManager->sendWindowChange(QStringLiteral("DialogMainPage"), QStringLiteral("WindowMaximized"));
+        if (windowState() & Qt::WindowMinimized)
+            sendWindowStatistics(QStringLiteral("WindowMinimized"));
+        else if (windowState() & Qt::WindowMaximized)
+            sendWindowStatistics(QStringLiteral("WindowMaximized"));
         break;
     default:
         break;
@@ -1327,9 +1327,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
             int w = width();
             int h = height();
             if (!isMaximized()) {
-                if (gaManager)
-                    gaManager->sendWindowChange(QStringLiteral("DialogMainPage"),
-                                                QStringLiteral("WindowResize"));
+                sendWindowStatistics(QStringLiteral("WindowResize"));
                 if (w < referenceWidth && h < referenceHeight)
                     return true;
                 if (qAbs(w - lastWindowSize.width()) > qAbs(h - lastWindowSize.height()))
@@ -1553,6 +1551,16 @@ void DialogMainPage::handleStatisticsHook()
     } else if (name == QLatin1String("labelSystemBtn")) {
         recordSetupStay(2);
     }
+}
+
+void DialogMainPage::sendWindowStatistics(const QString &change)
+{
+    // The change is the event's status and the window its object: the extra
+    // parameters must be JSON members, never a bare word.
+    if (gaManager)
+        gaManager->sendWindowChange(change,
+                                    gaManager->appendStringParam(QString(), gaManager->GA_PARAM_OBJECT_NAME,
+                                                                 QStringLiteral("DialogMainPage")));
 }
 
 void DialogMainPage::handleGroupComboStatistics(int index)

@@ -171,6 +171,8 @@ public:
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
     // How often the screen-change step ran (re-entrant calls are counted once).
     int screenChangeCount() const { return screenChanges; }
+    // The tests' door to the page's state (tests/mainpage).
+    friend class DialogMainPageTestAccess;
 
 signals:
     void previousCameraPageClicked();
@@ -412,6 +414,7 @@ private:
     void applyPageFonts();
     void applyScreenChange(QRect geometry);
     void applyScreenChangeOnce(const QRect &geometry);
+    void sendWindowStatistics(const QString &change);
     void recordPageStay(int page);
     void recordSetupStay(int subPage);
     void closeGroupStay();

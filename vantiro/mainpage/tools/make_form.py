@@ -24,9 +24,15 @@ BUTTON = ("QPushButton{border-radius:5px;border:none;background-color:#464646;co
           "QPushButton:pressed{background-color:#0599ff;}"
           "QPushButton:disabled{background-color:#464646;color:#787878;}")
 TOOL_BUTTON = BUTTON.replace("QPushButton", "QToolButton")
+# The preset last recalled or gone to keeps the focus and shows it.
+PRESET_BUTTON = BUTTON + "QPushButton:focus{background-color:#0599ff;}"
 LABEL = "color:#ffffff;background-color:transparent;"
 GREY_LABEL = "color:#8c8c8c;background-color:transparent;"
-RADIO = "QRadioButton{color:#ffffff;background-color:transparent;}QRadioButton:disabled{color:#787878;}"
+RADIO = ("QRadioButton{color:#ffffff;background-color:transparent;}QRadioButton:disabled{color:#787878;}"
+         "QRadioButton::indicator{width:14px;height:14px;border-radius:8px;border:2px solid #8c8c8c;"
+         "background-color:#313131;}"
+         "QRadioButton::indicator:checked{border-color:#0599ff;background-color:#0599ff;}"
+         "QRadioButton::indicator:disabled{border-color:#464646;}")
 COMBO = ("QComboBox{border-radius:5px;border:none;background-color:#464646;color:#ffffff;padding-left:10px;}"
          "QComboBox:disabled{color:#787878;}"
          "QComboBox QAbstractItemView{background-color:#464646;color:#ffffff;"
@@ -66,6 +72,10 @@ def boolean(name, value):
 
 def size(name, w, h):
     return prop(name, f"<size><width>{w}</width><height>{h}</height></size>")
+
+
+def font(points):
+    return prop("font", f"<font><pointsize>{points}</pointsize></font>")
 
 
 def fixed(w, h):
@@ -136,8 +146,8 @@ def spacer(horizontal=True, w=0, h=0, kind="Expanding"):
             "</spacer>")
 
 
-def button(name, text, w=None, h=None, cls="QPushButton", tip=None, style=BUTTON):
-    props = [string("text", text), string("styleSheet", style),
+def button(name, text, w=None, h=None, cls="QPushButton", tip=None, style=BUTTON, points=11):
+    props = [string("text", text), string("styleSheet", style), font(points),
              prop("focusPolicy", "<enum>Qt::NoFocus</enum>")]
     if w and h:
         props += fixed(w, h)
@@ -149,7 +159,7 @@ def button(name, text, w=None, h=None, cls="QPushButton", tip=None, style=BUTTON
 
 
 def text_label(name, text, style=LABEL, w=None, h=None, alignment=None):
-    props = [string("text", text), string("styleSheet", style)]
+    props = [string("text", text), string("styleSheet", style), font(11)]
     if w and h:
         props += fixed(w, h)
     elif h:
@@ -172,7 +182,7 @@ def divider(name, w, h):
 
 
 def radio(name, text):
-    return widget("QRadioButton", name, [string("text", text), string("styleSheet", RADIO),
+    return widget("QRadioButton", name, [string("text", text), string("styleSheet", RADIO), font(10),
                                          prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
 
 
@@ -188,7 +198,7 @@ def navigation_bar():
         item(widget("ClickableLabel", "labelSetupBtn", tab)),
         item(widget("ClickableLabel", "labelManageBtn", tab)),
         item(spacer()),
-        item(button("btnAbout", "About", 90, 36)),
+        item(button("btnAbout", "About", 90, 36, points=12)),
         item(spacer(w=16, kind="Fixed")),
         item(widget("ClickableLabel", "labelLogout", [string("text", ""), string("toolTip", "Logout"),
                                                      *fixed(52, 52)])),
@@ -202,9 +212,9 @@ def navigation_bar():
 # ---- camera page ----
 def camera_bar():
     items = [
-        item(button("btnCameraSelect", "Camera", 150, 36)),
+        item(button("btnCameraSelect", "Camera", 150, 36, points=12)),
         item(spacer(w=10, kind="Fixed")),
-        item(widget("QComboBox", "comboBoxGroupList", [string("styleSheet", COMBO), *fixed(260, 36)])),
+        item(widget("QComboBox", "comboBoxGroupList", [string("styleSheet", COMBO), font(12), *fixed(260, 36)])),
         item(spacer()),
         item(button("btnDivideNon", "1", 44, 36, tip="Single view")),
         item(spacer(w=6, kind="Fixed")),
@@ -287,21 +297,23 @@ def preset_widget():
     grid = [item(button("btnPresetPreviousPage", "\u2039", 24, 80), row=0, col=0, rowspan=2)]
     for n in range(16):
         r, c = divmod(n, 8)
-        grid.append(item(button(f"btnPreset_{n + 1}", str(n), 40, 36), row=r, col=c + 1))
+        preset = button(f"btnPreset_{n + 1}", str(n), 40, 36, style=PRESET_BUTTON)
+        preset = preset.replace("<enum>Qt::NoFocus</enum>", "<enum>Qt::ClickFocus</enum>")
+        grid.append(item(preset, row=r, col=c + 1))
     grid.append(item(button("btnPresetNextPage", "\u203a", 24, 80), row=0, col=9, rowspan=2))
     buttons = widget("QWidget", "widget_PresetButtons", [], gridbox(grid, spacing=4))
     save = hbox([item(text_label("labelSavePreset", "Save to", GREY_LABEL, w=70)),
-                 item(widget("QLineEdit", "lineEditSavePreset", [string("styleSheet", LINE_EDIT), *fixed(90, 32),
+                 item(widget("QLineEdit", "lineEditSavePreset", [string("styleSheet", LINE_EDIT), font(11), *fixed(90, 32),
                                                                  string("placeholderText", "0-255")])),
                  item(spacer(w=8, kind="Fixed")),
                  item(button("btnSavePreset", "Save", 70, 32)),
                  item(spacer())], spacing=4)
     goto = hbox([item(text_label("labelPointNumber", "Go to", GREY_LABEL, w=70)),
-                 item(widget("CustomLineEditText", "lineEditPointNumber", [*fixed(90, 32),
+                 item(widget("CustomLineEditText", "lineEditPointNumber", [font(11), *fixed(90, 32),
                                                                           string("placeholderText", "0-255")])),
                  item(spacer())], spacing=4)
     cruise = hbox([item(text_label("labelCruise", "Cruise", GREY_LABEL, w=70)),
-                   item(widget("QComboBox", "comboCruise", [string("styleSheet", COMBO), *fixed(120, 32)])),
+                   item(widget("QComboBox", "comboCruise", [string("styleSheet", COMBO), font(11), *fixed(120, 32)])),
                    item(spacer(w=8, kind="Fixed")),
                    item(button("btnCruiseSetting", "Setting", 80, 32)),
                    item(spacer())], spacing=4)
@@ -319,7 +331,7 @@ def tracking_widget():
         items.append(item(spacer()))
         return item(widget("QWidget", uid("widgetTrackingRow"), [*fixed_height(28)], hbox(items, spacing=10)))
 
-    click = hbox([item(widget("QLabel", "labelClickTrackIcon", [string("text", "\u2316"),
+    click = hbox([item(widget("QLabel", "labelClickTrackIcon", [string("text", "\u25ce"),
                                                                  string("styleSheet", LABEL), *fixed(28, 32),
                                                                  align("Qt::AlignCenter")])),
                   item(button("btnClickTrack", "Click Track", 130, 32)), item(spacer())], spacing=6)
@@ -347,7 +359,7 @@ def camera_page():
 
 # ---- setup page ----
 def setup_page():
-    sub_tab = [string("text", ""), *fixed(200, 44), align("Qt::AlignCenter")]
+    sub_tab = [string("text", ""), font(14), *fixed(200, 44), align("Qt::AlignCenter")]
     bar = hbox([item(spacer(w=12, kind="Fixed")),
                 item(divider("labelDivisionSetupDevice", 2, 44)),
                 item(widget("ClickableLabel", "labelDeviceBtn", [*sub_tab, string("text", "Device")])),
@@ -367,12 +379,12 @@ def setup_page():
 
 # ---- management page ----
 def management_page():
-    buttons = hbox([item(button("btnCruise", "Cruise", 150, 40)),
-                    item(button("btnShowDialogRecodingFile", "Recording", 150, 40)),
-                    item(button("btnSysNotifi", "System Notifications", 220, 40)),
+    buttons = hbox([item(button("btnCruise", "Cruise", 150, 40, points=12)),
+                    item(button("btnShowDialogRecodingFile", "Recording", 150, 40, points=12)),
+                    item(button("btnSysNotifi", "System Notifications", 220, 40, points=12)),
                     item(button("toolButtonFrmwaveUpdate", "Firmware Update", 190, 40, cls="QToolButton",
-                                style=TOOL_BUTTON)),
-                    item(button("btnScheduling", "Scheduling", 150, 40)),
+                                style=TOOL_BUTTON, points=12)),
+                    item(button("btnScheduling", "Scheduling", 150, 40, points=12)),
                     item(spacer())], margins=(16, 10, 16, 10), spacing=12)
     bar = widget("QWidget", "widget_ManagementButtons", [*fixed_height(60)], buttons)
     tables = widget("GroupStackedTable", "widgetStackedManageTable", [policy("Expanding", "Expanding")])

@@ -1,0 +1,201 @@
+#include "MainPageTestKit.h"
+
+#include <AppGlobals.h>
+#include <DataHandler.h>
+#include <GoogleAnalyticsManager.h>
+#include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
+#include <TemplateUtil.h>
+
+#include <ClickableLabel.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSignalMapper>
+#include <QTimer>
+
+void DialogMainPageTestAccess::connectToSelectManageDevice(QSignalMapper *mapper)
+{
+    QObject::connect(mapper, &QSignalMapper::mappedInt, page, &DialogMainPage::selectManageDevice);
+}
+
+void DialogMainPageTestAccess::startMicrophoneTimer(const QString &model)
+{
+    if (!page->micStayTimer)
+        page->micStayTimer = new QElapsedTimer;
+    page->micStayTimer->start();
+    page->micModelName = model;
+}
+
+int DialogMainPageTestAccess::tabLook(int index) const
+{
+    QWidget *label = index == 0   ? static_cast<QWidget *>(page->labelCameraBtn)
+                     : index == 1 ? static_cast<QWidget *>(page->labelSetupBtn)
+                                  : static_cast<QWidget *>(page->labelManageBtn);
+    return label->property("tabLook").toInt();
+}
+
+void DialogMainPageTestAccess::startGroupStay(const QString &name)
+{
+    page->groupStayTimer.start();
+    page->groupStayName = name;
+    page->groupStayIdle = false;
+}
+
+namespace MainPageTestKit {
+
+void initApplication()
+{
+    ViewTestKit::initApplication();
+}
+
+QList<UsageEvent> usageEvents(const TestLogCapture &capture)
+{
+    const QString prefix = QStringLiteral("GoogleAnalyticsManager::makeGABody ");
+    QList<UsageEvent> events;
+    for (const QString &text : capture.texts()) {
+        if (!text.startsWith(prefix))
+            continue;
+        const QJsonObject body = QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
+        const QJsonObject event = body.value(QStringLiteral("events")).toArray().at(0).toObject();
+        events.append({event.value(QStringLiteral("name")).toString(),
+                       event.value(QStringLiteral("params")).toObject()});
+    }
+    return events;
+}
+
+QStringList buttonEvents(const TestLogCapture &capture)
+{
+    QStringList names;
+    for (const UsageEvent &event : usageEvents(capture)) {
+        if (event.name == QLatin1String("Button_Clicked"))
+            names << event.params.value(QStringLiteral("ButtonName")).toString();
+    }
+    return names;
+}
+
+QStringList stayTimes(const TestLogCapture &capture)
+{
+    QStringList times;
+    const QString prefix = QStringLiteral("Stay_Time_");
+    for (const UsageEvent &event : usageEvents(capture)) {
+        if (event.name.startsWith(prefix))
+            times << QStringLiteral("%1=%2")
+                         .arg(event.name.mid(prefix.size()))
+                         .arg(event.params.value(QStringLiteral("Time")).toInt());
+    }
+    return times;
+}
+
+StatsRig::StatsRig()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
+              QStringLiteral("Vantiro"))
+        .setValue(QStringLiteral("UserDataCollectAgree"), 1);
+    gaManager = new GoogleAnalyticsManager();
+}
+
+StatsRig::~StatsRig()
+{
+    delete gaManager;
+    gaManager = nullptr;
+}
+
+bool PageRig::openModel(int cameras)
+{
+    if (!modelRig.open())
+        return false;
+    dids.clear();
+    for (int i = 1; i <= cameras; ++i) {
+        ViewTestKit::CameraSpec spec;
+        spec.name = QStringLiteral("Cam%1").arg(i);
+        spec.simIndex = i;
+        const int did = modelRig.addCamera(spec);
+        if (did < 0)
+            return false;
+        dids << did;
+    }
+    firstGroup = modelRig.addGroup(QStringLiteral("First"), dids.mid(0, 2));
+    secondGroup = modelRig.addGroup(QStringLiteral("Second"), dids.mid(2, 1));
+    return firstGroup > 0 && secondGroup > 0;
+}
+
+bool PageRig::logIn(bool ordinaryUser)
+{
+    DataHandler *model = modelRig.model();
+    if (!model)
+        return false;
+    if (ordinaryUser)
+        return modelRig.logInOrdinaryUser({firstGroup});
+    for (const PTZAccount &account : model->getPTZAccountList()) {
+        if (account.isAdmin()) {
+            model->setCurrentAccount(account);
+            return true;
+        }
+    }
+    return false;
+}
+
+DialogMainPage *PageRig::openPage(int resolution)
+{
+    closePage();
+    previousResolution = appResolution;
+    previousActive = mainPageActive;
+    opened = true;
+    appResolution = resolution;
+    mainPageActive = true;
+    mainPage = new DialogMainPage(nullptr, nullptr);
+    return mainPage;
+}
+
+void PageRig::closePage()
+{
+    delete mainPage;
+    mainPage = nullptr;
+    if (opened) {
+        appResolution = previousResolution;
+        mainPageActive = previousActive;
+        opened = false;
+    }
+}
+
+void PageRig::close()
+{
+    closePage();
+    modelRig.close();
+}
+
+StackedWidgetSetup *PageRig::setup() const
+{
+    return widget<StackedWidgetSetup>("stackedWidgetSetup");
+}
+
+StackedWidgetView *PageRig::view() const
+{
+    return widget<StackedWidgetView>("stackedWidgetView");
+}
+
+void whenModal(const char *className, std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    const QByteArray wanted(className);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, wanted, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool found = modal && wanted == modal->metaObject()->className();
+        if (!found && clock->elapsed() < 10000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (found)
+            action(modal);
+    });
+    timer->start(20);
+}
+
+} // namespace MainPageTestKit

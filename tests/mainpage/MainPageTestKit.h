@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared fixture of the main-page tests: the real data model over a fresh
+// SQLite file (the live view's ModelRig), a logged-in account, and the real
+// DialogMainPage built as the log-in window builds it, with its real view,
+// group tables, singletons and bus. Usage events are read from the statistics
+// manager's log lines.
+#include <DialogMainPage.h>
+#include <TestLogCapture.h>
+#include <ViewTestKit.h>
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class StackedWidgetSetup;
+class StackedWidgetView;
+
+// Reaches the page's private state (a friend of DialogMainPage).
+class DialogMainPageTestAccess
+{
+public:
+    explicit DialogMainPageTestAccess(DialogMainPage *page) : page(page) {}
+
+    QMap<uint, QSignalMapper *> &factoryResetMappers() { return page->factoryResetMappers; }
+    QMap<uint, QSignalMapper *> &rebootMappers() { return page->rebootMappers; }
+    QMap<uint, QSignalMapper *> &powerMappers() { return page->powerMappers; }
+    void connectToSelectManageDevice(QSignalMapper *mapper);
+    void startMicrophoneTimer(const QString &model);
+    void applyScreenChange(const QRect &geometry) { page->applyScreenChange(geometry); }
+    int tabLook(int page) const;
+    QString pageStayName() const { return page->pageStayName; }
+    QString setupStayName() const { return page->setupStayName; }
+    bool setupStayIdle() const { return page->setupStayIdle; }
+    void recordPageStay(int p) { page->recordPageStay(p); }
+    void recordSetupStay(int sub) { page->recordSetupStay(sub); }
+    void startGroupStay(const QString &name);
+    bool groupStayIdle() const { return page->groupStayIdle; }
+    void setRecordSettingDialog(RecordSettingDialog *dialog) { page->recordSettingDialog = dialog; }
+
+private:
+    DialogMainPage *page;
+};
+
+namespace MainPageTestKit {
+
+// Application names, quick password hashes, shared GL contexts. Call before
+// the application object exists.
+void initApplication();
+
+// One usage event as the statistics manager built it.
+struct UsageEvent
+{
+    QString name;
+    QJsonObject params;
+};
+// Every event body logged since the capture was cleared, oldest first.
+QList<UsageEvent> usageEvents(const TestLogCapture &capture);
+// Only the button events, by button name.
+QStringList buttonEvents(const TestLogCapture &capture);
+// The stay times, as "name=seconds".
+QStringList stayTimes(const TestLogCapture &capture);
+
+// The statistics manager with the user's consent (events are queued, never sent).
+class StatsRig
+{
+public:
+    StatsRig();
+    ~StatsRig();
+};
+
+// The data model with cameras and groups, a logged-in account and the page.
+class PageRig
+{
+public:
+    PageRig() = default;
+    ~PageRig() { close(); }
+    PageRig(const PageRig &) = delete;
+    PageRig &operator=(const PageRig &) = delete;
+
+    // Opens a fresh model with `cameras` cameras (Cam1..) and the groups
+    // "First" (the first two cameras) and "Second" (the third).
+    bool openModel(int cameras = 3);
+    // Logs in the database's administrator, or an ordinary user (type 1)
+    // limited to the group "First".
+    bool logIn(bool ordinaryUser = false);
+    // Builds the page at this layout as the log-in window does (main page
+    // marked active first). The model must be open and an account logged in.
+    DialogMainPage *openPage(int resolution = 1080);
+    // Deletes the page (if still there) and puts the layout and flag back.
+    void closePage();
+    void close();
+
+    DialogMainPage *page() const { return mainPage; }
+    ViewTestKit::ModelRig &model() { return modelRig; }
+    StackedWidgetSetup *setup() const;
+    StackedWidgetView *view() const;
+    template<typename T> T *widget(const char *name) const
+    {
+        return mainPage ? mainPage->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+    QList<int> dids;
+    int firstGroup = -1;
+    int secondGroup = -1;
+
+private:
+    ViewTestKit::ModelRig modelRig;
+    DialogMainPage *mainPage = nullptr;
+    int previousResolution = 1080;
+    bool previousActive = false;
+    bool opened = false;
+};
+
+// Runs `action` on the next modal dialog of class `className` as soon as it
+// shows (polls every 20 ms, for at most 10 s).
+void whenModal(const char *className, std::function<void(QWidget *)> action);
+
+} // namespace MainPageTestKit

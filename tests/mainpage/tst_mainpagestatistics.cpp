@@ -1,0 +1,212 @@
+// Usage statistics of the page, read from the statistics manager's own event
+// bodies: one event per control of the table, the two-way-audio event, the
+// selectors' events, and the stay times of the page and setup meters.
+#include "MainPageTestKit.h"
+
+#include <CameraComboBox.h>
+#include <ClickableLabel.h>
+#include <StackedWidgetView.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace MainPageTestKit;
+
+class TstMainPageStatistics : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    PageRig rig;
+    std::unique_ptr<StatsRig> stats;
+    DialogMainPage *page = nullptr;
+
+    static bool sharedPage() { return QByteArray(QTest::currentTestFunction()) == "senders"; }
+    void closePage()
+    {
+        rig.closePage();
+        stats.reset();
+        page = nullptr;
+    }
+    void clickTab(const char *name)
+    {
+        QTest::mouseClick(rig.widget<ClickableLabel>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(rig.openModel());
+        QVERIFY(rig.logIn());
+    }
+    void cleanupTestCase()
+    {
+        closePage();
+        rig.close();
+    }
+    void init()
+    {
+        // The rows of "senders" share a page (statistics do not depend on the page shown).
+        if (page && !sharedPage())
+            closePage();
+        if (!page) {
+            stats.reset(new StatsRig);
+            page = rig.openPage(1080);
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+        }
+        // The about dialog applies the log level of the settings again.
+        capture.attach();
+        capture.clear();
+    }
+    void cleanup()
+    {
+        if (!sharedPage())
+            closePage();
+    }
+
+    void senders_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("event");
+        const QList<QPair<const char *, const char *>> clicks = {
+            {"labelCameraBtn", "MainCamera"},
+            {"labelSetupBtn", "MainSetup"},
+            {"labelManageBtn", "MainManagement"},
+            {"labelLogout", "Logout"},
+            {"labelDeviceBtn", "SetupDevice"},
+            {"labelUserBtn", "SetupUser"},
+            {"labelSystemBtn", "SetupSystem"},
+            {"btnAbout", "About"},
+            {"btnCameraSelect", "CameraSelect"},
+            {"btnDivideNon", "Divide1"},
+            {"btnQuarter", "Divide4"},
+            {"btnSixteenth", "Divide16"},
+            {"btnPreviousCameraPage", "PreviousCameraPage"},
+            {"btnNextCameraPage", "NextCameraPage"},
+            {"btnSnapshot", "Snapshot"},
+            {"btnPresetPreviousPage", "PresetPreviousPage"},
+            {"btnPresetNextPage", "PresetNextPage"},
+            {"btnClickTrack", "ClickTrack"},
+            {"btnScheduling", "Scheduling"},
+            {"btnSysNotifi", "ClickSystemNotification"},
+            {"btnShowDialogRecodingFile", "ClickShowDialogRecodingFile"},
+            {"btnCruise", "btnCruise"},
+            {"btnIncSpeed", "PanTiltSpeedInc"},
+            {"btnDecSpeed", "PanTiltSpeedDec"},
+            {"btnRecord", "Record"},
+            {"radioButtonTrackingOn", "TrackingOn"},
+            {"radioButtonWideArea", "Presenter"},
+            {"radioButtonTrackingOff", "TrackingOff"},
+            {"radioButtonSegment", "Zone"},
+            {"radioButtonHybird", "Hybrid"},
+            {"radioButtonAutoZoomOn", "AutoZoomOn"},
+            {"radioButtonAutoZoomOff", "AutoZoomOff"},
+            {"toolButtonFrmwaveUpdate", "FrmwaveUpdate"},
+        };
+        for (const auto &entry : clicks)
+            QTest::newRow(entry.first) << entry.first << "clicked" << entry.second;
+        QTest::newRow("lineEditPointNumber") << "lineEditPointNumber"
+                                             << "editingFinished"
+                                             << "PresetEdit";
+        QTest::newRow("lineEditSavePreset") << "lineEditSavePreset"
+                                            << "editingFinished"
+                                            << "SavePresetEdit";
+        // Controls outside the table send nothing.
+        QTest::newRow("btnMute") << "btnMute"
+                                 << "clicked"
+                                 << "";
+        QTest::newRow("btnSavePreset") << "btnSavePreset"
+                                       << "clicked"
+                                       << "";
+    }
+    void senders()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, signal);
+        QFETCH(QString, event);
+        QObject *control = rig.widget<QObject>(sender.toLatin1().constData());
+        QVERIFY(control);
+        if (sender == "btnAbout")
+            whenModal("DialogAboutPage", [](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); });
+        // The control's own signal, as a click or the end of an edit emits it.
+        QVERIFY(QMetaObject::invokeMethod(control, signal.toLatin1().constData()));
+        QCoreApplication::processEvents();
+        const QStringList events = buttonEvents(capture);
+        QCOMPARE(events, event.isEmpty() ? QStringList() : QStringList{event});
+    }
+
+    void recordWhileTheMicrophoneSendsIsTwoWayAudio()
+    {
+        DialogMainPageTestAccess access(page);
+        access.startMicrophoneTimer("BX-K100");
+        QTest::qWait(1100);
+        QVERIFY(QMetaObject::invokeMethod(rig.widget<QObject>("btnRecord"), "clicked"));
+        QVERIFY(buttonEvents(capture).isEmpty());
+        const QList<UsageEvent> events = usageEvents(capture);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().name, QString("Two_Way_Audio"));
+        QVERIFY(events.first().params.value("Time").toInt() >= 1);
+        QCOMPARE(events.first().params.value("ModelName").toString(), QString("BX-K100"));
+    }
+
+    void selectorEvents()
+    {
+        auto *groups = rig.widget<QComboBox>("comboBoxGroupList");
+        emit groups->activated(0);
+        emit groups->activated(2);
+        auto *cameras = rig.widget<CameraComboBox>("comboBoxCameraList");
+        emit cameras->activated(1);
+        QCOMPARE(buttonEvents(capture), QStringList({"MainGroupCameraCombobox", "MainGroupCameraCombobox",
+                                                     "MainDeviceCameraCombobox"}));
+        const QList<UsageEvent> events = usageEvents(capture);
+        QCOMPARE(events.at(0).params.value("Status").toString(), QString("AllGroup"));
+        QCOMPARE(events.at(1).params.value("Status").toString(), QString("UserGroup"));
+        QVERIFY(!events.at(2).params.contains("Status"));
+    }
+
+    void stayTimeMeters()
+    {
+        DialogMainPageTestAccess access(page);
+        QCOMPARE(access.pageStayName(), QString("PageCamera"));
+        QVERIFY(access.setupStayIdle());
+        access.startGroupStay("UserGroup");
+
+        clickTab("labelSetupBtn");
+        QCOMPARE(access.pageStayName(), QString("PageSetting"));
+        QCOMPARE(access.setupStayName(), QString("SetupDevice"));
+        clickTab("labelUserBtn");
+        QCOMPARE(access.setupStayName(), QString("SetupUser"));
+        clickTab("labelManageBtn");
+        QCOMPARE(access.pageStayName(), QString("PageManagement"));
+        QVERIFY(access.setupStayIdle());
+        QVERIFY(access.groupStayIdle());
+        clickTab("labelCameraBtn");
+        QCOMPARE(access.pageStayName(), QString("PageCamera"));
+        // Each meter sends what it measured when the operator moves on, once.
+        const QStringList times = stayTimes(capture);
+        QCOMPARE(times, QStringList({"PageCamera=0", "UserGroup=0", "SetupDevice=0", "PageSetting=0",
+                                     "SetupUser=0", "PageManagement=0"}));
+        // The view sends its own stay time when the camera page is left.
+        QCOMPARE(rig.view()->pendingCalls().count("sendStayTimeStat()"), 2);
+    }
+
+    void staySecondsAreWholeSeconds()
+    {
+        QTest::qWait(1100);
+        clickTab("labelManageBtn");
+        QCOMPARE(stayTimes(capture).value(0), QString("PageCamera=1"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    MainPageTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstMainPageStatistics test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainpagestatistics.moc"
