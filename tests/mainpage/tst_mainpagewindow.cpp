@@ -268,6 +268,9 @@ private slots:
 
     void actionsAfterEachShow()
     {
+        // The actions of the first show have run.
+        QTRY_COMPARE(rig.setup()->calls().count("openPTZController()"), 1);
+        QCOMPARE(capture.matching("handleRecordingEvent ; not built yet").size(), 0);
         RecordingFileHandler *storage = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
         storage->eventList.append(RecordingFileHandler::EventNearlyFull);
         rig.setup()->clearCalls();

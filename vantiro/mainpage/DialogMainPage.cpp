@@ -423,6 +423,7 @@ DialogMainPage::~DialogMainPage()
         logoutAnnounced = true;
         emit announceLogout();
     }
+    dismantleWidgets();
 
     // 3. Cruises.
     delete cruiseDelegate;
@@ -511,6 +512,39 @@ DialogMainPage::~DialogMainPage()
     qDeleteAll(viscaCheckItems);
     viscaCheckItems.clear();
     appLog(4, QStringLiteral("DialogMainPage::~DialogMainPage end"));
+}
+
+void DialogMainPage::dismantleWidgets()
+{
+    // The widgets go before the singletons are given back: the view and the
+    // tables give back their own references while the page still holds the
+    // same singletons, so no last release (which waits for its threads while
+    // handling events) runs inside the widget tree's destruction. From here on
+    // nothing reaches the page.
+    tearingDown = true;
+    removeEventFilter(this);
+    for (QObject *sender : {static_cast<QObject *>(cgiUtil), static_cast<QObject *>(recordingFileHandler),
+                            static_cast<QObject *>(ptzControllerHandler), static_cast<QObject *>(msgReceiver),
+                            static_cast<QObject *>(presetCruiseHandler)}) {
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    delete systemClockWatcher;
+    systemClockWatcher = nullptr;
+    delete deviceChangeWatcher;
+    deviceChangeWatcher = nullptr;
+    if (watchedScreen)
+        disconnect(watchedScreen, nullptr, this, nullptr);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        delete child;
+    stackedWidgetMain = nullptr;
+    stackedWidgetView = nullptr;
+    stackedWidgetSetup = nullptr;
+    widgetStackedManageTable = nullptr;
+    comboBoxCameraList = nullptr;
+    currentManagementTable = nullptr;
 }
 
 // ======== Form and pictures ========
@@ -701,6 +735,11 @@ void DialogMainPage::initForm()
     comboBoxCameraList->setObjectName(QStringLiteral("comboBoxCameraList"));
     comboBoxCameraList->hide();
 
+    // A window, not a dialog: Return in a field must not click some button.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connectStatisticsHooks();
 }
 
@@ -798,7 +837,7 @@ void DialogMainPage::setDivisionPictures(int subPage)
     const QPixmap pressed = QPixmap::fromImage(loadPicture(divisionPressedPicture));
     const QPixmap normal = QPixmap::fromImage(loadPicture(divisionNormalPicture));
     for (int k = 0; k < 4; ++k) {
-        const bool beside = k == subPage || k == subPage + 1;
+        const bool beside = subPage >= 0 && (k == subPage || k == subPage + 1);
         divisions[k]->setPixmap(beside ? pressed : normal);
         divisions[k]->setScaledContents(true);
     }
@@ -1226,6 +1265,10 @@ bool DialogMainPage::nativeEvent(const QByteArray &eventType, void *message, lon
 
 void DialogMainPage::changeEvent(QEvent *event)
 {
+    if (tearingDown) {
+        QDialog::changeEvent(event);
+        return;
+    }
     switch (event->type()) {
     case QEvent::LocaleChange:
         setWindowTitle(QStringLiteral("Vantiro"));
@@ -1276,6 +1319,8 @@ void DialogMainPage::changeEvent(QEvent *event)
 
 bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (tearingDown)
+        return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     // 1. Tool tips of the maintenance table go when the mouse moves on.
     if (type == QEvent::MouseMove && currentManagementTable &&
@@ -1353,6 +1398,10 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 
 void DialogMainPage::resizeEvent(QResizeEvent *event)
 {
+    if (tearingDown) {
+        QDialog::resizeEvent(event);
+        return;
+    }
     resizedSinceRelease = true;
     if (firstResize) {
         firstResize = false;
@@ -1374,12 +1423,12 @@ void DialogMainPage::showEvent(QShowEvent *event)
     }
     // A storage event raised before the page was visible is shown now.
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
+        if (!tearingDown && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
             handleRecordingEvent(recordingFileHandler->eventList.first());
     });
     QDialog::showEvent(event);
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (stackedWidgetSetup)
+        if (!tearingDown && stackedWidgetSetup)
             stackedWidgetSetup->openPTZController();
     });
 }
@@ -1397,6 +1446,8 @@ void DialogMainPage::connectScreenSignals(QScreen *target)
 
 void DialogMainPage::systemResolutionChange(QRect geometry)
 {
+    if (tearingDown)
+        return;
     if (!isVisible()) {
         // Applied when the page is shown next.
         screenChangeAtShow = true;
@@ -1647,6 +1698,8 @@ void DialogMainPage::closeSetupStay()
 
 void DialogMainPage::handleSystemClockChange()
 {
+    if (tearingDown)
+        return;
     appLog(
         4,
         QStringLiteral("%1 ; WM_TIMECHANGE").arg(QStringLiteral("DialogMainPage::handleSystemClockChange")));
@@ -1658,6 +1711,8 @@ void DialogMainPage::handleSystemClockChange()
 
 void DialogMainPage::handleSystemDeviceChange()
 {
+    if (tearingDown)
+        return;
     const QString where = QStringLiteral("DialogMainPage::handleSystemDeviceChange");
     appLog(4, QStringLiteral("%1 ; WM_DEVICECHANGE").arg(where));
     emit signalWMDeviceChange(0, 0);

@@ -393,6 +393,7 @@ public slots:
 
 private:
     // ---- Shell (DialogMainPage.cpp) ----
+    void dismantleWidgets();
     void initPicturePaths();
     void initForm();
     template<class T> T *formWidget(QWidget *form, const char *name, const char *lookupName = nullptr);
@@ -768,4 +769,5 @@ private:
     int showActionDelayMs = 1000;
     int screenChanges = 0;
     bool logoutAnnounced = false;
+    bool tearingDown = false; // the destructor runs: nothing reaches the page any more
 };
