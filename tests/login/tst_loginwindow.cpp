@@ -396,6 +396,21 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
     }
 
+    void closeQueuedWhileThePageShutsDown()
+    {
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        openWindow();
+        typeAndLogin("qelvo", "qelvo");
+        QTRY_VERIFY(window->mainPageWindow());
+        DialogMainPage *page = window->mainPageWindow();
+        // The page's shutdown handles events (audio inputs and threads end that
+        // way); the close it announced is still queued then.
+        connect(page, &QObject::destroyed, this, [] { QCoreApplication::processEvents(); });
+        page->close();
+        closeWindow();
+        QVERIFY(!window);
+    }
+
     void layoutSwitchRebuildsWindow()
     {
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));

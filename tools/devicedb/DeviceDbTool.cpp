@@ -4,11 +4,11 @@
 // exist; run it while Vantiro is not running, as the same user.
 //
 //   vantiro-devicedb add NAME ADDRESS [--model M] [--port P] [--account A]
-//                        [--password W] [--group G] [--online]
+//                        [--password W] [--group G]
 //   vantiro-devicedb list
 //
-// --online marks the camera on, authorized and streaming, as the main page's
-// monitoring would once it answers (that monitoring is still to come).
+// Power, authorization and stream state are not stored: the main page's
+// monitoring learns them from the cameras.
 #include <DBManager.h>
 #include <DataHandler.h>
 #include <EditType.h>
@@ -61,11 +61,6 @@ int add(DataHandler *model, const QCommandLineParser &args)
         std::fprintf(stderr, "vantiro-devicedb: the device was not stored\n");
         return 1;
     }
-    if (args.isSet(QStringLiteral("online"))) {
-        model->updatePTZDeviceStatus(device.did, 1);
-        model->updatePTZDeviceAuthCode(device.did, DEVICE_AUTH_SUCCESS, 0);
-        model->updatePTZDeviceStreamStatus(device.did, DEVICE_STREAM_ONLY);
-    }
     if (args.isSet(QStringLiteral("group"))) {
         const int gid = groupId(model, args.value(QStringLiteral("group")));
         EditPTZGroupList groups;
@@ -112,8 +107,6 @@ int main(int argc, char **argv)
                     QStringLiteral("password"), QStringLiteral("admin")});
     args.addOption({QStringLiteral("group"), QStringLiteral("Add to this group (made when missing)."),
                     QStringLiteral("name")});
-    args.addOption(
-        {QStringLiteral("online"), QStringLiteral("Mark the camera on, authorized and streaming.")});
     args.process(app);
     const QString command = args.positionalArguments().value(0);
     if (command != QLatin1String("add") && command != QLatin1String("list"))

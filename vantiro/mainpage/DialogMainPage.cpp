@@ -1406,9 +1406,12 @@ void DialogMainPage::resizeEvent(QResizeEvent *event)
     if (firstResize) {
         firstResize = false;
         QScreen *holder = appCurrentScreen ? appCurrentScreen.data() : screen();
-        if (holder)
-            move(holder->availableGeometry().topLeft());
         lastWindowSize = QRect(QPoint(), size());
+        if (holder) {
+            // The whole available area as well: a display without a window
+            // manager ignores the maximised state.
+            setGeometry(holder->availableGeometry());
+        }
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     QDialog::resizeEvent(event);

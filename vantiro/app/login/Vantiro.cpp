@@ -446,10 +446,14 @@ void Vantiro::closeMainPage()
 {
     if (!mainPage)
         return;
-    disconnect(mainPage, &DialogMainPage::announceLogout, this, &Vantiro::handleLogout);
-    disconnect(mainPage, &DialogMainPage::announceClose, this, &Vantiro::handleClose);
-    delete mainPage;
+    // Forgotten before it is deleted: its shutdown handles events (audio and
+    // thread ends), and a close or log-out already queued must find no page.
+    DialogMainPage *page = mainPage;
     mainPage = nullptr;
+    disconnect(page, &DialogMainPage::announceLogout, this, &Vantiro::handleLogout);
+    disconnect(page, &DialogMainPage::announceClose, this, &Vantiro::handleClose);
+    disconnect(page, &DialogMainPage::emitAppResolutionChange, this, &Vantiro::handleAppResolutionChange);
+    delete page;
 }
 
 void Vantiro::handleLogout()
