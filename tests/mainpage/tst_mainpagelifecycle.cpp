@@ -22,6 +22,7 @@
 #include <SystemNotification.h>
 #include <TemplateUtil.h>
 
+#include <QPointer>
 #include <QThread>
 #include <QtTest>
 
@@ -73,7 +74,8 @@ private slots:
         }
         QCOMPARE(count("TemplateUtil<class DataHandler>::acquireInstantiate new inst"), 0);
         QVERIFY(TemplateUtil<DataHandler>::holderCount() > modelHolders);
-        QCOMPARE(Scheduling::liveCount(), 1);
+        QPointer<Scheduling> schedules = rig.page()->schedulingObject();
+        QVERIFY(schedules);
         QCOMPARE(SystemNotification::liveCount(), 1);
 
         capture.clear();
@@ -91,7 +93,7 @@ private slots:
         QVERIFY(!TemplateUtil<MsgHandler>::exists());
         QVERIFY(!TemplateUtil<PTZControllerHandler>::exists());
         QVERIFY(!TemplateUtil<ConflictIPHandler>::exists());
-        QCOMPARE(Scheduling::liveCount(), 0);
+        QVERIFY(schedules.isNull());
         QCOMPARE(SystemNotification::liveCount(), 0);
     }
 
@@ -142,8 +144,8 @@ private slots:
         QCOMPARE(page->shownCameraLayout(), 1);
         // The group tables know the groups.
         QCOMPARE(rig.widget<GroupStackedTable>("widgetStackedManageTable")->groupList().size(), 2);
-        // Schedules are armed at their construction.
-        QCOMPARE(page->schedulingObject()->calls(), QStringList{"resetSchedule()"});
+        // The schedules are armed for the next midnight at their construction.
+        QVERIFY(page->schedulingObject()->isMidnightArmed());
 
         // Busy cursor requests of the setup area arrive queued.
         emit setup->showBusyCursor();

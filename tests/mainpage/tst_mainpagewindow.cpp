@@ -14,6 +14,7 @@
 #include <StackedWidgetView.h>
 #include <SystemClockWatcher.h>
 #include <SystemNotification.h>
+#include <FirmwareCheckObj.h>
 #include <TemplateUtil.h>
 
 #include <QFrame>
@@ -286,8 +287,9 @@ private slots:
     {
         // Clock set: schedules and the firmware check are re-armed.
         emit page->clockWatcher()->clockChanged(1);
-        QCOMPARE(page->schedulingObject()->calls(), QStringList({"resetSchedule()", "resetSchedule()"}));
-        QCOMPARE(page->systemNotificationObject()->calls(), QStringList{"startFirmwareCheckTimer()"});
+        QCOMPARE(capture.matching("Scheduling::resetSchedule").size(), 1);
+        QCOMPARE(capture.matching("FirmwareCheckObj::getFirmwareVersion currentDate").size(), 1);
+        QVERIFY(page->schedulingObject()->isMidnightArmed());
         QCOMPARE(capture.matching("; WM_TIMECHANGE").size(), 1);
         // Device change: the setup area and the view hear of it.
         rig.setup()->clearCalls();
