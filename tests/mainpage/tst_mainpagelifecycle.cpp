@@ -60,13 +60,14 @@ private slots:
 
     void eachSingletonAcquiredAndDeletedOnce()
     {
-        // Only the test's model holds the data model; nothing else exists.
+        // The test holds the data model and, as the log-in window does, the message bus;
+        // nothing else exists.
         const QStringList owned = {
-            "DBUtil",     "ConflictIPHandler", "PTZControllerHandler", "PresetCruiseHandler",
-            "MsgHandler", "CgiUtil",           "SettingUtil",          "RecordingFileHandler"};
+            "DBUtil",  "ConflictIPHandler", "PTZControllerHandler", "PresetCruiseHandler",
+            "CgiUtil", "SettingUtil",       "RecordingFileHandler"};
         QVERIFY(!TemplateUtil<CgiUtil>::exists());
-        QVERIFY(!TemplateUtil<MsgHandler>::exists());
         const int modelHolders = TemplateUtil<DataHandler>::holderCount();
+        const int busHolders = TemplateUtil<MsgHandler>::holderCount();
 
         rig.openPage(1080);
         for (const QString &name : owned) {
@@ -74,6 +75,7 @@ private slots:
         }
         QCOMPARE(count("TemplateUtil<class DataHandler>::acquireInstantiate new inst"), 0);
         QVERIFY(TemplateUtil<DataHandler>::holderCount() > modelHolders);
+        QVERIFY(TemplateUtil<MsgHandler>::holderCount() > busHolders);
         QPointer<Scheduling> schedules = rig.page()->schedulingObject();
         QVERIFY(schedules);
         QCOMPARE(SystemNotification::liveCount(), 1);
@@ -89,8 +91,8 @@ private slots:
         QCOMPARE(count("refCount already 0"), 0);
         QCOMPARE(count("TemplateUtil<class DataHandler>::release ; instObjCnt"), 0);
         QCOMPARE(TemplateUtil<DataHandler>::holderCount(), modelHolders);
+        QCOMPARE(TemplateUtil<MsgHandler>::holderCount(), busHolders);
         QVERIFY(!TemplateUtil<CgiUtil>::exists());
-        QVERIFY(!TemplateUtil<MsgHandler>::exists());
         QVERIFY(!TemplateUtil<PTZControllerHandler>::exists());
         QVERIFY(!TemplateUtil<ConflictIPHandler>::exists());
         QVERIFY(schedules.isNull());
