@@ -75,6 +75,7 @@ private slots:
     void oneCopyThroughTheKernelRoute();
     void everySocketWhenNoRouteIsKnown();
     void buildersOnSeveralThreadsNumberEachPacketOnce();
+    void answersOnTwoSocketsAtOnceKeepFlowing();
 
 private:
     bool ensureNetwork();
@@ -661,6 +662,64 @@ void TstViscaOipControl::buildersOnSeveralThreadsNumberEachPacketOnce()
     }
     QCOMPARE(numbers.size(), Threads * PerThread);
     QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), quint32(Threads * PerThread - 1));
+}
+
+void TstViscaOipControl::answersOnTwoSocketsAtOnceKeepFlowing()
+{
+    // Cameras A and B answer on the sockets of 10.77.1.1 and 10.77.2.1, and
+    // both answers wait before either socket is read. Emptying one socket
+    // from the other's read notice left it a notice for an empty queue, after
+    // which Qt never reported that socket again: the next answer that came to
+    // it alone was never read.
+    QVERIFY(camA->set(QStringLiteral("zoompos"), 0x1111));
+    QVERIFY(camB->set(QStringLiteral("zoompos"), 0x2222));
+    QSignalSpy zoom(control, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply);
+    int expectedA = 0;
+    int expectedB = 0;
+    const auto answers = [&zoom](const QString &camera) {
+        int count = 0;
+        for (const QList<QVariant> &reply : qAsConst(zoom)) {
+            if (reply.at(0).toString() == camera)
+                ++count;
+        }
+        return count;
+    };
+    // Sends the inquiries, lets both answers wait together, then waits for
+    // every answer; the text says what is missing.
+    const auto ask = [&](bool toA, bool toB) -> QString {
+        if (toA && control->viscaOipControlInquiryCmdZoom(CamA, 0) == 0)
+            ++expectedA;
+        if (toB && control->viscaOipControlInquiryCmdZoom(CamB, 0) == 0)
+            ++expectedB;
+        // A camera answers as it logs the inquiry; this thread's event loop
+        // does not run meanwhile.
+        if (camA->waitLog(expectedA).size() != expectedA || camB->waitLog(expectedB).size() != expectedB)
+            return QStringLiteral("an inquiry did not reach its camera");
+        QThread::msleep(100);
+        QDeadlineTimer deadline(WaitMs);
+        while (answers(CamA) != expectedA || answers(CamB) != expectedB) {
+            if (deadline.hasExpired())
+                return QStringLiteral("%1 of %2 answers from A, %3 of %4 from B")
+                    .arg(answers(CamA))
+                    .arg(expectedA)
+                    .arg(answers(CamB))
+                    .arg(expectedB);
+            QTest::qWait(5);
+        }
+        return QString();
+    };
+    for (int round = 0; round < 2; ++round) {
+        QString missing = ask(true, true);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        // Then an answer to each socket alone.
+        missing = ask(true, false);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        missing = ask(false, true);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+    QCOMPARE(zoom.count(), 8);
+    for (const QList<QVariant> &reply : qAsConst(zoom))
+        QCOMPARE(reply.at(1).value<ushort>(), ushort(reply.at(0).toString() == CamA ? 0x1111 : 0x2222));
 }
 
 QTEST_GUILESS_MAIN(TstViscaOipControl)

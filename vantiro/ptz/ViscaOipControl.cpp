@@ -314,11 +314,18 @@ int ViscaOipControl::viscaOipCmdSend(const QString &ip, const QByteArray &datagr
 void ViscaOipControl::viscaOipCtrlRecvFunc()
 {
     const QString where = QStringLiteral("ViscaOipControl::viscaOipCtrlRecvFunc");
+    // A read notice is answered from its own socket only: emptying another
+    // socket here would leave that one a notice for an empty queue, after
+    // which Qt stops telling about it. Called directly, it reads them all.
     // A slot of a reply signal may run the event loop, and a rebind there
     // deletes the sockets: hold them weakly.
     QList<QPointer<QUdpSocket>> sockets;
-    for (QUdpSocket *socket : qAsConst(socketList))
-        sockets.append(socket);
+    if (auto *origin = qobject_cast<QUdpSocket *>(sender())) {
+        sockets.append(origin);
+    } else {
+        for (QUdpSocket *socket : qAsConst(socketList))
+            sockets.append(socket);
+    }
     for (const QPointer<QUdpSocket> &socket : qAsConst(sockets)) {
         while (socket && socket->hasPendingDatagrams()) {
             const qint64 pending = socket->pendingDatagramSize();
