@@ -2,6 +2,7 @@
 // each entry operation reaches its camera and its result arrives on the right
 // signal, the authorization state follows log-in probes, the operator gate, the
 // address-conflict refusal, and the device-information poll of unknown models.
+#include "ModelFamilies.h"
 #include "TestLogCapture.h"
 #include "tst_cgiutil_rig.h"
 
@@ -36,6 +37,50 @@ int eventCount(const CameraEvents &events, const QString &name)
     return 0;
 }
 
+// The microphone-audio exchanges a camera answered, in the order it answered
+// them: "start", "stop", or the SHA-256 of an uploaded file (whose bytes the
+// camera takes in as it answers); its uploads before firstUpload are older.
+QStringList audioExchanges(const SimCamera &camera, int firstUpload)
+{
+    QStringList order;
+    int upload = firstUpload;
+    const QList<CameraEvents::Upload> uploads = camera.events().uploads;
+    for (const QString &line : camera.http()->requestLog()) {
+        const QString outcome = line.section(QStringLiteral(" -> "), -1);
+        if (outcome.isEmpty() || !outcome.at(0).isDigit())
+            continue; // never answered
+        if (line.contains(QLatin1String(" GET /cgi-bin?OnePush=_ ")))
+            order << QStringLiteral("start");
+        else if (line.contains(QLatin1String(" GET /cgi-bin?OnePush=? ")))
+            order << QStringLiteral("stop");
+        else if (line.contains(QLatin1String(" POST /uploadwav/ ")))
+            order << QString::fromLatin1(uploads.value(upload++).sha256);
+    }
+    return order;
+}
+
+// Distinct clips of about a WAV file's size, and what the camera must have
+// answered for them with a start before and a stop after.
+QList<QByteArray> numberedClips(int count, int size = 4000)
+{
+    QList<QByteArray> clips;
+    for (int n = 0; n < count; ++n) {
+        QByteArray clip(size, char(n + 1));
+        clip.prepend(QByteArray::number(n));
+        clips << clip;
+    }
+    return clips;
+}
+
+QStringList startClipsStop(const QList<QByteArray> &clips)
+{
+    QStringList order{QStringLiteral("start")};
+    for (const QByteArray &clip : clips)
+        order << QString::fromLatin1(cgiutiltest::sha256Hex(clip));
+    order << QStringLiteral("stop");
+    return order;
+}
+
 } // namespace
 
 class TestCgiUtil : public QObject
@@ -54,6 +99,9 @@ private slots:
     void firmwareOperations();
     void firmwareUploadWithProgress();
     void audioClip();
+    void audioReachesTheCameraInOrder_data();
+    void audioReachesTheCameraInOrder();
+    void audioOrderIsKeptPerCamera();
     void gateDropsOrdinaryRequests();
     void gateHoldsTheCleanUp();
     void ipConflictRefusal();
@@ -318,6 +366,109 @@ void TestCgiUtil::audioClip()
     QTRY_COMPARE(util->registeredCount(), 0);
     QTRY_COMPARE(CgiUtil::livePerRequestItems(), 0);
     QCOMPARE(recorder.resultCount(), 0);
+}
+
+void TestCgiUtil::audioReachesTheCameraInOrder_data()
+{
+    QTest::addColumn<QString>("lateAnswer"); // what the camera answers a second late ("": nothing)
+    QTest::addColumn<int>("files");
+    QTest::newRow("start answered late") << QStringLiteral("/cgi-bin?OnePush=_") << 4;
+    QTest::newRow("first file answered late") << QStringLiteral("/uploadwav/") << 4;
+    QTest::newRow("many files at once") << QString() << 24;
+}
+
+void TestCgiUtil::audioReachesTheCameraInOrder()
+{
+    // Each request of the microphone audio goes on a thread of its own. The
+    // camera must still take the start first, the files in the order they
+    // were captured and the stop last: a later request waits for the answer
+    // to the one before it.
+    QFETCH(QString, lateAnswer);
+    QFETCH(int, files);
+    SimCamera &cam = camera(cgiBinModel);
+    cam.http()->setMaxRecorded(0);
+    if (!lateAnswer.isEmpty()) {
+        HttpFault late = HttpFault::delay(lateAnswer, 1000);
+        late.times = 1;
+        cam.http()->addFault(late);
+    }
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+    const CameraEvents before = cam.events();
+    const QList<QByteArray> clips = numberedClips(files);
+
+    FrontEnd util;
+    Recorder recorder(util.get());
+    util->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
+    for (const QByteArray &clip : clips)
+        util->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, device, clip.constData(), clip.size(), false);
+    util->sendCgiRequest(CGI_STOP_RECORDING_DATA, device, false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(cam.events().recordingStops, before.recordingStops + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(cam.http()->requestLog().size(), files + 2, 20000);
+    QCOMPARE(cam.events().uploads.size(), before.uploads.size() + files);
+    QCOMPARE(audioExchanges(cam, before.uploads.size()), startClipsStop(clips));
+    // On the wire each request is what it always was.
+    const QList<HttpRequest> requests = cam.http()->requests();
+    QCOMPARE(requests.first().rawTarget, QByteArray("/cgi-bin?OnePush=_"));
+    QCOMPARE(requests.last().rawTarget, QByteArray("/cgi-bin?OnePush=?"));
+    for (int n = 1; n <= files; ++n) {
+        QCOMPARE(requests[n].method, QByteArray("POST"));
+        QCOMPARE(requests[n].rawTarget, QByteArray("/uploadwav/"));
+        QCOMPARE(requests[n].parts.size(), 1);
+        QCOMPARE(requests[n].parts.first().body, clips[n - 1]);
+    }
+    QTRY_COMPARE(util->registeredCount(), 0);
+    QTRY_COMPARE(CgiUtil::livePerRequestItems(), 0);
+    QCOMPARE(recorder.resultCount(), 0);
+}
+
+void TestCgiUtil::audioOrderIsKeptPerCamera()
+{
+    // Camera A never answers its first file; camera B's audio goes on
+    // meanwhile. A's other files wait until that file times out, then go in
+    // their order, and A's stop comes last.
+    SimCamera &camA = camera(cgiBinModel);
+    auto camB = CgiTestHarness::startCamera(QString::fromLatin1(ModelFamilies::families[6].models[0]), 6);
+    QVERIFY(camB);
+    HttpFault silent = HttpFault::noAnswer(QStringLiteral("/uploadwav/"));
+    silent.times = 1;
+    camA.http()->addFault(silent);
+    const PTZDevice deviceA = CgiTestHarness::deviceFor(camA);
+    const PTZDevice deviceB = CgiTestHarness::deviceFor(*camB);
+    const int stopsA = camA.events().recordingStops;
+    const int uploadsA = camA.events().uploads.size();
+    const QList<QByteArray> clipsA = numberedClips(3);
+    const QList<QByteArray> clipsB = numberedClips(3, 5000);
+
+    CgiUtil::Timing timing = fastTiming();
+    // Long enough for all of B's exchanges on a loaded machine.
+    timing.itemRequestTimeoutMs = 8000;
+    timing.itemResponseAfterUploadTimeoutMs = 8000;
+    FrontEnd util(timing);
+    for (const PTZDevice &device : {deviceA, deviceB})
+        util->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
+    for (int n = 0; n < 3; ++n) {
+        util->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, deviceA, clipsA[n].constData(),
+                                     clipsA[n].size(), false);
+        util->sendCgiRequestWithData(CGI_SEND_RECORDING_DATA, deviceB, clipsB[n].constData(),
+                                     clipsB[n].size(), false);
+    }
+    for (const PTZDevice &device : {deviceA, deviceB})
+        util->sendCgiRequest(CGI_STOP_RECORDING_DATA, device, false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(camB->events().recordingStops, 1, 20000);
+    QCOMPARE(audioExchanges(*camB, 0), startClipsStop(clipsB));
+    // A is still waiting for the answer to its first file.
+    QCOMPARE(camA.http()->requestCount(), 2);
+    QCOMPARE(camA.events().recordingStops, stopsA);
+
+    QTRY_COMPARE_WITH_TIMEOUT(camA.events().recordingStops, stopsA + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(camA.http()->requestLog().size(), 5, 20000);
+    QStringList expectedA = startClipsStop(clipsA);
+    expectedA.removeAt(1); // the first file was read but never answered
+    QCOMPARE(audioExchanges(camA, uploadsA), expectedA);
+    QCOMPARE(camA.http()->requests().at(1).parts.first().body, clipsA[0]);
+    QTRY_COMPARE(util->registeredCount(), 0);
 }
 
 void TestCgiUtil::gateDropsOrdinaryRequests()

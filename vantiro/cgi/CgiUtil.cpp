@@ -146,6 +146,7 @@ CgiUtil::~CgiUtil()
         for (auto it = linkMap.begin(); it != linkMap.end();)
             it = retireLocked(it, retiredByShutdown);
         keyIndex.clear();
+        audioLanes.clear();
     }
     deleteCgiItem(false);
     {
@@ -267,7 +268,8 @@ qint64 CgiUtil::createCgiLink(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device
     if (isIPConflictBanFunction(cgiType, device) || shuttingDown)
         return -1;
     if (isFileUploadCgiType(cgiType))
-        return registerAndStart(newLinkItem(cgiType, device, cgiArg, idlePauseMs, setFromTimer));
+        return registerAndStart(newLinkItem(cgiType, device, cgiArg, idlePauseMs, setFromTimer),
+                                isAudioLaneType(cgiType) ? audioLaneKey(device) : QString());
 
     const CgiLinkData data(Util::nextLinkId(), cgiType, device, cgiArg, setFromTimer);
     sender->enqueue(data);
@@ -281,7 +283,7 @@ qint64 CgiUtil::createCgiLinkWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice
         return -1;
     CgiLinkItem *item = newLinkItem(cgiType, device, QString(), idlePauseMs, setFromTimer);
     item->setRecordingData(data, length);
-    return registerAndStart(item);
+    return registerAndStart(item, isAudioLaneType(cgiType) ? audioLaneKey(device) : QString());
 }
 
 CgiLinkItem *CgiUtil::newLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
@@ -305,9 +307,10 @@ CgiLinkItem *CgiUtil::newLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &de
     return item;
 }
 
-qint64 CgiUtil::registerAndStart(CgiLinkItem *item)
+qint64 CgiUtil::registerAndStart(CgiLinkItem *item, const QString &laneKey)
 {
     const qint64 linkId = item->getLinkId();
+    bool startNow = true;
     {
         QMutexLocker lock(&linkMapMutex);
         applyPerKeyRuleLocked(item);
@@ -316,9 +319,77 @@ qint64 CgiUtil::registerAndStart(CgiLinkItem *item)
             retireLocked(old, retiredByLimit);
         linkMap.insert(linkId, item);
         keyIndex.insert(item->describe(), linkId);
+        if (!laneKey.isEmpty()) {
+            QList<qint64> &lane = audioLanes[laneKey];
+            lane.append(linkId);
+            startNow = lane.size() == 1;
+        }
     }
-    item->startCgiLinkItem();
+    if (startNow)
+        item->startCgiLinkItem();
     return linkId;
+}
+
+// ---- Audio lanes (GUI thread) ----
+
+bool CgiUtil::isAudioLaneType(CGI_FUNCTION_TYPE cgiType)
+{
+    return cgiType == CGI_START_RECORDING_DATA || cgiType == CGI_SEND_RECORDING_DATA ||
+           cgiType == CGI_STOP_RECORDING_DATA;
+}
+
+QString CgiUtil::audioLaneKey(const PTZDevice &device)
+{
+    // Where the requests go: two records of one camera share its lane.
+    return device.cameraIP.trimmed().toLower() + QLatin1Char(':') + device.port.trimmed();
+}
+
+void CgiUtil::advanceAudioLane(qint64 linkId)
+{
+    CgiLinkItem *next = nullptr;
+    {
+        QMutexLocker lock(&linkMapMutex);
+        for (auto lane = audioLanes.begin(); lane != audioLanes.end(); ++lane) {
+            const int position = lane->indexOf(linkId);
+            if (position < 0)
+                continue;
+            lane->removeAt(position);
+            if (position == 0) {
+                // The next one still registered goes; retired ones are passed
+                // over (each reports its cancelled result on its own).
+                while (!lane->isEmpty()) {
+                    const auto it = linkMap.constFind(lane->first());
+                    if (it != linkMap.cend()) {
+                        next = it.value();
+                        break;
+                    }
+                    lane->removeFirst();
+                }
+            }
+            if (lane->isEmpty())
+                audioLanes.erase(lane);
+            break;
+        }
+    }
+    // Items are retired and deleted on this thread only: next is still alive.
+    if (next)
+        next->startCgiLinkItem();
+}
+
+void CgiUtil::advanceStalledAudioLanes()
+{
+    QList<qint64> done;
+    {
+        QMutexLocker lock(&linkMapMutex);
+        for (const QList<qint64> &lane : qAsConst(audioLanes)) {
+            const auto it = linkMap.constFind(lane.first());
+            if (it == linkMap.cend() || it.value()->isFinished())
+                done << lane.first();
+        }
+    }
+    // Idempotent: a result that comes through later finds its item gone.
+    for (qint64 linkId : qAsConst(done))
+        advanceAudioLane(linkId);
 }
 
 // ---- Per-key rule and retirement (link-map lock held) ----
@@ -386,6 +457,7 @@ void CgiUtil::clearCgiMap()
             ++it;
         }
     }
+    advanceStalledAudioLanes();
     const QPointer<CgiUtil> self(this);
     deleteCgiItem(true);
     if (self)
@@ -558,6 +630,8 @@ void CgiUtil::handleCgiResult(CGI_FUNCTION_TYPE cgiType, PTZDevice device, CgiEr
 {
     if (shuttingDown)
         return;
+    if (isAudioLaneType(cgiType))
+        advanceAudioLane(linkId);
     const int error = cgiErrorMsg.networkError;
     // Which signals go out is CgiRoads' rule; here each bit becomes its signal,
     // in bit order, with the authorization state updated just before its own.

@@ -30,6 +30,10 @@ class QThread;
 // per-request threads, renews the sender's network object, polls device
 // information and fans every result out to its signals. A process-wide
 // singleton (TemplateUtil<CgiUtil>) living on the GUI thread.
+//
+// Microphone audio to a camera (start, the WAV files, stop) must be taken in
+// the order it was made, so those requests form one lane per camera: each
+// waits, registered but not started, until the one before it has its result.
 class CgiUtil : public QObject
 {
     Q_OBJECT
@@ -132,8 +136,19 @@ private:
                                  int length, int idlePauseMs, bool setFromTimer);
     CgiLinkItem *newLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
                              int idlePauseMs, bool setFromTimer);
-    // Registers and starts a new item; returns its link id.
-    qint64 registerAndStart(CgiLinkItem *item);
+    // Registers a new item and starts it, or, with a lane key, queues it
+    // behind the camera's earlier audio requests; returns its link id.
+    qint64 registerAndStart(CgiLinkItem *item, const QString &laneKey = QString());
+
+    // The audio lanes: the kinds that go one at a time per camera, the
+    // camera's key (its address and port), and the step to the next item once
+    // linkId has its result (or is gone). GUI thread.
+    static bool isAudioLaneType(CGI_FUNCTION_TYPE cgiType);
+    static QString audioLaneKey(const PTZDevice &device);
+    void advanceAudioLane(qint64 linkId);
+    // Lanes whose first item is gone or done without its result having come
+    // through (the clean-up pass looks).
+    void advanceStalledAudioLanes();
 
     // Caller holds linkMapMutex.
     void applyPerKeyRuleLocked(const CgiLinkItem *item);
@@ -154,6 +169,9 @@ private:
     LinkMap linkMap;
     QTimer cleanupTimer;
     QMultiHash<QString, qint64> keyIndex;
+    // Per camera, the link ids of its audio requests in order; the first one
+    // is running, the others wait. Guarded by linkMapMutex.
+    QHash<QString, QList<qint64>> audioLanes;
     int keyLimit = DefaultPerKeyLimit;
     QList<CgiLinkItem *> deletionList;
     MsgHandler *msgHandler = nullptr;
@@ -165,7 +183,7 @@ private:
     bool restartAllowed = true;
 
     Timing timings;
-    mutable QMutex linkMapMutex;  // linkMap and keyIndex; always taken first
+    mutable QMutex linkMapMutex;  // linkMap, keyIndex, audioLanes; always taken first
     mutable QMutex deletionMutex; // deletionList; inside linkMapMutex or alone
     QMutex busyMutex;             // only tested (isExistMutexLocked)
     // GUI thread only: a clean-up or deletion pass is running. The passes
