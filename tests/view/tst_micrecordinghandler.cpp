@@ -15,11 +15,14 @@
 #include "TemplateUtil.h"
 #include "TestLogCapture.h"
 
+#include <QAudioInput>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -64,6 +67,62 @@ QList<CameraEvents::Upload> wavUploads(const SimCamera &camera)
     return list;
 }
 
+// A microphone whose sound the test writes: the handler reads what was fed,
+// at once, however busy the machine is.
+class CaptureFeed : public QIODevice
+{
+public:
+    CaptureFeed() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return pending.size() + QIODevice::bytesAvailable(); }
+    // The handler reads during the call (it listens on the same thread); the
+    // device tells again while it still holds sound the handler left.
+    void feed(const QByteArray &bytes)
+    {
+        pending.append(bytes);
+        for (int left = -1; !pending.isEmpty() && pending.size() != left;) {
+            left = pending.size();
+            emit readyRead();
+        }
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int n = int(qMin<qint64>(maxSize, pending.size()));
+        std::memcpy(data, pending.constData(), size_t(n));
+        pending.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray pending;
+};
+
+// Interleaved 32-bit float little-endian samples of a sine tone, the same on
+// every channel, starting at frame startFrame.
+QByteArray floatTone(double hz, int rate, int channels, int frames, double amplitude, qint64 startFrame)
+{
+    QByteArray out(frames * channels * 4, Qt::Uninitialized);
+    char *p = out.data();
+    for (int i = 0; i < frames; ++i) {
+        const float v = float(amplitude * std::sin(2.0 * M_PI * hz * double(startFrame + i) / rate));
+        for (int c = 0; c < channels; ++c, p += 4)
+            qToLittleEndian<float>(v, p);
+    }
+    return out;
+}
+
+// 16-bit samples counting up from `first`: each file sent is recognisable.
+QByteArray countingSamples(int first, int count)
+{
+    QByteArray out(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<quint16>(quint16(first + i), out.data() + 2 * i);
+    return out;
+}
+
 } // namespace
 
 class TstMicRecordingHandler : public QObject
@@ -83,6 +142,7 @@ private slots:
     void allowList();
     void volumeIsApplied();
     void otherCaptureFormatIsConverted();
+    void filesReachTheCameraInCaptureOrder();
     void cameraRefusesUploads();
     void deviceGoneWhileSending();
 
@@ -374,21 +434,98 @@ void TstMicRecordingHandler::otherCaptureFormatIsConverted()
     auto camera = startCamera(family6Model, 5, dir.filePath(QStringLiteral("converted.pcm")));
     QVERIFY(camera);
     auto item = itemFor(*camera);
+
+    // The device opens in that format and its sound goes out as WAV files of
+    // 48000 Hz mono 16-bit (how much sound, a busy machine decides).
     QVERIFY(handler->startSending(item.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 4, 15000);
+    QVERIFY(handler->isCapturing());
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 2, 15000);
     handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), handler->sentFiles(), 10000);
+
+    // Then three seconds of 440 Hz in that format, fed in tenths of a second:
+    // all of it must come out at 48000 Hz, still 440 Hz (samples of 44100 Hz
+    // declared as 48000 Hz would sound at 479 Hz).
+    QFile::remove(camera->config().audioFile);
+    const int before = wavUploads(*camera).size();
+    CaptureFeed feed;
+    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    QVERIFY(handler->startSending(item.get()));
+    for (int tenth = 0; tenth < 30; ++tenth)
+        feed.feed(floatTone(440, 44100, 2, 4410, 0.5, tenth * 4410));
+    QCOMPARE(feed.bytesAvailable(), qint64(0));
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), handler->sentFiles(), 10000);
+    QVERIFY(wavUploads(*camera).size() - before >= 6);
     for (const CameraEvents::Upload &u : wavUploads(*camera)) {
         QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
         QCOMPARE(u.wav.sampleRate, quint32(48000));
         QCOMPARE(u.wav.channels, quint16(1));
+        QCOMPARE(u.wav.bitsPerSample, quint16(16));
         QVERIFY(u.wav.dataSize <= 96000);
     }
-    // Still 440 Hz: samples of 44100 Hz declared as 48000 Hz would sound at 479 Hz.
     const QVector<double> sound = AudioTestKit::channel(received(*camera), 1);
+    // The resampler may still hold a few samples when sending stops.
+    QVERIFY2(sound.size() <= 3 * 48000 && sound.size() > 3 * 48000 - 100,
+             qPrintable(QString::number(sound.size())));
     const int windows = sound.size() / 4800;
-    QVERIFY(windows >= 15);
-    QVERIFY(AudioTestKit::windowsWithTone(sound, 48000, 440, 4800, 0.8) >= windows * 6 / 10);
+    QCOMPARE(AudioTestKit::windowsWithTone(sound, 48000, 440, 4800, 0.9), windows);
     QCOMPARE(AudioTestKit::windowsWithTone(sound, 48000, 479, 4800, 0.5), 0);
+}
+
+void TstMicRecordingHandler::filesReachTheCameraInCaptureOrder()
+{
+    // The camera answers the first file a second late. The files after it,
+    // and the stop, must still reach it after that one, in capture order.
+    auto camera = startCamera(family6Model, 8, dir.filePath(QStringLiteral("order.pcm")));
+    QVERIFY(camera);
+    HttpFault late = HttpFault::delay(QStringLiteral("/uploadwav/"), 1000);
+    late.times = 1;
+    camera->http()->addFault(late);
+    auto item = itemFor(*camera);
+    QCOMPARE(handler->captureFormat().sampleRate(), 48000);
+    QCOMPARE(handler->captureFormat().channelCount(), 1);
+    QCOMPARE(handler->captureFormat().sampleSize(), 16);
+
+    CaptureFeed feed;
+    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    QVERIFY(handler->startSending(item.get()));
+    // One file per feed: a little more than half a second each.
+    constexpr int Files = 6;
+    constexpr int PerFile = RecordingHandler::chunkBytes / 2 + 1;
+    QByteArray fed;
+    for (int n = 0; n < Files; ++n) {
+        const QByteArray piece = countingSamples(n * PerFile, PerFile);
+        fed += piece;
+        feed.feed(piece);
+        QCOMPARE(handler->sentFiles(), n + 1);
+    }
+    handler->stopSending(); // and a last file, empty
+    QCOMPARE(handler->sentFiles(), Files + 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->http()->requestLog().size(), Files + 3, 10000);
+    QStringList order;
+    for (const QString &line : camera->http()->requestLog()) {
+        if (line.contains(QLatin1String(" GET /cgi-bin?OnePush=_ ")))
+            order << QStringLiteral("start");
+        else if (line.contains(QLatin1String(" GET /cgi-bin?OnePush=? ")))
+            order << QStringLiteral("stop");
+        else if (line.contains(QLatin1String(" POST /uploadwav/ ")))
+            order << QStringLiteral("file");
+        else
+            order << line;
+    }
+    QStringList expected{QStringLiteral("start")};
+    for (int n = 0; n <= Files; ++n)
+        expected << QStringLiteral("file");
+    expected << QStringLiteral("stop");
+    QCOMPARE(order, expected);
+    // The camera played the sound as it was captured.
+    QCOMPARE(received(*camera).size(), fed.size());
+    QVERIFY(received(*camera) == fed);
 }
 
 void TstMicRecordingHandler::cameraRefusesUploads()

@@ -173,7 +173,7 @@ bool RecordingHandler::startSending(CameraItem *camera)
     if (audioInput && !isCapturing()) {
         pcmBuffer.clear();
         pendingRaw.clear();
-        captureDevice = audioInput->start();
+        captureDevice = captureStarter ? captureStarter(audioInput) : audioInput->start();
         if (captureDevice) {
             readyReadConnection =
                 connect(captureDevice, &QIODevice::readyRead, this, &RecordingHandler::handleAudioReady);

@@ -60,6 +60,13 @@ public:
     using FormatChooser =
         std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
     void setFormatChooser(const FormatChooser &chooser) { formatChooser = chooser; }
+    // Starts capturing on the input and returns the device the sound is read
+    // from; by default the input's own (QAudioInput::start()). Tests hand out
+    // a device they fill themselves, so that what they check does not hang on
+    // real-time capture keeping up on a busy machine; it applies from the next
+    // start of sending.
+    using CaptureStarter = std::function<QIODevice *(QAudioInput *input)>;
+    void setCaptureStarter(const CaptureStarter &starter) { captureStarter = starter; }
 
     // The name of the system's default capture device; empty without one.
     static QString getDefaultInputDeviceName();
@@ -105,11 +112,12 @@ private:
     QByteArray pcmBuffer;  // 48000 Hz mono 16-bit samples not yet sent
     QByteArray pendingRaw; // captured bytes short of a whole frame
     QPointer<CameraItem> targetCamera;
-    QIODevice *captureDevice = nullptr; // owned by the audio input
+    QIODevice *captureDevice = nullptr; // owned by the audio input (or the capture starter's owner)
     QMetaObject::Connection readyReadConnection;
     QAudioInput *audioInput = nullptr;
     QAudioFormat inputFormat;
     AudioSampleConverter converter;
     FormatChooser formatChooser;
+    CaptureStarter captureStarter;
     int wavFilesSent = 0;
 };
