@@ -104,6 +104,14 @@ private:
     bool active = false;
 };
 
+// Waits ms and then handles events once more: on a busy machine qWait can
+// end without a pass after the time, leaving a timer that was due unfired.
+void waitPast(int ms)
+{
+    QTest::qWait(ms);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TstCameraLabel : public QObject
@@ -185,7 +193,7 @@ private slots:
         QCOMPARE(grid.tile->styleSheet(),
                  QStringLiteral("border: 4px solid #0599ff;background-color: #313131;"));
         QTest::mouseRelease(grid.tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        QTest::qWait(grid.tile->doubleClickInterval() + 50);
+        waitPast(grid.tile->doubleClickInterval() + 50);
         QTest::mousePress(grid.tile, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(clicked.at(1).at(1).toBool(), false);
@@ -279,7 +287,7 @@ private slots:
         clicked.clear();
         doubleClicked.clear();
         QTest::mouseClick(rig.tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-        QTest::qWait(60);
+        waitPast(60);
         QTest::mouseClick(rig.tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(doubleClicked.count(), 0);
@@ -302,7 +310,7 @@ private slots:
         QCOMPARE(clicked.count(), 0);
 
         // A double click there reports no position.
-        QTest::qWait(rig.tile->doubleClickInterval() + 20);
+        waitPast(rig.tile->doubleClickInterval() + 20);
         rig.tile->setDoubleClickInterval(10000);
         rig.tile->setPressInterval(300);
         position.clear();
