@@ -537,8 +537,17 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             letGo.release();
         });
+        // The bus is often let go from inside a window's destructor: events
+        // posted to this thread must not run while it shuts down (they would
+        // reach widgets that are half torn down).
+        bool postedRan = false;
+        QMetaObject::invokeMethod(
+            this, [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
         TemplateUtil<MsgHandler>::release(bus);
+        const bool ranDuringShutdown = postedRan;
         unblock.join();
+        QVERIFY(!ranDuringShutdown);
+        QTRY_VERIFY(postedRan);
         QCOMPARE(capture.count(QStringLiteral("2 MsgHandler::~MsgHandler ; isRunning after 100 ms, waiting")),
                  1);
         // The queued messages were freed too.

@@ -1,7 +1,6 @@
 #include "MsgHandler.h"
 
 #include "AppLog.h"
-#include "Util.h"
 
 #include <GroupDeviceInfo.h>
 #include <PTZAccount.h>
@@ -51,13 +50,14 @@ MsgHandler::~MsgHandler()
     }
 
     // Nobody holds the bus any more, so nobody can acquire a message later: free
-    // what nobody holds at once, give holders a short time to give back the rest.
+    // what nobody holds at once, give holders a short time to give back the rest
+    // (on their own threads: this thread's events are not handled, as above).
     const int steps = 10;
     for (int i = 0; i < steps; ++i) {
         deletePass(PassMode::Unheld);
         if (waitDeleteCount() == 0)
             break;
-        Util::waitMs(qMax(1, releaseWaitMs / steps));
+        QThread::msleep(qMax(1, releaseWaitMs / steps));
     }
     if (waitDeleteCount() != 0) {
         appLog(3, "%s ; waitDeleteList.size() != 0, run force delete", "MsgHandler::~MsgHandler");
@@ -78,16 +78,12 @@ MsgHandler::~MsgHandler()
 
 bool MsgHandler::waitForThreadEnd(int limitMs)
 {
-    // The bus loop wakes on its condition at once; the short event-processing
-    // waits let a receiver on this thread that the loop is blocked on run.
-    const int steps = 10;
-    const int stepMs = qMax(2, limitMs / steps);
-    for (int i = 0; i < steps; ++i) {
-        if (wait(QDeadlineTimer(qMax(1, stepMs / 5))))
-            return true;
-        Util::waitMs(stepMs - qMax(1, stepMs / 5));
-    }
-    return wait(QDeadlineTimer(0));
+    // The bus loop wakes on its condition at once. The calling thread's events
+    // are not handled meanwhile: the bus reaches receivers only through queued
+    // signals, so it needs none of them to end, and the last reference often
+    // goes from inside a window's destructor, where posted events would reach
+    // widgets that are half torn down.
+    return wait(QDeadlineTimer(qMax(1, limitMs)));
 }
 
 bool MsgHandler::isFreeableKind(int msgType)
