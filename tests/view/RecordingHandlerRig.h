@@ -4,6 +4,7 @@
 // file in the test's HOME with a few cameras, the CGI front end and the
 // recording handler acquired as the program acquires them, storage figures
 // from the test, and simulated cameras that answer the frame-rate query.
+#include "AccountPassword.h"
 #include "AppGlobals.h"
 #include "CameraHttpServer.h"
 #include "CgiUtil.h"
@@ -71,6 +72,8 @@ class Rig
 public:
     Rig()
     {
+        // The default account is hashed at every fresh start: cheaply here.
+        AccountPassword::setIterations(1000);
         QDir(DBManager::databaseFolder()).removeRecursively();
         manager = new DBManager(200);
         model = TemplateUtil<DataHandler>::acquireInstantiate();

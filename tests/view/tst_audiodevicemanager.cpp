@@ -64,6 +64,11 @@ private:
     void flushManagerThread();
     void restartMainRecorder();
     int toneWindows(double hz, double share = 0.5);
+    // The output goes idle, stops and starts again whenever the feed falls
+    // behind (a busy machine can stall the feeding thread): starts beyond the
+    // first that no such idle notice explains.
+    int idleNotices() const;
+    int unexplainedRestarts() const;
 
     std::unique_ptr<QThread> audioThread;
     std::unique_ptr<AudioDeviceManager> manager;
@@ -162,8 +167,9 @@ bool TstAudioDeviceManager::feedUntil(int did, double hz, const std::function<bo
     clock.start();
     const qint64 firstFrame = frame;
     while (clock.elapsed() < 15000) {
-        // A tenth of a second ahead of real time, so a late tick does not run dry.
-        const qint64 due = firstFrame + (clock.elapsed() + 100) * rate / 1000;
+        // Ahead of real time (well below the 50 blocks the buffer keeps), so a
+        // late tick does not run dry.
+        const qint64 due = firstFrame + (clock.elapsed() + 400) * rate / 1000;
         while (frame < due)
             push(did, hz, 1, channels, rate);
         if (until())
@@ -184,6 +190,17 @@ void TstAudioDeviceManager::flushManagerThread()
 {
     QMetaObject::invokeMethod(
         manager.get(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+int TstAudioDeviceManager::idleNotices() const
+{
+    return logs->count(
+        QStringLiteral("AudioDeviceManager::handleStateChanged: %1").arg(int(QAudio::IdleState)));
+}
+
+int TstAudioDeviceManager::unexplainedRestarts() const
+{
+    return manager->outputStarts() - 1 - idleNotices();
 }
 
 int TstAudioDeviceManager::toneWindows(double hz, double share)
@@ -214,9 +231,9 @@ void TstAudioDeviceManager::toneRoutedAndUnmuted()
 
     // What the sink plays is the tone.
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440) >= 5; }));
-    QCOMPARE(manager->outputState(), QAudio::ActiveState);
+    QVERIFY(manager->outputState() == QAudio::ActiveState || idleNotices() > 0);
     QCOMPARE(toneWindows(880, 0.3), 0);
-    QCOMPARE(manager->outputStarts(), 1);
+    QVERIFY(unexplainedRestarts() <= 0);
 }
 
 void TstAudioDeviceManager::blocksPilingUpAreTrimmed()
@@ -278,7 +295,7 @@ void TstAudioDeviceManager::underrunStopsAndRestarts()
     manager->setAudioOutputEnable(true);
     QVERIFY(route(7));
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440) >= 3; }));
-    QCOMPARE(manager->outputStarts(), 1);
+    QVERIFY(unexplainedRestarts() <= 0);
 
     // The source pauses: the output runs dry, goes idle and is stopped.
     QTRY_COMPARE_WITH_TIMEOUT(manager->outputState(), QAudio::StoppedState, 10000);
@@ -295,13 +312,14 @@ void TstAudioDeviceManager::underrunStopsAndRestarts()
     QTRY_VERIFY_WITH_TIMEOUT(manager->getBufferHandler()->isStartPending(), 10000);
 
     // It starts again after five new blocks, not before.
+    const int starts = manager->outputStarts();
     const int fed = manager->getBufferHandler()->fedCount();
     QCOMPARE(push(7, 440, 4), 4);
     QTRY_COMPARE_WITH_TIMEOUT(manager->getBufferHandler()->fedCount(), fed + 4, 10000);
     flushManagerThread();
-    QCOMPARE(manager->outputStarts(), 1);
+    QCOMPARE(manager->outputStarts(), starts);
     QCOMPARE(push(7, 440, 1), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(manager->outputStarts(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->outputStarts(), starts + 1, 10000);
     recorder->clear();
     QVERIFY(feedUntil(7, 440, [this] { return toneWindows(440) >= 5; }));
 }

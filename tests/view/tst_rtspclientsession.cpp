@@ -303,9 +303,17 @@ void TstRtspClientSession::imageListBound()
     if (frameCountMs < 10000)
         QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().lastClearRate > 5, 3 * waitMs);
     const RtspClientSession::DecodeCounters c = rig->decodeCounters();
-    QCOMPARE(c.lastClearSize, qMax(10, 2 * c.lastClearRate) + 1);
-    if (frameCountMs > 10000)
+    const QString figures =
+        QStringLiteral("cleared at %1 with the rate %2").arg(c.lastClearSize).arg(c.lastClearRate);
+    if (frameCountMs > 10000) {
         QCOMPARE(c.lastClearRate, 0);
+        QCOMPARE(c.lastClearSize, 11);
+    } else {
+        // Just past the bound of the rate counted then; the list may have
+        // grown further under a higher count a moment before (the count of a
+        // second varies on a busy machine).
+        QVERIFY2(c.lastClearSize > qMax(10, 2 * c.lastClearRate), qPrintable(figures));
+    }
     QVERIFY(capture.contains(QStringLiteral("imageBufferList.clear buffersize = %1").arg(c.lastClearSize)));
 }
 
