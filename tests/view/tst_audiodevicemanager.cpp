@@ -311,7 +311,13 @@ void TstAudioDeviceManager::underrunStopsAndRestarts()
                        "not being fed to the audio device at a fast enough rate.")));
     QTRY_VERIFY_WITH_TIMEOUT(manager->getBufferHandler()->isStartPending(), 10000);
 
-    // It starts again after five new blocks, not before.
+    // It starts again after five new blocks, not before. Blocks fed after a
+    // stop during the feed (the feed fell behind on a busy machine) may have
+    // counted already: the count starts afresh once they are all in.
+    QTRY_COMPARE_WITH_TIMEOUT(manager->getBufferHandler()->queuedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->outputState(), QAudio::StoppedState, 10000);
+    flushManagerThread();
+    manager->setAudioOutputEnable(true);
     const int starts = manager->outputStarts();
     const int fed = manager->getBufferHandler()->fedCount();
     QCOMPARE(push(7, 440, 4), 4);

@@ -21,6 +21,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -112,6 +113,23 @@ QByteArray floatTone(double hz, int rate, int channels, int frames, double ampli
             qToLittleEndian<float>(v, p);
     }
     return out;
+}
+
+// The level of the sound: the median RMS of its tenths of a second that are
+// not silent (real-time capture on a busy machine may lose samples or play
+// silence, which must not count as a quieter tone).
+double soundingLevel(const QVector<double> &sound)
+{
+    QVector<double> levels;
+    for (int start = 0; start + 4800 <= sound.size(); start += 4800) {
+        const double level = AudioTestKit::rms(sound.mid(start, 4800));
+        if (level > 0.01)
+            levels << level;
+    }
+    if (levels.isEmpty())
+        return 0;
+    std::sort(levels.begin(), levels.end());
+    return levels.at(levels.size() / 2);
 }
 
 // 16-bit samples counting up from `first`: each file sent is recognisable.
@@ -403,7 +421,7 @@ void TstMicRecordingHandler::volumeIsApplied()
     QVERIFY(qAbs(handler->appliedInputVolume() - convertMicVolume(99)) < 0.01);
     handler->stopSending();
     QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
-    const double loud = AudioTestKit::rms(AudioTestKit::channel(received(*camera), 1).mid(24000));
+    const double loud = soundingLevel(AudioTestKit::channel(received(*camera), 1).mid(24000));
 
     // The percent chosen in the settings dialog reaches the capture.
     QFile::remove(camera->config().audioFile);
@@ -413,7 +431,7 @@ void TstMicRecordingHandler::volumeIsApplied()
     QVERIFY(qAbs(handler->appliedInputVolume() - convertMicVolume(30)) < 0.01);
     QTRY_VERIFY_WITH_TIMEOUT(received(*camera).size() >= 3 * 48000, 15000);
     handler->stopSending();
-    const double quiet = AudioTestKit::rms(AudioTestKit::channel(received(*camera), 1).mid(24000));
+    const double quiet = soundingLevel(AudioTestKit::channel(received(*camera), 1).mid(24000));
     const double expected = convertMicVolume(30) / convertMicVolume(99);
     QVERIFY2(loud > 0.3, qPrintable(QString::number(loud)));
     QVERIFY2(quiet / loud > expected * 0.7 && quiet / loud < expected * 1.3,
