@@ -71,10 +71,17 @@ QStringList recordingsIn(const QString &folder)
 {
     QDir dir(folder);
     QStringList files = dir.entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
-    // Files of one minute: the plain one first, then (1), (2), ...
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    // By minute ("20261213_0148"), and within a minute the plain one first,
+    // then (1), (2), ... (a recording may run into the next minute).
+    const auto order = [](const QString &name) {
+        const QString base = name.section(QLatin1Char('.'), 0, 0);
+        const int open = base.indexOf(QLatin1Char('('));
+        if (open < 0)
+            return qMakePair(base, 0);
+        return qMakePair(base.left(open), base.mid(open + 1, base.size() - open - 2).toInt());
+    };
+    std::sort(files.begin(), files.end(),
+              [&order](const QString &a, const QString &b) { return order(a) < order(b); });
     for (QString &f : files)
         f = dir.filePath(f);
     return files;

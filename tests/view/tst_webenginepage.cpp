@@ -109,7 +109,9 @@ void TestWebEnginePage::loadErrorPrompt()
     QFETCH(bool, answerYes);
 
     DialogWebEngine::Timing timing;
-    timing.urlChangeWindowMs = 300;
+    // A failure that follows a URL change falls inside the window however
+    // slow the machine; without one, the test waits the short window out.
+    timing.urlChangeWindowMs = urlChanged ? 10000 : 300;
     timing.loadErrorPollMs = 20;
     timing.loadErrorPollCount = 25;
     DialogWebEngine::setDefaultTiming(timing);
