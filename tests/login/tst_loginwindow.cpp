@@ -13,6 +13,7 @@
 #include <DialogMainPage.h>
 #include <EmailSetting.h>
 #include <ForgotPassword.h>
+#include <FreeRtspResourceThread.h>
 #include <GoogleAnalyticsManager.h>
 #include <NDIHandler.h>
 #include <SimCamera.h>

@@ -85,6 +85,9 @@ class TstStackedWidgetView : public QObject
         QVERIFY(window->isValid());
         view = window->view();
         view->setPageChangeInterval(0);
+        // No camera of these tests streams: their sessions fail at once and
+        // are not tried again while a test runs.
+        view->setRetryDelay(600000);
     }
     // The main page's first layout: the group, then setViewPage.
     void showGroup(int gid, int layout)
@@ -764,6 +767,9 @@ private slots:
     {
         openWindow();
         showGroup(groups.nineGroup, 1);
+        // The page's streams have failed (nothing answers): "Streaming Unavailable".
+        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(1)->status(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(2)->status(), 1, 10000);
         view->setCameraLabelStatusPicById(groups.dids.at(2), StackedWidgetView::StatusConnecting);
         QCOMPARE(view->fourTiles().at(2)->status(), 2);
         QCOMPARE(view->fourStates().at(2)->text(), QStringLiteral("Connecting..."));
@@ -793,6 +799,7 @@ private slots:
         } translator;
         openWindow();
         showGroup(groups.nineGroup, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(0)->status(), 1, 10000);
         view->setCameraLabelStatusPicById(groups.dids.at(0), StackedWidgetView::StatusConnecting);
         QCoreApplication::installTranslator(&translator);
         QCoreApplication::processEvents();
@@ -888,6 +895,8 @@ private slots:
         showGroup(groups.nineGroup, 1);
         CameraLabel *third = view->fourTiles().at(2);
         QLabel *state = view->fourStates().at(2);
+        // The camera has no RTSP stream: its failure is shown before the snapshot comes.
+        QTRY_COMPARE_WITH_TIMEOUT(third->status(), 1, 10000);
         QVERIFY(!state->isHidden());
         CameraItem *item = third->cameraItem();
         QCOMPARE(item->device.cameraIP, QStringLiteral("127.0.0.4"));

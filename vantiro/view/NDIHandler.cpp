@@ -3,7 +3,6 @@
 #include <AppLog.h>
 
 NDIHandler *ndiHandler = nullptr;
-int freeRtspThreadCnt = 0;
 
 NDIHandler::NDIHandler(DBManager *db, QObject *parent) : QObject(parent), dbManager(db)
 {
@@ -36,4 +35,9 @@ void NDIHandler::stopReceive(int did)
 void NDIHandler::addSystemGroup(PTZDevice device)
 {
     record(QStringLiteral("addSystemGroup(%1,%2)").arg(device.did).arg(device.ndiGroupName));
+}
+
+void NDIHandler::stopReceive()
+{
+    record(QStringLiteral("stopReceive()"));
 }

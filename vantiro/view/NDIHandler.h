@@ -27,6 +27,8 @@ public:
     // Stand-ins until the NDI client is built: each logs and records its call.
     // Stops the receiver of one NDI source.
     void stopReceive(int did);
+    // Stops every receiver.
+    void stopReceive();
     // For checks: the stand-ins called, as "name(arguments)".
     QStringList calls() const { return callLog; }
 
@@ -48,7 +50,3 @@ private:
 
 // The one handler of the process; set and cleared by the log-in window.
 extern NDIHandler *ndiHandler;
-
-// Live stream-freeing threads of the live view; changed on the GUI thread only.
-// The log-in window's destructor waits while it is above 0.
-extern int freeRtspThreadCnt;

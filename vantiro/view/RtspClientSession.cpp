@@ -420,6 +420,11 @@ void RtspClientSession::readyToClose()
     }
 }
 
+bool RtspClientSession::isClosing() const
+{
+    return d->closing;
+}
+
 void RtspClientSession::setStreamMode(int mode)
 {
     d->streamMode = mode;
@@ -517,13 +522,17 @@ QSize RtspClientSession::outputSize() const
     return d->outputSize;
 }
 
-bool RtspClientSession::takeImage(bool newest, QImage &out)
+bool RtspClientSession::takeImage(bool newest, QImage &out, int *dropped)
 {
     QMutexLocker lock(&d->imageMutex);
+    if (dropped)
+        *dropped = 0;
     if (d->images.isEmpty())
         return false;
     if (newest) {
         out = d->images.takeLast();
+        if (dropped)
+            *dropped = d->images.size();
         d->images.clear();
     } else {
         out = d->images.takeFirst();

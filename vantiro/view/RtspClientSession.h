@@ -92,6 +92,8 @@ public:
     void stop();
     // Prepares deletion: no more reports, timers stopped and disconnected.
     void readyToClose();
+    // readyToClose() was called (any thread).
+    bool isClosing() const;
 
     // Stream mode 0 single layout (every frame from the first key frame, audio
     // decoded and played), 1 four (every frame from the first packet, no audio),
@@ -114,9 +116,9 @@ public:
     void setOutputSize(const QSize &size);
     QSize outputSize() const;
 
-    // Takes the oldest image, or with newest the newest one and clears the rest;
-    // false when none is waiting.
-    bool takeImage(bool newest, QImage &out);
+    // Takes the oldest image, or with newest the newest one and clears the rest
+    // (how many were cleared goes to *dropped); false when none is waiting.
+    bool takeImage(bool newest, QImage &out, int *dropped = nullptr);
     int imageCount() const;
     // Frames decoded in the last full second.
     int frameRate() const;

@@ -10,6 +10,7 @@
 #include "CameraLabel.h"
 #include "DBUtil.h"
 #include "DataHandler.h"
+#include "FreeRtspResourceThread.h"
 #include "NDIHandler.h"
 #include "PresetCruiseHandler.h"
 #include "RecordingFileHandler.h"
@@ -18,8 +19,10 @@
 #include "ViewPageResources.h"
 #include "ViscaOipControl.h"
 
+#include <QAudio>
 #include <QFile>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QResizeEvent>
 
 namespace {
@@ -35,6 +38,8 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dbManager = dataHandler->getDBManager();
     recordingFileHandler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
+    connect(recordingFileHandler, &RecordingFileHandler::emitActionRecordingFile, this,
+            &StackedWidgetView::handleRecordingAction);
     presetCruiseHandler = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
 
     setObjectName(QStringLiteral("StackedWidgetView"));
@@ -42,6 +47,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     setCurrentIndex(SixteenLayout);
     stackedWidget_4_channel->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(this);
+    qRegisterMetaType<RtspClientSession::RtspErrorCode>("RtspClientSession::RtspErrorCode");
 
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::initLayout);
 
@@ -54,6 +60,9 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     audioDeviceThread.setObjectName(QStringLiteral("ViewAudio"));
     audioDeviceMgr->moveToThread(&audioDeviceThread);
     audioDeviceThread.start(QThread::InheritPriority);
+    qRegisterMetaType<QAudio::State>("QAudio::State");
+    connect(audioDeviceMgr, &AudioDeviceManager::emitStateChanged, this,
+            &StackedWidgetView::handleAudioStateChanged);
 
     snapshotDlg = new SnapshotDialog(this);
     viscaOipControl = ViscaOipControl::acquire();
@@ -63,15 +72,32 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     lastPageChange.start();
 
     streamInfoTimer.setInterval(1000);
+    connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
     stackedWidget_4_channel->setCurrentIndex(0);
     stackedWidget_16_channel->setCurrentIndex(0);
     overlayTimer.setInterval(3000);
     connect(&overlayTimer, &QTimer::timeout, this, &StackedWidgetView::clearClickTrackOverlay);
+
+    // Sessions let go are deleted there; it outlives the view.
+    freeThread = new FreeRtspResourceThread;
+    freeThread->start(QThread::InheritPriority);
 }
 
 StackedWidgetView::~StackedWidgetView()
 {
     streamInfoTimer.stop();
+    // The last sessions go to the release thread as well, which ends once
+    // they are deleted: the GUI thread never waits for a session.
+    QList<RtspClientSession *> sessions;
+    {
+        QMutexLocker lock(&sessionMutex);
+        sessions.swap(rtspSessionList);
+    }
+    for (RtspClientSession *session : qAsConst(sessions))
+        disconnectRtspSession(session);
+    handOver(sessions);
+    freeThread->finishWhenEmpty();
+    freeThread = nullptr;
     resetAllCameraLabels();
     if (dbUtil)
         TemplateUtil<DBUtil>::release(dbUtil);
@@ -316,22 +342,6 @@ void StackedWidgetView::clearClickTrackOverlay()
 {
     labelClickTrack->clear();
     overlayTimer.stop();
-}
-
-void StackedWidgetView::releaseRtspStream()
-{
-    appLog(7, QStringLiteral("releaseRtspStream All"));
-}
-
-void StackedWidgetView::releaseNDIStream()
-{
-    if (ndiHandler)
-        appLog(7, QStringLiteral("%1 all").arg(QStringLiteral("StackedWidgetView::releaseNDIStream")));
-}
-
-void StackedWidgetView::releaseRtspSession(int did)
-{
-    Q_UNUSED(did)
 }
 
 // ---- layouts ----
@@ -687,6 +697,7 @@ void StackedWidgetView::updateCameraViewById(int did)
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = gridTiles();
         const QList<QLabel *> names = gridNames();
+        const QList<QLabel *> states = gridStates();
         for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
             CameraItem *item = cameraItemList.at(i);
             if (item->device.did != did)
@@ -696,14 +707,133 @@ void StackedWidgetView::updateCameraViewById(int did)
             updateCameraNameLabel(names[k], item->device);
             names[k]->show();
             tiles[k]->show();
+            updateGridCamera(item, tiles[k], names[k], states[k]);
         }
     } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
         CameraItem *item = cameraItemList.at(currentCameraPage);
         if (item->device.did == did) {
             labelSingleCamera->connectCameraItem(item);
             updateCameraNameLabel(labelSingleCameraName, item->device);
+            updateSingleCamera(item);
         }
     }
+}
+
+void StackedWidgetView::leaveUnviewableCamera(CameraItem *item, CameraLabel *tile)
+{
+    const int did = item->device.did;
+    CameraLabel *full = fullTile();
+    if (full && full->cameraItem() && full->cameraItem()->device.did == did)
+        exitFullView(currentLayout);
+    if (tile->isSelected()) {
+        tile->setSelectedStyle(false);
+        handleDeviceClicked(did, false, item);
+    }
+}
+
+void StackedWidgetView::releaseStreamOf(CameraItem *item)
+{
+    // An NDI receiver is stopped through the NDI handler.
+    if (item->isRtspStream)
+        releaseRtspSession(item->device.did);
+    else if (ndiHandler)
+        ndiHandler->stopReceive(item->device.did);
+}
+
+void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state)
+{
+    const PTZDevice &device = item->device;
+    const int did = device.did;
+    if (device.isNdiSource()) {
+        // NDI sources are received through the NDI handler's receivers.
+        return;
+    }
+    if (device.getPowerStatus() != 1) {
+        if (tile->isSelected())
+            emit selectedDeviceOffline();
+        CameraLabel *full = fullTile();
+        if (full->cameraItem() && full->cameraItem()->device.did == did)
+            exitFullView(currentLayout);
+        item->releaseCgiSession();
+        tile->clear();
+        tile->setSelectedStyle(false);
+        setCameraLabelStatusPic(tile, state, StatusOff);
+        return;
+    }
+    if (!device.isAuthSuccess()) {
+        leaveUnviewableCamera(item, tile);
+        setCameraLabelStatusPic(tile, state,
+                                device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized
+                                                                             : StatusWrongAccount);
+        releaseStreamOf(item);
+        return;
+    }
+    if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
+        leaveUnviewableCamera(item, tile);
+        setCameraLabelStatusPic(tile, state, StatusNoStream);
+        releaseStreamOf(item);
+        return;
+    }
+    item->createCgiCmdSession(item);
+    CameraLabel *full = fullTile();
+    if (full->cameraItem())
+        fullNameLabel()->show();
+    else
+        fullNameLabel()->hide();
+    if (!full->isHidden())
+        name->hide();
+    if (device.streamStatus == DEVICE_STREAM_NDI) {
+        // The camera streams over NDI: its RTSP session goes; the NDI
+        // receiver is started through the NDI handler.
+        if (item->isRtspStream)
+            releaseRtspSession(did);
+        return;
+    }
+    if (!item->isRtspStream && ndiHandler)
+        ndiHandler->stopReceive(did);
+    createRtspStreamByCameraLabel(tile);
+}
+
+void StackedWidgetView::updateSingleCamera(CameraItem *item)
+{
+    const PTZDevice &device = item->device;
+    const int did = device.did;
+    if (device.isNdiSource()) {
+        // NDI sources are received through the NDI handler's receivers.
+        return;
+    }
+    if (isViewable(device)) {
+        item->createCgiCmdSession(item);
+        if (device.streamStatus == DEVICE_STREAM_NDI) {
+            if (item->isRtspStream)
+                releaseRtspSession(did);
+            return;
+        }
+        if (!item->isRtspStream && ndiHandler)
+            ndiHandler->stopReceive(did);
+        createRtspStreamByCameraLabel(labelSingleCamera);
+        return;
+    }
+    if (device.getPowerStatus() == 1) {
+        int code = StatusNoStream;
+        if (!device.isAuthSuccess())
+            code = device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized : StatusWrongAccount;
+        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, code);
+        if (item->isRtspStream)
+            releaseRtspSession(did);
+        else
+            releaseNDIStream();
+        return;
+    }
+    if (labelSingleCamera->isSelected())
+        emit selectedDeviceOffline();
+    clearLabelSelection();
+    if (item->isRtspStream)
+        releaseRtspStream();
+    else
+        releaseNDIStream();
+    clearCameraLabel();
+    QTimer::singleShot(100, this, &StackedWidgetView::showDefaultCameraLabelPic);
 }
 
 void StackedWidgetView::clearCameraLabel()
@@ -737,6 +867,8 @@ void StackedWidgetView::resizeEvent(QResizeEvent *event)
         sixteenNameLabels[k]->setMaximumWidth(sixteenNameWidth);
         sixteenNameLabels[k]->setMinimumWidth(qMax(sixteenNameWidth, sixteenCameraLabels[k]->width()));
     }
+    // The decode threads scale to the tiles' new sizes.
+    updateSessionOutputSizes();
 }
 
 void StackedWidgetView::updateLabelFonts()

@@ -2,10 +2,12 @@
 
 #include "DeviceList.h"
 #include "PTZDevice.h"
+#include "RtspClientSession.h"
 #include "Util.h"
 #include "ZoneInfo.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPoint>
@@ -22,6 +24,7 @@ class CameraLabel;
 class DataHandler;
 class DBManager;
 class DBUtil;
+class FreeRtspResourceThread;
 class PresetCruiseHandler;
 class QEvent;
 class QLabel;
@@ -117,6 +120,52 @@ public:
     void selectOnlyDevice(int did);
     void exitFullView(int layout);
 
+    // ---- stream sessions: one RtspClientSession per shown or recorded camera ----
+    // "rtsp://<account>:<password>@<cameraIP>/live_st1" with account and
+    // password percent-encoded; one address for every layout.
+    static QString rtspUrl(CameraItem *item);
+    static QString rtspUrl(const PTZDevice &device);
+    // The first session of did that is not closing (its mode untouched), or a
+    // new one started in streamMode (0 one camera, 1 four, 2 sixteen, 5
+    // recording only).
+    RtspClientSession *initRtspSession(int did, const QString &url, int streamMode);
+    // Starts or reuses the session of the tile's camera in the layout's mode.
+    void createRtspStreamByCameraLabel(CameraLabel *tile);
+    // The first session of did, closing or not; null without one.
+    static RtspClientSession *sessionByDeviceId(const QList<RtspClientSession *> &sessions, int did);
+    RtspClientSession *sessionByDeviceId(int did) const;
+    // The first session of did has a recording file open.
+    bool hasRecordingSession(int did) const;
+    // No more frames or failures from the session; its audio notice stays.
+    void disconnectRtspSession(RtspClientSession *session);
+    // Hands the first session of did to the release thread.
+    void releaseRtspSession(int did);
+    // Every session; a recording one stays, in mode 5, unless the view is closing.
+    void releaseRtspStream();
+    void releaseNDIStream();
+    // Log-out: the ready-to-close flag is set for the rest of the view's life,
+    // every stream is let go and both full views are left.
+    void releaseAllForLogout();
+    void setReadyToClose(bool on) { readyToClose = on; }
+    bool isReadyToClose() const { return readyToClose; }
+    // A session has a new image; the newest is taken when more than a
+    // second's worth waits.
+    void setImageNotify(int did, int objId);
+    // Paints a frame on the tiles that show did.
+    void setRtspImage(int did, QImage image);
+    void handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode);
+    void retryRtspSession(int did);
+    void handleAudioDeviceInit(int did, int objId);
+    // The mute control of the main page: plays the current camera when unmuted.
+    void setMuteEnable(bool mute);
+    void handleAudioStateChanged(int state);
+    // RecordingFileHandler::emitActionRecordingFile: 0 stop, 1 start, 2 restart.
+    void handleRecordingAction(int did, int action);
+    // The 1000 ms stream-information timer: picture size and frame rate in the names.
+    void updateStreamInfoLabels();
+    QString buildStreamInfoText(CameraItem *item, RtspClientSession *session);
+    static QString buildRtspInfoText(const QString &name, RtspClientSession *session);
+
     // ---- for checks ----
     int layoutMode() const { return currentLayout; }
     int cameraPage() const { return currentCameraPage; }
@@ -135,6 +184,24 @@ public:
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
+    QList<RtspClientSession *> rtspSessions() const { return rtspSessionList; }
+    FreeRtspResourceThread *freeResourceThread() const { return freeThread; }
+    int shownVideoLines() const { return shownVideoHeight; }
+    // What became of the frames the sessions announced.
+    struct FrameCounters
+    {
+        int notices = 0;       // image notices taken
+        int staleNotices = 0;  // dropped: no session, closing or replaced
+        int painted = 0;       // images painted (each on one or two tiles)
+        int dropped = 0;       // images dropped by taking the newest
+        int guiScaled = 0;     // tile pictures scaled on the GUI thread
+        int imagesDiscarded = 0; // images of recording-only sessions
+    };
+    FrameCounters frameCounters() const { return frameCount; }
+    // Frames are scaled to their tiles on the decode threads; off, the
+    // sessions deliver full frames and the GUI thread scales them (for
+    // comparison in the benchmark).
+    void setDecodeThreadScaling(bool on);
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
@@ -175,6 +242,9 @@ public slots:
     void handleGetImage(int did);
     void handleShowSnapshotMessage(QString title, QString message);
     void systemResolutionChange(QRect rect);
+    // Routes the camera's audio when it is the current camera, else mutes its session.
+    void handleAudioDeviceConnection(int deviceIdx);
+    void handleWMDeviceChange(qulonglong wParam, qlonglong lParam);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -198,11 +268,42 @@ private:
     CameraLabel *fullTile() const;
     QLabel *fullNameLabel() const;
     QStackedWidget *innerStack(int layout) const;
-    // Streams of the page: the RTSP sessions and NDI receivers join these with
-    // the stream code; until then a page holds no stream to let go.
-    void releaseRtspStream();
-    void releaseNDIStream();
-    void releaseRtspSession(int did);
+    // What a tile of the four or sixteen page, or the one-camera tile, shows
+    // for its camera: a stream, or a status picture with the stream let go.
+    void updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state);
+    void updateSingleCamera(CameraItem *item);
+    // Leaves the full view and the selection of a camera that can no longer be shown.
+    void leaveUnviewableCamera(CameraItem *item, CameraLabel *tile);
+    // The RTSP session or the NDI receiver of the camera, by what it streams now.
+    void releaseStreamOf(CameraItem *item);
+    // The four or sixteen layout shows its full page with a camera.
+    bool fullTileShown() const;
+    // On, authorised and with a stream (streamType neither 0 nor 2).
+    static bool isViewable(const PTZDevice &device);
+    // Paints the image on a tile, scaled to it on this thread only when it
+    // arrived at another size; the painted picture's height.
+    int paintOnTile(CameraLabel *tile, const QImage &image);
+    // The size the session's images are wanted at: that of the biggest tile
+    // it is painted on (empty when none).
+    QSize outputSizeFor(int did) const;
+    void updateSessionOutputSize(RtspClientSession *session);
+    void updateSessionOutputSizes();
+    // Disconnected sessions to the release thread.
+    void handOver(const QList<RtspClientSession *> &sessions);
+
+    // The image mutex, taken once per thread: painting, the stream-information
+    // timer and device changes all run on the GUI thread and may nest.
+    class ImageLock
+    {
+    public:
+        explicit ImageLock(StackedWidgetView *view);
+        ~ImageLock();
+        ImageLock(const ImageLock &) = delete;
+        ImageLock &operator=(const ImageLock &) = delete;
+
+    private:
+        StackedWidgetView *owner;
+    };
 
     // Wait between a stream failure and the retry (ms).
     int retryDelay = 10000;
@@ -273,7 +374,15 @@ private:
     int externalOutput = 0;
 
     QMutex imageMutex;
+    int imageLockDepth = 0; // GUI thread
+    // Guards the session list; held by initRtspSession.
     QMutex sessionMutex;
+    // Sessions in creation order, owned; at most one per did that is not closing.
+    QList<RtspClientSession *> rtspSessionList;
+    // Released sessions are deleted there; it outlives the view.
+    FreeRtspResourceThread *freeThread = nullptr;
+    bool decodeThreadScaling = true;
+    FrameCounters frameCount;
 
     RecordingFileHandler *recordingFileHandler = nullptr;
     PresetCruiseHandler *presetCruiseHandler = nullptr;

@@ -5,6 +5,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CameraItem.h"
+#include "AudioDeviceManager.h"
 #include "CameraLabel.h"
 #include "SnapshotDialog.h"
 
@@ -240,10 +241,13 @@ void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice devic
 {
     if (!nameLabel)
         return;
-    // The recording mark and the red style come with the stream sessions,
-    // which know whether a camera is being recorded.
-    const QString mark = device.isNdiSource() ? QStringLiteral("[NDI] ") : QString();
-    nameLabel->setStyleSheet(QLatin1String(NameStyleWhite));
+    const bool recording = hasRecordingSession(device.did);
+    QString mark;
+    if (recording)
+        mark = QStringLiteral("[Rec] ");
+    else if (device.isNdiSource())
+        mark = QStringLiteral("[NDI] ");
+    nameLabel->setStyleSheet(QLatin1String(recording ? NameStyleRed : NameStyleWhite));
     nameLabel->setText(QStringLiteral("%1%2").arg(mark, device.cameraName));
 }
 
@@ -365,6 +369,7 @@ void StackedWidgetView::exitFullView(int layout)
     full->hide();
     updateNameLabels();
     emit updateFullscreenStatus(false);
+    updateSessionOutputSizes();
 }
 
 void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
@@ -373,6 +378,30 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
                   .arg(QStringLiteral("StackedWidgetView::handleDeviceClicked"))
                   .arg(uniqueId));
     emit clicked(uniqueId, isSelected, item);
+    // The selected grid tile's audio; a full view routes its own.
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
+        return;
+    if (!isSelected)
+        audioDeviceMgr->setCurrentDevice(-1);
+    if (!audioDeviceMgr->isAudioOutputEnable() || !item)
+        return;
+    if (!item->isRtspStream) {
+        // An NDI source's audio is routed by the NDI receiver's road.
+        return;
+    }
+    RtspClientSession *session = sessionByDeviceId(item->device.did);
+    if (!session) {
+        appLog(4, QStringLiteral("StackedWidgetView::handleDeviceClicked  rtspItem null   = %1 ").arg(uniqueId));
+        return;
+    }
+    if (isSelected) {
+        session->setAudioEnable(true);
+        if (session->audioSampleRate() > 0)
+            emit emitSetAudioFormat(item->device.did, session->audioSampleRate(), session->audioChannels(),
+                                    session->audioFrameSize());
+        else
+            audioDeviceMgr->setCurrentDevice(item->device.did);
+    }
 }
 
 // ---- relays of the tiles ----

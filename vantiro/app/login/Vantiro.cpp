@@ -17,6 +17,7 @@
 #include <DataHandler.h>
 #include <DialogMainPage.h>
 #include <DialogShowYesNoMessage.h>
+#include <FreeRtspResourceThread.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
@@ -147,7 +148,7 @@ Vantiro::~Vantiro()
     }
     appLog(4, QStringLiteral("%1 ; FreeRtspThread cnt = %2")
                   .arg(QStringLiteral("Vantiro::~Vantiro"))
-                  .arg(freeRtspThreadCnt));
+                  .arg(freeRtspThreadCnt.load()));
 
     const QString connection = dbManager->connectionName();
     delete dbManager;

@@ -1,0 +1,632 @@
+// The view's stream sessions: one RtspClientSession per shown or recorded
+// camera, created or reused in the layout's stream mode, frames painted on the
+// camera's tiles, failures shown and retried, sessions let go on the release
+// thread, the current camera's audio, recording-only sessions and the
+// stream-information texts.
+#include "StackedWidgetView.h"
+
+#include "ActionRecording.h"
+#include "AppLog.h"
+#include "AudioDeviceManager.h"
+#include "CameraItem.h"
+#include "CameraLabel.h"
+#include "DataHandler.h"
+#include "FreeRtspResourceThread.h"
+#include "NDIHandler.h"
+#include "RecordingFileHandler.h"
+#include "RecordingFileInfo.h"
+
+#include <QAudio>
+#include <QLabel>
+#include <QMetaEnum>
+#include <QMutexLocker>
+#include <QPixmap>
+
+// ---- the image mutex ----
+
+StackedWidgetView::ImageLock::ImageLock(StackedWidgetView *view) : owner(view)
+{
+    if (owner->imageLockDepth++ == 0)
+        owner->imageMutex.lock();
+}
+
+StackedWidgetView::ImageLock::~ImageLock()
+{
+    if (--owner->imageLockDepth == 0)
+        owner->imageMutex.unlock();
+}
+
+// ---- addresses and look-ups ----
+
+QString StackedWidgetView::rtspUrl(CameraItem *item)
+{
+    return item ? rtspUrl(item->device) : QString();
+}
+
+QString StackedWidgetView::rtspUrl(const PTZDevice &device)
+{
+    return RtspClientSession::makeUrl(device.loginAccount, device.password, device.cameraIP);
+}
+
+bool StackedWidgetView::isViewable(const PTZDevice &device)
+{
+    return device.getPowerStatus() == 1 && device.isAuthSuccess() &&
+           device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
+}
+
+RtspClientSession *StackedWidgetView::sessionByDeviceId(const QList<RtspClientSession *> &sessions, int did)
+{
+    for (RtspClientSession *session : sessions) {
+        if (session->did() == did)
+            return session;
+    }
+    return nullptr;
+}
+
+RtspClientSession *StackedWidgetView::sessionByDeviceId(int did) const
+{
+    return sessionByDeviceId(rtspSessionList, did);
+}
+
+bool StackedWidgetView::hasRecordingSession(int did) const
+{
+    const RtspClientSession *session = sessionByDeviceId(did);
+    return session && session->isRecording();
+}
+
+bool StackedWidgetView::fullTileShown() const
+{
+    CameraLabel *full = fullTile();
+    return full && innerStack(currentLayout)->currentIndex() == 1 && !full->isHidden() && full->cameraItem();
+}
+
+// ---- creating and reusing sessions ----
+
+RtspClientSession *StackedWidgetView::initRtspSession(int did, const QString &url, int streamMode)
+{
+    const auto existing = [this, did]() -> RtspClientSession * {
+        for (RtspClientSession *session : qAsConst(rtspSessionList)) {
+            if (session->did() == did && !session->isClosing())
+                return session;
+        }
+        return nullptr;
+    };
+    const auto reused = [did](RtspClientSession *session) {
+        appLog(3, QStringLiteral("%1 ; rtsp item did = %2 exist ; return this item")
+                      .arg(QStringLiteral("StackedWidgetView::initRtspSession"))
+                      .arg(did));
+        return session;
+    };
+    {
+        QMutexLocker lock(&sessionMutex);
+        if (RtspClientSession *session = existing())
+            return reused(session);
+    }
+    // Selecting may reach the main page, which may show the camera itself:
+    // the list is looked at again before a session is made.
+    selectCurrentLabel(did);
+    RtspClientSession *session = nullptr;
+    {
+        QMutexLocker lock(&sessionMutex);
+        if (RtspClientSession *made = existing())
+            return reused(made);
+        session = new RtspClientSession(did, url, streamMode, audioDeviceMgr);
+        rtspSessionList.append(session);
+    }
+    // Queued: a session's notices come from its thread or from its own timers,
+    // and the view may let the session go (to another thread, where it is
+    // deleted) while handling one.
+    connect(session, &RtspClientSession::getImageNotify, this, &StackedWidgetView::setImageNotify,
+            Qt::QueuedConnection);
+    connect(session, &RtspClientSession::runFailEvent, this, &StackedWidgetView::handleRtspFailed,
+            Qt::QueuedConnection);
+    connect(session, &RtspClientSession::audioInitReady, this, &StackedWidgetView::handleAudioDeviceInit,
+            Qt::QueuedConnection);
+    connect(session, &RtspClientSession::emitRecordingChange, this, &StackedWidgetView::updateNameLabels,
+            Qt::QueuedConnection);
+    updateSessionOutputSize(session);
+    session->startThread();
+    if (audioDeviceMgr->isAudioOutputEnable() && did == currentCameraId())
+        handleAudioDeviceConnection(did);
+    return session;
+}
+
+void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
+{
+    appLog(7, QStringLiteral("%1 ; currentCameraPage =  %2")
+                  .arg(QStringLiteral("StackedWidgetView::createRtspStreamByCameraLabel"))
+                  .arg(currentCameraPage));
+    CameraItem *item = tile ? tile->cameraItem() : nullptr;
+    if (!item)
+        return;
+    item->isRtspStream = true;
+    const int did = item->device.did;
+    if (currentLayout == OneLayout) {
+        if (!isViewable(item->device)) {
+            releaseRtspSession(did);
+            QTimer::singleShot(100, this, &StackedWidgetView::clearCameraLabel);
+            return;
+        }
+        if (RtspClientSession *session = sessionByDeviceId(did)) {
+            session->setStreamMode(OneLayout);
+            updateSessionOutputSize(session);
+        } else {
+            setCameraLabelStatusPic(tile, labelSingleCameraState, StatusConnecting);
+            initRtspSession(did, rtspUrl(item), OneLayout);
+        }
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        if (!isViewable(item->device))
+            return;
+        if (RtspClientSession *session = sessionByDeviceId(did)) {
+            session->setStreamMode(currentLayout);
+            updateSessionOutputSize(session);
+            return;
+        }
+        setCameraLabelStatusPicById(did, StatusConnecting);
+        RtspClientSession *session = initRtspSession(did, rtspUrl(item), currentLayout);
+        if (fullTileShown() && fullTile()->cameraItem()->device.did == did) {
+            session->setDecodeMode(1, true);
+            if (session->isAudioReady())
+                handleAudioDeviceInit(did, session->objId());
+        }
+    } else {
+        appLog(2, QStringLiteral("Error when createRtspStream"));
+    }
+}
+
+// ---- letting sessions go ----
+
+void StackedWidgetView::disconnectRtspSession(RtspClientSession *session)
+{
+    if (!session)
+        return;
+    session->readyToClose();
+    disconnect(session, &RtspClientSession::getImageNotify, this, nullptr);
+    appLog(7, QStringLiteral("%1 enix : disconnect runFailEvent -> handleRtspFailed")
+                  .arg(QStringLiteral("StackedWidgetView::disconnectRtspSession")));
+    disconnect(session, &RtspClientSession::runFailEvent, this, nullptr);
+    disconnect(session, &RtspClientSession::emitRecordingChange, this, nullptr);
+}
+
+void StackedWidgetView::handOver(const QList<RtspClientSession *> &sessions)
+{
+    if (sessions.isEmpty())
+        return;
+    freeThread->release(sessions);
+}
+
+void StackedWidgetView::releaseRtspSession(int did)
+{
+    RtspClientSession *session = sessionByDeviceId(did);
+    if (!session)
+        return;
+    appLog(7, QStringLiteral("%1 index : %2").arg(QStringLiteral("StackedWidgetView::releaseRtspSession")).arg(did));
+    const bool wasRecording = session->isRecording();
+    disconnectRtspSession(session);
+    {
+        QMutexLocker lock(&sessionMutex);
+        rtspSessionList.removeOne(session);
+    }
+    handOver({session});
+    // Its last recording notice was disconnected with it.
+    if (wasRecording)
+        updateNameLabels();
+}
+
+void StackedWidgetView::releaseRtspStream()
+{
+    appLog(7, QStringLiteral("releaseRtspStream All"));
+    QList<RtspClientSession *> released;
+    {
+        QMutexLocker lock(&sessionMutex);
+        if (readyToClose) {
+            released = rtspSessionList;
+            rtspSessionList.clear();
+        } else {
+            // A camera being recorded keeps its session, recording only.
+            QList<RtspClientSession *> kept;
+            for (RtspClientSession *session : qAsConst(rtspSessionList)) {
+                if (session->isRecording()) {
+                    session->setStreamMode(5);
+                    kept << session;
+                } else {
+                    released << session;
+                }
+            }
+            rtspSessionList = kept;
+        }
+    }
+    for (RtspClientSession *session : qAsConst(released))
+        disconnectRtspSession(session);
+    handOver(released);
+}
+
+void StackedWidgetView::releaseNDIStream()
+{
+    if (!ndiHandler)
+        return;
+    appLog(7, QStringLiteral("%1 all").arg(QStringLiteral("StackedWidgetView::releaseNDIStream")));
+    ndiHandler->stopReceive();
+}
+
+void StackedWidgetView::releaseAllForLogout()
+{
+    readyToClose = true;
+    releaseNDIStream();
+    releaseRtspStream();
+    leaveFullViews();
+}
+
+// ---- frames ----
+
+void StackedWidgetView::setImageNotify(int did, int objId)
+{
+    if (readyToClose)
+        return;
+    const auto alive = [this, did, objId]() -> RtspClientSession * {
+        RtspClientSession *session = sessionByDeviceId(did);
+        return session && !session->isClosing() && session->objId() == objId ? session : nullptr;
+    };
+    RtspClientSession *session = alive();
+    if (!session) {
+        ++frameCount.staleNotices;
+        appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setImageNotify"),
+                                              QStringLiteral("rtsp resource error!")));
+        return;
+    }
+    ++frameCount.notices;
+    QImage image;
+    if (session->streamMode() == 5) {
+        // Recording only: nothing is painted, and what was decoded before the
+        // mode changed is not kept.
+        int dropped = 0;
+        if (session->takeImage(true, image, &dropped))
+            frameCount.imagesDiscarded += dropped + 1;
+        return;
+    }
+    const int rate = session->frameRate();
+    const int waiting = session->imageCount();
+    // More than a second's worth waits: paint the newest, drop the rest.
+    const bool newest = rate < waiting;
+    if (newest)
+        appLog(7, QStringLiteral("%1 getFrameRate %2 getImageBufferSize %3")
+                      .arg(QStringLiteral("StackedWidgetView::setImageNotify"))
+                      .arg(rate)
+                      .arg(waiting));
+    int dropped = 0;
+    if (!session->takeImage(newest, image, &dropped))
+        return;
+    frameCount.dropped += dropped;
+    if (!alive()) {
+        appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setRtspImage"),
+                                              QStringLiteral("set image fail!")));
+        return;
+    }
+    // The tiles may have changed size since the last frame.
+    updateSessionOutputSize(session);
+    setRtspImage(did, image);
+}
+
+int StackedWidgetView::paintOnTile(CameraLabel *tile, const QImage &image)
+{
+    const QSize target = image.size().scaled(tile->size(), Qt::KeepAspectRatio);
+    // The session scales to the tile on its own thread (to an even size);
+    // only a frame of another size is scaled here.
+    QPixmap picture;
+    if (qAbs(image.width() - target.width()) <= 2 && qAbs(image.height() - target.height()) <= 2) {
+        picture = QPixmap::fromImage(image);
+    } else {
+        ++frameCount.guiScaled;
+        picture = QPixmap::fromImage(image.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    tile->setPixmap(picture);
+    return picture.height();
+}
+
+void StackedWidgetView::setRtspImage(int did, QImage image)
+{
+    ImageLock lock(this);
+    if (image.isNull())
+        return;
+    if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        // Only the shown camera's frames: a late frame of the camera shown
+        // before must not cover this one.
+        if (!item || item->device.did != did)
+            return;
+        if (labelSingleCamera->status() != StatusVideo) {
+            labelSingleCameraState->hide();
+            labelSingleCamera->setStatus(StatusVideo);
+            selectCurrentLabel(did);
+        }
+        shownVideoHeight = paintOnTile(labelSingleCamera, image);
+        ++frameCount.painted;
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> states = gridStates();
+        const bool gridShown = innerStack(currentLayout)->currentIndex() == 0;
+        bool painted = false;
+        for (int k = 0; k < tiles.size(); ++k) {
+            CameraItem *item = tiles[k]->cameraItem();
+            if (!item || item->device.did != did)
+                continue;
+            if (tiles[k]->status() != StatusVideo) {
+                tiles[k]->setStatus(StatusVideo);
+                states[k]->hide();
+            }
+            // Under the full page the grid is not seen; its tile is painted
+            // again by the next frame once the grid is back.
+            if (gridShown) {
+                paintOnTile(tiles[k], image);
+                painted = true;
+            }
+            break;
+        }
+        CameraLabel *full = fullTile();
+        if (fullTileShown() && full->cameraItem()->device.did == did) {
+            if (full->status() != StatusVideo) {
+                full->setStatus(StatusVideo);
+                selectCurrentLabel(did);
+            }
+            shownVideoHeight = paintOnTile(full, image);
+            painted = true;
+        }
+        if (painted)
+            ++frameCount.painted;
+    } else {
+        appLog(4, QStringLiteral("Error when setImage"));
+    }
+}
+
+QSize StackedWidgetView::outputSizeFor(int did) const
+{
+    const auto shows = [did](const CameraLabel *tile) {
+        return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
+    };
+    if (currentLayout == OneLayout)
+        return shows(labelSingleCamera) ? labelSingleCamera->size() : QSize();
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return QSize();
+    if (fullTileShown() && shows(fullTile()))
+        return fullTile()->size();
+    for (CameraLabel *tile : gridTiles()) {
+        if (shows(tile) && !tile->isHidden())
+            return tile->size();
+    }
+    return QSize();
+}
+
+void StackedWidgetView::updateSessionOutputSize(RtspClientSession *session)
+{
+    if (!decodeThreadScaling) {
+        if (!session->outputSize().isEmpty())
+            session->setOutputSize(QSize());
+        return;
+    }
+    const QSize wanted = outputSizeFor(session->did());
+    // A camera that is not on a tile keeps the size it had (recording only
+    // decodes nothing).
+    if (!wanted.isEmpty() && wanted != session->outputSize())
+        session->setOutputSize(wanted);
+}
+
+void StackedWidgetView::updateSessionOutputSizes()
+{
+    for (RtspClientSession *session : qAsConst(rtspSessionList))
+        updateSessionOutputSize(session);
+}
+
+void StackedWidgetView::setDecodeThreadScaling(bool on)
+{
+    decodeThreadScaling = on;
+    updateSessionOutputSizes();
+}
+
+// ---- failures ----
+
+void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode)
+{
+    appLog(2, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 errorCode = %2")
+                  .arg(did)
+                  .arg(QString::fromLatin1(
+                      QMetaEnum::fromType<RtspClientSession::RtspErrorCode>().valueToKey(errorCode))));
+    if (readyToClose) {
+        appLog(2, QStringLiteral("StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
+                      .arg(did));
+        return;
+    }
+    // A report queued by a session that has been let go since (replaced,
+    // paged away) must not take down the camera's current session. Only the
+    // sender's address is compared: the session may be gone.
+    if (const QObject *from = sender()) {
+        bool current = false;
+        for (RtspClientSession *session : qAsConst(rtspSessionList))
+            current = current || static_cast<QObject *>(session) == from;
+        if (!current) {
+            appLog(4, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 from a released "
+                                     "session , ignored")
+                          .arg(did));
+            return;
+        }
+    }
+    setCameraLabelStatusPicById(did, StatusUnavailable);
+    if (labelClickTrack->isVisible())
+        labelClickTrack->clear();
+    releaseRtspSession(did);
+    QTimer::singleShot(retryDelay, this, [this, did] { retryRtspSession(did); });
+}
+
+void StackedWidgetView::retryRtspSession(int did)
+{
+    // A retry that comes due after log-out began starts nothing.
+    if (readyToClose)
+        return;
+    RecordingFileInfo info;
+    if (recordingFileHandler->getRecordingInfo(did, info) && info.enable) {
+        PTZDevice device;
+        if (dataHandler->getPTZDeviceData(did, device))
+            initRtspSession(did, rtspUrl(device), 5);
+    }
+    updateCameraViewById(did);
+}
+
+// ---- audio of the current camera ----
+
+void StackedWidgetView::handleAudioDeviceConnection(int deviceIdx)
+{
+    RtspClientSession *session = sessionByDeviceId(deviceIdx);
+    if (!session) {
+        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceConnection  rtspItem is null"));
+        return;
+    }
+    if (deviceIdx != currentCameraId()) {
+        session->setAudioEnable(false);
+        return;
+    }
+    if (session->audioSampleRate() > 0) {
+        emit emitSetAudioFormat(deviceIdx, session->audioSampleRate(), session->audioChannels(),
+                                session->audioFrameSize());
+    } else {
+        // No audio decoder yet (or none at all): the output takes this
+        // camera's blocks only, so the camera selected before falls silent;
+        // the format follows when the session reports its audio ready.
+        audioDeviceMgr->setCurrentDevice(deviceIdx);
+    }
+    session->setAudioEnable(true);
+}
+
+void StackedWidgetView::handleAudioDeviceInit(int did, int objId)
+{
+    RtspClientSession *session = sessionByDeviceId(did);
+    if (session && !session->isClosing() && session->objId() == objId)
+        handleAudioDeviceConnection(did);
+    else
+        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
+}
+
+void StackedWidgetView::setMuteEnable(bool mute)
+{
+    audioDeviceMgr->setAudioOutputEnable(!mute);
+    appLog(4, QStringLiteral("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable %1")
+                  .arg(audioDeviceMgr->isAudioOutputEnable() ? 1 : 0));
+    if (mute)
+        return;
+    const int did = currentCameraId();
+    if (did <= 0)
+        return;
+    CameraItem *item = itemById(did);
+    if (!item)
+        return;
+    // An NDI source's audio is routed by the NDI receiver's road.
+    if (item->isRtspStream)
+        handleAudioDeviceConnection(did);
+}
+
+void StackedWidgetView::handleAudioStateChanged(int state)
+{
+    // The output stopped after an error: route the current camera again.
+    if (state == QAudio::StoppedState && audioDeviceMgr->getLastError() != 0 &&
+        audioDeviceMgr->isAudioOutputEnable()) {
+        setMuteEnable(true);
+        setMuteEnable(false);
+        audioDeviceMgr->resetLastError();
+    }
+}
+
+void StackedWidgetView::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+{
+    Q_UNUSED(wParam)
+    Q_UNUSED(lParam)
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleWMDeviceChange")));
+    audioDeviceMgr->handleDeviceChange();
+}
+
+// ---- recording ----
+
+void StackedWidgetView::handleRecordingAction(int did, int action)
+{
+    // Nothing starts once log-out began.
+    if (readyToClose)
+        return;
+    PTZDevice device;
+    const bool known = dataHandler->getPTZDeviceData(did, device);
+    RtspClientSession *session = sessionByDeviceId(did);
+    switch (action) {
+    case ActionRecording::stop:
+        if (session) {
+            session->setRecordingAction(ActionRecording::stop);
+            // Kept only for the recording.
+            if (session->streamMode() == 5)
+                releaseRtspSession(did);
+        }
+        break;
+    case ActionRecording::start:
+        if (session)
+            session->setRecordingAction(ActionRecording::start);
+        else if (known &&
+                 (device.streamStatus == DEVICE_STREAM_ONLY || device.streamStatus == DEVICE_STREAM_USB))
+            initRtspSession(did, rtspUrl(device), 5);
+        break;
+    case ActionRecording::restart:
+        if (session)
+            session->setRecordingAction(ActionRecording::restart);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- stream information in the names ----
+
+QString StackedWidgetView::buildRtspInfoText(const QString &name, RtspClientSession *session)
+{
+    const QString shown = session->isRecording() ? QStringLiteral("[Rec]%1").arg(name) : name;
+    return QStringLiteral("%1   [%3 x %4] [fps-%2]")
+        .arg(shown)
+        .arg(session->frameRate())
+        .arg(session->videoWidth())
+        .arg(session->videoHeight());
+}
+
+QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSession *session)
+{
+    const PTZDevice &device = item->device;
+    if (!item->isRtspStream) {
+        // The NDI receiver's size and rate join this once receivers run.
+        return device.isNdiSource() ? QStringLiteral("[NDI] %1").arg(device.cameraName) : device.cameraName;
+    }
+    return session ? buildRtspInfoText(device.cameraName, session) : device.cameraName;
+}
+
+void StackedWidgetView::updateStreamInfoLabels()
+{
+    ImageLock lock(this);
+    if (currentCameraPage < 0)
+        return;
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const int n = pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> names = gridNames();
+        CameraLabel *full = fullTile();
+        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+            const int k = i % n;
+            CameraItem *item = tiles[k]->cameraItem();
+            if (!item)
+                continue;
+            RtspClientSession *session = item->isRtspStream ? sessionByDeviceId(item->device.did) : nullptr;
+            if (currentLayout == FourLayout && item->isRtspStream)
+                names[k]->setStyleSheet(session && session->isRecording() ? QStringLiteral("color:#FF0000")
+                                                                          : QStringLiteral("color:#FFFFFF"));
+            const QString text = buildStreamInfoText(item, session);
+            names[k]->setText(text);
+            if (!full->isHidden() && full->cameraItem() && full->cameraItem()->device.did == item->device.did)
+                fullNameLabel()->setText(text);
+        }
+    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (!item)
+            return;
+        RtspClientSession *session = item->isRtspStream ? sessionByDeviceId(item->device.did) : nullptr;
+        labelSingleCameraName->setText(buildStreamInfoText(item, session));
+    }
+}
