@@ -130,6 +130,23 @@ private slots:
         QCOMPARE(gridTile(0)->cameraItem()->device.did, dids.last());
     }
 
+    void retryDueAfterLogoutBeganStartsNothing()
+    {
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Gone"), 44)}, &dids, QStringLiteral("gone"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        // Nothing answers: the failure is shown and a retry is due.
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 1, waitMs);
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        view->releaseAllForLogout();
+        QTest::qWait(view->getRetryDelay() + 1000);
+        QVERIFY(capture.contains(QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = InitialFail").arg(did)));
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        QCOMPARE(gridTile(0)->status(), 1);
+    }
+
     void failureAfterLogoutBeganChangesNothing()
     {
         CameraFleet fleet;

@@ -169,6 +169,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, waitMs);
         QCOMPARE(deleted.first().at(0).toInt(), did);
         QVERIFY(waitForReleases());
+        // Once log-out began, a start makes no session.
+        view->setReadyToClose(true);
+        emit handler->emitActionRecordingFile(did, ActionRecording::start);
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
     }
 
     // ---- letting sessions go ----

@@ -20,11 +20,13 @@
 #include <SimCamera.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <Util.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -71,6 +73,13 @@ private slots:
         const int gid = addCameras({specFor(QStringLiteral("Live%1").arg(layout), 20 + layout)}, &dids,
                                    QStringLiteral("live%1").arg(layout));
         QVERIFY(openWindow());
+        // Painting selects the one-camera tile; whatever the main page does
+        // then may take the image lock again on this thread.
+        int nested = 0;
+        connect(view, &StackedWidgetView::clicked, this, [this, &nested] {
+            ++nested;
+            view->updateStreamInfoLabels();
+        });
         QVERIFY(showGroup(gid, layout));
         const int did = dids.first();
         CameraLabel *tile = layout == 0 ? singleTile() : gridTile(0);
@@ -104,6 +113,7 @@ private slots:
         if (layout == 0) {
             // The shown camera is selected at its first frame; the shown height is kept.
             QVERIFY(tile->isSelected());
+            QVERIFY(nested > 0);
             QCOMPARE(view->shownVideoLines(), tile->pixmap()->height());
         }
         // The same camera asks for no second session.
@@ -116,6 +126,28 @@ private slots:
         QCOMPARE(view->rtspSessions().size(), 1);
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
         QCOMPARE(view->sessionByDeviceId(did)->streamMode(), layout);
+    }
+
+    void streamInformationInTheNames()
+    {
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
+        CameraFleet fleet;
+        QVERIFY(startStreamingCamera(fleet, 45));
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Info"), 45)}, &dids, QStringLiteral("info"));
+        QVERIFY(openWindow());
+        QVERIFY(enableRecording(dids.first()));
+        QVERIFY(showGroup(gid, 1));
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+        QVERIFY(view->isStreamInfoTimerActive());
+        const QRegularExpression plain(QStringLiteral("^Info   \\[640 x 360\\] \\[fps-(2[89]|3[01])\\]$"));
+        QTRY_VERIFY_WITH_TIMEOUT(plain.match(gridName(0)->text()).hasMatch(), waitMs);
+        QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FFFFFF"));
+        emit handler->emitActionRecordingFile(dids.first(), ActionRecording::start);
+        const QRegularExpression recorded(
+            QStringLiteral("^\\[Rec\\]Info   \\[640 x 360\\] \\[fps-(2[89]|3[01])\\]$"));
+        QTRY_VERIFY_WITH_TIMEOUT(recorded.match(gridName(0)->text()).hasMatch(), waitMs);
+        QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FF0000"));
     }
 
     void decodeThreadFollowsTheTileSize()
@@ -201,7 +233,7 @@ private slots:
         }
     }
 
-    void noticeFromAReplacedSessionIsDropped()
+    void noticesFromAReplacedSessionAreDropped()
     {
         CameraFleet fleet;
         QVERIFY(startStreamingCamera(fleet, 26));
@@ -211,7 +243,11 @@ private slots:
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
-        const int oldObjId = view->sessionByDeviceId(did)->objId();
+        RtspClientSession *old = view->sessionByDeviceId(did);
+        const int oldObjId = old->objId();
+        // A failure the old session reported just before it was let go
+        // arrives after its camera has a new session.
+        emit old->runFailEvent(did, RtspClientSession::ResposeTimeout);
         view->releaseRtspSession(did);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         view->updateCameraViewById(did);
@@ -219,6 +255,11 @@ private slots:
         QVERIFY(replacement);
         QVERIFY(replacement->objId() != oldObjId);
         QCOMPARE(replacement->objId() % 100, did % 100);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capture.contains(QStringLiteral("handleRtspFailed deviceIdx = %1 from a released session , ignored").arg(did)),
+            waitMs);
+        QCOMPARE(view->sessionByDeviceId(did), replacement);
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(replacement->imageCount() > 0, waitMs);
         const StackedWidgetView::FrameCounters before = view->frameCounters();
         capture.clear();
