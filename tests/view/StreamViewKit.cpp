@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace StreamViewKit {
@@ -38,7 +38,8 @@ SimCamera *startStreamingCamera(ViewTestKit::CameraFleet &fleet, int simIndex, c
 
 RtspCameraServer *rtspServerOf(SimCamera *camera)
 {
-    auto *module = camera ? dynamic_cast<RtspCameraModule *>(camera->module(QStringLiteral("rtsp"))) : nullptr;
+    auto *module =
+        camera ? dynamic_cast<RtspCameraModule *>(camera->module(QStringLiteral("rtsp"))) : nullptr;
     return module ? module->server() : nullptr;
 }
 
@@ -68,8 +69,7 @@ int sessionsBeingReleased()
 bool waitForReleases(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (freeRtspThreadCnt.load() > 0 && !deadline.hasExpired())
-    {
+    while (freeRtspThreadCnt.load() > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

@@ -42,8 +42,8 @@ class TstViewAudio : public QObject, public StreamViewFixture
     // What the sink played since the last clear holds the camera's tone.
     bool toneHeard()
     {
-        return AudioTestKit::windowsWithTone(AudioTestKit::channel(recorder->data(), 1), 48000, 440, 4800, 0.8) >=
-               5;
+        return AudioTestKit::windowsWithTone(AudioTestKit::channel(recorder->data(), 1), 48000, 440, 4800,
+                                             0.8) >= 5;
     }
     int queuedOf(int did) const
     {
@@ -100,7 +100,8 @@ private slots:
         QSignalSpy formats(view, &StackedWidgetView::emitSetAudioFormat);
         view->setMuteEnable(false);
         QVERIFY(view->audioDeviceManager()->isAudioOutputEnable());
-        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 1")));
+        QVERIFY(capture.contains(
+            QStringLiteral("4 StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 1")));
         QTest::qWait(1500);
         QCOMPARE(formats.count(), 0);
         QCOMPARE(view->audioDeviceManager()->getCurrentDevice(), -1);
@@ -199,7 +200,8 @@ private slots:
         // Muted: whatever arrives is dropped.
         view->setMuteEnable(true);
         QVERIFY(!view->audioDeviceManager()->isAudioOutputEnable());
-        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0")));
+        QVERIFY(capture.contains(
+            QStringLiteral("4 StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0")));
     }
 
     void outputStoppedByAnErrorIsRoutedAgain()
@@ -223,11 +225,13 @@ private slots:
         QCOMPARE(formats.last().at(0).toInt(), dids.first());
         QCOMPARE(manager->getLastError(), 0);
         QVERIFY(manager->isAudioOutputEnable());
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0")));
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0")));
         // A device change goes to the manager.
         view->handleWMDeviceChange(0, 0);
         QVERIFY(capture.contains(QStringLiteral("7 StackedWidgetView::handleWMDeviceChange")));
-        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("4 AudioDeviceManager::handleDeviceChange")), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("4 AudioDeviceManager::handleDeviceChange")),
+                                 waitMs);
     }
 };
 

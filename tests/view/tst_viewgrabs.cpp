@@ -1,10 +1,12 @@
 // Screen grabs of the live view on a real X server (Xvfb): the one, four and
 // sixteen layouts in the 1080 and 720 forms, with cameras in every state, a
-// selected tile and a snapshot from a simulated camera. Each grab is made by
+// selected tile and a snapshot from a simulated camera, and the four layout
+// with live video from simulated RTSP cameras. Each grab is made by
 // this program started again under xvfb-run in "--grab" mode; the PNGs stay in
 // the build folder (tests/view/grabs) for people to look at, and the test
 // checks the colours of the page where the view put them.
 
+#include "StreamViewKit.h"
 #include "ViewTestKit.h"
 
 #include <CameraItem.h>
@@ -12,11 +14,13 @@
 #include <CgiCmdSession.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -48,6 +52,70 @@ bool near(QRgb a, QRgb b, int tolerance = 6)
 }
 
 // ---- the grabbing child ----
+
+// Waits (handling events) until the test holds; false after 15 s.
+template<typename F> bool waitFor(F test)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!test()) {
+        if (clock.elapsed() > 15000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The four layout with live video: two cameras stream (the first selected),
+// a third has no RTSP server (its stream fails), the fourth is off.
+int runLiveGrab(const QString &out)
+{
+    ModelRig rig;
+    if (!rig.open())
+        return 2;
+    CameraFleet fleet;
+    QList<int> dids;
+    const char *names[] = {"Lobby live", "Stage live", "No server", "Gate"};
+    for (int i = 0; i < 4; ++i) {
+        if (i < 2 && !StreamViewKit::startStreamingCamera(fleet, i + 1))
+            return 4;
+        CameraSpec spec = StreamViewKit::specFor(QLatin1String(names[i]), i + 1);
+        spec.status = i == 3 ? 0 : 1;
+        dids << rig.addCamera(spec);
+    }
+    const int gid = rig.addGroup(QStringLiteral("live"), dids);
+    ViewWindow window(1080, true);
+    if (!window.isValid())
+        return 5;
+    StackedWidgetView *view = window.view();
+    view->setRetryDelay(600000);
+    view->changeShownGroup(gid);
+    view->setViewPage(1);
+    if (!QTest::qWaitForWindowExposed(window.window(), 10000))
+        return 6;
+    const QList<CameraLabel *> tiles = view->fourTiles();
+    if (!waitFor(
+            [&] { return tiles[0]->status() == 5 && tiles[1]->status() == 5 && tiles[2]->status() == 1; }))
+        return 7;
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    QTest::qWait(500);
+    QJsonObject facts;
+    facts.insert("liveTile", rectJson(tiles[0], window.window()));
+    facts.insert("failedTile", rectJson(tiles[2], window.window()));
+    facts.insert("liveStateHidden", view->fourStates()[0]->isHidden());
+    facts.insert("failedText", view->fourStates()[2]->text());
+    facts.insert("window", rectJson(window.window(), window.window()));
+    QProcess import;
+    import.start(QStringLiteral("/usr/bin/import"),
+                 {QStringLiteral("-window"), QString::number(window.window()->winId()), out});
+    if (!import.waitForFinished(30000) || import.exitCode() != 0)
+        return 8;
+    QFile json(out + QStringLiteral(".json"));
+    if (!json.open(QIODevice::WriteOnly))
+        return 9;
+    json.write(QJsonDocument(facts).toJson());
+    return 0;
+}
 
 // Cameras in every state the pages draw: streaming, off, standby,
 // unauthorised, wrong password, USB only, an NDI source, and more streaming
@@ -97,7 +165,11 @@ int runGrab(int resolution, int layout, const QString &out)
     if (layout != 0) {
         const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
         const QList<QLabel *> names = layout == 1 ? view->fourNames() : view->sixteenNames();
-        // The first camera: a snapshot from the simulator; the second tile selected.
+        // The first camera: a snapshot from the simulator, once its stream
+        // (the simulator serves none) has failed; the second tile selected.
+        view->setRetryDelay(600000);
+        if (!waitFor([&] { return tiles[0]->status() == 1; }))
+            return 10;
         CameraItem *item = tiles[0]->cameraItem();
         item->createCgiCmdSession(item);
         QSignalSpy image(tiles[0], &CameraLabel::getImage);
@@ -231,6 +303,34 @@ private slots:
         QVERIFY2(blue > 5, qPrintable(QString::number(blue)));
     }
 
+    void fourLayoutWithLiveVideo()
+    {
+        const QString out = grabFolder() + QStringLiteral("/view-1080-four-live.png");
+        const QJsonObject facts = grab(1080, 11, out);
+        QVERIFY(!facts.isEmpty());
+        const QImage shot(out);
+        QVERIFY(!shot.isNull());
+        QVERIFY(facts.value("liveStateHidden").toBool());
+        QCOMPARE(facts.value("failedText").toString(), QStringLiteral("Streaming Unavailable"));
+        // The live tile: the test pattern's bright bars across its middle
+        // (red, green, yellow, blue, magenta, cyan), inside the selection frame.
+        const QRect live = rectOf(facts.value("liveTile").toObject());
+        QVERIFY(near(shot.pixel(live.left() + 1, live.center().y()), qRgb(0x05, 0x99, 0xff), 12));
+        QSet<int> bars;
+        for (int x = live.left() + 8; x < live.right() - 8; x += 3) {
+            const QRgb p = shot.pixel(x, live.top() + live.height() / 8);
+            if (qMax(qRed(p), qMax(qGreen(p), qBlue(p))) - qMin(qRed(p), qMin(qGreen(p), qBlue(p))) > 150)
+                bars.insert((qRed(p) > 128 ? 4 : 0) | (qGreen(p) > 128 ? 2 : 0) | (qBlue(p) > 128 ? 1 : 0));
+        }
+        QVERIFY2(bars.size() >= 5, qPrintable(QString::number(bars.size())));
+        // The failed one: its status picture's few greys.
+        const QRect failed = rectOf(facts.value("failedTile").toObject());
+        QSet<QRgb> greys;
+        for (int x = failed.left() + 8; x < failed.right() - 8; x += 3)
+            greys.insert(shot.pixel(x, failed.top() + failed.height() / 3) & 0xf0f0f0);
+        QVERIFY2(greys.size() < 10, qPrintable(QString::number(greys.size())));
+    }
+
     void oneCameraLayout()
     {
         const QString out = grabFolder() + QStringLiteral("/view-1080-one.png");
@@ -253,6 +353,8 @@ int main(int argc, char **argv)
     initApplication();
     if (argc == 5 && qstrcmp(argv[1], "--grab") == 0) {
         QApplication app(argc, argv);
+        if (QByteArray(argv[3]).toInt() == 11)
+            return runLiveGrab(QString::fromLocal8Bit(argv[4]));
         return runGrab(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
                        QString::fromLocal8Bit(argv[4]));
     }

@@ -77,7 +77,8 @@ private slots:
         if (cameraRuns)
             QVERIFY(startStreamingCamera(fleet, index, rtsp));
         QList<int> dids;
-        const int gid = addCameras({specFor(QStringLiteral("Faulty"), index)}, &dids, QStringLiteral("faulty"));
+        const int gid =
+            addCameras({specFor(QStringLiteral("Faulty"), index)}, &dids, QStringLiteral("faulty"));
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
@@ -88,7 +89,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         // The fault: "Streaming Unavailable" and the session let go.
         const QString failed =
-            QStringLiteral("2 StackedWidgetView::handleRtspFailed deviceIdx = %1 errorCode = %2").arg(did).arg(code);
+            QStringLiteral("2 StackedWidgetView::handleRtspFailed deviceIdx = %1 errorCode = %2")
+                .arg(did)
+                .arg(code);
         QTRY_VERIFY_WITH_TIMEOUT(capture.contains(failed), waitMs);
         QCOMPARE(gridTile(0)->status(), 1);
         QCOMPARE(gridState(0)->text(), QStringLiteral("Streaming Unavailable"));
@@ -120,7 +123,8 @@ private slots:
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
         QTRY_VERIFY_WITH_TIMEOUT(
-            capture.contains(QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = ResposeTimeout").arg(did)),
+            capture.contains(
+                QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = ResposeTimeout").arg(did)),
             waitMs);
         view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), 1);
@@ -142,7 +146,8 @@ private slots:
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         view->releaseAllForLogout();
         QTest::qWait(view->getRetryDelay() + 1000);
-        QVERIFY(capture.contains(QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = InitialFail").arg(did)));
+        QVERIFY(capture.contains(
+            QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = InitialFail").arg(did)));
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         QCOMPARE(gridTile(0)->status(), 1);
     }
@@ -152,7 +157,8 @@ private slots:
         CameraFleet fleet;
         QVERIFY(startStreamingCamera(fleet, 33, QJsonObject{{"stallAfter", 1.5}}));
         QList<int> dids;
-        const int gid = addCameras({specFor(QStringLiteral("Closing"), 33)}, &dids, QStringLiteral("closing"));
+        const int gid =
+            addCameras({specFor(QStringLiteral("Closing"), 33)}, &dids, QStringLiteral("closing"));
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
@@ -164,7 +170,9 @@ private slots:
         const int painted = view->frameCounters().painted;
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(
-                QStringLiteral("2 StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1").arg(did)),
+                QStringLiteral(
+                    "2 StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
+                    .arg(did)),
             waitMs);
         QTest::qWait(view->getRetryDelay() + 500);
         QCOMPARE(gridTile(0)->status(), 5);
@@ -178,7 +186,6 @@ private slots:
         QVERIFY(view->rtspSessions().isEmpty());
         QVERIFY(waitForReleases());
     }
-
 };
 
 int main(int argc, char **argv)

@@ -254,8 +254,8 @@ private slots:
         QVERIFY(startStreamingCamera(fleet, 67));
         QVERIFY(startStreamingCamera(fleet, 68));
         QList<int> dids;
-        const int gid = addCameras({specFor(QStringLiteral("D1"), 67), specFor(QStringLiteral("D2"), 68)}, &dids,
-                                   QStringLiteral("destroyed"));
+        const int gid = addCameras({specFor(QStringLiteral("D1"), 67), specFor(QStringLiteral("D2"), 68)},
+                                   &dids, QStringLiteral("destroyed"));
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(1)->status(), 5, waitMs);

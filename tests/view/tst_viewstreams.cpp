@@ -83,8 +83,8 @@ private slots:
         QVERIFY(showGroup(gid, layout));
         const int did = dids.first();
         CameraLabel *tile = layout == 0 ? singleTile() : gridTile(0);
-        QLabel *state = layout == 0 ? view->findChild<QLabel *>(QStringLiteral("labelSingleCameraState"))
-                                    : gridState(0);
+        QLabel *state =
+            layout == 0 ? view->findChild<QLabel *>(QStringLiteral("labelSingleCameraState")) : gridState(0);
         // "Connecting..." until the first frame, then video.
         QCOMPARE(tile->status(), 2);
         QCOMPARE(state->text(), QStringLiteral("Connecting..."));
@@ -120,7 +120,8 @@ private slots:
         const int objId = session->objId();
         QCOMPARE(view->initRtspSession(did, StackedWidgetView::rtspUrl(tile->cameraItem()), 5), session);
         QVERIFY(capture.contains(
-            QStringLiteral("3 StackedWidgetView::initRtspSession ; rtsp item did = %1 exist ; return this item")
+            QStringLiteral(
+                "3 StackedWidgetView::initRtspSession ; rtsp item did = %1 exist ; return this item")
                 .arg(did)));
         view->updateCameraViewById(did);
         QCOMPARE(view->rtspSessions().size(), 1);
@@ -238,7 +239,8 @@ private slots:
         CameraFleet fleet;
         QVERIFY(startStreamingCamera(fleet, 26));
         QList<int> dids;
-        const int gid = addCameras({specFor(QStringLiteral("Replaced"), 26)}, &dids, QStringLiteral("replaced"));
+        const int gid =
+            addCameras({specFor(QStringLiteral("Replaced"), 26)}, &dids, QStringLiteral("replaced"));
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
@@ -256,7 +258,8 @@ private slots:
         QVERIFY(replacement->objId() != oldObjId);
         QCOMPARE(replacement->objId() % 100, did % 100);
         QTRY_VERIFY_WITH_TIMEOUT(
-            capture.contains(QStringLiteral("handleRtspFailed deviceIdx = %1 from a released session , ignored").arg(did)),
+            capture.contains(
+                QStringLiteral("handleRtspFailed deviceIdx = %1 from a released session , ignored").arg(did)),
             waitMs);
         QCOMPARE(view->sessionByDeviceId(did), replacement);
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
@@ -264,7 +267,8 @@ private slots:
         const StackedWidgetView::FrameCounters before = view->frameCounters();
         capture.clear();
         view->setImageNotify(did, oldObjId);
-        QCOMPARE(capture.count(QStringLiteral("2 StackedWidgetView::setImageNotify rtsp resource error!")), 1);
+        QCOMPARE(capture.count(QStringLiteral("2 StackedWidgetView::setImageNotify rtsp resource error!")),
+                 1);
         QCOMPARE(view->frameCounters().staleNotices, before.staleNotices + 1);
         QCOMPARE(view->frameCounters().painted, before.painted);
         // A notice for a camera without a session is dropped the same way.
@@ -286,9 +290,11 @@ private slots:
         // In the four layout with the camera selected and streaming, its record changes to:
         QTest::newRow("four: off") << 1 << 0 << 1 << 1 << 0 << false << true;
         QTest::newRow("four: wrong password") << 1 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false;
-        QTest::newRow("four: authorization unknown") << 1 << 1 << int(DEVICE_AUTH_UNKNOW) << 1 << 4 << true << false;
+        QTest::newRow("four: authorization unknown")
+            << 1 << 1 << int(DEVICE_AUTH_UNKNOW) << 1 << 4 << true << false;
         QTest::newRow("four: USB only") << 1 << 1 << 1 << int(DEVICE_USB_ONLY) << 7 << true << false;
-        QTest::newRow("four: stream unknown") << 1 << 1 << 1 << int(DEVICE_STREAM_UNKNOW) << 7 << true << false;
+        QTest::newRow("four: stream unknown")
+            << 1 << 1 << 1 << int(DEVICE_STREAM_UNKNOW) << 7 << true << false;
         QTest::newRow("four: NDI stream") << 1 << 1 << 1 << int(DEVICE_STREAM_NDI) << 5 << true << false;
         QTest::newRow("one: off") << 0 << 0 << 1 << 1 << 0 << true << true;
         QTest::newRow("one: wrong password") << 0 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false;
@@ -376,11 +382,11 @@ private slots:
         plain.loginAccount = QStringLiteral("admin");
         plain.password = QStringLiteral("Secret42");
         plain.cameraIP = QStringLiteral("192.168.1.20");
-        QCOMPARE(StackedWidgetView::rtspUrl(plain), QStringLiteral("rtsp://admin:Secret42@192.168.1.20/live_st1"));
+        QCOMPARE(StackedWidgetView::rtspUrl(plain),
+                 QStringLiteral("rtsp://admin:Secret42@192.168.1.20/live_st1"));
         for (const QString &line : capture.texts())
             QVERIFY2(!line.contains(password), qPrintable(line));
     }
-
 };
 
 int main(int argc, char **argv)

@@ -79,8 +79,7 @@ void FreeRtspResourceThread::take(const QList<RtspClientSession *> &sessions)
         // The connection belongs to the session: deleting it drops a
         // `finished` notice still queued, so each session is deleted once.
         connect(
-            session, &QThread::finished, session, [this, session] { reap(session); },
-            Qt::QueuedConnection);
+            session, &QThread::finished, session, [this, session] { reap(session); }, Qt::QueuedConnection);
         if (!session->isRunning())
             reap(session);
     }

@@ -190,11 +190,11 @@ public:
     // What became of the frames the sessions announced.
     struct FrameCounters
     {
-        int notices = 0;       // image notices taken
-        int staleNotices = 0;  // dropped: no session, closing or replaced
-        int painted = 0;       // images painted (each on one or two tiles)
-        int dropped = 0;       // images dropped by taking the newest
-        int guiScaled = 0;     // tile pictures scaled on the GUI thread
+        int notices = 0;         // image notices taken
+        int staleNotices = 0;    // dropped: no session, closing or replaced
+        int painted = 0;         // images painted (each on one or two tiles)
+        int dropped = 0;         // images dropped by taking the newest
+        int guiScaled = 0;       // tile pictures scaled on the GUI thread
         int imagesDiscarded = 0; // images of recording-only sessions
     };
     FrameCounters frameCounters() const { return frameCount; }

@@ -4,8 +4,8 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
-#include "CameraItem.h"
 #include "AudioDeviceManager.h"
+#include "CameraItem.h"
 #include "CameraLabel.h"
 #include "SnapshotDialog.h"
 
@@ -391,7 +391,8 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
     }
     RtspClientSession *session = sessionByDeviceId(item->device.did);
     if (!session) {
-        appLog(4, QStringLiteral("StackedWidgetView::handleDeviceClicked  rtspItem null   = %1 ").arg(uniqueId));
+        appLog(4,
+               QStringLiteral("StackedWidgetView::handleDeviceClicked  rtspItem null   = %1 ").arg(uniqueId));
         return;
     }
     if (isSelected) {

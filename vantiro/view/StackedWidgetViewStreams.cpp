@@ -200,7 +200,9 @@ void StackedWidgetView::releaseRtspSession(int did)
     RtspClientSession *session = sessionByDeviceId(did);
     if (!session)
         return;
-    appLog(7, QStringLiteral("%1 index : %2").arg(QStringLiteral("StackedWidgetView::releaseRtspSession")).arg(did));
+    appLog(7, QStringLiteral("%1 index : %2")
+                  .arg(QStringLiteral("StackedWidgetView::releaseRtspSession"))
+                  .arg(did));
     const bool wasRecording = session->isRecording();
     disconnectRtspSession(session);
     {
@@ -431,8 +433,9 @@ void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCo
                   .arg(QString::fromLatin1(
                       QMetaEnum::fromType<RtspClientSession::RtspErrorCode>().valueToKey(errorCode))));
     if (readyToClose) {
-        appLog(2, QStringLiteral("StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
-                      .arg(did));
+        appLog(2,
+               QStringLiteral("StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
+                   .arg(did));
         return;
     }
     // A report queued by a session that has been let go since (replaced,
