@@ -95,6 +95,8 @@ struct RtspClientSession::Private
     int objId = 0;
     QString url;
     QString logUrl;
+    // Used by the session's thread and cleared by detachAudioSink() under audioSinkMutex.
+    QMutex audioSinkMutex;
     AudioDeviceManager *audioSink = nullptr;
 
     std::atomic<bool> running{false};
@@ -418,6 +420,12 @@ void RtspClientSession::readyToClose()
         else
             QMetaObject::invokeMethod(timer, &QTimer::stop, Qt::QueuedConnection);
     }
+}
+
+void RtspClientSession::detachAudioSink()
+{
+    QMutexLocker lock(&d->audioSinkMutex);
+    d->audioSink = nullptr;
 }
 
 bool RtspClientSession::isClosing() const
@@ -1126,8 +1134,11 @@ void RtspClientSession::decodeAudioPacket()
         // The sink queues it only while this camera is the one it plays, and
         // frees it otherwise; without a sink it goes at once.
         bool queued = false;
-        if (d->audioSink)
-            queued = d->audioSink->appendAudioData(d->did, new AudioDataItem(block.release(), bytes));
+        {
+            QMutexLocker lock(&d->audioSinkMutex);
+            if (d->audioSink)
+                queued = d->audioSink->appendAudioData(d->did, new AudioDataItem(block.release(), bytes));
+        }
         d->count([bytes, queued](DecodeCounters &c) {
             ++c.audioBlocks;
             c.audioBytes += bytes;

@@ -94,6 +94,10 @@ public:
     void readyToClose();
     // readyToClose() was called (any thread).
     bool isClosing() const;
+    // No more audio blocks go to the sink given at construction (a block being
+    // handed over is finished first), so the sink may be deleted while the
+    // session still runs. Any thread.
+    void detachAudioSink();
 
     // Stream mode 0 single layout (every frame from the first key frame, audio
     // decoded and played), 1 four (every frame from the first packet, no audio),

@@ -181,6 +181,8 @@ void StackedWidgetView::disconnectRtspSession(RtspClientSession *session)
     if (!session)
         return;
     session->readyToClose();
+    // A session let go may run on after the view and its audio output are gone.
+    session->detachAudioSink();
     disconnect(session, &RtspClientSession::getImageNotify, this, nullptr);
     appLog(7, QStringLiteral("%1 enix : disconnect runFailEvent -> handleRtspFailed")
                   .arg(QStringLiteral("StackedWidgetView::disconnectRtspSession")));
