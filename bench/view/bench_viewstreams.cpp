@@ -10,7 +10,11 @@
 //   cameras, key frames only, as the sixteen layout decodes), "sixteen_mode1"
 //   (every session forced to decode mode 1: 480 pictures a second to paint),
 //   "four" (4 cameras). Scaling: "decode" (each session scales to its tile on
-//   its own thread) or "gui" (full frames, scaled by the GUI thread).
+//   its own thread) or "gui" (full frames, scaled by the GUI thread; not for
+//   "sixteen_mode1", where the GUI thread falls behind and the sessions'
+//   lists fill with full 1080p frames, several GB). Memory figures are the
+//   whole process's: run one case per process (--benchmark_filter) to read
+//   them without what earlier cases left in the allocator.
 // - Ffmpeg/<case>: `ffmpeg -threads 1 -rtsp_transport tcp -i <url> -f null -`
 //   on the same streams (one process per camera; `-skip_frame nokey` for the
 //   sixteen layout's key frames), their CPU summed in % of one core and their
@@ -493,11 +497,14 @@ int main(int argc, char **argv)
                                      viewStreams, L::SixteenLayout, false, decode)
             ->Iterations(1)
             ->UseManualTime();
-        benchmark::RegisterBenchmark(
-            QStringLiteral("View/sixteen_mode1/%1").arg(scaling).toUtf8().constData(), viewStreams,
-            L::SixteenLayout, true, decode)
-            ->Iterations(1)
-            ->UseManualTime();
+        // Not with full frames for the GUI thread to scale: it falls behind,
+        // and each session's list fills with 1080p images (gigabytes).
+        if (decode)
+            benchmark::RegisterBenchmark(
+                QStringLiteral("View/sixteen_mode1/%1").arg(scaling).toUtf8().constData(), viewStreams,
+                L::SixteenLayout, true, decode)
+                ->Iterations(1)
+                ->UseManualTime();
         benchmark::RegisterBenchmark(QStringLiteral("View/four/%1").arg(scaling).toUtf8().constData(),
                                      viewStreams, L::FourLayout, false, decode)
             ->Iterations(1)
