@@ -1,5 +1,6 @@
 #include "Scheduling.h"
 
+#include "DialogScheduling.h"
 #include "ScheduleTask.h"
 
 #include <AppLog.h>
@@ -130,6 +131,30 @@ Scheduling::~Scheduling()
     receiverThread.wait();
     delete msgReceiver;
     msgReceiver = nullptr;
+    delete schedulingDialog.data();
+}
+
+DialogScheduling *Scheduling::getSchedulingDialog() const
+{
+    return schedulingDialog.data();
+}
+
+void Scheduling::showSchedulingDialog(QList<PTZGroup> groups, DeviceList devices)
+{
+    delete schedulingDialog.data();
+    auto *dialog = new DialogScheduling(nullptr);
+    schedulingDialog = dialog;
+    dialog->setScheduleList(schedules, groups, devices);
+    connect(dialog, &DialogScheduling::signalModify, this, &Scheduling::handleScheduleModify);
+    connect(this, &Scheduling::signalModifyFinish, dialog, &DialogScheduling::handleModifyFinish);
+    connect(dialog, &DialogScheduling::signalSchdeuleEnableChange, this,
+            &Scheduling::handleSchdeuleEnableChange);
+    connect(this, &Scheduling::signalEnableChangeFinish, dialog, &DialogScheduling::handleEnableChangeFinish);
+    dialog->initTable();
+    dialog->exec();
+    // Whoever ended the run may have deleted the dialog already.
+    delete schedulingDialog.data();
+    schedulingDialog = nullptr;
 }
 
 void Scheduling::loadSchedules()
@@ -363,8 +388,9 @@ void Scheduling::handleMsgStructNotify(MsgStruct &msgData)
         else if (msgData.msgType == MsgKind::GroupEdit)
             handleGroupDeleted(static_cast<const PTZGroup *>(msgData.data)->gid);
     }
-    // Device changes (kind 3) go to the open schedule list dialog, which comes
-    // with the schedule dialogs.
+    // The open list dialog keeps its device copy, which its editor reads, current.
+    if (msgData.msgType == MsgKind::DeviceState && msgData.data && schedulingDialog)
+        schedulingDialog->updateDevice(msgData);
 
     appLog(7, "%s msgHandler->releaseData %d", where, msgData.msgId);
     msgHandler->releaseData(msgData.msgId);

@@ -4,19 +4,23 @@
 #include "ScheduleEntry.h"
 
 #include <BraxelSchedule.h>
+#include <DeviceList.h>
 #include <MsgStruct.h>
+#include <PTZGroup.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QThread>
 #include <QTimer>
 
 class DBManager;
+class DialogScheduling;
 class MsgHandler;
 class MsgReciverObj;
 class ScheduleTask;
@@ -41,8 +45,15 @@ public:
     Scheduling(DBManager *dbManager, const ScheduleClock &clock, QObject *parent = nullptr);
     ~Scheduling() override;
 
+    // Shows the schedule list dialog modally over copies of the schedules and
+    // of these groups and devices; changes made there come back through
+    // handleScheduleModify and handleSchdeuleEnableChange. The main page calls
+    // it with the data model's lists.
+    void showSchedulingDialog(QList<PTZGroup> groups, DeviceList devices);
+
     // Bus notices: device and group deletions take the id out of the
-    // schedules and rebuild today's tasks.
+    // schedules and rebuild today's tasks; device changes go to the open list
+    // dialog.
     void handleMsgStructNotify(MsgStruct &msgData);
     // From the schedule list dialog: modifyType 0 add, 1 modify, any other
     // delete. Stores the change, then answers with signalModifyFinish; ok is
@@ -58,6 +69,8 @@ public:
     // For checks.
     QList<ScheduleEntry> getSchedules() const { return schedules; }
     QList<ScheduleTask *> getTaskItems() const { return taskItems; }
+    // The list dialog while showSchedulingDialog runs it, else null.
+    DialogScheduling *getSchedulingDialog() const;
     bool isMidnightArmed() const { return midnightTimer.isActive(); }
     int midnightIntervalMs() const { return midnightTimer.interval(); }
     QDateTime getNextMidnight() const { return nextMidnight; }
@@ -103,6 +116,8 @@ private:
     MsgReciverObj *msgReceiver = nullptr;
     QThread receiverThread;
     QTimer midnightTimer;
+    // The list dialog while showSchedulingDialog runs it.
+    QPointer<DialogScheduling> schedulingDialog;
 
     struct TargetCache
     {
