@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -256,6 +258,10 @@ void TstScheduleEditor::formLoads()
     QCOMPARE(editor->windowTitle(), QStringLiteral(" "));
     QVERIFY(editor->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(child<QLineEdit>("lineEditFilter")->placeholderText(), QStringLiteral("Filter"));
+    // Everything fits at the dialog's own size: no scrolling sideways.
+    auto *scroll = child<QScrollArea>("scrollArea");
+    QVERIFY(scroll);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
 
     for (const char *name : {"spinBox_OnTime_HR", "spinBox_OffTime_HR", "spinBox_Reboot_HR"}) {
         QCOMPARE(spin(name)->maximum(), 23);

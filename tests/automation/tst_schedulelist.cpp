@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -338,6 +340,9 @@ void TstScheduleList::formAndTable()
     QVERIFY(dialog->minimumHeight() >= (big ? 850 : 512));
     QCOMPARE(dialog->getFilterLine()->placeholderText(), QStringLiteral("Search"));
     QCOMPARE(dialog->getFilterLine()->maxLength(), 32);
+    auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
 
     QCOMPARE(table()->columnCount(), 8);
     const QStringList headers = {"Repeat", "On Time", "Reboot Time", "Off Time",

@@ -16,17 +16,17 @@ LAYOUTS = {
         suffix="", pictures=":/picture/Picture/", title_h=45, title_pad=25,
         list_min=(1445, 850), list_margins=(50, 40, 50, 40), list_spacing=25, row_spacing=10,
         filter_edit=(240, 34), filter_btn=(34, 34), add_btn=(200, 34), radius=5, item_pad=15,
-        edit_min=(900, 860), edit_margins=(50, 30, 50, 40), edit_spacing=20, spin=(70, 34),
-        caption_h=24, combo=(180, 34), button=(120, 40), line_gap=15, day_spacing=25,
+        edit_min=(1120, 860), edit_margins=(50, 30, 50, 40), edit_spacing=20, spin=(70, 34),
+        caption_h=24, combo=(180, 34), button=(120, 40), line_gap=15, day_spacing=25, radio_radius=8,
         action_spacing=60, table_min_h=260,
     ),
     720: dict(
         suffix="_720p", pictures=":/picture720p/Picture_720p/", title_h=30, title_pad=15,
         list_min=(870, 512), list_margins=(30, 23, 30, 20), list_spacing=15, row_spacing=6,
         filter_edit=(145, 22), filter_btn=(22, 22), add_btn=(130, 22), radius=3, item_pad=9,
-        edit_min=(600, 570), edit_margins=(30, 20, 30, 24), edit_spacing=12, spin=(46, 22),
-        caption_h=16, combo=(115, 22), button=(80, 26), line_gap=9, day_spacing=15,
-        action_spacing=36, table_min_h=170,
+        edit_min=(820, 570), edit_margins=(30, 20, 30, 24), edit_spacing=12, spin=(46, 22),
+        caption_h=16, combo=(115, 22), button=(80, 26), line_gap=9, day_spacing=15, radio_radius=5,
+        action_spacing=28, table_min_h=170,
     ),
 }
 
@@ -334,7 +334,12 @@ def control_schedule_form(L):
     for name, text in (("rbtnAll", "All"), ("rbtnGroup", "Group"), ("rbtnSelectDevice", "Select Device")):
         x.open("item")
         x.open("widget", class_="QRadioButton", name=name)
-        x.prop("styleSheet", "notr", "QRadioButton{color:#ffffff;background-color:transparent;}")
+        x.prop("styleSheet", "notr",
+               "QRadioButton{color:#ffffff;background-color:transparent;}"
+               "QRadioButton::indicator{border:1px solid #8a8a8a;border-radius:%(r)dpx;background-color:#1a1a1a;}"
+               "QRadioButton::indicator:checked{border:1px solid #0599ff;background-color:qradialgradient("
+               "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #0599ff, stop:0.5 #0599ff, stop:0.6 #1a1a1a,"
+               " stop:1 #1a1a1a);}" % {"r": L["radio_radius"]})
         x.prop("text", "string", text)
         x.close("widget")
         x.close("item")

@@ -184,6 +184,7 @@ void TargetListDialog::createFilterWidget()
         filterCheckMap.insert(column.text, Qt::Checked);
         boxes->addWidget(box);
     }
+    boxes->addStretch();
     outer->addWidget(boxPart, 1);
 
     auto *buttonPart = new QHBoxLayout;
