@@ -1,0 +1,419 @@
+// The list-dialog base of records with targets, with a record type of the
+// test's own shaped like the notification rules (two text columns with
+// wrapped tooltips, three filter columns, no click statistics), in both
+// layouts: set-up from its parameters, the tooltips, the results an engine
+// sends (stored or refused), the row actions and device notices. Message
+// boxes and editors are answered from a timer.
+#include "WidgetTestHelpers.h"
+
+#include <AppGlobals.h>
+#include <DialogShowYesNoMessage.h>
+#include <TableUtil.h>
+#include <TargetListDialogT.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+struct Rule
+{
+    bool isEnable = true;
+    int kind = 1;
+    QString deviceText;
+    QString groupText;
+    int sid = 0;
+};
+
+struct RuleEntry
+{
+    Rule rule;
+    QList<int> ids;
+};
+
+struct RuleTraits
+{
+    using Entry = RuleEntry;
+    using Record = Rule;
+    static Record &record(Entry &e) { return e.rule; }
+    static const Record &record(const Entry &e) { return e.rule; }
+    static int kind(const Record &r) { return r.kind; }
+    static void makeOwnTexts(Record &) {}
+    static QString cellText(const Record &r, int column) { return column == 0 ? r.deviceText : r.groupText; }
+    static QString filterValue(const Record &r, int column) { return cellText(r, column); }
+};
+
+TargetListSetup ruleSetup()
+{
+    TargetListSetup setup;
+    setup.formName = QStringLiteral("TestTargetList");
+    setup.addButtonName = QStringLiteral("btnAddNoti");
+    setup.tableName = QStringLiteral("tableWidgetNoti");
+    setup.statName = QStringLiteral("TestRules");
+    setup.columns = {{QStringLiteral("Device"), 200, 140},
+                     {QStringLiteral("Group"), 200, 140},
+                     {QStringLiteral("Enable"), 200, 140},
+                     {QString(), 200, 100}};
+    setup.filterColumns = {
+        {QStringLiteral("Device"), QStringLiteral("Device"), 0},
+        {QStringLiteral("Group"), QStringLiteral("Group"), 1},
+        {QStringLiteral("Enable"), QStringLiteral("Enable"), TargetListSetup::EnableColumn}};
+    setup.panelSize1080 = QSize(222, 204);
+    setup.panelSize720 = QSize(145, 137);
+    setup.toolTips = true;
+    setup.allText = QStringLiteral("All");
+    setup.enableText = QStringLiteral("Enable");
+    setup.disableText = QStringLiteral("Disable");
+    setup.editText = QStringLiteral("Edit");
+    setup.deleteText = QStringLiteral("Delete");
+    setup.filterLabelText = QStringLiteral("Filter:");
+    setup.applyText = QStringLiteral("Apply");
+    setup.searchText = QStringLiteral("Search");
+    setup.deleteTitle = QStringLiteral("Vantiro");
+    setup.deleteQuestion = QStringLiteral("Are you sure you want to delete this notification?");
+    return setup;
+}
+
+// A list of rules whose editor is a plain dialog and whose engine is the test.
+class RuleList : public TargetListDialogT<RuleTraits>
+{
+public:
+    RuleList() : TargetListDialogT(nullptr, ruleSetup()) {}
+
+    QStringList modifies;  // "<type> <sid> [ids]"
+    QStringList usage;     // "name" or "name|status"
+    QList<int> editorsFor; // the sid each editor was made for (0: a new rule)
+    int refreshes = 0;
+
+protected:
+    QDialog *createEditor(const RuleEntry *entry) override
+    {
+        editorsFor << (entry ? entry->rule.sid : 0);
+        auto *editor = new QDialog(this);
+        connect(this, &TargetListDialog::signalUpdateFinish, editor, [editor](bool ok) {
+            if (ok)
+                editor->close();
+        });
+        return editor;
+    }
+    void refreshEditorDevices(QDialog *) override { ++refreshes; }
+    void emitModify(int type, const Rule &rule, const QList<int> &ids) override
+    {
+        QStringList idTexts;
+        for (const int id : ids)
+            idTexts << QString::number(id);
+        modifies << QStringLiteral("%1 %2 [%3]").arg(type).arg(rule.sid).arg(idTexts.join(QLatin1Char(',')));
+    }
+    void reportUsage(const QString &name, const QString &status) override
+    {
+        usage << (status.isEmpty() ? name : name + QLatin1Char('|') + status);
+    }
+};
+
+PTZDevice device(int did, const QString &name)
+{
+    PTZDevice d;
+    d.did = did;
+    d.cameraName = name;
+    d.cameraIP = QStringLiteral("10.3.0.%1").arg(did);
+    return d;
+}
+
+Rule rule(int sid, int kind, bool enable = true)
+{
+    Rule r;
+    r.sid = sid;
+    r.kind = kind;
+    r.isEnable = enable;
+    return r;
+}
+} // namespace
+
+class TstTargetListDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RuleList> list;
+    DeviceList devices;
+
+    QList<int> shownSids() const
+    {
+        QList<int> sids;
+        for (const RuleEntry &e : list->getShowList())
+            sids << e.rule.sid;
+        return sids;
+    }
+    void checkInvariant() const
+    {
+        const int rows = list->getTable()->rowCount();
+        QCOMPARE(list->getShowList().size(), rows);
+        QCOMPARE(list->getComboBoxList().size(), rows);
+        QCOMPARE(list->getSettingButtonList().size(), rows);
+        QCOMPARE(list->getEditActionList().size(), rows);
+        QCOMPARE(list->getDeleteActionList().size(), rows);
+        for (int row = 0; row < rows; ++row) {
+            const int sid = list->getShowList().at(row).rule.sid;
+            QCOMPARE(list->getComboBoxList().at(row)->itemData(0).toInt(), sid);
+            QCOMPARE(list->getEditActionList().at(row)->data().toInt(), sid);
+            QCOMPARE(list->getDeleteActionList().at(row)->data().toInt(), sid);
+            QVERIFY(list->getTable()->cellWidget(row, 2)->isAncestorOf(list->getComboBoxList().at(row)));
+            QVERIFY(list->getTable()->cellWidget(row, 3)->isAncestorOf(list->getSettingButtonList().at(row)));
+        }
+    }
+    void applyFilter(const QStringList &ticked, const QString &text)
+    {
+        list->on_btnFilter_clicked();
+        for (QCheckBox *box : list->getFilterWidget()->findChildren<QCheckBox *>()) {
+            if (box->isChecked() != ticked.contains(box->text()))
+                box->click();
+        }
+        list->getFilterLine()->setText(text);
+        list->clickBtnFilter();
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void initTestCase() { Q_INIT_RESOURCE(targetlistforms); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, resolution);
+        appResolution = resolution;
+        devices = {device(1, QStringLiteral("Lobby")), device(2, QStringLiteral("Stage")),
+                   device(3, QStringLiteral("Hall"))};
+        QList<PTZGroup> groups;
+        PTZGroup lobby;
+        lobby.gid = 10;
+        lobby.groupName = QStringLiteral("Lobby group");
+        groups << lobby;
+        list = std::make_unique<RuleList>();
+        list->setEntryList({{rule(1, 1), {}}, {rule(2, 2, false), {2, 1}}, {rule(3, 3), {10, 11}}}, groups,
+                           devices);
+        list->initTable();
+        list->show();
+    }
+    void cleanup()
+    {
+        list.reset();
+        appResolution = 1080;
+    }
+
+    void builtFromItsParameters();
+    void wrappedToolTipsGoWithTheNextMove();
+    void resultsApplied();
+    void refusedResultsChangeNothing();
+    void rowActions();
+    void deviceNotices();
+};
+
+void TstTargetListDialog::builtFromItsParameters()
+{
+    const bool big = appResolution == 1080;
+    QTableWidget *table = list->getTable();
+    QCOMPARE(table->objectName(), QStringLiteral("tableWidgetNoti"));
+    QCOMPARE(table->columnCount(), 4);
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(table->columnWidth(column), big ? 200 : 140);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("All"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Stage , Lobby"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Lobby group"));
+    QCOMPARE(list->getComboBoxList().at(1)->currentText(), QStringLiteral("Disable"));
+    checkInvariant();
+
+    QCOMPARE(list->getFilterLine()->placeholderText(), QStringLiteral("Search"));
+    list->on_btnFilter_clicked();
+    QCOMPARE(list->getFilterWidget()->size(), big ? QSize(222, 204) : QSize(145, 137));
+    QCOMPARE(list->getFilterWidget()->findChildren<QCheckBox *>().size(), 3);
+    QCOMPARE(list->getFilterCheckMap().keys(), (QStringList{"Device", "Enable", "Group"}));
+    list->clickBtnFilter();
+
+    // No events for the add button, the filter button or the filter line.
+    QTest::mouseClick(list->getFilterButton(), Qt::LeftButton);
+    emit list->getFilterLine()->editingFinished();
+    applyFilter({QStringLiteral("Enable")}, QStringLiteral("enable"));
+    QCOMPARE(shownSids(), (QList<int>{1, 3}));
+    emit list->getComboBoxList().at(0)->activated(1);
+    QCOMPARE(list->usage,
+             (QStringList{"TestRulesFilterApply|Filter_Device+Enable+Group",
+                          "TestRulesFilterApply|Filter_Enable", "TestRulesEnable|Enable_false"}));
+}
+
+void TstTargetListDialog::wrappedToolTipsGoWithTheNextMove()
+{
+    QStringList names;
+    DeviceList many;
+    QList<int> ids;
+    for (int did = 20; did < 40; ++did) {
+        many << device(did, QStringLiteral("Camera number %1").arg(did));
+        ids << did;
+    }
+    list = std::make_unique<RuleList>();
+    list->setEntryList({{rule(7, 2), ids}}, {}, many);
+    list->initTable();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QTableWidget *table = list->getTable();
+    const QString tip = table->item(0, 0)->toolTip();
+    QVERIFY(tip.contains(QLatin1Char('\n')));
+    QCOMPARE(QString(tip).replace(QLatin1Char('\n'), QString()).remove(QLatin1Char(' ')),
+             table->item(0, 0)->text().remove(QLatin1Char(' ')));
+    const QFontMetrics metrics(QToolTip::font());
+    for (const QString &line : tip.split(QLatin1Char('\n')))
+        QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= TableUtil::toolTipWidth(table, 0),
+                 qPrintable(line));
+    // A text that fits stays one line.
+    QVERIFY(!table->item(0, 1)->toolTip().contains(QLatin1Char('\n')));
+
+    QVERIFY(table->viewport()->hasMouseTracking());
+    QToolTip::showText(table->viewport()->mapToGlobal(QPoint(10, 10)), tip, table->viewport());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QVERIFY(list->eventFilter(table->viewport(), &move));
+    // Qt lets a hidden tooltip go after a short delay.
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
+    // Without a tooltip showing, a move goes on to the table.
+    QVERIFY(!list->eventFilter(table->viewport(), &move));
+}
+
+void TstTargetListDialog::resultsApplied()
+{
+    QSignalSpy finish(list.get(), &TargetListDialog::signalUpdateFinish);
+    applyFilter({QStringLiteral("Group")}, QStringLiteral("lobby"));
+    QCOMPARE(shownSids(), QList<int>{3});
+
+    // Added: kept, shown only when it matches the filter.
+    list->handleModifyFinish(0, rule(4, 2), {3});
+    list->handleModifyFinish(0, rule(5, 3), {10});
+    QCOMPARE(list->getAllList().size(), 5);
+    QCOMPARE(shownSids(), (QList<int>{3, 5}));
+    checkInvariant();
+    // Modified out of the filter: the row goes, the entry keeps its new values.
+    list->handleModifyFinish(1, rule(3, 1), {});
+    QCOMPARE(shownSids(), QList<int>{5});
+    QCOMPARE(list->getAllList().at(2).rule.groupText, QStringLiteral("All"));
+    checkInvariant();
+    // Switched off under the filter, then the filter cleared.
+    list->handleEnableChangeFinish(5, false);
+    applyFilter({QStringLiteral("Device"), QStringLiteral("Group"), QStringLiteral("Enable")}, QString());
+    QCOMPARE(shownSids(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(list->getComboBoxList().at(4)->currentText(), QStringLiteral("Disable"));
+    QCOMPARE(list->getTable()->item(3, 0)->text(), QStringLiteral("Hall"));
+    // Deleted: both lists and the row.
+    list->handleModifyFinish(2, rule(2, 2), {});
+    QCOMPARE(shownSids(), (QList<int>{1, 3, 4, 5}));
+    QCOMPARE(list->getAllList().size(), 4);
+    checkInvariant();
+    // A result for a sid the dialog does not hold changes nothing.
+    list->handleModifyFinish(1, rule(99, 1), {});
+    list->handleModifyFinish(2, rule(98, 1), {});
+    list->handleEnableChangeFinish(97, false);
+    QCOMPARE(list->getAllList().size(), 4);
+    QCOMPARE(finish.count(), 6);
+    for (const QList<QVariant> &args : finish)
+        QVERIFY(args.at(0).toBool());
+}
+
+void TstTargetListDialog::refusedResultsChangeNothing()
+{
+    QSignalSpy finish(list.get(), &TargetListDialog::signalUpdateFinish);
+    QSignalSpy changes(list.get(), &TargetListDialog::signalSchdeuleEnableChange);
+    list->handleModifyFinish(0, rule(4, 1), {}, false);
+    list->handleModifyFinish(1, rule(2, 1), {}, false);
+    list->handleModifyFinish(2, rule(1, 1), {}, false);
+    QCOMPARE(finish.count(), 3);
+    for (const QList<QVariant> &args : finish)
+        QVERIFY(!args.at(0).toBool());
+    QCOMPARE(shownSids(), (QList<int>{1, 2, 3}));
+    QCOMPARE(list->getTable()->item(1, 0)->text(), QStringLiteral("Stage , Lobby"));
+
+    // The operator's pick shows at once; a refusal puts the stored choice back
+    // without a second request.
+    QComboBox *combo = list->getComboBoxList().at(0);
+    combo->setCurrentIndex(1);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toInt(), 1);
+    QCOMPARE(changes.at(0).at(1).toBool(), false);
+    list->handleEnableChangeFinish(1, false, false);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(list->getAllList().at(0).rule.isEnable);
+}
+
+void TstTargetListDialog::rowActions()
+{
+    // Add and edit open the editor; the stored result closes it.
+    WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(0, rule(8, 1), {}); });
+    list->getAddButton()->click();
+    WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(1, rule(2, 1), {}); });
+    list->getEditActionList().at(1)->trigger();
+    QCOMPARE(list->editorsFor, (QList<int>{0, 2}));
+    QVERIFY(!list->getModifyDialog());
+    QCOMPARE(list->getTable()->item(1, 0)->text(), QStringLiteral("All"));
+
+    // Delete asks; no leaves everything, yes asks the engine.
+    WidgetTest::whenModal([](QWidget *box) { QMetaObject::invokeMethod(box, "pressCancel"); });
+    list->getDeleteActionList().at(2)->trigger();
+    QCOMPARE(list->modifies, QStringList());
+    WidgetTest::whenModal([](QWidget *box) { QMetaObject::invokeMethod(box, "pressOK"); });
+    list->getDeleteActionList().at(2)->trigger();
+    QCOMPARE(list->modifies, QStringList{"2 3 [10,11]"});
+    QCOMPARE(shownSids(), (QList<int>{1, 2, 3, 8}));
+
+    // Actions of a sid the dialog no longer holds do nothing.
+    QAction *stale = list->getEditActionList().at(0);
+    stale->setData(555);
+    stale->trigger();
+    stale = list->getDeleteActionList().at(0);
+    stale->setData(555);
+    stale->trigger();
+    QCOMPARE(list->editorsFor.size(), 2);
+    QCOMPARE(list->modifies.size(), 1);
+    QCOMPARE(list->usage.filter(QStringLiteral("TestRulesEdit")).size(), 2);
+    QCOMPARE(list->usage.filter(QStringLiteral("TestRulesDelete")).size(), 3);
+}
+
+void TstTargetListDialog::deviceNotices()
+{
+    PTZDevice changed = devices.at(1);
+    changed.cameraIP = QStringLiteral("10.9.9.9");
+    MsgStruct msg;
+    msg.msgType = 3;
+    msg.subMsgType = 1;
+    msg.data = &changed;
+    list->updateDevice(msg);
+    QCOMPARE(list->getDeviceList()->at(1).cameraIP, QStringLiteral("10.9.9.9"));
+    QCOMPARE(list->refreshes, 0); // no editor open
+
+    int refreshesSeen = -1;
+    WidgetTest::whenModal([&](QWidget *editor) {
+        MsgStruct notice = msg;
+        notice.subMsgType = 0x10 | 0x20;
+        list->updateDevice(notice);
+        notice.subMsgType = 2;
+        list->updateDevice(notice);
+        PTZDevice stranger = changed;
+        stranger.did = 77;
+        notice.data = &stranger;
+        list->updateDevice(notice);
+        refreshesSeen = list->refreshes;
+        editor->close();
+    });
+    list->getAddButton()->click();
+    QCOMPARE(refreshesSeen, 1);
+    QCOMPARE(list->getDeviceList()->size(), 3);
+}
+
+QTEST_MAIN(TstTargetListDialog)
+#include "tst_targetlistdialog.moc"
