@@ -120,6 +120,12 @@ public:
     static QString normalizeIP(const QString &text);
     // Six parts in upper case, two characters each, joined by ":", else "".
     static QString normalizeMac(const QString &text);
+    // The host-name rules of the device dialog and the device-list import: 1 to
+    // 255 characters, parts between dots at most 63, letters and digits at both
+    // ends, inside only letters, digits, space, "." and "-", never two "-", two
+    // spaces or two "." in a row. Characters are taken as the Latin-1 code page
+    // sees them: one outside it, or one that is not printable, is refused.
+    static bool isValidHostName(const QString &text);
     static QString encodeBase64(const QString &text);
     static QString decodeBase64(const QString &text);
     // A's parts, then B's parts that A does not hold, joined by joinSeparator.

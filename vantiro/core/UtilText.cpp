@@ -67,6 +67,31 @@ QString Util::normalizeMac(const QString &text)
     return parts.join(QLatin1Char(':'));
 }
 
+bool Util::isValidHostName(const QString &text)
+{
+    const int length = text.size();
+    if (length == 0 || length > 255)
+        return false;
+    for (const QString &part : text.split(QLatin1Char('.'))) {
+        if (part.size() > 63)
+            return false;
+    }
+    const auto letterOrDigit = [](QChar c) { return c.isLetter() || c.isDigit(); };
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        // One byte of the 8-bit code page each; what it cannot hold, or a
+        // control character, is no part of a host name.
+        if (c.unicode() > 0xFF || !c.isPrint())
+            return false;
+        if ((i == 0 || i == length - 1) && !letterOrDigit(c))
+            return false; // also a name of spaces only, or one starting or ending with "-"
+        if (!letterOrDigit(c) && c != QLatin1Char(' ') && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return false;
+    }
+    return !text.contains(QLatin1String("--")) && !text.contains(QLatin1String("  ")) &&
+           !text.contains(QLatin1String(".."));
+}
+
 QString Util::encodeBase64(const QString &text)
 {
     return QString::fromLatin1(text.toLocal8Bit().toBase64());
