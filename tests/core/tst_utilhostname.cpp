@@ -17,7 +17,9 @@ void TstUtilHostName::isValidHostName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
-    const auto row = [](const char *tag, const QString &name, bool valid) { QTest::newRow(tag) << name << valid; };
+    const auto row = [](const char *tag, const QString &name, bool valid) {
+        QTest::newRow(tag) << name << valid;
+    };
     const QString part63(63, QLatin1Char('a'));
 
     row("dotted", QStringLiteral("cam-1.local"), true);

@@ -45,18 +45,12 @@ QString group(int accepted)
 // The fields a device line carries, in line order, then the host-name state.
 QString describe(const PTZDevice &d)
 {
-    return QStringList{d.cameraName,
-                       d.cameraIP,
-                       d.cameraMAC,
-                       d.port,
-                       d.loginAccount,
-                       d.password,
-                       d.remark,
-                       d.cameraModel,
-                       d.firmwareVer,
-                       QString::number(d.did),
-                       d.hostName,
-                       QString::number(d.hostNameType)}
+    return QStringList{d.cameraName,   d.cameraIP,
+                       d.cameraMAC,    d.port,
+                       d.loginAccount, d.password,
+                       d.remark,       d.cameraModel,
+                       d.firmwareVer,  QString::number(d.did),
+                       d.hostName,     QString::number(d.hostNameType)}
         .join(QLatin1Char('|'));
 }
 
@@ -71,10 +65,10 @@ bool restIsNew(const PTZDevice &d)
 {
     const PTZDevice fresh;
     return d.inGroup == fresh.inGroup && d.status == fresh.status && d.lastUpdateExeTime.isEmpty() &&
-           d.lastUpdateDoneTime.isEmpty() && d.ndiGroupName.isEmpty() && d.ndiErrorCode == fresh.ndiErrorCode &&
-           d.frameRate == fresh.frameRate && d.streamStatus == fresh.streamStatus &&
-           d.isIPConflict == fresh.isIPConflict && d.isCheckedModel == fresh.isCheckedModel &&
-           d.authStatus == fresh.authStatus;
+           d.lastUpdateDoneTime.isEmpty() && d.ndiGroupName.isEmpty() &&
+           d.ndiErrorCode == fresh.ndiErrorCode && d.frameRate == fresh.frameRate &&
+           d.streamStatus == fresh.streamStatus && d.isIPConflict == fresh.isIPConflict &&
+           d.isCheckedModel == fresh.isCheckedModel && d.authStatus == fresh.authStatus;
 }
 
 PTZDevice device(const QString &name, const QString &ip, int did, const QString &hostName = QString())
@@ -163,11 +157,12 @@ public:
     {
         if (qstrcmp(context, "DeviceListFile") != 0)
             return QString();
-        const QHash<QString, QString> words{{QStringLiteral("Item"), QStringLiteral("Posten")},
-                                            {QStringLiteral("ErrorMsg"), QStringLiteral("Fehler")},
-                                            {QStringLiteral("Group"), QStringLiteral("Gruppe")},
-                                            {QStringLiteral("Port format Error."), QStringLiteral("Portfehler.")},
-                                            {QStringLiteral("Data formate Error"), QStringLiteral("Datenfehler")}};
+        const QHash<QString, QString> words{
+            {QStringLiteral("Item"), QStringLiteral("Posten")},
+            {QStringLiteral("ErrorMsg"), QStringLiteral("Fehler")},
+            {QStringLiteral("Group"), QStringLiteral("Gruppe")},
+            {QStringLiteral("Port format Error."), QStringLiteral("Portfehler.")},
+            {QStringLiteral("Data formate Error"), QStringLiteral("Datenfehler")}};
         return words.value(QString::fromLatin1(sourceText));
     }
 };
@@ -250,10 +245,12 @@ void TstDeviceListFile::exportFilePath_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QString>("expected");
-    const auto row = [](const char *name, const QString &folder, QDate date, QTime time, const QString &expected) {
+    const auto row = [](const char *name, const QString &folder, QDate date, QTime time,
+                        const QString &expected) {
         QTest::newRow(name) << folder << QDateTime(date, time) << expected;
     };
-    row("afternoon", "/home/op/Backup", QDate(2024, 3, 15), QTime(14, 5, 9), "/home/op/Backup/20240315_14-05-09.csv");
+    row("afternoon", "/home/op/Backup", QDate(2024, 3, 15), QTime(14, 5, 9),
+        "/home/op/Backup/20240315_14-05-09.csv");
     row("midnight", "/b", QDate(2024, 1, 1), QTime(0, 0, 0), "/b/20240101_00-00-00.csv");
     row("last second", "/b", QDate(2023, 12, 31), QTime(23, 59, 59), "/b/20231231_23-59-59.csv");
     row("folder with slash", "/b/", QDate(2024, 3, 15), QTime(9, 5, 9), "/b/20240315_09-05-09.csv");
@@ -272,10 +269,10 @@ void TstDeviceListFile::exportFilePathNow()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const QString path = DeviceListFile::exportFilePath(QStringLiteral("/b"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^/b/\\d{8}_\\d\\d-\\d\\d-\\d\\d\\.csv$")).match(path).hasMatch(),
-             qPrintable(path));
-    const QDateTime stamp =
-        QDateTime::fromString(path.mid(3, 17), QStringLiteral("yyyyMMdd_hh-mm-ss"));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^/b/\\d{8}_\\d\\d-\\d\\d-\\d\\d\\.csv$")).match(path).hasMatch(),
+        qPrintable(path));
+    const QDateTime stamp = QDateTime::fromString(path.mid(3, 17), QStringLiteral("yyyyMMdd_hh-mm-ss"));
     QVERIFY(stamp.isValid());
     QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
 }
@@ -294,8 +291,9 @@ void TstDeviceListFile::workedExample()
     lobby.firmwareVer = QStringLiteral("2.1.0");
     lobby.did = 7;
     lobby.hostName = QStringLiteral("lobby-cam");
-    const QString expected = QStringLiteral("Lobby|192.168.1.20|00:11:22:AA:BB:CC|80|operator|Lobby-Pw-9|Front door|"
-                                            "VX-H400|2.1.0|7|{\"HostName\":\"lobby-cam\"}");
+    const QString expected =
+        QStringLiteral("Lobby|192.168.1.20|00:11:22:AA:BB:CC|80|operator|Lobby-Pw-9|Front door|"
+                       "VX-H400|2.1.0|7|{\"HostName\":\"lobby-cam\"}");
     bool changed = true;
     QCOMPARE(DeviceListFile::deviceLine(lobby, &changed), expected);
     QVERIFY(!changed);
@@ -322,7 +320,8 @@ void TstDeviceListFile::writerReplacesSeparators()
     desk.password = QStringLiteral("a|b");
     PTZDevice broken = device(QStringLiteral("Two\r\nLines"), QStringLiteral("10.0.0.3"), 3);
     broken.firmwareVer = QStringLiteral("1.0\n");
-    PTZDevice clean = device(QStringLiteral("Clean"), QStringLiteral("10.0.0.4"), 4, QStringLiteral("clean-cam"));
+    PTZDevice clean =
+        device(QStringLiteral("Clean"), QStringLiteral("10.0.0.4"), 4, QStringLiteral("clean-cam"));
     const QList<PTZGroup> groups{makeGroup(QStringLiteral("A|B"), QStringLiteral("2,3")),
                                  makeGroup(QStringLiteral("Line\r\nbreak"), QString())};
 
@@ -336,7 +335,8 @@ void TstDeviceListFile::writerReplacesSeparators()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().mid(3).split('\n');
     QCOMPARE(lines.size(), 6); // five lines and the end of the last
-    QCOMPARE(lines.at(0), QByteArray("Desk|10.0.0.2|00:11:22:AA:BB:CC|80|operator|a b|Front door|VX-H400|1.2.2|2\r"));
+    QCOMPARE(lines.at(0),
+             QByteArray("Desk|10.0.0.2|00:11:22:AA:BB:CC|80|operator|a b|Front door|VX-H400|1.2.2|2\r"));
     QCOMPARE(lines.at(1).count('|'), 9);
     QVERIFY(lines.at(1).startsWith("Two  Lines|"));
     QCOMPARE(lines.at(2).count('|'), 10);
@@ -375,13 +375,15 @@ void TstDeviceListFile::exportFileBytes()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(bytes.mid(3), DeviceListFile::deviceLine(devices.first()).toUtf8() + "\r\n" +
-                                   QStringLiteral("{\"GroupName\":\"Salle €\",\"GroupUnits\":\"12\"}\r\n").toUtf8());
+        QCOMPARE(bytes.mid(3),
+                 DeviceListFile::deviceLine(devices.first()).toUtf8() + "\r\n" +
+                     QStringLiteral("{\"GroupName\":\"Salle €\",\"GroupUnits\":\"12\"}\r\n").toUtf8());
         QCOMPARE(bytes.count("\r\n"), 2);
         QCOMPARE(bytes.count('\n'), 2);
         QCOMPARE(bytes.count('\r'), 2);
     }
-    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList(QStringLiteral("20240315_14-05-09.csv")));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             QStringList(QStringLiteral("20240315_14-05-09.csv")));
 }
 
 void TstDeviceListFile::exportIsPrivateFromTheStart()
@@ -396,14 +398,17 @@ void TstDeviceListFile::exportIsPrivateFromTheStart()
     QStringList seen;
     const QString realFolder = QFileInfo(folder->path()).canonicalFilePath() + QLatin1Char('/');
     const auto result = DeviceListFile::savePrivateFile(path, [&](QTextStream &stream) {
-        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
             char buffer[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(fd.filePath()).constData(), buffer, sizeof buffer);
+            const ssize_t length =
+                ::readlink(QFile::encodeName(fd.filePath()).constData(), buffer, sizeof buffer);
             const QString target = QFile::decodeName(QByteArray(buffer, length > 0 ? int(length) : 0));
             if (target.startsWith(realFolder) && !target.endsWith(QLatin1String("/private.csv")))
                 seen << QString::number(modeOf(fd.filePath()), 8);
         }
-        DeviceListFile::writeDeviceLines(stream, {device(QStringLiteral("Cam"), QStringLiteral("10.0.0.1"), 1)});
+        DeviceListFile::writeDeviceLines(stream,
+                                         {device(QStringLiteral("Cam"), QStringLiteral("10.0.0.1"), 1)});
     });
     QCOMPARE(result, DeviceListFile::SaveResult::Saved);
     QCOMPARE(seen, QStringList(QStringLiteral("600")));
@@ -415,10 +420,12 @@ void TstDeviceListFile::saveFailures_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("expected");
     QTest::addColumn<QString>("logText");
-    QTest::newRow("folder missing") << "open" << int(DeviceListFile::SaveResult::OpenFailed) << "Open failed!";
-    QTest::newRow("file size limit") << "write" << int(DeviceListFile::SaveResult::WriteFailed) << "Write failed!";
-    QTest::newRow("folder in the way") << "commit" << int(DeviceListFile::SaveResult::CommitFailed)
-                                       << "Commit failed!";
+    QTest::newRow("folder missing") << "open" << int(DeviceListFile::SaveResult::OpenFailed)
+                                    << "Open failed!";
+    QTest::newRow("file size limit") << "write" << int(DeviceListFile::SaveResult::WriteFailed)
+                                     << "Write failed!";
+    QTest::newRow("folder in the way")
+        << "commit" << int(DeviceListFile::SaveResult::CommitFailed) << "Commit failed!";
 }
 
 void TstDeviceListFile::saveFailures()
@@ -482,9 +489,10 @@ void TstDeviceListFile::saveFailures()
 
 void TstDeviceListFile::writeThenRead()
 {
-    DeviceList devices{device(QStringLiteral("Bühne 東京 €"), QStringLiteral("192.168.001.020"), 7),
-                       device(QStringLiteral("Kamera Süd"), QString(), 2147483647, QStringLiteral("Kamera Süd.local")),
-                       device(QStringLiteral("Ελληνικά"), QStringLiteral("10.0.0.1"), 12, QStringLiteral("cam-1"))};
+    DeviceList devices{
+        device(QStringLiteral("Bühne 東京 €"), QStringLiteral("192.168.001.020"), 7),
+        device(QStringLiteral("Kamera Süd"), QString(), 2147483647, QStringLiteral("Kamera Süd.local")),
+        device(QStringLiteral("Ελληνικά"), QStringLiteral("10.0.0.1"), 12, QStringLiteral("cam-1"))};
     devices[0].cameraMAC = QStringLiteral("00-11-22-aa-bb-cc");
     devices[1].port = QStringLiteral("080");
     devices[1].loginAccount = QStringLiteral("ädmin");
@@ -514,8 +522,9 @@ void TstDeviceListFile::writeThenRead()
     QCOMPARE(back.devices.at(0).cameraMAC, QStringLiteral("00:11:22:AA:BB:CC"));
     for (const PTZDevice &d : back.devices)
         QVERIFY(restIsNew(d));
-    QCOMPARE(back.groupTexts(), QStringList({QStringLiteral("Bühne|7,12|0|0"), QStringLiteral("A|B|2147483647|0|0"),
-                                             QStringLiteral("Empty||0|0")}));
+    QCOMPARE(back.groupTexts(),
+             QStringList({QStringLiteral("Bühne|7,12|0|0"), QStringLiteral("A|B|2147483647|0|0"),
+                          QStringLiteral("Empty||0|0")}));
     for (const PTZDevice &d : devices)
         QVERIFY2(logs->matching(d.password).isEmpty(), qPrintable(d.password));
 }
@@ -541,8 +550,9 @@ void TstDeviceListFile::deviceLines_data()
     const QString host = QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam-1\"}");
 
     accepted("exactly nine fields", ok, "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|0||1");
-    accepted("id and host name", QStringLiteral("Cam|10.0.0.1|00:11:22:AA:BB:CC|80") + tail +
-                                     QStringLiteral("|7|{\"HostName\":\"lobby-cam\"}"),
+    accepted("id and host name",
+             QStringLiteral("Cam|10.0.0.1|00:11:22:AA:BB:CC|80") + tail +
+                 QStringLiteral("|7|{\"HostName\":\"lobby-cam\"}"),
              "Cam|10.0.0.1|00:11:22:AA:BB:CC|80|acc|Pw-Row|rem|VX|1.0|7|lobby-cam|0");
     accepted("fields beyond ten ignored", host + QStringLiteral("|extra|{}"),
              "Cam|||80|acc|Pw-Row|rem|VX|1.0|5|cam-1|0");
@@ -574,14 +584,17 @@ void TstDeviceListFile::deviceLines_data()
     accepted("address and host name",
              QStringLiteral("Cam|10.0.0.1||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam-1\"}"),
              "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5|cam-1|0");
-    accepted("host JSON broken", ok + QStringLiteral("|5|{\"HostName\":"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
+    accepted("host JSON broken", ok + QStringLiteral("|5|{\"HostName\":"),
+             "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
              "2 Read Device External data Error!line=[1] error=[");
-    accepted("host JSON empty object", ok + QStringLiteral("|5|{}"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
+    accepted("host JSON empty object", ok + QStringLiteral("|5|{}"),
+             "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
              "2 Read Device External Error!line=[1] error=[HostName isNull]");
     accepted("host name null", ok + QStringLiteral("|5|{\"HostName\":null}"),
              "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
              "2 Read Device External Error!line=[1] error=[HostName isNull]");
-    accepted("host JSON array", ok + QStringLiteral("|5|[\"cam-1\"]"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
+    accepted("host JSON array", ok + QStringLiteral("|5|[\"cam-1\"]"),
+             "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1",
              "2 Read Device External Error!line=[1] error=[HostName isNull]");
     accepted("host name empty text", ok + QStringLiteral("|5|{\"HostName\":\"\"}"),
              "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5||1");
@@ -591,14 +604,17 @@ void TstDeviceListFile::deviceLines_data()
              "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|5|cam-1|0");
     refused("host JSON broken, no address", QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{"),
             AddressError, "2 Read Device External data Error!line=[1] error=[");
-    refused("host name -cam", QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"-cam\"}"),
-            HostError);
+    refused("host name -cam",
+            QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"-cam\"}"), HostError);
     refused("host name cam_1 beside an address",
-            QStringLiteral("Cam|10.0.0.1||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam_1\"}"), HostError);
+            QStringLiteral("Cam|10.0.0.1||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam_1\"}"),
+            HostError);
     refused("host name cam..local",
-            QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam..local\"}"), HostError);
-    refused("host name of 256", QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"") +
-                                    QString(256, QLatin1Char('h')) + QStringLiteral("\"}"),
+            QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"cam..local\"}"),
+            HostError);
+    refused("host name of 256",
+            QStringLiteral("Cam|||80") + tail + QStringLiteral("|5|{\"HostName\":\"") +
+                QString(256, QLatin1Char('h')) + QStringLiteral("\"}"),
             HostError);
 
     accepted("MAC unreadable", QStringLiteral("Cam|10.0.0.1|bad-mac|80") + tail,
@@ -610,23 +626,30 @@ void TstDeviceListFile::deviceLines_data()
 
     accepted("id not a number", ok + QStringLiteral("|abc"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|0||1");
     accepted("id negative", ok + QStringLiteral("|-3"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|0||1");
-    accepted("id beyond int", ok + QStringLiteral("|2147483648"), "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|0||1");
+    accepted("id beyond int", ok + QStringLiteral("|2147483648"),
+             "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|0||1");
     accepted("id largest int", ok + QStringLiteral("|2147483647"),
              "Cam|10.0.0.1||80|acc|Pw-Row|rem|VX|1.0|2147483647||1");
 
     const QString n42(42, QLatin1Char('n'));
     const QString t32(32, QLatin1Char('t'));
     const QString m64(64, QLatin1Char('m'));
-    accepted("longest texts", n42 + QStringLiteral("|10.0.0.1||80|") + t32 + QLatin1Char('|') + t32 +
-                                  QLatin1Char('|') + t32 + QLatin1Char('|') + m64 + QLatin1Char('|') + m64,
+    accepted("longest texts",
+             n42 + QStringLiteral("|10.0.0.1||80|") + t32 + QLatin1Char('|') + t32 + QLatin1Char('|') + t32 +
+                 QLatin1Char('|') + m64 + QLatin1Char('|') + m64,
              n42 + QStringLiteral("|10.0.0.1||80|") + t32 + QLatin1Char('|') + t32 + QLatin1Char('|') + t32 +
                  QLatin1Char('|') + m64 + QLatin1Char('|') + m64 + QStringLiteral("|0||1"));
     refused("name of 43", n42 + QStringLiteral("n|10.0.0.1||80") + tail, DataError);
-    refused("account of 33", QStringLiteral("Cam|10.0.0.1||80|") + t32 + QStringLiteral("t|Pw|r|m|f"), DataError);
-    refused("password of 33", QStringLiteral("Cam|10.0.0.1||80|a|") + t32 + QStringLiteral("t|r|m|f"), DataError);
-    refused("remark of 33", QStringLiteral("Cam|10.0.0.1||80|a|Pw|") + t32 + QStringLiteral("t|m|f"), DataError);
-    refused("model of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|") + m64 + QStringLiteral("m|f"), DataError);
-    refused("firmware of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|m|") + m64 + QStringLiteral("f"), DataError);
+    refused("account of 33", QStringLiteral("Cam|10.0.0.1||80|") + t32 + QStringLiteral("t|Pw|r|m|f"),
+            DataError);
+    refused("password of 33", QStringLiteral("Cam|10.0.0.1||80|a|") + t32 + QStringLiteral("t|r|m|f"),
+            DataError);
+    refused("remark of 33", QStringLiteral("Cam|10.0.0.1||80|a|Pw|") + t32 + QStringLiteral("t|m|f"),
+            DataError);
+    refused("model of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|") + m64 + QStringLiteral("m|f"),
+            DataError);
+    refused("firmware of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|m|") + m64 + QStringLiteral("f"),
+            DataError);
 }
 
 void TstDeviceListFile::deviceLines()
@@ -671,8 +694,8 @@ void TstDeviceListFile::groupLines_data()
     row("units a number", "{\"GroupName\":\"Numbers\",\"GroupUnits\":7}", "", "Numbers||0|0", "");
     row("name a number", "{\"GroupName\":5,\"GroupUnits\":\"1\"}", "", "|1|0|0", "");
     row("bar escaped", "{\"GroupName\":\"A\\u007cB\",\"GroupUnits\":\"\"}", "", "A|B||0|0", "");
-    row("units not ids dropped", "{\"GroupName\":\"Mixed\",\"GroupUnits\":\"3,abc,0,-4,,05, 6,99999999999\"}", "",
-        "Mixed|3,5|0|0", "3 Read Group data Warning!line=[1] dropped=[6]");
+    row("units not ids dropped", "{\"GroupName\":\"Mixed\",\"GroupUnits\":\"3,abc,0,-4,,05, 6,99999999999\"}",
+        "", "Mixed|3,5|0|0", "3 Read Group data Warning!line=[1] dropped=[6]");
     row("empty line", "", group(0), "", "2 Read Group data Error!line=[1] error=[");
     row("blanks", "   ", group(0), "", "2 Read Group data Error!line=[1] error=[");
     row("not JSON", "not json", group(0), "", "2 Read Group data Error!line=[1] error=[");
@@ -714,8 +737,8 @@ void TstDeviceListFile::groupLines()
 
 void TstDeviceListFile::onlyOneKind()
 {
-    const ReadResult groupsOnly =
-        readBytes("{\"GroupName\":\"A\",\"GroupUnits\":\"1\"}\r\n{\"GroupName\":\"B\",\"GroupUnits\":\"\"}\r\n");
+    const ReadResult groupsOnly = readBytes(
+        "{\"GroupName\":\"A\",\"GroupUnits\":\"1\"}\r\n{\"GroupName\":\"B\",\"GroupUnits\":\"\"}\r\n");
     QVERIFY(groupsOnly.devicesRead && groupsOnly.groupsRead);
     QCOMPARE(groupsOnly.devices.size(), 0);
     QCOMPARE(groupsOnly.groups.size(), 2);
@@ -736,8 +759,9 @@ void TstDeviceListFile::lineNumbersCountEveryLine()
 {
     // An empty line before any group, a device line, a group line, then a bad
     // fourth line; the same bad line after three other kinds of line.
-    const QByteArray firstThree[] = {"\r\nA|10.0.0.1||80|a|p|r|m|f\r\n{\"GroupName\":\"G\",\"GroupUnits\":\"\"}\r\n",
-                                     "{\"GroupName\":\"G\",\"GroupUnits\":\"\"}\r\nnot json\r\nB|x|y\r\n"};
+    const QByteArray firstThree[] = {
+        "\r\nA|10.0.0.1||80|a|p|r|m|f\r\n{\"GroupName\":\"G\",\"GroupUnits\":\"\"}\r\n",
+        "{\"GroupName\":\"G\",\"GroupUnits\":\"\"}\r\nnot json\r\nB|x|y\r\n"};
     const QString expectedGroups[] = {group(0), group(1)};
     for (int i = 0; i < 2; ++i) {
         const ReadResult r = readBytes(firstThree[i] + "Bad|10.0.0.1||0|a|p|r|m|f\r\n");
@@ -763,10 +787,11 @@ void TstDeviceListFile::encodings()
     QVERIFY(!path.isEmpty());
     const ReadResult r = readPath(path);
     QCOMPARE(r.errors, QString());
-    QCOMPARE(r.deviceTexts(),
-             QStringList({QStringLiteral("Café Entrée|192.168.1.20|00:11:22:AA:BB:CC|80|operator|Pässwörd€-01|"
-                                         "Front door|VX-H400|1.2.3|7|lobby-cam|0"),
-                          QStringLiteral("Bühne €|10.0.0.5||080|admin|Secret-Pw-02|Remark é|BX-H400|2.0|12||1")}));
+    QCOMPARE(
+        r.deviceTexts(),
+        QStringList({QStringLiteral("Café Entrée|192.168.1.20|00:11:22:AA:BB:CC|80|operator|Pässwörd€-01|"
+                                    "Front door|VX-H400|1.2.3|7|lobby-cam|0"),
+                     QStringLiteral("Bühne €|10.0.0.5||080|admin|Secret-Pw-02|Remark é|BX-H400|2.0|12||1")}));
     QCOMPARE(r.groupTexts(), QStringList(QStringLiteral("Salle €|7,12|0|0")));
     QVERIFY(logs->matching(QStringLiteral("Pässwörd")).isEmpty());
 }
@@ -780,25 +805,28 @@ void TstDeviceListFile::badLinesFixture()
     const QString expectedErrors = item(3, DataError) + item(4, PortError) + item(5, PortError) +
                                    item(6, PortError) + item(7, AddressError) + item(8, DataError) +
                                    item(9, DataError) + item(10, DataError) + item(11, DataError) +
-                                   item(12, DataError) + item(13, DataError) + item(14, HostError) + group(1) +
-                                   group(1) + group(1) + group(1) + group(1) + group(1);
+                                   item(12, DataError) + item(13, DataError) + item(14, HostError) +
+                                   group(1) + group(1) + group(1) + group(1) + group(1) + group(1);
     QCOMPARE(r.errors, expectedErrors);
-    QCOMPARE(r.deviceTexts(), QStringList({
-                                  QStringLiteral("BrokenJson|10.0.0.9||80|a|Pw-Good-22|r|m|f|9||1"),
-                                  QStringLiteral("EmptyJson|10.0.0.10|00:11:22:33:44:55|80|a|Pw-Good-23|r|m|f|10||1"),
-                                  QStringLiteral("HostOnly|||80|a|Pw-Good-24|r|m|f|5|cam-1|0"),
-                                  QStringLiteral("BigId|10.0.0.11||80|a|Pw-Good-25|r|m|f|0||1"),
-                                  QStringLiteral("Nine|10.0.0.12||080|a|Pw-Good-26|r|m|f|0||1"),
-                              }));
+    QCOMPARE(r.deviceTexts(),
+             QStringList({
+                 QStringLiteral("BrokenJson|10.0.0.9||80|a|Pw-Good-22|r|m|f|9||1"),
+                 QStringLiteral("EmptyJson|10.0.0.10|00:11:22:33:44:55|80|a|Pw-Good-23|r|m|f|10||1"),
+                 QStringLiteral("HostOnly|||80|a|Pw-Good-24|r|m|f|5|cam-1|0"),
+                 QStringLiteral("BigId|10.0.0.11||80|a|Pw-Good-25|r|m|f|0||1"),
+                 QStringLiteral("Nine|10.0.0.12||080|a|Pw-Good-26|r|m|f|0||1"),
+             }));
     QCOMPARE(r.groupTexts(), QStringList({QStringLiteral("Stage|7,12|0|0"), QStringLiteral("Numbers||0|0"),
                                           QStringLiteral("Mixed|3,5|0|0")}));
 
     QCOMPARE(logs->count(QStringLiteral("2 Read Device External data Error!line=[22] error=[")), 1);
-    QCOMPARE(logs->count(QStringLiteral("2 Read Device External Error!line=[23] error=[HostName isNull]")), 1);
+    QCOMPARE(logs->count(QStringLiteral("2 Read Device External Error!line=[23] error=[HostName isNull]")),
+             1);
     for (int line : {2, 19})
         QCOMPARE(logs->count(QStringLiteral("2 Read Group data Error!line=[%1] error=[").arg(line)), 1);
     for (int line : {15, 16, 18})
-        QCOMPARE(logs->count(QStringLiteral("2 Read Group data Error!line=[%1] error=[GroupName isNull]").arg(line)),
+        QCOMPARE(logs->count(
+                     QStringLiteral("2 Read Group data Error!line=[%1] error=[GroupName isNull]").arg(line)),
                  1);
     QCOMPARE(logs->count(QStringLiteral("2 Read Group data Error!line=[17] error=[GroupUnit isNull]")), 1);
     QCOMPARE(logs->count(QStringLiteral("3 Read Group data Warning!line=[21] dropped=[4]")), 1);
@@ -821,7 +849,8 @@ void TstDeviceListFile::seekFailure()
 {
     int fds[2];
     QVERIFY(::pipe(fds) == 0);
-    const QByteArray bytes("A|10.0.0.1||80|a|Pw-Pipe|r|m|f|1\r\n{\"GroupName\":\"G\",\"GroupUnits\":\"1\"}\r\n");
+    const QByteArray bytes(
+        "A|10.0.0.1||80|a|Pw-Pipe|r|m|f|1\r\n{\"GroupName\":\"G\",\"GroupUnits\":\"1\"}\r\n");
     QCOMPARE(::write(fds[1], bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     ::close(fds[1]);
     QFile pipe;

@@ -139,7 +139,8 @@ QString readGroupUnits(const QString &units, int lineNumber)
             ++dropped;
     }
     if (dropped > 0)
-        appLog(3, QStringLiteral("Read Group data Warning!line=[%1] dropped=[%2] members that are not device ids")
+        appLog(3, QStringLiteral(
+                      "Read Group data Warning!line=[%1] dropped=[%2] members that are not device ids")
                       .arg(lineNumber)
                       .arg(dropped));
     return kept.join(QLatin1Char(','));
@@ -212,9 +213,9 @@ QString DeviceListFile::exportFilePath(const QString &folder, const QDateTime &l
 
 QString DeviceListFile::deviceLine(const PTZDevice &device, bool *changed)
 {
-    const QStringList texts{device.cameraName,   device.cameraIP, device.cameraMAC,
-                            device.port,         device.loginAccount, device.password,
-                            device.remark,       device.cameraModel, device.firmwareVer};
+    const QStringList texts{device.cameraName, device.cameraIP,     device.cameraMAC,
+                            device.port,       device.loginAccount, device.password,
+                            device.remark,     device.cameraModel,  device.firmwareVer};
     QStringList fields;
     bool anyChanged = false;
     for (const QString &text : texts) {
@@ -297,8 +298,8 @@ DeviceListFile::SaveResult DeviceListFile::savePrivateFile(const QString &path, 
 }
 
 DeviceListFile::SaveResult DeviceListFile::exportFile(const QString &path, const DeviceList &devices,
-                                                      const QList<PTZGroup> &groups, QStringList *changedDevices,
-                                                      QString *errorText)
+                                                      const QList<PTZGroup> &groups,
+                                                      QStringList *changedDevices, QString *errorText)
 {
     QStringList changed;
     const SaveResult result = savePrivateFile(
@@ -353,8 +354,8 @@ QString DeviceListFile::itemError(int lineNumber, const QString &message)
 
 QString DeviceListFile::groupError(int acceptedGroups)
 {
-    return tr("Group") + QStringLiteral("=[%1],").arg(acceptedGroups) + tr("ErrorMsg") + QStringLiteral("=[") +
-           tr("Data formate Error") + QStringLiteral("]\n");
+    return tr("Group") + QStringLiteral("=[%1],").arg(acceptedGroups) + tr("ErrorMsg") +
+           QStringLiteral("=[") + tr("Data formate Error") + QStringLiteral("]\n");
 }
 
 bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString &errors)
@@ -421,7 +422,9 @@ void DeviceListFile::readDeviceExternalData(int lineNumber, PTZDevice &device, c
     }
     const QJsonValue hostName = document.object().value(HostNameKey);
     if (isMissing(hostName)) {
-        appLog(2, QStringLiteral("Read Device External Error!line=[%1] error=[HostName isNull]").arg(lineNumber));
+        appLog(
+            2,
+            QStringLiteral("Read Device External Error!line=[%1] error=[HostName isNull]").arg(lineNumber));
         return;
     }
     const QString text = withoutLoneSurrogates(hostName.toString());
@@ -455,13 +458,17 @@ bool DeviceListFile::readImportGroups(QIODevice *file, QList<PTZGroup> &out, QSt
         const QJsonObject object = document.object();
         const QJsonValue name = object.value(GroupNameKey);
         if (isMissing(name)) {
-            appLog(2, QStringLiteral("Read Group data Error!line=[%1] error=[GroupName isNull]").arg(lineNumber));
+            appLog(
+                2,
+                QStringLiteral("Read Group data Error!line=[%1] error=[GroupName isNull]").arg(lineNumber));
             errors += groupError(accepted);
             continue;
         }
         const QJsonValue units = object.value(GroupUnitsKey);
         if (isMissing(units)) {
-            appLog(2, QStringLiteral("Read Group data Error!line=[%1] error=[GroupUnit isNull]").arg(lineNumber));
+            appLog(
+                2,
+                QStringLiteral("Read Group data Error!line=[%1] error=[GroupUnit isNull]").arg(lineNumber));
             errors += groupError(accepted);
             continue;
         }

@@ -79,8 +79,9 @@ public:
     static SaveResult savePrivateFile(const QString &path, const LineWriter &writeLines,
                                       QString *errorText = nullptr);
     // The devices, then the groups, through savePrivateFile.
-    static SaveResult exportFile(const QString &path, const DeviceList &devices, const QList<PTZGroup> &groups,
-                                 QStringList *changedDevices = nullptr, QString *errorText = nullptr);
+    static SaveResult exportFile(const QString &path, const DeviceList &devices,
+                                 const QList<PTZGroup> &groups, QStringList *changedDevices = nullptr,
+                                 QString *errorText = nullptr);
 
     // ---- Reading ----
     // The device lines of an open file, appended to out; one entry per refused

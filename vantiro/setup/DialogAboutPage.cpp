@@ -1,47 +1,179 @@
 #include "DialogAboutPage.h"
 
+#include <AppGlobals.h>
 #include <AppLog.h>
-#include <Util.h>
+#include <AppUiLoader.h>
+#include <VantiroResources.h>
+#include <WidgetUtil.h>
 
+#include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <cmath>
+
+static void initAboutPageQrc()
+{
+    Q_INIT_RESOURCE(aboutpage);
+}
 
 namespace {
 std::atomic<int> created{0};
+
+void ensureResources()
+{
+    static std::atomic<bool> done{false};
+    if (!done.exchange(true))
+        initAboutPageQrc();
+    ensureVantiroResources();
 }
+
+// A form that failed to load still leaves every widget in place (hidden), so
+// the dialog never works on a null pointer and the log says why.
+template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
+{
+    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (child)
+        return child;
+    appLog(2, QStringLiteral("DialogAboutPage::DialogAboutPage ; no widget %1").arg(QLatin1String(name)));
+    child = new T(owner);
+    child->setObjectName(QLatin1String(name));
+    child->hide();
+    return child;
+}
+
+template<class T> T *formLayout(QWidget *form, const char *name)
+{
+    return form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+} // namespace
 
 DialogAboutPage::DialogAboutPage(QWidget *parent) : QDialog(parent)
 {
     ++created;
     setObjectName(QStringLiteral("DialogAboutPage"));
+    ensureResources();
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogAboutPage"));
+    findWidgets(form);
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setStyleSheet(QStringLiteral("QDialog{background-color:#262626;} QLabel{color:#ffffff;}"));
-    auto *layout = new QVBoxLayout(this);
-    auto *name = new QLabel(QStringLiteral("Vantiro"), this);
-    auto *version = new QLabel(tr("Version %1").arg(Util::versionText()), this);
-    version->setObjectName(QStringLiteral("labelVersion"));
-    auto *close = new QPushButton(tr("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    Util util;
-    const double s = Util::getAppScale();
-    util.setLanguageFont(name, 18 * s);
-    util.setLanguageFont(version, 12 * s);
-    util.setLanguageFont(close, 12 * s);
-    layout->addWidget(name, 0, Qt::AlignCenter);
-    layout->addWidget(version, 0, Qt::AlignCenter);
-    layout->addWidget(close, 0, Qt::AlignCenter);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    resize(int(420 * s), int(220 * s));
-    appLog(7, QStringLiteral("DialogAboutPage::DialogAboutPage"));
+    labelBraxelDotCom->setOpenExternalLinks(true);
+    textBrowser->setOpenExternalLinks(true);
+    applyFonts();
+    applyScrollStyles();
 }
 
-DialogAboutPage::~DialogAboutPage() = default;
+DialogAboutPage::~DialogAboutPage()
+{
+    if (QScreen *screen = appCurrentScreen.data())
+        disconnect(screen, &QScreen::geometryChanged, this, &DialogAboutPage::systemResolutionChange);
+    disconnect();
+}
 
 int DialogAboutPage::createdCount()
 {
     return created;
+}
+
+void DialogAboutPage::findWidgets(QWidget *form)
+{
+    verticalLayout = formLayout<QVBoxLayout>(form, "verticalLayout");
+    verticalLayout_2 = formLayout<QVBoxLayout>(form, "verticalLayout_2");
+    verticalLayout_4 = formLayout<QVBoxLayout>(form, "verticalLayout_4");
+    verticalLayout_3 = formLayout<QVBoxLayout>(form, "verticalLayout_3");
+    horizontalLayout = formLayout<QHBoxLayout>(form, "horizontalLayout");
+    horizontalLayout_2 = formLayout<QHBoxLayout>(form, "horizontalLayout_2");
+    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
+    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
+    labelTitle = formChild<QLabel>(form, this, "labelTitle");
+    widget = formChild<QWidget>(form, this, "widget");
+    textBrowser = formChild<QTextBrowser>(form, this, "textBrowser");
+    labelBraxelDotCom = formChild<QLabel>(form, this, "labelBraxelDotCom");
+    labelBraxelRight = formChild<QLabel>(form, this, "labelBraxelRight");
+}
+
+void DialogAboutPage::applyFonts()
+{
+    const double scale = Util::getAppScale();
+    util.setLanguageFont(this, 12 * scale);
+    util.setLanguageFont(labelTitle, 14 * scale);
+    formatDocument();
+    const int titleSize = labelTitle->font().pointSize();
+    QFont link = labelTitle->font();
+    link.setPointSize(qMax(1, titleSize - 2));
+    labelBraxelDotCom->setFont(link);
+    QFont rights = labelTitle->font();
+    rights.setPointSize(qMax(1, titleSize - 3));
+    labelBraxelRight->setFont(rights);
+}
+
+void DialogAboutPage::formatDocument()
+{
+    util.setLanguageFont(textBrowser, 12 * Util::getAppScale());
+    QTextDocument *document = textBrowser->document();
+    QFont font = textBrowser->font();
+
+    // The form's own font sizes give way to the program's font.
+    const QTextCursor saved = textBrowser->textCursor();
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat base;
+    base.setFont(font);
+    all.mergeCharFormat(base);
+    textBrowser->setTextCursor(saved);
+
+    // Headings are looked for from the start of the document, wherever the
+    // reader left the cursor. The one font grows with each heading found, so
+    // the second one found stands a point above the first.
+    for (const char *heading : {ChangesHeading, TermsHeading}) {
+        QTextCursor found = document->find(QLatin1String(heading), 0, QTextDocument::FindCaseSensitively);
+        if (found.isNull())
+            continue;
+        font.setBold(true);
+        font.setPointSize(font.pointSize() + 1);
+        QTextCharFormat emphasis;
+        emphasis.setFont(font);
+        found.mergeCharFormat(emphasis);
+    }
+    document->setDocumentMargin(20 * util.fontScale);
+}
+
+void DialogAboutPage::applyScrollStyles()
+{
+    layoutUtil.setScrollAreaStyle(scrollArea);
+    layoutUtil.setVerticalScrollBarStyle(textBrowser->verticalScrollBar());
+}
+
+void DialogAboutPage::systemResolutionChange(QRect geometry)
+{
+    Q_UNUSED(geometry)
+    util.resetScale();
+    if (qFuzzyCompare(util.previousFontScale, util.fontScale))
+        return;
+    applyFonts();
+    WidgetUtil::emptyWidgetHook(this, false);
+    applyScrollStyles();
+}
+
+void DialogAboutPage::systemDPIChange(double dpi)
+{
+    const int baseDpi = util.baseDpi;
+    if (baseDpi <= 0 || !std::isfinite(dpi) || dpi <= 0) {
+        appLog(3, QStringLiteral("DialogAboutPage::systemDPIChange ; dpi=[%1] base=[%2] ignored")
+                      .arg(dpi)
+                      .arg(baseDpi));
+        return;
+    }
+    QFont link = labelBraxelDotCom->font();
+    link.setPointSizeF(dpi / baseDpi * 10.125);
+    labelBraxelDotCom->setFont(link);
 }

@@ -14,6 +14,7 @@ Run from anywhere: python3 tests/setup/devicelist/make_devicelist_fixtures.py
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = os.path.join(HERE, '..', '..', '..', 'fuzz', 'corpus', 'devicelistfile')
 
 RECORDS = [
     'Café Entrée|192.168.001.020|00-11-22-aa-bb-cc|80|operator|Pässwörd€-01|Front door|VX-H400|1.2.3|7'
@@ -61,6 +62,13 @@ BAD_LINES = [
 ]
 
 
+def write(name, raw):
+    for folder in (HERE, SEEDS):
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), 'wb') as out:
+            out.write(raw)
+
+
 def main():
     for name, (codec, end) in ENCODINGS.items():
         data = end.join(RECORDS) + end
@@ -69,10 +77,8 @@ def main():
             raw = b'\xff\xfe' + raw
         elif codec == 'utf-16-be':
             raw = b'\xfe\xff' + raw
-        with open(os.path.join(HERE, name), 'wb') as out:
-            out.write(raw)
-    with open(os.path.join(HERE, 'bad_lines.csv'), 'wb') as out:
-        out.write(('\r\n'.join(BAD_LINES) + '\r\n').encode('utf-8-sig'))
+        write(name, raw)
+    write('bad_lines.csv', ('\r\n'.join(BAD_LINES) + '\r\n').encode('utf-8-sig'))
 
 
 if __name__ == '__main__':

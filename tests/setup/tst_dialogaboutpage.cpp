@@ -1,0 +1,445 @@
+// The About dialog in both layouts: form sizes, margins, colours and pictures,
+// every named widget, the fonts (title, document with its two headings, link
+// and rights notice), the screen-change slots, links that open through
+// QDesktopServices, and the life the main page gives it (parent, exec(),
+// deleted).
+#include <AppGlobals.h>
+#include <DialogAboutPage.h>
+#include <TestLogCapture.h>
+#include <Util.h>
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+// The form loader loads Qt's Designer plug-ins, among them the web view's,
+// which wants shared OpenGL contexts set before the application object.
+const bool sharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+const QUrl Site(QStringLiteral("https://www.braxel.example/"));
+
+template<class T> T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// The character format in the middle of the first occurrence of text.
+QTextCharFormat formatOf(QTextDocument *document, const QString &text)
+{
+    const QTextCursor found = document->find(text);
+    if (found.isNull())
+        return QTextCharFormat();
+    QTextCursor inside(document);
+    inside.setPosition(found.selectionStart() + 2);
+    return inside.charFormat();
+}
+} // namespace
+
+class TstDialogAboutPage : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    // QDesktopServices' handler of https links while a test runs.
+    void openUrl(const QUrl &url) { openedUrls << url; }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void layouts_data();
+    void layouts();
+    void fonts_data();
+    void fonts();
+    void document();
+    void oneHeadingMissing_data();
+    void oneHeadingMissing();
+    void resolutionChange();
+    void dpiChange_data();
+    void dpiChange();
+    void linksOpenThroughDesktopServices_data();
+    void linksOpenThroughDesktopServices();
+    void runsAsTheMainPageRunsIt_data();
+    void runsAsTheMainPageRunsIt();
+
+private:
+    std::unique_ptr<TestLogCapture> logs;
+    QList<QUrl> openedUrls;
+    QWidget page; // the main page
+};
+
+void TstDialogAboutPage::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
+    logs = std::make_unique<TestLogCapture>();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+}
+
+void TstDialogAboutPage::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TstDialogAboutPage::init()
+{
+    appResolution = 1080;
+    openedUrls.clear();
+    logs->clear();
+}
+
+void TstDialogAboutPage::cleanup()
+{
+    appResolution = 1080;
+}
+
+void TstDialogAboutPage::layouts_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<int>("titleHeight");
+    QTest::addColumn<QString>("titleSheet");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QMargins>("panelMargins");
+    QTest::addColumn<QMargins>("linkMargins");
+    QTest::addColumn<QMargins>("rightsMargins");
+    QTest::newRow("1080") << 1080 << QSize(655, 588) << QSize(500, 400) << 45
+                          << "background-image:url(:/picture/Picture/1_bar.png);"
+                          << ":/picture/Picture/1_bar.png" << QMargins(50, 20, 50, 0) << QMargins(0, 20, 0, 0)
+                          << QMargins(0, 16, 0, 17);
+    QTest::newRow("720") << 720 << QSize(415, 400) << QSize(351, 286) << 30
+                         << "border-image:url(:/picture720p/Picture_720p/dialog_bar.png);"
+                         << ":/picture720p/Picture_720p/dialog_bar.png" << QMargins(32, 12, 32, 0)
+                         << QMargins(0, 10, 0, 0) << QMargins(0, 9, 0, 11);
+}
+
+void TstDialogAboutPage::layouts()
+{
+    QFETCH(int, resolution);
+    QFETCH(QSize, window);
+    QFETCH(QSize, panel);
+    QFETCH(int, titleHeight);
+    QFETCH(QString, titleSheet);
+    QFETCH(QString, picture);
+    QFETCH(QMargins, panelMargins);
+    QFETCH(QMargins, linkMargins);
+    QFETCH(QMargins, rightsMargins);
+    appResolution = resolution;
+    DialogAboutPage dialog(&page);
+
+    QCOMPARE(dialog.objectName(), QStringLiteral("DialogAboutPage"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    const Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+    QCOMPARE(dialog.windowFlags() & flags, flags);
+    QCOMPARE(dialog.windowType(), Qt::Dialog);
+    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
+    QCOMPARE(dialog.size(), window);
+    QCOMPARE(dialog.minimumSize(), window);
+
+    // Every named widget comes from the form (none is a stand-in made
+    // because the form lacked it).
+    auto *scrollArea = child<QScrollArea>(&dialog, "scrollArea");
+    QVERIFY(scrollArea && scrollArea->isVisibleTo(&dialog));
+    QVERIFY(scrollArea->widgetResizable());
+    QCOMPARE(scrollArea->frameShape(), QFrame::NoFrame);
+    auto *contents = child<QWidget>(&dialog, "scrollAreaWidgetContents");
+    QCOMPARE(scrollArea->widget(), contents);
+    for (const char *name :
+         {"labelTitle", "widget", "textBrowser", "labelBraxelDotCom", "labelBraxelRight"}) {
+        auto *w = child<QWidget>(&dialog, name);
+        QVERIFY2(w && contents->isAncestorOf(w), name);
+    }
+    QVERIFY(logs->matching(QStringLiteral("no widget")).isEmpty());
+    auto *verticalLayout = child<QVBoxLayout>(&dialog, "verticalLayout");
+    auto *verticalLayout2 = child<QVBoxLayout>(&dialog, "verticalLayout_2");
+    auto *verticalLayout3 = child<QVBoxLayout>(&dialog, "verticalLayout_3");
+    auto *verticalLayout4 = child<QVBoxLayout>(&dialog, "verticalLayout_4");
+    auto *horizontalLayout = child<QHBoxLayout>(&dialog, "horizontalLayout");
+    auto *horizontalLayout2 = child<QHBoxLayout>(&dialog, "horizontalLayout_2");
+    QVERIFY(verticalLayout && verticalLayout2 && verticalLayout3 && verticalLayout4 && horizontalLayout &&
+            horizontalLayout2);
+    QCOMPARE(verticalLayout->contentsMargins(), QMargins());
+    QCOMPARE(verticalLayout2->contentsMargins(), QMargins());
+    QCOMPARE(verticalLayout2->spacing(), 0);
+    QCOMPARE(verticalLayout4->contentsMargins(), panelMargins);
+    QCOMPARE(verticalLayout3->contentsMargins(), QMargins(0, 20, 0, 20));
+    QCOMPARE(horizontalLayout->contentsMargins(), linkMargins);
+    QCOMPARE(horizontalLayout2->contentsMargins(), rightsMargins);
+
+    QWidget *form = scrollArea->parentWidget();
+    QVERIFY(form->styleSheet().contains(QLatin1String("background-color:#1a1a1a")));
+    QCOMPARE(form->minimumSize(), window);
+
+    auto *title = child<QLabel>(&dialog, "labelTitle");
+    QCOMPARE(title->text(), QStringLiteral("About"));
+    QCOMPARE(title->minimumHeight(), titleHeight);
+    QCOMPARE(title->maximumHeight(), titleHeight);
+    QVERIFY2(title->styleSheet().contains(titleSheet), qPrintable(title->styleSheet()));
+    QVERIFY(title->styleSheet().contains(QLatin1String("color:#ffffff")));
+    QVERIFY(
+        title->styleSheet().contains(QStringLiteral("padding-left:%1px").arg(resolution == 1080 ? 25 : 15)));
+    QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+
+    auto *panelWidget = child<QWidget>(&dialog, "widget");
+    QCOMPARE(panelWidget->minimumSize(), panel);
+    QVERIFY(panelWidget->width() >= panel.width() && panelWidget->height() >= panel.height());
+    QVERIFY(panelWidget->styleSheet().contains(QLatin1String("background-color:#313131")));
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QCOMPARE(browser->frameShape(), QFrame::NoFrame);
+    QVERIFY(browser->styleSheet().contains(QLatin1String("color:#ffffff")));
+    QVERIFY(browser->styleSheet().contains(QLatin1String("background-color:#313131")));
+    QVERIFY(!browser->verticalScrollBar()->styleSheet().isEmpty());
+    QVERIFY(!scrollArea->verticalScrollBar()->styleSheet().isEmpty());
+
+    auto *link = child<QLabel>(&dialog, "labelBraxelDotCom");
+    QVERIFY(link->text().contains(QLatin1String("href=\"https://www.braxel.example/\"")));
+    QVERIFY(link->text().contains(QLatin1String("#2199eb")));
+    QVERIFY(link->text().contains(QLatin1String("underline")));
+    QVERIFY(link->styleSheet().contains(QLatin1String("#1ea5ff")));
+    QVERIFY(link->alignment() & Qt::AlignHCenter);
+    auto *rights = child<QLabel>(&dialog, "labelBraxelRight");
+    QVERIFY(rights->styleSheet().contains(QLatin1String("#8c8c8c")));
+    QVERIFY(rights->text().contains(QLatin1String("All rights reserved")));
+}
+
+void TstDialogAboutPage::fonts_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("rights");
+    QTest::newRow("1080") << 1080 << 12 << 14 << 12 << 11;
+    QTest::newRow("720") << 720 << 8 << 9 << 7 << 6;
+}
+
+void TstDialogAboutPage::fonts()
+{
+    QFETCH(int, resolution);
+    QFETCH(int, base);
+    QFETCH(int, title);
+    QFETCH(int, link);
+    QFETCH(int, rights);
+    appResolution = resolution;
+    DialogAboutPage dialog(&page);
+    QCOMPARE(dialog.font().pointSize(), base);
+    QCOMPARE(child<QLabel>(&dialog, "labelTitle")->font().pointSize(), title);
+    QCOMPARE(child<QLabel>(&dialog, "labelBraxelDotCom")->font().pointSize(), link);
+    QCOMPARE(child<QLabel>(&dialog, "labelBraxelRight")->font().pointSize(), rights);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QCOMPARE(browser->font().pointSize(), base);
+
+    // The whole document in the program's font, the two headings bold, the
+    // second one found a point above the first.
+    QTextDocument *document = browser->document();
+    const QTextCharFormat body = formatOf(document, QStringLiteral("intellectual property"));
+    QCOMPARE(int(body.fontPointSize()), base);
+    QVERIFY(body.fontWeight() < QFont::Bold);
+    QCOMPARE(body.font().family(), browser->font().family());
+    const QTextCharFormat changes = formatOf(document, QLatin1String(DialogAboutPage::ChangesHeading));
+    QCOMPARE(changes.fontWeight(), int(QFont::Bold));
+    QCOMPARE(int(changes.fontPointSize()), base + 1);
+    const QTextCharFormat terms = formatOf(document, QLatin1String(DialogAboutPage::TermsHeading));
+    QCOMPARE(terms.fontWeight(), int(QFont::Bold));
+    QCOMPARE(int(terms.fontPointSize()), base + 2);
+    QCOMPARE(document->documentMargin(), 20.0);
+}
+
+void TstDialogAboutPage::document()
+{
+    DialogAboutPage dialog(&page);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QVERIFY(browser->openExternalLinks());
+    QVERIFY(child<QLabel>(&dialog, "labelBraxelDotCom")->openExternalLinks());
+    const QString text = browser->document()->toPlainText();
+    for (const char *notice :
+         {"intellectual property", "Qt 5, under the GNU Lesser General Public License version 3",
+          "FFmpeg project", "GNU Lesser General Public License version 2.1",
+          "7-Zip: the system's 7za program", "BSD 3-clause licence", "libyuv", "libjpeg-turbo",
+          "Unauthorised reproduction", "trademarks", "Terms & Conditions",
+          "Changes to This Terms and Conditions"})
+        QVERIFY2(text.contains(QLatin1String(notice)), notice);
+    // Each heading is a paragraph of its own, found first where it stands.
+    QCOMPARE(browser->document()->find(QLatin1String(DialogAboutPage::TermsHeading)).block().text(),
+             QLatin1String(DialogAboutPage::TermsHeading));
+    QCOMPARE(browser->document()->find(QLatin1String(DialogAboutPage::ChangesHeading)).block().text(),
+             QLatin1String(DialogAboutPage::ChangesHeading));
+    QVERIFY(browser->toHtml().contains(QLatin1String("href=\"https://www.braxel.example/\"")));
+}
+
+void TstDialogAboutPage::oneHeadingMissing_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("no Changes heading") << DialogAboutPage::ChangesHeading << DialogAboutPage::TermsHeading;
+    QTest::newRow("no Terms heading") << DialogAboutPage::TermsHeading << DialogAboutPage::ChangesHeading;
+}
+
+void TstDialogAboutPage::oneHeadingMissing()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, kept);
+    DialogAboutPage dialog(&page);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QString html = browser->toHtml();
+    html.replace(removed.toHtmlEscaped(), QStringLiteral("Closing words"));
+    browser->setHtml(html);
+    QVERIFY(browser->document()->find(removed).isNull());
+    // A font scale that changed makes the screen-change slot format again.
+    dialog.utilForChecks().fontScale = 1.5f;
+    dialog.systemResolutionChange(QRect(0, 0, 1920, 1080));
+    const QTextCharFormat heading = formatOf(browser->document(), kept);
+    QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+    QCOMPARE(int(heading.fontPointSize()), 13);
+    QVERIFY(formatOf(browser->document(), QStringLiteral("Closing words")).fontWeight() < QFont::Bold);
+}
+
+void TstDialogAboutPage::resolutionChange()
+{
+    DialogAboutPage dialog(&page);
+    auto *title = child<QLabel>(&dialog, "labelTitle");
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QFont odd = title->font();
+    odd.setPointSize(30);
+    title->setFont(odd);
+
+    // The same scale: nothing is done again.
+    dialog.systemResolutionChange(QRect(0, 0, 1280, 720));
+    QCOMPARE(title->font().pointSize(), 30);
+
+    // Another scale: the fonts again, the headings found wherever the reader
+    // left the cursor, the scroll bars styled.
+    QTextCursor end(browser->document());
+    end.movePosition(QTextCursor::End);
+    browser->setTextCursor(end);
+    browser->verticalScrollBar()->setStyleSheet(QString());
+    dialog.utilForChecks().fontScale = 0.5f;
+    dialog.systemResolutionChange(QRect(0, 0, 1920, 1080));
+    QCOMPARE(title->font().pointSize(), 14);
+    QCOMPARE(child<QLabel>(&dialog, "labelBraxelDotCom")->font().pointSize(), 12);
+    QCOMPARE(int(formatOf(browser->document(), QLatin1String(DialogAboutPage::TermsHeading)).fontPointSize()),
+             14);
+    QCOMPARE(
+        int(formatOf(browser->document(), QLatin1String(DialogAboutPage::ChangesHeading)).fontPointSize()),
+        13);
+    QCOMPARE(browser->textCursor().position(), end.position());
+    QVERIFY(!browser->verticalScrollBar()->styleSheet().isEmpty());
+}
+
+void TstDialogAboutPage::dpiChange_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("pointSize"); // 0: unchanged
+    QTest::newRow("96") << 96.0 << 10.125;
+    QTest::newRow("144") << 144.0 << 15.1875;
+    QTest::newRow("72") << 72.0 << 7.59375;
+    QTest::newRow("zero ignored") << 0.0 << 0.0;
+    QTest::newRow("negative ignored") << -96.0 << 0.0;
+}
+
+void TstDialogAboutPage::dpiChange()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, pointSize);
+    DialogAboutPage dialog(&page);
+    auto *link = child<QLabel>(&dialog, "labelBraxelDotCom");
+    const QFont before = link->font();
+    dialog.systemDPIChange(dpi);
+    if (pointSize > 0) {
+        QCOMPARE(link->font().pointSizeF(), pointSize);
+        QCOMPARE(link->font().family(), before.family());
+    } else {
+        QCOMPARE(link->font(), before);
+        QCOMPARE(logs->count(QStringLiteral("3 DialogAboutPage::systemDPIChange")), 1);
+    }
+}
+
+void TstDialogAboutPage::linksOpenThroughDesktopServices_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("1080") << 1080;
+    QTest::newRow("720") << 720;
+}
+
+void TstDialogAboutPage::linksOpenThroughDesktopServices()
+{
+    QFETCH(int, resolution);
+    appResolution = resolution;
+    DialogAboutPage dialog(&page);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto *link = child<QLabel>(&dialog, "labelBraxelDotCom");
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QTRY_COMPARE(openedUrls, QList<QUrl>({Site}));
+
+    // The link inside the document.
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    const QTextCursor found = browser->document()->find(QStringLiteral("www.braxel.example"));
+    QVERIFY(!found.isNull());
+    QTextCursor inside(browser->document());
+    inside.setPosition(found.selectionStart() + 4);
+    browser->setTextCursor(inside);
+    browser->ensureCursorVisible();
+    const QPoint at = browser->cursorRect(inside).center();
+    QVERIFY(browser->viewport()->rect().contains(at));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(openedUrls, QList<QUrl>({Site, Site}));
+    // The document stays as it was: the link opened outside, not in the browser.
+    QVERIFY(browser->document()->toPlainText().contains(QLatin1String("Terms & Conditions")));
+}
+
+void TstDialogAboutPage::runsAsTheMainPageRunsIt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("title bar") << "close";
+    QTest::newRow("Esc") << "esc";
+}
+
+void TstDialogAboutPage::runsAsTheMainPageRunsIt()
+{
+    QFETCH(QString, how);
+    const int made = DialogAboutPage::createdCount();
+    QPointer<DialogAboutPage> about = new DialogAboutPage(&page);
+    QCOMPARE(about->parentWidget(), &page);
+    bool wasModal = false;
+    QTimer::singleShot(0, about, [&] {
+        wasModal = about->isModal() && about->isVisible();
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(about.data(), Qt::Key_Escape);
+        else
+            about->close();
+    });
+    QCOMPARE(about->exec(), 0);
+    QVERIFY(wasModal);
+    delete about;
+    QVERIFY(about.isNull());
+    QCOMPARE(DialogAboutPage::createdCount(), made + 1);
+    QVERIFY(page.findChildren<DialogAboutPage *>().isEmpty());
+}
+
+QTEST_MAIN(TstDialogAboutPage)
+#include "tst_dialogaboutpage.moc"
