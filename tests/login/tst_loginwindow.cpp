@@ -577,8 +577,10 @@ private slots:
         QVERIFY(!ndiHandler);
         QStringList order;
         for (const TestLogCapture::Line &line : capture.lines()) {
-            if (line.text.startsWith("NDIHandler::"))
-                order << line.text.section(' ', 0, 0);
+            const QString name = line.text.section(' ', 0, 0);
+            if (name == "NDIHandler::NDIHandler" || name == "NDIHandler::readyToClose" ||
+                name == "NDIHandler::~NDIHandler")
+                order << name;
         }
         QCOMPARE(order, (QStringList{"NDIHandler::NDIHandler", "NDIHandler::readyToClose",
                                      "NDIHandler::~NDIHandler"}));

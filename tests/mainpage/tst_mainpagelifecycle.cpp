@@ -123,7 +123,7 @@ private slots:
                                       QString("GroupCnt=%1").arg(model->getPTZGroupList().size())}));
         QCOMPARE(stayTimes(capture).value(0), QString("PageCamera=0"));
         // Then the log-out itself: the view lets its streams go.
-        QVERIFY(indexOf("releaseAllForLogout()") > logout);
+        QVERIFY(indexOf("StackedWidgetView::releaseAllForLogout") > logout);
     }
 
     void constructionWiresThePage()
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(setup->getGroupList().size(), 2);
         // Audio starts muted; the view's statistics start before its first layout.
         const QStringList viewCalls = view->pendingCalls();
-        QVERIFY(viewCalls.contains("setMuteEnable(1)"));
+        QVERIFY(count("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0") > 0);
         QVERIFY(viewCalls.contains("initStayTimeStat()"));
         QCOMPARE(view->layoutMode(), int(StackedWidgetView::FourLayout));
         QCOMPARE(page->shownCameraLayout(), 1);
@@ -190,14 +190,17 @@ private slots:
         PTZDevice device;
         device.did = rig.dids.first();
         device.ndiGroupName = "Studio";
+        const int before = handler.calls().size();
         emit cgi->replyNDIInfo(device);
-        QCOMPARE(handler.calls(), QStringList{QString("addSystemGroup(%1,Studio)").arg(device.did)});
+        QCOMPARE(handler.calls().mid(before),
+                 QStringList{QString("addSystemGroup(%1,Studio)").arg(device.did)});
         TemplateUtil<CgiUtil>::release(cgi);
+        const int open = handler.calls().size();
         rig.closePage();
-        QStringList stops;
+        // Each device's receiver is stopped at the close.
+        const QStringList calls = handler.calls().mid(open);
         for (int did : qAsConst(rig.dids))
-            stops << QString("stopReceive(%1)").arg(did);
-        QCOMPARE(handler.calls().mid(1), stops);
+            QVERIFY2(calls.contains(QString("stopReceive(%1)").arg(did)), qPrintable(calls.join(' ')));
         ndiHandler = nullptr;
     }
 

@@ -65,7 +65,7 @@ private slots:
         // mainPageActive goes first, before the view lets its streams go.
         const QStringList texts = capture.texts();
         const int cleared = texts.indexOf(QRegularExpression(".*logoutProcess ; mainPageActive cleared.*"));
-        const int released = texts.indexOf(QRegularExpression(".*releaseAllForLogout\\(\\).*"));
+        const int released = texts.indexOf(QRegularExpression(".*StackedWidgetView::releaseAllForLogout.*"));
         QVERIFY(cleared >= 0);
         QVERIFY(released > cleared);
 

@@ -8,13 +8,13 @@
 #include <CustomLineEditText.h>
 #include <DeviceChangeWatcher.h>
 #include <DialogAboutPage.h>
+#include <FirmwareCheckObj.h>
 #include <RecordingFileHandler.h>
 #include <Scheduling.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <SystemClockWatcher.h>
 #include <SystemNotification.h>
-#include <FirmwareCheckObj.h>
 #include <TemplateUtil.h>
 
 #include <QFrame>
@@ -295,7 +295,7 @@ private slots:
         rig.setup()->clearCalls();
         emit page->deviceWatcher()->devicesChanged();
         QCOMPARE(rig.setup()->calls(), QStringList{"handleWMDeviceChange(0,0)"});
-        QVERIFY(rig.view()->pendingCalls().contains("handleWMDeviceChange(0,0)"));
+        QCOMPARE(capture.matching("StackedWidgetView::handleWMDeviceChange").size(), 1);
         QCOMPARE(capture.matching("; WM_DEVICECHANGE").size(), 1);
     }
 

@@ -391,12 +391,10 @@ private:
     QString statPageName;
 
     // ---- Pending: operations the main page calls that the view's later work
-    // (stream release and audio, selection and its statistics, the PTZ relay)
+    // (selection and its statistics, the PTZ relay)
     // builds. Until then they stand in here (StackedWidgetViewPending.cpp): each
     // logs and records its call and does nothing else.
 public:
-    void setMuteEnable(bool mute);
-    void releaseAllForLogout();
     void selectCameraLabel(CameraItem *item);
     void initStayTimeStat();
     void sendStayTimeStat();
@@ -404,7 +402,6 @@ public:
     QStringList pendingCalls() const { return pendingCallLog; }
 
 public slots:
-    void handleWMDeviceChange(qulonglong wParam, qlonglong lParam);
     void recallPresetValueByDid(ushort preset, int did);
 
 private:

@@ -255,6 +255,7 @@ void StackedWidgetView::releaseNDIStream()
 
 void StackedWidgetView::releaseAllForLogout()
 {
+    appLog(4, QStringLiteral("StackedWidgetView::releaseAllForLogout"));
     readyToClose = true;
     releaseNDIStream();
     releaseRtspStream();
