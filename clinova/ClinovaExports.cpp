@@ -1,10 +1,13 @@
 #include "ClinovaExports.h"
 
 #include "Clinova.h"
+#include "DialogBindMedicalInfo.h"
 #include "MedicalLog.h"
 #include "MedicalSettings.h"
 #include "OrvenaDLLObject.h"
 #include "TemplateUtil.h"
+
+#include <QScopedPointer>
 
 namespace {
 // The objects the exports work on; both set means loaded. GUI thread only.
@@ -77,6 +80,14 @@ void resetMedicalScribora(bool useShared)
 void loadLanguageFromIni()
 {
     loadLanguageSetting();
+}
+
+void execBedBindingDialog(const QList<MedicalDeviceInfo> &devices)
+{
+    loadResolutionSetting();
+    // No parent: the host's windows are not the library's.
+    QScopedPointer<DialogBindMedicalInfo> dialog(new DialogBindMedicalInfo(devices, nullptr));
+    dialog->exec();
 }
 
 QString getMedicalBindStateText(int did)

@@ -40,6 +40,11 @@ CLINOVA_EXPORT void resetMedicalScribora(bool useShared);
 // Re-reads [Setting] Language and reloads the translator ("Clinova_<locale>.qm"
 // in the current directory).
 CLINOVA_EXPORT void loadLanguageFromIni();
+// Shows the bed-binding table of the host's cameras modally and returns when
+// the operator closes it; every change is stored at once. Re-reads [Setting]
+// Resolution first. Works before loadClinova too (the binding table is then
+// the default folder's).
+CLINOVA_EXPORT void execBedBindingDialog(const QList<MedicalDeviceInfo> &devices);
 // Area, bed, chart number and patient of the camera's binding; empty when not
 // loaded or not bound.
 CLINOVA_EXPORT QString getMedicalBindStateText(int did);
@@ -69,7 +74,6 @@ using ClinovaIsLoadedFn = bool (*)();
 using ClinovaNoticeObjectFn = QObject *(*)();
 using ClinovaResetScriboraFn = void (*)(bool useShared);
 using ClinovaLoadLanguageFn = void (*)();
-// execBedBindingDialog: exported once the bed-binding dialog is part of the library.
 using ClinovaExecBedBindingDialogFn = void (*)(const QList<MedicalDeviceInfo> &devices);
 using ClinovaBindStateTextFn = QString (*)(int did);
 using ClinovaBindStateTextListFn = QStringList (*)(int did);

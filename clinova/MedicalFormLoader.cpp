@@ -4,6 +4,7 @@
 #include "MedicalUtil.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,7 +30,8 @@ QString MedicalFormLoader::formPath(const QString &className)
            (MedicalUtil::isResolution1080() ? QStringLiteral(".ui") : QStringLiteral("_720p.ui"));
 }
 
-QWidget *MedicalFormLoader::loadForm(QWidget *dialog, const QString &className)
+QWidget *MedicalFormLoader::loadForm(QWidget *dialog, const QString &className,
+                                     const std::function<void(QWidget *form)> &prepare)
 {
     const QString path = formPath(className);
     QFile form(path);
@@ -41,6 +43,13 @@ QWidget *MedicalFormLoader::loadForm(QWidget *dialog, const QString &className)
     if (!loaded) {
         medicalLog(2, QStringLiteral("MedicalFormLoader::loadForm ; load form %1 failed").arg(path));
         return nullptr;
+    }
+    if (prepare) {
+        prepare(loaded);
+        // Nested layouts keep the sizes the loader measured; what prepare
+        // changed (fonts) must count.
+        for (QLayout *nested : loaded->findChildren<QLayout *>())
+            nested->invalidate();
     }
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -109,6 +109,25 @@ OrvenaInfoList readBindingRows(const QString &folder)
     return rows;
 }
 
+bool runBindingStatement(const QString &folder, const QString &statement)
+{
+    bool ok = false;
+    withDatabase(folder, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        ok = query.exec(statement);
+        if (!ok)
+            qWarning() << "binding table statement failed:" << query.lastError().text();
+    });
+    return ok;
+}
+
+bool refuseBindingWrites(const QString &folder, const QString &event)
+{
+    return runBindingStatement(folder, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON MedicalTable "
+                                                      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                                           .arg(event));
+}
+
 OrvenaInfo boundRow(int did, bool bindingEnable, bool warningEnable)
 {
     OrvenaInfo row;

@@ -28,6 +28,13 @@ QList<int> writeBindingRows(const QString &folder, const OrvenaInfoList &rows);
 // Every row of the table, by column name, in key order.
 OrvenaInfoList readBindingRows(const QString &folder);
 
+// Runs one statement on the binding table's file through a connection of its
+// own (e.g. a trigger that refuses writes, or deleting a row behind the
+// library's back); false when it fails.
+bool runBindingStatement(const QString &folder, const QString &statement);
+// A trigger that makes every INSERT or UPDATE (event) of the table fail.
+bool refuseBindingWrites(const QString &folder, const QString &event);
+
 // A bound row with distinct texts derived from did.
 OrvenaInfo boundRow(int did, bool bindingEnable = true, bool warningEnable = false);
 
