@@ -127,17 +127,31 @@ DialogBindMedicalInfo::DialogBindMedicalInfo(const QList<MedicalDeviceInfo> &dev
 
 DialogBindMedicalInfo::~DialogBindMedicalInfo()
 {
+    // The table hides and deletes its children after this object's members
+    // are gone; their signals must not reach it any more.
+    if (tableWidgetBind)
+        tableWidgetBind->horizontalHeader()->disconnect(this);
+    for (QComboBox *combo : qAsConst(warningComboList) + bindComboList)
+        combo->disconnect(this);
+    fitLabelTimer.stop();
     if (orvenaDLLObject)
         TemplateUtil<OrvenaDLLObject>::release();
 }
 
 void DialogBindMedicalInfo::setupUi()
 {
-    QWidget *form = MedicalFormLoader::loadForm(this, QStringLiteral("DialogBindMedicalInfo"));
+    // Looked up before the form's size is taken; the fonts follow in init.
+    QWidget *form = MedicalFormLoader::loadForm(this, QStringLiteral("DialogBindMedicalInfo"),
+                                                [this](QWidget *loaded) { findWidgets(loaded); });
     // The form is built into the library; should it still be missing, an
     // empty table keeps the dialog usable (it can be closed).
     if (!form)
-        form = new QWidget(this);
+        findWidgets(new QWidget(this));
+    QMetaObject::connectSlotsByName(this);
+}
+
+void DialogBindMedicalInfo::findWidgets(QWidget *form)
+{
     auto find = [form](auto *&member, const char *name) {
         using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
         member = form->findChild<Widget *>(QLatin1String(name));
@@ -151,7 +165,8 @@ void DialogBindMedicalInfo::setupUi()
     find(tableWidgetBind, "tableWidgetBind");
     if (!tableWidgetBind)
         tableWidgetBind = new QTableWidget(form);
-    QMetaObject::connectSlotsByName(this);
+    const double scale = utility.getAppScale();
+    utility.setLanguageFont(labelTitle, 14 * scale);
 }
 
 void DialogBindMedicalInfo::init()

@@ -54,6 +54,9 @@ private slots:
 
 private:
     void setupUi();
+    // Looks the form's widgets up (a stand-in table when it is missing) and
+    // sets the title's font.
+    void findWidgets(QWidget *form);
     void initTableHeader();
     bool isVerticalScrollBarNeeded();
     void initEnableComboBox(QComboBox *comboBox);
