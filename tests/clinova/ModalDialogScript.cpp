@@ -25,8 +25,10 @@ void ModalDialogScript::answer(const QString &className, const QString &buttonNa
     answerButton = buttonName;
 }
 
-void ModalDialogScript::start(int intervalMs)
+void ModalDialogScript::start(int intervalMs, int deadlineMs)
 {
+    deadline = deadlineMs;
+    clock.start();
     timer.start(intervalMs);
 }
 
@@ -41,6 +43,13 @@ void ModalDialogScript::tick()
     // An act or answer not yet run: the dialog it is meant for is still up.
     if (pending || !dialog || !dialog->isVisible())
         return;
+    if (clock.elapsed() > deadline) {
+        if (!overdue)
+            qWarning("ModalDialogScript: step %d not reached in time, closing the dialogs", next);
+        overdue = true;
+        dialog->close();
+        return;
+    }
     const QString className = QString::fromLatin1(dialog->metaObject()->className());
     if (next < steps.size() && steps.at(next).className == className) {
         const Step step = steps.at(next);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -32,11 +33,14 @@ public:
     // Boxes of className (e.g. "DialogShowMessage") are ended by clicking
     // buttonName whenever no step waits for them.
     void answer(const QString &className, const QString &buttonName);
-    void start(int intervalMs = 20);
+    // Past deadlineMs every modal dialog is closed, so a script that cannot
+    // go on ends its dialogs (and the test fails) instead of hanging.
+    void start(int intervalMs = 20, int deadlineMs = 20000);
     void stop();
 
     bool finished() const { return next == steps.size(); }
     int stepsDone() const { return next; }
+    bool timedOut() const { return overdue; }
 
     // The boxes answered: their label texts, joined by "|".
     QStringList answered;
@@ -54,6 +58,9 @@ private:
     QList<Step> steps;
     int next = 0;
     bool pending = false;
+    bool overdue = false;
+    int deadline = 0;
+    QElapsedTimer clock;
     QString answerClass;
     QString answerButton;
     QTimer timer;

@@ -33,6 +33,7 @@ QStringList ClinovaHost::requiredExports()
             QStringLiteral("getNoticeSignalObject"),
             QStringLiteral("resetMedicalScribora"),
             QStringLiteral("loadLanguageFromIni"),
+            QStringLiteral("execBedBindingDialog"),
             QStringLiteral("getMedicalBindStateText"),
             QStringLiteral("getMedicalBindStateTextList"),
             QStringLiteral("isBindMedicalDevice"),
@@ -66,6 +67,7 @@ bool ClinovaHost::open()
     resolve(handle, "getNoticeSignalObject", exports.getNoticeSignalObject, missing);
     resolve(handle, "resetMedicalScribora", exports.resetMedicalScribora, missing);
     resolve(handle, "loadLanguageFromIni", exports.loadLanguageFromIni, missing);
+    resolve(handle, "execBedBindingDialog", exports.execBedBindingDialog, missing);
     resolve(handle, "getMedicalBindStateText", exports.getMedicalBindStateText, missing);
     resolve(handle, "getMedicalBindStateTextList", exports.getMedicalBindStateTextList, missing);
     resolve(handle, "isBindMedicalDevice", exports.isBindMedicalDevice, missing);

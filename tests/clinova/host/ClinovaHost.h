@@ -21,6 +21,7 @@ public:
         ClinovaNoticeObjectFn getNoticeSignalObject = nullptr;
         ClinovaResetScriboraFn resetMedicalScribora = nullptr;
         ClinovaLoadLanguageFn loadLanguageFromIni = nullptr;
+        ClinovaExecBedBindingDialogFn execBedBindingDialog = nullptr;
         ClinovaBindStateTextFn getMedicalBindStateText = nullptr;
         ClinovaBindStateTextListFn getMedicalBindStateTextList = nullptr;
         ClinovaDidQueryFn isBindMedicalDevice = nullptr;

@@ -2,20 +2,24 @@
 // what the library hides, the queries before loading, loading and releasing,
 // the notices connected by name, the binding rows kept current from the
 // hospital's ward web service (a double on 127.0.0.7:80), the ventilator
-// records read from an SQLite record file through ODBC, the medical log in the
-// host's file and in its own, and the translator, all through the exports
-// alone.
+// records read from an SQLite record file through ODBC, the bed-binding
+// dialogs driven as an operator would (before loading and after, in both
+// layouts), the medical log in the host's file and in its own, and the
+// translator, all through the exports alone.
+// With CLINOVA_TEST_SHOTS=<folder> set, the binding table is saved as PNG files.
 #include "ClinovaHost.h"
 #include "ClinovaTestKit.h"
 #include "HostLogFile.h"
 #include "HostLookalikes.h"
 #include "ModalDialogCloser.h"
+#include "ModalDialogScript.h"
 #include "NoticeRecorder.h"
 #include "WardServiceDouble.h"
 
 #include <MedicalRecordFormat.h>
 #include <MedicalResultCode.h>
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -23,9 +27,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace ClinovaTestKit;
@@ -47,6 +54,28 @@ MedicalRecord recordOfDid3()
     record.values[MedicalRecord::Vt] = QStringLiteral("380");
     record.values[MedicalRecord::Mv] = QStringLiteral("6.5");
     return record;
+}
+
+MedicalDeviceInfo hostCamera(int did, const QString &name)
+{
+    MedicalDeviceInfo camera;
+    camera.did = did;
+    camera.name = name;
+    camera.ipAddress = QStringLiteral("10.0.0.%1").arg(did);
+    camera.fwVersion = QStringLiteral("3.1.%1").arg(did);
+    return camera;
+}
+
+QComboBox *comboNamed(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QComboBox *>(QLatin1String(name));
+}
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CLINOVA_TEST_SHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // The dynamic symbols of the library, demangled: defined or undefined ones.
@@ -87,6 +116,7 @@ private slots:
     void queriesBeforeLoad();
     void loadTwiceReleaseOnce();
     void releaseWithoutLoad();
+    void bindingDialogBeforeLoad();
     void loadAgainLogsAgain();
     void noticesByName_data();
     void noticesByName();
@@ -95,6 +125,8 @@ private slots:
     void recordQueryAnswersTheHost();
     void syncWithTheHostsCameras();
     void refreshRewritesTheBindings();
+    void bindingDialogEndToEnd_data();
+    void bindingDialogEndToEnd();
     void medicalLinesInTheHostsFile();
     void languageFromSettings_data();
     void languageFromSettings();
@@ -272,6 +304,42 @@ void TstClinovaHost::releaseWithoutLoad()
     QCOMPARE(HostLogFile::lines().size(), before);
 }
 
+void TstClinovaHost::bindingDialogBeforeLoad()
+{
+    // Not loaded (the last release closed the medical log): the dialog makes
+    // the adapter itself, in the default folder, whose fresh configuration
+    // reaches no ward service, so the refresh fails with a box.
+    QVERIFY(!api().isLoadedClinova());
+    ModalDialogScript script;
+    script.answer(QStringLiteral("DialogShowMessage"), QStringLiteral("toolButtonOK"));
+    int rows = -1;
+    script.add(
+        QStringLiteral("DialogBindMedicalInfo"),
+        [&rows](QWidget *table) {
+            rows = table->findChild<QTableWidget *>(QStringLiteral("tableWidgetBind"))->rowCount();
+            table->close();
+        },
+        [&script](QWidget *) { return !script.answered.isEmpty(); });
+    script.start();
+    api().execBedBindingDialog({hostCamera(21, QStringLiteral("Lobby")), hostCamera(22, QStringLiteral("Door"))});
+    QVERIFY(script.finished());
+    QVERIFY(!script.timedOut());
+    QCOMPARE(rows, 2);
+    QCOMPARE(script.answered.size(), 1);
+    QVERIFY2(script.answered.at(0).contains(QStringLiteral("Error|Update medical data failed!")),
+             qPrintable(script.answered.at(0)));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Vantiro/Orvena/");
+    const OrvenaInfoList stored = readBindingRows(folder);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).did, 21);
+    QCOMPARE(stored.at(1).did, 22);
+    // The adapter went with the dialog; the library is still not loaded.
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("MedicalDatabase")));
+    QVERIFY(!api().isLoadedClinova());
+    QCOMPARE(api().getMedicalBindStateTextList(21), QStringList());
+}
+
 void TstClinovaHost::loadAgainLogsAgain()
 {
     const QString initLine = QStringLiteral("OrvenaDLLObject::init DLL_VERSION=1.1.1001.0");
@@ -432,6 +500,95 @@ void TstClinovaHost::refreshRewritesTheBindings()
     QCOMPARE(HostLogFile::lines(QStringLiteral("Update Orvena Data  did=[3]")).size(), 0);
 }
 
+void TstClinovaHost::bindingDialogEndToEnd_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<int>("did");
+    QTest::addColumn<QSize>("tableSize");
+    QTest::newRow("1080") << QStringLiteral("1080") << 11 << QSize(1350, 600);
+    QTest::newRow("720") << QStringLiteral("720") << 12 << QSize(860, 400);
+}
+
+void TstClinovaHost::bindingDialogEndToEnd()
+{
+    QFETCH(QString, resolution);
+    QFETCH(int, did);
+    QFETCH(QSize, tableSize);
+    // A new ward beside the areas of the stored bindings.
+    const OrvenaInfo row3 = boundRow(3);
+    service.setAreas({{"A1", "Ward One"}, {"A3", row3.areaName}, {"W2", "South <Ward>"}});
+    service.setBeds("W2", {BedInfo{"C5001", "I5001", "S-01", "Dora Ray"}, BedInfo{"C5002", "I5002", "S-02", "Eli Fox"}});
+    // The host switched its layout; the dialog reads it when it opens.
+    writeSettings(dataDir,
+                  {{QStringLiteral("LogLevel"), QStringLiteral("4")}, {QStringLiteral("Resolution"), resolution}});
+
+    ModalDialogScript script;
+    script.answer(QStringLiteral("DialogShowMessage"), QStringLiteral("toolButtonOK"));
+    QSize seenSize;
+    QString label;
+    bool bindEnabled = false;
+    QString bindShown;
+    // The operator opens the camera's settings, picks the ward and the bed,
+    // saves, and closes the table.
+    script.add(QStringLiteral("DialogBindMedicalInfo"), [&seenSize](QWidget *table) {
+        seenSize = table->minimumSize();
+        table->findChild<QToolButton *>(QStringLiteral("settings0"))->click();
+    });
+    script.add(
+        QStringLiteral("DialogBindSetting"),
+        [](QWidget *setting) { chooseComboItem(comboNamed(setting, "comboBoxArea"), QStringLiteral("South <Ward>")); },
+        [](QWidget *setting) { return comboNamed(setting, "comboBoxArea")->isEnabled(); });
+    script.add(
+        QStringLiteral("DialogBindSetting"),
+        [](QWidget *setting) {
+            chooseComboItem(comboNamed(setting, "comboBoxBed"), QStringLiteral("S-01"));
+            setting->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+        },
+        [](QWidget *setting) {
+            QComboBox *bed = comboNamed(setting, "comboBoxBed");
+            return bed->isEnabled() && bed->count() > 1;
+        });
+    auto bindCell = [](QWidget *table) {
+        return table->findChild<QTableWidget *>(QStringLiteral("tableWidgetBind"))->cellWidget(0, 4);
+    };
+    script.add(
+        QStringLiteral("DialogBindMedicalInfo"),
+        [&, resolution](QWidget *table) {
+            label = bindCell(table)->findChild<QLabel *>()->text();
+            QComboBox *bind = bindCell(table)->findChild<QComboBox *>();
+            bindEnabled = bind->isEnabled();
+            bindShown = bind->currentText();
+            saveShot(table, QStringLiteral("host_bindmedicalinfo_") + resolution);
+            table->close();
+        },
+        [bindCell](QWidget *table) {
+            return bindCell(table)->findChild<QLabel *>()->text() != QLatin1String(" \n");
+        });
+    script.start();
+    api().execBedBindingDialog({hostCamera(did, QStringLiteral("Bed camera"))});
+    QVERIFY(script.finished());
+    QVERIFY(!script.timedOut());
+    QCOMPARE(script.answered, QStringList());
+    QCOMPARE(seenSize, tableSize);
+    QCOMPARE(label, QStringLiteral("South <Ward> \nS-01"));
+    QVERIFY(bindEnabled);
+    QCOMPARE(bindShown, QStringLiteral("Enable"));
+
+    // The host reads the new binding through the exports.
+    QCOMPARE(api().getMedicalBindStateText(did),
+             QStringLiteral("Area:South <Ward> Bed:S-01 Anamnesis:C5001 Name:Dora Ray "));
+    QCOMPARE(api().getMedicalBindStateTextList(did),
+             (QStringList{"W2", "South <Ward>", "S-01", "C5001", "I5001", "Dora Ray"}));
+    QVERIFY(api().isBindMedicalDevice(did));
+    QVERIFY(!api().isNeedNoticeMedicalDeviceOffline(did));
+    QCOMPARE(HostLogFile::lines(QStringLiteral("DialogBindSetting::handleSaveBindSetting Update Orvena data success! "
+                                               "DID=[%1] areaCode=[W2],areaName=[South <Ward>],bedNo=[S-01],"
+                                               "chartNo=[C***],ipdNo=[I***]patientName=[D***],bindingEnable=[1]")
+                                    .arg(did))
+                 .size(),
+             1);
+}
+
 void TstClinovaHost::medicalLinesInTheHostsFile()
 {
     const QStringList lines = HostLogFile::lines(MedicalModule);
@@ -447,7 +604,8 @@ void TstClinovaHost::medicalLinesInTheHostsFile()
     // Patient data leaves no trace in the log, nor does the password.
     for (const QString &value :
          {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1"),
-          QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass")})
+          QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass"), QStringLiteral("C5001"),
+          QStringLiteral("I5001"), QStringLiteral("Dora Ray")})
         QCOMPARE(HostLogFile::lines(value), QStringList());
 }
 
