@@ -66,9 +66,10 @@ struct Sizes
 
 const Sizes &sizes()
 {
-    static const Sizes small{22, 110, ":/qss/custComboBox_720.qss", 23, "/picture720p/Picture_720p", 9, 9 + 23 + 115,
-                             14};
-    static const Sizes large{34, 120, ":/qss/custComboBox_1080.qss", 34, "/picture/Picture", 15, 15 + 34 + 180, 20};
+    static const Sizes small{
+        22, 110, ":/qss/custComboBox_720.qss", 23, "/picture720p/Picture_720p", 9, 9 + 23 + 115, 14};
+    static const Sizes large{
+        34, 120, ":/qss/custComboBox_1080.qss", 34, "/picture/Picture", 15, 15 + 34 + 180, 20};
     return isResolution720() ? small : large;
 }
 
@@ -194,7 +195,8 @@ void DialogBindMedicalInfo::initMedicalData()
 
     for (MedicalDeviceInfo &device : deviceList) {
         OrvenaInfo row;
-        if (orvenaDbHandler && orvenaDbHandler->queryOrvenaInfoByDid(device.did, row) == MedicalResultCode::Success) {
+        if (orvenaDbHandler &&
+            orvenaDbHandler->queryOrvenaInfoByDid(device.did, row) == MedicalResultCode::Success) {
             medicalLog(4, QStringLiteral("query OrvenaInfoByDid, did=[%1]").arg(device.did));
             device.warningEnable = row.warningEnable;
             device.bindingEnable = row.bindingEnable;
@@ -487,7 +489,8 @@ void DialogBindMedicalInfo::handleFitAllBindLabel()
     if (isVerticalScrollBarNeeded())
         scrollBar = layout.scrollBarAllowance;
     else
-        medicalLog(7, QStringLiteral("%1 ; vertical scroll bar not visible").arg(method("handleFitAllBindLabel")));
+        medicalLog(
+            7, QStringLiteral("%1 ; vertical scroll bar not visible").arg(method("handleFitAllBindLabel")));
     const int maximum = qMax(0, width - 2 * cellSpacing - scrollBar - layout.fitAllowance);
     for (QLabel *label : qAsConst(bindStateLabelList))
         label->setMaximumWidth(maximum);

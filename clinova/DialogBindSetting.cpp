@@ -112,7 +112,7 @@ void DialogBindSetting::findWidgets(QWidget *form)
     const double scale = utility.getAppScale();
     utility.setLanguageFont(labelTitle, 14 * scale);
     for (QWidget *widget : std::initializer_list<QWidget *>{labelArea, comboBoxArea, labelBed, comboBoxBed,
-                                                             labelEnable, comboBoxEnable, toolButtonSave})
+                                                            labelEnable, comboBoxEnable, toolButtonSave})
         utility.setLanguageFont(widget, 12 * scale);
 }
 
@@ -135,11 +135,13 @@ void DialogBindSetting::initCombox()
             orvenaInfo = row;
             return;
         }
-        medicalLog(4, QStringLiteral("%1 Add Orvena data ! DID=[%2]").arg(method("initCombox")).arg(currentDid));
+        medicalLog(4,
+                   QStringLiteral("%1 Add Orvena data ! DID=[%2]").arg(method("initCombox")).arg(currentDid));
         requestAreaList();
         row.bindingEnable = true;
         setEnableDataToCombox(true);
-    } else if (row.areaCode.isEmpty() || row.bedNo.isEmpty() || orvenaDLLObject->isUpdateErrorDid(currentDid)) {
+    } else if (row.areaCode.isEmpty() || row.bedNo.isEmpty() ||
+               orvenaDLLObject->isUpdateErrorDid(currentDid)) {
         // Nothing (or nothing valid) to show: the operator binds it afresh.
         requestAreaList();
         row.bindingEnable = true;
@@ -323,8 +325,8 @@ void DialogBindSetting::handleSaveBindSetting()
         medicalLog(4, QStringLiteral("%1 Update Orvena data success! DID=[%2] areaCode=[%3],areaName=[%4],"
                                      "bedNo=[%5],chartNo=[%6],ipdNo=[%7]patientName=[%8],bindingEnable=[%9]")
                           // One pass: a '%' in a name from the service stays text.
-                          .arg(self, QString::number(orvenaInfo.did), orvenaInfo.areaCode, orvenaInfo.areaName,
-                               orvenaInfo.bedNo, maskedForLog(orvenaInfo.chartNo),
+                          .arg(self, QString::number(orvenaInfo.did), orvenaInfo.areaCode,
+                               orvenaInfo.areaName, orvenaInfo.bedNo, maskedForLog(orvenaInfo.chartNo),
                                maskedForLog(orvenaInfo.ipdNo), maskedForLog(orvenaInfo.patientName),
                                QString::number(orvenaInfo.bindingEnable ? 1 : 0)));
     }

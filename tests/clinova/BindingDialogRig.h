@@ -28,10 +28,11 @@ public:
     static void setWard(WardServiceDouble &service)
     {
         service.setAreas({{"C", "ICU"}, {"A", "Ward A"}, {"B", "Ward B"}, {"", "Nameless"}, {"D", ""}});
-        service.setBeds("A", {BedInfo{"CA-01", "IA-01", "01", "Ann Lee"}, BedInfo{"CA-02", "IA-02", "02", "Bob Wu"},
-                              BedInfo{"CA-XX", "IA-XX", "", "Nobody"},
-                              BedInfo{"CA-22", "IA-22", "02", "Carl Ma"}});
-        service.setBeds("B", {BedInfo{"CB-05", "IB-05", "05", "Eve Ng"}, BedInfo{"CB-06", "IB-06", "06", "Finn Ho"}});
+        service.setBeds(
+            "A", {BedInfo{"CA-01", "IA-01", "01", "Ann Lee"}, BedInfo{"CA-02", "IA-02", "02", "Bob Wu"},
+                  BedInfo{"CA-XX", "IA-XX", "", "Nobody"}, BedInfo{"CA-22", "IA-22", "02", "Carl Ma"}});
+        service.setBeds(
+            "B", {BedInfo{"CB-05", "IB-05", "05", "Eve Ng"}, BedInfo{"CB-06", "IB-06", "06", "Finn Ho"}});
         service.setBeds("C", {BedInfo{"CC-01", "IC-01", "01", "Gus Yu"}});
         service.setBeds("D", {});
     }
@@ -66,9 +67,10 @@ public:
         loadResolutionSetting();
         ClinovaTestKit::writeBindingRows(folder(), rows);
         ClinovaTestKit::writeServerInfo(
-            folder(), ClinovaTestKit::serverInfo(service.hostName(),
-                                                 ClinovaTestKit::sqliteOdbcSource(dataDir->filePath("records.db")),
-                                                 QStringLiteral("ventilator_record")));
+            folder(),
+            ClinovaTestKit::serverInfo(service.hostName(),
+                                       ClinovaTestKit::sqliteOdbcSource(dataDir->filePath("records.db")),
+                                       QStringLiteral("ventilator_record")));
         adapter = TemplateUtil<OrvenaDLLObject>::acquireInstantiate(
             QStringList{QStringLiteral("Orvena"), dataDir->path()});
         // The box listing rows that newly failed comes at once.

@@ -169,7 +169,8 @@ void TstDialogBindMedicalInfo::cleanup()
 int TstDialogBindMedicalInfo::fittedLabelWidth(QWidget *dialog, bool large)
 {
     QTableWidget *table = tableOf(dialog);
-    const int margin = dialog->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"))->contentsMargins().left();
+    const int margin =
+        dialog->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"))->contentsMargins().left();
     int width = dialog->width() - 2 * margin;
     for (int column = 0; column < 4; ++column)
         width -= table->columnWidth(column);
@@ -192,10 +193,12 @@ void TstDialogBindMedicalInfo::layouts_data()
     QTest::addColumn<QString>("pictures");
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("titleHeight");
-    QTest::newRow("1080") << "1080" << QSize(1350, 600) << QList<int>{190, 170, 140, 140} << 60 << QSize(120, 34)
-                          << ":/qss/custComboBox_1080.qss" << 34 << "/picture/Picture" << 1.0 << 51;
+    QTest::newRow("1080") << "1080" << QSize(1350, 600) << QList<int>{190, 170, 140, 140} << 60
+                          << QSize(120, 34) << ":/qss/custComboBox_1080.qss" << 34 << "/picture/Picture"
+                          << 1.0 << 51;
     QTest::newRow("720") << "720" << QSize(860, 400) << QList<int>{120, 110, 100, 120} << 37 << QSize(110, 22)
-                         << ":/qss/custComboBox_720.qss" << 23 << "/picture720p/Picture_720p" << 2.0 / 3.0 << 30;
+                         << ":/qss/custComboBox_720.qss" << 23 << "/picture720p/Picture_720p" << 2.0 / 3.0
+                         << 30;
     // Neither: the 720 form, widths and rows with the 1080 sizes, fonts and pictures.
     QTest::newRow("900") << "900" << QSize(860, 400) << QList<int>{120, 110, 100, 120} << 37 << QSize(120, 34)
                          << ":/qss/custComboBox_1080.qss" << 34 << "/picture/Picture" << 1.0 << 30;
@@ -239,7 +242,8 @@ void TstDialogBindMedicalInfo::layouts()
     QStringList headers;
     for (int column = 0; column < 5; ++column)
         headers << table->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList{"Camera Name", "IP Info.", "FW Ver.", "Warning Remind", "Binding Setting"}));
+    QCOMPARE(headers,
+             (QStringList{"Camera Name", "IP Info.", "FW Ver.", "Warning Remind", "Binding Setting"}));
     QVERIFY(table->verticalHeader()->isHidden());
     QVERIFY(table->horizontalHeader()->stretchLastSection());
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -303,7 +307,9 @@ void TstDialogBindMedicalInfo::rowsFromTheTable()
     QCOMPARE(added.did, 1);
     QVERIFY(!added.warningEnable && !added.bindingEnable);
     QCOMPARE(capture->count(QStringLiteral("4 query OrvenaInfoByDid Failed! did=[1]")), 1);
-    QCOMPARE(capture->count(QStringLiteral("4 DialogBindMedicalInfo::initMedicalData Add Orvena data ! DID=[1]")), 1);
+    QCOMPARE(
+        capture->count(QStringLiteral("4 DialogBindMedicalInfo::initMedicalData Add Orvena data ! DID=[1]")),
+        1);
     QCOMPARE(capture->count(QStringLiteral("4 query OrvenaInfoByDid, did=[3]")), 1);
     RowView first(&dialog, 0);
     QVERIFY(first.complete());
@@ -426,7 +432,8 @@ void TstDialogBindMedicalInfo::failedSwitchGoesBack()
     QCOMPARE(combo->currentText(), QStringLiteral("Enable"));
     if (vanished)
         QVERIFY(runBindingStatement(rig.folder(), QStringLiteral("DELETE FROM MedicalTable WHERE did = 3")));
-    QVERIFY(refuseBindingWrites(rig.folder(), vanished ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+    QVERIFY(
+        refuseBindingWrites(rig.folder(), vanished ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
     const OrvenaInfoList before = readBindingRows(rig.folder());
 
     QSignalSpy changes(combo, QOverload<int>::of(&QComboBox::currentIndexChanged));
@@ -438,10 +445,12 @@ void TstDialogBindMedicalInfo::failedSwitchGoesBack()
     QVERIFY2(script->answered.at(0).contains(QStringLiteral("Error|Save medical setting failed!")),
              qPrintable(script->answered.at(0)));
     const QString flag = warning ? QStringLiteral("warningEnable") : QStringLiteral("bindingEnable");
-    const QString self = warning ? QStringLiteral("handleEnableWarningChanged") : QStringLiteral("handleEnableBindChanged");
-    const QString line = vanished ? QStringLiteral("2 DialogBindMedicalInfo::%1 addItem for %2  Failed! did=[3] "
-                                                   "isEnable=[0]")
-                                  : QStringLiteral("2 DialogBindMedicalInfo::%1 update %2  Failed! did=[3] isEnable=[0]");
+    const QString self =
+        warning ? QStringLiteral("handleEnableWarningChanged") : QStringLiteral("handleEnableBindChanged");
+    const QString line =
+        vanished ? QStringLiteral("2 DialogBindMedicalInfo::%1 addItem for %2  Failed! did=[3] "
+                                  "isEnable=[0]")
+                 : QStringLiteral("2 DialogBindMedicalInfo::%1 update %2  Failed! did=[3] isEnable=[0]");
     QCOMPARE(capture->count(line.arg(self, flag)), 1);
     QCOMPARE(readBindingRows(rig.folder()), before);
 }
@@ -461,15 +470,20 @@ void TstDialogBindMedicalInfo::settingDialogFromARow()
         QStringLiteral("DialogBindSetting"),
         [&](QWidget *setting) {
             buttonHeld = view.settings->isChecked();
-            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea")), QStringLiteral("Ward B"));
+            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea")),
+                            QStringLiteral("Ward B"));
         },
-        [](QWidget *setting) { return setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea"))->isEnabled(); });
+        [](QWidget *setting) {
+            return setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea"))->isEnabled();
+        });
     script->add(
         QStringLiteral("DialogBindSetting"),
         [](QWidget *setting) {
-            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed")), QStringLiteral("05"));
+            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed")),
+                            QStringLiteral("05"));
             saveShot(*setting, QStringLiteral("bindsetting_from_table"));
-            QTest::mouseClick(setting->findChild<QToolButton *>(QStringLiteral("toolButtonSave")), Qt::LeftButton);
+            QTest::mouseClick(setting->findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                              Qt::LeftButton);
         },
         [](QWidget *setting) {
             auto *bed = setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed"));
@@ -483,7 +497,8 @@ void TstDialogBindMedicalInfo::settingDialogFromARow()
     QCOMPARE(view.label->text(), QStringLiteral("Ward B \n05"));
     QVERIFY2(view.label->styleSheet().startsWith(QStringLiteral("QLabel{color: white;}")),
              qPrintable(view.label->styleSheet()));
-    QCOMPARE(view.label->toolTip(), Qt::convertFromPlainText(QStringLiteral("Ward B \n05"), Qt::WhiteSpaceNormal));
+    QCOMPARE(view.label->toolTip(),
+             Qt::convertFromPlainText(QStringLiteral("Ward B \n05"), Qt::WhiteSpaceNormal));
     QCOMPARE(view.bind->currentText(), QStringLiteral("Enable"));
     QVERIFY(view.bind->isEnabled());
     QVERIFY(!rig.adapter->isUpdateErrorDid(4));
@@ -506,15 +521,20 @@ void TstDialogBindMedicalInfo::failedSaveShowsTheStoredRow()
     script->add(
         QStringLiteral("DialogBindSetting"),
         [](QWidget *setting) {
-            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea")), QStringLiteral("Ward A"));
+            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea")),
+                            QStringLiteral("Ward A"));
         },
-        [](QWidget *setting) { return setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea"))->isEnabled(); });
+        [](QWidget *setting) {
+            return setting->findChild<QComboBox *>(QStringLiteral("comboBoxArea"))->isEnabled();
+        });
     script->add(
         QStringLiteral("DialogBindSetting"),
         [folder](QWidget *setting) {
-            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed")), QStringLiteral("01"));
+            chooseComboItem(setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed")),
+                            QStringLiteral("01"));
             refuseBindingWrites(folder, QStringLiteral("UPDATE"));
-            QTest::mouseClick(setting->findChild<QToolButton *>(QStringLiteral("toolButtonSave")), Qt::LeftButton);
+            QTest::mouseClick(setting->findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                              Qt::LeftButton);
         },
         [](QWidget *setting) {
             auto *bed = setting->findChild<QComboBox *>(QStringLiteral("comboBoxBed"));
@@ -554,11 +574,12 @@ void TstDialogBindMedicalInfo::refreshAnswers()
         QTRY_VERIFY_WITH_TIMEOUT(!refreshed.isEmpty(), 10000);
         // Another dialog's refresh failing is none of this one's business.
         emit rig.adapter->replyRequestAllAreaBedResult(dialog.getLastReqCGILinkId() + 1000, false);
-        QCOMPARE(capture->count(QStringLiteral("2 DialogBindMedicalInfo::handleRequestAllAreaBedResult unKnow "
-                                               "linkId! linkId=[%1] lastReqCGILinkId=[%2]")
-                                    .arg(dialog.getLastReqCGILinkId() + 1000)
-                                    .arg(dialog.getLastReqCGILinkId())),
-                 1);
+        QCOMPARE(
+            capture->count(QStringLiteral("2 DialogBindMedicalInfo::handleRequestAllAreaBedResult unKnow "
+                                          "linkId! linkId=[%1] lastReqCGILinkId=[%2]")
+                               .arg(dialog.getLastReqCGILinkId() + 1000)
+                               .arg(dialog.getLastReqCGILinkId())),
+            1);
         QTest::qWait(200);
         QVERIFY(script->answered.isEmpty());
     } else {

@@ -120,8 +120,8 @@ void TstDialogBindSetting::cleanup()
     script.reset();
     QVERIFY2(rig.close(), "a dialog still holds the adapter");
     // Patient data reaches the log only masked.
-    for (const QString &value : {QStringLiteral("Ann Lee"), QStringLiteral("Carl Ma"), QStringLiteral("CA-22"),
-                                 QStringLiteral("IA-22"), QStringLiteral("CA-01")})
+    for (const QString &value : {QStringLiteral("Ann Lee"), QStringLiteral("Carl Ma"),
+                                 QStringLiteral("CA-22"), QStringLiteral("IA-22"), QStringLiteral("CA-01")})
         QCOMPARE(capture->count(value), 0);
 }
 
@@ -162,9 +162,9 @@ void TstDialogBindSetting::layouts()
     DialogBindSetting dialog(Did);
 
     for (const char *name :
-         {"verticalLayout", "scrollArea", "scrollAreaWidgetContents", "verticalLayout_2", "labelTitle", "gridLayout",
-          "labelArea", "comboBoxArea", "labelBed", "comboBoxBed", "labelEnable", "comboBoxEnable",
-          "horizontalLayout", "toolButtonSave"})
+         {"verticalLayout", "scrollArea", "scrollAreaWidgetContents", "verticalLayout_2", "labelTitle",
+          "gridLayout", "labelArea", "comboBoxArea", "labelBed", "comboBoxBed", "labelEnable",
+          "comboBoxEnable", "horizontalLayout", "toolButtonSave"})
         QVERIFY2(dialog.findChild<QObject *>(QLatin1String(name)), name);
     SettingView view(&dialog);
     QVERIFY(view.complete());
@@ -226,15 +226,16 @@ void TstDialogBindSetting::openStates_data()
     const QStringList none;
     // New, incomplete and failed rows are bound afresh: "Enable", lists asked for.
     for (const char *kind : {"no row", "no bed", "no area code", "error set"})
-        QTest::newRow(kind) << kind << true << none << QString() << false << none << QString() << "Enable" << false;
-    QTest::newRow("complete, off") << "complete, off" << false << BindingDialogRig::areaItems() << "Ward A" << true
-                                   << bedsOfA << "02"
+        QTest::newRow(kind) << kind << true << none << QString() << false << none << QString() << "Enable"
+                            << false;
+    QTest::newRow("complete, off") << "complete, off" << false << BindingDialogRig::areaItems() << "Ward A"
+                                   << true << bedsOfA << "02"
                                    << "Disable" << true;
-    QTest::newRow("complete, on") << "complete, on" << false << BindingDialogRig::areaItems() << "Ward B" << true
-                                  << QStringList{"Select", "05", "06"} << "06"
+    QTest::newRow("complete, on") << "complete, on" << false << BindingDialogRig::areaItems() << "Ward B"
+                                  << true << QStringList{"Select", "05", "06"} << "06"
                                   << "Enable" << true;
-    QTest::newRow("bed missing") << "bed missing" << false << BindingDialogRig::areaItems() << "Ward A" << true
-                                 << bedsOfA << "Select"
+    QTest::newRow("bed missing") << "bed missing" << false << BindingDialogRig::areaItems() << "Ward A"
+                                 << true << bedsOfA << "Select"
                                  << "Enable" << false;
     // The start-up refresh failed: the row's area is not among the adapter's.
     QTest::newRow("area missing") << "area missing" << true << QStringList{"Select"} << "Select" << false
@@ -254,8 +255,8 @@ void TstDialogBindSetting::openStates()
     QFETCH(QString, enableShown);
     QFETCH(bool, saveEnabled);
 
-    OrvenaInfoList before;  // stored before the adapter's first refresh
-    OrvenaInfoList after;   // stored after it
+    OrvenaInfoList before; // stored before the adapter's first refresh
+    OrvenaInfoList after;  // stored after it
     if (kind == QLatin1String("no bed"))
         after << BindingDialogRig::row(Did, "A", "Ward A", QString());
     else if (kind == QLatin1String("no area code"))
@@ -302,11 +303,12 @@ void TstDialogBindSetting::openStates()
         QCOMPARE(added.did, Did);
         QVERIFY(added.uid > 0);
         QVERIFY(!added.bindingEnable && !added.warningEnable);
-        QCOMPARE(capture->count(QStringLiteral("4 DialogBindSetting::initCombox Add Orvena data ! DID=[5]")), 1);
+        QCOMPARE(capture->count(QStringLiteral("4 DialogBindSetting::initCombox Add Orvena data ! DID=[5]")),
+                 1);
     }
     if (kind == QLatin1String("bed missing"))
-        QCOMPARE(capture->count(
-                     QStringLiteral("2 DialogBindSetting::setOrvenaDataToCombox find bedNo Failed! bedNo=[09]")),
+        QCOMPARE(capture->count(QStringLiteral(
+                     "2 DialogBindSetting::setOrvenaDataToCombox find bedNo Failed! bedNo=[09]")),
                  1);
     if (kind == QLatin1String("area missing"))
         QCOMPARE(capture->count(QStringLiteral(
@@ -340,7 +342,8 @@ void TstDialogBindSetting::addingTheRowFails()
     for (QWidget *widget : std::initializer_list<QWidget *>{view.area, view.bed, view.enable, view.save})
         QVERIFY(!widget->isEnabled());
     QCOMPARE(dialog.getLinkId(), qint64(-1));
-    QCOMPARE(capture->count(QStringLiteral("2 DialogBindSetting::initCombox Add Orvena data Failed! DID=[5]")), 1);
+    QCOMPARE(
+        capture->count(QStringLiteral("2 DialogBindSetting::initCombox Add Orvena data Failed! DID=[5]")), 1);
     QTest::qWait(100);
     QCOMPARE(service->areaRequestCount(), areaRequests);
     QCOMPARE(readBindingRows(rig.folder()).size(), 0);
@@ -398,10 +401,12 @@ void TstDialogBindSetting::saveStoresTheChoice()
     QVERIFY(expected.warningEnable);
     QVERIFY(!rig.adapter->isUpdateErrorDid(Did));
     const QString line =
-        QStringLiteral("4 DialogBindSetting::handleSaveBindSetting Update Orvena data success! DID=[5] "
-                       "areaCode=[A],areaName=[Ward A],bedNo=[%1],chartNo=[C***],ipdNo=[I***]patientName=[%2***],"
-                       "bindingEnable=[%3]")
-            .arg(bed, patient.patientName.left(1), expected.bindingEnable ? QStringLiteral("1") : QStringLiteral("0"));
+        QStringLiteral(
+            "4 DialogBindSetting::handleSaveBindSetting Update Orvena data success! DID=[5] "
+            "areaCode=[A],areaName=[Ward A],bedNo=[%1],chartNo=[C***],ipdNo=[I***]patientName=[%2***],"
+            "bindingEnable=[%3]")
+            .arg(bed, patient.patientName.left(1),
+                 expected.bindingEnable ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(capture->count(line), 1);
 }
 
@@ -428,10 +433,11 @@ void TstDialogBindSetting::secondAreaBeforeFirstBeds()
 
     // Ward A's answer comes last and is only logged.
     QTRY_COMPARE_WITH_TIMEOUT(
-        capture->count(QStringLiteral("2 DialogBindSetting::handleAllBedDateByAreaCode get All Bed Date  Failed! "
-                                      "inputLinkId=[%1],this bedLinkId=[%2]")
-                           .arg(first)
-                           .arg(second)),
+        capture->count(
+            QStringLiteral("2 DialogBindSetting::handleAllBedDateByAreaCode get All Bed Date  Failed! "
+                           "inputLinkId=[%1],this bedLinkId=[%2]")
+                .arg(first)
+                .arg(second)),
         1, 10000);
     QCOMPARE(comboTexts(view.bed), (QStringList{"Select", "05", "06"}));
     QVERIFY(chooseComboItem(view.bed, QStringLiteral("06")));
@@ -462,8 +468,9 @@ void TstDialogBindSetting::selectAsAreaAsksNothing()
 
     // ICU's late beds do not fill the combo, and "Select" asked for nothing.
     QTRY_COMPARE_WITH_TIMEOUT(
-        capture->count(QStringLiteral("get All Bed Date  Failed! inputLinkId=[%1],this bedLinkId=[-1]").arg(icu)), 1,
-        10000);
+        capture->count(
+            QStringLiteral("get All Bed Date  Failed! inputLinkId=[%1],this bedLinkId=[-1]").arg(icu)),
+        1, 10000);
     QCOMPARE(service->patientRequestCodes().mid(patientRequests), QStringList{"C"});
     QCOMPARE(comboTexts(view.bed), QStringList{"Select"});
     QVERIFY(!view.save->isEnabled());
@@ -492,18 +499,22 @@ void TstDialogBindSetting::failedSaveStillEndsWithOne()
     QVERIFY2(script->answered.at(0).contains(QStringLiteral("Error|Save binding setting failed!")),
              qPrintable(script->answered.at(0)));
     QCOMPARE(rig.stored(Did), before);
-    QCOMPARE(capture->count(QStringLiteral("2 DialogBindSetting::handleSaveBindSetting Update Orvena data Failed! "
-                                           "DID=[5]")),
-             1);
+    QCOMPARE(
+        capture->count(QStringLiteral("2 DialogBindSetting::handleSaveBindSetting Update Orvena data Failed! "
+                                      "DID=[5]")),
+        1);
 }
 
 void TstDialogBindSetting::areaListNotUsed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("another link id") << "foreign" << "get All Area Date  Failed! inputLinkId=";
-    QTest::newRow("service fails") << "status 500" << "get All Area Date  Failed!";
-    QTest::newRow("garbage body") << "garbage" << "get All Area Date  Failed!";
+    QTest::newRow("another link id") << "foreign"
+                                     << "get All Area Date  Failed! inputLinkId=";
+    QTest::newRow("service fails") << "status 500"
+                                   << "get All Area Date  Failed!";
+    QTest::newRow("garbage body") << "garbage"
+                                  << "get All Area Date  Failed!";
 }
 
 void TstDialogBindSetting::areaListNotUsed()
@@ -521,19 +532,20 @@ void TstDialogBindSetting::areaListNotUsed()
     if (kind == QLatin1String("foreign")) {
         // Another dialog's answer, before this one's.
         emit rig.adapter->replyAllAreaData(dialog.getLinkId() + 1000, true, {{"X", "Other ward"}});
-        QCOMPARE(capture->count(QStringLiteral("2 DialogBindSetting::handleAllAreaDate get All Area Date  Failed! "
-                                               "inputLinkId=[%1],this linkId=[%2]")
-                                    .arg(dialog.getLinkId() + 1000)
-                                    .arg(dialog.getLinkId())),
-                 1);
+        QCOMPARE(
+            capture->count(QStringLiteral("2 DialogBindSetting::handleAllAreaDate get All Area Date  Failed! "
+                                          "inputLinkId=[%1],this linkId=[%2]")
+                               .arg(dialog.getLinkId() + 1000)
+                               .arg(dialog.getLinkId())),
+            1);
         QVERIFY(!view.area->isEnabled());
         QCOMPARE(view.area->count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(view.area->isEnabled(), 10000);
         QCOMPARE(comboTexts(view.area), BindingDialogRig::areaItems());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(capture->count(QStringLiteral("2 DialogBindSetting::handleAllAreaDate ") + logged) == 1,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        capture->count(QStringLiteral("2 DialogBindSetting::handleAllAreaDate ") + logged) == 1, 10000);
     QVERIFY(!view.area->isEnabled());
     QCOMPARE(view.area->count(), 0);
     QCOMPARE(view.enable->currentText(), QStringLiteral("Enable"));

@@ -23,11 +23,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QLabel>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -71,11 +71,20 @@ QComboBox *comboNamed(QWidget *dialog, const char *name)
     return dialog->findChild<QComboBox *>(QLatin1String(name));
 }
 
+// The widget's own picture; on a real X server (QT_QPA_PLATFORM=xcb, e.g.
+// under xvfb-run) the whole screen as well.
 void saveShot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("CLINOVA_TEST_SHOTS");
-    if (!folder.isEmpty())
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(300); // painted and mapped
+        QProcess::execute(QStringLiteral("/usr/bin/import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           QDir(folder).filePath(name + QStringLiteral("_screen.png"))});
+    }
 }
 
 // The dynamic symbols of the library, demangled: defined or undefined ones.
@@ -321,7 +330,8 @@ void TstClinovaHost::bindingDialogBeforeLoad()
         },
         [&script](QWidget *) { return !script.answered.isEmpty(); });
     script.start();
-    api().execBedBindingDialog({hostCamera(21, QStringLiteral("Lobby")), hostCamera(22, QStringLiteral("Door"))});
+    api().execBedBindingDialog(
+        {hostCamera(21, QStringLiteral("Lobby")), hostCamera(22, QStringLiteral("Door"))});
     QVERIFY(script.finished());
     QVERIFY(!script.timedOut());
     QCOMPARE(rows, 2);
@@ -517,10 +527,11 @@ void TstClinovaHost::bindingDialogEndToEnd()
     // A new ward beside the areas of the stored bindings.
     const OrvenaInfo row3 = boundRow(3);
     service.setAreas({{"A1", "Ward One"}, {"A3", row3.areaName}, {"W2", "South <Ward>"}});
-    service.setBeds("W2", {BedInfo{"C5001", "I5001", "S-01", "Dora Ray"}, BedInfo{"C5002", "I5002", "S-02", "Eli Fox"}});
+    service.setBeds(
+        "W2", {BedInfo{"C5001", "I5001", "S-01", "Dora Ray"}, BedInfo{"C5002", "I5002", "S-02", "Eli Fox"}});
     // The host switched its layout; the dialog reads it when it opens.
-    writeSettings(dataDir,
-                  {{QStringLiteral("LogLevel"), QStringLiteral("4")}, {QStringLiteral("Resolution"), resolution}});
+    writeSettings(dataDir, {{QStringLiteral("LogLevel"), QStringLiteral("4")},
+                            {QStringLiteral("Resolution"), resolution}});
 
     ModalDialogScript script;
     script.answer(QStringLiteral("DialogShowMessage"), QStringLiteral("toolButtonOK"));
@@ -536,7 +547,9 @@ void TstClinovaHost::bindingDialogEndToEnd()
     });
     script.add(
         QStringLiteral("DialogBindSetting"),
-        [](QWidget *setting) { chooseComboItem(comboNamed(setting, "comboBoxArea"), QStringLiteral("South <Ward>")); },
+        [](QWidget *setting) {
+            chooseComboItem(comboNamed(setting, "comboBoxArea"), QStringLiteral("South <Ward>"));
+        },
         [](QWidget *setting) { return comboNamed(setting, "comboBoxArea")->isEnabled(); });
     script.add(
         QStringLiteral("DialogBindSetting"),
@@ -581,10 +594,11 @@ void TstClinovaHost::bindingDialogEndToEnd()
              (QStringList{"W2", "South <Ward>", "S-01", "C5001", "I5001", "Dora Ray"}));
     QVERIFY(api().isBindMedicalDevice(did));
     QVERIFY(!api().isNeedNoticeMedicalDeviceOffline(did));
-    QCOMPARE(HostLogFile::lines(QStringLiteral("DialogBindSetting::handleSaveBindSetting Update Orvena data success! "
-                                               "DID=[%1] areaCode=[W2],areaName=[South <Ward>],bedNo=[S-01],"
-                                               "chartNo=[C***],ipdNo=[I***]patientName=[D***],bindingEnable=[1]")
-                                    .arg(did))
+    QCOMPARE(HostLogFile::lines(
+                 QStringLiteral("DialogBindSetting::handleSaveBindSetting Update Orvena data success! "
+                                "DID=[%1] areaCode=[W2],areaName=[South <Ward>],bedNo=[S-01],"
+                                "chartNo=[C***],ipdNo=[I***]patientName=[D***],bindingEnable=[1]")
+                     .arg(did))
                  .size(),
              1);
 }
@@ -604,8 +618,8 @@ void TstClinovaHost::medicalLinesInTheHostsFile()
     // Patient data leaves no trace in the log, nor does the password.
     for (const QString &value :
          {QStringLiteral("C1007"), QStringLiteral("I103"), QStringLiteral("Patient 1"),
-          QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass"), QStringLiteral("C5001"),
-          QStringLiteral("I5001"), QStringLiteral("Dora Ray")})
+          QStringLiteral("C1999"), QStringLiteral("Newcomer"), QStringLiteral("Rec0rd-Pass"),
+          QStringLiteral("C5001"), QStringLiteral("I5001"), QStringLiteral("Dora Ray")})
         QCOMPARE(HostLogFile::lines(value), QStringList());
 }
 
