@@ -163,7 +163,7 @@ private slots:
         PTZDevice device;
         device.did = rig.dids.first();
         QVERIFY(poster.postDevice(7, 3, 16, device));
-        QTRY_COMPARE_WITH_TIMEOUT(count("DialogMainPage::handleMsgStructNotify ; not built yet"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(count("DialogMainPage::handleMsgStructNotify msgType 3 subMsgType 16"), 1, 10000);
         QVERIFY(count("MsgReciverObj::receiveMsgNotify ; call from DialogMainPage") >= 1);
     }
 

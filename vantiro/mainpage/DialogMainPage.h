@@ -83,13 +83,21 @@ class ViscaOipControl;
 // A power switch asked for on the maintenance page and not yet seen done.
 struct PowerSwitchRequest
 {
-    int target = 0; // 0 switch off, 1 switch on
-    QDateTime time; // when the command was sent; null in a default record
+    static constexpr qint64 DefaultTimeOutMs = 59999;
 
+    int target = 0; // 0 switch off, 1 switch on
+    QDateTime time; // when the command was sent (for display); null in a default record
+    QElapsedTimer age; // monotonic: a clock change neither holds nor frees a switch; invalid in a default record
+
+    // Sets the target and starts the age (time of day and monotonic).
+    void start(int switchTarget);
     // The device's status shows the target: 0 or 2 for off, 1 for on.
     bool isReached(int status) const;
-    // More than 59,999 ms since the command.
+    // More than timeOutMs() (59,999 ms) since start().
     bool isTimedOut() const;
+    // Process-wide time-out; a negative value restores the default (for tests).
+    static void setTimeOutMs(qint64 ms);
+    static qint64 timeOutMs();
 };
 
 // One camera address watched by the VISCA online check.
@@ -444,6 +452,15 @@ private:
     bool isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice);
     void removePowerSwitchRequest(int did);
     void settlePowerSwitchRequest(int did, int status);
+    // The bus notices by kind (handleMsgStructNotify holds the message).
+    void handleGroupNotice(const MsgStruct &msgData);
+    void handleDeviceNotice(const MsgStruct &msgData);
+    void handleDeviceMaskNotice(const MsgStruct &msgData);
+    void handleAccountNotice(const MsgStruct &msgData);
+    void handleGroupDevicesNotice(const MsgStruct &msgData);
+    void handleGroupOrderNotice(const MsgStruct &msgData);
+    // The data tests' door to the caches and cache edits (tests/mainpage).
+    friend class DialogMainPageDataTestAccess;
 
     // ---- PTZ panel (DialogMainPagePanel.cpp) ----
     void setControlPanelCamera(bool enable, CameraItem *item);

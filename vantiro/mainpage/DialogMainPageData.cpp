@@ -2,30 +2,127 @@
 // edits, discovery and CGI device information, the log-in correction and the
 // pending power switches.
 //
-// Operations whose bodies say "not built yet" only log their call: the main-page work
-// named in DialogMainPage.h fills them in.
+// The caches are guarded by non-recursive read-write locks: every function here
+// holds a lock only while it copies or changes a list, never while it calls out
+// (a nested read under the write lock would hang the GUI thread).
 #include "DialogMainPage.h"
 
+#include <AppGlobals.h>
 #include <AppLog.h>
+#include <CgiFunctionType.h>
+#include <CgiUtil.h>
+#include <ConflictIPHandler.h>
 #include <DataHandler.h>
+#include <GroupDeviceInfo.h>
+#include <GroupStackedTable.h>
+#include <MsgHandler.h>
 #include <MsgUtil.h>
+#include <RecordingFileHandler.h>
+#include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
+#include <UtilitySearch.h>
 
+#include <QComboBox>
+#include <QMutexLocker>
 #include <QReadLocker>
+#include <QStackedWidget>
 #include <QWriteLocker>
 
 #include <atomic>
 
 namespace {
-// Logs a call of an operation whose work is not built yet.
-void notBuiltYet(const char *operation)
+std::atomic<int> corrections{0};
+
+// How long a pending power switch waits for its target state.
+std::atomic<qint64> powerSwitchTimeOutMs{PowerSwitchRequest::DefaultTimeOutMs};
+
+// How long the power-switch lock is tried: its holders keep it for a list change
+// only, and on the GUI thread a re-entrant caller must not wait for itself.
+constexpr int PowerSwitchLockTryMs = 100;
+
+QString statusName(int status)
 {
-    appLog(7, QStringLiteral("DialogMainPage::%1 ; not built yet").arg(QLatin1String(operation)));
+    switch (status) {
+    case 1:
+        return QStringLiteral("On");
+    case 2:
+        return QStringLiteral("Standby");
+    default:
+        return QStringLiteral("Off");
+    }
+}
+
+// The ids of a "," separated list, empty and non-numeric parts skipped, first
+// occurrence kept.
+QList<int> idList(const QString &text)
+{
+    QList<int> ids;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QStringList memberParts(const QString &ownCamera)
+{
+    QStringList parts;
+    for (const QString &part : ownCamera.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            parts.append(trimmed);
+    }
+    return parts;
+}
+
+// ownCamera with did appended once (duplicates removed first).
+QString withMember(const QString &ownCamera, int did)
+{
+    QStringList parts = memberParts(ownCamera);
+    parts.removeDuplicates();
+    const QString id = QString::number(did);
+    if (!parts.contains(id))
+        parts.append(id);
+    return parts.join(QLatin1Char(','));
+}
+
+// ownCamera without the first did (then duplicates removed).
+QString withoutMember(const QString &ownCamera, int did)
+{
+    QStringList parts = memberParts(ownCamera);
+    parts.removeOne(QString::number(did));
+    parts.removeDuplicates();
+    return parts.join(QLatin1Char(','));
+}
+
+bool holdsMember(const QString &ownCamera, int did)
+{
+    return memberParts(ownCamera).contains(QString::number(did));
+}
+
+QString authName(const PTZDevice &device)
+{
+    switch (device.getAuthStatus()) {
+    case DEVICE_AUTH_SUCCESS:
+        return QStringLiteral("DEVICE_AUTH_SUCCESS");
+    case DEVICE_AUTH_FAIL:
+        return QStringLiteral("DEVICE_AUTH_FAIL");
+    default:
+        return QStringLiteral("DEVICE_AUTH_UNKNOW");
+    }
+}
+
+QString deviceLine(const PTZDevice &device)
+{
+    return QStringLiteral("did=[%1] IP=[%2] MAC=[%3] model=[%4] FWVer=[%5] conflict=[%6]")
+        .arg(device.did)
+        .arg(device.cameraIP, device.cameraMAC, device.cameraModel, device.firmwareVer)
+        .arg(device.isIPConflict ? 1 : 0);
 }
 } // namespace
-
-namespace {
-std::atomic<int> corrections{0};
-}
 
 // ---- Page caches ----
 
@@ -33,28 +130,41 @@ void DialogMainPage::initPageData()
 {
     if (!dataHandler || !dbUtil)
         return;
-    // What the logged-in account may see: an administrator everything, an
-    // ordinary user its own account, its groups and their devices.
-    {
-        QWriteLocker lock(&loginAccountLock);
-        loginAccount = dataHandler->getCurrentAccount();
-    }
+    // An administrator's log-in starts from the stored state. An ordinary
+    // user's log-in leaves the data model whole (schedules, notifications and
+    // conflict checks keep seeing every device); only the page's copies are
+    // narrowed to what the account may see: its own account, its groups and
+    // their devices plus its own cameras.
+    const PTZAccount current = dataHandler->getCurrentAccount();
+    if (current.isAdmin())
+        dataHandler->reloadAndRefresh();
+    const QList<PTZAccount> accounts = dataHandler->getViewAccountList();
+    const PTZAccount login = dataHandler->getCurrentAccount();
+    const DeviceList devices = dataHandler->getViewDeviceList();
+    const QList<PTZGroup> groups = dataHandler->getViewGroupList();
     {
         QWriteLocker lock(&accountListLock);
-        accountList = dataHandler->getViewAccountList();
+        accountList = accounts;
+    }
+    {
+        QWriteLocker lock(&loginAccountLock);
+        loginAccount = login;
     }
     {
         QWriteLocker lock(&deviceListLock);
-        deviceList = dataHandler->getViewDeviceList();
+        deviceList = devices;
     }
     {
         QWriteLocker lock(&groupListLock);
-        groupList = dataHandler->getViewGroupList();
+        groupList = groups;
     }
-    appLog(7, QStringLiteral("DialogMainPage::initPageData ; account [%1] devices %2 groups %3")
-                  .arg(getLoginAccount().userName)
-                  .arg(getDeviceList().size())
-                  .arg(getGroupList().size()));
+    appLog(7, QStringLiteral(
+                  "DialogMainPage::initPageData ; account [%1] type %2 accounts %3 devices %4 groups %5")
+                  .arg(login.userName)
+                  .arg(login.type)
+                  .arg(accounts.size())
+                  .arg(devices.size())
+                  .arg(groups.size()));
 }
 
 QList<PTZAccount> DialogMainPage::getAccountList()
@@ -107,28 +217,900 @@ bool DialogMainPage::getGroup(int gid, PTZGroup &out)
     return false;
 }
 
+// ---- Cache edits ----
+
+void DialogMainPage::modifyAccountData(EditType editType, PTZAccount &account)
+{
+    const char *name = "DialogMainPage::modifyAccountData";
+    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
+                  .arg(QLatin1String(name))
+                  .arg(account.aid)
+                  .arg(account.userName));
+    QString warning;
+    {
+        QWriteLocker lock(&accountListLock);
+        int index = -1;
+        for (int i = 0; i < accountList.size(); ++i) {
+            if (accountList.at(i).aid == account.aid) {
+                index = i;
+                break;
+            }
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                warning =
+                    QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+            else
+                accountList.append(account);
+        } else if (index < 0) {
+            warning =
+                QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+        } else if (editType == EditModify) {
+            accountList[index] = account;
+        } else {
+            accountList.removeAt(index);
+        }
+    }
+    if (!warning.isEmpty())
+        appLog(3, warning.arg(QLatin1String(name))
+                      .arg(int(editType))
+                      .arg(account.aid)
+                      .arg(account.userName)
+                      .arg(account.type));
+    if (stackedWidgetSetup)
+        stackedWidgetSetup->modifyAccountData(editType, account);
+    if (editType == EditDelete)
+        return;
+    bool isLoginAccount = false;
+    {
+        QWriteLocker lock(&loginAccountLock);
+        if (loginAccount.aid == account.aid) {
+            loginAccount = account;
+            isLoginAccount = true;
+        }
+    }
+    if (isLoginAccount && stackedWidgetSetup)
+        stackedWidgetSetup->setCurrentAccount(account);
+}
+
+void DialogMainPage::modifyDeviceData(EditType editType, PTZDevice &device)
+{
+    const char *name = "DialogMainPage::modifyDeviceData";
+    appLog(7, QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]")
+                  .arg(QLatin1String(name))
+                  .arg(device.did)
+                  .arg(device.cameraIP, device.cameraMAC));
+    QString warning;
+    {
+        QWriteLocker lock(&deviceListLock);
+        int index = -1;
+        for (int i = 0; i < deviceList.size(); ++i) {
+            if (deviceList.at(i).did == device.did) {
+                index = i;
+                break;
+            }
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                warning = QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
+            else
+                deviceList.append(device);
+        } else if (index < 0) {
+            warning = QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
+        } else if (editType == EditModify) {
+            deviceList[index] = device;
+        } else {
+            deviceList.removeAt(index);
+        }
+    }
+    if (!warning.isEmpty())
+        appLog(3, warning.arg(QLatin1String(name))
+                      .arg(int(editType))
+                      .arg(device.did)
+                      .arg(device.cameraIP, device.cameraMAC));
+    if (stackedWidgetSetup)
+        stackedWidgetSetup->modifyDeviceData(editType, device);
+}
+
+void DialogMainPage::modifyGroupData(EditType editType, PTZGroup &group)
+{
+    const char *name = "DialogMainPage::modifyGroupData";
+    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]")
+                  .arg(QLatin1String(name))
+                  .arg(group.gid)
+                  .arg(group.groupName));
+    QString warning;
+    {
+        QWriteLocker lock(&groupListLock);
+        int index = -1;
+        for (int i = 0; i < groupList.size(); ++i) {
+            if (groupList.at(i).gid == group.gid) {
+                index = i;
+                break;
+            }
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                warning = QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]");
+            else
+                groupList.append(group);
+        } else if (index < 0) {
+            warning = QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]");
+        } else if (editType == EditModify) {
+            groupList[index] = group;
+        } else {
+            groupList.removeAt(index);
+        }
+    }
+    if (!warning.isEmpty())
+        appLog(3, warning.arg(QLatin1String(name)).arg(int(editType)).arg(group.gid).arg(group.groupName));
+    if (stackedWidgetSetup)
+        stackedWidgetSetup->modifyGroupData(editType, group);
+    if (widgetStackedManageTable)
+        widgetStackedManageTable->modifyGroupData(editType, group);
+}
+
+void DialogMainPage::updateDevicesData(DeviceList devices)
+{
+    for (PTZDevice &device : devices)
+        modifyDeviceData(EditModify, device);
+}
+
+void DialogMainPage::prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGroupDeviceInfoList &orderEdits,
+                                                    EditPTZGroupList &groupEdits,
+                                                    EditPTZAccountList &accountEdits)
+{
+    if (!requestMsg.data) {
+        appLog(2, "DialogMainPage::prepareMoidfyDeviceRelatedData ; request without a device");
+        return;
+    }
+    const PTZDevice device = *static_cast<const PTZDevice *>(requestMsg.data);
+    const int did = device.did;
+    const QList<int> requested = idList(device.inGroup);
+    QList<PTZGroup> groups = getGroupList();
+    const auto addOrder = [&](int gid, EditType type) {
+        EditGroupDeviceInfo edit;
+        edit.gid = gid;
+        edit.did = did;
+        edit.editType = type;
+        orderEdits.append(edit);
+    };
+    const auto editGroup = [&](int gid, bool join) {
+        for (PTZGroup &group : groups) {
+            if (group.gid != gid)
+                continue;
+            group.ownCamera = join ? withMember(group.ownCamera, did) : withoutMember(group.ownCamera, did);
+            EditPTZGroup edit;
+            edit.group = group;
+            edit.editType = EditModify;
+            groupEdits.append(edit);
+            return;
+        }
+    };
+
+    switch (requestMsg.subMsgType) {
+    case EditAdd:
+        addOrder(0, EditAdd);
+        for (int gid : requested) {
+            if (gid == 0)
+                continue;
+            addOrder(gid, EditAdd);
+            editGroup(gid, true);
+        }
+        break;
+    case EditModify: {
+        PTZDevice cached;
+        if (!getDevice(did, cached))
+            break;
+        const QList<int> previous = idList(cached.inGroup);
+        for (int gid : requested) {
+            if (gid == 0 || previous.contains(gid))
+                continue;
+            addOrder(gid, EditAdd);
+            editGroup(gid, true);
+        }
+        for (int gid : previous) {
+            if (gid == 0 || requested.contains(gid))
+                continue;
+            addOrder(gid, EditDelete);
+            editGroup(gid, false);
+        }
+        break;
+    }
+    case EditDelete: {
+        addOrder(0, EditDelete);
+        PTZDevice cached;
+        if (getDevice(did, cached)) {
+            for (int gid : idList(cached.inGroup)) {
+                if (gid != 0)
+                    addOrder(gid, EditDelete);
+            }
+        }
+        for (PTZGroup &group : groups) {
+            if (!holdsMember(group.ownCamera, did))
+                continue;
+            group.ownCamera = withoutMember(group.ownCamera, did);
+            EditPTZGroup edit;
+            edit.group = group;
+            edit.editType = EditModify;
+            groupEdits.append(edit);
+        }
+        const QList<PTZAccount> accounts = getAccountList();
+        for (PTZAccount account : accounts) {
+            if (!holdsMember(account.ownCamera, did))
+                continue;
+            account.ownCamera = withoutMember(account.ownCamera, did);
+            EditPTZAccount edit;
+            edit.account = account;
+            edit.editType = EditModify;
+            accountEdits.append(edit);
+        }
+        break;
+    }
+    default:
+        appLog(3, QStringLiteral(
+                      "DialogMainPage::prepareMoidfyDeviceRelatedData ; unknown edit type %1 did=[%2]")
+                      .arg(requestMsg.subMsgType)
+                      .arg(did));
+        break;
+    }
+    appLog(7,
+           QStringLiteral("DialogMainPage::prepareMoidfyDeviceRelatedData ; did=[%1] editType=[%2] orders %3 "
+                          "groups %4 accounts %5")
+               .arg(did)
+               .arg(requestMsg.subMsgType)
+               .arg(orderEdits.size())
+               .arg(groupEdits.size())
+               .arg(accountEdits.size()));
+}
+
+// ---- Bus notices ----
+
+void DialogMainPage::handleMsgStructNotify(MsgStruct &msgData)
+{
+    const char *name = "DialogMainPage::handleMsgStructNotify";
+    // From the start of the log-out (and while the page goes) nothing reaches
+    // the caches; the message is not even acquired.
+    if (logoutStarted || tearingDown)
+        return;
+    if (!msgHandler || !msgHandler->accquireData(msgData.msgId)) {
+        appLogFormat(2, "%s ; msgHandler->accquireData(%d) false !!", name, msgData.msgId);
+        return;
+    }
+    appLog(7, QStringLiteral("%1 msgType %2 subMsgType %3")
+                  .arg(QLatin1String(name))
+                  .arg(msgData.msgType)
+                  .arg(msgData.subMsgType));
+    if (!msgData.data) {
+        appLog(2, QStringLiteral("%1 ; message %2 without data").arg(QLatin1String(name)).arg(msgData.msgId));
+    } else {
+        switch (msgData.msgType) {
+        case MsgKind::DeviceEdit:
+            handleDeviceNotice(msgData);
+            break;
+        case MsgKind::GroupEdit:
+            handleGroupNotice(msgData);
+            break;
+        case MsgKind::DeviceState:
+            handleDeviceMaskNotice(msgData);
+            break;
+        case MsgKind::AccountEdit:
+            handleAccountNotice(msgData);
+            break;
+        case MsgKind::GroupDevices:
+            handleGroupDevicesNotice(msgData);
+            break;
+        case MsgKind::GroupOrder:
+            handleGroupOrderNotice(msgData);
+            break;
+        default:
+            break;
+        }
+    }
+    appLogFormat(7, "%s msgHandler->releaseData %d", name, msgData.msgId);
+    msgHandler->releaseData(msgData.msgId);
+}
+
+void DialogMainPage::handleGroupNotice(const MsgStruct &msgData)
+{
+    PTZGroup group = *static_cast<const PTZGroup *>(msgData.data);
+    const int editType = msgData.subMsgType;
+    if (msgData.wndUid != MsgPoster::MainPage)
+        modifyGroupData(EditType(editType), group);
+    QString text;
+    if (comboBoxGroupList) {
+        const auto indexOfGid = [this](int gid) {
+            for (int i = 0; i < comboBoxGroupList->count(); ++i) {
+                if (comboBoxGroupList->itemData(i).toInt() == gid)
+                    return i;
+            }
+            return -1;
+        };
+        switch (editType) {
+        case EditAdd:
+            comboBoxGroupList->addItem(group.groupName, uint(group.gid));
+            text = QStringLiteral("GroupChange (Add)");
+            break;
+        case EditModify: {
+            const int index = indexOfGid(group.gid);
+            if (index >= 0)
+                comboBoxGroupList->setItemText(index, group.groupName);
+            text = QStringLiteral("GroupChange (Modify)");
+            break;
+        }
+        case EditDelete: {
+            // The page switches to "All" as for any choice; the removal itself
+            // must not cause a second switch.
+            if (comboBoxGroupList->currentIndex() >= 0 &&
+                comboBoxGroupList->currentData().toInt() == group.gid)
+                comboBoxGroupList->setCurrentIndex(0);
+            const int index = indexOfGid(group.gid);
+            if (index >= 0) {
+                disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                           &DialogMainPage::handleComboBoxGroupListChange);
+                comboBoxGroupList->removeItem(index);
+                connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                        &DialogMainPage::handleComboBoxGroupListChange);
+            }
+            text = QStringLiteral("GroupChange (Delete)");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!text.isEmpty())
+        appLog(4, text + QStringLiteral("gid=[%1],GroupName=[%2]").arg(group.gid).arg(group.groupName));
+    if (widgetStackedManageTable)
+        widgetStackedManageTable->rebuildGroupTables();
+}
+
+void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
+{
+    const char *name = "DialogMainPage::handleMsgStructNotify";
+    PTZDevice device = *static_cast<const PTZDevice *>(msgData.data);
+    const int editType = msgData.subMsgType;
+    appLog(4, QStringLiteral("%1 DeviceChange msgType %2 subMsgType %3")
+                  .arg(QLatin1String(name))
+                  .arg(msgData.msgType)
+                  .arg(editType));
+    // The camera's password never reaches a log line.
+    appLog(4, QStringLiteral("%1 DeviceChange did=[%2] IP=[%3] hostName=[%14] MAC=[%11] name=[%10] port=[%4] "
+                             "account=[%5] pw=[%6] remark=[%7] status=[%8] auth=[%9] model=[%12] FWVer=[%13]")
+                  .arg(QLatin1String(name))
+                  .arg(device.did)
+                  .arg(device.cameraIP, device.port, device.loginAccount, QStringLiteral("***"),
+                       device.remark, statusName(device.status), authName(device), device.cameraName)
+                  .arg(device.cameraMAC, device.cameraModel, device.firmwareVer, device.hostName));
+
+    if (msgData.wndUid != MsgPoster::MainPage)
+        modifyDeviceData(EditType(editType), device);
+
+    const int shownGroup = stackedWidgetView ? stackedWidgetView->currentGroupId() : -1;
+    if (editType == EditAdd) {
+        if (stackedWidgetView && shownGroup == 0)
+            stackedWidgetView->handleDeviceListChange(EditAdd, device);
+    } else if (editType == EditModify) {
+        if (stackedWidgetView)
+            stackedWidgetView->handleDeviceListChange(EditModify, device);
+    } else if (editType == EditDelete) {
+        // The panel lets go of the camera before the view deletes its item.
+        int chosenGroup = 0;
+        if (comboBoxGroupList && comboBoxGroupList->currentIndex() >= 0)
+            chosenGroup = comboBoxGroupList->currentData().toInt();
+        const DeviceList chosenDevices =
+            dataHandler ? dataHandler->getGroupPTZDeviceList(chosenGroup) : DeviceList();
+        if (chosenDevices.isEmpty() || (selectedCameraItem && selectedCameraItem->device.did == device.did))
+            setControlPanelCamera(false, nullptr);
+        if (stackedWidgetView && shownGroup == 0)
+            stackedWidgetView->handleDeviceListChange(EditDelete, device);
+    }
+    if (recordingFileHandler)
+        recordingFileHandler->handleDeviceListChange(editType, device);
+    refreshCameraComboBox();
+
+    bool askDeviceInfo = false;
+    if (editType == EditDelete) {
+        appLog(4, "queryIPConflictTimer start!");
+        ipConflictQueryTimer.start();
+    } else if (editType == EditAdd || editType == EditModify) {
+        if (device.hostNameType != USE_IP_MODE) {
+            if (!device.hostName.isEmpty()) {
+                handleLookupHost(uint(device.did));
+                askDeviceInfo = true;
+            }
+        } else {
+            sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
+            if (!enteringSetupDevicePage) {
+                beginUpdateUtilSearchListToPtzData(uint(device.did));
+                PTZDevice cached;
+                if (getDevice(device.did, cached)) {
+                    device = cached;
+                    if (cgiUtil && !device.isIPConflict)
+                        cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+                }
+            }
+            if (stackedWidgetSetup)
+                stackedWidgetSetup->updateAmendDeviceTable(device.isIPConflict ? 0 : device.did);
+        }
+    }
+    if ((editType == EditAdd || editType == EditDelete) && widgetStackedManageTable)
+        widgetStackedManageTable->rebuildGroupTables();
+    if (editType == EditModify) {
+        settlePowerSwitchRequest(device.did, device.status);
+        updateManagementStatusText(device);
+    }
+    if (askDeviceInfo && cgiUtil)
+        cgiUtil->sendGetDeviceInfoList(DeviceList{device});
+}
+
+void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
+{
+    const char *name = "DialogMainPage::handleMsgStructNotify";
+    PTZDevice device = *static_cast<const PTZDevice *>(msgData.data);
+    const int mask = msgData.subMsgType;
+    const QString detail = QStringLiteral("detail (did:[%1]) (mask:[%2]) (mask(Hex):[%3]) (mask(Bit):[%4])")
+                               .arg(device.did)
+                               .arg(mask)
+                               .arg(QString::number(uint(mask), 16), QString::number(uint(mask), 2));
+    appLog(7, QStringLiteral("%1 DeviceChangeByMask msgType %2 subMsgType %3 %4")
+                  .arg(QLatin1String(name))
+                  .arg(msgData.msgType)
+                  .arg(mask)
+                  .arg(detail));
+    if (stackedWidgetView)
+        stackedWidgetView->handleDeviceChangeByMask(device, uint(mask));
+
+    bool setupRow = false;
+    bool managementRow = false;
+    bool authQuery = false;
+    bool authSucceeded = false;
+    bool deviceInfo = false;
+    bool conflictUpdate = false;
+    bool lanCheck = false;
+    bool conflictDialog = false;
+    QString text;
+    const QString statusFragment =
+        QStringLiteral("DeviceChangeByMask status=[%1,%2]").arg(device.statusText()).arg(device.status);
+    if (mask & DeviceChangeList::ChangeCameraIP) {
+        setupRow = managementRow = authQuery = conflictUpdate = true;
+        if (device.cameraIP.isEmpty())
+            lanCheck = true;
+    }
+    if (mask & DeviceChangeList::ChangeHostNameType) {
+        setupRow = managementRow = true;
+        if (device.hostNameType == HOST_NAME_SUCCESS)
+            deviceInfo = true;
+    }
+    if (mask & DeviceChangeList::ChangeCameraMAC)
+        text += QStringLiteral(" MAC change MAC=[%1]").arg(device.cameraMAC);
+    if (mask & DeviceChangeList::ChangeFirmwareVer) {
+        text += QStringLiteral(" Firmware_Change FWVer=[%1]").arg(device.firmwareVer);
+        managementRow = true;
+    }
+    if (mask & DeviceChangeList::ChangeCameraModel) {
+        text += QStringLiteral(" ModelName_Change mode=[%1]").arg(device.cameraModel);
+        setupRow = authQuery = true;
+    }
+    if (mask & DeviceChangeList::ChangeStatus) {
+        text += statusFragment;
+        setupRow = managementRow = true;
+        if (device.status == 1) {
+            authQuery = conflictUpdate = lanCheck = true;
+            if (!device.hostName.isEmpty())
+                deviceInfo = true;
+        }
+    }
+    if (mask & DeviceChangeList::ChangeNdiErrorCode) {
+        text += statusFragment;
+        setupRow = true;
+    }
+    if (mask & DeviceChangeList::ChangeAuth) {
+        text += QStringLiteral(" Author_Change auth=[%1]").arg(device.authStatusText());
+        text += QStringLiteral(" getAuthErrorCode=[%1]").arg(device.getAuthErrorCode());
+        setupRow = true;
+        if (device.getAuthStatus() == DEVICE_AUTH_SUCCESS) {
+            authSucceeded = true;
+            if (stackedWidgetView)
+                stackedWidgetView->selectCurrentLabel(device.did);
+            if (recordingFileHandler)
+                recordingFileHandler->queryFrameRateInfoByDid(device.did);
+        } else if (device.getAuthErrorCode() == 403) {
+            deviceInfo = true;
+        }
+    }
+    if (mask & DeviceChangeList::ChangeUpdateExeTime) {
+        text += QStringLiteral(" UpdateExe_Change=[%1]").arg(device.lastUpdateExeTime);
+        managementRow = true;
+    }
+    if (mask & DeviceChangeList::ChangeUpdateDoneTime) {
+        text += QStringLiteral(" UpdateDone_Change=[%1]").arg(device.lastUpdateDoneTime);
+        managementRow = true;
+    }
+    if (mask & DeviceChangeList::ChangeStreamStatus) {
+        text += QStringLiteral(" StreamMode_Change=[%1]").arg(device.streamTypeText());
+        setupRow = true;
+    }
+    if (mask & DeviceChangeList::ChangeIPConflict) {
+        text += QStringLiteral(" IPConflict_Change=[%1]").arg(device.isIPConflict ? 1 : 0);
+        setupRow = managementRow = authQuery = true;
+        if (device.isIPConflict)
+            conflictDialog = true;
+    }
+
+    if (msgData.wndUid != MsgPoster::MainPage) {
+        // A notice for a device the page does not hold changes no cache entry.
+        PTZDevice cached;
+        if (getDevice(device.did, cached))
+            modifyDeviceData(EditModify, device);
+        else
+            appLog(3, QStringLiteral("%1 ; DeviceChangeByMask for unknown did=[%2] mask=[%3]")
+                          .arg(QLatin1String(name))
+                          .arg(device.did)
+                          .arg(mask));
+    }
+    if (managementRow) {
+        settlePowerSwitchRequest(device.did, device.status);
+        updateManagementStatusText(device);
+    }
+    if (setupRow && stackedWidgetSetup)
+        stackedWidgetSetup->updateAmendDeviceTable(device.did);
+    // The page's own queries never go to a device with an address conflict.
+    if (cgiUtil && !device.isIPConflict) {
+        if (authQuery)
+            cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+        if (authSucceeded) {
+            cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, false);
+            cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, false);
+        }
+    }
+    if (deviceInfo && cgiUtil)
+        cgiUtil->sendGetDeviceInfoList(DeviceList{device});
+    if (conflictUpdate && conflictIPHandler && !(stackedWidgetSetup && stackedWidgetSetup->isImporting()))
+        conflictIPHandler->updateConflictIPMap(device.did, lanCheck);
+    if (conflictDialog && conflictIPHandler) {
+        QList<QString> conflicts = conflictIPHandler->getConflictIPList();
+        if (!conflicts.isEmpty())
+            showUnBlockedConflictIPDialog(conflicts);
+    }
+    if (!text.isEmpty())
+        appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] hostName=[%3]")
+                          .arg(device.did)
+                          .arg(device.cameraIP, device.hostName) +
+                      text);
+}
+
+void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
+{
+    PTZAccount account = *static_cast<const PTZAccount *>(msgData.data);
+    QString text;
+    switch (msgData.subMsgType) {
+    case EditAdd:
+        text = QStringLiteral("AccountChange (Add)");
+        break;
+    case EditDelete:
+        text = QStringLiteral("AccountChange (Delete)");
+        break;
+    case EditModify: {
+        text = QStringLiteral("AccountChange (Modify)");
+        bool isLoginAccount = false;
+        {
+            QWriteLocker lock(&loginAccountLock);
+            if (loginAccount.aid == account.aid) {
+                loginAccount = account;
+                isLoginAccount = true;
+            }
+        }
+        if (isLoginAccount && stackedWidgetSetup)
+            stackedWidgetSetup->setCurrentAccount(account);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!text.isEmpty())
+        appLog(4, text + QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]")
+                             .arg(account.aid)
+                             .arg(account.userName, account.email)
+                             .arg(account.type));
+}
+
+void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
+{
+    const QList<GroupDeviceInfo> pairs = *static_cast<const QList<GroupDeviceInfo> *>(msgData.data);
+    refreshCameraComboBox();
+    QString text;
+    if (msgData.subMsgType == EditAdd)
+        text = QStringLiteral("GroupOwnDeviceChange (Add)");
+    else if (msgData.subMsgType == EditDelete)
+        text = QStringLiteral("GroupOwnDeviceChange (Delete)");
+    for (const GroupDeviceInfo &pair : pairs) {
+        PTZGroup group;
+        PTZDevice device;
+        if (dataHandler) {
+            dataHandler->getPTZGroupData(pair.gid, group);
+            dataHandler->getPTZDeviceData(pair.did, device);
+        }
+        text += QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])")
+                    .arg(pair.gid)
+                    .arg(group.groupName)
+                    .arg(pair.did)
+                    .arg(device.cameraIP);
+        if (stackedWidgetView && stackedWidgetView->currentGroupId() == pair.gid)
+            stackedWidgetView->handleDeviceMessage(msgData.subMsgType, pair.gid, pair.did);
+    }
+    if (widgetStackedManageTable)
+        widgetStackedManageTable->rebuildGroupTables();
+    if (!text.isEmpty())
+        appLog(4, text);
+}
+
+void DialogMainPage::handleGroupOrderNotice(const MsgStruct &msgData)
+{
+    const int gid = *static_cast<const int *>(msgData.data);
+    if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
+        stackedWidgetView->refreshShownGroup(msgData.subMsgType, gid);
+    if (widgetStackedManageTable && widgetStackedManageTable->currentGroupId() == gid)
+        widgetStackedManageTable->rebuildGroupTables();
+}
+
+void DialogMainPage::handleDeviceUpdate()
+{
+    if (logoutStarted || tearingDown)
+        return;
+    sendCheckingOnlineCmd(false);
+    beginUpdateUtilSearchListToPtzData(0);
+    sendCgiDeviceInfoCmd();
+}
+
+// ---- Discovery and CGI device information ----
+
+void DialogMainPage::updateUtilSearchListToPtzData()
+{
+    if (logoutStarted || tearingDown)
+        return;
+    beginUpdateUtilSearchListToPtzData(0);
+    sendCgiDeviceInfoCmd();
+}
+
+void DialogMainPage::sendCgiDeviceInfoCmd()
+{
+    const char *name = "DialogMainPage::sendCgiDeviceInfoCmd";
+    if (stackedWidgetSetup && stackedWidgetSetup->isImporting()) {
+        appLog(7, QStringLiteral("%1 ; skipped while importing").arg(QLatin1String(name)));
+        return;
+    }
+    if (!utilitySearch)
+        utilitySearch = UtilitySearch::acquire();
+    QList<UtilitySearchCamInfo> found;
+    if (utilitySearch)
+        utilitySearch->getUtilitySearchCamInfoList(found);
+    const DeviceList devices = getDeviceList();
+    DeviceList requests;
+    for (const PTZDevice &device : devices) {
+        if (device.isHostNameInvalid())
+            continue;
+        if (device.status == 1 || device.status == 2) {
+            const QString ip = Util::normalizeIP(device.cameraIP);
+            const QString mac = Util::normalizeMac(device.cameraMAC);
+            bool seen = false;
+            for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
+                if ((!ip.isEmpty() && Util::normalizeIP(entry.ipAdr) == ip) ||
+                    (!mac.isEmpty() && Util::normalizeMac(entry.mac) == mac)) {
+                    seen = true;
+                    break;
+                }
+            }
+            if (seen && !device.cameraMAC.isEmpty() && !device.cameraModel.isEmpty() &&
+                !device.firmwareVer.isEmpty() && device.hostNameType == USE_IP_MODE)
+                continue;
+            QString line =
+                QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
+                               "firmwareVer=[%4](did=[%5])")
+                    .arg(device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer)
+                    .arg(device.did);
+            if (seen)
+                line += QStringLiteral(" hostNameType=[%1]").arg(device.hostNameStatusText());
+            appLog(7, line);
+            requests.append(device);
+        } else if (device.cameraMAC.isEmpty() || device.cameraModel.isEmpty() ||
+                   device.firmwareVer.isEmpty()) {
+            appLog(7, QStringLiteral(
+                          "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])")
+                          .arg(device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer)
+                          .arg(device.did));
+        }
+    }
+    queryAuthorizationStatus(false, false);
+    if (cgiUtil && !requests.isEmpty())
+        cgiUtil->sendGetDeviceInfoList(requests);
+}
+
+void DialogMainPage::disconnectUtilitySearch()
+{
+    if (utilitySearch) {
+        utilitySearch->stopSearch();
+        disconnect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
+                   &DialogMainPage::handleUtilitySearchCamListSizeChange);
+    }
+    if (utilitySearchSendTimer)
+        disconnect(utilitySearchSendTimer, &QTimer::timeout, this,
+                   &DialogMainPage::updateUtilSearchListToPtzData);
+    utilitySearchSendTimer = nullptr;
+}
+
+QList<UtilitySearchCamInfo>
+DialogMainPage::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries, QString key)
+{
+    QList<UtilitySearchCamInfo> out;
+    for (auto it = entries.constFind(key); it != entries.cend() && it.key() == key; ++it)
+        out.append(it.value());
+    return out;
+}
+
+void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
+{
+    const char *name = "DialogMainPage::receiveCgiDeviceInfo";
+    if (!mainPageActive.load() || logoutStarted || tearingDown || !dataHandler ||
+        !dataHandler->getDBManager() || enteringSetupDevicePage || device.isNdiSource())
+        return;
+    const QString replyMac = Util::normalizeMac(device.cameraMAC);
+    const int dialect = Util::getCgiDialect(device.cameraModel);
+    // A reply whose MAC does not read as one tells the dialect only: compared
+    // with it, every stored MAC would look foreign and the camera would be
+    // reported as an address conflict.
+    const bool macUsable = !replyMac.isEmpty();
+    if (!macUsable)
+        appLog(3,
+               QStringLiteral("%1 ; did=[%2] ip=[%3] reply MAC [%4] is not a MAC; only the dialect is used")
+                   .arg(QLatin1String(name))
+                   .arg(device.did)
+                   .arg(device.cameraIP, device.cameraMAC));
+
+    const DeviceList cached = getDeviceList();
+    bool atAddress = false;
+    bool matched = false;
+    bool updated = false;
+    QList<int> mismatches;
+    DeviceChangeList changes;
+    for (const PTZDevice &entry : cached) {
+        if (entry.cameraIP != device.cameraIP)
+            continue;
+        atAddress = true;
+        PTZDevice oldDevice = entry;
+        PTZDevice newDevice = entry;
+        newDevice.isCheckedModel = dialect;
+        if (dataHandler->updatePTZDeviceModleChecked(entry.did, dialect))
+            modifyDeviceData(EditModify, newDevice);
+        else
+            appLog(2, QStringLiteral(
+                          "%1 ; did=[%2] ip=[%3] update updatePTZDeviceModleChecked fail isCheckedModel=[%4]")
+                          .arg(QLatin1String(name))
+                          .arg(entry.did)
+                          .arg(entry.cameraIP)
+                          .arg(dialect));
+        if (!macUsable)
+            continue;
+        oldDevice.isCheckedModel = newDevice.isCheckedModel;
+        if (!entry.cameraMAC.isEmpty() && Util::normalizeMac(entry.cameraMAC) != replyMac) {
+            mismatches.append(entry.did);
+            continue;
+        }
+        if (!entry.cameraMAC.isEmpty())
+            matched = true;
+        newDevice.cameraMAC = replyMac;
+        newDevice.firmwareVer = device.firmwareVer;
+        newDevice.cameraModel = device.cameraModel;
+        if (conflictIPHandler) {
+            conflictIPHandler->removeCgiConflictIPItem(entry.did, entry.cameraIP);
+            newDevice.isIPConflict = conflictIPHandler->isConflictDevice(entry.did);
+        }
+        if (isNeedToUpdateCgiDeviceInfo(oldDevice, newDevice)) {
+            if (dataHandler->updatePTZDeviceData(newDevice)) {
+                changes.compareDevice(oldDevice, newDevice);
+                updated = true;
+            } else {
+                appLog(2, QStringLiteral("%1 ; updatePTZDeviceData failed %2")
+                              .arg(QLatin1String(name), deviceLine(newDevice)));
+            }
+        }
+    }
+    if (!atAddress)
+        return;
+    if (!changes.isEmpty()) {
+        updateDevicesData(changes.devices);
+        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
+    if (!matched && !updated && !mismatches.isEmpty() && conflictIPHandler) {
+        for (int did : qAsConst(mismatches)) {
+            appLog(3, QStringLiteral("%1 ; did=[%2] ip=[%3] answered with MAC [%4]: CGI address conflict")
+                          .arg(QLatin1String(name))
+                          .arg(did)
+                          .arg(device.cameraIP, replyMac));
+            conflictIPHandler->setCgiConflictIPItem(did, device.cameraIP, replyMac);
+        }
+        QList<QString> conflicts = conflictIPHandler->getConflictIPList();
+        if (!conflicts.isEmpty())
+            showUnBlockedConflictIPDialog(conflicts);
+    }
+}
+
+bool DialogMainPage::isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice)
+{
+    const bool differs =
+        orgDevice.cameraMAC != newDevice.cameraMAC || orgDevice.firmwareVer != newDevice.firmwareVer ||
+        orgDevice.cameraModel != newDevice.cameraModel || orgDevice.isIPConflict != newDevice.isIPConflict;
+    if (differs) {
+        appLog(7, QStringLiteral("DialogMainPage::isNeedToUpdateCgiDeviceInfo ; old %1")
+                      .arg(deviceLine(orgDevice)));
+        appLog(7, QStringLiteral("DialogMainPage::isNeedToUpdateCgiDeviceInfo ; new %1")
+                      .arg(deviceLine(newDevice)));
+    }
+    return differs;
+}
+
+void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
+{
+    const char *name = "DialogMainPage::receiveCgiDeviceInfoError";
+    if (logoutStarted || tearingDown || !dataHandler)
+        return;
+    PTZDevice cached;
+    if (!getDevice(device.did, cached)) {
+        appLog(2, QStringLiteral("%1 ; did=[%2] ip=[%3] not in the page's devices")
+                      .arg(QLatin1String(name))
+                      .arg(device.did)
+                      .arg(device.cameraIP));
+        return;
+    }
+    // The dialect that failed is forgotten, so the next request tries them all.
+    if (cached.isCheckedModel == 3 || cached.isCheckedModel != Util::getCgiDialect(device.cameraModel))
+        return;
+    cached.isCheckedModel = 3;
+    if (dataHandler->updatePTZDeviceModleChecked(cached.did, 3))
+        modifyDeviceData(EditModify, cached);
+    else
+        appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]")
+                          .arg(QLatin1String(name))
+                          .arg(cached.did)
+                          .arg(cached.cameraIP) +
+                      QStringLiteral("update updatePTZDeviceModleChecked fail isCheckedModel=[%1]").arg(3));
+}
+
 // ---- Log-in correction ----
 
 void DialogMainPage::correctDeviceDataAtLogin()
 {
+    const char *name = "DialogMainPage::correctDeviceDataAtLogin";
     ++corrections;
-    const DeviceList devices = dataHandler->getPTZDeviceList();
+    if (!dataHandler)
+        return;
+    appLog(4, QStringLiteral("%1 All Device Data:").arg(QLatin1String(name)));
+    const DeviceList devices = getDeviceList();
+    DeviceList corrected;
     for (PTZDevice device : devices) {
-        appLog(4, QStringLiteral("DialogMainPage::correctDeviceDataAtLogin ; did=[%1] name=[%2] ip=[%3] "
-                                 "model=[%4]")
+        appLog(4, QStringLiteral("id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
                       .arg(device.did)
-                      .arg(device.cameraName, device.cameraIP, device.cameraModel));
+                      .arg(device.cameraName, device.cameraIP, device.cameraMAC, device.cameraModel,
+                           device.firmwareVer, device.hostName));
         const QString report = device.removeLineBreaks();
         if (report.isEmpty())
             continue;
-        appLog(3, QStringLiteral("DialogMainPage::correctDeviceDataAtLogin ; did=[%1]%2")
+        appLog(4, QStringLiteral("errorMsg={%1} ").arg(report));
+        appLog(4, QStringLiteral("%1 Correct Device Data, id=[%2] Name=[%3] IP=[%4]")
+                      .arg(QLatin1String(name))
                       .arg(device.did)
-                      .arg(report));
-        if (dataHandler->updatePTZDeviceData(device))
+                      .arg(device.cameraName, device.cameraIP));
+        corrected.append(device);
+    }
+    for (PTZDevice &device : corrected) {
+        if (dataHandler->updatePTZDeviceData(device)) {
+            modifyDeviceData(EditModify, device);
             msgUtil.postDevice(MsgPoster::MainPage, MsgKind::DeviceEdit, EditModify, device);
-        else
-            appLog(2, QStringLiteral("DialogMainPage::correctDeviceDataAtLogin ; did=[%1] not stored")
-                          .arg(device.did));
+        } else {
+            appLog(2, QStringLiteral("updatePTZDeviceData Failed!id=[%1] Name=[%2] IP=[%3] MAC=[%4] ")
+                          .arg(device.did)
+                          .arg(device.cameraName, device.cameraIP, device.cameraMAC));
+        }
     }
 }
 
@@ -137,98 +1119,66 @@ int DialogMainPage::correctionCount()
     return corrections;
 }
 
-void DialogMainPage::handleMsgStructNotify(MsgStruct &)
+// ---- Pending power switches ----
+
+void PowerSwitchRequest::start(int switchTarget)
 {
-    notBuiltYet("handleMsgStructNotify");
+    target = switchTarget;
+    time = QDateTime::currentDateTime();
+    age.start();
 }
 
-void DialogMainPage::handleDeviceUpdate()
+bool PowerSwitchRequest::isReached(int status) const
 {
-    notBuiltYet("handleDeviceUpdate");
-}
-
-void DialogMainPage::modifyAccountData(EditType, PTZAccount &)
-{
-    notBuiltYet("modifyAccountData");
-}
-
-void DialogMainPage::modifyDeviceData(EditType, PTZDevice &)
-{
-    notBuiltYet("modifyDeviceData");
-}
-
-void DialogMainPage::modifyGroupData(EditType, PTZGroup &)
-{
-    notBuiltYet("modifyGroupData");
-}
-
-void DialogMainPage::updateDevicesData(DeviceList)
-{
-    notBuiltYet("updateDevicesData");
-}
-
-void DialogMainPage::prepareMoidfyDeviceRelatedData(MsgStruct, EditGroupDeviceInfoList &, EditPTZGroupList &,
-                                                    EditPTZAccountList &)
-{
-    notBuiltYet("prepareMoidfyDeviceRelatedData");
-}
-
-void DialogMainPage::updateUtilSearchListToPtzData()
-{
-    notBuiltYet("updateUtilSearchListToPtzData");
-}
-
-void DialogMainPage::sendCgiDeviceInfoCmd()
-{
-    notBuiltYet("sendCgiDeviceInfoCmd");
-}
-
-void DialogMainPage::disconnectUtilitySearch()
-{
-    notBuiltYet("disconnectUtilitySearch");
-}
-
-QList<UtilitySearchCamInfo> DialogMainPage::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &,
-                                                                QString)
-{
-    notBuiltYet("discoveryEntriesFor");
-    return QList<UtilitySearchCamInfo>();
-}
-
-void DialogMainPage::receiveCgiDeviceInfo(PTZDevice)
-{
-    notBuiltYet("receiveCgiDeviceInfo");
-}
-
-void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice)
-{
-    notBuiltYet("receiveCgiDeviceInfoError");
-}
-
-bool DialogMainPage::isNeedToUpdateCgiDeviceInfo(PTZDevice, PTZDevice)
-{
-    notBuiltYet("isNeedToUpdateCgiDeviceInfo");
-    return false;
-}
-
-bool PowerSwitchRequest::isReached(int) const
-{
-    notBuiltYet("isReached");
+    if (target == 0)
+        return status == 0 || status == 2;
+    if (target == 1)
+        return status == 1;
     return false;
 }
 
 bool PowerSwitchRequest::isTimedOut() const
 {
-    notBuiltYet("isTimedOut");
-    return false;
+    return age.isValid() && age.elapsed() > powerSwitchTimeOutMs.load();
 }
 
-void DialogMainPage::removePowerSwitchRequest(int)
+void PowerSwitchRequest::setTimeOutMs(qint64 ms)
 {
-    notBuiltYet("removePowerSwitchRequest");
+    powerSwitchTimeOutMs = ms < 0 ? DefaultTimeOutMs : ms;
 }
 
-void DialogMainPage::settlePowerSwitchRequest(int, int)
+qint64 PowerSwitchRequest::timeOutMs()
 {
-    notBuiltYet("settlePowerSwitchRequest");
+    return powerSwitchTimeOutMs.load();
+}
+
+void DialogMainPage::removePowerSwitchRequest(int did)
+{
+    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs)) {
+        appLog(3, QStringLiteral("DialogMainPage::removePowerSwitchRequest ; did=[%1] lock busy").arg(did));
+        return;
+    }
+    powerSwitchRequests.remove(did);
+    powerSwitchLock.unlock();
+}
+
+void DialogMainPage::settlePowerSwitchRequest(int did, int status)
+{
+    bool settled = false;
+    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs)) {
+        appLog(3, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] lock busy").arg(did));
+        return;
+    }
+    const auto it = powerSwitchRequests.constFind(did);
+    if (it != powerSwitchRequests.cend())
+        settled = it->isTimedOut() || it->isReached(status);
+    powerSwitchLock.unlock();
+    if (!settled)
+        return;
+    appLog(7, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] status=[%2] done")
+                  .arg(did)
+                  .arg(status));
+    removePowerSwitchRequest(did);
+    if (stackedWidgetMain && stackedWidgetMain->currentIndex() == 2)
+        refreshManagementStatusTexts();
 }

@@ -398,6 +398,11 @@ public:
     void selectCameraLabel(CameraItem *item);
     void initStayTimeStat();
     void sendStayTimeStat();
+    // Device changes from the main page's bus notices (StackedWidgetViewDeviceChanges.cpp):
+    // type 0 added, 1 modified, 2 removed; mask -1 (as uint) for every field.
+    void handleDeviceListChange(int type, PTZDevice device);
+    void handleDeviceMessage(int type, int gid, int did);
+    void handleDeviceChangeByMask(PTZDevice device, uint mask);
     // For checks: the pending operations called, as "name(arguments)".
     QStringList pendingCalls() const { return pendingCallLog; }
 
