@@ -89,11 +89,12 @@ QString withMember(const QString &ownCamera, int did)
     return parts.join(QLatin1Char(','));
 }
 
-// ownCamera without the first did (then duplicates removed).
+// ownCamera without did. Every occurrence goes: a list stored with the did twice
+// would otherwise keep a deleted or departed device as a member.
 QString withoutMember(const QString &ownCamera, int did)
 {
     QStringList parts = memberParts(ownCamera);
-    parts.removeOne(QString::number(did));
+    parts.removeAll(QString::number(did));
     parts.removeDuplicates();
     return parts.join(QLatin1Char(','));
 }

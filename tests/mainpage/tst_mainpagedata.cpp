@@ -1,0 +1,744 @@
+// The main page's copies of the data model: what they hold at log-in, the cache
+// edits and the related edits of a device request, the bus notices of every kind
+// (posted on the real bus and handed over by the page's receiver thread), the
+// CGI device information from a simulated camera, and the pending power switches.
+#include "MainPageTestKit.h"
+
+#include <CameraConfig.h>
+#include <CameraHttpServer.h>
+#include <CgiUtil.h>
+#include <ConflictIPHandler.h>
+#include <DataHandler.h>
+#include <GroupStackedTable.h>
+#include <MsgHandler.h>
+#include <SimCamera.h>
+#include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
+#include <TemplateUtil.h>
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// Reaches the page's caches and cache edits (a friend of DialogMainPage).
+class DialogMainPageDataTestAccess
+{
+public:
+    explicit DialogMainPageDataTestAccess(DialogMainPage *page) : page(page) {}
+
+    void modifyDevice(EditType type, PTZDevice device) { page->modifyDeviceData(type, device); }
+    void modifyGroup(EditType type, PTZGroup group) { page->modifyGroupData(type, group); }
+    void modifyAccount(EditType type, PTZAccount account) { page->modifyAccountData(type, account); }
+    void prepare(int editType, PTZDevice device, EditGroupDeviceInfoList &orders, EditPTZGroupList &groups,
+                 EditPTZAccountList &accounts)
+    {
+        MsgStruct request;
+        request.wndUid = 21;
+        request.msgType = MsgKind::DeviceEdit;
+        request.subMsgType = editType;
+        request.data = &device;
+        page->prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
+    }
+    void notify(MsgStruct &msg) { page->handleMsgStructNotify(msg); }
+    void setLogoutStarted(bool started) { page->logoutStarted = started; }
+    void selectCamera(CameraItem *item) { page->selectedCameraItem = item; }
+    QComboBox *groupSelector() const { return page->comboBoxGroupList; }
+    void receiveDeviceInfo(PTZDevice reply) { page->receiveCgiDeviceInfo(reply); }
+    void addPowerSwitch(int did, int target)
+    {
+        PowerSwitchRequest request;
+        request.start(target);
+        QMutexLocker lock(&page->powerSwitchLock);
+        page->powerSwitchRequests.insert(did, request);
+    }
+    bool hasPowerSwitch(int did)
+    {
+        QMutexLocker lock(&page->powerSwitchLock);
+        return page->powerSwitchRequests.contains(did);
+    }
+    void settle(int did, int status) { page->settlePowerSwitchRequest(did, status); }
+
+private:
+    DialogMainPage *page;
+};
+
+using namespace MainPageTestKit;
+
+namespace {
+QList<int> dids(const DeviceList &devices)
+{
+    QList<int> out;
+    for (const PTZDevice &device : devices)
+        out << device.did;
+    return out;
+}
+
+QList<int> gids(const QList<PTZGroup> &groups)
+{
+    QList<int> out;
+    for (const PTZGroup &group : groups)
+        out << group.gid;
+    return out;
+}
+
+QStringList orderTexts(const EditGroupDeviceInfoList &orders)
+{
+    QStringList out;
+    for (const EditGroupDeviceInfo &edit : orders)
+        out << QStringLiteral("%1:%2").arg(edit.gid).arg(int(edit.editType));
+    return out;
+}
+} // namespace
+
+class TstMainPageData : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    PageRig rig;
+    DialogMainPage *page = nullptr;
+    std::unique_ptr<DialogMainPageDataTestAccess> access;
+
+    int count(const QString &text) const { return capture.matching(text).size(); }
+    int indexOf(const QString &text) const
+    {
+        const QStringList texts = capture.texts();
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts.at(i).contains(text))
+                return i;
+        }
+        return -1;
+    }
+    PTZDevice cached(int did)
+    {
+        PTZDevice device;
+        page->getDevice(did, device);
+        return device;
+    }
+    // Posts on the real bus and waits until the page has released the message.
+    // (Each message is handled within one event, so its first line means it is done.)
+    static QString handled(int msgType, int subMsgType)
+    {
+        return QStringLiteral("DialogMainPage::handleMsgStructNotify msgType %1 subMsgType %2")
+            .arg(msgType)
+            .arg(subMsgType);
+    }
+    void post(int wndUid, int msgType, int subMsgType, const PTZDevice &device)
+    {
+        MsgUtil poster;
+        const int before = count(handled(msgType, subMsgType));
+        QVERIFY(poster.postDevice(wndUid, msgType, subMsgType, device));
+        QTRY_VERIFY_WITH_TIMEOUT(count(handled(msgType, subMsgType)) > before, 10000);
+    }
+    void postGroup(int wndUid, int subMsgType, const PTZGroup &group)
+    {
+        MsgUtil poster;
+        const int before = count(handled(MsgKind::GroupEdit, subMsgType));
+        QVERIFY(poster.postGroup(wndUid, MsgKind::GroupEdit, subMsgType, group));
+        QTRY_VERIFY_WITH_TIMEOUT(count(handled(MsgKind::GroupEdit, subMsgType)) > before, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(rig.openModel());
+        QVERIFY(rig.logIn());
+    }
+    void cleanupTestCase()
+    {
+        access.reset();
+        rig.close();
+    }
+    void init()
+    {
+        page = rig.openPage(1080);
+        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        capture.clear();
+    }
+    void cleanup()
+    {
+        PowerSwitchRequest::setTimeOutMs(-1);
+        access.reset();
+        rig.closePage();
+        page = nullptr;
+        rig.logIn();
+    }
+
+    // ---- caches at log-in ----
+
+    void cachesFollowTheAccount_data()
+    {
+        QTest::addColumn<bool>("ordinaryUser");
+        QTest::newRow("administrator") << false;
+        QTest::newRow("ordinary user") << true;
+    }
+    void cachesFollowTheAccount()
+    {
+        QFETCH(bool, ordinaryUser);
+        rig.closePage();
+        QVERIFY(rig.logIn(ordinaryUser));
+        page = rig.openPage(1080);
+        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        DataHandler *model = rig.model().model();
+        if (ordinaryUser) {
+            // Its own account, its group "First" and that group's two cameras.
+            QCOMPARE(dids(page->getDeviceList()), rig.dids.mid(0, 2));
+            QCOMPARE(gids(page->getGroupList()), QList<int>{rig.firstGroup});
+            QCOMPARE(page->getAccountList().size(), 1);
+            QCOMPARE(page->getAccountList().first().aid, page->getLoginAccount().aid);
+            QVERIFY(page->getLoginAccount().isOrdinaryUser());
+        } else {
+            QCOMPARE(dids(page->getDeviceList()), rig.dids);
+            QCOMPARE(gids(page->getGroupList()), (QList<int>{rig.firstGroup, rig.secondGroup}));
+            QVERIFY(page->getLoginAccount().isAdmin());
+        }
+        // The data model still holds everything either way.
+        QCOMPARE(model->getPTZDeviceList().size(), 3);
+        QCOMPARE(model->getPTZGroupList().size(), 2);
+        QVERIFY(model->getPTZAccountList().size() >= (ordinaryUser ? 2 : 1));
+        // The setup copies start from the caches.
+        QCOMPARE(dids(rig.setup()->getDeviceList()), dids(page->getDeviceList()));
+        PTZDevice out;
+        out.cameraName = "untouched";
+        QVERIFY(!page->getDevice(9999, out));
+        QCOMPARE(out.cameraName, QString("untouched"));
+        PTZGroup group;
+        QVERIFY(page->getGroup(rig.firstGroup, group));
+        QCOMPARE(group.groupName, QString("First"));
+    }
+
+    // ---- cache edits ----
+
+    void deviceEditsWarnAndPassOn()
+    {
+        PTZDevice device = cached(rig.dids.first());
+        // Add of an existing did: warned, the cache keeps one entry, the setup copy is told.
+        rig.setup()->clearCalls();
+        access->modifyDevice(EditAdd, device);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData] device existed editType=[0],did=[" +
+                       QString::number(device.did)),
+                 1);
+        QCOMPARE(page->getDeviceList().size(), 3);
+        QCOMPARE(rig.setup()->calls().filter("modifyDeviceData").size(), 1);
+        // Modify replaces the record, here and in the setup copy.
+        device.cameraName = "Renamed";
+        access->modifyDevice(EditModify, device);
+        QCOMPARE(cached(device.did).cameraName, QString("Renamed"));
+        // Modify and delete of a missing did: warned and still passed on.
+        PTZDevice missing;
+        missing.did = 4242;
+        access->modifyDevice(EditModify, missing);
+        access->modifyDevice(EditDelete, missing);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData] No dvice existed editType=[1],did=[4242]"), 1);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData] No dvice existed editType=[2],did=[4242]"), 1);
+        QCOMPARE(rig.setup()->calls().filter("modifyDeviceData").size(), 4);
+        // Delete removes it.
+        access->modifyDevice(EditDelete, device);
+        QVERIFY(!page->getDevice(device.did, device));
+        QCOMPARE(page->getDeviceList().size(), 2);
+    }
+
+    void groupEditsReachTheGroupTables()
+    {
+        auto *tables = rig.widget<GroupStackedTable>("widgetStackedManageTable");
+        PTZGroup group;
+        group.gid = 77;
+        group.groupName = "Third";
+        access->modifyGroup(EditAdd, group);
+        QVERIFY(page->getGroup(77, group));
+        QVERIFY(gids(tables->groupList()).contains(77));
+        access->modifyGroup(EditAdd, group);
+        QCOMPARE(count("[DialogMainPage::modifyGroupData] Group existed editType=[0],gid=[77]"), 1);
+        access->modifyGroup(EditDelete, group);
+        QVERIFY(!page->getGroup(77, group));
+        QVERIFY(!gids(tables->groupList()).contains(77));
+    }
+
+    void loggedInAccountFollowsItsEdit()
+    {
+        PTZAccount account = page->getLoginAccount();
+        account.email = "new@example.org";
+        rig.setup()->clearCalls();
+        access->modifyAccount(EditModify, account);
+        QCOMPARE(page->getLoginAccount().email, QString("new@example.org"));
+        QCOMPARE(page->getAccountList().first().email, QString("new@example.org"));
+        QCOMPARE(rig.setup()->getCurrentAccount().email, QString("new@example.org"));
+        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
+        // Another account does not touch the logged-in one.
+        const int accounts = page->getAccountList().size();
+        PTZAccount other;
+        other.aid = 555;
+        other.userName = "other";
+        access->modifyAccount(EditAdd, other);
+        QCOMPARE(page->getLoginAccount().email, QString("new@example.org"));
+        QCOMPARE(page->getAccountList().size(), accounts + 1);
+        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
+    }
+
+    // ---- related edits of a device request ----
+
+    void relatedEditsOfADeviceRequest()
+    {
+        const int first = rig.firstGroup;   // holds dids 0 and 1
+        const int second = rig.secondGroup; // holds did 2
+        const int did = rig.dids.first();
+        // An account that may see the camera.
+        PTZAccount viewer;
+        viewer.aid = 900;
+        viewer.userName = "viewer";
+        viewer.ownCamera = QStringLiteral("%1,,%1,77").arg(did);
+        access->modifyAccount(EditAdd, viewer);
+
+        // A new device joining both groups.
+        PTZDevice added;
+        added.did = 50;
+        added.inGroup = QStringLiteral("%1,%2,").arg(first).arg(second);
+        EditGroupDeviceInfoList orders;
+        EditPTZGroupList groups;
+        EditPTZAccountList accounts;
+        access->prepare(EditAdd, added, orders, groups, accounts);
+        QCOMPARE(orderTexts(orders),
+                 (QStringList{"0:0", QString("%1:0").arg(first), QString("%1:0").arg(second)}));
+        QCOMPARE(groups.size(), 2);
+        for (const EditPTZGroup &edit : groups) {
+            QCOMPARE(edit.editType, EditModify);
+            QVERIFY(edit.group.ownCamera.split(',').contains("50"));
+        }
+        QVERIFY(accounts.isEmpty());
+
+        // The first camera moves from "First" to "Second".
+        PTZDevice moved = cached(did);
+        QCOMPARE(moved.inGroup.split(',', Qt::SkipEmptyParts), QStringList{QString::number(first)});
+        moved.inGroup = QString::number(second);
+        orders.clear();
+        groups.clear();
+        access->prepare(EditModify, moved, orders, groups, accounts);
+        QCOMPARE(orderTexts(orders), (QStringList{QString("%1:0").arg(second), QString("%1:2").arg(first)}));
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups.at(0).group.gid, second);
+        QCOMPARE(groups.at(0).group.ownCamera, QStringLiteral("%1,%2").arg(rig.dids.at(2)).arg(did));
+        QCOMPARE(groups.at(1).group.gid, first);
+        QCOMPARE(groups.at(1).group.ownCamera, QString::number(rig.dids.at(1)));
+
+        // Deleting it: out of group 0 and "First", of the group and of every account.
+        orders.clear();
+        groups.clear();
+        access->prepare(EditDelete, cached(did), orders, groups, accounts);
+        QCOMPARE(orderTexts(orders), (QStringList{"0:2", QString("%1:2").arg(first)}));
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().group.ownCamera, QString::number(rig.dids.at(1)));
+        QCOMPARE(accounts.size(), 1);
+        QCOMPARE(accounts.first().account.aid, 900);
+        QCOMPARE(accounts.first().account.ownCamera, QString("77"));
+        QCOMPARE(accounts.first().editType, EditModify);
+
+        // A modify of a device the page does not hold changes nothing.
+        PTZDevice unknown;
+        unknown.did = 4242;
+        unknown.inGroup = QString::number(first);
+        orders.clear();
+        groups.clear();
+        accounts.clear();
+        access->prepare(EditModify, unknown, orders, groups, accounts);
+        QVERIFY(orders.isEmpty() && groups.isEmpty() && accounts.isEmpty());
+    }
+
+    // ---- bus notices ----
+
+    void deviceNoticeFromThePageOrAnother_data()
+    {
+        QTest::addColumn<int>("poster");
+        QTest::addColumn<bool>("cacheFollows");
+        QTest::newRow("page itself") << 3 << false;
+        QTest::newRow("setup import") << 26 << true;
+    }
+    void deviceNoticeFromThePageOrAnother()
+    {
+        QFETCH(int, poster);
+        QFETCH(bool, cacheFollows);
+        StackedWidgetView *view = rig.view();
+        PTZDevice device = cached(rig.dids.at(1));
+        device.cameraName = "Renamed";
+        device.password = "s3cret";
+        rig.setup()->clearCalls();
+        post(poster, MsgKind::DeviceEdit, EditModify, device);
+        // The view follows both.
+        bool viewFollowed = false;
+        for (CameraItem *item : view->cameraItems())
+            viewFollowed |= item->device.did == device.did && item->device.cameraName == "Renamed";
+        QVERIFY(viewFollowed);
+        QCOMPARE(cached(device.did).cameraName == "Renamed", cacheFollows);
+        QCOMPARE(rig.setup()->calls().contains(QStringLiteral("modifyDeviceData(1,%1)").arg(device.did)),
+                 cacheFollows);
+        // The password never reaches the log.
+        QCOMPARE(count("s3cret"), 0);
+        QCOMPARE(count("pw=[***]"), 1);
+    }
+
+    void addWhileAnotherGroupShows()
+    {
+        StackedWidgetView *view = rig.view();
+        view->changeShownGroup(rig.firstGroup);
+        const int itemsBefore = view->cameraItems().size();
+        PTZDevice device;
+        device.did = 60;
+        device.cameraName = "New";
+        device.cameraIP = "127.0.0.60";
+        device.hostNameType = USE_IP_MODE;
+        post(16, MsgKind::DeviceEdit, EditAdd, device);
+        QCOMPARE(view->cameraItems().size(), itemsBefore);
+        QVERIFY(!view->pendingCalls().contains("handleDeviceListChange(0,60)"));
+        QVERIFY(page->getDevice(60, device));
+        // The group tables are still rebuilt.
+        QVERIFY(count("DialogMainPage::handleMsgStructNotify DeviceChange did=[60]") == 1);
+
+        // With all cameras shown the view gets the camera.
+        view->changeShownGroup(0);
+        const int allItems = view->cameraItems().size();
+        device.did = 61;
+        post(16, MsgKind::DeviceEdit, EditAdd, device);
+        QCOMPARE(view->cameraItems().size(), allItems + 1);
+    }
+
+    void deleteClearsThePanelFirst()
+    {
+        StackedWidgetView *view = rig.view();
+        view->changeShownGroup(0);
+        CameraItem *item = nullptr;
+        for (CameraItem *candidate : view->cameraItems())
+            if (candidate->device.did == rig.dids.at(2))
+                item = candidate;
+        QVERIFY(item);
+        access->selectCamera(item);
+        const PTZDevice device = cached(rig.dids.at(2));
+        post(16, MsgKind::DeviceEdit, EditDelete, device);
+        const int cleared = indexOf("DialogMainPage::setControlPanelCamera");
+        const int removed =
+            indexOf(QStringLiteral("StackedWidgetView::handleDeviceListChange(2,%1)").arg(device.did));
+        QVERIFY(cleared >= 0);
+        QVERIFY(removed > cleared);
+        QVERIFY(!page->getDevice(device.did, item->device));
+        QCOMPARE(count("queryIPConflictTimer start!"), 1);
+    }
+
+    void deleteOfTheChosenGroup()
+    {
+        QComboBox *selector = access->groupSelector();
+        selector->clear();
+        selector->addItem("All", 0u);
+        selector->addItem("First", uint(rig.firstGroup));
+        selector->addItem("Second", uint(rig.secondGroup));
+        selector->setCurrentIndex(1);
+        QSignalSpy changes(selector, qOverload<int>(&QComboBox::currentIndexChanged));
+        PTZGroup group;
+        QVERIFY(page->getGroup(rig.firstGroup, group));
+        postGroup(16, EditDelete, group);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toInt(), 0);
+        QCOMPARE(selector->count(), 2);
+        QCOMPARE(selector->itemText(1), QString("Second"));
+        QVERIFY(!page->getGroup(rig.firstGroup, group));
+        QCOMPARE(count("GroupChange (Delete)gid=[" + QString::number(rig.firstGroup)), 1);
+
+        // Rename and add reach the selector too; an unknown gid changes nothing there.
+        PTZGroup second;
+        QVERIFY(page->getGroup(rig.secondGroup, second));
+        second.groupName = "Renamed";
+        postGroup(3, EditModify, second);
+        QCOMPARE(selector->itemText(1), QString("Renamed"));
+        PTZGroup unknown;
+        unknown.gid = 999;
+        unknown.groupName = "Ghost";
+        postGroup(16, EditModify, unknown);
+        QCOMPARE(selector->count(), 2);
+        QCOMPARE(count("[DialogMainPage::modifyGroupData] No Group existed editType=[1],gid=[999]"), 1);
+    }
+
+    void maskNotices_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<bool>("authQuery");
+        QTest::addColumn<bool>("deviceInfo");
+        QTest::addColumn<bool>("reselected");
+        QTest::newRow("MAC only") << 2 << 1 << false << int(DEVICE_AUTH_SUCCESS) << " MAC change MAC=["
+                                  << false << false << false;
+        QTest::newRow("status on without host name")
+            << 16 << 1 << false << int(DEVICE_AUTH_SUCCESS) << "DeviceChangeByMask status=[" << true << false
+            << false;
+        QTest::newRow("authorized while conflicting") << 32 << 1 << true << int(DEVICE_AUTH_SUCCESS)
+                                                      << " Author_Change auth=[" << false << false << true;
+        QTest::newRow("forbidden") << 32 << 1 << false << int(DEVICE_AUTH_FAIL) << " getAuthErrorCode=[403]"
+                                   << false << true << false;
+    }
+    void maskNotices()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, status);
+        QFETCH(bool, conflict);
+        QFETCH(int, auth);
+        QFETCH(QString, fragment);
+        QFETCH(bool, authQuery);
+        QFETCH(bool, deviceInfo);
+        QFETCH(bool, reselected);
+        // The first camera, simulated at its address.
+        CameraConfig config = CameraConfig::forModel(cached(rig.dids.first()).cameraModel, 1);
+        config.fallbackPort = false;
+        SimCamera camera(config);
+        QString error;
+        QVERIFY2(camera.start(&error), qPrintable(error));
+
+        PTZDevice device = cached(rig.dids.first());
+        device.status = status;
+        device.isIPConflict = conflict;
+        device.hostName.clear();
+        // The camera's own MAC, so that its device-information reply matches.
+        device.cameraMAC = Util::normalizeMac(config.mac);
+        device.setAuthStatus(auth, auth == DEVICE_AUTH_FAIL ? 403 : 0);
+        const int callsBefore = rig.view()->pendingCalls().size();
+        post(16, MsgKind::DeviceState, mask, device);
+        QCOMPARE(count(fragment), 1);
+        // The view is told first, always.
+        QVERIFY(rig.view()->pendingCalls().value(callsBefore).startsWith("handleDeviceChangeByMask"));
+        // The cache follows as a modification.
+        QCOMPARE(cached(device.did).cameraMAC, Util::normalizeMac(config.mac));
+        // What reached the camera: "/" is the authorization query, the rest the
+        // device-information probes.
+        QTest::qWait(500);
+        // device-information probes; stream settings (frame rate, stream mode)
+        // are read with get_av_cfg.
+        int authRequests = 0;
+        int infoRequests = 0;
+        int streamRequests = 0;
+        for (const HttpRequest &request : camera.http()->requests()) {
+            const QString target = QString::fromLatin1(request.rawTarget);
+            if (request.path == "/")
+                ++authRequests;
+            else if (target.contains("get_av_cfg") || target.contains("vdo_enc_stm"))
+                ++streamRequests;
+            else
+                ++infoRequests;
+        }
+        QCOMPARE(authRequests > 0, authQuery);
+        QCOMPARE(infoRequests > 0, deviceInfo);
+        // After an authorization success the label is reselected and the frame
+        // rate asked for; the page's own stream-mode query is not sent to a
+        // conflicting camera, so the frame rate is the only stream request.
+        QCOMPARE(count("RecordingFileHandler::queryFrameRateInfo"), reselected ? 1 : 0);
+        QCOMPARE(streamRequests, reselected ? 1 : 0);
+    }
+
+    void maskNoticeForAnUnknownDevice()
+    {
+        const DeviceList before = page->getDeviceList();
+        PTZDevice device;
+        device.did = 4711;
+        device.status = 1;
+        post(16, MsgKind::DeviceState, 16, device);
+        QCOMPARE(count("DeviceChangeByMask for unknown did=[4711]"), 1);
+        QCOMPARE(dids(page->getDeviceList()), dids(before));
+    }
+
+    void noticeAfterLogoutBegan()
+    {
+        access->setLogoutStarted(true);
+        PTZDevice device = cached(rig.dids.first());
+        device.cameraName = "Late";
+        MsgUtil poster;
+        QVERIFY(poster.postDevice(16, MsgKind::DeviceEdit, EditModify, device));
+        QTRY_VERIFY_WITH_TIMEOUT(count("MsgReciverObj::receiveMsgNotify ; call from DialogMainPage") >= 1,
+                                 10000);
+        QTest::qWait(200);
+        QCOMPARE(count("DialogMainPage::handleMsgStructNotify msgType"), 0);
+        QVERIFY(cached(device.did).cameraName != "Late");
+        access->setLogoutStarted(false);
+    }
+
+    void messageTheBusNoLongerKnows()
+    {
+        PTZDevice device = cached(rig.dids.first());
+        MsgStruct msg;
+        msg.wndUid = 16;
+        msg.msgType = MsgKind::DeviceEdit;
+        msg.subMsgType = EditModify;
+        msg.msgId = 9999;
+        msg.data = &device;
+        access->notify(msg);
+        QCOMPARE(count("DialogMainPage::handleMsgStructNotify ; msgHandler->accquireData(9999) false !!"), 1);
+        QCOMPARE(count("msgHandler->releaseData 9999"), 0);
+    }
+
+    // ---- CGI device information ----
+
+    void deviceInformationReplies_data()
+    {
+        QTest::addColumn<QString>("storedMac");
+        QTest::addColumn<QString>("replyMac");
+        QTest::addColumn<bool>("updated");
+        QTest::addColumn<bool>("cgiConflict");
+        QTest::newRow("same MAC") << "02:00:00:00:00:01"
+                                  << "02-00-00-00-00-01" << true << false;
+        QTest::newRow("no MAC stored") << ""
+                                       << "02:00:00:00:00:01" << true << false;
+        QTest::newRow("other MAC") << "02:00:00:00:00:99"
+                                   << "02:00:00:00:00:01" << false << true;
+        QTest::newRow("malformed MAC") << "02:00:00:00:00:99"
+                                       << "02:00:00:00" << false << false;
+        QTest::newRow("empty MAC") << "02:00:00:00:00:99"
+                                   << "" << false << false;
+    }
+    void deviceInformationReplies()
+    {
+        QFETCH(QString, storedMac);
+        QFETCH(QString, replyMac);
+        QFETCH(bool, updated);
+        QFETCH(bool, cgiConflict);
+        PTZDevice device = cached(rig.dids.first());
+        device.cameraMAC = storedMac;
+        device.firmwareVer = "0.9";
+        QVERIFY(rig.model().model()->updatePTZDeviceData(device));
+        access->modifyDevice(EditModify, device);
+
+        PTZDevice reply = device;
+        reply.cameraMAC = replyMac;
+        reply.firmwareVer = "2.0";
+        const int postsBefore = count("Firmware_Change FWVer=[2.0]");
+        access->receiveDeviceInfo(reply);
+        if (updated) {
+            QCOMPARE(cached(device.did).firmwareVer, QString("2.0"));
+            QCOMPARE(cached(device.did).cameraMAC, QString("02:00:00:00:00:01"));
+            PTZDevice stored;
+            QVERIFY(rig.model().model()->getPTZDeviceData(device.did, stored));
+            QCOMPARE(stored.firmwareVer, QString("2.0"));
+            // One post of the changed bits, handled by the page as its own.
+            QTRY_COMPARE_WITH_TIMEOUT(count("Firmware_Change FWVer=[2.0]"), postsBefore + 1, 10000);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(cached(device.did).firmwareVer, QString("0.9"));
+            QCOMPARE(cached(device.did).cameraMAC, storedMac);
+            QCOMPARE(count("Firmware_Change FWVer=[2.0]"), postsBefore);
+        }
+        ConflictIPHandler *conflicts = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
+        QCOMPARE(!conflicts->getCgiConflictList(device.cameraIP).isEmpty(), cgiConflict);
+        QCOMPARE(count("DialogMainPage::showUnBlockedConflictIPDialog") > 0, cgiConflict);
+        for (int i = 0; i < 10 && !conflicts->getCgiConflictList(device.cameraIP).isEmpty(); ++i)
+            conflicts->removeCgiConflictIPItem(device.did, device.cameraIP);
+        TemplateUtil<ConflictIPHandler>::release(conflicts);
+        if (Util::normalizeMac(replyMac).isEmpty())
+            QCOMPARE(count("is not a MAC; only the dialect is used"), 1);
+        // The dialect is taken from every reply.
+        QCOMPARE(cached(device.did).isCheckedModel, Util::getCgiDialect(reply.cameraModel));
+    }
+
+    void deviceInformationFromASimulatedCamera()
+    {
+        const int did = rig.dids.first();
+        PTZDevice device = cached(did);
+        CameraConfig config = CameraConfig::forModel(device.cameraModel, 1);
+        config.fallbackPort = false;
+        config.firmware = "3.1.4";
+        SimCamera camera(config);
+        QString error;
+        QVERIFY2(camera.start(&error), qPrintable(error));
+        device.cameraMAC.clear();
+        device.firmwareVer.clear();
+        device.status = 1;
+        device.isCheckedModel = 3;
+        QVERIFY(rig.model().model()->updatePTZDeviceData(device));
+        access->modifyDevice(EditModify, device);
+        CgiUtil *cgi = TemplateUtil<CgiUtil>::acquireInstantiate();
+        cgi->sendGetDeviceInfoList(DeviceList{device});
+        QTRY_COMPARE_WITH_TIMEOUT(cached(did).firmwareVer, QString("3.1.4"), 10000);
+        QCOMPARE(cached(did).cameraMAC, Util::normalizeMac(config.mac));
+        QCOMPARE(cached(did).isCheckedModel, int(config.dialect));
+
+        // The camera now fails the query in its dialect: the dialect is forgotten.
+        HttpFault fault;
+        fault.path = "/";
+        fault.prefix = true;
+        fault.status = 500;
+        camera.http()->addFault(fault);
+        cgi->sendGetDeviceInfoList(DeviceList{cached(did)});
+        QTRY_COMPARE_WITH_TIMEOUT(cached(did).isCheckedModel, 3, 10000);
+        PTZDevice stored;
+        QVERIFY(rig.model().model()->getPTZDeviceData(did, stored));
+        QCOMPARE(stored.isCheckedModel, 3);
+        TemplateUtil<CgiUtil>::release(cgi);
+    }
+
+    // ---- pending power switches ----
+
+    void powerSwitchSettles_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("off reached by off") << 0 << 0 << false << true;
+        QTest::newRow("off reached by standby") << 0 << 2 << false << true;
+        QTest::newRow("on reached") << 1 << 1 << false << true;
+        QTest::newRow("on not yet") << 1 << 0 << false << false;
+        QTest::newRow("off not yet") << 0 << 1 << false << false;
+        QTest::newRow("timed out") << 1 << 0 << true << true;
+    }
+    void powerSwitchSettles()
+    {
+        QFETCH(int, target);
+        QFETCH(int, status);
+        QFETCH(bool, timedOut);
+        QFETCH(bool, settled);
+        if (timedOut)
+            PowerSwitchRequest::setTimeOutMs(50);
+        const int did = rig.dids.first();
+        access->addPowerSwitch(did, target);
+        access->settle(did, status);
+        if (timedOut) {
+            // Not before its time.
+            QVERIFY(access->hasPowerSwitch(did));
+            QTest::qWait(120);
+            access->settle(did, status);
+        }
+        QCOMPARE(access->hasPowerSwitch(did), !settled);
+    }
+
+    void powerSwitchSettledByABusNotice()
+    {
+        const int did = rig.dids.first();
+        access->addPowerSwitch(did, 0);
+        PTZDevice device = cached(did);
+        device.status = 1;
+        post(16, MsgKind::DeviceState, 16, device);
+        QVERIFY(access->hasPowerSwitch(did));
+        device.status = 2;
+        post(16, MsgKind::DeviceState, 16, device);
+        QVERIFY(!access->hasPowerSwitch(did));
+    }
+
+    void powerSwitchRecord()
+    {
+        PowerSwitchRequest request;
+        QVERIFY(!request.isTimedOut());
+        QVERIFY(request.time.isNull());
+        QCOMPARE(PowerSwitchRequest::timeOutMs(), qint64(59999));
+        request.start(1);
+        QVERIFY(!request.time.isNull());
+        QVERIFY(!request.isTimedOut());
+        QVERIFY(request.isReached(1));
+        QVERIFY(!request.isReached(2));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    initApplication();
+    QApplication app(argc, argv);
+    TstMainPageData test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainpagedata.moc"
