@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
         // Device records are corrected at the first log-in of a run only.
         QCOMPARE(DialogMainPage::correctionCount(), corrections + 1);
-        QCOMPARE(capture.matching("correctDeviceDataAtLogin ; did=").size(), 2);
+        QCOMPARE(capture.matching("correctDeviceDataAtLogin ; id=").size(), 1);
         // Closing the main page ends the program's window.
         window->mainPageWindow()->close();
         QTRY_VERIFY(!window->mainPageWindow());

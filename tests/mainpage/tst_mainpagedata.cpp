@@ -573,6 +573,94 @@ private slots:
         QCOMPARE(count("msgHandler->releaseData 9999"), 0);
     }
 
+    void accountGroupMemberAndOrderNotices()
+    {
+        // An account notice for the logged-in account (posted by anyone) updates it.
+        PTZAccount account = page->getLoginAccount();
+        account.email = "moved@example.org";
+        rig.setup()->clearCalls();
+        MsgUtil poster;
+        QVERIFY(poster.postAccount(16, MsgKind::AccountEdit, EditModify, account));
+        QTRY_COMPARE_WITH_TIMEOUT(page->getLoginAccount().email, QString("moved@example.org"), 10000);
+        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
+        QCOMPARE(count("AccountChange (Modify)aid=[" + QString::number(account.aid)), 1);
+
+        // A member change of the shown group reaches the view; one of another group does not.
+        StackedWidgetView *view = rig.view();
+        view->changeShownGroup(rig.secondGroup);
+        const int callsBefore = view->pendingCalls().size();
+        const QList<GroupDeviceInfo> pairs{{rig.secondGroup, rig.dids.first()},
+                                           {rig.firstGroup, rig.dids.at(1)}};
+        const int before = count(handled(MsgKind::GroupDevices, EditAdd));
+        QVERIFY(poster.postList(16, MsgKind::GroupDevices, EditAdd, pairs));
+        QTRY_VERIFY_WITH_TIMEOUT(count(handled(MsgKind::GroupDevices, EditAdd)) > before, 10000);
+        const QStringList calls = view->pendingCalls().mid(callsBefore);
+        QVERIFY(calls.contains(
+            QStringLiteral("handleDeviceMessage(0,%1,%2)").arg(rig.secondGroup).arg(rig.dids.first())));
+        QVERIFY(!calls.contains(
+            QStringLiteral("handleDeviceMessage(0,%1,%2)").arg(rig.firstGroup).arg(rig.dids.at(1))));
+        QCOMPARE(count(QStringLiteral(
+                           "GroupOwnDeviceChange (Add) (Gid:[%1]GroupName=[Second] did:[%2]Ip=[127.0.0.2])")
+                           .arg(rig.secondGroup)
+                           .arg(rig.dids.first())),
+                 1);
+
+        // A new order of the shown group is shown again.
+        const int orderBefore = count(handled(MsgKind::GroupOrder, 1));
+        QVERIFY(poster.postInt(16, MsgKind::GroupOrder, 1, rig.secondGroup));
+        QTRY_VERIFY_WITH_TIMEOUT(count(handled(MsgKind::GroupOrder, 1)) > orderBefore, 10000);
+        QCOMPARE(view->currentGroupId(), rig.secondGroup);
+    }
+
+    void logInCorrectionCleansTheCaches()
+    {
+        PTZDevice device = cached(rig.dids.at(1));
+        device.cameraName = "Hall\r\nEast";
+        QVERIFY(rig.model().model()->updatePTZDeviceData(device));
+        access->modifyDevice(EditModify, device);
+        page->correctDeviceDataAtLogin();
+        QCOMPARE(cached(device.did).cameraName, QString("HallEast"));
+        PTZDevice stored;
+        QVERIFY(rig.model().model()->getPTZDeviceData(device.did, stored));
+        QCOMPARE(stored.cameraName, QString("HallEast"));
+        QCOMPARE(count("Correct Device Data,"), 1);
+        QCOMPARE(count("All Device Data:"), 1);
+        // Posted once as the page's own modification.
+        QTRY_COMPARE_WITH_TIMEOUT(count(handled(MsgKind::DeviceEdit, EditModify)), 1, 10000);
+        QCOMPARE(count("DeviceChange did=[" + QString::number(device.did) + "]"), 1);
+    }
+
+    void deviceUpdateAsksOnlinePoweredCameras()
+    {
+        // Cam1 on, Cam2 off; neither is described by discovery.
+        PTZDevice on = cached(rig.dids.at(0));
+        PTZDevice off = cached(rig.dids.at(1));
+        on.status = 1;
+        on.hostNameType = USE_IP_MODE;
+        off.status = 0;
+        off.hostNameType = USE_IP_MODE;
+        off.cameraMAC.clear();
+        access->modifyDevice(EditModify, on);
+        access->modifyDevice(EditModify, off);
+        CameraConfig firstConfig = CameraConfig::forModel(on.cameraModel, 1);
+        firstConfig.fallbackPort = false;
+        SimCamera first(firstConfig);
+        CameraConfig secondConfig = CameraConfig::forModel(off.cameraModel, 2);
+        secondConfig.fallbackPort = false;
+        SimCamera second(secondConfig);
+        QString error;
+        QVERIFY2(first.start(&error), qPrintable(error));
+        QVERIFY2(second.start(&error), qPrintable(error));
+        page->handleDeviceUpdate();
+        QVERIFY(first.http()->waitForRequest([](const HttpRequest &request) { return request.path != "/"; },
+                                             10000));
+        QTest::qWait(300);
+        QCOMPARE(second.http()->requestCount(), 0);
+        QCOMPARE(count(QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1]").arg(on.cameraName)),
+                 1);
+        QCOMPARE(count(QStringLiteral("DEVICE_STATUS_OFF cameraName[%1]").arg(off.cameraName)), 1);
+    }
+
     // ---- CGI device information ----
 
     void deviceInformationReplies_data()

@@ -1089,10 +1089,11 @@ void DialogMainPage::correctDeviceDataAtLogin()
     const DeviceList devices = getDeviceList();
     DeviceList corrected;
     for (PTZDevice device : devices) {
-        appLog(4, QStringLiteral("id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
+        appLog(4, QStringLiteral(
+                      "%8 ; id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
                       .arg(device.did)
                       .arg(device.cameraName, device.cameraIP, device.cameraMAC, device.cameraModel,
-                           device.firmwareVer, device.hostName));
+                           device.firmwareVer, device.hostName, QLatin1String(name)));
         const QString report = device.removeLineBreaks();
         if (report.isEmpty())
             continue;
