@@ -1,7 +1,8 @@
 // Stand-in for the view's handling of device changes until that work is built:
 // it keeps the camera items in step with the main page's notices (an added
 // device gets an item, a removed one loses it, a modified one's copy is
-// replaced) and records each call; no stream is started or restarted here.
+// replaced and the names redrawn) and records each call; no stream is started
+// or restarted here.
 #include "StackedWidgetView.h"
 
 #include "AppLog.h"
@@ -51,4 +52,5 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
         return;
     last->device = device;
     last->updateModelFlags();
+    updateNameLabels();
 }
