@@ -402,25 +402,51 @@ private slots:
         QCOMPARE(view->cameraItems().size(), allItems + 1);
     }
 
+    void deleteClearsThePanelFirst_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("emptyGroupChosen");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("selected camera") << true << false << true;
+        QTest::newRow("chosen group left empty") << false << true << true;
+        QTest::newRow("another camera of a full group") << false << false << false;
+    }
     void deleteClearsThePanelFirst()
     {
+        QFETCH(bool, selected);
+        QFETCH(bool, emptyGroupChosen);
+        QFETCH(bool, cleared);
         StackedWidgetView *view = rig.view();
         view->changeShownGroup(0);
+        QComboBox *selector = access->groupSelector();
+        selector->clear();
+        selector->addItem("All", 0u);
+        // A group the data model holds no device of.
+        selector->addItem("Empty", 4321u);
+        selector->setCurrentIndex(emptyGroupChosen ? 1 : 0);
         CameraItem *item = nullptr;
         for (CameraItem *candidate : view->cameraItems())
             if (candidate->device.did == rig.dids.at(2))
                 item = candidate;
         QVERIFY(item);
-        access->selectCamera(item);
+        if (selected)
+            access->selectCamera(item);
+        const int itemsBefore = view->cameraItems().size();
         const PTZDevice device = cached(rig.dids.at(2));
+        capture.clear();
         post(16, MsgKind::DeviceEdit, EditDelete, device);
-        const int cleared = indexOf("DialogMainPage::setControlPanelCamera");
-        const int removed =
+        const int clearedAt = indexOf("DialogMainPage::setControlPanelCamera");
+        const int removedAt =
             indexOf(QStringLiteral("StackedWidgetView::handleDeviceListChange(2,%1)").arg(device.did));
-        QVERIFY(cleared >= 0);
-        QVERIFY(removed > cleared);
-        QVERIFY(!page->getDevice(device.did, item->device));
+        QVERIFY(removedAt >= 0);
+        QCOMPARE(clearedAt >= 0, cleared);
+        if (cleared)
+            QVERIFY(clearedAt < removedAt);
+        QCOMPARE(view->cameraItems().size(), itemsBefore - 1);
+        PTZDevice gone;
+        QVERIFY(!page->getDevice(device.did, gone));
         QCOMPARE(count("queryIPConflictTimer start!"), 1);
+        access->selectCamera(nullptr);
     }
 
     void deleteOfTheChosenGroup()
