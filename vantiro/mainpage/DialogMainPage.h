@@ -87,9 +87,13 @@ struct PowerSwitchRequest
 
     int target = 0; // 0 switch off, 1 switch on
     QDateTime time; // when the command was sent (for display); null in a default record
-    QElapsedTimer age; // monotonic: a clock change neither holds nor frees a switch; invalid in a default record
+    // The age, on a monotonic clock: a clock change neither holds nor frees a
+    // switch. Invalid in a default record.
+    QElapsedTimer age;
 
-    // Sets the target and starts the age (time of day and monotonic).
+    // Sets the target and starts the age (time of day and monotonic). A new
+    // request must be made with start(): one whose age never started never
+    // times out.
     void start(int switchTarget);
     // The device's status shows the target: 0 or 2 for off, 1 for on.
     bool isReached(int status) const;
