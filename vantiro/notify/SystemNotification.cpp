@@ -1,5 +1,6 @@
 #include "SystemNotification.h"
 
+#include "DialogSystemNotification.h"
 #include "FirmwareCheckObj.h"
 #include "SendEmail.h"
 
@@ -73,6 +74,8 @@ SystemNotification::~SystemNotification()
 {
     --liveEngines;
     closing = true;
+    // An open rule list dialog (log-out while it runs) goes with the engine.
+    delete notificationDialog.data();
     failureTimer.stop();
     // Mails still waiting go out now; like the open ones they live on until
     // they report.
@@ -145,6 +148,30 @@ int SystemNotification::indexOfSid(int sid) const
     return -1;
 }
 
+// ---- the rule list dialog ----
+
+void SystemNotification::showNotificationDialog(QList<PTZGroup> groups, DeviceList devices)
+{
+    delete notificationDialog.data();
+    auto *dialog = new DialogSystemNotification(rules, groups, devices, nullptr);
+    notificationDialog = dialog;
+    connect(dialog, &DialogSystemNotification::signalModify, this, &SystemNotification::handleNotiModify);
+    connect(dialog, &TargetListDialog::signalSchdeuleEnableChange, this,
+            &SystemNotification::handleNotiEnableChange);
+    connect(this, &SystemNotification::signalModifyFinish, dialog, &DialogSystemNotification::handleModifyFinish);
+    connect(this, &SystemNotification::signalEnableChangeFinish, dialog,
+            &DialogSystemNotification::handleEnableChangeFinish);
+    dialog->exec();
+    // Whoever ended the run may have deleted the dialog already.
+    delete notificationDialog.data();
+    notificationDialog = nullptr;
+}
+
+DialogSystemNotification *SystemNotification::getNotificationDialog() const
+{
+    return notificationDialog.data();
+}
+
 // ---- bus notices ----
 
 void SystemNotification::handleMsgStructNotify(MsgStruct &msgData)
@@ -165,7 +192,9 @@ void SystemNotification::handleMsgStructNotify(MsgStruct &msgData)
         } else if (msgData.msgType == MsgKind::GroupEdit && msgData.subMsgType == EditDelete) {
             handleGroupDeleted(static_cast<const PTZGroup *>(msgData.data)->gid);
         } else if (msgData.msgType == MsgKind::DeviceState) {
-            // The open rule list dialog gets these notices too, once it exists.
+            // The open rule list dialog keeps its device copy current.
+            if (notificationDialog)
+                notificationDialog->updateDevice(msgData);
             const PTZDevice device = *static_cast<const PTZDevice *>(msgData.data);
             if ((msgData.subMsgType & DeviceChangeList::ChangeStatus) && !device.isNdiSource() &&
                 device.status == 0) {

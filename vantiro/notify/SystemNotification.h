@@ -7,6 +7,7 @@
 #include <DeviceList.h>
 #include <MsgStruct.h>
 #include <PTZDevice.h>
+#include <PTZGroup.h>
 
 #include <QList>
 #include <QObject>
@@ -18,6 +19,7 @@
 
 class DBManager;
 class DataHandler;
+class DialogSystemNotification;
 class FirmwareCheckObj;
 class MsgHandler;
 class MsgReciverObj;
@@ -43,6 +45,12 @@ public:
     // The same with another clock, waits and pacing (tests).
     SystemNotification(DBManager *dbManager, const NotificationTiming &timing, QObject *parent = nullptr);
     ~SystemNotification() override;
+
+    // Shows the rule list dialog modally over copies of the rules and of the
+    // given groups and devices (the main page passes its data model's), connected
+    // both ways, and deletes it afterwards. Device-change notices reach the
+    // dialog while it is open.
+    void showNotificationDialog(QList<PTZGroup> groups, DeviceList devices);
 
     // Bus notices: deleted devices and groups leave the rules' targets; a
     // camera that went off is re-checked after the offline delay.
@@ -82,6 +90,8 @@ public:
     // For checks.
     static int liveCount();
     QList<NotificationEntry> getRules() const { return rules; }
+    // The rule list dialog while showNotificationDialog runs it, else null.
+    DialogSystemNotification *getNotificationDialog() const;
     FirmwareCheckObj *firmwareChecker() const { return firmwareCheck; }
     // The open box of relay failures, or null.
     QDialog *failureBox() const;
@@ -138,6 +148,8 @@ private:
     QTimer failureTimer;
     QPointer<QDialog> failureDialog;
     QStringList shownFailures;
+    // The rule list dialog while showNotificationDialog runs it.
+    QPointer<DialogSystemNotification> notificationDialog;
     // Set when destruction begins: a notice still queued is ignored.
     bool closing = false;
 };

@@ -359,7 +359,7 @@ void TargetListDialog::addRowWidgets(int row, int sid, bool isEnable)
     combo->setComboStyleSheet(WidgetUtil::readStyleSheet(appResolution == 1080
                                                              ? QStringLiteral("custComboBox_1080.qss")
                                                              : QStringLiteral("custComboBox_720.qss")));
-    combo->setItemDelegate(new QStyledItemDelegate(combo));
+    combo->setItemDelegate(comboDelegate ? comboDelegate : new QStyledItemDelegate(combo));
     combo->setMinimumHeight(layoutValue(34, 22));
     combo->setMinimumWidth(layoutValue(180, 115));
     combo->addItem(setup.enableText, 0);

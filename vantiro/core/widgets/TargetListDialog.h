@@ -19,6 +19,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStyledItemDelegate;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -179,6 +180,9 @@ protected:
     QActionGroup *deleteActionGroup = nullptr;
     QFrame *filterWidget = nullptr;
     QMap<QString, int> filterCheckMap;
+    // When set (and owned) by the concrete dialog, every Enable combo box
+    // shares it; otherwise each box gets one of its own.
+    QStyledItemDelegate *comboDelegate = nullptr;
     QString statName;
 
 private:

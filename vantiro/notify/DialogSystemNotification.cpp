@@ -1,0 +1,113 @@
+#include "DialogSystemNotification.h"
+
+#include "DialogSystemNotiModify.h"
+#include "GoogleAnalyticsManager.h"
+#include "NotifyDialogResources.h"
+
+#include <QStyledItemDelegate>
+
+namespace {
+enum Column
+{
+    ColumnDevice = 0,
+    ColumnGroup = 1
+};
+} // namespace
+
+QString NotificationListTraits::cellText(const BraxelNotification &noti, int column)
+{
+    switch (column) {
+    case ColumnDevice:
+        return noti.deviceText;
+    case ColumnGroup:
+        return noti.groupText;
+    default:
+        return QString();
+    }
+}
+
+TargetListSetup DialogSystemNotification::listSetup()
+{
+    NotifyDialogResources::ensure();
+    TargetListSetup setup;
+    setup.formName = QStringLiteral("DialogSystemNotification");
+    setup.addButtonName = QStringLiteral("btnAddNoti");
+    setup.tableName = QStringLiteral("tableWidgetNoti");
+    setup.statName = QStringLiteral("DialogSystemNotification");
+    setup.columns = {{tr("Device"), 200, 140}, {tr("Group"), 200, 140}, {tr("Enable"), 200, 140}, {tr(""), 200, 100}};
+    setup.filterColumns = {{tr("Device"), QStringLiteral("Device"), ColumnDevice},
+                           {tr("Group"), QStringLiteral("Group"), ColumnGroup},
+                           {tr("Enable"), QStringLiteral("Enable"), TargetListSetup::EnableColumn}};
+    setup.panelSize1080 = QSize(222, 204);
+    setup.panelSize720 = QSize(145, 137);
+    // Device and group names can be long: their cells carry them as tooltips.
+    setup.toolTips = true;
+    // Only the filter, enable, edit and delete events: no click suffixes.
+    setup.allText = tr("All");
+    setup.enableText = tr("Enable");
+    setup.disableText = tr("Disable");
+    setup.editText = tr("Edit");
+    setup.deleteText = tr("Delete");
+    setup.filterLabelText = tr("Filter:");
+    setup.applyText = tr("Apply");
+    setup.searchText = tr("Search");
+    setup.deleteTitle = QStringLiteral("Vantiro");
+    setup.deleteQuestion = tr("Are you sure you want to delete this notification?");
+    return setup;
+}
+
+DialogSystemNotification::DialogSystemNotification(const QList<NotificationEntry> &list, QList<PTZGroup> groups,
+                                                   DeviceList devices, QWidget *parent)
+    : TargetListDialogT(parent, listSetup())
+{
+    setEntryList(list, groups, devices);
+    // One delegate for every Enable combo box.
+    comboDelegate = new QStyledItemDelegate(nullptr);
+    initTable();
+}
+
+DialogSystemNotification::~DialogSystemNotification()
+{
+    // The editor and the combo boxes use what goes below.
+    delete modifyDialog.data();
+    clearRows();
+    delete comboDelegate;
+    comboDelegate = nullptr;
+}
+
+DialogSystemNotiModify *DialogSystemNotification::getEditor() const
+{
+    return qobject_cast<DialogSystemNotiModify *>(modifyDialog.data());
+}
+
+QDialog *DialogSystemNotification::createEditor(const NotificationEntry *entry)
+{
+    auto *editor = new DialogSystemNotiModify(groupList, deviceList, this);
+    connect(editor, &DialogSystemNotiModify::signalNotiModify, this, &DialogSystemNotification::signalModify);
+    connect(this, &TargetListDialog::signalUpdateFinish, editor, &DialogSystemNotiModify::handleUpdateFinish);
+    if (entry)
+        editor->setNotificationData(*entry);
+    return editor;
+}
+
+void DialogSystemNotification::refreshEditorDevices(QDialog *editor)
+{
+    if (auto *notiEditor = qobject_cast<DialogSystemNotiModify *>(editor))
+        notiEditor->refreshDeviceTable();
+}
+
+void DialogSystemNotification::emitModify(int modifyType, const BraxelNotification &record,
+                                          const QList<int> &ids)
+{
+    emit signalModify(modifyType, record, ids);
+}
+
+void DialogSystemNotification::reportUsage(const QString &buttonName, const QString &status)
+{
+    if (!gaManager)
+        return;
+    gaManager->sendButtonClicked(
+        buttonName, status.isEmpty()
+                        ? QString()
+                        : gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
+}
