@@ -78,7 +78,8 @@ void whenModal(std::function<void(QWidget *)> action, const char *className)
 
 StatsRig::StatsRig()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"), QStringLiteral("Vantiro"))
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
+              QStringLiteral("Vantiro"))
         .setValue(QStringLiteral("UserDataCollectAgree"), 1);
     gaManager = new GoogleAnalyticsManager();
 }

@@ -63,7 +63,8 @@ class TstNotificationEditor : public QObject
 
     std::unique_ptr<DialogSystemNotiModify> makeEditor()
     {
-        std::unique_ptr<DialogSystemNotiModify> editor(new DialogSystemNotiModify(&groups, &devices, nullptr));
+        std::unique_ptr<DialogSystemNotiModify> editor(
+            new DialogSystemNotiModify(&groups, &devices, nullptr));
         editor->show();
         return editor;
     }
@@ -117,9 +118,12 @@ private slots:
         NotifyTestKit::initApplication();
         capture.attach();
         groups = {group(10, QStringLiteral("Hall")), group(11, QStringLiteral("Roof"))};
-        devices = {camera(1, QStringLiteral("Lobby"), QStringLiteral("10.0.0.1"), QStringLiteral("00:11:22:33:44:01")),
-                   camera(2, QStringLiteral("Stage"), QStringLiteral("10.0.0.2"), QStringLiteral("00:11:22:33:44:02")),
-                   camera(3, QStringLiteral("NdiFeed"), QStringLiteral("10.0.0.3"), QString(), QStringLiteral("NDI"))};
+        devices = {camera(1, QStringLiteral("Lobby"), QStringLiteral("10.0.0.1"),
+                          QStringLiteral("00:11:22:33:44:01")),
+                   camera(2, QStringLiteral("Stage"), QStringLiteral("10.0.0.2"),
+                          QStringLiteral("00:11:22:33:44:02")),
+                   camera(3, QStringLiteral("NdiFeed"), QStringLiteral("10.0.0.3"), QString(),
+                          QStringLiteral("NDI"))};
     }
 
     void init()
@@ -143,15 +147,17 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("list") << QStringLiteral("DialogSystemNotification")
-                              << QStringList{"labelTitle", "widget", "lineEditFilter", "btnFilter", "btnAddNoti",
-                                             "tableWidgetNoti"};
+                              << QStringList{"labelTitle", "widget",     "lineEditFilter",
+                                             "btnFilter",  "btnAddNoti", "tableWidgetNoti"};
         QTest::newRow("editor") << QStringLiteral("DialogSystemNotiModify")
-                                << QStringList{"labelTitle",       "label_Conditions",   "checkBox_Firmware",
-                                               "checkBox_Connection", "label_SendEmail", "btnSettingEmail",
-                                               "rbtnAll",          "rbtnGroup",          "rbtnSelectDevice",
-                                               "lineEditFilter",   "comboBoxFilter",     "stackedWidget",
-                                               "tableWidget",      "tableWidget_Device", "btnCancel",
-                                               "btnSave"};
+                                << QStringList{"labelTitle",        "label_Conditions",
+                                               "checkBox_Firmware", "checkBox_Connection",
+                                               "label_SendEmail",   "btnSettingEmail",
+                                               "rbtnAll",           "rbtnGroup",
+                                               "rbtnSelectDevice",  "lineEditFilter",
+                                               "comboBoxFilter",    "stackedWidget",
+                                               "tableWidget",       "tableWidget_Device",
+                                               "btnCancel",         "btnSave"};
         QTest::newRow("recipients") << QStringLiteral("DialogSysNotiEmail")
                                     << QStringList{"labelTitleMsg", "label_To",         "lineEditMail",
                                                    "labelErrorMsg", "toolButtonCancel", "toolButtonOK"};
@@ -181,8 +187,10 @@ private slots:
             QCOMPARE(named<QWidget>(loaded, "btnAddNoti")->minimumSize(),
                      resolution == 1080 ? QSize(200, 34) : QSize(130, 22));
         } else if (form == QLatin1String("DialogSystemNotiModify")) {
-            QCOMPARE(named<QLabel>(loaded, "labelTitle")->text(), QStringLiteral("Add Device to be Notified"));
-            QCOMPARE(named<QCheckBox>(loaded, "checkBox_Firmware")->text(), QStringLiteral("New firmware available"));
+            QCOMPARE(named<QLabel>(loaded, "labelTitle")->text(),
+                     QStringLiteral("Add Device to be Notified"));
+            QCOMPARE(named<QCheckBox>(loaded, "checkBox_Firmware")->text(),
+                     QStringLiteral("New firmware available"));
             QCOMPARE(named<QCheckBox>(loaded, "checkBox_Connection")->text(),
                      QStringLiteral("Camera lost connection"));
             QCOMPARE(named<QPushButton>(loaded, "btnSettingEmail")->text(), QStringLiteral("Settings"));
@@ -212,18 +220,20 @@ private slots:
         QTest::newRow("label of 1") << "a@b.c" << QString() << InvalidText << 0 << false;
         QTest::newRow("label of 64") << "a@b." + QString(64, 'x') << QString() << InvalidText << 0 << false;
         QTest::newRow("label of 2, upper") << "A@B.CD" << QString() << QString() << 1 << false;
-        QTest::newRow("label of 63, mixed") << "a@b." + QString(31, 'x') + QString(32, 'Y') << QString()
-                                            << QString() << 1 << false;
+        QTest::newRow("label of 63, mixed")
+            << "a@b." + QString(31, 'x') + QString(32, 'Y') << QString() << QString() << 1 << false;
         QTest::newRow("50") << addresses(50) << QString() << QString() << 50 << false;
         QTest::newRow("51") << addresses(51) << QString() << over50 << 0 << false;
-        QTest::newRow("51, one bad first") << "bad;" + addresses(50) << QString() << InvalidText << 0 << false;
+        QTest::newRow("51, one bad first")
+            << "bad;" + addresses(50) << QString() << InvalidText << 0 << false;
         QTest::newRow("long line of 1000") << addresses(1000) << QString() << over50 << 0 << false;
         QTest::newRow("limit 100: 100") << addresses(100) << "100" << QString() << 100 << false;
         QTest::newRow("limit 100: 101") << addresses(101) << "100"
                                         << "Sorry, a maximum of 100 recipients is allowed." << 0 << false;
         QTest::newRow("limit abc: 50") << addresses(50) << "abc" << QString() << 50 << true;
         QTest::newRow("limit abc: 51") << addresses(51) << "abc" << over50 << 0 << true;
-        QTest::newRow("limit 0: 1") << "a@b.com" << "0" << QString() << 1 << true;
+        QTest::newRow("limit 0: 1") << "a@b.com"
+                                    << "0" << QString() << 1 << true;
         QTest::newRow("limit 0: 51") << addresses(51) << "0" << over50 << 0 << true;
         QTest::newRow("limit -3: 51") << addresses(51) << "-3" << over50 << 0 << true;
     }
@@ -333,21 +343,24 @@ private slots:
 
         const QString condition = QStringLiteral("Warning|Please at least select one condition.");
         const QString email = QStringLiteral("Warning|Please enter at least an email for notification.");
-        QTest::newRow("no condition, nothing else") << false << false << QString() << 3 << QList<int>() << condition
-                                                    << QList<int>();
+        QTest::newRow("no condition, nothing else")
+            << false << false << QString() << 3 << QList<int>() << condition << QList<int>();
         QTest::newRow("no condition, address and target")
             << false << false << "a@b.com" << 2 << QList<int>{1} << condition << QList<int>();
-        QTest::newRow("no address, no target") << true << false << QString() << 3 << QList<int>() << email
-                                               << QList<int>();
-        QTest::newRow("no address, all") << false << true << QString() << 1 << QList<int>() << email << QList<int>();
+        QTest::newRow("no address, no target")
+            << true << false << QString() << 3 << QList<int>() << email << QList<int>();
+        QTest::newRow("no address, all")
+            << false << true << QString() << 1 << QList<int>() << email << QList<int>();
         QTest::newRow("group, none ticked") << true << true << "a@b.com" << 3 << QList<int>()
                                             << "Warning|Please at least select one group." << QList<int>();
         QTest::newRow("device, none ticked") << true << false << "a@b.com" << 2 << QList<int>()
                                              << "Warning|Please at least select one device." << QList<int>();
-        QTest::newRow("all") << true << false << "a@b.com;c@d.com" << 1 << QList<int>() << QString() << QList<int>();
-        QTest::newRow("groups") << false << true << "a@b.com" << 3 << QList<int>{11} << QString() << QList<int>{11};
-        QTest::newRow("devices in row order") << true << true << "a@b.com" << 2 << QList<int>{2, 1} << QString()
-                                              << QList<int>{1, 2};
+        QTest::newRow("all") << true << false << "a@b.com;c@d.com" << 1 << QList<int>() << QString()
+                             << QList<int>();
+        QTest::newRow("groups") << false << true << "a@b.com" << 3 << QList<int>{11} << QString()
+                                << QList<int>{11};
+        QTest::newRow("devices in row order")
+            << true << true << "a@b.com" << 2 << QList<int>{2, 1} << QString() << QList<int>{1, 2};
     }
     void saveChecks()
     {
@@ -491,7 +504,8 @@ private slots:
         editor->getTargetSection()->selectKind(1);
         bool ran = false;
         runRecipients(
-            editor.get(), [](DialogSysNotiEmail *dialog) { typeAndOk(dialog, QStringLiteral("a@b.com")); }, &ran);
+            editor.get(), [](DialogSysNotiEmail *dialog) { typeAndOk(dialog, QStringLiteral("a@b.com")); },
+            &ran);
         QVERIFY(ran);
         QSignalSpy saved(editor.get(), &DialogSystemNotiModify::signalNotiModify);
         named<QPushButton>(editor.get(), "btnSave")->click();
@@ -547,7 +561,8 @@ private slots:
     void windowLook()
     {
         auto editor = makeEditor();
-        QCOMPARE(named<QLineEdit>(editor.get(), "lineEditFilter")->placeholderText(), QStringLiteral("Filter"));
+        QCOMPARE(named<QLineEdit>(editor.get(), "lineEditFilter")->placeholderText(),
+                 QStringLiteral("Filter"));
         QCOMPARE(editor->windowTitle(), QStringLiteral(" "));
         QVERIFY(editor->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!editor->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

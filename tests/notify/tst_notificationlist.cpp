@@ -50,6 +50,15 @@ template<class T> T *named(QWidget *parent, const char *name)
     return parent->findChild<T *>(QLatin1String(name));
 }
 
+// With NOTIFY_GRAB_DIR set, saves a picture of the widget there (to look at).
+void grabIfAsked(QWidget *widget, const QString &name)
+{
+    if (!qEnvironmentVariableIsSet("NOTIFY_GRAB_DIR"))
+        return;
+    widget->grab().save(
+        QStringLiteral("%1/%2_%3.png").arg(qEnvironmentVariable("NOTIFY_GRAB_DIR"), name).arg(appResolution));
+}
+
 BraxelNotification rule(int notifyEnum, bool enable, const QStringList &mails = {QStringLiteral("a@b.com")})
 {
     BraxelNotification noti;
@@ -306,6 +315,9 @@ void TstNotificationList::formAndTable()
         boxes << box->text();
     }
     QCOMPARE(boxes, (QStringList{"Device", "Group", "Enable"}));
+    grabIfAsked(dialog.get(), QStringLiteral("list"));
+    QTest::mouseClick(dialog->getFilterButton(), Qt::LeftButton);
+    grabIfAsked(dialog.get(), QStringLiteral("list_panel"));
     // A refill keeps the shared delegate.
     resetFilter();
     QCOMPARE(dialog->getComboBoxList().at(2)->itemDelegate(),
@@ -330,7 +342,8 @@ void TstNotificationList::displayTexts()
     reversed.noti = rule(2, true);
     reversed.noti.sid = 77;
     reversed.ids = {camStage, 999, camLobby};
-    DialogSystemNotification other({reversed}, rig.model()->getPTZGroupList(), rig.model()->getPTZDeviceList());
+    DialogSystemNotification other({reversed}, rig.model()->getPTZGroupList(),
+                                   rig.model()->getPTZDeviceList());
     QCOMPARE(other.getTable()->item(0, 0)->text(), QStringLiteral("Stage , Lobby"));
     QCOMPARE(other.getTable()->item(0, 1)->text(), QString());
 }
@@ -358,7 +371,8 @@ void TstNotificationList::filtering_data()
     QTest::addColumn<QStringList>("rows"); // the sids by name
     const QStringList all = {"Device", "Group", "Enable"};
     QTest::newRow("group only: all") << QStringList{"Group"} << "all" << QStringList{"all"};
-    QTest::newRow("enable only: enable") << QStringList{"Enable"} << "enable" << QStringList{"all", "two", "bold"};
+    QTest::newRow("enable only: enable")
+        << QStringList{"Enable"} << "enable" << QStringList{"all", "two", "bold"};
     QTest::newRow("enable only: en") << QStringList{"Enable"} << "en" << QStringList();
     QTest::newRow("enable only: DISABLE") << QStringList{"Enable"} << "DISABLE" << QStringList{"hall"};
     QTest::newRow("none ticked: text") << QStringList() << "a" << QStringList();
@@ -374,8 +388,7 @@ void TstNotificationList::filtering()
     QFETCH(QStringList, ticked);
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
-    const QMap<QString, int> sidOf = {
-        {"all", sidAll}, {"two", sidTwo}, {"hall", sidHall}, {"bold", sidBold}};
+    const QMap<QString, int> sidOf = {{"all", sidAll}, {"two", sidTwo}, {"hall", sidHall}, {"bold", sidBold}};
     QList<int> expected;
     for (const QString &name : rows)
         expected << sidOf.value(name);
@@ -431,7 +444,8 @@ void TstNotificationList::toolTips()
     // A long device list wraps to the column.
     QList<int> ids;
     for (int i = 0; i < 10; ++i)
-        ids << rig.addCamera(QStringLiteral("Corridor camera %1").arg(i), QStringLiteral("10.2.0.%1").arg(i + 1));
+        ids << rig.addCamera(QStringLiteral("Corridor camera %1").arg(i),
+                             QStringLiteral("10.2.0.%1").arg(i + 1));
     const int sidLong = rig.storeRule(rule(2, true), ids);
     engine.reset();
     dialog.reset();
@@ -466,8 +480,19 @@ void TstNotificationList::addThroughEditor()
             openedWithDevicePage = !editor->isEditMode() &&
                                    editor->getTargetSection()->checkedKind() == TargetSection::KindDevices;
             named<QCheckBox>(editor, "checkBox_Connection")->setChecked(true);
+            whenModal(
+                [](QWidget *modal) {
+                    modal->findChild<QLineEdit *>(QStringLiteral("lineEditMail"))
+                        ->setText(QStringLiteral("ops@site"));
+                    modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->click();
+                    grabIfAsked(modal, QStringLiteral("recipients_error"));
+                    modal->close();
+                },
+                "DialogSysNotiEmail");
+            named<QPushButton>(editor, "btnSettingEmail")->click();
             setRecipients(editor, QStringLiteral("ops@site.org;night@site.org"));
             deviceBox(editor, camLobby)->setChecked(true);
+            grabIfAsked(editor, QStringLiteral("editor"));
             QVERIFY(!deviceBox(editor, ndi)->isEnabled());
             named<QPushButton>(editor, "btnSave")->click();
         },
@@ -481,8 +506,9 @@ void TstNotificationList::addThroughEditor()
     QVERIFY(added.noti.sid > sidBold);
     QCOMPARE(rowText(4), QStringLiteral("Lobby||Enable"));
     QCOMPARE(added.ids, QList<int>{camLobby});
-    QCOMPARE(rig.column(QStringLiteral("SELECT EMail FROM SystemNotification WHERE sid = ?"), {added.noti.sid}),
-             QVariantList{"ops@site.org;night@site.org"});
+    QCOMPARE(
+        rig.column(QStringLiteral("SELECT EMail FROM SystemNotification WHERE sid = ?"), {added.noti.sid}),
+        QVariantList{"ops@site.org;night@site.org"});
     QCOMPARE(rig.column(QStringLiteral("SELECT did FROM SysNotiDeviceMap WHERE sid = ?"), {added.noti.sid}),
              QVariantList{camLobby});
     QCOMPARE(engine->getRules().size(), 5);
@@ -576,8 +602,7 @@ void TstNotificationList::deleteAsksFirst()
     QSignalSpy modify(dialog.get(), &DialogSystemNotification::signalModify);
     answerer->setAnswerYes(false);
     dialog->getDeleteActionList().at(rowOf(sidHall))->trigger();
-    QCOMPARE(answerer->texts(),
-             QStringList{"Vantiro|Are you sure you want to delete this notification?"});
+    QCOMPARE(answerer->texts(), QStringList{"Vantiro|Are you sure you want to delete this notification?"});
     QCOMPARE(modify.count(), 0);
     QCOMPARE(table()->rowCount(), 4);
 
@@ -711,7 +736,8 @@ void TstNotificationList::deviceNotices()
     PTZDevice stage;
     rig.model()->getPTZDeviceData(camStage, stage);
     MsgUtil poster;
-    QVERIFY(poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState, DeviceChangeList::ChangeCameraIP, stage));
+    QVERIFY(poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState, DeviceChangeList::ChangeCameraIP,
+                              stage));
     QTest::qWait(50);
 }
 
@@ -732,8 +758,8 @@ void TstNotificationList::showNotificationDialogRunsModally()
                 rows << t->item(row, 0)->text() + QLatin1Char('|') + t->item(row, 1)->text();
             // The four connections: an enable change is stored and shown.
             shown->getComboBoxList().at(0)->setCurrentIndex(1);
-            storedDisable = storedEnable(sidAll) == QLatin1String("0") &&
-                            !shown->getAllList().at(0).noti.isEnable;
+            storedDisable =
+                storedEnable(sidAll) == QLatin1String("0") && !shown->getAllList().at(0).noti.isEnable;
             shown->close();
         },
         "DialogSystemNotification");

@@ -271,9 +271,18 @@ void DialogSystemNotiModify::zoomUI()
     util.setLanguageFont(labelTitle, 13.5 * scale);
     util.setLanguageFont(tableWidget, 14 * scale);
     util.setLanguageFont(tableWidget_Device, 14 * scale);
-    const QList<QWidget *> regular = {this,           label_Conditions, checkBox_Firmware, checkBox_Connection,
-                                      label_SendEmail, btnSettingEmail, lineEditFilter,   rbtnAll,
-                                      rbtnGroup,      rbtnSelectDevice, comboBoxFilter,   btnSave,
+    const QList<QWidget *> regular = {this,
+                                      label_Conditions,
+                                      checkBox_Firmware,
+                                      checkBox_Connection,
+                                      label_SendEmail,
+                                      btnSettingEmail,
+                                      lineEditFilter,
+                                      rbtnAll,
+                                      rbtnGroup,
+                                      rbtnSelectDevice,
+                                      comboBoxFilter,
+                                      btnSave,
                                       btnCancel};
     for (QWidget *widget : regular)
         util.setLanguageFont(widget, 12 * scale);

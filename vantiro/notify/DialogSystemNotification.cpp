@@ -34,7 +34,8 @@ TargetListSetup DialogSystemNotification::listSetup()
     setup.addButtonName = QStringLiteral("btnAddNoti");
     setup.tableName = QStringLiteral("tableWidgetNoti");
     setup.statName = QStringLiteral("DialogSystemNotification");
-    setup.columns = {{tr("Device"), 200, 140}, {tr("Group"), 200, 140}, {tr("Enable"), 200, 140}, {tr(""), 200, 100}};
+    setup.columns = {
+        {tr("Device"), 200, 140}, {tr("Group"), 200, 140}, {tr("Enable"), 200, 140}, {tr(""), 200, 100}};
     setup.filterColumns = {{tr("Device"), QStringLiteral("Device"), ColumnDevice},
                            {tr("Group"), QStringLiteral("Group"), ColumnGroup},
                            {tr("Enable"), QStringLiteral("Enable"), TargetListSetup::EnableColumn}};
@@ -56,8 +57,9 @@ TargetListSetup DialogSystemNotification::listSetup()
     return setup;
 }
 
-DialogSystemNotification::DialogSystemNotification(const QList<NotificationEntry> &list, QList<PTZGroup> groups,
-                                                   DeviceList devices, QWidget *parent)
+DialogSystemNotification::DialogSystemNotification(const QList<NotificationEntry> &list,
+                                                   QList<PTZGroup> groups, DeviceList devices,
+                                                   QWidget *parent)
     : TargetListDialogT(parent, listSetup())
 {
     setEntryList(list, groups, devices);

@@ -158,7 +158,8 @@ void SystemNotification::showNotificationDialog(QList<PTZGroup> groups, DeviceLi
     connect(dialog, &DialogSystemNotification::signalModify, this, &SystemNotification::handleNotiModify);
     connect(dialog, &TargetListDialog::signalSchdeuleEnableChange, this,
             &SystemNotification::handleNotiEnableChange);
-    connect(this, &SystemNotification::signalModifyFinish, dialog, &DialogSystemNotification::handleModifyFinish);
+    connect(this, &SystemNotification::signalModifyFinish, dialog,
+            &DialogSystemNotification::handleModifyFinish);
     connect(this, &SystemNotification::signalEnableChangeFinish, dialog,
             &DialogSystemNotification::handleEnableChangeFinish);
     dialog->exec();
