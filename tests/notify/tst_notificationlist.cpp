@@ -705,7 +705,7 @@ void TstNotificationList::deviceNotices()
                     MsgUtil poster;
                     poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState,
                                       DeviceChangeList::ChangeCameraIP, moved);
-                    QTest::qWaitFor(
+                    (void)QTest::qWaitFor(
                         [&] {
                             for (const PTZDevice &device : editor->getTargetSection()->getShownDevices()) {
                                 if (device.did == camStage)
