@@ -27,9 +27,13 @@ namespace MsgPoster {
 enum : int
 {
     MainPage = 3,
+    GroupNameDialog = 12,
     ModifyDeviceDialog = 13,
+    ModifyGroupDialog = 14,
+    ModifyUserDialog = 15,
     DataModel = 16,
     SetupDeviceOrder = 21,
+    SetupPage = 21, // the setup pages' own requests (the device order is one of them)
     ConflictIP = 24,
     SetupImport = 26
 };

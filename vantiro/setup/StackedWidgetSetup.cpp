@@ -1,48 +1,440 @@
+// The setup area's frame: construction and shutdown, the widget tree of the
+// three pages, the copies of the data model, the request-and-reply cycle with
+// the main page, usage statistics, language change, fonts and tool-tips.
+//
+// The slots of the device, user and system pages and of the import are built
+// by their own work; until then they do nothing.
 #include "StackedWidgetSetup.h"
 
+#include <AppGlobals.h>
 #include <AppLog.h>
 #include <AppUiLoader.h>
-#include <Util.h>
+#include <CgiUtil.h>
+#include <CheckboxHeader.h>
+#include <ClickableLabel.h>
+#include <ConflictIPHandler.h>
+#include <CustComboBox.h>
+#include <DBNoticeUtil.h>
+#include <DBUtil.h>
+#include <DataHandler.h>
+#include <GoogleAnalyticsManager.h>
+#include <GroupStackedTable.h>
+#include <MsgHandler.h>
+#include <PTZControllerHandler.h>
+#include <SettingUtil.h>
+#include <TemplateUtil.h>
+#include <VantiroResources.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPair>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QThread>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTranslator>
+
+#include <atomic>
+
+static void initSetupFrameQrc()
+{
+    Q_INIT_RESOURCE(setupframe);
+}
+
+namespace {
+
+void ensureResources()
+{
+    static std::atomic<bool> done{false};
+    if (!done.exchange(true)) {
+        initSetupFrameQrc();
+        // The form's own widget classes.
+        if (!AppUiLoader::isRegistered(QStringLiteral("CustComboBox")))
+            AppUiLoader::registerClass<CustComboBox>(QStringLiteral("CustComboBox"));
+        GroupStackedTable::registerFormClass();
+    }
+    ensureVantiroResources();
+}
+
+#ifdef QT_NO_DEBUG
+std::atomic<bool> wrongThreadFatal{false};
+#else
+std::atomic<bool> wrongThreadFatal{true};
+#endif
+
+// Event names of the buttons whose clicks are counted: prefix and suffix by object name.
+const QHash<QString, QPair<QString, QString>> &buttonEventNames()
+{
+    static const QString system = QStringLiteral("SetupSystem");
+    static const QString user = QStringLiteral("SetupUser");
+    static const QString device = QStringLiteral("SetupDevice");
+    static const QHash<QString, QPair<QString, QString>> names = {
+        {QStringLiteral("btnUpdateSupportList"), {system, QStringLiteral("UpdataSupportList")}},
+        {QStringLiteral("btnPTZController"), {system, QStringLiteral("PTZController")}},
+        {QStringLiteral("btnUserManual"), {system, QStringLiteral("UserManual")}},
+        {QStringLiteral("toolButtonSnapshotFolder"), {system, QStringLiteral("SnapshotFolder")}},
+        {QStringLiteral("toolButtonAddUser"), {user, QStringLiteral("Add")}},
+        {QStringLiteral("toolButtonEditUser"), {user, QStringLiteral("Edit")}},
+        {QStringLiteral("toolButtonDeleteUser"), {user, QStringLiteral("Delete")}},
+        {QStringLiteral("toolButtonAddDevice"), {device, QStringLiteral("Add")}},
+        {QStringLiteral("toolButtonDeleteDevice"), {device, QStringLiteral("Delete")}},
+        {QStringLiteral("toolButtonSortDevice"), {device, QStringLiteral("Sort")}},
+        {QStringLiteral("toolButtonNDIManager"), {device, QStringLiteral("NDIManager")}},
+        {QStringLiteral("toolButtonEditDevice"), {device, QStringLiteral("Edit")}},
+        {QStringLiteral("toolButtonSetupDevice"), {device, QStringLiteral("GoToWeb")}},
+        {QStringLiteral("toolButtonImport"), {device, QStringLiteral("Import")}},
+        {QStringLiteral("toolButtonExport"), {device, QStringLiteral("Export")}},
+        {QStringLiteral("toolButtonGroup"), {device, QStringLiteral("Group")}},
+    };
+    return names;
+}
+
+// The locales of the language items, in item order (the item index is the
+// value of Setting/Language).
+const QStringList &languageLocales()
+{
+    static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                     QStringLiteral("ko_KR")};
+    return locales;
+}
+
+// The item text of a language: "ID_LANGUAGE" as that language's translation
+// file gives it; the language's own name when there is no such file.
+QString languageItemText(int index)
+{
+    const QString locale = languageLocales().value(index);
+    QStringList folders{QDir::currentPath()};
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    for (const QString &folder : qAsConst(folders)) {
+        const QFileInfo file(QDir(folder), Util::translationFileName(locale));
+        QTranslator translator;
+        if (file.isFile() && translator.load(file.absoluteFilePath())) {
+            const QString text = translator.translate("", "ID_LANGUAGE");
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    static const QStringList ownNames{QStringLiteral("English"), QString::fromUtf8("繁體中文"),
+                                      QString::fromUtf8("한국어")};
+    return ownNames.value(index);
+}
+
+// A form that failed to load still leaves every widget in place (hidden), so
+// the area stays usable and says why in the log.
+template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
+{
+    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (widget)
+        return widget;
+    appLog(2, QStringLiteral("StackedWidgetSetup::StackedWidgetSetup ; no widget %1").arg(QLatin1String(name)));
+    widget = new T(owner);
+    widget->setObjectName(QLatin1String(name));
+    widget->hide();
+    return widget;
+}
+
+const QString DisabledComboLook = QStringLiteral(
+    "QComboBox:disabled{color: #787878}            QComboBox::down-arrow             {                "
+    "image: url(:/picture/Picture/arrow1_disabled.png);                margin-right:8px;            }");
+
+} // namespace
+
+// ======== Construction and shutdown ========
 
 StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
 {
+    ensureResources();
     registerMsgStructMetaType();
-    setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
-    addWidget(makePage(QStringLiteral("page"), tr("Device setup")));
-    addWidget(makePage(QStringLiteral("page_2"), tr("User setup")));
-    addWidget(makePage(QStringLiteral("page_3"), tr("System setup")));
+    // 1.-2. The settings first (the message bus came with msgUtil), then the
+    // conflict handler, the data model and the serial controller.
+    settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
+    conflictIPHandler = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
+    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
+    ptzControllerHandler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+
+    // 3. The widget tree, page 0, the texts of the design.
+    setObjectName(QStringLiteral("StackedWidgetSetup"));
+    buildWidgetTree();
     setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(this);
+    retranslateTexts();
+
+    // 4. Usage statistics of 16 buttons; the system page's combo boxes.
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+             btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder, toolButtonAddUser,
+             toolButtonEditUser, toolButtonDeleteUser, toolButtonAddDevice, toolButtonDeleteDevice,
+             toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice, toolButtonSetupDevice,
+             toolButtonImport, toolButtonExport, toolButtonGroup})
+        connect(button, &QAbstractButton::clicked, this, &StackedWidgetSetup::reportButtonClick);
+
+    // 5. The user page.
+    connect(toolButtonAddUser, &QToolButton::clicked, this, &StackedWidgetSetup::addUser);
+    connect(toolButtonEditUser, &QToolButton::clicked, this, &StackedWidgetSetup::editUser);
+    connect(toolButtonDeleteUser, &QToolButton::clicked, this, &StackedWidgetSetup::deleteUser);
+    connect(tableWidgetUser, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectUserTable);
+    tableWidgetUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WidgetUtil::setScrollBarStyle(tableWidgetUser);
+    widgetUtil.setNoFocusDelegate(tableWidgetUser);
+
+    // 6. The device page; the system page's buttons and link.
+    connect(toolButtonAddDevice, &QToolButton::clicked, this, &StackedWidgetSetup::addDevice);
+    connect(toolButtonDeleteDevice, &QToolButton::clicked, this, &StackedWidgetSetup::deleteDevice);
+    connect(toolButtonSortDevice, &QToolButton::clicked, this, &StackedWidgetSetup::launchSortDeviceDlg);
+    connect(toolButtonNDIManager, &QToolButton::clicked, this, &StackedWidgetSetup::launchNDIManagerDlg);
+    connect(toolButtonEditDevice, &QToolButton::clicked, this, &StackedWidgetSetup::editDevice);
+    connect(toolButtonSetupDevice, &QToolButton::clicked, this, &StackedWidgetSetup::goToWeb);
+    connect(toolButtonImport, &QToolButton::clicked, this, &StackedWidgetSetup::importDevice);
+    connect(toolButtonExport, &QToolButton::clicked, this, &StackedWidgetSetup::exportDevice);
+    connect(toolButtonGroup, &QToolButton::clicked, this, &StackedWidgetSetup::manageGroup);
+    connect(labelPrivacyPolicy, &ClickableLabel::clicked, this, &StackedWidgetSetup::showPrivacyPolicy);
+    connect(toolButtonSnapshotFolder, &QToolButton::clicked, this, &StackedWidgetSetup::setSnapshotFolder);
+    connect(btnUpdateSupportList, &QPushButton::clicked, this, &StackedWidgetSetup::updataSupportList);
+    connect(btnPTZController, &QPushButton::clicked, this, &StackedWidgetSetup::handlePTZControllerSetting);
+    connect(btnUserManual, &QPushButton::clicked, this, &StackedWidgetSetup::handleShowUserManual);
+
+    // 7. The Add list and the Enable/Disable combo boxes.
+    comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
+    connect(comboBoxAddDevice, &CustComboBox::isShowPopup, this, &StackedWidgetSetup::setPopupShow);
+    connect(comboBoxAddDevice, &CustComboBox::isHidePopup, this, &StackedWidgetSetup::setPopupHide);
+    initSystemCombos();
+    connect(comboBoxAddDevice, QOverload<int>::of(&QComboBox::activated), this,
+            &StackedWidgetSetup::setAddDevice);
+
+    // 8. Label colours, the language and resolution lists, the language font.
+    labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    initLanguageCombos();
+    for (QWidget *widget : std::initializer_list<QWidget *>{this, labelSnapshotFolder, labelLanguage})
+        util.setLanguageFont(widget, 12);
+
+    // 9. The group tables announce the table to show.
+    connect(widgetStackedDeviceTable, &GroupStackedTable::showTable, this,
+            &StackedWidgetSetup::showStackedGroupTable);
+    connect(widgetStackedDeviceTable, &GroupStackedTable::requestShowTableHeader, this,
+            &StackedWidgetSetup::showStackedGroupTableHeader);
+
+    // 10. The database helpers, the bus and the CGI front end.
+    if (!dbUtil)
+        dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
+    dbNoticeUtil = TemplateUtil<DBNoticeUtil>::acquireInstantiate();
+    msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
+    cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+
+    // 11. The system page and the button states of all three pages.
+    initSystemPage();
+    callLog.clear();
 }
 
-StackedWidgetSetup::~StackedWidgetSetup() = default;
+StackedWidgetSetup::~StackedWidgetSetup()
+{
+    // 1. Dialogs that still exist (a dialog running exec() returns 0 and is not
+    // touched again by its opener, which checks that the frame is still there).
+    for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})
+        delete dialog->data();
+    for (QPointer<QDialog> *dialog :
+         {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog, &addGroupDeviceDialog, &webEngineDialog})
+        delete dialog->data();
+
+    // 2. The singletons (the bus held by msgUtil goes with that member).
+    TemplateUtil<SettingUtil>::release(settingUtil);
+    if (dbUtil)
+        TemplateUtil<DBUtil>::release(dbUtil);
+    TemplateUtil<DBNoticeUtil>::release(dbNoticeUtil);
+    TemplateUtil<DataHandler>::release(dataHandler);
+    TemplateUtil<ConflictIPHandler>::release(conflictIPHandler);
+    TemplateUtil<MsgHandler>::release(msgHandler);
+    TemplateUtil<CgiUtil>::release(cgiUtil);
+    TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
+
+    // 3.-4. Check boxes of the device tables.
+    clearHeaderCheckBoxes();
+    clearRowCheckBoxes();
+
+    // 5. The import's busy cursor.
+    if (importBusyTimer) {
+        importBusyTimer->disconnect(this);
+        QApplication::restoreOverrideCursor();
+        importBusy = false;
+        importBusyTimer->stop();
+        delete importBusyTimer;
+        importBusyTimer = nullptr;
+    }
+}
 
 void StackedWidgetSetup::registerFormClass()
 {
     AppUiLoader::registerClass<StackedWidgetSetup>(QStringLiteral("StackedWidgetSetup"));
 }
 
-QWidget *StackedWidgetSetup::makePage(const QString &objectName, const QString &title)
+void StackedWidgetSetup::buildWidgetTree()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(page);
-    auto *label =
-        new QLabel(title + QStringLiteral("\n") + tr("These pages are not part of this build yet."), page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color:#8c8c8c;background-color:transparent;"));
-    Util util;
-    util.setLanguageFont(label, 14 * Util::getAppScale());
-    layout->addWidget(label);
-    return page;
+    // The form's top widget is a plain stacked widget: its pages move here and
+    // it goes. The form names its own top widget "StackedWidgetSetup", never
+    // this class, so loading it builds no second frame.
+    QWidget *form = nullptr;
+    {
+        AppUiLoader loader;
+        loader.setLanguageChangeEnabled(true);
+        QFile file(AppUiLoader::formPath(QStringLiteral("StackedWidgetSetup")));
+        if (file.open(QIODevice::ReadOnly))
+            form = loader.load(&file, nullptr);
+        if (!form)
+            appLog(2, QStringLiteral("StackedWidgetSetup::buildWidgetTree ; form [%1] not loaded: %2")
+                          .arg(file.fileName(), loader.errorString()));
+    }
+    if (form)
+        setStyleSheet(form->styleSheet());
+    else
+        setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
+    if (auto *stack = qobject_cast<QStackedWidget *>(form)) {
+        while (stack->count() > 0) {
+            QWidget *pageWidget = stack->widget(0);
+            stack->removeWidget(pageWidget);
+            addWidget(pageWidget);
+        }
+    }
+    findWidgets(this);
+    delete form;
+    for (QWidget *pageWidget : {page, page_2, page_3}) {
+        if (indexOf(pageWidget) < 0)
+            addWidget(pageWidget);
+    }
 }
+
+void StackedWidgetSetup::findWidgets(QWidget *form)
+{
+    page = formChild<QWidget>(form, this, "page");
+    page_2 = formChild<QWidget>(form, this, "page_2");
+    page_3 = formChild<QWidget>(form, this, "page_3");
+    toolButtonAddDevice = formChild<QToolButton>(form, page, "toolButtonAddDevice");
+    comboBoxAddDevice = formChild<CustComboBox>(form, page, "comboBoxAddDevice");
+    toolButtonEditDevice = formChild<QToolButton>(form, page, "toolButtonEditDevice");
+    toolButtonDeleteDevice = formChild<QToolButton>(form, page, "toolButtonDeleteDevice");
+    toolButtonSortDevice = formChild<QToolButton>(form, page, "toolButtonSortDevice");
+    toolButtonGroup = formChild<QToolButton>(form, page, "toolButtonGroup");
+    toolButtonNDIManager = formChild<QToolButton>(form, page, "toolButtonNDIManager");
+    toolButtonSetupDevice = formChild<QToolButton>(form, page, "toolButtonSetupDevice");
+    widgetStackedDeviceTable = formChild<GroupStackedTable>(form, page, "widgetStackedDeviceTable");
+    toolButtonImport = formChild<QToolButton>(form, page, "toolButtonImport");
+    toolButtonExport = formChild<QToolButton>(form, page, "toolButtonExport");
+    toolButtonAddUser = formChild<QToolButton>(form, page_2, "toolButtonAddUser");
+    toolButtonEditUser = formChild<QToolButton>(form, page_2, "toolButtonEditUser");
+    toolButtonDeleteUser = formChild<QToolButton>(form, page_2, "toolButtonDeleteUser");
+    tableWidgetUser = formChild<QTableWidget>(form, page_2, "tableWidgetUser");
+    labelVersion = formChild<QLabel>(form, page_3, "labelVersion");
+    labelVersionNum = formChild<QLabel>(form, page_3, "labelVersionNum");
+    labelLanguage = formChild<QLabel>(form, page_3, "labelLanguage");
+    comboLanguageSelection = formChild<QComboBox>(form, page_3, "comboLanguageSelection");
+    labelResolutionSetting = formChild<QLabel>(form, page_3, "labelResolutionSetting");
+    comboResolution = formChild<QComboBox>(form, page_3, "comboResolution");
+    labelPTZCntroller = formChild<QLabel>(form, page_3, "labelPTZCntroller");
+    comboBoxPTZController = formChild<QComboBox>(form, page_3, "comboBoxPTZController");
+    btnPTZController = formChild<QPushButton>(form, page_3, "btnPTZController");
+    labelUserDataCollect = formChild<QLabel>(form, page_3, "labelUserDataCollect");
+    comboUserDataCollect = formChild<QComboBox>(form, page_3, "comboUserDataCollect");
+    labelPrivacyPolicy = formChild<ClickableLabel>(form, page_3, "labelPrivacyPolicy");
+    labelSupportList = formChild<QLabel>(form, page_3, "labelSupportList");
+    btnUpdateSupportList = formChild<QPushButton>(form, page_3, "btnUpdateSupportList");
+    labelUserManual = formChild<QLabel>(form, page_3, "labelUserManual");
+    btnUserManual = formChild<QPushButton>(form, page_3, "btnUserManual");
+    labelSnapshotFolder = formChild<QLabel>(form, page_3, "labelSnapshotFolder");
+    lineEditSnapshotFolder = formChild<QLineEdit>(form, page_3, "lineEditSnapshotFolder");
+    toolButtonSnapshotFolder = formChild<QToolButton>(form, page_3, "toolButtonSnapshotFolder");
+}
+
+void StackedWidgetSetup::retranslateTexts()
+{
+    toolButtonAddDevice->setText(tr("Add"));
+    toolButtonEditDevice->setText(tr("Edit"));
+    toolButtonDeleteDevice->setText(tr("Delete"));
+    toolButtonSortDevice->setText(tr("Sort"));
+    toolButtonGroup->setText(tr("Group"));
+    toolButtonNDIManager->setText(tr("NDI Manager"));
+    toolButtonSetupDevice->setText(tr("Go to Web"));
+    toolButtonImport->setText(tr("Import"));
+    toolButtonExport->setText(tr("Export"));
+    toolButtonAddUser->setText(tr("Add"));
+    toolButtonEditUser->setText(tr("Edit"));
+    toolButtonDeleteUser->setText(tr("Delete"));
+    labelVersion->setText(tr("Version"));
+    labelSnapshotFolder->setText(tr("Snapshot Folder"));
+    toolButtonSnapshotFolder->setText(QStringLiteral("..."));
+    labelLanguage->setText(tr("Language Selection"));
+    labelSupportList->setText(tr("Supported Camera Update"));
+    btnUpdateSupportList->setText(tr("Update"));
+    labelResolutionSetting->setText(tr("Adjust Resolution"));
+    labelUserDataCollect->setText(tr("Usage Data"));
+    labelPrivacyPolicy->setText(tr("Privacy Policy"));
+    labelPTZCntroller->setText(tr("Camera Controller"));
+    btnPTZController->setText(tr("Setting"));
+    labelUserManual->setText(tr("User Manaul"));
+    btnUserManual->setText(tr("Read"));
+}
+
+void StackedWidgetSetup::initSystemCombos()
+{
+    comboBoxAddDevice->clear();
+    comboBoxAddDevice->addItem(tr("Add New"));
+    comboBoxAddDevice->addItem(tr("From Existing List"));
+
+    comboUserDataCollect->clear();
+    comboUserDataCollect->addItem(tr("Enable"));
+    comboUserDataCollect->addItem(tr("Disable"));
+    dataCollectEnableIndex = 0;
+    dataCollectDisableIndex = 1;
+    comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
+    comboUserDataCollect->setCurrentIndex(GoogleAnalyticsManager::isUserDataCollectAgree()
+                                              ? dataCollectEnableIndex
+                                              : dataCollectDisableIndex);
+    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StackedWidgetSetup::changeUserDataCollect);
+
+    comboBoxPTZController->clear();
+    comboBoxPTZController->addItem(tr("Enable"));
+    comboBoxPTZController->addItem(tr("Disable"));
+    comboBoxPTZController->setItemDelegate(new QStyledItemDelegate(comboBoxPTZController));
+    comboBoxPTZController->setCurrentIndex(
+        Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0) != 0 ? 0 : 1);
+    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this,
+            &StackedWidgetSetup::changePTZController);
+}
+
+void StackedWidgetSetup::initLanguageCombos()
+{
+    comboLanguageSelection->clear();
+    for (int i = 0; i < languageLocales().size(); ++i)
+        comboLanguageSelection->addItem(languageItemText(i));
+    comboResolution->clear();
+    comboResolution->addItem(QStringLiteral("1920 x 1080"));
+    comboResolution->addItem(QStringLiteral("1280 x 720"));
+    comboResolution->setCurrentIndex(appResolution == 1080 ? 0 : 1);
+    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StackedWidgetSetup::changeLanguage);
+    connect(comboResolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StackedWidgetSetup::changeAppResolution);
+}
+
+// ======== Operations of the main page ========
 
 void StackedWidgetSetup::record(const QString &call)
 {
     callLog << call;
-    appLog(7, QStringLiteral("StackedWidgetSetup::%1").arg(call));
+    while (callLog.size() > CallLogLimit)
+        callLog.removeFirst();
 }
 
 void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccount account,
@@ -64,6 +456,7 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
         QWriteLocker lock(&groupsLock);
         groups = groupCopies;
     }
+    widgetStackedDeviceTable->setGroupList(groupCopies);
     record(QStringLiteral("setSetupData(%1,%2,%3,%4)")
                .arg(accountCopies.size())
                .arg(account.userName)
@@ -82,27 +475,110 @@ void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
 
 void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account)
 {
+    static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
     record(QStringLiteral("modifyAccountData(%1,%2)").arg(int(editType)).arg(account.aid));
+    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]").arg(method).arg(account.aid).arg(account.userName));
+    QString problem;
+    {
+        QWriteLocker lock(&accountsLock);
+        int index = -1;
+        for (int i = 0; i < accounts.size() && index < 0; ++i) {
+            if (accounts.at(i).aid == account.aid)
+                index = i;
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                problem = QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+            else
+                accounts.append(account);
+        } else if (index < 0) {
+            problem = QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+        } else if (editType == EditModify) {
+            accounts[index] = account;
+        } else {
+            accounts.removeAt(index);
+        }
+    }
+    if (!problem.isEmpty())
+        appLog(3, problem.arg(method).arg(int(editType)).arg(account.aid).arg(account.userName).arg(account.type));
 }
 
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 {
+    static const QString method = QStringLiteral("StackedWidgetSetup::modifyDeviceData");
     record(QStringLiteral("modifyDeviceData(%1,%2)").arg(int(editType)).arg(device.did));
+    appLog(7, QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]")
+                  .arg(method)
+                  .arg(device.did)
+                  .arg(device.cameraIP, device.cameraMAC)
+                  .arg(int(editType)));
+    QString problem;
+    {
+        QWriteLocker lock(&devicesLock);
+        int index = -1;
+        for (int i = 0; i < devices.size() && index < 0; ++i) {
+            if (devices.at(i).did == device.did)
+                index = i;
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                problem = QStringLiteral("[%1] Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]");
+            else
+                devices.append(device);
+        } else if (index < 0) {
+            problem = QStringLiteral("[%1] No Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]");
+        } else if (editType == EditModify) {
+            devices[index] = device;
+        } else {
+            devices.removeAt(index);
+        }
+    }
+    if (!problem.isEmpty())
+        appLog(3, problem.arg(method).arg(int(editType)).arg(device.did).arg(device.cameraIP, device.cameraMAC));
 }
 
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
+    static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
     record(QStringLiteral("modifyGroupData(%1,%2)").arg(int(editType)).arg(group.gid));
+    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]").arg(method).arg(group.gid).arg(group.groupName));
+    QString problem;
+    {
+        QWriteLocker lock(&groupsLock);
+        int index = -1;
+        for (int i = 0; i < groups.size() && index < 0; ++i) {
+            if (groups.at(i).gid == group.gid)
+                index = i;
+        }
+        if (editType == EditAdd) {
+            if (index >= 0)
+                problem = QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]");
+            else
+                groups.append(group);
+        } else if (index < 0) {
+            problem = QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]");
+        } else if (editType == EditModify) {
+            groups[index] = group;
+        } else {
+            groups.removeAt(index);
+        }
+    }
+    if (!problem.isEmpty())
+        appLog(3, problem.arg(method).arg(int(editType)).arg(group.gid).arg(group.groupName));
+    // The group tables keep their own list and judge the change themselves.
+    widgetStackedDeviceTable->modifyGroupData(editType, group);
 }
 
 void StackedWidgetSetup::updateFontSize()
 {
     record(QStringLiteral("updateFontSize()"));
+    util.resetScale();
+    applyFontSizes();
 }
 
 bool StackedWidgetSetup::isImporting()
 {
-    return false;
+    return importing;
 }
 
 void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
@@ -118,17 +594,70 @@ void StackedWidgetSetup::updateAmendDeviceTable(int did)
 void StackedWidgetSetup::updateUserTable(bool resetSelection)
 {
     record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
+    if (resetSelection)
+        selectedUserRow = -1;
 }
 
 void StackedWidgetSetup::initSystemPage()
 {
     record(QStringLiteral("initSystemPage()"));
+    // 1.
+    labelVersionNum->setText(Util::versionText());
+    // 2. Everything that changes data waits for the account's kind.
+    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonEditUser,
+                                                            toolButtonDeleteUser, toolButtonGroup,
+                                                            toolButtonAddDevice, toolButtonImport,
+                                                            toolButtonExport})
+        widget->setEnabled(false);
+    // 3. An ordinary user changes nothing here but its own account: the
+    // controls that change devices, the device order, the NDI groups, the
+    // layout, the serial controller, the model list and the consent stay off.
+    const bool admin = isAdminAccount(getCurrentAccount());
+    const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager, comboResolution,
+                                                     comboBoxPTZController, btnPTZController,
+                                                     btnUpdateSupportList};
+    if (!admin) {
+        if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
+            comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
+        comboUserDataCollect->setEnabled(false);
+        for (QWidget *widget : adminOnly)
+            widget->setEnabled(false);
+    } else {
+        for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonGroup,
+                                                                toolButtonAddDevice, toolButtonImport,
+                                                                toolButtonExport, comboUserDataCollect})
+            widget->setEnabled(true);
+        for (QWidget *widget : adminOnly)
+            widget->setEnabled(true);
+    }
+    // 4. They wait for a selection.
+    toolButtonDeleteDevice->setEnabled(false);
+    toolButtonEditDevice->setEnabled(false);
+    toolButtonSetupDevice->setEnabled(false);
+    // 5.
+    applyFontSizes();
+    // 6. The stored language; none chosen (-1) shows English.
+    const int language = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+    {
+        const QSignalBlocker block(comboLanguageSelection);
+        comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
+    }
+    // 7.
+    shownDevices.clear();
+    shownAccounts.clear();
+    selectedDeviceRow = -1;
+    labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
 }
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
 {
-    snapshotFolder = text;
     record(QStringLiteral("setSnapshotFolderText(%1)").arg(text));
+    lineEditSnapshotFolder->setText(text);
+}
+
+QString StackedWidgetSetup::snapshotFolderText() const
+{
+    return lineEditSnapshotFolder->text();
 }
 
 void StackedWidgetSetup::openPTZController()
@@ -160,22 +689,276 @@ QList<PTZGroup> StackedWidgetSetup::getGroupList()
     return groups;
 }
 
+// ======== The request-and-reply cycle ========
+
+void StackedWidgetSetup::setWrongThreadFatal(bool fatal)
+{
+    wrongThreadFatal = fatal;
+}
+
+bool StackedWidgetSetup::isWrongThreadFatal()
+{
+    return wrongThreadFatal;
+}
+
+bool StackedWidgetSetup::onFrameThread(const char *method) const
+{
+    if (QThread::currentThread() == thread())
+        return true;
+    // The request's data lives on the caller's stack and the tables belong to
+    // the GUI thread: a call from elsewhere is a fault of the caller.
+    const QString text = QStringLiteral("StackedWidgetSetup::%1 ; called on another thread than the setup "
+                                        "pages' own, dropped")
+                             .arg(QLatin1String(method));
+    if (wrongThreadFatal)
+        qFatal("%s", qPrintable(text));
+    appLog(2, text);
+    return false;
+}
+
+StackedWidgetSetup::ReplySignal StackedWidgetSetup::replySignalFor(int msgType)
+{
+    switch (msgType) {
+    case MsgKind::DeviceEdit:
+        return &StackedWidgetSetup::replyDeviceChangeResult;
+    case MsgKind::GroupEdit:
+        return &StackedWidgetSetup::replyGroupChangeResult;
+    case MsgKind::AccountEdit:
+        return &StackedWidgetSetup::replyAccountChangeResult;
+    case MsgKind::GroupDevices:
+        return &StackedWidgetSetup::replyGroupDeviceChangeResult;
+    default:
+        return nullptr;
+    }
+}
+
+void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::handleDataChange");
+    if (!onFrameThread("handleDataChange"))
+        return;
+    if (requestMsg.wndUid == MsgPoster::SetupImport)
+        importReplyPending = true;
+    switch (requestMsg.msgType) {
+    case MsgKind::DeviceEdit: {
+        const PTZDevice device = requestMsg.data ? *static_cast<const PTZDevice *>(requestMsg.data) : PTZDevice();
+        appLog(7, QStringLiteral("[%1]modify device did=[%2]IP=[%3] editType=[%4] ")
+                      .arg(method)
+                      .arg(device.did)
+                      .arg(device.cameraIP)
+                      .arg(requestMsg.subMsgType));
+        break;
+    }
+    case MsgKind::GroupEdit: {
+        const PTZGroup group = requestMsg.data ? *static_cast<const PTZGroup *>(requestMsg.data) : PTZGroup();
+        appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
+                      .arg(method)
+                      .arg(group.gid)
+                      .arg(group.groupName)
+                      .arg(requestMsg.subMsgType));
+        break;
+    }
+    case MsgKind::AccountEdit:
+        appLog(7, QStringLiteral("[%1]AccountChange editType=[%2] ").arg(method).arg(requestMsg.subMsgType));
+        break;
+    case MsgKind::GroupDevices:
+        appLog(7, QStringLiteral("[%1]GroupOwnDeviceChange editType=[%2] ").arg(method).arg(requestMsg.subMsgType));
+        break;
+    default:
+        appLog(7, QStringLiteral("[%1]unknow msgType =[%2]").arg(method).arg(requestMsg.msgType));
+        break;
+    }
+    emit requestDataChange(requestMsg);
+}
+
 void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool result, QString errorMsg)
 {
+    static const QString method = QStringLiteral("StackedWidgetSetup::receiveDataChangeResult");
+    if (!onFrameThread("receiveDataChangeResult"))
+        return;
     record(QStringLiteral("receiveDataChangeResult(%1,%2,%3)")
                .arg(requestMsg.msgType)
                .arg(int(result))
                .arg(errorMsg));
+    // 1.
+    appLog(7, QStringLiteral("[%1]modify  editType=[%2] result=[%3] error=[%4]")
+                  .arg(method)
+                  .arg(requestMsg.subMsgType)
+                  .arg(int(result))
+                  .arg(errorMsg));
+    // 2. The area's own requests show the main page's text here.
+    if (requestMsg.wndUid == MsgPoster::SetupPage && (!result || !errorMsg.isEmpty()))
+        WidgetUtil::showMessage(tr("Error"), errorMsg, nullptr, true);
+    // 3. The import only logs; it waits on the pending flag.
+    if (requestMsg.wndUid == MsgPoster::SetupImport) {
+        if (!result) {
+            appLog(2, QStringLiteral("[%1]ID_ImportDeviceGroup  editType=[%2] result=[%3] error=[%4]")
+                          .arg(method)
+                          .arg(requestMsg.subMsgType)
+                          .arg(int(result))
+                          .arg(errorMsg));
+        } else if (requestMsg.msgType == MsgKind::DeviceEdit &&
+                   (requestMsg.subMsgType == EditAdd || requestMsg.subMsgType == EditModify)) {
+            selectedDeviceRow = -1;
+            rebuildGroupTables();
+        }
+        importReplyPending = false;
+    }
+    // 4. The reply to the asker, and what the tables must show now.
+    switch (requestMsg.msgType) {
+    case MsgKind::DeviceEdit:
+        emit replyDeviceChangeResult(requestMsg, result, errorMsg);
+        if (result && requestMsg.subMsgType == EditDelete) {
+            selectedDeviceRow = -1;
+            rebuildGroupTables();
+        }
+        break;
+    case MsgKind::GroupEdit:
+        emit replyGroupChangeResult(requestMsg, result, errorMsg);
+        break;
+    case MsgKind::AccountEdit:
+        emit replyAccountChangeResult(requestMsg, result, errorMsg);
+        if (result && requestMsg.subMsgType == EditDelete)
+            updateUserTable(true);
+        break;
+    case MsgKind::GroupDevices:
+        if (currentIndex() == 0)
+            rebuildGroupTables();
+        emit replyGroupDeviceChangeResult(requestMsg, result, errorMsg);
+        break;
+    case MsgKind::DeviceListRequest:
+        if (requestMsg.subMsgType == EditDelete) {
+            selectedDeviceRow = -1;
+            rebuildGroupTables();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
-void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+void StackedWidgetSetup::rebuildGroupTables()
 {
-    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
+    widgetStackedDeviceTable->rebuildGroupTables();
 }
 
-void StackedWidgetSetup::handlePTZControllerSetting()
+// ======== Usage statistics, language, fonts, tool-tips ========
+
+void StackedWidgetSetup::reportButtonClick()
 {
-    record(QStringLiteral("handlePTZControllerSetting()"));
+    QObject *source = sender();
+    if (!source || qobject_cast<ClickableLabel *>(source))
+        return;
+    const auto found = buttonEventNames().constFind(source->objectName());
+    if (found == buttonEventNames().constEnd())
+        return;
+    sendButtonClicked(found->first, found->second);
+}
+
+void StackedWidgetSetup::sendButtonClicked(const QString &prefix, const QString &suffix)
+{
+    const QString name = prefix + suffix;
+    if (gaManager && !name.isEmpty())
+        gaManager->sendButtonClicked(name, QString());
+}
+
+void StackedWidgetSetup::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && labelVersionNum) {
+        retranslateTexts();
+        labelVersionNum->setText(Util::versionText());
+        comboBoxAddDevice->setItemText(0, tr("Add New"));
+        comboBoxAddDevice->setItemText(1, tr("From Existing List"));
+        comboUserDataCollect->setItemText(dataCollectEnableIndex, tr("Enable"));
+        comboUserDataCollect->setItemText(dataCollectDisableIndex, tr("Disable"));
+        comboBoxPTZController->setItemText(0, tr("Enable"));
+        comboBoxPTZController->setItemText(1, tr("Disable"));
+        applyFontSizes();
+        {
+            const QSignalBlocker block(comboLanguageSelection);
+            const int language = util.readLanguageSetting();
+            comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
+        }
+        updateAmendDeviceTable(0);
+    }
+    QStackedWidget::changeEvent(event);
+}
+
+void StackedWidgetSetup::applyFontSizes()
+{
+    const double size = 12 * Util::getAppScale();
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, tableWidgetUser, toolButtonImport,
+             toolButtonExport, toolButtonSetupDevice, toolButtonSortDevice, toolButtonNDIManager,
+             toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup, comboBoxAddDevice})
+        util.setLanguageFont(widget, size);
+    for (QWidget *widget : page_3->findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
+            util.setLanguageFont(widget, size);
+    }
+}
+
+bool StackedWidgetSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && currentTable && watched == currentTable->viewport() &&
+        QToolTip::isVisible()) {
+        QToolTip::hideText();
+        return true;
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void StackedWidgetSetup::updateSetupItemTip(QTableWidgetItem *)
+{
+    // The entered cell shows its own tool-tip afterwards in the usual way.
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
+}
+
+void StackedWidgetSetup::clearHeaderCheckBoxes()
+{
+    for (CheckboxHeader *header : qAsConst(headerCheckBoxes)) {
+        if (header) {
+            header->disconnect(this);
+            delete header;
+        }
+    }
+    headerCheckBoxes.clear();
+}
+
+void StackedWidgetSetup::clearRowCheckBoxes()
+{
+    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
+        if (box)
+            box->disconnect(this);
+    }
+    rowCheckBoxes.clear();
+}
+
+// ======== Slots of the pages (their own work fills them) ========
+
+void StackedWidgetSetup::addUser() {}
+
+void StackedWidgetSetup::editUser() {}
+
+void StackedWidgetSetup::deleteUser() {}
+
+void StackedWidgetSetup::selectUserTable() {}
+
+void StackedWidgetSetup::updataSupportList() {}
+
+void StackedWidgetSetup::addDevice() {}
+
+void StackedWidgetSetup::deleteDevice() {}
+
+void StackedWidgetSetup::editDevice() {}
+
+void StackedWidgetSetup::launchSortDeviceDlg() {}
+
+void StackedWidgetSetup::launchNDIManagerDlg()
+{
+    record(QStringLiteral("launchNDIManagerDlg()"));
 }
 
 void StackedWidgetSetup::goToWeb()
@@ -183,7 +966,68 @@ void StackedWidgetSetup::goToWeb()
     record(QStringLiteral("goToWeb()"));
 }
 
-void StackedWidgetSetup::launchNDIManagerDlg()
+void StackedWidgetSetup::importDevice() {}
+
+void StackedWidgetSetup::exportDevice() {}
+
+void StackedWidgetSetup::selectDeviceTable() {}
+
+void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *) {}
+
+void StackedWidgetSetup::manageGroup() {}
+
+void StackedWidgetSetup::setPopupShow() {}
+
+void StackedWidgetSetup::setPopupHide() {}
+
+void StackedWidgetSetup::setAddDevice(int) {}
+
+void StackedWidgetSetup::setSnapshotFolder() {}
+
+void StackedWidgetSetup::changeLanguage(int) {}
+
+void StackedWidgetSetup::changeAppResolution(int) {}
+
+void StackedWidgetSetup::changeUserDataCollect(int) {}
+
+void StackedWidgetSetup::changePTZController(int) {}
+
+void StackedWidgetSetup::showStackedGroupTable(uint, QTableWidget *) {}
+
+void StackedWidgetSetup::showStackedGroupTableContent(uint, QTableWidget *, DeviceList &) {}
+
+void StackedWidgetSetup::selectStackedDeviceTable() {}
+
+void StackedWidgetSetup::handleBusyCursorTimeout() {}
+
+void StackedWidgetSetup::showStackedGroupTableHeader(uint, QTableWidget *) {}
+
+void StackedWidgetSetup::checkDeviceTableCheckBoxSize() {}
+
+void StackedWidgetSetup::tableHeaderChange(int, int, int) {}
+
+void StackedWidgetSetup::handleUpdateRemarkTimer() {}
+
+void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect() {}
+
+void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool) {}
+
+void StackedWidgetSetup::handleImportTimerTimeout() {}
+
+void StackedWidgetSetup::handleShowUserManual() {}
+
+void StackedWidgetSetup::downloadLastUserManual() {}
+
+void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *) {}
+
+void StackedWidgetSetup::handlePTZControllerSetting()
 {
-    record(QStringLiteral("launchNDIManagerDlg()"));
+    record(QStringLiteral("handlePTZControllerSetting()"));
 }
+
+void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+{
+    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
+}
+
+void StackedWidgetSetup::showPrivacyPolicy() {}

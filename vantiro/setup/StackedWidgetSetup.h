@@ -7,55 +7,132 @@
 #include <PTZDevice.h>
 #include <PTZGroup.h>
 
+#include <TableUtil.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <MsgUtil.h>
+
+#include <QDialog>
 #include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+class CgiUtil;
+class CheckboxHeader;
+class ClickableLabel;
+class ConflictIPHandler;
+class CustComboBox;
+class DBNoticeUtil;
+class DBUtil;
+class DataHandler;
+class GroupStackedTable;
+class MsgHandler;
+class PTZControllerHandler;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
 class QLabel;
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QToolButton;
+class SettingUtil;
 
-// Stand-in for the setup area until the setup frame is built: three empty
-// pages (devices, users, system) with the interface the main page uses. It
-// keeps the copies the main page hands over and records every call, so that
-// the main page's navigation and notices can be checked; it never sends a
-// change request.
+// The setup area of the main window: three pages (devices, users, system) in
+// one stacked widget, the copies of accounts, logged-in account, devices and
+// groups that the main page hands over, and the request-and-reply cycle
+// through which the pages and their dialogs ask the main page for changes.
+//
+// The area never writes the data model: a change is a MsgStruct request sent
+// through requestDataChange; the main page applies it and answers through
+// receiveDataChangeResult, which hands the answer to the asking dialog by the
+// request's msgType. The request's data lives on the asker's stack, so every
+// link of the cycle is a direct call on the GUI thread: the answer arrives
+// before the asker's emit returns.
+//
+// Threads: everything runs on the GUI thread. The four copies may be read
+// from any thread through the read accessors; each has its own
+// (non-recursive) lock, held only while that copy is read or replaced.
 class StackedWidgetSetup : public QStackedWidget
 {
     Q_OBJECT
 
 public:
+    // Most calls kept in the check log (calls()).
+    static constexpr int CallLogLimit = 500;
+
     explicit StackedWidgetSetup(QWidget *parent = nullptr);
     ~StackedWidgetSetup() override;
 
     // Makes the form loader build this class for "StackedWidgetSetup".
     static void registerFormClass();
 
+    // ---- Operations of the main page (GUI thread) ----
+    // Replaces the four copies (accounts, logged-in account, devices, groups,
+    // in this order), then hands the groups to the group tables.
     void setSetupData(QList<PTZAccount> accounts, PTZAccount currentAccount, DeviceList devices,
                       QList<PTZGroup> groups);
     void setCurrentAccount(PTZAccount account);
+    // One change of the data model applied to the copy; no table is redrawn.
     void modifyAccountData(EditType editType, PTZAccount account);
     void modifyDeviceData(EditType editType, PTZDevice device);
     void modifyGroupData(EditType editType, PTZGroup group);
+    // Scale back to 1, then the fonts again.
     void updateFontSize();
     bool isImporting();
     void refreshGroupTables(bool resetSelection, bool rebuild);
     void updateAmendDeviceTable(int did);
     void updateUserTable(bool resetSelection = false);
+    // The system page and which buttons of all three pages are enabled.
     void initSystemPage();
     void setSnapshotFolderText(QString text);
     void openPTZController();
 
+    // Copies taken under the read locks.
     QList<PTZAccount> getAccountList();
     PTZAccount getCurrentAccount();
     DeviceList getDeviceList();
     QList<PTZGroup> getGroupList();
 
-    // For checks: every call, as "name(arguments)", oldest first.
+    // An administrator account (type 0); any other type is an ordinary user.
+    static bool isAdminAccount(const PTZAccount &account) { return account.type == 0; }
+
+    // Runs a setup dialog inside the cycle: its request signal goes to
+    // handleDataChange and the reply signal of msgType to its reply slot (both
+    // direct), then exec(); afterwards both links are removed and the dialog
+    // deleted, so at most the open dialog gets answers. `holder` points to the
+    // dialog while it runs. Returns exec()'s result (0 when the frame went
+    // away meanwhile).
+    template<class D>
+    int runRequestDialog(D *dialog, QPointer<QDialog> &holder, void (D::*requestSignal)(MsgStruct),
+                         int msgType, void (D::*replySlot)(MsgStruct, bool, QString));
+    // The reply signal of a msgType (1, 2, 4, 5), or null when it has none.
+    using ReplySignal = void (StackedWidgetSetup::*)(MsgStruct, bool, QString);
+    static ReplySignal replySignalFor(int msgType);
+
+    // ---- For checks ----
+    // The main page's calls into the area, as "name(arguments)", oldest first
+    // (the last CallLogLimit).
     QStringList calls() const { return callLog; }
     void clearCalls() { callLog.clear(); }
     // The snapshot folder last shown on the system page.
-    QString snapshotFolderText() const { return snapshotFolder; }
+    QString snapshotFolderText() const;
+    bool isImportReplyPending() const { return importReplyPending; }
+    int getSelectedDeviceRow() const { return selectedDeviceRow; }
+    GroupStackedTable *groupTables() const { return widgetStackedDeviceTable; }
+    // Whether a call of the cycle on another thread stops the program (debug
+    // builds) or is logged and dropped (release builds, and tests that check it).
+    static void setWrongThreadFatal(bool fatal);
+    static bool isWrongThreadFatal();
 
 signals:
     void updateDeviceContent();
@@ -63,28 +140,222 @@ signals:
     void showBusyCursor();
     void hideBusyCursor();
     void requestDataChange(MsgStruct requestMsg);
+    void replyGroupChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
+    void replyDeviceChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
+    void replyGroupDeviceChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
+    void replyAccountChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
     void replyImportFinished();
     void replyImportingStatus(bool isImporting);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void addUser();
+    void editUser();
+    void deleteUser();
+    void selectUserTable();
+    void updataSupportList();
+    void addDevice();
+    void deleteDevice();
+    void editDevice();
+    void launchSortDeviceDlg();
+
 public slots:
+    void launchNDIManagerDlg();
+    void goToWeb();
+
+private slots:
+    void importDevice();
+    void exportDevice();
+    void selectDeviceTable();
+    void downloadSupportListFinished(QNetworkReply *reply);
+    void manageGroup();
+    void setPopupShow();
+    void setPopupHide();
+    void setAddDevice(int comboxIndex);
+    void setSnapshotFolder();
+    void changeLanguage(int index);
+    void changeAppResolution(int index);
+    void changeUserDataCollect(int index);
+    void changePTZController(int index);
+    void showStackedGroupTable(uint gid, QTableWidget *table);
+    void showStackedGroupTableContent(uint gid, QTableWidget *tableWidget, DeviceList &showDeviceList);
+    void selectStackedDeviceTable();
+    void handleBusyCursorTimeout();
+    void showStackedGroupTableHeader(uint gid, QTableWidget *table);
+    void checkDeviceTableCheckBoxSize();
+
+public slots:
+    // A request of a dialog or of the area itself: passed on unchanged.
+    void handleDataChange(MsgStruct requestMsg);
+    void updateSetupItemTip(QTableWidgetItem *item);
+
+private slots:
+    void tableHeaderChange(int logicalIndex, int oldSize, int newSize);
+    void handleUpdateRemarkTimer();
+    void handleDeviceAllCheckBoxItemSelect();
+    void handleSetAllDeviceCheckBox(bool isCheck);
+    void handleImportTimerTimeout();
+    void handleShowUserManual();
+    void downloadLastUserManual();
+    void downloadUserManualFinished(QNetworkReply *reply);
+
+public slots:
+    void handlePTZControllerSetting();
+    // The main page's answer to one request.
     void receiveDataChangeResult(MsgStruct requestMsg, bool result, QString errorMsg);
     void handleWMDeviceChange(qulonglong wParam, qlonglong lParam);
-    void handlePTZControllerSetting();
-    void goToWeb();
-    void launchNDIManagerDlg();
+
+private slots:
+    // Usage statistics of the 16 buttons.
+    void reportButtonClick();
+    void showPrivacyPolicy();
 
 private:
     void record(const QString &call);
-    QWidget *makePage(const QString &objectName, const QString &title);
+    bool onFrameThread(const char *method) const;
+    void buildWidgetTree();
+    void findWidgets(QWidget *form);
+    void retranslateTexts();
+    void initSystemCombos();
+    void initLanguageCombos();
+    void applyFontSizes();
+    void rebuildGroupTables();
+    void clearHeaderCheckBoxes();
+    void clearRowCheckBoxes();
+    void sendButtonClicked(const QString &prefix, const QString &suffix);
 
-    QStringList callLog;
-    QString snapshotFolder;
+    // Helpers
+    Util util;
+    WidgetUtil widgetUtil;
+    TableUtil tableUtil;
+    MsgUtil msgUtil;
+
+    // Singleton references.
+    SettingUtil *settingUtil = nullptr;
+    DBUtil *dbUtil = nullptr;
+    DBNoticeUtil *dbNoticeUtil = nullptr;
+    MsgHandler *msgHandler = nullptr;
+    CgiUtil *cgiUtil = nullptr;
+    DataHandler *dataHandler = nullptr;
+    PTZControllerHandler *ptzControllerHandler = nullptr;
+    ConflictIPHandler *conflictIPHandler = nullptr;
+
+    // The copies, one lock each.
     QList<PTZAccount> accounts;
     PTZAccount currentAccount;
     DeviceList devices;
     QList<PTZGroup> groups;
-    QReadWriteLock accountsLock;
-    QReadWriteLock currentAccountLock;
-    QReadWriteLock devicesLock;
-    QReadWriteLock groupsLock;
+    mutable QReadWriteLock accountsLock;
+    mutable QReadWriteLock currentAccountLock;
+    mutable QReadWriteLock devicesLock;
+    mutable QReadWriteLock groupsLock;
+
+    // The dialogs, each only while it runs (the setup dialog issues give them
+    // their classes).
+    QPointer<QDialog> modifyUserDialog;
+    QPointer<QDialog> modifyDeviceDialog;
+    QPointer<QDialog> modifyGroupDialog;
+    QPointer<QDialog> addGroupDeviceDialog;
+    QPointer<QDialog> webEngineDialog;
+    QPointer<QFileDialog> snapshotFolderDialog;
+    QPointer<QFileDialog> exportDialog;
+    QPointer<QFileDialog> importDialog;
+
+    // Device and user tables.
+    uint shownGid = 0;
+    bool addFromMenu = false;
+    int selectedDeviceRow = -1;
+    int selectedUserRow = -1;
+    QTableWidget *currentTable = nullptr;
+    DeviceList shownDevices;
+    QList<PTZAccount> shownAccounts;
+    QList<QCheckBox *> rowCheckBoxes;
+    QMap<uint, CheckboxHeader *> headerCheckBoxes;
+    // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
+    QMutex tableMutex;
+    QTimer remarkTimer;
+
+    const QString gaPrefixDevice = QStringLiteral("SetupDevice");
+    const QString gaPrefixUser = QStringLiteral("SetupUser");
+    const QString gaPrefixSystem = QStringLiteral("SetupSystem");
+
+    // Import state (the import fills it).
+    bool importReplyPending = false;
+    bool importing = false;
+    QTimer *importBusyTimer = nullptr;
+    bool importBusy = false;
+
+    // System page.
+    int dataCollectEnableIndex = 0;
+    int dataCollectDisableIndex = 1;
+
+    QStringList callLog;
+
+    // Widgets of the form.
+    QWidget *page = nullptr;
+    QWidget *page_2 = nullptr;
+    QWidget *page_3 = nullptr;
+    QToolButton *toolButtonAddDevice = nullptr;
+    CustComboBox *comboBoxAddDevice = nullptr;
+    QToolButton *toolButtonEditDevice = nullptr;
+    QToolButton *toolButtonDeleteDevice = nullptr;
+    QToolButton *toolButtonSortDevice = nullptr;
+    QToolButton *toolButtonGroup = nullptr;
+    QToolButton *toolButtonNDIManager = nullptr;
+    QToolButton *toolButtonSetupDevice = nullptr;
+    GroupStackedTable *widgetStackedDeviceTable = nullptr;
+    QToolButton *toolButtonImport = nullptr;
+    QToolButton *toolButtonExport = nullptr;
+    QToolButton *toolButtonAddUser = nullptr;
+    QToolButton *toolButtonEditUser = nullptr;
+    QToolButton *toolButtonDeleteUser = nullptr;
+    QTableWidget *tableWidgetUser = nullptr;
+    QLabel *labelVersion = nullptr;
+    QLabel *labelVersionNum = nullptr;
+    QLabel *labelLanguage = nullptr;
+    QComboBox *comboLanguageSelection = nullptr;
+    QLabel *labelResolutionSetting = nullptr;
+    QComboBox *comboResolution = nullptr;
+    QLabel *labelPTZCntroller = nullptr;
+    QComboBox *comboBoxPTZController = nullptr;
+    QPushButton *btnPTZController = nullptr;
+    QLabel *labelUserDataCollect = nullptr;
+    QComboBox *comboUserDataCollect = nullptr;
+    ClickableLabel *labelPrivacyPolicy = nullptr;
+    QLabel *labelSupportList = nullptr;
+    QPushButton *btnUpdateSupportList = nullptr;
+    QLabel *labelUserManual = nullptr;
+    QPushButton *btnUserManual = nullptr;
+    QLabel *labelSnapshotFolder = nullptr;
+    QLineEdit *lineEditSnapshotFolder = nullptr;
+    QToolButton *toolButtonSnapshotFolder = nullptr;
 };
+
+template<class D>
+int StackedWidgetSetup::runRequestDialog(D *dialog, QPointer<QDialog> &holder,
+                                         void (D::*requestSignal)(MsgStruct), int msgType,
+                                         void (D::*replySlot)(MsgStruct, bool, QString))
+{
+    if (!dialog)
+        return 0;
+    holder = dialog;
+    const QMetaObject::Connection request =
+        connect(dialog, requestSignal, this, &StackedWidgetSetup::handleDataChange, Qt::DirectConnection);
+    QMetaObject::Connection reply;
+    if (ReplySignal signal = replySignalFor(msgType))
+        reply = connect(this, signal, dialog, replySlot, Qt::DirectConnection);
+    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<D> guard(dialog);
+    const int result = dialog->exec();
+    // The frame may have been destroyed while the dialog ran (it deletes its dialogs).
+    if (!self)
+        return 0;
+    disconnect(request);
+    disconnect(reply);
+    holder.clear();
+    delete guard.data();
+    return result;
+}
