@@ -91,7 +91,8 @@ int ModelRig::addGroup(const QString &name, const QList<int> &dids)
 
 StatsRig::StatsRig()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"), QStringLiteral("Vantiro"))
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
+              QStringLiteral("Vantiro"))
         .setValue(QStringLiteral("UserDataCollectAgree"), 1);
     gaManager = new GoogleAnalyticsManager();
 }
@@ -112,7 +113,10 @@ QStringList buttonEvents(const TestLogCapture &capture)
         const QJsonObject body = QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
         const QJsonObject event = body.value(QStringLiteral("events")).toArray().at(0).toObject();
         if (event.value(QStringLiteral("name")).toString() == QLatin1String("Button_Clicked"))
-            names << event.value(QStringLiteral("params")).toObject().value(QStringLiteral("ButtonName")).toString();
+            names << event.value(QStringLiteral("params"))
+                         .toObject()
+                         .value(QStringLiteral("ButtonName"))
+                         .toString();
     }
     return names;
 }
@@ -135,7 +139,8 @@ void answerNextBox(std::shared_ptr<Boxes> boxes, std::shared_ptr<bool> alive)
             return;
         auto *title = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = modal->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-        boxes->seen << QStringLiteral("%1|%2").arg(title ? title->text() : QString(), text ? text->text() : QString());
+        boxes->seen << QStringLiteral("%1|%2").arg(title ? title->text() : QString(),
+                                                   text ? text->text() : QString());
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->done(1);
         answerNextBox(boxes, alive);

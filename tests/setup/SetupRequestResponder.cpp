@@ -7,8 +7,8 @@
 
 SetupRequestResponder::SetupRequestResponder(StackedWidgetSetup *frame) : frame(frame)
 {
-    connect(frame, &StackedWidgetSetup::requestDataChange, this, &SetupRequestResponder::handleSetupDataChange,
-            Qt::DirectConnection);
+    connect(frame, &StackedWidgetSetup::requestDataChange, this,
+            &SetupRequestResponder::handleSetupDataChange, Qt::DirectConnection);
     connect(this, &SetupRequestResponder::replySetupDataChangeResult, frame,
             &StackedWidgetSetup::receiveDataChangeResult, Qt::DirectConnection);
 }

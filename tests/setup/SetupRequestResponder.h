@@ -56,7 +56,10 @@ public:
     explicit SetupRequestResponder(StackedWidgetSetup *frame);
     ~SetupRequestResponder() override;
 
-    void setDefaultAnswer(bool result, const QString &text = QString()) { defaultAnswer = {result, text, false}; }
+    void setDefaultAnswer(bool result, const QString &text = QString())
+    {
+        defaultAnswer = {result, text, false};
+    }
     void setSilent(bool silent) { defaultAnswer.silent = silent; }
     void setScript(Script script) { this->script = std::move(script); }
     void setApply(Apply apply) { this->apply = std::move(apply); }
@@ -65,7 +68,11 @@ public:
     int requestCount() const { return seen.size(); }
     // Requests that arrived on a thread other than the GUI thread.
     int offThreadCount() const { return offThread; }
-    void clear() { seen.clear(); offThread = 0; }
+    void clear()
+    {
+        seen.clear();
+        offThread = 0;
+    }
 
 signals:
     // Connected directly to the frame's receiveDataChangeResult.

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -37,6 +38,8 @@
 #include <QTranslator>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace SetupFrameKit;
 
@@ -154,10 +157,11 @@ QString widgetText(QWidget *widget)
 // Holder counts of the frame's singletons.
 QList<int> holderCounts()
 {
-    return {TemplateUtil<SettingUtil>::holderCount(),    TemplateUtil<DBUtil>::holderCount(),
-            TemplateUtil<DBNoticeUtil>::holderCount(),   TemplateUtil<DataHandler>::holderCount(),
-            TemplateUtil<ConflictIPHandler>::holderCount(), TemplateUtil<MsgHandler>::holderCount(),
-            TemplateUtil<CgiUtil>::holderCount(),        TemplateUtil<PTZControllerHandler>::holderCount()};
+    return {
+        TemplateUtil<SettingUtil>::holderCount(),       TemplateUtil<DBUtil>::holderCount(),
+        TemplateUtil<DBNoticeUtil>::holderCount(),      TemplateUtil<DataHandler>::holderCount(),
+        TemplateUtil<ConflictIPHandler>::holderCount(), TemplateUtil<MsgHandler>::holderCount(),
+        TemplateUtil<CgiUtil>::holderCount(),           TemplateUtil<PTZControllerHandler>::holderCount()};
 }
 
 } // namespace
@@ -194,6 +198,7 @@ private slots:
     void destructionWithDialogOpen();
     void unhandledReplyAndUnknownRequest();
     void callFromWorkerThread();
+    void callFromWorkerThreadStopsDebugBuild();
 
 private:
     StackedWidgetSetup *makeFrame(int resolution = 1080);
@@ -266,9 +271,9 @@ void TestSetupFrame::form()
             QCOMPARE(widgetText(widget), QString::fromUtf8(spec.text));
     }
     // The language font in the layout's size on the buttons and the system page.
-    for (const char *name : {"toolButtonAddDevice", "toolButtonImport", "toolButtonAddUser", "tableWidgetUser",
-                             "comboBoxAddDevice", "labelVersion", "comboResolution", "btnUserManual",
-                             "lineEditSnapshotFolder"})
+    for (const char *name :
+         {"toolButtonAddDevice", "toolButtonImport", "toolButtonAddUser", "tableWidgetUser",
+          "comboBoxAddDevice", "labelVersion", "comboResolution", "btnUserManual", "lineEditSnapshotFolder"})
         QCOMPARE(frame->findChild<QWidget *>(QLatin1String(name))->font().pointSize(), points);
     // The Add list shares the Add button's cell, under it.
     auto *combo = frame->findChild<CustComboBox *>("comboBoxAddDevice");
@@ -279,8 +284,8 @@ void TestSetupFrame::form()
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     auto *add = frame->findChild<QToolButton *>("toolButtonAddDevice");
     QCOMPARE(combo->geometry().topLeft(), add->geometry().topLeft());
-    const QWidgetList siblings = frame->findChild<QWidget *>("page")->findChildren<QWidget *>(QString(),
-                                                                                              Qt::FindDirectChildrenOnly);
+    const QWidgetList siblings =
+        frame->findChild<QWidget *>("page")->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(siblings.indexOf(add) > siblings.indexOf(combo));
     QCOMPARE(frame->findChild<QComboBox *>("comboResolution")->currentIndex(), resolution == 1080 ? 0 : 1);
     QCOMPARE(frame->findChild<QComboBox *>("comboLanguageSelection")->count(), 3);
@@ -338,7 +343,8 @@ void TestSetupFrame::modifyOperations()
     QFETCH(QString, warning);
     makeFrame();
     frame->setSetupData({accountOf(0, 1, "a1"), accountOf(1, 2, "a2")}, accountOf(0, 1, "a1"),
-                        {deviceOf(1, "127.0.0.2"), deviceOf(2, "127.0.0.3")}, {groupOf(1, "g1"), groupOf(2, "g2")});
+                        {deviceOf(1, "127.0.0.2"), deviceOf(2, "127.0.0.3")},
+                        {groupOf(1, "g1"), groupOf(2, "g2")});
     TestLogCapture capture;
     QList<int> ids;
     QString changedName;
@@ -404,7 +410,8 @@ void TestSetupFrame::dialogRequestAnsweredInPlace()
     // Refuse one named device, accept others.
     responder.setScript([](const SetupRequestResponder::Request &request) {
         if (request.device.cameraName == QLatin1String("Refused"))
-            return SetupRequestResponder::Answer{false, QStringLiteral("This device's IP is already existing.")};
+            return SetupRequestResponder::Answer{false,
+                                                 QStringLiteral("This device's IP is already existing.")};
         return SetupRequestResponder::Answer{true, QString()};
     });
     auto log = std::make_shared<RequestLog>();
@@ -414,11 +421,12 @@ void TestSetupFrame::dialogRequestAnsweredInPlace()
         dialog->deviceSent = deviceOf(0, "127.0.0.7");
         dialog->deviceSent.cameraName = QLatin1String(name);
         QPointer<RequestDialog> guard(dialog);
-        const int result = frame->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange,
-                                                   MsgKind::DeviceEdit, &RequestDialog::receiveDeviceChangeResult);
+        const int result =
+            frame->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
+                                    &RequestDialog::receiveDeviceChangeResult);
         QCOMPARE(result, 40);
-        QVERIFY(!guard);   // deleted after its run
-        QVERIFY(!holder);  // and forgotten
+        QVERIFY(!guard);  // deleted after its run
+        QVERIFY(!holder); // and forgotten
     }
     QCOMPARE(log->requestsSent, 2);
     QCOMPARE(log->replies.size(), 2);
@@ -456,10 +464,12 @@ void TestSetupFrame::pageDeviceDelete_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<int>("rebuilds");
-    QTest::newRow("refused") << false << "Fetch database error." << QStringList{"Error|Fetch database error."} << 0;
+    QTest::newRow("refused") << false << "Fetch database error." << QStringList{"Error|Fetch database error."}
+                             << 0;
     QTest::newRow("accepted") << true << "" << QStringList{} << 1;
-    QTest::newRow("accepted with a text") << true << "Deleted, but the camera kept its schedule."
-                                          << QStringList{"Error|Deleted, but the camera kept its schedule."} << 1;
+    QTest::newRow("accepted with a text")
+        << true << "Deleted, but the camera kept its schedule."
+        << QStringList{"Error|Deleted, but the camera kept its schedule."} << 1;
 }
 
 void TestSetupFrame::pageDeviceDelete()
@@ -588,7 +598,9 @@ void TestSetupFrame::importRequest()
     request.wndUid = MsgPoster::SetupImport;
     request.msgType = msgType;
     request.subMsgType = subMsgType;
-    request.data = msgType == 1 ? static_cast<void *>(&device) : msgType == 2 ? static_cast<void *>(&group) : &members;
+    request.data = msgType == 1   ? static_cast<void *>(&device)
+                   : msgType == 2 ? static_cast<void *>(&group)
+                                  : &members;
     frame->handleDataChange(request);
     QVERIFY(pendingDuringCall);
     QVERIFY(!frame->isImportReplyPending());
@@ -671,8 +683,8 @@ void TestSetupFrame::buttonEvents()
         button->setEnabled(true);
         capture.clear();
         button->click();
-        QTRY_COMPARE_WITH_TIMEOUT(SetupFrameKit::buttonEvents(capture), QStringList{QLatin1String(pair.second)},
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(SetupFrameKit::buttonEvents(capture),
+                                  QStringList{QLatin1String(pair.second)}, 10000);
     }
     capture.clear();
     auto *privacy = frame->findChild<ClickableLabel *>("labelPrivacyPolicy");
@@ -698,10 +710,10 @@ void TestSetupFrame::accountKinds()
     frame->setSetupData({accountOf(type)}, accountOf(type), {}, {});
     frame->initSystemPage();
     const bool admin = type == 0;
-    for (const char *name : {"toolButtonAddDevice", "toolButtonGroup", "toolButtonImport", "toolButtonExport",
-                             "toolButtonAddUser", "toolButtonSortDevice", "toolButtonNDIManager", "comboResolution",
-                             "comboBoxPTZController", "btnPTZController", "btnUpdateSupportList",
-                             "comboUserDataCollect"})
+    for (const char *name :
+         {"toolButtonAddDevice", "toolButtonGroup", "toolButtonImport", "toolButtonExport",
+          "toolButtonAddUser", "toolButtonSortDevice", "toolButtonNDIManager", "comboResolution",
+          "comboBoxPTZController", "btnPTZController", "btnUpdateSupportList", "comboUserDataCollect"})
         QVERIFY2(frame->findChild<QWidget *>(QLatin1String(name))->isEnabled() == admin, name);
     // Edit, Delete and "Go to Web" wait for a selection whatever the account.
     for (const char *name : {"toolButtonEditUser", "toolButtonDeleteUser", "toolButtonEditDevice",
@@ -737,7 +749,8 @@ void TestSetupFrame::languageChange()
     QTRY_COMPARE(frame->findChild<QToolButton *>("toolButtonAddDevice")->text(), QString("<Add>"));
     QCOMPARE(frame->findChild<QToolButton *>("toolButtonSetupDevice")->text(), QString("<Go to Web>"));
     QCOMPARE(frame->findChild<QLabel *>("labelUserManual")->text(), QString("<User Manaul>"));
-    QCOMPARE(frame->findChild<QComboBox *>("comboBoxAddDevice")->itemText(1), QString("<From Existing List>"));
+    QCOMPARE(frame->findChild<QComboBox *>("comboBoxAddDevice")->itemText(1),
+             QString("<From Existing List>"));
     QCOMPARE(frame->findChild<QComboBox *>("comboUserDataCollect")->itemText(0), QString("<Enable>"));
     QCOMPARE(frame->findChild<QComboBox *>("comboBoxPTZController")->itemText(1), QString("<Disable>"));
     QCOMPARE(version->text(), QString("1.1.1037.0"));
@@ -768,8 +781,9 @@ void TestSetupFrame::destructionWithDialogOpen()
     // The frame goes while its dialog runs: the dialog goes with it and the
     // run ends without touching the frame again.
     StackedWidgetSetup *running = frame;
-    const int result = running->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange,
-                                                 MsgKind::DeviceEdit, &RequestDialog::receiveDeviceChangeResult);
+    const int result =
+        running->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
+                                  &RequestDialog::receiveDeviceChangeResult);
     QVERIFY(deletedInside);
     QCOMPARE(result, 0);
     QVERIFY(!guard);
@@ -828,13 +842,49 @@ void TestSetupFrame::callFromWorkerThread()
     const QStringList errors = linesAt(capture, 2);
     QCOMPARE(errors.size(), 2);
     QVERIFY(errors.at(0).startsWith("StackedWidgetSetup::handleDataChange ; called on another thread"));
-    QVERIFY(errors.at(1).startsWith("StackedWidgetSetup::receiveDataChangeResult ; called on another thread"));
+    QVERIFY(
+        errors.at(1).startsWith("StackedWidgetSetup::receiveDataChangeResult ; called on another thread"));
+}
+
+void TestSetupFrame::callFromWorkerThreadStopsDebugBuild()
+{
+#ifdef QT_NO_DEBUG
+    QSKIP("a release build logs and drops the call (callFromWorkerThread)");
+#endif
+    // The same program, started again, makes the call and must stop.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SETUP_FRAME_WRONG_THREAD_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(child.readAllStandardError().contains("called on another thread than the setup pages' own"));
+}
+
+// The child of callFromWorkerThreadStopsDebugBuild: a request from a worker thread.
+static int wrongThreadChild()
+{
+    // The stop is expected: no core file.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    ModelRig model;
+    model.open();
+    StackedWidgetSetup frame;
+    MsgStruct request;
+    request.msgType = MsgKind::AccountEdit;
+    QThread *worker = QThread::create([&] { frame.handleDataChange(request); });
+    worker->start();
+    worker->wait();
+    return 0;
 }
 
 int main(int argc, char **argv)
 {
     SetupFrameKit::initApplication();
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("SETUP_FRAME_WRONG_THREAD_CHILD"))
+        return wrongThreadChild();
     TestSetupFrame test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -33,10 +33,10 @@ void TestSetupFrameMainPage::ordinaryUserGetsUserButtons()
     QCOMPARE(setup->getCurrentAccount().type, 1);
     QCOMPARE(setup->getDeviceList().size(), rig.page()->getDeviceList().size());
     setup->initSystemPage();
-    for (const char *name : {"toolButtonAddDevice", "toolButtonGroup", "toolButtonImport", "toolButtonExport",
-                             "toolButtonAddUser", "toolButtonSortDevice", "toolButtonNDIManager", "comboResolution",
-                             "comboBoxPTZController", "btnPTZController", "btnUpdateSupportList",
-                             "comboUserDataCollect"})
+    for (const char *name :
+         {"toolButtonAddDevice", "toolButtonGroup", "toolButtonImport", "toolButtonExport",
+          "toolButtonAddUser", "toolButtonSortDevice", "toolButtonNDIManager", "comboResolution",
+          "comboBoxPTZController", "btnPTZController", "btnUpdateSupportList", "comboUserDataCollect"})
         QVERIFY2(!setup->findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
     for (const char *name : {"comboLanguageSelection", "toolButtonSnapshotFolder"})
         QVERIFY2(setup->findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);

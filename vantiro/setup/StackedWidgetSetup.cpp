@@ -140,7 +140,8 @@ template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
     T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
     if (widget)
         return widget;
-    appLog(2, QStringLiteral("StackedWidgetSetup::StackedWidgetSetup ; no widget %1").arg(QLatin1String(name)));
+    appLog(2,
+           QStringLiteral("StackedWidgetSetup::StackedWidgetSetup ; no widget %1").arg(QLatin1String(name)));
     widget = new T(owner);
     widget->setObjectName(QLatin1String(name));
     widget->hide();
@@ -175,10 +176,10 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
 
     // 4. Usage statistics of 16 buttons; the system page's combo boxes.
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder, toolButtonAddUser,
-             toolButtonEditUser, toolButtonDeleteUser, toolButtonAddDevice, toolButtonDeleteDevice,
-             toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice, toolButtonSetupDevice,
-             toolButtonImport, toolButtonExport, toolButtonGroup})
+             btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder,
+             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonAddDevice,
+             toolButtonDeleteDevice, toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice,
+             toolButtonSetupDevice, toolButtonImport, toolButtonExport, toolButtonGroup})
         connect(button, &QAbstractButton::clicked, this, &StackedWidgetSetup::reportButtonClick);
 
     // 5. The user page.
@@ -245,8 +246,8 @@ StackedWidgetSetup::~StackedWidgetSetup()
     // touched again by its opener, which checks that the frame is still there).
     for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})
         delete dialog->data();
-    for (QPointer<QDialog> *dialog :
-         {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog, &addGroupDeviceDialog, &webEngineDialog})
+    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog,
+                                      &addGroupDeviceDialog, &webEngineDialog})
         delete dialog->data();
 
     // 2. The singletons (the bus held by msgUtil goes with that member).
@@ -397,9 +398,8 @@ void StackedWidgetSetup::initSystemCombos()
     dataCollectEnableIndex = 0;
     dataCollectDisableIndex = 1;
     comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
-    comboUserDataCollect->setCurrentIndex(GoogleAnalyticsManager::isUserDataCollectAgree()
-                                              ? dataCollectEnableIndex
-                                              : dataCollectDisableIndex);
+    comboUserDataCollect->setCurrentIndex(
+        GoogleAnalyticsManager::isUserDataCollectAgree() ? dataCollectEnableIndex : dataCollectDisableIndex);
     connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &StackedWidgetSetup::changeUserDataCollect);
 
@@ -477,7 +477,10 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
     record(QStringLiteral("modifyAccountData(%1,%2)").arg(int(editType)).arg(account.aid));
-    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]").arg(method).arg(account.aid).arg(account.userName));
+    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
+                  .arg(method)
+                  .arg(account.aid)
+                  .arg(account.userName));
     QString problem;
     {
         QWriteLocker lock(&accountsLock);
@@ -488,11 +491,13 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
         }
         if (editType == EditAdd) {
             if (index >= 0)
-                problem = QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+                problem =
+                    QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
             else
                 accounts.append(account);
         } else if (index < 0) {
-            problem = QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
+            problem =
+                QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
         } else if (editType == EditModify) {
             accounts[index] = account;
         } else {
@@ -500,7 +505,9 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
         }
     }
     if (!problem.isEmpty())
-        appLog(3, problem.arg(method).arg(int(editType)).arg(account.aid).arg(account.userName).arg(account.type));
+        appLog(
+            3,
+            problem.arg(method).arg(int(editType)).arg(account.aid).arg(account.userName).arg(account.type));
 }
 
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
@@ -534,14 +541,17 @@ void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
         }
     }
     if (!problem.isEmpty())
-        appLog(3, problem.arg(method).arg(int(editType)).arg(device.did).arg(device.cameraIP, device.cameraMAC));
+        appLog(3,
+               problem.arg(method).arg(int(editType)).arg(device.did).arg(device.cameraIP, device.cameraMAC));
 }
 
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
     record(QStringLiteral("modifyGroupData(%1,%2)").arg(int(editType)).arg(group.gid));
-    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]").arg(method).arg(group.gid).arg(group.groupName));
+    appLog(
+        7,
+        QStringLiteral("[%1]modify group gid=[%2]name=[%3]").arg(method).arg(group.gid).arg(group.groupName));
     QString problem;
     {
         QWriteLocker lock(&groupsLock);
@@ -604,18 +614,17 @@ void StackedWidgetSetup::initSystemPage()
     // 1.
     labelVersionNum->setText(Util::versionText());
     // 2. Everything that changes data waits for the account's kind.
-    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonEditUser,
-                                                            toolButtonDeleteUser, toolButtonGroup,
-                                                            toolButtonAddDevice, toolButtonImport,
-                                                            toolButtonExport})
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonGroup,
+             toolButtonAddDevice, toolButtonImport, toolButtonExport})
         widget->setEnabled(false);
     // 3. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off.
     const bool admin = isAdminAccount(getCurrentAccount());
-    const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager, comboResolution,
-                                                     comboBoxPTZController, btnPTZController,
-                                                     btnUpdateSupportList};
+    const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager,
+                                                     comboResolution,      comboBoxPTZController,
+                                                     btnPTZController,     btnUpdateSupportList};
     if (!admin) {
         if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
             comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
@@ -623,9 +632,9 @@ void StackedWidgetSetup::initSystemPage()
         for (QWidget *widget : adminOnly)
             widget->setEnabled(false);
     } else {
-        for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonGroup,
-                                                                toolButtonAddDevice, toolButtonImport,
-                                                                toolButtonExport, comboUserDataCollect})
+        for (QWidget *widget :
+             std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonGroup, toolButtonAddDevice,
+                                              toolButtonImport, toolButtonExport, comboUserDataCollect})
             widget->setEnabled(true);
         for (QWidget *widget : adminOnly)
             widget->setEnabled(true);
@@ -741,7 +750,8 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
         importReplyPending = true;
     switch (requestMsg.msgType) {
     case MsgKind::DeviceEdit: {
-        const PTZDevice device = requestMsg.data ? *static_cast<const PTZDevice *>(requestMsg.data) : PTZDevice();
+        const PTZDevice device =
+            requestMsg.data ? *static_cast<const PTZDevice *>(requestMsg.data) : PTZDevice();
         appLog(7, QStringLiteral("[%1]modify device did=[%2]IP=[%3] editType=[%4] ")
                       .arg(method)
                       .arg(device.did)
@@ -762,7 +772,9 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
         appLog(7, QStringLiteral("[%1]AccountChange editType=[%2] ").arg(method).arg(requestMsg.subMsgType));
         break;
     case MsgKind::GroupDevices:
-        appLog(7, QStringLiteral("[%1]GroupOwnDeviceChange editType=[%2] ").arg(method).arg(requestMsg.subMsgType));
+        appLog(
+            7,
+            QStringLiteral("[%1]GroupOwnDeviceChange editType=[%2] ").arg(method).arg(requestMsg.subMsgType));
         break;
     default:
         appLog(7, QStringLiteral("[%1]unknow msgType =[%2]").arg(method).arg(requestMsg.msgType));
@@ -890,7 +902,8 @@ void StackedWidgetSetup::applyFontSizes()
     for (QWidget *widget : std::initializer_list<QWidget *>{
              toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, tableWidgetUser, toolButtonImport,
              toolButtonExport, toolButtonSetupDevice, toolButtonSortDevice, toolButtonNDIManager,
-             toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup, comboBoxAddDevice})
+             toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup,
+             comboBoxAddDevice})
         util.setLanguageFont(widget, size);
     for (QWidget *widget : page_3->findChildren<QWidget *>()) {
         if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||

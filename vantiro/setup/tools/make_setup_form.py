@@ -155,8 +155,7 @@ def user_page(s):
         string("styleSheet", USER_TABLE), policy("Expanding", "Expanding"),
         prop("frameShape", "<enum>QFrame::NoFrame</enum>"), prop("showGrid", "<bool>false</bool>"),
         prop("selectionBehavior", "<enum>QAbstractItemView::SelectRows</enum>"),
-        prop("selectionMode", "<enum>QAbstractItemView::SingleSelection</enum>"),
-        number("columnCount", 5)])
+        prop("selectionMode", "<enum>QAbstractItemView::SingleSelection</enum>")])
     m = s["margin"]
     body = layout("QVBoxLayout", "verticalLayoutUserPage", [item(top), item(table)],
                   margins=(m, m, m, m), spacing=s["row_gap"])
