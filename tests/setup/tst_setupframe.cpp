@@ -288,6 +288,14 @@ void TestSetupFrame::form()
         frame->findChild<QWidget *>("page")->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(siblings.indexOf(add) > siblings.indexOf(combo));
     QCOMPARE(frame->findChild<QComboBox *>("comboResolution")->currentIndex(), resolution == 1080 ? 0 : 1);
+    // SETUP_FRAME_GRAB_DIR=<folder> keeps pictures of the three pages to look at.
+    const QString grabs = qEnvironmentVariable("SETUP_FRAME_GRAB_DIR");
+    for (int index = 0; !grabs.isEmpty() && index < 3; ++index) {
+        frame->setCurrentIndex(index);
+        QVERIFY(frame->grab().save(
+            QStringLiteral("%1/setup-%2-page%3.png").arg(grabs).arg(resolution).arg(index)));
+    }
+    frame->setCurrentIndex(0);
     QCOMPARE(frame->findChild<QComboBox *>("comboLanguageSelection")->count(), 3);
 }
 
