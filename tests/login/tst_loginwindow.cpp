@@ -582,6 +582,8 @@ private slots:
                 name == "NDIHandler::~NDIHandler")
                 order << name;
         }
+        // The destructor logs its steps under its one name.
+        order.removeDuplicates();
         QCOMPARE(order, (QStringList{"NDIHandler::NDIHandler", "NDIHandler::readyToClose",
                                      "NDIHandler::~NDIHandler"}));
         // A later window of the same process gets a handler of its own.

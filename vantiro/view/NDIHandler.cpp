@@ -1,30 +1,297 @@
 #include "NDIHandler.h"
 
+#include "NDIClientSocket.h"
+
 #include <AppLog.h>
+#include <DBManager.h>
+#include <MsgHandler.h>
+#include <NdiMessageBody.h>
+#include <NdiMessageType.h>
+#include <TemplateUtil.h>
+#include <Util.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <atomic>
+#include <csignal>
+
+#include <sys/types.h>
 
 NDIHandler *ndiHandler = nullptr;
 
-NDIHandler::NDIHandler(DBManager *db, QObject *parent) : QObject(parent), dbManager(db)
+namespace {
+// The executable name Lumavex is found by (our user's processes only).
+const QString LumavexExecutable = QStringLiteral("lumavex");
+std::atomic<qint64> lastServiceProcessId{0};
+
+qint64 findLumavex()
 {
-    appLog(4,
-           QStringLiteral("NDIHandler::NDIHandler ; no NDI service program in this build, nothing started"));
+    const qint64 pid = Util::findOtherProcessId(LumavexExecutable);
+    lastServiceProcessId = pid;
+    return pid;
+}
+} // namespace
+
+NDIHandler::Config &NDIHandler::defaultConfig()
+{
+    static Config config;
+    return config;
+}
+
+qint64 NDIHandler::serviceProcessId()
+{
+    return lastServiceProcessId;
+}
+
+NDIHandler::NDIHandler(DBManager *db, QObject *parent) : NDIHandler(db, defaultConfig(), parent) {}
+
+NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObject(parent), config(cfg)
+{
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("NDIHandler::NDIHandler")));
+    msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
+
+    programDir =
+        config.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config.programFolder;
+    if (!programDir.endsWith(QLatin1Char('/')))
+        programDir += QLatin1Char('/');
+    serviceFile = programDir + LumavexExecutable;
+    chooseRuntimeFolder();
+
+    const qint64 running = findLumavex();
+    if (running > 0) {
+        appLog(7, QStringLiteral("%1 Braxel NDI service exist id = %2 , ready to restart")
+                      .arg(QStringLiteral("NDIHandler::NDIHandler"))
+                      .arg(running));
+        // A Lumavex left from an earlier run quits in order; ours follows.
+        ::kill(pid_t(running), SIGTERM);
+        QTimer::singleShot(config.restartDelayMs, this, &NDIHandler::startNDIService);
+    } else {
+        startNDIService();
+    }
+
+    watchdog.setInterval(config.watchdogMs);
+    connect(&watchdog, &QTimer::timeout, this, &NDIHandler::startNDIService);
+    watchdog.start();
+
+    commandClient = createSocket(NdiCommandConnection);
+    connect(commandClient, &NDIClientSocket::emitServerConnected, this, &NDIHandler::handleServerConnected);
+    connect(commandClient, &NDIClientSocket::emitControl_App_Quit, this, &NDIHandler::emitLumavexQuit);
+    videoClient = createSocket(NdiVideoConnection);
+    audioClient = createSocket(NdiAudioConnection);
+    for (NDIClientSocket *socket : {commandClient, videoClient, audioClient}) {
+        connect(socket, &NDIClientSocket::emitServerDisconnect, this, &NDIHandler::handleServerDisonnect);
+        socket->start(QThread::InheritPriority);
+    }
+
+    queryTimer.setInterval(config.queryPeriodMs);
+    connect(&queryTimer, &QTimer::timeout, this, &NDIHandler::queryAllDevice);
+
+    dbManager = db;
+    if (dbManager)
+        dbManager->queryAllNDIGroupInfo(groupList);
+    // Queued before any connection is up, so it goes out before the hello.
+    sendAllGroupInfo();
 }
 
 NDIHandler::~NDIHandler()
 {
-    appLog(4, QStringLiteral("NDIHandler::~NDIHandler"));
+    const QString who = QStringLiteral("NDIHandler::~NDIHandler");
+    appLog(7, who);
+    watchdog.stop();
+    queryTimer.stop();
+    stopSocket(commandClient);
+    stopSocket(videoClient);
+    stopSocket(audioClient);
+
+    if (ndiServiceProc && ndiServiceProc->state() != QProcess::NotRunning) {
+        appLog(7, QStringLiteral("%1 ndiServiceProc->waitForFinished").arg(who));
+        const qint64 pid = ndiServiceProc->processId();
+        const bool finished = ndiServiceProc->waitForFinished(config.processWaitMs);
+        appLog(7, QStringLiteral("%1 isSuccess %2 ndiServiceProc->processId %3")
+                      .arg(who)
+                      .arg(finished ? 1 : 0)
+                      .arg(pid));
+        if (!finished && ndiServiceProc->state() != QProcess::NotRunning) {
+            // It did not follow SIGTERM within the wait: it is ended for good.
+            appLog(2, QStringLiteral("%1 ; Lumavex %2 still runs after %3 ms, killed")
+                          .arg(who)
+                          .arg(pid)
+                          .arg(config.processWaitMs));
+            ndiServiceProc->kill();
+            ndiServiceProc->waitForFinished(config.processWaitMs);
+        }
+    }
+    delete ndiServiceProc;
+    ndiServiceProc = nullptr;
+
+    TemplateUtil<MsgHandler>::release(msgHandler);
+    appLog(7, QStringLiteral("%1 finish").arg(who));
+}
+
+void NDIHandler::chooseRuntimeFolder()
+{
+    const QString who = QStringLiteral("NDIHandler::chooseRuntimeFolder");
+    // Exactly "5" selects the version 5 runtime; any other text the version 4 one.
+    const QString version =
+        Util::readSettingString(QStringLiteral("NDISetting"), QStringLiteral("Version"), QStringLiteral("5"));
+    ndiRuntimeFolder =
+        programDir + (version == QLatin1String("5") ? QStringLiteral("NDI5") : QStringLiteral("NDI4"));
+    runtimeFound = QFileInfo(ndiRuntimeFolder).isDir();
+    if (runtimeFound)
+        appLog(4, QStringLiteral("%1 ; Version %2 ; NDI runtime %3").arg(who, version, ndiRuntimeFolder));
+    else
+        appLog(2,
+               QStringLiteral("%1 ; Version %2 ; no NDI runtime folder %3 ; Lumavex runs without a runtime")
+                   .arg(who, version, ndiRuntimeFolder));
+}
+
+NDIClientSocket *NDIHandler::createSocket(int kind)
+{
+    auto *socket = new NDIClientSocket(kind, config.serverPath);
+    NDIClientSocket::Timing timing;
+    timing.connectWaitMs = config.connectWaitMs;
+    timing.reconnectSteps = config.reconnectSteps;
+    timing.reconnectStepMs = config.reconnectStepMs;
+    socket->setTiming(timing);
+    return socket;
+}
+
+void NDIHandler::stopSocket(NDIClientSocket *&socket)
+{
+    if (!socket)
+        return;
+    socket->stop();
+    if (!socket->wait(QDeadlineTimer(config.threadWaitMs))) {
+        // Never delete a running thread: it is left, and so is its object.
+        appLog(2, QStringLiteral("%1 ; socket thread of kind %2 still runs after %3 ms, left running")
+                      .arg(QStringLiteral("NDIHandler::~NDIHandler"))
+                      .arg(socket->kind())
+                      .arg(config.threadWaitMs));
+        socket->disconnect(this);
+        socket = nullptr;
+        return;
+    }
+    delete socket;
+    socket = nullptr;
+}
+
+void NDIHandler::startNDIService()
+{
+    QMutexLocker locker(&serviceLock);
+    const QString who = QStringLiteral("NDIHandler::startNDIService");
+    const qint64 running = findLumavex();
+    if (running > 0) {
+        Util::getProcessMemoryInfo(running);
+        return;
+    }
+    // Between fork and exec our child is not yet named lumavex.
+    if (ndiServiceProc && ndiServiceProc->state() == QProcess::Starting)
+        return;
+    if (ndiServiceProc && ndiServiceProc->state() != QProcess::NotRunning) {
+        // Not found by name: it has ended and only waits to be reaped.
+        ndiServiceProc->kill();
+        ndiServiceProc->waitForFinished(1000);
+    }
+    delete ndiServiceProc;
+    ndiServiceProc = new QProcess(this);
+    ndiServiceProc->setProgram(serviceFile);
+    ndiServiceProc->setArguments({QStringLiteral("-iniPath"), Util::getSystemSettingPath()});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (runtimeFound) {
+        const QString loaderPath = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                           loaderPath.isEmpty() ? ndiRuntimeFolder
+                                                : ndiRuntimeFolder + QLatin1Char(':') + loaderPath);
+    }
+    ndiServiceProc->setProcessEnvironment(environment);
+    // Its output goes where ours goes; nothing of it is kept in memory.
+    ndiServiceProc->setProcessChannelMode(QProcess::ForwardedChannels);
+    ndiServiceProc->setStandardInputFile(QProcess::nullDevice());
+    QProcess *process = ndiServiceProc;
+    connect(process, &QProcess::errorOccurred, this, [this, process, who](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            appLog(2,
+                   QStringLiteral("%1 ; cannot start %2 ; %3").arg(who, serviceFile, process->errorString()));
+    });
+    ndiServiceProc->start(QIODevice::ReadWrite);
+    appLog(7, QStringLiteral("%1 ; %2 -iniPath %3 ; pid %4")
+                  .arg(who, serviceFile, Util::getSystemSettingPath())
+                  .arg(ndiServiceProc->processId()));
+}
+
+void NDIHandler::sendAllGroupInfo()
+{
+    if (!commandClient)
+        return;
+    commandClient->sendMessage(NdiSocketMessage(NdiNoDeviceDid, Control_GroupInfoList_Request,
+                                                NdiMessageBody::encodeGroupList(groupList)));
+}
+
+void NDIHandler::queryAllDevice()
+{
+    if (closing || !commandClient)
+        return;
+    commandClient->sendMessage(NdiSocketMessage(NdiNoDeviceDid, Control_QueryAllDevice_Request, QString()));
+}
+
+void NDIHandler::handleServerConnected(int kind)
+{
+    if (kind != NdiCommandConnection)
+        return;
+    queryAllDevice();
+    queryTimer.start();
+    if (videoReconnect) {
+        videoReconnect = false;
+        emit emitNDIReconnect();
+    }
+}
+
+void NDIHandler::handleServerDisonnect(int kind)
+{
+    appLog(4,
+           QStringLiteral("%1 ; kind %2").arg(QStringLiteral("NDIHandler::handleServerDisonnect")).arg(kind));
+    if (!closing)
+        startNDIService();
+    if (kind == NdiCommandConnection) {
+        queryTimer.stop();
+    } else if (kind == NdiVideoConnection) {
+        videoReconnect = true;
+        // No receiver table yet: nothing to fail one by one.
+        stopReceive();
+    }
 }
 
 void NDIHandler::readyToClose()
 {
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("NDIHandler::readyToClose")));
     closing = true;
-    appLog(4, QStringLiteral("NDIHandler::readyToClose"));
+    const qint64 running = findLumavex();
+    if (running > 0) {
+        appLog(7, QStringLiteral("%1 ; SIGTERM to Lumavex %2")
+                      .arg(QStringLiteral("NDIHandler::readyToClose"))
+                      .arg(running));
+        ::kill(pid_t(running), SIGTERM);
+    }
+    // Ours, when the look-up missed it (still starting, or renamed).
+    if (ndiServiceProc && ndiServiceProc->state() != QProcess::NotRunning &&
+        ndiServiceProc->processId() != running)
+        ndiServiceProc->terminate();
+    if (commandClient)
+        commandClient->stop();
+    if (videoClient)
+        videoClient->stop();
+    emit emitReadyToClose();
+    stopReceive();
 }
 
 void NDIHandler::record(const QString &call)
 {
     callLog << call;
-    appLog(7, QStringLiteral("NDIHandler::%1 (stand-in)").arg(call));
+    appLog(7, QStringLiteral("NDIHandler::%1 (not built yet)").arg(call));
 }
 
 void NDIHandler::stopReceive(int did)
@@ -32,12 +299,12 @@ void NDIHandler::stopReceive(int did)
     record(QStringLiteral("stopReceive(%1)").arg(did));
 }
 
-void NDIHandler::addSystemGroup(PTZDevice device)
-{
-    record(QStringLiteral("addSystemGroup(%1,%2)").arg(device.did).arg(device.ndiGroupName));
-}
-
 void NDIHandler::stopReceive()
 {
     record(QStringLiteral("stopReceive()"));
+}
+
+void NDIHandler::addSystemGroup(PTZDevice device)
+{
+    record(QStringLiteral("addSystemGroup(%1,%2)").arg(device.did).arg(device.ndiGroupName));
 }

@@ -1,0 +1,302 @@
+// The NDI handler with the real lumavex from the program folder (and the NDI
+// runtime stand-in beside it), a tiny program of the same name that ignores
+// SIGTERM or ends at once, and a service double: the runtime folder chosen by
+// the settings, the frames on the command connection, restarts (found at
+// start, killed, gone between watchdog ticks), the quit notice and shutdown.
+#include <NDIClientSocket.h>
+#include <NDIHandler.h>
+#include <NdiLinkEndpoint.h>
+#include <NdiServiceDouble.h>
+#include <TestLogCapture.h>
+#include <Util.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/types.h>
+
+namespace {
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // A zombie has ended.
+    return !status.readAll().contains("State:\tZ");
+}
+} // namespace
+
+class TestNdiHandler : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NDIHandler> handler;
+
+    NDIHandler::Config quick(const QString &folder)
+    {
+        NDIHandler::Config config;
+        config.programFolder = folder;
+        config.restartDelayMs = 800;
+        config.reconnectSteps = 4;
+        config.processWaitMs = 10000;
+        return config;
+    }
+
+    void writeSettings(const QString &version)
+    {
+        QSettings settings(Util::getSystemSettingPath(), QSettings::IniFormat);
+        settings.clear();
+        settings.setValue("Setting/LogLevel", 7);
+        if (!version.isNull())
+            settings.setValue("NDISetting/Version", version);
+        settings.sync();
+    }
+
+    // Everything Lumavex logged so far.
+    static QString lumavexLog()
+    {
+        QString text;
+        QDirIterator files(QDir::homePath() + "/Documents/Braxel/Log/Lumavex", {"*.log"}, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    static void removeLumavexLogs()
+    {
+        QDir(QDir::homePath() + "/Documents/Braxel/Log/Lumavex").removeRecursively();
+    }
+
+    // Closes the handler as the log-in window does; the exit code of the
+    // Lumavex it started, -1 when none ended normally.
+    int closeHandler()
+    {
+        int exitCode = -1;
+        if (QProcess *process = handler->serviceProcess())
+            connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+                    [&exitCode](int code, QProcess::ExitStatus status) {
+                        exitCode = status == QProcess::NormalExit ? code : -1;
+                    });
+        handler->readyToClose();
+        handler.reset();
+        return exitCode;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName("Vantiro");
+        QDir().mkpath(QFileInfo(Util::getSystemSettingPath()).path());
+    }
+
+    void cleanup()
+    {
+        handler.reset();
+        qunsetenv("BRAXEL_FAKE_LUMAVEX");
+        removeLumavexLogs();
+    }
+
+    // [NDISetting] Version picks the runtime folder Lumavex loads; Lumavex gets
+    // the settings path, connects, and at the close quits in order with 0.
+    void runtimeFolderAndOrderlyClose_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("absent") << QString() << "NDI5";
+        QTest::newRow("5") << "5"
+                           << "NDI5";
+        QTest::newRow("4") << "4"
+                           << "NDI4";
+        QTest::newRow("05") << "05"
+                            << "NDI4";
+    }
+    void runtimeFolderAndOrderlyClose()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, folder);
+        writeSettings(version);
+        TestLogCapture capture;
+        handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
+        QCOMPARE(handler->runtimeFolder(), QString(LUMAVEX_PROGRAM_DIR "/") + folder);
+        QCOMPARE(capture.levelOf("NDI runtime " + handler->runtimeFolder()), 4);
+        QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
+        QVERIFY(connected.wait(15000));
+        QTRY_VERIFY(handler->queryTimerActive());
+        const QString expected =
+            folder == "NDI5" ? "Braxel NDI runtime stand-in 5.0" : "Braxel NDI runtime stand-in 4.0";
+        QTRY_VERIFY_WITH_TIMEOUT(lumavexLog().contains("ndi versionInfo " + expected), 10000);
+        const QString log = lumavexLog();
+        QVERIFY(log.contains("argv[1] -iniPath"));
+        QVERIFY(log.contains("argv[2] " + Util::getSystemSettingPath()));
+        const qint64 pid = handler->serviceProcess()->processId();
+        QVERIFY(processAlive(pid));
+        QCOMPARE(closeHandler(), 0);
+        QVERIFY(!processAlive(pid));
+        QVERIFY(lumavexLog().contains("DialogService::~DialogService end"));
+        QVERIFY(capture.matching("SIGTERM to Lumavex " + QString::number(pid)).size() == 1);
+        // Every socket thread ended and was deleted.
+        QVERIFY(capture.matching("left running").isEmpty());
+        QVERIFY(capture.matching("killed").isEmpty());
+    }
+
+    // A Lumavex killed while connected is started again by the first lost
+    // connection; when the command connection is back the list is queried and
+    // the view is told to restart its NDI streams.
+    void killedLumavexIsRestarted()
+    {
+        writeSettings(QString());
+        TestLogCapture capture;
+        handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
+        QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
+        QSignalSpy videoUp(handler->videoSocket(), &NDIClientSocket::emitServerConnected);
+        QSignalSpy reconnect(handler.get(), &NDIHandler::emitNDIReconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1 && videoUp.count() == 1, 15000);
+        const qint64 first = handler->serviceProcess()->processId();
+        QCOMPARE(reconnect.count(), 0);
+        ::kill(pid_t(first), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!capture.matching("NDIHandler::handleServerDisonnect ; kind 1").isEmpty(),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(handler->serviceProcess() &&
+                                     handler->serviceProcess()->processId() != first &&
+                                     processAlive(handler->serviceProcess()->processId()),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 15000);
+        QVERIFY(connected.count() >= 2);
+        QVERIFY(handler->queryTimerActive());
+        QVERIFY(handler->calls().contains("stopReceive()"));
+        QCOMPARE(closeHandler(), 0);
+    }
+
+    // A Lumavex running before the handler is asked to quit; the handler's own
+    // starts after the restart delay.
+    void runningAtStartIsReplaced()
+    {
+        writeSettings(QString());
+        QProcess old;
+        old.start(FAKE_LUMAVEX_DIR "/lumavex", QStringList());
+        QVERIFY(old.waitForStarted(10000));
+        QTRY_COMPARE(Util::findOtherProcessId("lumavex"), old.processId());
+        TestLogCapture capture;
+        handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
+        QCOMPARE(capture.levelOf(
+                     QString("NDIHandler::NDIHandler Braxel NDI service exist id = %1 , ready to restart")
+                         .arg(old.processId())),
+                 7);
+        QVERIFY(!handler->serviceProcess());
+        QVERIFY(old.waitForFinished(10000));
+        QCOMPARE(old.exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+        QTRY_VERIFY_WITH_TIMEOUT(
+            handler->serviceProcess() && handler->serviceProcess()->state() == QProcess::Running, 10000);
+        QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
+        QVERIFY(connected.wait(15000));
+        QCOMPARE(closeHandler(), 0);
+    }
+
+    // A Lumavex gone between connections is started again by the watchdog.
+    void watchdogRestartsAVanishedLumavex()
+    {
+        writeSettings(QString());
+        NDIHandler::Config config = quick(FAKE_LUMAVEX_DIR);
+        config.watchdogMs = 300;
+        handler.reset(new NDIHandler(nullptr, config));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            handler->serviceProcess() && handler->serviceProcess()->state() == QProcess::Running, 10000);
+        const qint64 first = handler->serviceProcess()->processId();
+        // Not replaced while it runs.
+        QTest::qWait(1000);
+        QCOMPARE(handler->serviceProcess()->processId(), first);
+        ::kill(pid_t(first), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(handler->serviceProcess()->processId() != first &&
+                                     processAlive(handler->serviceProcess()->processId()),
+                                 10000);
+    }
+
+    // One that ignores SIGTERM is killed after the wait, and that is logged.
+    void ignoringSigtermGetsKilled()
+    {
+        writeSettings(QString());
+        qputenv("BRAXEL_FAKE_LUMAVEX", "ignore");
+        NDIHandler::Config config = quick(FAKE_LUMAVEX_DIR);
+        config.processWaitMs = 500;
+        TestLogCapture capture;
+        handler.reset(new NDIHandler(nullptr, config));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            handler->serviceProcess() && handler->serviceProcess()->state() == QProcess::Running, 10000);
+        const qint64 pid = handler->serviceProcess()->processId();
+        QTest::qWait(200); // past exec, with SIGTERM ignored
+        closeHandler();
+        QVERIFY(!processAlive(pid));
+        QCOMPARE(capture.levelOf(QString("Lumavex %1 still runs after 500 ms, killed").arg(pid)), 2);
+    }
+
+    // Without a program nothing is waited for: the failed start is logged and
+    // the close does not wait for a process.
+    void missingProgramIsLoggedAndNotWaitedFor()
+    {
+        writeSettings(QString());
+        QTemporaryDir empty;
+        TestLogCapture capture;
+        handler.reset(new NDIHandler(nullptr, quick(empty.path())));
+        QTRY_COMPARE(capture.levelOf("cannot start " + empty.path() + "/lumavex"), 2);
+        QCOMPARE(capture.levelOf("no NDI runtime folder " + empty.path() + "/NDI5"), 2);
+        closeHandler();
+        QVERIFY(capture.matching("ndiServiceProc->waitForFinished").isEmpty());
+        QCOMPARE(capture.matching("NDIHandler::~NDIHandler finish").size(), 1);
+    }
+
+    // Against the double: the group list goes first, then the hello, then the
+    // query; a quit notice becomes emitLumavexQuit; a lost video connection
+    // stops the receivers and announces the reconnection.
+    void commandConnectionAgainstTheDouble()
+    {
+        writeSettings(QString());
+        QTemporaryDir empty;
+        NdiServiceDouble service(NdiLinkEndpoint::serverPath());
+        QVERIFY(service.listen());
+        handler.reset(new NDIHandler(nullptr, quick(empty.path())));
+        QSignalSpy quit(handler.get(), &NDIHandler::emitLumavexQuit);
+        QSignalSpy reconnect(handler.get(), &NDIHandler::emitNDIReconnect);
+        QTRY_COMPARE_WITH_TIMEOUT(service.frames(0).size(), 3, 10000);
+        const QList<NdiSocketMessage> frames = service.frames(0);
+        QCOMPARE(frames.at(0), NdiSocketMessage(9999, Control_GroupInfoList_Request,
+                                                "{\"GroupInfoCnt\":\"0\",\"List\":[]}"));
+        QCOMPARE(frames.at(1), NdiSocketMessage(0, Control_Register, "This is command socket!"));
+        QCOMPARE(frames.at(2), NdiSocketMessage(9999, Control_QueryAllDevice_Request, ""));
+        QCOMPARE(service.rawFrames(0).at(2).size(), 24);
+        QTRY_COMPARE_WITH_TIMEOUT(service.hellos(1) + service.hellos(2), 2, 10000);
+
+        QVERIFY(service.send(0, {NdiSocketMessage(9999, Control_App_Quit, "quit")}));
+        QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 10000);
+        QCOMPARE(quit.first(), (QVariantList{9999, QString("quit")}));
+
+        // All three drop (Lumavex gone); the command connection's return
+        // queries again and announces the reconnection once.
+        service.vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(!handler->queryTimerActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(handler->calls().contains("stopReceive()"), 10000);
+        QVERIFY(service.listen());
+        QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(service.frames(0).size(), 5, 10000);
+        QCOMPARE(service.frames(0).at(4).type, int(Control_QueryAllDevice_Request));
+        handler->readyToClose();
+        QVERIFY(handler->isClosing());
+        handler.reset();
+    }
+};
+
+QTEST_MAIN(TestNdiHandler)
+#include "tst_ndihandler.moc"

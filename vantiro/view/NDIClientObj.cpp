@@ -1,0 +1,252 @@
+#include "NDIClientObj.h"
+
+#include <AppLog.h>
+#include <NdiFrameWriter.h>
+#include <NdiMessageBody.h>
+#include <NdiMessageType.h>
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <cstring>
+
+NDIClientObj::NDIClientObj(int kind, QString serverPath, QObject *parent)
+    : QObject(parent), socketKind(kind), serverPath(std::move(serverPath)), localSocket(new QLocalSocket),
+      reader(kind == NdiAudioConnection)
+{
+    connect(localSocket.data(), &QLocalSocket::connected, this, &NDIClientObj::socketConnectedHandler);
+    connect(localSocket.data(), &QLocalSocket::disconnected, this, &NDIClientObj::socketDisConnectedHandler);
+    connect(localSocket.data(), &QLocalSocket::readyRead, this, &NDIClientObj::socketReadyReadHandler);
+    connect(localSocket.data(), &QLocalSocket::errorOccurred, this, &NDIClientObj::socketErrorHandler);
+}
+
+NDIClientObj::~NDIClientObj()
+{
+    {
+        QMutexLocker locker(&audioMutex);
+        for (const NdiAudioBlock &block : qAsConst(audioQueue))
+            delete[] block.data;
+        audioQueue.clear();
+    }
+    // The owner is going: no more notifications reach it.
+    localSocket->disconnect(this);
+    localSocket->abort();
+}
+
+void NDIClientObj::connectToServer(int timeoutMs, int sliceMs, const std::function<bool()> &stopRequested)
+{
+    connectionState = Connecting;
+    localSocket->abort();
+    localSocket->connectToServer(serverPath, QIODevice::ReadWrite);
+    // A local connect mostly ends at once; a full backlog keeps it pending.
+    // The wait runs in slices so that a stop is seen within one slice.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (localSocket->state() == QLocalSocket::ConnectingState && !stopRequested() &&
+           elapsed.elapsed() < timeoutMs) {
+        const int slice = int(qMin<qint64>(sliceMs, timeoutMs - elapsed.elapsed()));
+        if (slice <= 0 || localSocket->waitForConnected(slice))
+            break;
+    }
+    if (localSocket->state() != QLocalSocket::ConnectedState) {
+        localSocket->abort();
+        connectionState = Disconnected;
+    } else if (connectionState != Connected) {
+        // Connected without the notification having run yet.
+        socketConnectedHandler();
+    }
+}
+
+bool NDIClientObj::writeMessage(const NdiSocketMessage &message)
+{
+    QString error;
+    if (!NdiFrameWriter::writeFrame(localSocket.data(), message, NdiFrameWriter::ByteStringMagic, &error)) {
+        appLog(3, QStringLiteral("%1 ; kind %2 ; type %3 not written ; %4")
+                      .arg(QStringLiteral("NDIClientObj::writeMessage"))
+                      .arg(socketKind)
+                      .arg(message.type)
+                      .arg(error));
+        return false;
+    }
+    return true;
+}
+
+void NDIClientObj::socketConnectedHandler()
+{
+    if (connectionState == Connected)
+        return;
+    connectionState = Connected;
+    emit emitObjServerConnected();
+}
+
+void NDIClientObj::socketDisConnectedHandler()
+{
+    if (connectionState == Disconnected)
+        return;
+    const bool wasConnected = connectionState == Connected;
+    connectionState = Disconnected;
+    if (wasConnected)
+        emit emitObjServerDisconnect();
+}
+
+void NDIClientObj::socketErrorHandler(QLocalSocket::LocalSocketError error)
+{
+    qWarning() << "NDIClientObj::socketErrorHandler kind" << socketKind << "error" << int(error);
+}
+
+void NDIClientObj::abortMalformed(const QString &reason)
+{
+    appLog(2, QStringLiteral("%1 ; kind %2 ; not a frame of the link, connection dropped ; %3")
+                  .arg(QStringLiteral("NDIClientObj::socketReadyReadHandler"))
+                  .arg(socketKind)
+                  .arg(reason));
+    localSocket->abort();
+    socketDisConnectedHandler();
+}
+
+void NDIClientObj::socketReadyReadHandler()
+{
+    // A signal handled below can run a nested wait that delivers readyRead
+    // again; the outer loop reads what comes.
+    if (reading)
+        return;
+    reading = true;
+    if (socketKind == NdiCommandConnection && localSocket->bytesAvailable() >= 4)
+        appLog(4, QStringLiteral("%1").arg(QStringLiteral("NDIClientObj::socketReadyReadHandler")));
+    // Every whole frame is taken now: the peer may send several in one write,
+    // and no further notification comes for bytes already received.
+    while (connectionState == Connected && localSocket->bytesAvailable() > 0) {
+        NdiSocketMessage message;
+        QString reason;
+        const NdiFrameReader::Status status = reader.read(localSocket.data(), &message, &reason);
+        if (status == NdiFrameReader::NeedMore)
+            break;
+        if (status == NdiFrameReader::Malformed) {
+            abortMalformed(reason);
+            break;
+        }
+        if (socketKind == NdiCommandConnection)
+            handleCommand(message);
+        else if (socketKind == NdiVideoConnection)
+            handleVideo(message);
+        else
+            handleAudio(message);
+    }
+    reading = false;
+}
+
+QString NDIClientObj::errorName(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("NDIErrorCode::Frame_Type_None");
+    case 2:
+        return QStringLiteral("NDIErrorCode::Frame_Type_Error");
+    case 3:
+        return QStringLiteral("NDIErrorCode::Video_Size_Change");
+    default:
+        return QStringLiteral("debug info");
+    }
+}
+
+void NDIClientObj::handleCommand(const NdiSocketMessage &message)
+{
+    switch (message.type) {
+    case Control_QueryAllDevice_Reply:
+        emit emitObjControl_QueryAllDevice_Reply(message.did, message.payload);
+        break;
+    case Control_QueryDevice_Reply:
+        emit emitObjControl_QueryDevice_Reply(message.did, message.payload);
+        break;
+    case Control_QueryAllGroupInfo_Request:
+        emit emitObjControl_QueryAllGroupInfo_Request(message.did, message.payload);
+        break;
+    case Control_NDIError_Notify: {
+        const int code = NdiMessageBody::decodeNdiError(message.payload);
+        appLog(3, QStringLiteral("%1; Get error from Lumavex ; did %2 ; error code %3 ; msg:  %4")
+                      .arg(QStringLiteral("NDIClientObj::socketReadyReadHandler"))
+                      .arg(message.did)
+                      .arg(code)
+                      .arg(errorName(code)));
+        emit emitObjNDIErrorNotify(message.did, code);
+        break;
+    }
+    case Control_App_Quit:
+        emit emitObjContorl_App_Quit(message.did, message.payload);
+        break;
+    case Control_VideoInfo_Reply:
+        emit emitObjVideoInfoReply(message.did, message.payload);
+        break;
+    case Control_AudioInfo_Reply: {
+        const NdiMessageBody::AudioInfo info = NdiMessageBody::decodeAudioInfo(message.payload);
+        emit emitObjAudioInfoReply(message.did, info.audioNoSample, info.audioNoChannel,
+                                   info.audioSampleRate);
+        break;
+    }
+    case Video_Data_Notify: {
+        const NdiMessageBody::VideoNotify notify = NdiMessageBody::decodeVideoNotify(message.payload);
+        emit emitObjVideoDataReply(message.did, notify.width, notify.height, notify.fps);
+        break;
+    }
+    default:
+        // Read and dropped: no other message is meant for Vantiro.
+        break;
+    }
+}
+
+void NDIClientObj::handleVideo(const NdiSocketMessage &message)
+{
+    // Every frame of this connection is a new-frame notice; its type is not
+    // looked at.
+    const NdiMessageBody::VideoNotify notify = NdiMessageBody::decodeVideoNotify(message.payload);
+    emit emitObjVideoDataReply(message.did, notify.width, notify.height, notify.fps);
+}
+
+void NDIClientObj::handleAudio(const NdiSocketMessage &message)
+{
+    const int declared = NdiMessageBody::decodeAudioData(message.payload);
+    // Samples are 16-bit: a negative or odd count cannot describe them.
+    if (declared < 0 || declared % 2 != 0) {
+        appLog(3, QStringLiteral("%1 ; did %2 ; AudioRawDataSize %3 is no sample count, block dropped")
+                      .arg(QStringLiteral("NDIClientObj::socketReadyReadHandler"))
+                      .arg(message.did)
+                      .arg(declared));
+        return;
+    }
+    // Never more than the samples that came.
+    const int size = qMin(declared, message.samples.size());
+    NdiAudioBlock block;
+    block.did = message.did;
+    block.size = size;
+    block.data = new uchar[size > 0 ? size : 1];
+    if (size > 0)
+        std::memcpy(block.data, message.samples.constData(), size_t(size));
+    if (!audioMutex.tryLock(100)) {
+        delete[] block.data;
+        return;
+    }
+    audioQueue.append(block);
+    audioMutex.unlock();
+    emit emitObjAudioDataReply();
+}
+
+bool NDIClientObj::takeAudioData(NdiAudioBlock &out)
+{
+    QMutexLocker locker(&audioMutex);
+    if (audioQueue.isEmpty())
+        return false;
+    const bool overfull = audioQueue.size() > AudioQueueLimit;
+    out = audioQueue.takeFirst();
+    if (overfull) {
+        // A stalled consumer gets the newest audio, not a backlog.
+        while (audioQueue.size() > AudioQueueKeep)
+            delete[] audioQueue.takeFirst().data;
+    }
+    return true;
+}
+
+int NDIClientObj::audioQueueSize()
+{
+    QMutexLocker locker(&audioMutex);
+    return audioQueue.size();
+}
