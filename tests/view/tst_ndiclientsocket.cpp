@@ -9,6 +9,7 @@
 #include <TestLogCapture.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,21 @@ private slots:
         QCOMPARE(query.right(12), QByteArray("\x00\x00\x27\x0F\x00\x00\x00\x04\x00\x00\x00\x00", 12));
         QTRY_COMPARE(connected.count(), 1);
         QCOMPARE(connected.first().first().toInt(), 0);
+    }
+
+    // With the real pause a failed attempt is retried after about 5 s, not
+    // sooner.
+    void retriesAfterTheFullPause()
+    {
+        service.reset(new NdiServiceDouble(newPath()));
+        socket.reset(new NDIClientSocket(0, service->path()));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        socket->start();
+        QTest::qWait(500);
+        QVERIFY(service->listen());
+        QTRY_COMPARE_WITH_TIMEOUT(service->hellos(0), 1, 15000);
+        QVERIFY2(elapsed.elapsed() >= 4500, qPrintable(QString::number(elapsed.elapsed())));
     }
 
     // A stop during the pause between attempts ends the thread within a
