@@ -16,6 +16,8 @@
 #include <FreeRtspResourceThread.h>
 #include <GoogleAnalyticsManager.h>
 #include <NDIHandler.h>
+#include <NdiLinkEndpoint.h>
+#include <NdiServiceDouble.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
@@ -564,12 +566,17 @@ private slots:
     void ndiServiceQuitEndsTheProgram()
     {
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        // Lumavex's link server, played by the double: its quit notice (type
+        // 19) on the command connection ends the program.
+        NdiServiceDouble service(NdiLinkEndpoint::serverPath());
+        QVERIFY(service.listen());
         openWindow();
         QVERIFY(ndiHandler);
         QVERIFY(!ndiHandler->isClosing());
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
-        emit ndiHandler->emitLumavexQuit(19, QStringLiteral("quit"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.hellos(NdiCommandConnection), 1, 15000);
+        QVERIFY(service.send(NdiCommandConnection, {NdiSocketMessage(9999, Control_App_Quit, "quit")}));
         QTRY_VERIFY(!window->mainPageWindow());
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(!capture.matching("Vantiro::handleClose").isEmpty());
