@@ -34,6 +34,17 @@ bool processAlive(qint64 pid)
     // A zombie has ended.
     return !status.readAll().contains("State:\tZ");
 }
+// The process has set SIGTERM to be ignored (SigIgn of /proc/<pid>/status).
+bool ignoresSigterm(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
 } // namespace
 
 class TestNdiHandler : public QObject
@@ -237,7 +248,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             handler->serviceProcess() && handler->serviceProcess()->state() == QProcess::Running, 10000);
         const qint64 pid = handler->serviceProcess()->processId();
-        QTest::qWait(200); // past exec, with SIGTERM ignored
+        QTRY_VERIFY_WITH_TIMEOUT(ignoresSigterm(pid), 10000);
         closeHandler();
         QVERIFY(!processAlive(pid));
         QCOMPARE(capture.levelOf(QString("Lumavex %1 still runs after 500 ms, killed").arg(pid)), 2);
