@@ -118,6 +118,8 @@ private slots:
     {
         handler.reset();
         qunsetenv("BRAXEL_FAKE_LUMAVEX");
+        qunsetenv("BRAXEL_NDI_SCENARIO");
+        qunsetenv("BRAXEL_LUMAVEX_TIMEOUTS");
         removeLumavexLogs();
     }
 
@@ -162,6 +164,30 @@ private slots:
         // Every socket thread ended and was deleted.
         QVERIFY(capture.matching("left running").isEmpty());
         QVERIFY(capture.matching("killed").isEmpty());
+    }
+
+    // With the stand-in's simulated source, the list query of the command
+    // connection reaches Lumavex and its answer comes back.
+    void sourceListFromTheRealLumavex()
+    {
+        writeSettings(QString());
+        QTemporaryDir folder;
+        const QString scenario = folder.filePath("scenario.json");
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"sources\":[{\"name\":\"BRAXEL (CAM-7)\",\"url\":\"127.0.0.2:5961\"}]}");
+        file.close();
+        qputenv("BRAXEL_NDI_SCENARIO", scenario.toUtf8());
+        qputenv("BRAXEL_LUMAVEX_TIMEOUTS", "search=300,findWait=50,capture=500,check=1500,checkPoll=100");
+        NDIHandler::Config config = quick(LUMAVEX_PROGRAM_DIR);
+        config.queryPeriodMs = 300;
+        handler.reset(new NDIHandler(nullptr, config));
+        QSignalSpy replies(handler->commandSocket(), &NDIClientSocket::emitControl_QueryAllDevice_Reply);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !replies.isEmpty() && replies.last().at(1).toString().contains("BRAXEL (CAM-7)"), 20000);
+        QCOMPARE(closeHandler(), 0);
+        qunsetenv("BRAXEL_NDI_SCENARIO");
+        qunsetenv("BRAXEL_LUMAVEX_TIMEOUTS");
     }
 
     // A Lumavex killed while connected is started again by the first lost
