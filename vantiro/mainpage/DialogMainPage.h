@@ -528,6 +528,12 @@ private:
     bool handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg);
     bool handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
                                          QString &logMsg);
+    // One device request checked, stored, applied to the caches and posted, without
+    // its answer; the stored device (with its did) goes back into the request's data.
+    bool applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
+    // Whether the logged-in account may make this request (an ordinary user only
+    // its own account's modify with its rights unchanged).
+    bool isSetupRequestAllowed(const MsgStruct &requestMsg);
 
     // ======== Members, in the page's order ========
     Util util;

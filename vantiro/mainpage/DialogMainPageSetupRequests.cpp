@@ -1,102 +1,680 @@
 // Change requests of the setup pages: devices, groups, group memberships, accounts,
-// device lists and imports, checked, stored, posted and answered.
+// device lists and imports, checked against the logged-in account and the page's
+// caches, stored through the data model, applied to the caches, posted on the bus
+// and answered.
 //
-// Operations whose bodies say "not built yet" only log their call: the main-page work
-// named in DialogMainPage.h fills them in.
+// Every request of a handled kind gets exactly one answer, emitted before the
+// request's own emission returns: the connection from the setup area is direct and
+// the request's data lives only during that call. Unanswered: a kind not handled,
+// a device request of a subtype above 2, a device-list request other than delete.
+// An import answers each added device and then the whole import.
 #include "DialogMainPage.h"
 
 #include <AppLog.h>
+#include <DataHandler.h>
+#include <ImportDeviceItem.h>
+#include <SettingUtil.h>
+#include <StackedWidgetView.h>
+
+#include <QThread>
 
 namespace {
-// Logs a call of an operation whose work is not built yet.
-void notBuiltYet(const char *operation)
+
+// The key two addresses are compared by: the normalised dotted form, so that
+// "192.168.001.005" and "192.168.1.5" are one camera; other texts as they are.
+QString addressKey(const QString &address)
 {
-    appLog(7, QStringLiteral("DialogMainPage::%1 ; not built yet").arg(QLatin1String(operation)));
+    const QString normalized = Util::normalizeIP(address);
+    return normalized.isEmpty() ? address : normalized;
 }
+
+bool sameAddress(const QString &a, const QString &b)
+{
+    return addressKey(a) == addressKey(b);
+}
+
+QStringList idList(const QString &text)
+{
+    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The limits the checks use: the process-wide ones, or their defaults.
+SettingUtil limitsOf(const SettingUtil *settingUtil)
+{
+    return settingUtil ? *settingUtil : SettingUtil();
+}
+
 } // namespace
 
-void DialogMainPage::handleSetupDataChange(MsgStruct)
+// ======== Dispatch ========
+
+void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupDataChange");
+    // The request's data belongs to the sender's stack and is valid only during
+    // its emission: the handler must run inside it, on the page's thread.
+    Q_ASSERT_X(QThread::currentThread() == thread(), "DialogMainPage::handleSetupDataChange",
+               "a setup request must be a direct call on the page's thread");
+    if (QThread::currentThread() != thread()) {
+        appLog(2, QStringLiteral("DialogMainPage::handleSetupDataChange ; called off the page's thread, "
+                                 "msgType=[%1] dropped")
+                      .arg(requestMsg.msgType));
+        return;
+    }
+
+    const int type = requestMsg.msgType;
+    const int sub = requestMsg.subMsgType;
+    bool answered = true;
+    switch (type) {
+    case MsgKind::DeviceEdit:
+        answered = sub >= EditAdd && sub <= EditDelete;
+        break;
+    case MsgKind::GroupEdit:
+    case MsgKind::AccountEdit:
+    case MsgKind::GroupDevices:
+    case MsgKind::Import:
+        break;
+    case MsgKind::DeviceListRequest:
+        appLog(7, QStringLiteral("[%1] editType=[%2] ")
+                      .arg(QStringLiteral("DialogMainPage::handleSetupDeviceListChange"))
+                      .arg(sub));
+        if (sub != EditDelete) {
+            appLog(7, QStringLiteral("[%1] unknown editType=[%2] ")
+                          .arg(QStringLiteral("DialogMainPage::handleSetupDeviceListChange"))
+                          .arg(sub));
+            return;
+        }
+        break;
+    default:
+        appLog(7, QStringLiteral("[%1]unknow change msgType =[%2]")
+                      .arg(QStringLiteral("DialogMainPage::handleSetupDataChange"))
+                      .arg(type));
+        return;
+    }
+    if (!answered) {
+        // Logged by the device handler; no answer.
+        handleSetupDeviceChange(requestMsg);
+        return;
+    }
+
+    if (!requestMsg.data) {
+        appLog(2, QStringLiteral("DialogMainPage::handleSetupDataChange ; msgType=[%1] editType=[%2] from "
+                                 "wndUid=[%3] carries no data")
+                      .arg(type)
+                      .arg(sub)
+                      .arg(requestMsg.wndUid));
+        emit replySetupDataChangeResult(requestMsg, false, tr("Fetch database error."));
+        return;
+    }
+    if (!isSetupRequestAllowed(requestMsg)) {
+        emit replySetupDataChangeResult(requestMsg, false, tr("Need administrator permission"));
+        return;
+    }
+
+    switch (type) {
+    case MsgKind::DeviceEdit:
+        handleSetupDeviceChange(requestMsg);
+        break;
+    case MsgKind::GroupEdit:
+        handleSetupGroupChange(requestMsg);
+        break;
+    case MsgKind::AccountEdit:
+        handleSetupAccountChange(requestMsg);
+        break;
+    case MsgKind::GroupDevices:
+        handleSetupGroupOwnDeviceChange(requestMsg);
+        break;
+    case MsgKind::Import:
+        handleSetupImportChange(requestMsg);
+        break;
+    case MsgKind::DeviceListRequest:
+        handleSetupDeviceListDelete(requestMsg);
+        break;
+    }
 }
 
-void DialogMainPage::handleSetupDeviceChange(MsgStruct)
+bool DialogMainPage::isSetupRequestAllowed(const MsgStruct &requestMsg)
 {
-    notBuiltYet("handleSetupDeviceChange");
+    const PTZAccount current = dataHandler ? dataHandler->getCurrentAccount() : getLoginAccount();
+    if (current.isAdmin())
+        return true;
+    // An ordinary user may modify its own account, never its type or rights; the
+    // data model refuses the rest as well, this gives the operator the reason.
+    bool allowed = false;
+    if (requestMsg.msgType == MsgKind::AccountEdit && requestMsg.subMsgType == EditModify && dataHandler) {
+        const PTZAccount &wanted = *static_cast<const PTZAccount *>(requestMsg.data);
+        if (wanted.aid == current.aid) {
+            for (const PTZAccount &stored : dataHandler->getPTZAccountList()) {
+                if (stored.aid == wanted.aid) {
+                    allowed = stored.type == wanted.type && stored.ownGroup == wanted.ownGroup &&
+                              stored.ownCamera == wanted.ownCamera;
+                    break;
+                }
+            }
+        }
+    }
+    if (!allowed)
+        appLog(3, QStringLiteral("[%1]Need administrator permission aid=[%2] msgType=[%3] editType=[%4] "
+                                 "wndUid=[%5]")
+                      .arg(QStringLiteral("DialogMainPage::handleSetupDataChange"))
+                      .arg(current.aid)
+                      .arg(requestMsg.msgType)
+                      .arg(requestMsg.subMsgType)
+                      .arg(requestMsg.wndUid));
+    return allowed;
 }
 
-void DialogMainPage::handleSetupDeviceModify(MsgStruct)
+// ======== Devices ========
+
+void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupDeviceModify");
+    const PTZDevice *device = static_cast<const PTZDevice *>(requestMsg.data);
+    appLog(7, QStringLiteral("[%1]modify device did=[%2]ip=[%3] editType=[%4] ")
+                  .arg(QStringLiteral("DialogMainPage::handleSetupDeviceChange"))
+                  .arg(device ? device->did : 0)
+                  .arg(device ? device->cameraIP : QString())
+                  .arg(requestMsg.subMsgType));
+    if (requestMsg.subMsgType < EditAdd || requestMsg.subMsgType > EditDelete)
+        return;
+    handleSetupDeviceModify(requestMsg);
 }
 
-void DialogMainPage::handleSetupDeviceListDelete(MsgStruct)
+void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupDeviceListDelete");
+    QString errorMsg;
+    int logLevel = 7;
+    QString logMsg;
+    const bool result = applySetupDevice(requestMsg, errorMsg, logLevel, logMsg);
+    if (!result)
+        appLog(logLevel, logMsg);
+    emit replySetupDataChangeResult(requestMsg, result, result ? QString() : errorMsg);
 }
 
-void DialogMainPage::handleSetupImportChange(MsgStruct)
+bool DialogMainPage::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg)
 {
-    notBuiltYet("handleSetupImportChange");
+    errorMsg.clear();
+    logMsg.clear();
+    logLevel = 7;
+    auto *data = static_cast<PTZDevice *>(requestMsg.data);
+    const EditType editType = EditType(requestMsg.subMsgType);
+    if (editType != EditDelete) {
+        if (!checkDeviceSameIPInDB(requestMsg, errorMsg, logLevel, logMsg))
+            return false;
+        if (!checkGroupDeviceIsFull(requestMsg, errorMsg, logLevel, logMsg))
+            return false;
+    }
+
+    EditGroupDeviceInfoList orderEdits;
+    EditPTZGroupList groupEdits;
+    EditPTZAccountList accountEdits;
+    prepareMoidfyDeviceRelatedData(requestMsg, orderEdits, groupEdits, accountEdits);
+    PTZDevice device = *data;
+    if (editType == EditModify)
+        checkModifyDeviceAuth(device);
+    if (editType != EditDelete)
+        checkDeviceModel(editType, device);
+
+    if (!dataHandler || !dataHandler->editDevice(editType, device, orderEdits, groupEdits, accountEdits)) {
+        errorMsg = tr("Fetch database error.");
+        logLevel = 7;
+        logMsg = QStringLiteral("modifyPTZDeviceDataAndRelatedData fail!");
+        return false;
+    }
+    modifyDeviceData(editType, device);
+    for (EditPTZGroup &entry : groupEdits)
+        modifyGroupData(entry.editType, entry.group);
+    // The data model writes account rights only with a delete; the caches follow it.
+    if (editType == EditDelete) {
+        for (EditPTZAccount &entry : accountEdits)
+            modifyAccountData(entry.editType, entry.account);
+    }
+    msgUtil.postDevice(MsgPoster::MainPage, MsgKind::DeviceEdit, editType, device);
+    msgUtil.postGroupDeviceEdits(MsgPoster::MainPage, MsgKind::GroupDevices, orderEdits);
+    // The answer and the importer see what was stored, an added device with its did.
+    *data = device;
+    return true;
 }
 
-bool DialogMainPage::checkDeviceSameIPInDB(MsgStruct, QString &, int &, QString &)
+bool DialogMainPage::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                           QString &logMsg)
 {
-    notBuiltYet("checkDeviceSameIPInDB");
+    const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
+    if (device.cameraIP.isEmpty() && !device.hostName.isEmpty())
+        return checkDeviceSameHostNameInDB(requestMsg, errorMsg, logLevel, logMsg);
+    if (!limitsOf(settingUtil).isBlockSameIP())
+        return true;
+    const QString wanted = addressKey(device.cameraIP);
+    for (const PTZDevice &other : getDeviceList()) {
+        if (addressKey(other.cameraIP) != wanted)
+            continue;
+        if (requestMsg.subMsgType == EditModify && other.did == device.did)
+            continue;
+        logLevel = 3;
+        logMsg = QStringLiteral("[%1]editType=[%2]ip=[%3]IPAddress is already Existing.")
+                     .arg(QStringLiteral("DialogMainPage::checkDeviceSameIPInDB"))
+                     .arg(requestMsg.subMsgType)
+                     .arg(device.cameraIP);
+        errorMsg = tr("This device's IP is already existing.");
+        return false;
+    }
+    return true;
+}
+
+bool DialogMainPage::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                                 QString &logMsg)
+{
+    const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
+    if (!limitsOf(settingUtil).isBlockSameIP())
+        return true;
+    for (const PTZDevice &other : getDeviceList()) {
+        if (other.hostName.compare(device.hostName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (requestMsg.subMsgType == EditModify && other.did == device.did)
+            continue;
+        logLevel = 3;
+        logMsg = QStringLiteral("[%1]editType=[%2] hostname=[%3] hostname is already Existing.")
+                     .arg(QStringLiteral("DialogMainPage::checkDeviceSameHostNameInDB"))
+                     .arg(requestMsg.subMsgType)
+                     .arg(device.hostName);
+        errorMsg = tr("This device's hostname is already existing.");
+        return false;
+    }
+    return true;
+}
+
+bool DialogMainPage::checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                            QString &logMsg)
+{
+    const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
+    const SettingUtil limits = limitsOf(settingUtil);
+    QStringList wanted = idList(device.inGroup);
+    wanted.removeDuplicates();
+    QStringList fullGroups;
+    for (const PTZGroup &group : getGroupList()) {
+        if (!wanted.contains(QString::number(group.gid)))
+            continue;
+        QStringList members = idList(group.ownCamera);
+        members << QString::number(device.did);
+        members.removeDuplicates();
+        if (limits.isOverGroupContainLimit(members.size()))
+            fullGroups << group.groupName;
+    }
+    if (fullGroups.isEmpty())
+        return true;
+    errorMsg = tr("The number of devices in a group exceeds the maximum number supported") +
+               tr(" (max. %1).").arg(limits.maxGroupContainLimit) + QLatin1Char('\n') + tr("Group") +
+               QStringLiteral(":\n");
+    for (const QString &name : qAsConst(fullGroups))
+        errorMsg += QStringLiteral("[%1]").arg(name) + QLatin1Char('\n');
+    logLevel = 3;
+    logMsg = errorMsg;
     return false;
 }
 
-bool DialogMainPage::checkDeviceSameHostNameInDB(MsgStruct, QString &, int &, QString &)
+void DialogMainPage::checkModifyDeviceAuth(PTZDevice &newDevice)
 {
-    notBuiltYet("checkDeviceSameHostNameInDB");
-    return false;
+    PTZDevice cached;
+    if (!getDevice(newDevice.did, cached))
+        return;
+    if (!sameAddress(cached.cameraIP, newDevice.cameraIP) || cached.isNdiSource() || newDevice.isNdiSource())
+        return;
+    // What the camera reported stays valid while it is reached at the same address...
+    newDevice.cameraModel = cached.cameraModel;
+    newDevice.cameraMAC = cached.cameraMAC;
+    newDevice.firmwareVer = cached.firmwareVer;
+    newDevice.status = cached.status;
+    // ...and its authorization and streams while it is reached the same way.
+    if (cached.port == newDevice.port && cached.loginAccount == newDevice.loginAccount &&
+        cached.password == newDevice.password) {
+        newDevice.authStatus = cached.authStatus;
+        newDevice.streamStatus = cached.streamStatus;
+    }
 }
 
-bool DialogMainPage::checkGroupDeviceIsFull(MsgStruct, QString &, int &, QString &)
+void DialogMainPage::checkDeviceModel(EditType editType, PTZDevice &newDevice)
 {
-    notBuiltYet("checkGroupDeviceIsFull");
-    return false;
+    if (editType == EditAdd) {
+        compareDeviceInfoWithUtilSearchList(newDevice);
+        return;
+    }
+    if (editType != EditModify)
+        return;
+    PTZDevice cached;
+    if (!getDevice(newDevice.did, cached))
+        return;
+    const bool eitherNdi = cached.isNdiSource() || newDevice.isNdiSource();
+    if (eitherNdi && cached.cameraModel != newDevice.cameraModel) {
+        // Between an NDI source and a camera: the panel cannot steer it as it was.
+        // The view's selected camera is read without marking it to be kept.
+        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == newDevice.did) {
+            stackedWidgetView->clearLabelSelection();
+            setControlPanelCamera(false, nullptr);
+        }
+        if (stackedWidgetView)
+            stackedWidgetView->handleDeviceChangeByMask(newDevice, 8);
+    } else if (!eitherNdi && !sameAddress(cached.cameraIP, newDevice.cameraIP)) {
+        compareDeviceInfoWithUtilSearchList(newDevice);
+    }
 }
 
-void DialogMainPage::checkModifyDeviceAuth(PTZDevice &)
+void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
 {
-    notBuiltYet("checkModifyDeviceAuth");
+    const DeviceList devices = *static_cast<const DeviceList *>(inputRequestMsg.data);
+    QString errorMsg;
+    int logLevel = 7;
+    QString logText;
+    DeviceList deleted;
+    EditGroupDeviceInfoList allOrderEdits;
+    for (const PTZDevice &listed : devices) {
+        PTZDevice device = listed;
+        MsgStruct itemRequest;
+        itemRequest.wndUid = inputRequestMsg.wndUid;
+        itemRequest.msgType = MsgKind::DeviceEdit;
+        itemRequest.subMsgType = EditDelete;
+        itemRequest.data = &device;
+        EditGroupDeviceInfoList orderEdits;
+        EditPTZGroupList groupEdits;
+        EditPTZAccountList accountEdits;
+        prepareMoidfyDeviceRelatedData(itemRequest, orderEdits, groupEdits, accountEdits);
+        if (dataHandler && dataHandler->editDevice(EditDelete, device, orderEdits, groupEdits, accountEdits)) {
+            deleted << device;
+            allOrderEdits << orderEdits;
+            modifyDeviceData(EditDelete, device);
+            for (EditPTZGroup &entry : groupEdits)
+                modifyGroupData(entry.editType, entry.group);
+            for (EditPTZAccount &entry : accountEdits)
+                modifyAccountData(entry.editType, entry.account);
+            continue;
+        }
+        if (errorMsg.isEmpty())
+            errorMsg = tr("Fetch database error.") + QLatin1Char('\n');
+        errorMsg += tr("Camera name") + QStringLiteral(":[%1] \n").arg(device.cameraName);
+        logLevel = 2;
+        logText += QStringLiteral("modifyPTZDeviceDataAndRelatedData did:[%1] ip:[%2] fail!\n")
+                       .arg(device.did)
+                       .arg(device.cameraIP);
+    }
+    if (!deleted.isEmpty()) {
+        for (const PTZDevice &device : qAsConst(deleted))
+            msgUtil.postDevice(MsgPoster::MainPage, MsgKind::DeviceEdit, EditDelete, device);
+        msgUtil.postGroupDeviceEdits(MsgPoster::MainPage, MsgKind::GroupDevices, allOrderEdits);
+    }
+    if (!logText.isEmpty())
+        appLog(logLevel, logText);
+    emit replySetupDataChangeResult(inputRequestMsg, !deleted.isEmpty(), errorMsg);
 }
 
-void DialogMainPage::checkDeviceModel(EditType, PTZDevice &)
+void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
 {
-    notBuiltYet("checkDeviceModel");
+    auto *items = static_cast<ImportDeviceItemList *>(inputRequestMsg.data);
+    ImportDeviceItemList updated = *items;
+    QString errorMsg;
+    int added = 0;
+    for (ImportDeviceItem &item : updated) {
+        PTZDevice device = item.device;
+        MsgStruct itemRequest;
+        itemRequest.wndUid = inputRequestMsg.wndUid;
+        itemRequest.msgType = MsgKind::DeviceEdit;
+        itemRequest.subMsgType = EditAdd;
+        itemRequest.data = &device;
+        QString itemError;
+        int logLevel = 7;
+        QString logMsg;
+        item.added = applySetupDevice(itemRequest, itemError, logLevel, logMsg);
+        if (item.added) {
+            item.device = device;
+            ++added;
+            emit replySetupDataChangeResult(itemRequest, true, QString());
+            continue;
+        }
+        appLog(logLevel, logMsg);
+        // The operator learns which devices did not come in.
+        if (errorMsg.isEmpty())
+            errorMsg = tr("Fetch database error.") + QLatin1Char('\n');
+        errorMsg += tr("Camera name") + QStringLiteral(":[%1] \n").arg(device.cameraName);
+    }
+    *items = updated;
+    emit replySetupDataChangeResult(inputRequestMsg, added > 0, errorMsg);
 }
 
-void DialogMainPage::handleSetupGroupChange(MsgStruct)
+// ======== Groups ========
+
+void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupGroupChange");
+    auto *group = static_cast<PTZGroup *>(requestMsg.data);
+    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
+                  .arg(QStringLiteral("DialogMainPage::handleSetupGroupChange"))
+                  .arg(group->gid)
+                  .arg(group->groupName)
+                  .arg(requestMsg.subMsgType));
+    QString errorMsg;
+    bool result = false;
+    switch (requestMsg.subMsgType) {
+    case EditAdd:
+    case EditModify:
+        result = handleSetupGroupModify(requestMsg, errorMsg);
+        break;
+    case EditDelete:
+        result = handleSetupGroupDelete(requestMsg, errorMsg);
+        break;
+    default:
+        break;
+    }
+    if (result) {
+        appLog(7, QStringLiteral("[%1]modify group success, gid=[%2]name=[%3] editType=[%4] ")
+                      .arg(QStringLiteral("DialogMainPage::handleSetupGroupChange"))
+                      .arg(group->gid)
+                      .arg(group->groupName)
+                      .arg(requestMsg.subMsgType));
+        msgUtil.postGroup(MsgPoster::MainPage, MsgKind::GroupEdit, requestMsg.subMsgType, *group);
+    }
+    emit replySetupDataChangeResult(requestMsg, result, errorMsg);
 }
 
-bool DialogMainPage::handleSetupGroupModify(MsgStruct, QString &)
+bool DialogMainPage::handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg)
 {
-    notBuiltYet("handleSetupGroupModify");
-    return false;
+    auto *data = static_cast<PTZGroup *>(requestMsg.data);
+    PTZGroup group = *data;
+    const QList<PTZGroup> groups = getGroupList();
+    bool known = false;
+    for (const PTZGroup &cached : groups) {
+        if (cached.gid != group.gid && cached.groupName == group.groupName) {
+            errorMsg = tr("Your group name is already taken. Please choose another one.");
+            return false;
+        }
+        known = known || cached.gid == group.gid;
+    }
+
+    switch (requestMsg.subMsgType) {
+    case EditAdd:
+        if (known) {
+            appLog(2, QStringLiteral("Add Group,gid is already existing,groupName[%1](gid=%2)")
+                          .arg(group.groupName)
+                          .arg(group.gid));
+            return false;
+        }
+        if (!dataHandler || !dataHandler->addGroup(group)) {
+            errorMsg = tr("Add group date Fail.");
+            appLog(2, QStringLiteral("Add group Fail name=[%1]").arg(group.groupName));
+            return false;
+        }
+        appLog(4, QStringLiteral("Add groupName [%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        break;
+    case EditModify:
+        if (!known) {
+            appLog(2, QStringLiteral("Modify Group Name:Can't found groupName[%1](gid=%2)")
+                          .arg(group.groupName)
+                          .arg(group.gid));
+            return false;
+        }
+        if (!dataHandler || !dataHandler->modifyGroup(group)) {
+            errorMsg = tr("Update group date Fail.");
+            appLog(2, QStringLiteral("Update group Fail ,groupName[%1](gid=%2)")
+                          .arg(group.groupName)
+                          .arg(group.gid));
+            return false;
+        }
+        appLog(4, QStringLiteral("Update groupName [%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        break;
+    default:
+        appLog(2, QStringLiteral("Unknow type=[%1](gid=%2)").arg(requestMsg.subMsgType).arg(group.gid));
+        return false;
+    }
+    // The stored group (an added one with its new gid) goes to the caches, and
+    // back into the request so that the answer and the post carry it.
+    PTZGroup stored;
+    if (dataHandler->getPTZGroupData(group.gid, stored))
+        group = stored;
+    modifyGroupData(EditType(requestMsg.subMsgType), group);
+    *data = group;
+    return true;
 }
 
-bool DialogMainPage::handleSetupGroupDelete(MsgStruct, QString &)
+bool DialogMainPage::handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg)
 {
-    notBuiltYet("handleSetupGroupDelete");
-    return false;
+    PTZGroup group = *static_cast<const PTZGroup *>(requestMsg.data);
+    EditPTZDeviceList deviceEdits;
+    EditPTZAccountList accountEdits;
+    if (!dataHandler || !dataHandler->deleteGroup(group, deviceEdits, accountEdits)) {
+        appLog(3, QStringLiteral("Delete group Fail,GroupName[%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        errorMsg = tr("Fetch database error.");
+        return false;
+    }
+    appLog(4, QStringLiteral("Delete group name[%1](gid=%2)").arg(group.groupName).arg(group.gid));
+    modifyGroupData(EditType(requestMsg.subMsgType), group);
+    for (EditPTZDevice &entry : deviceEdits)
+        modifyDeviceData(entry.editType, entry.device);
+    for (EditPTZAccount &entry : accountEdits)
+        modifyAccountData(entry.editType, entry.account);
+    return true;
 }
 
-void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct)
+void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupGroupOwnDeviceChange");
+    const QString where = QStringLiteral("DialogMainPage::handleSetupGroupOwnDeviceChange");
+    appLog(7, QStringLiteral("[%1] editType=[%2] ").arg(where).arg(requestMsg.subMsgType));
+    QString errorMsg;
+    bool result = false;
+    if (requestMsg.subMsgType != EditAdd && requestMsg.subMsgType != EditDelete) {
+        appLog(7, QStringLiteral("[%1] unknown editType=[%2] ").arg(where).arg(requestMsg.subMsgType));
+    } else {
+        int logLevel = 7;
+        QString logMsg;
+        result = handleSetupGroupOwnDeviceModify(requestMsg, errorMsg, logLevel, logMsg);
+        if (result)
+            msgUtil.postList(MsgPoster::MainPage, MsgKind::GroupDevices, requestMsg.subMsgType,
+                             *static_cast<const QList<GroupDeviceInfo> *>(requestMsg.data));
+        else if (!logMsg.isEmpty())
+            appLog(logLevel, logMsg);
+    }
+    emit replySetupDataChangeResult(requestMsg, result, errorMsg);
 }
 
-bool DialogMainPage::handleSetupGroupOwnDeviceModify(MsgStruct, QString &, int &, QString &)
+bool DialogMainPage::handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                                     QString &logMsg)
 {
-    notBuiltYet("handleSetupGroupOwnDeviceModify");
-    return false;
+    const QString where = QStringLiteral("DialogMainPage::handleSetupGroupOwnDeviceModify");
+    const QList<GroupDeviceInfo> list = *static_cast<const QList<GroupDeviceInfo> *>(requestMsg.data);
+    const EditType editType = EditType(requestMsg.subMsgType);
+    if (editType == EditAdd) {
+        if (list.isEmpty()) {
+            errorMsg = tr("Fetch database error.");
+            logLevel = 3;
+            logMsg = QStringLiteral("modifyGroupDeviceList size=0");
+            return false;
+        }
+        PTZGroup group;
+        if (!getGroup(list.first().gid, group)) {
+            errorMsg = tr("Fetch database error.");
+            logLevel = 3;
+            logMsg = QStringLiteral("[%1] no group gid=[%2]").arg(where).arg(list.first().gid);
+            return false;
+        }
+        const SettingUtil limits = limitsOf(settingUtil);
+        if (limits.isOverGroupContainLimit(list.size() + idList(group.ownCamera).size())) {
+            errorMsg = tr("The number of devices in a group exceeds the maximum number supported") +
+                       tr(" (max. %1).").arg(limits.maxGroupContainLimit);
+            logLevel = 3;
+            logMsg = errorMsg;
+            return false;
+        }
+    }
+
+    QList<PTZOrder> pairs;
+    for (const GroupDeviceInfo &entry : list)
+        pairs << PTZOrder(entry.gid, entry.did, 0);
+    EditPTZGroupList groupEdits;
+    EditPTZDeviceList deviceEdits;
+    if (!dataHandler || !dataHandler->modifyGroupOwnDevice(editType, pairs, groupEdits, deviceEdits)) {
+        errorMsg = tr("Fetch database error.");
+        return false;
+    }
+    for (EditPTZDevice &entry : deviceEdits) {
+        appLog(7, QStringLiteral("[%1] did=[%2]").arg(where).arg(entry.device.did));
+        modifyDeviceData(entry.editType, entry.device);
+    }
+    for (EditPTZGroup &entry : groupEdits) {
+        appLog(7, QStringLiteral("[%1] gid=[%2]").arg(where).arg(entry.group.gid));
+        modifyGroupData(entry.editType, entry.group);
+    }
+    return true;
 }
 
-void DialogMainPage::handleSetupAccountChange(MsgStruct)
+// ======== Accounts ========
+
+void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
 {
-    notBuiltYet("handleSetupAccountChange");
+    const QString where = QStringLiteral("DialogMainPage::handleSetupAccountChange");
+    auto *data = static_cast<PTZAccount *>(requestMsg.data);
+    PTZAccount account = *data;
+    const int sub = requestMsg.subMsgType;
+    const auto line = [&](const QString &format) {
+        return format.arg(where).arg(account.aid).arg(account.userName).arg(sub);
+    };
+    appLog(7, line(QStringLiteral("[%1]modify accouunt aid=[%2] name=[%3] editType=[%4] ")));
+
+    bool result = false;
+    QString errorMsg;
+    switch (sub) {
+    case EditAdd:
+        result = dataHandler && dataHandler->addAccount(account);
+        if (!result) {
+            appLog(3, line(QStringLiteral("[%1]Add accouunt Fail !aid=[%2] name=[%3] editType=[%4] ")));
+            errorMsg = tr("Fetch database error.");
+        }
+        break;
+    case EditModify:
+        result = dataHandler && dataHandler->modifyAccount(account);
+        if (!result) {
+            appLog(3, line(QStringLiteral("[%1]Modify accouunt Fail !aid=[%2] name=[%3] editType=[%4] ")));
+            errorMsg = tr("Fetch database error.");
+        }
+        break;
+    case EditDelete:
+        result = dataHandler && dataHandler->deleteAccount(account);
+        if (!result) {
+            appLog(7, line(QStringLiteral("[%1]Delete accouunt Fail !aid=[%2] name=[%3] editType=[%4] ")));
+            errorMsg = tr("Delete User date Fail.");
+        }
+        break;
+    default:
+        appLog(7, QString());
+        break;
+    }
+    if (result) {
+        // The stored account (an added one with its aid) goes to the caches and back
+        // into the request.
+        PTZAccount stored = account;
+        for (const PTZAccount &candidate : dataHandler->getPTZAccountList()) {
+            if (candidate.aid == account.aid) {
+                stored = candidate;
+                break;
+            }
+        }
+        if (sub == EditDelete)
+            stored = account;
+        modifyAccountData(EditType(sub), stored);
+        msgUtil.postAccount(MsgPoster::MainPage, MsgKind::AccountEdit, sub, stored);
+        *data = stored;
+    }
+    emit replySetupDataChangeResult(requestMsg, result, errorMsg);
 }
