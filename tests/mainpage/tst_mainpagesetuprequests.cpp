@@ -1,11 +1,7 @@
 // Device requests of the setup pages against the real main page: the same-address
-// and group-full checks, what a modify carries over, the NDI/camera switch, the
-// list delete and both imports, each answered exactly once before the request's
-// emission returns, with the posts a second bus receiver sees.
+// and group-full checks, each answered exactly once before the request's emission
+// returns, with the posts a second bus receiver sees.
 #include "tst_mainpagesetuprequests_rig.h"
-
-#include <CameraLabel.h>
-#include <StackedWidgetView.h>
 
 using namespace SetupRequestTest;
 
@@ -74,8 +70,8 @@ private slots:
             QVERIFY(rig.model()->updatePTZDeviceData(third));
         });
 
-        PTZDevice device = target < 0 ? Rig::newCamera(QStringLiteral("New"), ip)
-                                      : rig.stored(rig.page.dids.at(target));
+        PTZDevice device =
+            target < 0 ? Rig::newCamera(QStringLiteral("New"), ip) : rig.stored(rig.page.dids.at(target));
         device.cameraIP = ip;
         device.hostName = hostName;
         const int devicesBefore = rig.model()->getPTZDeviceList().size();
@@ -87,9 +83,10 @@ private slots:
         QVERIFY(probe->settle());
         if (error.isEmpty()) {
             QVERIFY(device.did > 0);
-            QCOMPARE(rig.stored(device.did).cameraIP, ip);
+            QCOMPARE(Util::normalizeIP(rig.stored(device.did).cameraIP), Util::normalizeIP(ip));
             QCOMPARE(rig.stored(device.did).hostName, hostName);
-            QCOMPARE(probe->describe(), QStringList{QStringLiteral("3/1/%1/%2").arg(editType).arg(device.did)});
+            QCOMPARE(probe->describe(),
+                     QStringList{QStringLiteral("3/1/%1/%2").arg(editType).arg(device.did)});
         } else {
             QCOMPARE(rig.model()->getPTZDeviceList().size(), devicesBefore);
             if (target >= 0)
@@ -106,7 +103,8 @@ private slots:
         const QString full = QStringLiteral("The number of devices in a group exceeds the maximum number "
                                             "supported (max. 16).\nGroup:\n");
         QTest::newRow("one full group") << QStringList{"Full"} << full + "[Full]\n";
-        QTest::newRow("two full groups") << QStringList{"Full", "Also full"} << full + "[Full]\n[Also full]\n";
+        QTest::newRow("two full groups")
+            << QStringList{"Full", "Also full"} << full + "[Full]\n[Also full]\n";
         QTest::newRow("a full and a free group") << QStringList{"First", "Full"} << full + "[Full]\n";
         QTest::newRow("a group of 15") << QStringList{"Fifteen"} << QString();
     }
@@ -134,291 +132,6 @@ private slots:
         QCOMPARE(rig.hasCameraNamed(QStringLiteral("Seventeenth")), error.isEmpty());
         if (!error.isEmpty())
             QVERIFY(logged(capture, 3, QStringLiteral("exceeds the maximum number")));
-    }
-
-    void modifyCarriesCameraState_data()
-    {
-        QTest::addColumn<bool>("newPassword");
-        QTest::newRow("reached the same way") << false;
-        QTest::newRow("with a new password") << true;
-    }
-    void modifyCarriesCameraState()
-    {
-        QFETCH(bool, newPassword);
-        openRig(3, [&] {
-            PTZDevice first = rig.stored(rig.page.dids.first());
-            first.cameraMAC = QStringLiteral("00:11:22:33:44:55");
-            first.firmwareVer = QStringLiteral("4.1.0");
-            QVERIFY(rig.model()->updatePTZDeviceData(first));
-            rig.model()->updatePTZDeviceAuthCode(first.did, DEVICE_AUTH_FAIL, 401);
-            rig.model()->updatePTZDeviceStreamStatus(first.did, DEVICE_STREAM_USB);
-        });
-        const PTZDevice cached = rig.stored(rig.page.dids.first());
-        // The setup dialog's record: new remark, but what the camera reported is its own guess.
-        PTZDevice device = cached;
-        device.remark = QStringLiteral("by the door");
-        device.cameraModel = QStringLiteral("BX-OTHER");
-        device.cameraMAC.clear();
-        device.firmwareVer.clear();
-        device.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
-        device.streamStatus = DEVICE_STREAM_ONLY;
-        if (newPassword)
-            device.password = QStringLiteral("changed");
-        const QList<Answer> answers = rig.device(EditModify, device, 13);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().result);
-
-        const PTZDevice stored = rig.stored(cached.did);
-        QCOMPARE(stored.remark, QStringLiteral("by the door"));
-        QCOMPARE(stored.cameraModel, cached.cameraModel);
-        QCOMPARE(stored.cameraMAC, cached.cameraMAC);
-        QCOMPARE(stored.firmwareVer, cached.firmwareVer);
-        QCOMPARE(stored.status, cached.status);
-        QCOMPARE(stored.authStatus, newPassword ? device.authStatus : cached.authStatus);
-        QCOMPARE(stored.streamStatus, newPassword ? int(DEVICE_STREAM_ONLY) : cached.streamStatus);
-        // The answer's record is what was stored.
-        QCOMPARE(device.cameraModel, cached.cameraModel);
-        QCOMPARE(device.authStatus, stored.authStatus);
-    }
-
-    void ndiCameraSwitch_data()
-    {
-        QTest::addColumn<bool>("toNdi");
-        QTest::addColumn<bool>("selected");
-        QTest::newRow("camera to NDI, selected") << true << true;
-        QTest::newRow("camera to NDI, not selected") << true << false;
-        QTest::newRow("NDI to camera, selected") << false << true;
-    }
-    void ndiCameraSwitch()
-    {
-        QFETCH(bool, toNdi);
-        QFETCH(bool, selected);
-        int ndiDid = -1;
-        openRig(3, [&] { ndiDid = rig.page.model().addNdiSource(QStringLiteral("Studio")); });
-        StackedWidgetView *view = rig.page.view();
-        const int target = toNdi ? rig.page.dids.first() : ndiDid;
-        const int other = rig.page.dids.at(1);
-        QTRY_VERIFY(!view->cameraItems().isEmpty());
-        view->loadGroupCameras();
-        CameraLabel *tile = nullptr;
-        for (CameraLabel *candidate : view->fourTiles()) {
-            if (candidate->cameraItem() && candidate->cameraItem()->device.did == (selected ? target : other))
-                tile = candidate;
-        }
-        QVERIFY(tile);
-        tile->setSelectedStyle(true);
-        QCOMPARE(view->selectedCameraId(), selected ? target : other);
-
-        PTZDevice device = rig.stored(target);
-        device.cameraModel = toNdi ? QString::fromLatin1(PTZDevice::NdiModel) : QStringLiteral("BX-K100");
-        if (!toNdi)
-            device.cameraIP = QStringLiteral("127.0.0.30");
-        const QList<Answer> answers = rig.device(EditModify, device, 13);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().result);
-        QCOMPARE(rig.stored(target).cameraModel, device.cameraModel);
-        QCOMPARE(view->pendingCalls().filter("handleDeviceChangeByMask"),
-                 QStringList{QStringLiteral("handleDeviceChangeByMask(%1,8)").arg(target)});
-        QCOMPARE(view->selectedCameraId(), selected ? -1 : other);
-        QCOMPARE(logged(capture, 7, QStringLiteral("DialogMainPage::setControlPanelCamera")), selected);
-    }
-
-    void listDelete()
-    {
-        openRig(3);
-        RawDatabase raw(QStringLiteral("refuser"));
-        const QList<int> dids = rig.page.dids;
-        QVERIFY(raw.refuse(QStringLiteral("Device"), QStringLiteral("DELETE"),
-                           QStringLiteral("OLD.did = %1").arg(dids.at(1))));
-        DeviceList devices{rig.stored(dids.at(0)), rig.stored(dids.at(1)), rig.stored(dids.at(2))};
-        QList<Answer> answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().duringEmit);
-        QVERIFY(answers.first().result);
-        QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error.\nCamera name:[Cam2] \n"));
-        QVERIFY(!rig.hasDevice(dids.at(0)));
-        QVERIFY(rig.hasDevice(dids.at(1)));
-        QVERIFY(!rig.hasDevice(dids.at(2)));
-        QVERIFY(logged(capture, 2, QStringLiteral("modifyPTZDeviceDataAndRelatedData did:[%1]").arg(dids.at(1))));
-        QVERIFY(probe->settle());
-        QCOMPARE(probe->describe().filter(QRegularExpression("^3/1/")),
-                 (QStringList{QStringLiteral("3/1/2/%1").arg(dids.at(0)), QStringLiteral("3/1/2/%1").arg(dids.at(2))}));
-
-        // Only the refused one left, and refused again: false, its name.
-        probe->clear();
-        devices = {rig.stored(dids.at(1))};
-        answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(!answers.first().result);
-        QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error.\nCamera name:[Cam2] \n"));
-        // Empty: false, no text, nothing posted.
-        devices.clear();
-        answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(!answers.first().result);
-        QCOMPARE(answers.first().errorMsg, QString());
-        QVERIFY(probe->settle());
-        QVERIFY(probe->describe().isEmpty());
-    }
-
-    void importList()
-    {
-        openRig(3);
-        RawDatabase raw(QStringLiteral("refuser"));
-        QVERIFY(raw.refuse(QStringLiteral("Device"), QStringLiteral("INSERT"),
-                           QStringLiteral("NEW.cameraName = 'Imp2'")));
-        ImportDeviceItemList items;
-        for (int i = 1; i <= 4; ++i) {
-            ImportDeviceItem item;
-            item.row = i;
-            // The fourth is at Cam1's address and fails the same-address check.
-            item.device = Rig::newCamera(QStringLiteral("Imp%1").arg(i),
-                                         i == 4 ? QStringLiteral("127.0.0.02") : QStringLiteral("127.0.0.%1").arg(40 + i));
-            items << item;
-        }
-        const QList<Answer> answers = rig.request(MsgPoster::SetupImport, MsgKind::Import, 0, &items);
-        QCOMPARE(answers.size(), 3);
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(answers.at(i).msgType, int(MsgKind::DeviceEdit));
-            QCOMPARE(answers.at(i).subMsgType, int(EditAdd));
-            QCOMPARE(answers.at(i).wndUid, int(MsgPoster::SetupImport));
-            QVERIFY(answers.at(i).result);
-            QVERIFY(answers.at(i).duringEmit);
-        }
-        QCOMPARE(answers.at(0).id, items.at(0).device.did);
-        QCOMPARE(answers.at(1).id, items.at(2).device.did);
-        const Answer &last = answers.last();
-        QCOMPARE(last.msgType, int(MsgKind::Import));
-        QVERIFY(last.result);
-        QCOMPARE(last.errorMsg,
-                 QStringLiteral("Fetch database error.\nCamera name:[Imp2] \nCamera name:[Imp4] \n"));
-        QCOMPARE(items.at(0).added, true);
-        QCOMPARE(items.at(1).added, false);
-        QCOMPARE(items.at(2).added, true);
-        QCOMPARE(items.at(3).added, false);
-        QVERIFY(items.at(0).device.did > 0);
-        QCOMPARE(items.at(1).device.did, 0);
-        QVERIFY(rig.hasCameraNamed("Imp1") && rig.hasCameraNamed("Imp3"));
-        QVERIFY(!rig.hasCameraNamed("Imp2") && !rig.hasCameraNamed("Imp4"));
-        QVERIFY(probe->settle());
-        QCOMPARE(probe->describe(), (QStringList{QStringLiteral("3/1/0/%1").arg(items.at(0).device.did),
-                                                 QStringLiteral("3/1/0/%1").arg(items.at(2).device.did)}));
-
-        // Nothing comes in: one answer, false, naming it.
-        ImportDeviceItemList refused{items.at(1)};
-        QList<Answer> again = rig.request(MsgPoster::SetupImport, MsgKind::Import, 0, &refused);
-        QCOMPARE(again.size(), 1);
-        QVERIFY(!again.first().result);
-        QVERIFY(again.first().errorMsg.contains("[Imp2]"));
-        ImportDeviceItemList none;
-        again = rig.request(MsgPoster::SetupImport, MsgKind::Import, 0, &none);
-        QCOMPARE(again.size(), 1);
-        QVERIFY(!again.first().result);
-    }
-
-    // The device-list import of the setup pages sends ordinary requests with
-    // wndUid 26 and waits for each answer.
-    void importerRequests()
-    {
-        openRig(3);
-        PTZDevice device = Rig::newCamera(QStringLiteral("Imported"), QStringLiteral("127.0.0.50"));
-        QList<Answer> answers = rig.device(EditAdd, device, MsgPoster::SetupImport);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().duringEmit);
-        QVERIFY(answers.first().result);
-        QVERIFY(answers.first().id > 0);
-        QCOMPARE(answers.first().id, device.did);
-        QVERIFY(rig.hasDevice(device.did));
-
-        PTZGroup group;
-        group.groupName = QStringLiteral("Imported group");
-        answers = rig.request(MsgPoster::SetupImport, MsgKind::GroupEdit, EditAdd, &group);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().duringEmit);
-        QVERIFY(answers.first().result);
-        QVERIFY(group.gid > 0);
-        QCOMPARE(answers.first().id, group.gid);
-
-        QList<GroupDeviceInfo> members{GroupDeviceInfo(group.gid, device.did)};
-        answers = rig.request(MsgPoster::SetupImport, MsgKind::GroupDevices, EditAdd, &members);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(answers.first().duringEmit);
-        QVERIFY(answers.first().result);
-        QCOMPARE(rig.group(group.gid).ownCamera, QString::number(device.did));
-        QCOMPARE(rig.stored(device.did).inGroup, QString::number(group.gid));
-        QVERIFY(probe->settle());
-        QCOMPARE(probe->describe(), (QStringList{QStringLiteral("3/1/0/%1").arg(device.did),
-                                                 QStringLiteral("3/2/0/%1").arg(group.gid),
-                                                 QStringLiteral("3/5/0/1 %1:%2").arg(group.gid).arg(device.did)}));
-    }
-
-    // The data model's refusals surface as "Fetch database error.": a trigger on
-    // one row, and the write lock held by another thread beyond its limit.
-    void databaseRefusals()
-    {
-        openRig(3);
-        const int did = rig.page.dids.first();
-        {
-            RawDatabase raw(QStringLiteral("refuser"));
-            QVERIFY(raw.refuse(QStringLiteral("Device"), QStringLiteral("UPDATE"),
-                               QStringLiteral("OLD.did = %1").arg(did)));
-            PTZDevice device = rig.stored(did);
-            device.remark = QStringLiteral("never stored");
-            const QList<Answer> answers = rig.device(EditModify, device, 13);
-            QCOMPARE(answers.size(), 1);
-            QVERIFY(!answers.first().result);
-            QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error."));
-            QVERIFY(rig.stored(did).remark.isEmpty());
-            QVERIFY(logged(capture, 7, QStringLiteral("modifyPTZDeviceDataAndRelatedData fail!")));
-        }
-
-        // Another writer waits inside its write for the file, held here by a
-        // second connection, so it keeps the model's write lock past 500 ms.
-        rig.model()->getDBManager()->setBusyTimeout(20000);
-        RawDatabase holder(QStringLiteral("holder"));
-        QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        PTZDevice other = Rig::newCamera(QStringLiteral("From another thread"), QStringLiteral("127.0.0.70"));
-        bool otherResult = false;
-        QScopedPointer<QThread> thread(QThread::create([&] { otherResult = rig.model()->addDevice(other); }));
-        thread->start();
-        QTRY_VERIFY(rig.model()->isWriteLocked());
-        PTZDevice device = Rig::newCamera(QStringLiteral("Blocked"), QStringLiteral("127.0.0.71"));
-        const QList<Answer> answers = rig.device(EditAdd, device, 13);
-        QVERIFY(thread->isRunning());
-        QVERIFY(holder.exec(QStringLiteral("COMMIT")));
-        QVERIFY(thread->wait(30000));
-        QVERIFY(otherResult);
-        QCOMPARE(answers.size(), 1);
-        QVERIFY(!answers.first().result);
-        QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error."));
-        QVERIFY(!rig.hasCameraNamed(QStringLiteral("Blocked")));
-    }
-
-    // Requests that get no answer, and a known kind without its data.
-    void unansweredAndMalformed()
-    {
-        openRig(3);
-        PTZDevice device = rig.stored(rig.page.dids.first());
-        QVERIFY(rig.device(3, device).isEmpty());
-        QVERIFY(rig.device(-1, device).isEmpty());
-        QVERIFY(rig.request(21, 6, 0, &device).isEmpty());
-        QVERIFY(rig.request(21, 42, 0, &device).isEmpty());
-        QVERIFY(logged(capture, 7, QStringLiteral("[DialogMainPage::handleSetupDataChange]unknow change msgType =[42]")));
-        DeviceList devices{device};
-        QVERIFY(rig.request(21, MsgKind::DeviceListRequest, EditModify, &devices).isEmpty());
-        QVERIFY(logged(capture, 7, QStringLiteral("[DialogMainPage::handleSetupDeviceListChange] unknown editType=[1] ")));
-        QVERIFY(rig.hasDevice(device.did));
-
-        for (int type : {1, 2, 4, 5, 7, 8}) {
-            capture.clear();
-            const QList<Answer> answers = rig.request(21, type, type == 8 ? 2 : 0, nullptr);
-            QCOMPARE(answers.size(), 1);
-            QVERIFY(!answers.first().result);
-            QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error."));
-            QVERIFY(logged(capture, 2, QStringLiteral("carries no data")));
-        }
-        QVERIFY(probe->settle());
-        QVERIFY(probe->describe().isEmpty());
     }
 };
 

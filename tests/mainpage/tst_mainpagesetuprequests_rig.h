@@ -56,8 +56,8 @@ struct Post
     int wndUid = 0;
     int msgType = 0;
     int subMsgType = 0;
-    int id = 0;      // did, gid or aid; the list's size for kind 5
-    QString pairs;   // kind 5: "gid:did" joined by ","
+    int id = 0;    // did, gid or aid; the list's size for kind 5
+    QString pairs; // kind 5: "gid:did" joined by ","
 };
 
 // A listening component of its own: its receiver on a thread, the payload read
@@ -71,8 +71,8 @@ public:
         receiver = new MsgReciverObj(QStringLiteral("SetupRequestProbe"));
         bus = receiver->getHandler();
         QObject::connect(
-            receiver, &MsgReciverObj::emitGetMsgNotify, receiver,
-            [this](MsgStruct &msg) { record(msg); }, Qt::DirectConnection);
+            receiver, &MsgReciverObj::emitGetMsgNotify, receiver, [this](MsgStruct &msg) { record(msg); },
+            Qt::DirectConnection);
         receiver->listenOn(&thread);
     }
     ~BusProbe()
@@ -207,14 +207,27 @@ public:
     bool refuse(const QString &table, const QString &operation, const QString &condition)
     {
         static int triggers = 0;
-        return exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 WHEN %4 "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
-                        .arg(++triggers)
-                        .arg(operation, table, condition));
+        const QString trigger = QStringLiteral("refuse_%1").arg(++triggers);
+        if (!exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                      .arg(trigger, operation, table, condition)))
+            return false;
+        made << trigger;
+        return true;
+    }
+    // Drops the refusals made here.
+    bool allow()
+    {
+        bool ok = true;
+        for (const QString &trigger : qAsConst(made))
+            ok = exec(QStringLiteral("DROP TRIGGER %1").arg(trigger)) && ok;
+        made.clear();
+        return ok;
     }
 
 private:
     QString name;
+    QStringList made;
 };
 
 // The page and its model, a recorder of answers and the bus probe.
@@ -242,7 +255,9 @@ public:
         answers.clear();
         QObject::connect(
             p, &DialogMainPage::replySetupDataChangeResult, p,
-            [this](MsgStruct request, bool result, QString errorMsg) { recordAnswer(request, result, errorMsg); },
+            [this](MsgStruct request, bool result, QString errorMsg) {
+                recordAnswer(request, result, errorMsg);
+            },
             Qt::DirectConnection);
         return true;
     }

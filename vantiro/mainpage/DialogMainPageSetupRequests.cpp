@@ -375,7 +375,8 @@ void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
         EditPTZGroupList groupEdits;
         EditPTZAccountList accountEdits;
         prepareMoidfyDeviceRelatedData(itemRequest, orderEdits, groupEdits, accountEdits);
-        if (dataHandler && dataHandler->editDevice(EditDelete, device, orderEdits, groupEdits, accountEdits)) {
+        if (dataHandler &&
+            dataHandler->editDevice(EditDelete, device, orderEdits, groupEdits, accountEdits)) {
             deleted << device;
             allOrderEdits << orderEdits;
             modifyDeviceData(EditDelete, device);
@@ -535,7 +536,8 @@ bool DialogMainPage::handleSetupGroupDelete(MsgStruct requestMsg, QString &error
     EditPTZDeviceList deviceEdits;
     EditPTZAccountList accountEdits;
     if (!dataHandler || !dataHandler->deleteGroup(group, deviceEdits, accountEdits)) {
-        appLog(3, QStringLiteral("Delete group Fail,GroupName[%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        appLog(3,
+               QStringLiteral("Delete group Fail,GroupName[%1](gid=%2)").arg(group.groupName).arg(group.gid));
         errorMsg = tr("Fetch database error.");
         return false;
     }
