@@ -82,9 +82,11 @@ private slots:
         QFETCH(QString, error);
         openRig();
         PTZGroup group;
-        if (groupKey == QLatin1String("Second"))
+        if (groupKey == QLatin1String("Second")) {
+            // The dialog's copy may not carry the members: a rename keeps them.
             group = rig.group(rig.page.secondGroup);
-        else if (groupKey == QLatin1String("unknown"))
+            group.ownCamera.clear();
+        } else if (groupKey == QLatin1String("unknown"))
             group.gid = 999;
         else if (groupKey == QLatin1String("First id"))
             group.gid = rig.page.firstGroup;
@@ -107,6 +109,8 @@ private slots:
         QVERIFY(group.gid > 0);
         QCOMPARE(answers.first().id, group.gid);
         QCOMPARE(rig.group(group.gid).groupName, name);
+        if (groupKey == QLatin1String("Second"))
+            QCOMPARE(rig.group(group.gid).ownCamera, QString::number(rig.page.dids.at(2)));
         if (editType == EditAdd)
             QCOMPARE(rig.model()->getPTZGroupList().size(), groupsBefore + 1);
         QCOMPARE(probe->describe(), QStringList{QStringLiteral("3/2/%1/%2").arg(editType).arg(group.gid)});

@@ -507,6 +507,13 @@ bool DialogMainPage::handleSetupGroupModify(MsgStruct requestMsg, QString &error
                           .arg(group.gid));
             return false;
         }
+        // Members change only through membership and device requests: a rename
+        // keeps the stored members even when the request's copy is stale or empty.
+        if (dataHandler) {
+            PTZGroup stored;
+            if (dataHandler->getPTZGroupData(group.gid, stored))
+                group.ownCamera = stored.ownCamera;
+        }
         if (!dataHandler || !dataHandler->modifyGroup(group)) {
             errorMsg = tr("Update group date Fail.");
             appLog(2, QStringLiteral("Update group Fail ,groupName[%1](gid=%2)")
