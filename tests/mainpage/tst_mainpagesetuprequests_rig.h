@@ -28,6 +28,11 @@
 
 namespace SetupRequestTest {
 
+// The poster id the tests use where the kind of sender does not matter: a
+// dialog's (the setup frame leaves a dialog's refusals to the dialog and shows
+// no box of its own, which a page's own request, 21, would open).
+constexpr int DialogPoster = 13;
+
 // Whether a line of this level containing part was logged.
 inline bool logged(const TestLogCapture &capture, int level, const QString &part)
 {
@@ -279,7 +284,7 @@ public:
         --emitting;
         return answers.mid(before);
     }
-    QList<Answer> device(int subMsgType, PTZDevice &device, int wndUid = 21)
+    QList<Answer> device(int subMsgType, PTZDevice &device, int wndUid = DialogPoster)
     {
         return request(wndUid, MsgKind::DeviceEdit, subMsgType, &device);
     }

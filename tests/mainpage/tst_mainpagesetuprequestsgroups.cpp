@@ -272,7 +272,7 @@ private slots:
             RawDatabase raw(QStringLiteral("refuser"));
             QVERIFY(raw.refuse(QStringLiteral("Account"), QStringLiteral("DELETE"), QStringLiteral("1")));
             QVERIFY(raw.refuse(QStringLiteral("Account"), QStringLiteral("INSERT"), QStringLiteral("1")));
-            answers = rig.request(21, MsgKind::AccountEdit, EditDelete, &account);
+            answers = rig.request(DialogPoster, MsgKind::AccountEdit, EditDelete, &account);
             QCOMPARE(answers.size(), 1);
             QVERIFY(!answers.first().result);
             QCOMPARE(answers.first().errorMsg, QStringLiteral("Delete User date Fail."));
@@ -289,7 +289,7 @@ private slots:
             QVERIFY(logged(capture, 3, QStringLiteral("Add accouunt Fail !aid=[0] name=[dayshift]")));
             QVERIFY(raw.allow());
         }
-        answers = rig.request(21, MsgKind::AccountEdit, EditDelete, &account);
+        answers = rig.request(DialogPoster, MsgKind::AccountEdit, EditDelete, &account);
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers.first().result);
         QCOMPARE(accountNamed("nightshift").aid, 0);
@@ -377,7 +377,7 @@ private slots:
         const QString groups =
             rig.group(rig.page.firstGroup).ownCamera + '|' + rig.group(rig.page.secondGroup).ownCamera;
         const QList<PTZAccount> accounts = rig.model()->getPTZAccountList();
-        const QList<Answer> answers = rig.request(21, msgType, editType, data);
+        const QList<Answer> answers = rig.request(DialogPoster, msgType, editType, data);
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers.first().duringEmit);
         QVERIFY(!answers.first().result);
@@ -417,10 +417,10 @@ private slots:
 
         // Requests that get no answer stay unanswered for a user too.
         PTZDevice device = rig.stored(rig.page.dids.first());
-        QVERIFY(rig.request(21, MsgKind::DeviceEdit, 3, &device).isEmpty());
-        QVERIFY(rig.request(21, 42, 0, &device).isEmpty());
+        QVERIFY(rig.request(DialogPoster, MsgKind::DeviceEdit, 3, &device).isEmpty());
+        QVERIFY(rig.request(DialogPoster, 42, 0, &device).isEmpty());
         DeviceList list{device};
-        QVERIFY(rig.request(21, MsgKind::DeviceListRequest, 0, &list).isEmpty());
+        QVERIFY(rig.request(DialogPoster, MsgKind::DeviceListRequest, 0, &list).isEmpty());
     }
 };
 

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(raw.refuse(QStringLiteral("Device"), QStringLiteral("DELETE"),
                            QStringLiteral("OLD.did = %1").arg(dids.at(1))));
         DeviceList devices{rig.stored(dids.at(0)), rig.stored(dids.at(1)), rig.stored(dids.at(2))};
-        QList<Answer> answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
+        QList<Answer> answers = rig.request(DialogPoster, MsgKind::DeviceListRequest, EditDelete, &devices);
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers.first().duringEmit);
         QVERIFY(answers.first().result);
@@ -141,13 +141,13 @@ private slots:
         // Only the refused one left, and refused again: false, its name.
         probe->clear();
         devices = {rig.stored(dids.at(1))};
-        answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
+        answers = rig.request(DialogPoster, MsgKind::DeviceListRequest, EditDelete, &devices);
         QCOMPARE(answers.size(), 1);
         QVERIFY(!answers.first().result);
         QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error.\nCamera name:[Cam2] \n"));
         // Empty: false, no text, nothing posted.
         devices.clear();
-        answers = rig.request(21, MsgKind::DeviceListRequest, EditDelete, &devices);
+        answers = rig.request(DialogPoster, MsgKind::DeviceListRequest, EditDelete, &devices);
         QCOMPARE(answers.size(), 1);
         QVERIFY(!answers.first().result);
         QCOMPARE(answers.first().errorMsg, QString());
@@ -299,12 +299,12 @@ private slots:
         PTZDevice device = rig.stored(rig.page.dids.first());
         QVERIFY(rig.device(3, device).isEmpty());
         QVERIFY(rig.device(-1, device).isEmpty());
-        QVERIFY(rig.request(21, 6, 0, &device).isEmpty());
-        QVERIFY(rig.request(21, 42, 0, &device).isEmpty());
+        QVERIFY(rig.request(DialogPoster, 6, 0, &device).isEmpty());
+        QVERIFY(rig.request(DialogPoster, 42, 0, &device).isEmpty());
         QVERIFY(logged(capture, 7,
                        QStringLiteral("[DialogMainPage::handleSetupDataChange]unknow change msgType =[42]")));
         DeviceList devices{device};
-        QVERIFY(rig.request(21, MsgKind::DeviceListRequest, EditModify, &devices).isEmpty());
+        QVERIFY(rig.request(DialogPoster, MsgKind::DeviceListRequest, EditModify, &devices).isEmpty());
         QVERIFY(
             logged(capture, 7,
                    QStringLiteral("[DialogMainPage::handleSetupDeviceListChange] unknown editType=[1] ")));
@@ -312,7 +312,7 @@ private slots:
 
         for (int type : {1, 2, 4, 5, 7, 8}) {
             capture.clear();
-            const QList<Answer> answers = rig.request(21, type, type == 8 ? 2 : 0, nullptr);
+            const QList<Answer> answers = rig.request(DialogPoster, type, type == 8 ? 2 : 0, nullptr);
             QCOMPARE(answers.size(), 1);
             QVERIFY(!answers.first().result);
             QCOMPARE(answers.first().errorMsg, QStringLiteral("Fetch database error."));
