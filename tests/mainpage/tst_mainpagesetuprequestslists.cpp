@@ -250,6 +250,48 @@ private slots:
                               QStringLiteral("3/5/0/1 %1:%2").arg(second).arg(device.did)}));
     }
 
+    // One page answers a whole import in turn: each request sees the caches as the
+    // requests before it left them (a new group takes members, a used address is
+    // refused the second time, a device joins its groups with their order posted).
+    void requestsFollowEachOther()
+    {
+        openRig(3);
+        PTZGroup group;
+        group.groupName = QStringLiteral("Imported group");
+        QList<Answer> answers = rig.request(MsgPoster::SetupImport, MsgKind::GroupEdit, EditAdd, &group);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(answers.first().result);
+
+        PTZDevice device = Rig::newCamera(QStringLiteral("Imported"), QStringLiteral("127.0.0.50"));
+        device.inGroup = QString::number(rig.page.firstGroup);
+        answers = rig.device(EditAdd, device, MsgPoster::SetupImport);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(answers.first().result);
+        QCOMPARE(rig.stored(device.did).inGroup, QString::number(rig.page.firstGroup));
+
+        PTZDevice twin = Rig::newCamera(QStringLiteral("Twin"), QStringLiteral("127.0.0.050"));
+        answers = rig.device(EditAdd, twin, MsgPoster::SetupImport);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().errorMsg, QStringLiteral("This device's IP is already existing."));
+
+        QList<GroupDeviceInfo> members{GroupDeviceInfo(group.gid, device.did)};
+        answers = rig.request(MsgPoster::SetupImport, MsgKind::GroupDevices, EditAdd, &members);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(answers.first().result);
+        QCOMPARE(rig.group(group.gid).ownCamera, QString::number(device.did));
+        QCOMPARE(rig.page.page()->getGroupList().size(), 3);
+        PTZDevice cached;
+        QVERIFY(rig.page.page()->getDevice(device.did, cached));
+        QCOMPARE(cached.inGroup, QStringLiteral("%1,%2").arg(rig.page.firstGroup).arg(group.gid));
+
+        QVERIFY(probe->settle());
+        QCOMPARE(probe->describe(),
+                 (QStringList{QStringLiteral("3/2/0/%1").arg(group.gid),
+                              QStringLiteral("3/1/0/%1").arg(device.did),
+                              QStringLiteral("3/5/0/1 %1:%2").arg(rig.page.firstGroup).arg(device.did),
+                              QStringLiteral("3/5/0/1 %1:%2").arg(group.gid).arg(device.did)}));
+    }
+
     // The data model's refusals surface as "Fetch database error.": a trigger on
     // one row, and the write lock held by another thread beyond its limit.
     void databaseRefusals()
