@@ -1,0 +1,140 @@
+#include "DialogGroupAddModify.h"
+
+#include "GroupDialogSupport.h"
+
+#include <AppLog.h>
+#include <AppUiLoader.h>
+#include <EditType.h>
+#include <GoogleAnalyticsManager.h>
+#include <WidgetUtil.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRect>
+#include <QToolButton>
+
+using GroupDialogSupport::formChild;
+
+DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
+{
+    GroupDialogSupport::ensureResources();
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogGroupAddModify"));
+    findWidgets(form);
+    setWindowTitle(QStringLiteral(" "));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // Names are plain text, whatever they hold.
+    labelTitleText->setTextFormat(Qt::PlainText);
+    lineEditGroupName->setMaxLength(32);
+    lineEditGroupName->clear();
+    applyFonts();
+
+    connect(toolButtonOK, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("OK")); });
+    connect(lineEditGroupName, &QLineEdit::editingFinished, this,
+            [this] { sendButtonClicked(QStringLiteral("Edit")); });
+    connect(toolButtonOK, &QToolButton::clicked, this, &DialogGroupAddModify::checkGroupName);
+}
+
+void DialogGroupAddModify::findWidgets(QWidget *form)
+{
+    const char *where = "DialogGroupAddModify::DialogGroupAddModify";
+    labelTitleText = formChild<QLabel>(form, this, "labelTitleText", where);
+    labelGroupNameText = formChild<QLabel>(form, this, "labelGroupNameText", where);
+    lineEditGroupName = formChild<QLineEdit>(form, this, "lineEditGroupName", where);
+    toolButtonOK = formChild<QToolButton>(form, this, "toolButtonOK", where);
+}
+
+void DialogGroupAddModify::applyFonts()
+{
+    const double scale = Util::getAppScale();
+    util.setLanguageFont(labelTitleText, 14 * scale);
+    util.setLanguageFont(lineEditGroupName, 14 * scale);
+    util.setLanguageFont(labelGroupNameText, 12 * scale);
+    util.setLanguageFont(toolButtonOK, 12 * scale);
+}
+
+void DialogGroupAddModify::sendButtonClicked(const QString &suffix)
+{
+    if (gaManager)
+        gaManager->sendButtonClicked(gaPrefix + suffix, QString());
+}
+
+void DialogGroupAddModify::setTitle(const QString &title)
+{
+    labelTitleText->setText(title);
+}
+
+void DialogGroupAddModify::setEditMode(bool on)
+{
+    editing = on;
+}
+
+void DialogGroupAddModify::setGroup(const PTZGroup &group)
+{
+    editedGroup.gid = group.gid;
+    editedGroup.groupName = group.groupName;
+    editedGroup.ownCamera = group.ownCamera;
+    editedGroup.gOrder = group.gOrder;
+}
+
+void DialogGroupAddModify::setGroupName(const QString &name)
+{
+    lineEditGroupName->setText(name);
+}
+
+void DialogGroupAddModify::checkGroupName()
+{
+    // As typed: a name of spaces is the main page's to judge.
+    const QString name = lineEditGroupName->text();
+    appLog(7, QStringLiteral("[%1]groupNameInput=[%2] groupNameSize=[%3]")
+                  .arg(QStringLiteral("DialogGroupAddModify::checkGroupName"), name)
+                  .arg(name.size()));
+    if (name.isEmpty()) {
+        WidgetUtil::showMessage(tr("Error"), tr("Please enter your group name."), this);
+        return;
+    }
+    PTZGroup group;
+    if (editing) {
+        group.gid = editedGroup.gid;
+        group.ownCamera = editedGroup.ownCamera;
+        group.gOrder = editedGroup.gOrder;
+    }
+    group.groupName = name;
+    MsgStruct msg;
+    msg.wndUid = MsgPoster::GroupNameDialog;
+    msg.msgType = MsgKind::GroupEdit;
+    msg.subMsgType = editing ? EditModify : EditAdd;
+    msg.data = &group;
+    emit requestGroupChange(msg);
+}
+
+void DialogGroupAddModify::receiveGroupChangeResult(MsgStruct requestMsg, bool result, QString errorMsg)
+{
+    const auto *group = static_cast<const PTZGroup *>(requestMsg.data);
+    const int gid = group ? group->gid : 0;
+    const QString name = group ? group->groupName : QString();
+    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] result=[%5] error=[%6]")
+                  .arg(QStringLiteral("DialogGroupAddModify::receiveGroupChangeResult"))
+                  .arg(gid)
+                  .arg(name)
+                  .arg(requestMsg.subMsgType)
+                  .arg(result)
+                  .arg(errorMsg));
+    if (result) {
+        acceptedName = name;
+        done(ResultAccepted);
+        return;
+    }
+    WidgetUtil::showMessage(tr("Error"), errorMsg, nullptr);
+    appLog(7, QStringLiteral("[%1]Fail where gid=[%2] groupName=[%3] edidType=[%4]errorMsg=[%5]")
+                  .arg(QStringLiteral("DialogGroupAddModify::receiveGroupChangeResult"))
+                  .arg(gid)
+                  .arg(name)
+                  .arg(requestMsg.subMsgType)
+                  .arg(errorMsg));
+}
+
+void DialogGroupAddModify::systemResolutionChange(QRect geometry)
+{
+    Q_UNUSED(geometry)
+    applyFonts();
+}
