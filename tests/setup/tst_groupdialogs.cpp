@@ -103,9 +103,8 @@ ModalScript::Action typeName(const QString &name)
         auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("lineEditGroupName"));
         edit->clear();
         QTest::keyClicks(edit, name);
-        QTimer::singleShot(0, modal, [modal] {
-            modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->click();
-        });
+        QTimer::singleShot(
+            0, modal, [modal] { modal->findChild<QToolButton *>(QStringLiteral("toolButtonOK"))->click(); });
     };
 }
 
@@ -126,8 +125,12 @@ QStringList usageEvents(const TestLogCapture &capture)
         if (!text.startsWith(prefix))
             continue;
         const QJsonObject body = QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
-        const QJsonObject params =
-            body.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("params")).toObject();
+        const QJsonObject params = body.value(QStringLiteral("events"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject()
+                                       .value(QStringLiteral("params"))
+                                       .toObject();
         QString name = params.value(QStringLiteral("ButtonName")).toString();
         if (params.contains(QStringLiteral("Status")))
             name += QLatin1Char('/') + params.value(QStringLiteral("Status")).toString();
@@ -247,45 +250,47 @@ void TestGroupDialogs::answerLikeMainPage()
     auto refusal = std::make_shared<QString>();
     DataHandler *data = model.model();
     auto refuseDeleteFlag = refuseDelete;
-    responder->setApply([data, refusal, refuseDeleteFlag](SetupRequestResponder::Request &request, MsgStruct &msg) {
-        refusal->clear();
-        if (msg.msgType == MsgKind::GroupEdit) {
-            auto *group = static_cast<PTZGroup *>(msg.data);
-            for (const PTZGroup &stored : data->getPTZGroupList()) {
-                if (msg.subMsgType != EditDelete && stored.groupName == group->groupName && stored.gid != group->gid)
-                    *refusal = NameTaken;
+    responder->setApply(
+        [data, refusal, refuseDeleteFlag](SetupRequestResponder::Request &request, MsgStruct &msg) {
+            refusal->clear();
+            if (msg.msgType == MsgKind::GroupEdit) {
+                auto *group = static_cast<PTZGroup *>(msg.data);
+                for (const PTZGroup &stored : data->getPTZGroupList()) {
+                    if (msg.subMsgType != EditDelete && stored.groupName == group->groupName &&
+                        stored.gid != group->gid)
+                        *refusal = NameTaken;
+                }
+                if (!refusal->isEmpty())
+                    return;
+                if (msg.subMsgType == EditAdd)
+                    data->addGroup(*group); // the stored gid goes back into the request
+                else if (msg.subMsgType == EditModify)
+                    data->modifyGroup(*group);
+                else if (*refuseDeleteFlag)
+                    *refusal = QStringLiteral("Fetch database error.");
+                request.group = *group;
+            } else if (msg.msgType == MsgKind::GroupDevices) {
+                const auto *additions = static_cast<QList<GroupDeviceInfo> *>(msg.data);
+                if (additions->isEmpty()) {
+                    *refusal = QStringLiteral("Fetch database error.");
+                    return;
+                }
+                const int gid = additions->first().gid;
+                const int count = data->getGroupDeviceIdList(gid).size();
+                if (count + additions->size() > 16) {
+                    *refusal = GroupFull;
+                    return;
+                }
+                int position = count + 1;
+                for (const GroupDeviceInfo &info : *additions) {
+                    PTZOrder order;
+                    order.gid = gid;
+                    order.did = info.did;
+                    order.dOrder = position++;
+                    data->addOrder(order);
+                }
             }
-            if (!refusal->isEmpty())
-                return;
-            if (msg.subMsgType == EditAdd)
-                data->addGroup(*group); // the stored gid goes back into the request
-            else if (msg.subMsgType == EditModify)
-                data->modifyGroup(*group);
-            else if (*refuseDeleteFlag)
-                *refusal = QStringLiteral("Fetch database error.");
-            request.group = *group;
-        } else if (msg.msgType == MsgKind::GroupDevices) {
-            const auto *additions = static_cast<QList<GroupDeviceInfo> *>(msg.data);
-            if (additions->isEmpty()) {
-                *refusal = QStringLiteral("Fetch database error.");
-                return;
-            }
-            const int gid = additions->first().gid;
-            const int count = data->getGroupDeviceIdList(gid).size();
-            if (count + additions->size() > 16) {
-                *refusal = GroupFull;
-                return;
-            }
-            int position = count + 1;
-            for (const GroupDeviceInfo &info : *additions) {
-                PTZOrder order;
-                order.gid = gid;
-                order.did = info.did;
-                order.dOrder = position++;
-                data->addOrder(order);
-            }
-        }
-    });
+        });
     responder->setScript([refusal](const SetupRequestResponder::Request &) {
         SetupRequestResponder::Answer answer;
         answer.result = refusal->isEmpty();
@@ -317,8 +322,8 @@ void TestGroupDialogs::forms()
     DialogAddGroupDevice addDevices(namedGroups(1), {}, nullptr);
     for (const QString &line : capture.texts())
         QVERIFY2(!line.contains(QLatin1String("no widget")), qPrintable(line));
-    for (const char *name : {"labelTitleText", "tableWidgetGroup", "toolButtonAddGroup", "toolButtonEditGroup",
-                             "toolButtonDeleteGroup"})
+    for (const char *name : {"labelTitleText", "tableWidgetGroup", "toolButtonAddGroup",
+                             "toolButtonEditGroup", "toolButtonDeleteGroup"})
         QVERIFY2(groupList.findChild<QWidget *>(QLatin1String(name)), name);
     auto *table = groupList.findChild<QTableWidget *>("tableWidgetGroup");
     QCOMPARE(table->rowCount(), 2);
@@ -345,8 +350,8 @@ void TestGroupDialogs::forms()
     QCOMPARE(nameDialog.findChild<QToolButton *>("toolButtonOK")->font().pointSizeF(),
              reference12.font().pointSizeF());
 
-    for (const char *name : {"labelTitleText", "lineEditFilter", "comboBoxFilterList", "tableWidgetGroupDeviceList",
-                             "toolButtonCancelDevice", "toolButtonSaveDevice"})
+    for (const char *name : {"labelTitleText", "lineEditFilter", "comboBoxFilterList",
+                             "tableWidgetGroupDeviceList", "toolButtonCancelDevice", "toolButtonSaveDevice"})
         QVERIFY2(addDevices.findChild<QWidget *>(QLatin1String(name)), name);
     auto *devices = addDevices.findChild<QTableWidget *>("tableWidgetGroupDeviceList");
     QCOMPARE(devices->columnCount(), 4);
@@ -358,6 +363,32 @@ void TestGroupDialogs::forms()
     QCOMPARE(combo->itemText(1), QString("MAC Address"));
     QCOMPARE(addDevices.findChild<QLineEdit *>("lineEditFilter")->placeholderText(), QString("Search"));
     QVERIFY(!addDevices.findChild<QToolButton *>("toolButtonSaveDevice")->isEnabled());
+
+    // Pictures of the three dialogs on request.
+    const QString grabDir = qEnvironmentVariable("GROUP_DIALOGS_GRAB_DIR");
+    if (!grabDir.isEmpty()) {
+        nameDialog.setTitle(QStringLiteral("Add Group"));
+        nameDialog.setGroupName(QStringLiteral("Lobby"));
+        PTZDevice device;
+        device.did = 1;
+        device.cameraName = QStringLiteral("Entrance");
+        device.cameraIP = QStringLiteral("127.0.0.11");
+        device.cameraMAC = QStringLiteral("00:1B:2C:3D:4E:5F");
+        DialogAddGroupDevice filled(namedGroups(1), {device}, nullptr);
+        filled.setGroupId(1);
+        filled.showDevices(DialogAddGroupDevice::FilterAll);
+        const QString suffix = QString::number(resolution);
+        QList<QPair<QWidget *, QString>> shots = {{&groupList, "DialogModifyGroup"},
+                                                  {&nameDialog, "DialogGroupAddModify"},
+                                                  {&filled, "DialogAddGroupDevice"}};
+        for (const auto &shot : shots) {
+            shot.first->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shot.first));
+            QVERIFY(
+                shot.first->grab().save(QStringLiteral("%1/%2_%3.png").arg(grabDir, shot.second, suffix)));
+            shot.first->hide();
+        }
+    }
 }
 
 void TestGroupDialogs::groupLimit_data()
@@ -375,7 +406,8 @@ void TestGroupDialogs::groupLimit()
     QFETCH(int, count);
     QFETCH(QString, shown);
     for (int i = 1; i <= count; ++i)
-        QVERIFY(model.model()->addGroup(*std::make_unique<PTZGroup>(PTZGroup{0, QStringLiteral("G%1").arg(i), {}, 0})));
+        QVERIFY(model.model()->addGroup(
+            *std::make_unique<PTZGroup>(PTZGroup{0, QStringLiteral("G%1").arg(i), {}, 0})));
     DialogModifyGroup dialog(storedGroups(), nullptr);
     QCOMPARE(dialog.getGroups().size(), count);
     wire(&dialog, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
@@ -391,10 +423,13 @@ void TestGroupDialogs::nameEntry_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("empty") << "" << QString() << QStringList{"DialogShowMessage|Error|Please enter your group name."};
-    QTest::newRow("spaces") << "   " << "   " << QStringList{};
+    QTest::newRow("empty") << "" << QString()
+                           << QStringList{"DialogShowMessage|Error|Please enter your group name."};
+    QTest::newRow("spaces") << "   "
+                            << "   " << QStringList{};
     QTest::newRow("33 characters") << QString(33, 'x') << QString(32, 'x') << QStringList{};
-    QTest::newRow("markup") << "<b>B</b>" << "<b>B</b>" << QStringList{};
+    QTest::newRow("markup") << "<b>B</b>"
+                            << "<b>B</b>" << QStringList{};
 }
 
 void TestGroupDialogs::nameEntry()
@@ -412,10 +447,11 @@ void TestGroupDialogs::nameEntry()
     QTest::keyClicks(dialog.findChild<QLineEdit *>("lineEditGroupName"), typed);
     dialog.findChild<QToolButton *>("toolButtonOK")->click();
     QCOMPARE(script.seen, shown);
-    QVERIFY(linesAt(capture, 7).contains(
-        QStringLiteral("[DialogGroupAddModify::checkGroupName]groupNameInput=[%1] groupNameSize=[%2]")
-            .arg(sent.isNull() ? QString() : sent)
-            .arg(sent.size())));
+    QVERIFY(linesAt(capture, 7)
+                .contains(QStringLiteral(
+                              "[DialogGroupAddModify::checkGroupName]groupNameInput=[%1] groupNameSize=[%2]")
+                              .arg(sent.isNull() ? QString() : sent)
+                              .arg(sent.size())));
     if (sent.isNull()) {
         QCOMPARE(responder->requestCount(), 0);
         return;
@@ -447,7 +483,8 @@ void TestGroupDialogs::renameAndAdd_data()
         << QStringList{"A", "B"};
     QTest::newRow("rename to its own name")
         << 1 << "B" << QStringList{"DialogGroupAddModify|Edit Group|"} << QStringList{"A", "B"};
-    QTest::newRow("rename") << 0 << "C" << QStringList{"DialogGroupAddModify|Edit Group|"} << QStringList{"C", "B"};
+    QTest::newRow("rename") << 0 << "C" << QStringList{"DialogGroupAddModify|Edit Group|"}
+                            << QStringList{"C", "B"};
     QTest::newRow("add") << -1 << "C" << QStringList{"DialogGroupAddModify|Add Group|"}
                          << QStringList{"A", "B", "C"};
     QTest::newRow("add a taken name")
@@ -666,7 +703,8 @@ void TestGroupDialogs::wholeGroup()
 {
     QList<int> dids;
     for (int i = 1; i <= 3; ++i)
-        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i), QString());
+        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i),
+                          QString());
     // The member list may name a device twice; it is shown once, locked.
     const int gid = model.addGroup("All", dids + QList<int>{dids.first()});
     DialogAddGroupDevice dialog(storedGroups(), model.model()->getPTZDeviceList(), nullptr);
@@ -686,7 +724,8 @@ void TestGroupDialogs::headerBox()
 {
     QList<int> dids;
     for (int i = 1; i <= 4; ++i)
-        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i), QString());
+        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i),
+                          QString());
     const int gid = model.addGroup("Half", {dids.at(0), dids.at(2)});
     DialogAddGroupDevice dialog(storedGroups(), model.model()->getPTZDeviceList(), nullptr);
     dialog.setGroupId(gid);
@@ -732,7 +771,7 @@ void TestGroupDialogs::filter()
     auto *combo = dialog.findChild<QComboBox *>("comboBoxFilterList");
     QCOMPARE(columnTexts(table, 3), (QStringList{"Front", "Back", "Side"}));
     const QList<std::tuple<int, QString, QStringList>> cases = {
-        {1, "aa", {"Back"}},          // case-sensitive: "AA:..." is not shown
+        {1, "aa", {"Back"}}, // case-sensitive: "AA:..." is not shown
         {0, "127.0.0.1", {"Front", "Back"}},
         {2, "Si", {"Side"}},
         {2, "", {"Front", "Back", "Side"}},
@@ -767,7 +806,8 @@ void TestGroupDialogs::perGroupLimit()
     QFETCH(bool, accepted);
     QList<int> dids;
     for (int i = 1; i <= 17; ++i)
-        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i), QString());
+        dids << addDevice(QStringLiteral("Cam%1").arg(i), QStringLiteral("127.0.0.%1").arg(10 + i),
+                          QString());
     const int gid = model.addGroup("Fifteen", dids.mid(0, 15));
     DialogAddGroupDevice dialog(storedGroups(), model.model()->getPTZDeviceList(), nullptr);
     wire(&dialog, &DialogAddGroupDevice::requestGroupDeviceChange, MsgKind::GroupDevices,
@@ -916,10 +956,11 @@ void TestGroupDialogs::addDeviceUsageEvents()
     dialog.findChild<QToolButton *>("toolButtonCancelDevice")->click();
     QTRY_COMPARE_WITH_TIMEOUT(
         usageEvents(capture),
-        (QStringList{"DialogAddExistingDeviceFilterCombo/IP_ADDRESS", "DialogAddExistingDeviceFilterCombo/MAC_ADDRESS",
-                     "DialogAddExistingDeviceFilterCombo/DEVICE_NAME", "DialogAddExistingDeviceCheckBoxAll/SetAll_1",
-                     "DialogAddExistingDeviceCheckBoxAll/SetAll_0", "DialogAddExistingDeviceFilterEdit",
-                     "DialogAddExistingDeviceSave", "DialogAddExistingDeviceCancel"}),
+        (QStringList{
+            "DialogAddExistingDeviceFilterCombo/IP_ADDRESS", "DialogAddExistingDeviceFilterCombo/MAC_ADDRESS",
+            "DialogAddExistingDeviceFilterCombo/DEVICE_NAME", "DialogAddExistingDeviceCheckBoxAll/SetAll_1",
+            "DialogAddExistingDeviceCheckBoxAll/SetAll_0", "DialogAddExistingDeviceFilterEdit",
+            "DialogAddExistingDeviceSave", "DialogAddExistingDeviceCancel"}),
         10000);
 }
 

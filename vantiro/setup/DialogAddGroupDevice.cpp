@@ -62,8 +62,9 @@ DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList
                                : index == 2 ? QStringLiteral("DEVICE_NAME")
                                             : QStringLiteral("IP_ADDRESS");
         sendButtonClicked(QStringLiteral("FilterCombo"),
-                          gaManager ? gaManager->appendStringParam(QString(), QStringLiteral("Status"), status)
-                                    : QString());
+                          gaManager
+                              ? gaManager->appendStringParam(QString(), QStringLiteral("Status"), status)
+                              : QString());
     });
     connect(lineEditFilter, &QLineEdit::returnPressed, this, &DialogAddGroupDevice::startFilter);
     connect(toolButtonSaveDevice, &QToolButton::clicked, this, &DialogAddGroupDevice::saveDevice);
@@ -78,15 +79,17 @@ DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList
     msgReceiver = new MsgReciverObj(QLatin1String(ReceiverTag));
     msgReceiver->listenOn(&busThread);
     busThread.start(QThread::InheritPriority);
-    connect(msgReceiver, &MsgReciverObj::emitGetMsgNotify, this, &DialogAddGroupDevice::handleMsgStructNotify);
+    connect(msgReceiver, &MsgReciverObj::emitGetMsgNotify, this,
+            &DialogAddGroupDevice::handleMsgStructNotify);
 
     header = new CheckboxHeader(Qt::Horizontal, tableWidgetGroupDeviceList);
     tableWidgetGroupDeviceList->setHorizontalHeader(header);
     connect(header, &CheckboxHeader::checkStausChange, this, [this](bool checked) {
         sendButtonClicked(QStringLiteral("CheckBoxAll"),
-                          gaManager ? gaManager->appendStringParam(QString(), QStringLiteral("Status"),
-                                                                   QStringLiteral("SetAll_%1").arg(checked ? 1 : 0))
-                                    : QString());
+                          gaManager
+                              ? gaManager->appendStringParam(QString(), QStringLiteral("Status"),
+                                                             QStringLiteral("SetAll_%1").arg(checked ? 1 : 0))
+                              : QString());
     });
     connect(header, &CheckboxHeader::checkStausChange, this, &DialogAddGroupDevice::checkBoxAll);
     WidgetUtil::setScrollBarStyle(tableWidgetGroupDeviceList);
@@ -310,7 +313,8 @@ void DialogAddGroupDevice::saveDevice()
     if (addList.isEmpty()) {
         // Every checked device joined the group meanwhile: an empty request
         // would only come back as a database error.
-        appLog(4, QStringLiteral("DialogAddGroupDevice::saveDevice ; nothing left to add to gid = %1").arg(groupId));
+        appLog(4, QStringLiteral("DialogAddGroupDevice::saveDevice ; nothing left to add to gid = %1")
+                      .arg(groupId));
         toolButtonSaveDevice->setEnabled(false);
         return;
     }

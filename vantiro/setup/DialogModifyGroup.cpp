@@ -40,7 +40,8 @@ DialogModifyGroup::DialogModifyGroup(QList<PTZGroup> groupList, QWidget *parent)
     WidgetUtil::setScrollBarStyle(tableWidgetGroup);
     widgetUtil.setNoFocusDelegate(tableWidgetGroup);
 
-    connect(toolButtonAddGroup, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("Add")); });
+    connect(toolButtonAddGroup, &QToolButton::clicked, this,
+            [this] { sendButtonClicked(QStringLiteral("Add")); });
     connect(toolButtonEditGroup, &QToolButton::clicked, this,
             [this] { sendButtonClicked(QStringLiteral("Edit")); });
     connect(toolButtonDeleteGroup, &QToolButton::clicked, this,
@@ -81,8 +82,9 @@ void DialogModifyGroup::applyFonts()
 {
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitleText, 14 * scale);
-    for (QWidget *widget : {static_cast<QWidget *>(toolButtonAddGroup), static_cast<QWidget *>(toolButtonEditGroup),
-                            static_cast<QWidget *>(toolButtonDeleteGroup), static_cast<QWidget *>(tableWidgetGroup)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(toolButtonAddGroup), static_cast<QWidget *>(toolButtonEditGroup),
+          static_cast<QWidget *>(toolButtonDeleteGroup), static_cast<QWidget *>(tableWidgetGroup)})
         util.setLanguageFont(widget, 12 * scale);
 }
 

@@ -12,13 +12,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FORMS = os.path.join(HERE, '..', 'forms')
 
 SIZES = {
-    '': dict(title_h=45, pad=25, btn=(120, 40), margin=30, spacing=16, edit_h=40, combo_w=200),
-    '_720p': dict(title_h=30, pad=15, btn=(80, 27), margin=20, spacing=10, edit_h=27, combo_w=133),
+    '': dict(title_h=45, pad=25, btn=(120, 40), margin=20, spacing=16, edit_h=40, combo_w=200),
+    '_720p': dict(title_h=30, pad=15, btn=(80, 27), margin=14, spacing=10, edit_h=27, combo_w=133),
 }
 DIALOGS = {
     'DialogModifyGroup': dict(size={'': (420, 600), '_720p': (280, 400)}),
     'DialogGroupAddModify': dict(size={'': (480, 240), '_720p': (320, 160)}),
-    'DialogAddGroupDevice': dict(size={'': (720, 640), '_720p': (480, 427)}),
+    'DialogAddGroupDevice': dict(size={'': (740, 640), '_720p': (500, 427)}),
 }
 
 BUTTON_SHEET = ('QToolButton{background-color:#3a3a3a;color:#ffffff;border:1px solid #5a5a5a;border-radius:3px;}'

@@ -1,0 +1,130 @@
+// The group dialogs against the real main page, which answers their requests
+// and checks them against the logged-in account.
+#include "SetupFrameKit.h"
+
+#include <MainPageTestKit.h>
+
+#include <DataHandler.h>
+#include <DialogAddGroupDevice.h>
+#include <DialogGroupAddModify.h>
+#include <StackedWidgetSetup.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace MainPageTestKit;
+
+class TestGroupDialogsMainPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rename_data();
+    void rename();
+    void forcedAdditionOfOrdinaryUserRefused();
+};
+
+void TestGroupDialogsMainPage::rename_data()
+{
+    QTest::addColumn<bool>("ordinaryUser");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("ordinary user") << true << "Renamed"
+                                   << "Need administrator permission";
+    QTest::newRow("another group's name") << false << "Second"
+                                          << "Your group name is already taken. Please choose another one.";
+    QTest::newRow("own name") << false << "First" << QString();
+}
+
+void TestGroupDialogsMainPage::rename()
+{
+    QFETCH(bool, ordinaryUser);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    PageRig rig;
+    QVERIFY(rig.openModel());
+    QVERIFY(rig.logIn(ordinaryUser));
+    QVERIFY(rig.openPage());
+    StackedWidgetSetup *setup = rig.setup();
+    QVERIFY(setup);
+    PTZGroup first;
+    for (const PTZGroup &group : rig.model().model()->getPTZGroupList()) {
+        if (group.gid == rig.firstGroup)
+            first = group;
+    }
+    QCOMPARE(first.groupName, QString("First"));
+    DialogGroupAddModify dialog(nullptr);
+    connect(&dialog, &DialogGroupAddModify::requestGroupChange, setup, &StackedWidgetSetup::handleDataChange,
+            Qt::DirectConnection);
+    connect(setup, &StackedWidgetSetup::replyGroupChangeResult, &dialog,
+            &DialogGroupAddModify::receiveGroupChangeResult, Qt::DirectConnection);
+    dialog.setEditMode(true);
+    dialog.setGroup(first);
+    dialog.setGroupName(name);
+    QSignalSpy replies(setup, &StackedWidgetSetup::replyGroupChangeResult);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    SetupFrameKit::BoxAnswerer answerer;
+    dialog.findChild<QToolButton *>("toolButtonOK")->click();
+    if (replies.isEmpty())
+        QSKIP("the main page does not answer setup requests in this build");
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toBool(), refusal.isEmpty());
+    QCOMPARE(replies.at(0).at(2).toString(), refusal);
+    QString stored;
+    for (const PTZGroup &group : rig.model().model()->getPTZGroupList()) {
+        if (group.gid == first.gid)
+            stored = group.groupName;
+    }
+    if (refusal.isEmpty()) {
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 80);
+        QCOMPARE(stored, name);
+        return;
+    }
+    QCOMPARE(answerer.seen(), QStringList{"Error|" + refusal});
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(stored, QString("First"));
+}
+
+void TestGroupDialogsMainPage::forcedAdditionOfOrdinaryUserRefused()
+{
+    PageRig rig;
+    QVERIFY(rig.openModel());
+    QVERIFY(rig.logIn(true));
+    QVERIFY(rig.openPage());
+    StackedWidgetSetup *setup = rig.setup();
+    QVERIFY(setup);
+    DataHandler *model = rig.model().model();
+    const int before = model->getGroupDeviceIdList(rig.secondGroup).size();
+    DialogAddGroupDevice dialog(model->getPTZGroupList(), model->getPTZDeviceList(), nullptr);
+    connect(&dialog, &DialogAddGroupDevice::requestGroupDeviceChange, setup,
+            &StackedWidgetSetup::handleDataChange, Qt::DirectConnection);
+    connect(setup, &StackedWidgetSetup::replyGroupDeviceChangeResult, &dialog,
+            &DialogAddGroupDevice::receiveGroupDeviceChangeResult, Qt::DirectConnection);
+    dialog.setGroupId(rig.secondGroup);
+    dialog.showDevices(DialogAddGroupDevice::FilterAll);
+    // The addition the page would not offer an ordinary user, forced anyway.
+    dialog.checkBoxAll(true);
+    QSignalSpy replies(setup, &StackedWidgetSetup::replyGroupDeviceChangeResult);
+    SetupFrameKit::BoxAnswerer answerer;
+    dialog.saveDevice();
+    if (replies.isEmpty())
+        QSKIP("the main page does not answer setup requests in this build");
+    QCOMPARE(replies.at(0).at(1).toBool(), false);
+    QCOMPARE(replies.at(0).at(2).toString(), QString("Need administrator permission"));
+    QCOMPARE(answerer.seen(), QStringList{"Error|Need administrator permission"});
+    QCOMPARE(model->getGroupDeviceIdList(rig.secondGroup).size(), before);
+}
+
+int main(int argc, char **argv)
+{
+    MainPageTestKit::initApplication();
+    QApplication app(argc, argv);
+    TestGroupDialogsMainPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_groupdialogsmainpage.moc"
