@@ -691,9 +691,13 @@ void TestGroupDialogs::groupUsageEvents()
     const QStringList events = usageEvents(capture);
     QStringList others = events;
     others.removeAll("DialogGroupItemSelect");
-    // The field finishes editing once more as the accepted dialog closes.
+    // The field may finish editing once more as the accepted dialog closes
+    // (when it had the focus).
+    const int okAt = others.indexOf("DialogEditGroupNameOK");
+    if (okAt >= 0 && others.value(okAt + 1) == QLatin1String("DialogEditGroupNameEdit"))
+        others.removeAt(okAt + 1);
     QCOMPARE(others, (QStringList{"DialogGroupEdit", "DialogEditGroupNameEdit", "DialogEditGroupNameOK",
-                                  "DialogEditGroupNameEdit", "DialogGroupDelete", "DialogGroupAdd"}));
+                                  "DialogGroupDelete", "DialogGroupAdd"}));
     QCOMPARE(events.first(), QString("DialogGroupItemSelect"));
 }
 
