@@ -118,7 +118,8 @@ private slots:
             QCOMPARE(rig.setup()->currentIndex(), 0);
             break;
         case 2:
-            QVERIFY(!rig.widget<QToolButton>("toolButtonFrmwaveUpdate")->isEnabled());
+            // The administrator's shown table (all cameras) has rows.
+            QVERIFY(rig.widget<QToolButton>("toolButtonFrmwaveUpdate")->isEnabled());
             for (const char *name :
                  {"btnScheduling", "btnSysNotifi", "btnShowDialogRecodingFile", "btnCruise"})
                 QVERIFY2(rig.widget<QPushButton>(name)->isEnabled(), name);

@@ -517,6 +517,11 @@ private:
     void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe,
                                           bool updateFail);
     bool isPowerSwitchAllowed(PTZDevice device);
+    // The 5 s refresh of the shown table's status texts (set up once, by
+    // initOnlineTimer).
+    void startManagementRefresh();
+    // The maintenance tests' door to the table state (tests/mainpage).
+    friend class DialogMainPageManagementTestAccess;
 
     // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
     bool checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
@@ -773,6 +778,7 @@ private:
     RecordSettingDialog *recordSettingDialog = nullptr;
     QDialog *factoryResetDialog = nullptr; // the factory-reset dialog while it runs
     QList<QWidget *> shownPowerSwitches;
+    int factoryResetQueryDelayMs = 3000; // the authorization query after a factory reset
     int colItem = 0;
     int colCameraName = 1;
     int colIpInfo = 2;

@@ -56,7 +56,8 @@ void DialogMainPage::initOnlineTimer()
 
     // 3. Discovery: to come (acquire, start, first probe, send timer and list-size hooks).
     // 4. Authorization and stream-mode timers: to come.
-    // 5. Tracking poll, maintenance mappers and refresh timer: to come.
+    // 5. Tracking poll: to come. The maintenance refresh timer.
+    startManagementRefresh();
 
     // 6. Group tables and the conflict check.
     widgetStackedManageTable->rebuildGroupTables();
