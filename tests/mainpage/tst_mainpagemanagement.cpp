@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 using namespace MainPageTestKit;
 
 // Reaches the page's maintenance state (a friend of DialogMainPage).
@@ -51,6 +53,7 @@ class TstMainPageManagement : public QObject
     Q_OBJECT
 
     TestLogCapture capture;
+    std::unique_ptr<StatsRig> stats; // usage events are queued, never sent
     PageRig rig;
     DialogMainPage *page = nullptr;
     int ndiDid = -1;
@@ -156,12 +159,17 @@ class TstMainPageManagement : public QObject
 private slots:
     void initTestCase()
     {
+        stats = std::make_unique<StatsRig>();
         QVERIFY(rig.openModel(3));
         ndiDid = rig.model().addNdiSource(QStringLiteral("Studio NDI"));
         QVERIFY(ndiDid > 0);
         QVERIFY(rig.logIn());
     }
-    void cleanupTestCase() { rig.close(); }
+    void cleanupTestCase()
+    {
+        rig.close();
+        stats.reset();
+    }
     void init() { capture.clear(); }
     void cleanup()
     {
