@@ -363,17 +363,24 @@ private slots:
         capture.clear();
         auto *reboot = qobject_cast<ClickableLabel *>(access.rebootLabels(gid).at(0));
         QVERIFY(reboot);
-        QStringList answers;
-        whenModal("DialogShowYesNoMessage", [&answers](QWidget *box) {
-            answers << QStringLiteral("asked");
-            static_cast<QDialog *>(box)->done(91);
+        // Every question of the next 3 s is answered "no" and counted.
+        int questions = 0;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&questions] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && QByteArray(modal->metaObject()->className()) == "DialogShowYesNoMessage") {
+                ++questions;
+                static_cast<QDialog *>(modal)->done(91);
+            }
         });
+        answerer.start(20);
         emit reboot->clicked();
         QTRY_COMPARE_WITH_TIMEOUT(capture.count(QStringLiteral("Click Reboot,did=")), 1, 10000);
-        QTest::qWait(200);
+        QTest::qWait(3000);
+        answerer.stop();
         QCOMPARE(capture.count(QStringLiteral("Click Reboot,did=")), 1);
         QCOMPARE(capture.count(QStringLiteral("Click Reboot,did=[%1]").arg(rig.dids.at(1))), 1);
-        QCOMPARE(answers, QStringList{QStringLiteral("asked")});
+        QCOMPARE(questions, 1);
 
         // Put the group back for the other tests.
         QVERIFY(model()->modifyGroupOwnDevice(EditDelete, {PTZOrder(int(gid), rig.dids.at(1), 0)}, groups,
