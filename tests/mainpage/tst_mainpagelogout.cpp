@@ -175,14 +175,24 @@ private slots:
             mappers->insert(0, mapper);
             made << mapper;
         }
+        // Before log-out the request goes on (the box or dialog it opens is closed).
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                static_cast<QDialog *>(modal)->reject();
+        });
+        closer.start(20);
         made.first()->map(&button);
-        QCOMPARE(capture.matching("selectManageDevice ; not built yet").size(), 1);
+        closer.stop();
+        QCOMPARE(capture.matching("Click Factory Reset,did=").size(), 1);
+        QCOMPARE(capture.matching("after log-out").size(), 0);
 
         clickLogout();
         QTRY_VERIFY(page->isLogoutStarted());
         for (const auto &mapper : qAsConst(made))
             mapper->map(&button);
-        QCOMPARE(capture.matching("selectManageDevice ; not built yet").size(), 1);
+        // The mappers no longer reach the page.
+        QCOMPARE(capture.matching("Click Factory Reset,did=").size(), 1);
 
         // The destructor deletes each mapper once.
         rig.closePage();

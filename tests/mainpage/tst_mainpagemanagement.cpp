@@ -476,6 +476,40 @@ private slots:
         QVERIFY(capture.count(QStringLiteral("refused: aid=")) == 1);
     }
 
+    void administratorsButtonsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("schedules") << "btnScheduling"
+                                   << "DialogScheduling";
+        QTest::newRow("notifications") << "btnSysNotifi"
+                                       << "DialogSystemNotification";
+        QTest::newRow("recording files") << "btnShowDialogRecodingFile"
+                                         << "DialogRecordingFile";
+    }
+    void administratorsButtonsOpenTheirDialogs()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        openPage();
+        QStringList opened;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        closer.start(20);
+        auto *pushButton = rig.widget<QPushButton>(button.toLatin1().constData());
+        QVERIFY(pushButton);
+        QVERIFY(pushButton->isEnabled());
+        pushButton->click();
+        closer.stop();
+        QCOMPARE(opened, QStringList{dialog});
+        QCOMPARE(capture.count(QStringLiteral("refused: aid=")), 0);
+    }
+
     void busyTableSkipsUpdatesAtOnce()
     {
         openPage();

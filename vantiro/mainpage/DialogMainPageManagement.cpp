@@ -37,7 +37,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include <type_traits>
 #include <utility>
 
 static void initManagementQrc()
@@ -177,31 +176,6 @@ ClickableLabel *pictureLabel(QWidget *parent, const QString &sheet)
     label->setFixedSize(side, side);
     label->setStyleSheet(sheet);
     return label;
-}
-
-// The notification dialog belongs to the notification work; until it offers
-// showNotificationDialog(groups, devices) the button logs that it is missing.
-template<typename T, typename = void> struct HasNotificationDialog : std::false_type
-{
-};
-template<typename T>
-struct HasNotificationDialog<T, std::void_t<decltype(std::declval<T &>().showNotificationDialog(
-                                    std::declval<QList<PTZGroup>>(), std::declval<DeviceList>()))>>
-    : std::true_type
-{
-};
-
-template<typename T> bool runNotificationDialog(T *notification, QList<PTZGroup> groups, DeviceList devices)
-{
-    if constexpr (HasNotificationDialog<T>::value) {
-        notification->showNotificationDialog(std::move(groups), std::move(devices));
-        return true;
-    } else {
-        Q_UNUSED(notification)
-        Q_UNUSED(groups)
-        Q_UNUSED(devices)
-        return false;
-    }
 }
 
 // A try of managementTableLock that never waits: on the GUI thread the holder
@@ -1214,10 +1188,8 @@ void DialogMainPage::on_btnSysNotifi_clicked()
         return;
     if (!systemNotification || !dataHandler)
         return;
-    if (!runNotificationDialog(systemNotification, dataHandler->getPTZGroupList(),
-                               dataHandler->getPTZDeviceList()))
-        appLog(3, QStringLiteral(
-                      "DialogMainPage::on_btnSysNotifi_clicked ; no notification dialog in this build"));
+    systemNotification->showNotificationDialog(dataHandler->getPTZGroupList(),
+                                               dataHandler->getPTZDeviceList());
 }
 
 void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
