@@ -19,6 +19,7 @@
 
 class StackedWidgetSetup;
 class StackedWidgetView;
+class ViscaOipControl;
 
 // Reaches the page's private state (a friend of DialogMainPage).
 class DialogMainPageTestAccess
@@ -41,6 +42,24 @@ public:
     void startGroupStay(const QString &name);
     bool groupStayIdle() const { return page->groupStayIdle; }
     void setRecordSettingDialog(RecordSettingDialog *dialog) { page->recordSettingDialog = dialog; }
+    // The PTZ panel.
+    CameraItem *selectedCamera() const { return page->selectedCameraItem; }
+    QString selectedCameraIP() const { return page->selectedCameraIP; }
+    bool isAutoFocus() const { return page->isAutoFocus; }
+    bool isClickTrackOn() const { return page->isClickTrackOn; }
+    bool isWhiteBalanceAuto() const { return page->isWhiteBalanceAuto; }
+    int exposureMode() const { return page->exposureMode; }
+    QTimer &trackingPollTimer() { return page->trackingPollTimer; }
+    // The page's VISCA sender; lend one when the page holds none (the
+    // monitoring hook-up acquires it otherwise). True when lent.
+    bool lendViscaControl(ViscaOipControl *control)
+    {
+        if (page->viscaOipControl)
+            return false;
+        page->viscaOipControl = control;
+        return true;
+    }
+    void takeBackViscaControl() { page->viscaOipControl = nullptr; }
 
 private:
     DialogMainPage *page;

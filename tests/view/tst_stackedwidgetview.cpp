@@ -966,7 +966,7 @@ private slots:
         showGroup(groups.nineGroup, 1);
         CameraItem *item = view->fourTiles().at(0)->cameraItem();
         QSignalSpy track(view, &StackedWidgetView::getTrackValue);
-        QSignalSpy smart(view, &StackedWidgetView::getSmartShoot);
+        QSignalSpy smart(view, qOverload<int>(&StackedWidgetView::getSmartShoot));
         QSignalSpy mode(view, &StackedWidgetView::getModeValue);
         QSignalSpy zoom(view, &StackedWidgetView::getAutoZoomValue);
         QSignalSpy wheel(view, &StackedWidgetView::emitMouseWheelEvent);

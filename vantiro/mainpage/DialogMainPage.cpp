@@ -241,7 +241,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     connect(stackedWidgetView, &StackedWidgetView::updateFullscreenStatus, this,
             &DialogMainPage::updateFullscreenStatus);
     connect(stackedWidgetView, &StackedWidgetView::getTrackValue, this, &DialogMainPage::handleGetTrack);
-    connect(stackedWidgetView, &StackedWidgetView::getSmartShoot, this, &DialogMainPage::handleSmartShoot);
+    connect(stackedWidgetView, qOverload<int>(&StackedWidgetView::getSmartShoot), this, &DialogMainPage::handleSmartShoot);
     connect(stackedWidgetView, &StackedWidgetView::getModeValue, this, &DialogMainPage::handleGetMode);
     connect(stackedWidgetView, &StackedWidgetView::getAutoZoomValue, this,
             &DialogMainPage::handleGetAutoZoom);

@@ -295,6 +295,8 @@ private slots:
     void handleCruiseActivated(int index);
     void handleMuteClicked();
     void clampSavePresetText();
+    // One tick of the tracking poll: tracking state, mode and auto zoom.
+    void pollTrackingState();
 
     // ---- Maintenance table (DialogMainPageManagement.cpp) ----
     void selectManageDevice(int did);

@@ -14,6 +14,7 @@
 #include <StackedWidgetView.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -56,7 +57,11 @@ void DialogMainPage::initOnlineTimer()
 
     // 3. Discovery: to come (acquire, start, first probe, send timer and list-size hooks).
     // 4. Authorization and stream-mode timers: to come.
-    // 5. Tracking poll: to come. The maintenance refresh timer.
+    // 5. Tracking poll; the cruise button of the management page; the
+    // maintenance refresh timer.
+    trackingPollTimer.setInterval(trackingPollInterval);
+    connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
+    connect(btnCruise, &QPushButton::clicked, this, &DialogMainPage::on_btnCruise_clicked, Qt::UniqueConnection);
     startManagementRefresh();
 
     // 6. Group tables and the conflict check.

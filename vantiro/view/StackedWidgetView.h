@@ -405,9 +405,49 @@ public:
     void handleDeviceChangeByMask(PTZDevice device, uint mask);
     // For checks: the pending operations called, as "name(arguments)".
     QStringList pendingCalls() const { return pendingCallLog; }
+    void clearPendingCalls() { pendingCallLog.clear(); }
+
+    // The PTZ relay of the main page's panel (item: the panel's camera; the
+    // argument is recorded as its did, 0 for none) and the selection step the
+    // selectors use.
+    void doubleClickVisibleFullView();
+    void panTiltUpLeftStart(CameraItem *item);
+    void panTiltUpStart(CameraItem *item);
+    void panTiltUpRightStart(CameraItem *item);
+    void panTiltLeftStart(CameraItem *item);
+    void panTiltRightStart(CameraItem *item);
+    void panTiltDownLeftStart(CameraItem *item);
+    void panTiltDownStart(CameraItem *item);
+    void panTiltDownRightStart(CameraItem *item);
+    void panTiltHomeStart(CameraItem *item);
+    void panTiltStop(CameraItem *item);
+    void zoomInStart(CameraItem *item);
+    void zoomOutStart(CameraItem *item);
+    void zoomEnd(CameraItem *item);
+    void focusAuto(CameraItem *item);
+    void focusManual(CameraItem *item);
+    void focusFarStart(CameraItem *item);
+    void focusNearStart(CameraItem *item);
+    void focusEnd(CameraItem *item);
+    void focusOnePushAF(CameraItem *item);
+    void recallPresetValue(ushort preset, CameraItem *item);
+    void setPresetValue(ushort preset, CameraItem *item);
+    void setPanTiltSpeed(int speed, CameraItem *item);
+    void setTrack(bool on);
+    void setMode(int mode);
+    void setClickTrack(bool on);
+    void setSmartShoot(bool on);
+    void setAutoZoom(int value);
+    void getTrack();
+    void getMode();
+    void getSmartShoot();
+    void getAutoZoom();
+    void setKeepTriggerClickTrack(bool on);
+    void doSnapshot();
 
 public slots:
     void recallPresetValueByDid(ushort preset, int did);
+    void getZoneNumber();
 
 private:
     void recordPendingCall(const QString &call);

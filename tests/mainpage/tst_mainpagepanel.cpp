@@ -1,0 +1,661 @@
+// The camera page's PTZ panel on the real page and view: selection and the
+// panel's enabling, presets and their paging, "Save to", layouts, tracking and
+// click tracking, the wheel zoom, the cruise switch and the cruise dialogs,
+// recording warnings and the NDI error state. What the panel asks of the view
+// is read from the view's record of the relay calls it received.
+#include "MainPageTestKit.h"
+
+#include <CameraItem.h>
+#include <DataHandler.h>
+#include <DialogCruiseManagement.h>
+#include <DialogCruiseSetting.h>
+#include <DialogShowMessage.h>
+#include <PresetCruiseHandler.h>
+#include <RecordingFileHandler.h>
+#include <StackedWidgetView.h>
+#include <TemplateUtil.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QtTest>
+
+using namespace MainPageTestKit;
+
+namespace {
+// The texts of the message boxes shown while `action` runs ("title|text"),
+// each answered with OK.
+QStringList messagesDuring(const std::function<void()> &action, int expected = 1)
+{
+    auto shown = std::make_shared<QStringList>();
+    std::function<void(QWidget *)> answer;
+    answer = [shown, &answer, expected](QWidget *box) {
+        QStringList texts;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+        *shown << texts.join(QLatin1Char('|'));
+        QMetaObject::invokeMethod(box, "pressOK", Qt::QueuedConnection);
+        if (shown->size() < expected)
+            whenModal("DialogShowMessage", answer);
+    };
+    whenModal("DialogShowMessage", answer);
+    action();
+    return *shown;
+}
+} // namespace
+
+class TstMainPagePanel : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    PageRig rig;
+    DialogMainPage *page = nullptr;
+    StackedWidgetView *view = nullptr;
+    // Items the tests select, as the view would pass its own.
+    CameraItem heron;   // cgi-bin dialect, family 2
+    CameraItem kestrel; // family 0: smart shooting
+    CameraItem ndi;
+
+    QStringList relayCalls() const { return view->pendingCalls(); }
+    CameraItem *itemOf(int did) const
+    {
+        for (CameraItem *item : view->cameraItems()) {
+            if (item->device.did == did)
+                return item;
+        }
+        return nullptr;
+    }
+    template<typename T> T *w(const char *name) const { return rig.widget<T>(name); }
+    void select(CameraItem *item) { page->handleDeviceClicked(item->device.did, true, item); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(rig.openModel());
+        QVERIFY(rig.logIn());
+        heron.device.did = 9001;
+        heron.device.cameraName = QStringLiteral("Heron");
+        heron.device.cameraModel = QStringLiteral("BX-H400");
+        heron.device.cameraIP = QStringLiteral("127.0.0.40");
+        heron.updateModelFlags();
+        kestrel.device.did = 9002;
+        kestrel.device.cameraModel = QStringLiteral("BX-K100");
+        kestrel.device.cameraIP = QStringLiteral("127.0.0.41");
+        kestrel.updateModelFlags();
+        ndi.device.did = 9003;
+        ndi.device.cameraModel = QStringLiteral("NDI");
+        ndi.updateModelFlags();
+    }
+    void cleanupTestCase() { rig.close(); }
+    void init()
+    {
+        page = rig.openPage(1080);
+        view = rig.view();
+        QVERIFY(view);
+        view->clearPendingCalls();
+        capture.clear();
+    }
+    void cleanup() { rig.closePage(); }
+
+    void nothingWithoutCamera()
+    {
+        DialogMainPageTestAccess access(page);
+        QVERIFY(!access.selectedCamera());
+        QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
+        QVERIFY(!w<QPushButton>("btnPreset_1")->isEnabled());
+        for (const char *slot : {"panTiltUpStart", "panTiltStop", "zoomInStart", "zoomEnd", "focusFarStart",
+                                 "focusFarContinue", "handleAutoFocus", "handleSnapshot", "savePreset",
+                                 "handleClickTrackClicked", "openCruiseSetting"})
+            QVERIFY2(QMetaObject::invokeMethod(page, slot), slot);
+        QVERIFY(QMetaObject::invokeMethod(page, "handPresetClicked", Q_ARG(int, 1)));
+        QVERIFY(QMetaObject::invokeMethod(page, "handleTrack", Q_ARG(int, 1)));
+        page->handleMouseWheelEvent(QPoint(0, 120));
+        page->handlePTZControllerCmd(15);
+        page->handlePTZControllerCmdList(6, {"12", "10"});
+        QTest::qWait(700);
+        QCOMPARE(relayCalls(), QStringList());
+    }
+
+    void selectionFollowsTheCamera()
+    {
+        DialogMainPageTestAccess access(page);
+        select(&heron);
+        QCOMPARE(access.selectedCamera(), &heron);
+        QCOMPARE(access.selectedCameraIP(), heron.device.cameraIP);
+        QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
+        QVERIFY(w<QPushButton>("btnHome")->isEnabled());
+        // A tracking camera is polled; a cgi-bin camera is asked for mode and auto zoom.
+        QVERIFY(access.trackingPollTimer().isActive());
+        QCOMPARE(access.trackingPollTimer().interval(), 3000);
+        QCOMPARE(relayCalls(), (QStringList{"getTrack()", "getMode()", "getAutoZoom()"}));
+
+        // Steering goes to the view with that camera.
+        view->clearPendingCalls();
+        QTest::mousePress(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
+        QTest::mouseRelease(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
+        QTest::mouseClick(w<QPushButton>("btnHome"), Qt::LeftButton);
+        w<QSlider>("sliderSpeed")->setValue(12);
+        QCOMPARE(relayCalls(), (QStringList{"panTiltUpLeftStart(9001)", "panTiltStop(9001)", "panTiltHomeStart(9001)",
+                                            "panTiltStop(9001)", "setPanTiltSpeed(12,9001)"}));
+
+        // The camera went offline: the panel lets go.
+        emit view->selectedDeviceOffline();
+        QVERIFY(!access.selectedCamera());
+        QVERIFY(access.selectedCameraIP().isEmpty());
+        QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
+        QVERIFY(!access.trackingPollTimer().isActive());
+    }
+
+    void smartShootingCameraIsNotPolled()
+    {
+        DialogMainPageTestAccess access(page);
+        select(&kestrel);
+        QCOMPARE(relayCalls(), QStringList{"getSmartShoot()"});
+        QVERIFY(!access.trackingPollTimer().isActive());
+        QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
+        QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
+        // Tracking on goes to smart shooting for this family.
+        view->clearPendingCalls();
+        page->handlePTZControllerCmd(28);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOn")->isChecked());
+        page->handlePTZControllerCmd(28);
+        QCOMPARE(relayCalls(), QStringList{"setSmartShoot(1)"});
+    }
+
+    void ndiSourceThenCamera()
+    {
+        select(&ndi);
+        QVERIFY(!w<QPushButton>("btnHome")->isEnabled());
+        QVERIFY(!w<QPushButton>("btnSnapshot")->isEnabled());
+        QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
+        for (const char *name : {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonHybird",
+                                 "btnClickTrack", "labelClickTrackIcon"})
+            QVERIFY2(w<QWidget>(name)->isHidden(), name);
+        QCOMPARE(relayCalls(), QStringList());
+
+        select(&heron);
+        QVERIFY(w<QPushButton>("btnHome")->isEnabled());
+        QVERIFY(w<QPushButton>("btnSnapshot")->isEnabled());
+        for (const char *name : {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonHybird",
+                                 "btnClickTrack", "labelClickTrackIcon"})
+            QVERIFY2(!w<QWidget>(name)->isHidden(), name);
+    }
+
+    void presetsOnSixteenPages()
+    {
+        select(&heron);
+        view->clearPendingCalls();
+        auto *previous = w<QPushButton>("btnPresetPreviousPage");
+        auto *next = w<QPushButton>("btnPresetNextPage");
+        QVERIFY(!previous->isEnabled());
+        QVERIFY(next->isEnabled());
+        QCOMPARE(w<QPushButton>("btnPreset_1")->text(), QString("0"));
+        QTest::mouseClick(w<QPushButton>("btnPreset_1"), Qt::LeftButton);
+        for (int i = 0; i < 20; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(page->presetPage(), 16);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(previous->isEnabled());
+        QCOMPARE(w<QPushButton>("btnPreset_16")->text(), QString("255"));
+        QTest::mouseClick(w<QPushButton>("btnPreset_16"), Qt::LeftButton);
+        QCOMPARE(w<QLineEdit>("lineEditPointNumber")->text(), QString("255"));
+        QCOMPARE(relayCalls(), (QStringList{"recallPresetValue(0,9001)", "recallPresetValue(255,9001)"}));
+        // The page survives a change of camera.
+        select(&kestrel);
+        QCOMPARE(page->presetPage(), 16);
+        QCOMPARE(w<QPushButton>("btnPreset_1")->text(), QString("240"));
+    }
+
+    void saveToClamp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("above 255") << "300" << "255";
+        QTest::newRow("far above") << "99999999999" << "0";
+        QTest::newRow("in range") << "12" << "12";
+        QTest::newRow("leading zeros") << "007" << "7";
+        QTest::newRow("negative stays") << "-3" << "-3";
+        QTest::newRow("not a number") << "abc" << "0";
+        QTest::newRow("cleared") << "" << "0";
+    }
+    void saveToClamp()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto *edit = w<QLineEdit>("lineEditSavePreset");
+        edit->setText(QStringLiteral("5"));
+        edit->setText(typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void savePresetChecksTheNumber()
+    {
+        select(&heron);
+        view->clearPendingCalls();
+        auto *edit = w<QLineEdit>("lineEditSavePreset");
+        auto *save = w<QPushButton>("btnSavePreset");
+        edit->setText(QStringLiteral("-3"));
+        QCOMPARE(messagesDuring([&] { QTest::mouseClick(save, Qt::LeftButton); }),
+                 QStringList{"Warning|Invalid value!"});
+        // Text set without the clamp (the field's signals held back) is checked as well.
+        {
+            const QSignalBlocker blocker(edit);
+            edit->setText(QStringLiteral("65536"));
+        }
+        QCOMPARE(messagesDuring([&] { QTest::mouseClick(save, Qt::LeftButton); }),
+                 QStringList{"Warning|Invalid value!"});
+        {
+            const QSignalBlocker blocker(edit);
+            edit->clear();
+        }
+        QCOMPARE(messagesDuring([&] { QTest::mouseClick(save, Qt::LeftButton); }),
+                 QStringList{"Warning|No preset num"});
+        QCOMPARE(relayCalls(), QStringList());
+        edit->setText(QStringLiteral("12"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(relayCalls(), QStringList{"setPresetValue(12,9001)"});
+    }
+
+    void trackingOptionsByLayout()
+    {
+        // Four cameras (the start layout): options, but no click tracking.
+        QCOMPARE(page->shownCameraLayout(), 1);
+        select(&heron);
+        emit view->getTrackValue(1);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOn")->isChecked());
+        for (const char *name : {"radioButtonWideArea", "radioButtonSegment", "radioButtonHybird",
+                                 "radioButtonAutoZoomOn", "radioButtonAutoZoomOff"})
+            QVERIFY2(w<QRadioButton>(name)->isEnabled(), name);
+        QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
+        QCOMPARE(w<QPushButton>("btnClickTrack")->toolTip(),
+                 QString("4/16 Split Screen Mode doesn't support Click Track."));
+
+        // One camera: click tracking too; switched on, then tracking goes off.
+        QTest::mouseClick(w<QPushButton>("btnDivideNon"), Qt::LeftButton);
+        QCOMPARE(page->shownCameraLayout(), 0);
+        QVERIFY(w<QPushButton>("btnClickTrack")->toolTip().isEmpty());
+        select(&heron);
+        emit view->getTrackValue(1);
+        QVERIFY(w<QPushButton>("btnClickTrack")->isEnabled());
+        view->clearPendingCalls();
+        QTest::mouseClick(w<QPushButton>("btnClickTrack"), Qt::LeftButton);
+        DialogMainPageTestAccess access(page);
+        QVERIFY(access.isClickTrackOn());
+        QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("getZoneNumber()"), 10000);
+        view->clearPendingCalls();
+        emit view->getTrackValue(0);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
+        QVERIFY(!access.isClickTrackOn());
+        QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
+        QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
+        QCOMPARE(relayCalls(), (QStringList{"setClickTrack(0)", "setKeepTriggerClickTrack(0)"}));
+
+        // The poll asks again.
+        view->clearPendingCalls();
+        access.trackingPollTimer().start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(relayCalls().count("getTrack()") >= 2, 10000);
+        QVERIFY(relayCalls().contains("getMode()"));
+    }
+
+    void oneViewKeepsTheFullSizeCamera()
+    {
+        QCOMPARE(page->shownCameraLayout(), 1);
+        const int did = rig.dids.at(1);
+        CameraItem *item = itemOf(did);
+        QVERIFY(item);
+        view->selectShownCamera(did);
+        QCOMPARE(view->selectedCameraId(), did);
+        page->handleDeviceClicked(did, true, item);
+        QTest::mouseClick(w<QPushButton>("btnDivideNon"), Qt::LeftButton);
+        QCOMPARE(view->layoutMode(), 0);
+        QCOMPARE(view->currentCameraId(), did);
+        DialogMainPageTestAccess access(page);
+        QVERIFY(!access.selectedCamera() || access.selectedCamera()->device.did == did);
+        // Back to four, then one again with nothing selected: the first camera.
+        QTest::mouseClick(w<QPushButton>("btnQuarter"), Qt::LeftButton);
+        view->clearLabelSelection();
+        QTest::mouseClick(w<QPushButton>("btnDivideNon"), Qt::LeftButton);
+        QCOMPARE(view->currentCameraId(), rig.dids.first());
+    }
+
+    void zoomReleaseStopsThenAsks()
+    {
+        select(&heron);
+        view->clearPendingCalls();
+        QTest::mousePress(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
+        QTest::mouseRelease(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
+        QCOMPARE(relayCalls(), (QStringList{"zoomInStart(9001)", "zoomEnd(9001)"}));
+    }
+
+    void focusButtons()
+    {
+        select(&heron);
+        DialogMainPageTestAccess access(page);
+        // Manual focus (the start state): the buttons act, a long press pulses.
+        QVERIFY(!access.isAutoFocus());
+        QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
+        view->clearPendingCalls();
+        QVERIFY(QMetaObject::invokeMethod(page, "focusFarContinue"));
+        QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), (QStringList{"focusFarStart(9001)", "focusEnd(9001)"}), 10000);
+        view->clearPendingCalls();
+        QTest::mouseClick(w<QPushButton>("btnAutoFocus"), Qt::LeftButton);
+        QVERIFY(access.isAutoFocus());
+        QVERIFY(!w<QPushButton>("btnIncFocus")->isEnabled());
+        QVERIFY(w<QPushButton>("btnAutoFocus")->styleSheet().contains("#0599ff"));
+        QCOMPARE(relayCalls(), QStringList{"focusAuto(9001)"});
+        // The camera's own answer sets the panel: only from the selected camera.
+        QVERIFY(QMetaObject::invokeMethod(page, "handleGetFocusState", Q_ARG(QString, "127.0.0.99"), Q_ARG(int, 3)));
+        QVERIFY(access.isAutoFocus());
+        QVERIFY(QMetaObject::invokeMethod(page, "handleGetFocusState", Q_ARG(QString, "127.000.000.040"),
+                                          Q_ARG(int, 3)));
+        QVERIFY(!access.isAutoFocus());
+        QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
+    }
+
+    void answersMatchNormalisedAddresses()
+    {
+        select(&heron);
+        DialogMainPageTestAccess access(page);
+        QVERIFY(QMetaObject::invokeMethod(page, "handleExposureModeReply", Q_ARG(QString, "127.0.0.41"),
+                                          Q_ARG(int, 3)));
+        QCOMPARE(access.exposureMode(), 255);
+        QVERIFY(QMetaObject::invokeMethod(page, "handleExposureModeReply", Q_ARG(QString, "127.000.000.040"),
+                                          Q_ARG(int, 3)));
+        QCOMPARE(access.exposureMode(), 3);
+        QVERIFY(QMetaObject::invokeMethod(page, "handleWhiteBalanceModeReply", Q_ARG(QString, "127.0.0.40"),
+                                          Q_ARG(int, 4)));
+        QVERIFY(access.isWhiteBalanceAuto());
+    }
+
+    void wheelZoom()
+    {
+        StatsRig stats;
+        select(&heron);
+        view->clearPendingCalls();
+        capture.clear();
+        // Three steps in one go, then the stop 500 ms after the last.
+        for (int i = 0; i < 3; ++i)
+            view->emitMouseWheelEvent(QPoint(0, 120));
+        QCOMPARE(relayCalls(), (QStringList{"zoomInStart(9001)", "zoomInStart(9001)", "zoomInStart(9001)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("zoomEnd(9001)"), 10000);
+        QTest::qWait(700);
+        QCOMPARE(relayCalls().count("zoomEnd(9001)"), 1);
+        QList<UsageEvent> events = usageEvents(capture);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().name, QString("Mouse_Wheel_Zoom_In"));
+        QCOMPARE(events.first().params.value("ModelName").toString(), QString("BX-H400"));
+
+        // A step without a vertical part: no zoom, the stop still follows, and the
+        // direction changed.
+        view->clearPendingCalls();
+        view->emitMouseWheelEvent(QPoint(120, 0));
+        QCOMPARE(relayCalls(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), QStringList{"zoomEnd(9001)"}, 10000);
+        QCOMPARE(usageEvents(capture).size(), 2);
+    }
+
+    void leavingTheCameraEndsTheWheelZoom()
+    {
+        select(&heron);
+        view->emitMouseWheelEvent(QPoint(0, -120));
+        view->clearPendingCalls();
+        QTest::mouseClick(w<QPushButton>("btnSixteenth"), Qt::LeftButton);
+        emit view->changeCameraLayout();
+        QCOMPARE(relayCalls().count("zoomEnd(9001)"), 1);
+        QTest::qWait(700);
+        QCOMPARE(relayCalls().count("zoomEnd(9001)"), 1);
+    }
+
+    void doubleClickShowsPanelsOutsideFullScreen()
+    {
+        auto *frame = w<QFrame>("frameControl");
+        frame->hide();
+        QVERIFY(!view->isScreenFull());
+        emit view->emitDoubleClicked();
+        QVERIFY(!frame->isHidden());
+        QVERIFY(!w<QWidget>("widget_1_4_16_btn")->isHidden());
+    }
+
+    void fullScreenSavesPageButtons()
+    {
+        select(&heron);
+        emit view->disableNextCameraBtn(false);
+        emit view->disablePreviousCameraBtn(true);
+        emit view->updateFullscreenStatus(true);
+        QVERIFY(!w<QPushButton>("btnNextCameraPage")->isEnabled());
+        emit view->updateFullscreenStatus(false);
+        QVERIFY(w<QPushButton>("btnNextCameraPage")->isEnabled());
+        QVERIFY(!w<QPushButton>("btnPreviousCameraPage")->isEnabled());
+        QVERIFY(!DialogMainPageTestAccess(page).selectedCamera());
+    }
+
+    void selectorsList()
+    {
+        auto *groups = w<QComboBox>("comboBoxGroupList");
+        QCOMPARE(groups->count(), 3);
+        QCOMPARE(groups->itemText(0), QString("All"));
+        QCOMPARE(groups->itemData(2).toUInt(), uint(rig.secondGroup));
+        auto *cameras = w<QComboBox>("comboBoxCameraList");
+        QCOMPARE(cameras->count(), 3);
+        select(&heron);
+        view->clearPendingCalls();
+        groups->setCurrentIndex(2);
+        QVERIFY(!DialogMainPageTestAccess(page).selectedCamera());
+        QCOMPARE(view->currentGroupId(), rig.secondGroup);
+        QCOMPARE(cameras->count(), 1);
+        QCOMPARE(cameras->itemData(0).toUInt(), uint(rig.dids.at(2)));
+        cameras->setCurrentIndex(-1);
+        cameras->setCurrentIndex(0);
+        QCOMPARE(relayCalls().count("doubleClickVisibleFullView()"), 2);
+        QCOMPARE(view->currentCameraId(), rig.dids.at(2));
+    }
+
+    void longGroupNameIsShortened()
+    {
+        rig.closePage();
+        const int gid = rig.model().addGroup(QString(60, QLatin1Char('W')), {rig.dids.first()});
+        QVERIFY(gid > 0);
+        page = rig.openPage(1080);
+        view = rig.view();
+        auto *groups = w<QComboBox>("comboBoxGroupList");
+        const int index = groups->findData(uint(gid));
+        QVERIFY(index > 0);
+        const QString text = groups->itemText(index);
+        QVERIFY2(text.endsWith("...") && text.size() < 60, qPrintable(text));
+        QVERIFY(groups->fontMetrics().horizontalAdvance(text.chopped(3)) <= groups->width() - 50);
+        groups->setCurrentIndex(index);
+        QCOMPARE(view->currentGroupId(), gid);
+    }
+
+    void cruiseSwitch()
+    {
+        PresetCruiseHandler *cruises = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        auto *combo = w<QComboBox>("comboCruise");
+        // No record: nothing changes.
+        select(&heron);
+        QCOMPARE(combo->currentIndex(), 1);
+        combo->activated(0);
+        PresetCruiseInfo record;
+        QVERIFY(!cruises->getCruiseData(heron.device.did, record));
+        // A record of a stored camera: the switch turns it on and off.
+        const int did = rig.dids.first();
+        QVERIFY(cruises->setCruiseSteps(did, {"1@5", "2@5"}, false));
+        CameraItem *item = itemOf(did);
+        QVERIFY(item);
+        page->handleDeviceClicked(did, true, item);
+        QCOMPARE(combo->currentIndex(), 1);
+        combo->activated(0);
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(record.enable);
+        QTRY_VERIFY_WITH_TIMEOUT(cruises->getWorkerDids().contains(did), 10000);
+        select(&heron);
+        page->handleDeviceClicked(did, true, item);
+        QCOMPARE(combo->currentIndex(), 0);
+        combo->activated(1);
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(!record.enable);
+        TemplateUtil<PresetCruiseHandler>::release(cruises);
+    }
+
+    void cruiseSettingDialog()
+    {
+        PresetCruiseHandler *cruises = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        const int did = rig.dids.at(1);
+        CameraItem *item = itemOf(did);
+        QVERIFY(item);
+        page->handleDeviceClicked(did, true, item);
+        bool seen = false;
+        whenModal("DialogCruiseSetting", [&seen](QWidget *dialog) {
+            auto *setting = qobject_cast<DialogCruiseSetting *>(dialog);
+            seen = setting && setting->cruiseSteps.isEmpty();
+            setting->cruiseSteps = QStringList{"7@3"};
+            setting->done(1);
+        });
+        QTest::mouseClick(w<QPushButton>("btnCruiseSetting"), Qt::LeftButton);
+        QVERIFY(seen);
+        PresetCruiseInfo record;
+        QVERIFY(cruises->getCruiseData(did, record));
+        QCOMPARE(record.cruise, QStringList{"7@3"});
+        QVERIFY(!record.enable);
+        TemplateUtil<PresetCruiseHandler>::release(cruises);
+    }
+
+    void cruiseManagementNeedsAnAdministrator()
+    {
+        // Administrator: the dialog's records are stored.
+        PresetCruiseHandler *cruises = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        const int did = rig.dids.at(2);
+        QVERIFY(cruises->setCruiseSteps(did, {"3@2"}, false));
+        whenModal("DialogCruiseManagement", [did](QWidget *dialog) {
+            auto *management = qobject_cast<DialogCruiseManagement *>(dialog);
+            for (PresetCruiseInfo &record : management->cruiseList) {
+                if (record.did == did)
+                    record.enable = true;
+            }
+            management->done(1);
+        });
+        QVERIFY(QMetaObject::invokeMethod(page, "on_btnCruise_clicked"));
+        PresetCruiseInfo record;
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(record.enable);
+        QVERIFY(cruises->updateCruiseData(PresetCruiseInfo{record.uid, did, false, record.cruise}));
+
+        // An ordinary user is refused before the dialog opens.
+        rig.closePage();
+        QVERIFY(rig.logIn(true));
+        page = rig.openPage(1080);
+        const QStringList shown =
+            messagesDuring([this] { QVERIFY(QMetaObject::invokeMethod(page, "on_btnCruise_clicked")); });
+        QCOMPARE(shown, QStringList{"Warning|Need administrator permission"});
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(!record.enable);
+        rig.closePage();
+        QVERIFY(rig.logIn());
+        TemplateUtil<PresetCruiseHandler>::release(cruises);
+    }
+
+    void recordingWarnings_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("folder") << 1 << QStringList{"Warning|ErrorFolderPath"};
+        QTest::newRow("space") << 2 << QStringList{"Warning|InsufficientSpace"};
+        QTest::newRow("other") << 3 << QStringList();
+    }
+    void recordingWarnings()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, shown);
+        RecordingFileHandler *files = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
+        files->eventList = {type, 9};
+        const QStringList seen = messagesDuring([&] {
+            emit files->emitEvent(type);
+            if (shown.isEmpty())
+                QTest::qWait(300);
+        });
+        QCOMPARE(seen, shown);
+        QCOMPARE(files->eventList, QList<int>{9});
+        files->eventList.clear();
+        TemplateUtil<RecordingFileHandler>::release(files);
+    }
+
+    void ndiErrorState()
+    {
+        const int did = rig.dids.first();
+        DataHandler *model = rig.model().model();
+        PTZDevice stored;
+        QVERIFY(model->getPTZDeviceData(did, stored));
+        // The same code changes nothing.
+        emit view->emitNDIError(did, stored.ndiErrorCode);
+        QVERIFY(capture.matching("updatePTZDeviceNDIErrorCode").isEmpty());
+        // A new code is stored, in the cache as well.
+        emit view->emitNDIError(did, 5);
+        QVERIFY(model->getPTZDeviceData(did, stored));
+        QCOMPARE(stored.ndiErrorCode, 5);
+        PTZDevice cached;
+        QVERIFY(page->getDevice(did, cached));
+        QCOMPARE(cached.ndiErrorCode, 5);
+        // An unknown device: nothing.
+        emit view->emitNDIError(424242, 5);
+        QVERIFY(capture.matching("updatePTZDeviceNDIErrorCode fail").isEmpty());
+    }
+
+    void muteToggles()
+    {
+        StatsRig stats;
+        capture.clear();
+        view->clearPendingCalls();
+        QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
+        QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
+        QCOMPARE(relayCalls(), (QStringList{"setMuteEnable(0)", "setMuteEnable(1)"}));
+        QVERIFY(w<QPushButton>("btnMute")->styleSheet().contains("mute_normal.png"));
+        QStringList statuses;
+        for (const UsageEvent &event : usageEvents(capture)) {
+            if (event.params.value("ButtonName").toString() == QLatin1String("Mute"))
+                statuses << event.params.value("Status").toString();
+        }
+        QVERIFY2(statuses.contains("Sound") && statuses.contains("Mute"), qPrintable(statuses.join(',')));
+    }
+
+    void panelPicturesExist_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void panelPicturesExist()
+    {
+        QFETCH(int, resolution);
+        rig.closePage();
+        page = rig.openPage(resolution);
+        const QString root = resolution == 1080 ? QStringLiteral(":/picture/Picture/")
+                                                : QStringLiteral(":/picture720p/Picture_720p/");
+        for (const char *name : {"1ch", "4ch", "16ch"}) {
+            for (const char *look : {"normal", "hover", "pressed"}) {
+                const QString path = root + QString::fromLatin1("%1_%2.png").arg(name, look);
+                QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+            }
+        }
+        QVERIFY(!QImage(root + "mute_normal.png").isNull());
+        QVERIFY(!QImage(root + "sound_on_normal.png").isNull());
+        QVERIFY(!QImage(":/picture/Picture/list_pressed.png").isNull());
+        QVERIFY(w<QPushButton>("btnQuarter")->styleSheet().contains(root + "4ch_pressed.png"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    MainPageTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstMainPagePanel test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainpagepanel.moc"
