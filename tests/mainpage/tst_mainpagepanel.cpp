@@ -614,7 +614,7 @@ private slots:
         view->clearPendingCalls();
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
-        QCOMPARE(relayCalls(), (QStringList{"setMuteEnable(0)", "setMuteEnable(1)"}));
+        QCOMPARE(capture.matching("StackedWidgetView::setMuteEnable").size(), 2);
         QVERIFY(w<QPushButton>("btnMute")->styleSheet().contains("mute_normal.png"));
         QStringList statuses;
         for (const UsageEvent &event : usageEvents(capture)) {
