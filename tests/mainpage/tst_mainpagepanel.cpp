@@ -142,8 +142,9 @@ private slots:
         QTest::mouseRelease(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnHome"), Qt::LeftButton);
         w<QSlider>("sliderSpeed")->setValue(12);
-        QCOMPARE(relayCalls(), (QStringList{"panTiltUpLeftStart(9001)", "panTiltStop(9001)", "panTiltHomeStart(9001)",
-                                            "panTiltStop(9001)", "setPanTiltSpeed(12,9001)"}));
+        QCOMPARE(relayCalls(),
+                 (QStringList{"panTiltUpLeftStart(9001)", "panTiltStop(9001)", "panTiltHomeStart(9001)",
+                              "panTiltStop(9001)", "setPanTiltSpeed(12,9001)"}));
 
         // The camera went offline: the panel lets go.
         emit view->selectedDeviceOffline();
@@ -217,13 +218,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("above 255") << "300" << "255";
-        QTest::newRow("far above") << "99999999999" << "0";
-        QTest::newRow("in range") << "12" << "12";
-        QTest::newRow("leading zeros") << "007" << "7";
-        QTest::newRow("negative stays") << "-3" << "-3";
-        QTest::newRow("not a number") << "abc" << "0";
-        QTest::newRow("cleared") << "" << "0";
+        QTest::newRow("above 255") << "300"
+                                   << "255";
+        QTest::newRow("far above") << "99999999999"
+                                   << "0";
+        QTest::newRow("in range") << "12"
+                                  << "12";
+        QTest::newRow("leading zeros") << "007"
+                                       << "7";
+        QTest::newRow("negative stays") << "-3"
+                                        << "-3";
+        QTest::newRow("not a number") << "abc"
+                                      << "0";
+        QTest::newRow("cleared") << ""
+                                 << "0";
     }
     void saveToClamp()
     {
@@ -343,7 +351,8 @@ private slots:
         QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
         view->clearPendingCalls();
         QVERIFY(QMetaObject::invokeMethod(page, "focusFarContinue"));
-        QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), (QStringList{"focusFarStart(9001)", "focusEnd(9001)"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), (QStringList{"focusFarStart(9001)", "focusEnd(9001)"}),
+                                  10000);
         view->clearPendingCalls();
         QTest::mouseClick(w<QPushButton>("btnAutoFocus"), Qt::LeftButton);
         QVERIFY(access.isAutoFocus());
@@ -351,7 +360,8 @@ private slots:
         QVERIFY(w<QPushButton>("btnAutoFocus")->styleSheet().contains("#0599ff"));
         QCOMPARE(relayCalls(), QStringList{"focusAuto(9001)"});
         // The camera's own answer sets the panel: only from the selected camera.
-        QVERIFY(QMetaObject::invokeMethod(page, "handleGetFocusState", Q_ARG(QString, "127.0.0.99"), Q_ARG(int, 3)));
+        QVERIFY(QMetaObject::invokeMethod(page, "handleGetFocusState", Q_ARG(QString, "127.0.0.99"),
+                                          Q_ARG(int, 3)));
         QVERIFY(access.isAutoFocus());
         QVERIFY(QMetaObject::invokeMethod(page, "handleGetFocusState", Q_ARG(QString, "127.000.000.040"),
                                           Q_ARG(int, 3)));

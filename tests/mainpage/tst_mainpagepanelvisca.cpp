@@ -92,8 +92,8 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         camera = std::make_unique<NetnsCamera>();
         QVERIFY2(camera->start(), qPrintable(camera->error()));
-        QVERIFY(camera->addLink(QStringLiteral("vp1a"), QStringLiteral("vp1b"), QStringLiteral("10.77.41.1/24"),
-                                CamIp + QStringLiteral("/24")));
+        QVERIFY(camera->addLink(QStringLiteral("vp1a"), QStringLiteral("vp1b"),
+                                QStringLiteral("10.77.41.1/24"), CamIp + QStringLiteral("/24")));
         QVERIFY2(camera->bind(CamIp), qPrintable(camera->error()));
         control = ViscaOipControl::acquire();
         QVERIFY(QTest::qWaitFor([this] { return !control->getBindStateList().isEmpty(); }, 10000));
@@ -156,31 +156,32 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString heron = QStringLiteral("BX-H400");
         const QString osprey = QStringLiteral("BX-O300");
-        QTest::newRow("pan-tilt 12 10") << heron << false << QStringList{"8:12,10"}
-                                        << QStringList{"81 01 06 01 0c 0a 01 03 ff"};
+        QTest::newRow("pan-tilt 12 10")
+            << heron << false << QStringList{"8:12,10"} << QStringList{"81 01 06 01 0c 0a 01 03 ff"};
         QTest::newRow("pan-tilt one parameter") << heron << false << QStringList{"6:12"} << QStringList();
-        QTest::newRow("pan-tilt three parameters") << heron << false << QStringList{"6:1,2,3"} << QStringList();
-        QTest::newRow("pan-tilt not a number") << heron << false << QStringList{"6:x,10"}
-                                               << QStringList{"81 01 06 01 03 0a 03 01 ff"};
-        QTest::newRow("tele 5 twice") << heron << false << QStringList{"17:5", "17:5"}
-                                      << QStringList{"81 01 04 07 25 ff"};
+        QTest::newRow("pan-tilt three parameters")
+            << heron << false << QStringList{"6:1,2,3"} << QStringList();
+        QTest::newRow("pan-tilt not a number")
+            << heron << false << QStringList{"6:x,10"} << QStringList{"81 01 06 01 03 0a 03 01 ff"};
+        QTest::newRow("tele 5 twice")
+            << heron << false << QStringList{"17:5", "17:5"} << QStringList{"81 01 04 07 25 ff"};
         QTest::newRow("tele 5, stop, tele 5")
             << heron << false << QStringList{"17:5", "16:", "17:5"}
             << QStringList{"81 01 04 07 25 ff", "81 01 04 07 00 ff", "81 01 04 07 25 ff"};
         QTest::newRow("tele 5 then wide 5") << heron << false << QStringList{"17:5", "18:5"}
                                             << QStringList{"81 01 04 07 25 ff", "81 01 04 07 35 ff"};
-        QTest::newRow("tele without speed") << heron << false << QStringList{"17:"}
-                                            << QStringList{"81 01 04 07 23 ff"};
-        QTest::newRow("focus far manual") << heron << false << QStringList{"22:2"}
-                                          << QStringList{"81 01 04 08 22 ff"};
-        QTest::newRow("focus far in auto focus") << heron << true << QStringList{"22:2", "23:2", "21:"}
-                                                 << QStringList();
-        QTest::newRow("bright up family 1") << osprey << false << QStringList{"c47"}
-                                            << QStringList{"81 01 04 0d 02 ff"};
-        QTest::newRow("bright up other") << heron << false << QStringList{"c47"}
-                                         << QStringList{"81 01 04 0c 02 ff"};
-        QTest::newRow("bright down family 1") << osprey << false << QStringList{"c48"}
-                                              << QStringList{"81 01 04 0d 03 ff"};
+        QTest::newRow("tele without speed")
+            << heron << false << QStringList{"17:"} << QStringList{"81 01 04 07 23 ff"};
+        QTest::newRow("focus far manual")
+            << heron << false << QStringList{"22:2"} << QStringList{"81 01 04 08 22 ff"};
+        QTest::newRow("focus far in auto focus")
+            << heron << true << QStringList{"22:2", "23:2", "21:"} << QStringList();
+        QTest::newRow("bright up family 1")
+            << osprey << false << QStringList{"c47"} << QStringList{"81 01 04 0d 02 ff"};
+        QTest::newRow("bright up other")
+            << heron << false << QStringList{"c47"} << QStringList{"81 01 04 0c 02 ff"};
+        QTest::newRow("bright down family 1")
+            << osprey << false << QStringList{"c48"} << QStringList{"81 01 04 0d 03 ff"};
         QTest::newRow("home, wdr, wb, backlight")
             << heron << false << QStringList{"c15", "c30", "c35", "c53"}
             << QStringList{"81 01 06 04 ff", "81 01 04 3d 02 ff", "81 01 04 10 05 ff", "81 01 04 33 02 ff"};
@@ -189,7 +190,8 @@ private slots:
         QTest::newRow("inquiries") << heron << false << QStringList{"c1", "c2", "c3", "c5"}
                                    << QStringList{"81 09 04 35 ff", "81 09 04 38 ff", "81 09 04 39 ff",
                                                   "81 09 04 33 ff"};
-        QTest::newRow("no action") << heron << false << QStringList{"c17", "c22", "c99", "99:1"} << QStringList();
+        QTest::newRow("no action") << heron << false << QStringList{"c17", "c22", "c99", "99:1"}
+                                   << QStringList();
     }
     void controllerCommands()
     {

@@ -234,10 +234,18 @@ void DialogMainPage::setNDIControlPanel(bool enableNDI)
     }
     btnHome->setEnabled(!enableNDI);
     btnSnapshot->setEnabled(!enableNDI);
-    const QList<QWidget *> tracking = {labelTrackingControl,  labelTracking,          radioButtonTrackingOn,
-                                       radioButtonTrackingOff, labelMode,             radioButtonWideArea,
-                                       radioButtonSegment,     radioButtonHybird,     labelAutoZoom,
-                                       radioButtonAutoZoomOn,  radioButtonAutoZoomOff, labelClickTrackIcon,
+    const QList<QWidget *> tracking = {labelTrackingControl,
+                                       labelTracking,
+                                       radioButtonTrackingOn,
+                                       radioButtonTrackingOff,
+                                       labelMode,
+                                       radioButtonWideArea,
+                                       radioButtonSegment,
+                                       radioButtonHybird,
+                                       labelAutoZoom,
+                                       radioButtonAutoZoomOn,
+                                       radioButtonAutoZoomOff,
+                                       labelClickTrackIcon,
                                        btnClickTrack};
     for (QWidget *widget : tracking)
         widget->setVisible(!enableNDI);
@@ -727,14 +735,16 @@ void DialogMainPage::setLayoutButtonStyle(int layout)
 {
     ensurePanelResources();
     const QString root = pictureRoot();
-    const QList<QPair<QPushButton *, QString>> buttons = {
-        {btnDivideNon, QStringLiteral("1ch")}, {btnQuarter, QStringLiteral("4ch")}, {btnSixteenth, QStringLiteral("16ch")}};
+    const QList<QPair<QPushButton *, QString>> buttons = {{btnDivideNon, QStringLiteral("1ch")},
+                                                          {btnQuarter, QStringLiteral("4ch")},
+                                                          {btnSixteenth, QStringLiteral("16ch")}};
     for (int i = 0; i < buttons.size(); ++i) {
         QPushButton *button = buttons.at(i).first;
         const QString base = root + buttons.at(i).second;
         button->setText(QString());
         if (i == layout) {
-            button->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1_pressed.png);border:none;}").arg(base));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton{border-image:url(%1_pressed.png);border:none;}").arg(base));
         } else {
             button->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1_normal.png);border:none;}"
                                                  "QPushButton:hover{border-image:url(%1_hover.png);}"
@@ -904,10 +914,10 @@ void DialogMainPage::handleMuteClicked()
     updateMuteButton();
     stackedWidgetView->setMuteEnable(isMute);
     if (gaManager)
-        gaManager->sendButtonClicked(QStringLiteral("Mute"),
-                                     gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS,
-                                                                  isMute ? QStringLiteral("Mute")
-                                                                         : QStringLiteral("Sound")));
+        gaManager->sendButtonClicked(
+            QStringLiteral("Mute"),
+            gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS,
+                                         isMute ? QStringLiteral("Mute") : QStringLiteral("Sound")));
 }
 
 void DialogMainPage::updateMuteButton()
@@ -1050,8 +1060,8 @@ void DialogMainPage::openRecordSetting()
 {
     if (!recordingHandler)
         return;
-    recordSettingDialog = new RecordSettingDialog(recordingHandler->audioDeviceInfo.get(), recordingHandler->volume,
-                                                  this);
+    recordSettingDialog =
+        new RecordSettingDialog(recordingHandler->audioDeviceInfo.get(), recordingHandler->volume, this);
     recordingHandler->releaseAudioInput();
     recordSettingDialog->exec();
     recordingHandler->setVolume(recordSettingDialog->volume);
@@ -1076,7 +1086,8 @@ void DialogMainPage::startRecording()
         micDialog->show();
         return;
     }
-    WidgetUtil::showMessage(tr("Warning"), tr("Sorry, this model doesn't support\naudioing and sending."), nullptr);
+    WidgetUtil::showMessage(tr("Warning"), tr("Sorry, this model doesn't support\naudioing and sending."),
+                            nullptr);
     if (micDialog) {
         micDialog->hide();
         delete micDialog;
@@ -1228,7 +1239,8 @@ void DialogMainPage::handlePTZControllerCmd(int cmd)
     ++controllerCallCount;
     if (!text.isEmpty() && controllerCallCount > 100) {
         controllerCallCount = 0;
-        appLog(7, QStringLiteral("[%1] %2").arg(QStringLiteral("DialogMainPage::handlePTZControllerCmd"), text));
+        appLog(7,
+               QStringLiteral("[%1] %2").arg(QStringLiteral("DialogMainPage::handlePTZControllerCmd"), text));
     }
 }
 
@@ -1272,8 +1284,8 @@ void DialogMainPage::handlePTZControllerCmdList(int cmd, QStringList cmdList)
         if (cmdList.size() == 1)
             speed = qBound(0, numberOr(takeLastCommand(cmdList), 3), 255);
         const QString key = addressKey(ip);
-        const bool repeat =
-            controllerZoom.valid && controllerZoom.ip == key && controllerZoom.code == code && controllerZoom.speed == speed;
+        const bool repeat = controllerZoom.valid && controllerZoom.ip == key && controllerZoom.code == code &&
+                            controllerZoom.speed == speed;
         if (!repeat)
             visca->viscaOipControlCmdZoomSend(ip, code, 0, uchar(speed));
         controllerZoom.valid = true;
