@@ -11,7 +11,9 @@
 #include <DialogCruiseSetting.h>
 #include <DialogShowMessage.h>
 #include <PresetCruiseHandler.h>
+#include <RecordSettingDialog.h>
 #include <RecordingFileHandler.h>
+#include <RecordingHandler.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
 
@@ -28,25 +30,28 @@ using namespace MainPageTestKit;
 
 namespace {
 // The texts of the message boxes shown while `action` runs ("title|text"),
-// each answered with OK.
-QStringList messagesDuring(const std::function<void()> &action, int expected = 1)
+// each answered with OK. The watcher lives only as long as the action runs.
+QStringList messagesDuring(const std::function<void()> &action)
 {
-    auto shown = std::make_shared<QStringList>();
-    std::function<void(QWidget *)> answer;
-    answer = [shown, &answer, expected](QWidget *box) {
+    QStringList shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || qstrcmp(box->metaObject()->className(), "DialogShowMessage") != 0 ||
+            box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
         QStringList texts;
         for (QLabel *label : box->findChildren<QLabel *>()) {
             if (!label->text().isEmpty())
                 texts << label->text();
         }
-        *shown << texts.join(QLatin1Char('|'));
+        shown << texts.join(QLatin1Char('|'));
         QMetaObject::invokeMethod(box, "pressOK", Qt::QueuedConnection);
-        if (shown->size() < expected)
-            whenModal("DialogShowMessage", answer);
-    };
-    whenModal("DialogShowMessage", answer);
+    });
+    watcher.start(20);
     action();
-    return *shown;
+    return shown;
 }
 } // namespace
 
@@ -632,6 +637,53 @@ private slots:
                 statuses << event.params.value("Status").toString();
         }
         QVERIFY2(statuses.contains("Sound") && statuses.contains("Mute"), qPrintable(statuses.join(',')));
+    }
+
+    void microphoneByModel()
+    {
+        // A model that takes no microphone audio: the warning, no talk dialog.
+        select(&kestrel);
+        const QStringList shown =
+            messagesDuring([this] { QVERIFY(QMetaObject::invokeMethod(page, "startRecording")); });
+        QCOMPARE(shown, QStringList{"Warning|Sorry, this model doesn't support\naudioing and sending."});
+        QVERIFY(QMetaObject::invokeMethod(page, "stopRecording"));
+        auto talkDialogs = [] {
+            int n = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                n += top->inherits("MicRecordingDialog") && top->isVisible();
+            return n;
+        };
+        QCOMPARE(talkDialogs(), 0);
+        // A model that does: the talk dialog while the button is held.
+        CameraItem swift;
+        swift.device.did = 9004;
+        swift.device.cameraModel = QStringLiteral("BX-S800");
+        swift.device.cameraIP = QStringLiteral("127.0.0.42");
+        swift.updateModelFlags();
+        select(&swift);
+        QVERIFY(QMetaObject::invokeMethod(page, "startRecording"));
+        QCOMPARE(talkDialogs(), 1);
+        QVERIFY(QMetaObject::invokeMethod(page, "stopRecording"));
+        QCOMPARE(talkDialogs(), 0);
+    }
+
+    void recordSettingsTakeTheDialogsChoice()
+    {
+        RecordingHandler *microphone = page->recordingHandlerObject();
+        bool seen = false;
+        whenModal("RecordSettingDialog", [&seen](QWidget *dialog) {
+            auto *settings = qobject_cast<RecordSettingDialog *>(dialog);
+            seen = settings != nullptr;
+            settings->volume = 40;
+            settings->done(0);
+        });
+        QTest::mouseClick(w<QPushButton>("btnRecSetting"), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(microphone->volume, 40.0);
+        // No camera: the talk button stays off whatever the input.
+        QVERIFY(!w<QPushButton>("btnRecord")->isEnabled());
+        select(&heron);
+        QCOMPARE(w<QPushButton>("btnRecord")->isEnabled(), bool(microphone->audioDeviceInfo));
     }
 
     void panelPicturesExist_data()
