@@ -5,9 +5,11 @@
 
 #include <AudioDeviceUtil.h>
 #include <AudioTestKit.h>
+#include <CameraItem.h>
 #include <DeviceChangeWatcher.h>
 #include <RecordingHandler.h>
 #include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
 
 #include <QPushButton>
 #include <QtTest>
@@ -30,6 +32,14 @@ class TstMainPageAudio : public QObject
         return QAudioDeviceInfo();
     }
 
+    // Selects the view's first camera on the page's panel.
+    void selectFirstCamera(DialogMainPage *page)
+    {
+        const QList<CameraItem *> items = rig.view()->cameraItems();
+        QVERIFY(!items.isEmpty());
+        page->handleDeviceClicked(items.first()->device.did, true, items.first());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -44,6 +54,9 @@ private slots:
     {
         DialogMainPage *page = rig.openPage(1080);
         QVERIFY(page->recordingHandlerObject()->audioDeviceInfo);
+        // The talk button is for a selected camera.
+        QVERIFY(!rig.widget<QPushButton>("btnRecord")->isEnabled());
+        selectFirstCamera(page);
         QVERIFY(rig.widget<QPushButton>("btnRecord")->isEnabled());
         // A change that leaves the microphone in place keeps the button.
         emit page->deviceWatcher()->devicesChanged();
@@ -58,6 +71,7 @@ private slots:
         QVERIFY(AudioTestKit::pactl({"load-module", "module-null-sink", "sink_name=braxel_extra"}, &module));
         QTRY_VERIFY_WITH_TIMEOUT(!inputNamed("braxel_extra.monitor").isNull(), 10000);
         DialogMainPage *page = rig.openPage(1080);
+        selectFirstCamera(page);
         RecordingHandler *microphone = page->recordingHandlerObject();
         microphone->changeInputDevice(inputNamed("braxel_extra.monitor"));
         QVERIFY(microphone->audioDeviceInfo);

@@ -215,8 +215,10 @@ private slots:
         // Preset buttons of page 1 show presets 0 to 15.
         QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QString("0"));
         QCOMPARE(rig.widget<QPushButton>("btnPreset_16")->text(), QString("15"));
+        // No camera is selected yet: the panel, its paging included, is off.
         QVERIFY(!rig.widget<QPushButton>("btnPresetPreviousPage")->isEnabled());
-        QVERIFY(rig.widget<QPushButton>("btnPresetNextPage")->isEnabled());
+        QVERIFY(!rig.widget<QPushButton>("btnPresetNextPage")->isEnabled());
+        QVERIFY(!rig.widget<QPushButton>("btnPreset_1")->isEnabled());
         // The tabs carry their drawn pictures: camera pressed, the others normal.
         DialogMainPageTestAccess access(page);
         QCOMPARE(access.tabLook(0), 2);

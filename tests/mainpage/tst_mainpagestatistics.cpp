@@ -115,10 +115,11 @@ private slots:
         QTest::newRow("lineEditSavePreset") << "lineEditSavePreset"
                                             << "editingFinished"
                                             << "SavePresetEdit";
-        // Controls outside the table send nothing.
+        // The mute toggle sends its own event (with its state); other controls
+        // outside the table send nothing.
         QTest::newRow("btnMute") << "btnMute"
                                  << "clicked"
-                                 << "";
+                                 << "Mute";
         QTest::newRow("btnSavePreset") << "btnSavePreset"
                                        << "clicked"
                                        << "";
@@ -132,6 +133,9 @@ private slots:
         QVERIFY(control);
         if (sender == "btnAbout")
             whenModal("DialogAboutPage", [](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); });
+        if (sender == "btnCruise")
+            whenModal("DialogCruiseManagement",
+                      [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
         // The control's own signal, as a click or the end of an edit emits it.
         QVERIFY(QMetaObject::invokeMethod(control, signal.toLatin1().constData()));
         QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "MainPageTestKit.h"
 
 #include <AppGlobals.h>
+#include <CameraItem.h>
 #include <CustomLineEditText.h>
 #include <DeviceChangeWatcher.h>
 #include <DialogAboutPage.h>
@@ -18,6 +19,7 @@
 #include <TemplateUtil.h>
 
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -94,6 +96,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, presetPage);
         QFETCH(int, button);
+        // The panel is on for a selected camera.
+        const QList<CameraItem *> items = rig.view()->cameraItems();
+        QVERIFY(!items.isEmpty());
+        page->handleDeviceClicked(items.first()->device.did, true, items.first());
         auto *field = rig.widget<CustomLineEditText>("lineEditPointNumber");
         // Start on page 6 with its first button focused ("80" is preset 80).
         field->setText("80");
@@ -271,15 +277,21 @@ private slots:
     {
         // The actions of the first show have run.
         QTRY_COMPARE(rig.setup()->calls().count("openPTZController()"), 1);
-        QCOMPARE(capture.matching("handleRecordingEvent ; not built yet").size(), 0);
         RecordingFileHandler *storage = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
         storage->eventList.append(RecordingFileHandler::EventNearlyFull);
         rig.setup()->clearCalls();
+        // The storage event raised before the show is shown (and taken) after it.
+        QString shown;
+        whenModal("DialogShowMessage", [&shown](QWidget *box) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                shown += label->text() + QLatin1Char('|');
+            QMetaObject::invokeMethod(box, "pressOK", Qt::QueuedConnection);
+        });
         page->hide();
         page->show();
         QTRY_COMPARE(rig.setup()->calls().count("openPTZController()"), 1);
-        QTRY_COMPARE(capture.matching("handleRecordingEvent ; not built yet").size(), 1);
-        storage->eventList.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains("InsufficientSpace"), 10000);
+        QVERIFY(storage->eventList.isEmpty());
         TemplateUtil<RecordingFileHandler>::release(storage);
     }
 

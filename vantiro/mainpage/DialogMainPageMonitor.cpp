@@ -14,7 +14,6 @@
 #include <StackedWidgetView.h>
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -57,11 +56,10 @@ void DialogMainPage::initOnlineTimer()
 
     // 3. Discovery: to come (acquire, start, first probe, send timer and list-size hooks).
     // 4. Authorization and stream-mode timers: to come.
-    // 5. Tracking poll; the cruise button of the management page; the
-    // maintenance refresh timer.
+    // 5. Tracking poll and the maintenance refresh timer (the maintenance
+    // mappers are made per group with the tables).
     trackingPollTimer.setInterval(trackingPollInterval);
     connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
-    connect(btnCruise, &QPushButton::clicked, this, &DialogMainPage::on_btnCruise_clicked, Qt::UniqueConnection);
     startManagementRefresh();
 
     // 6. Group tables and the conflict check.
