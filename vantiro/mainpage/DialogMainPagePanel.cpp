@@ -146,6 +146,9 @@ void DialogMainPage::setControlPanelCamera(bool enable, CameraItem *item)
 {
     if (!item)
         enable = false;
+    appLog(7, QStringLiteral("DialogMainPage::setControlPanelCamera ; enable = %1 ; did = %2")
+                  .arg(int(enable))
+                  .arg(enable ? item->device.did : 0));
     // 1. The microphone needs a camera and an input device.
     btnRecord->setEnabled(enable && recordingHandler && recordingHandler->audioDeviceInfo);
 
