@@ -68,7 +68,39 @@ class TstMainPagePanel : public QObject
     CameraItem kestrel; // family 0: smart shooting
     CameraItem ndi;
 
-    QStringList relayCalls() const { return view->pendingCalls(); }
+    // The view's relay calls of the panel (other pending calls of the view left out).
+    QStringList relayCalls() const
+    {
+        static const QStringList relay = {"doubleClickVisibleFullView",
+                                          "panTilt",
+                                          "zoom",
+                                          "focus",
+                                          "recallPresetValue(",
+                                          "setPresetValue",
+                                          "setPanTiltSpeed",
+                                          "setTrack",
+                                          "setMode",
+                                          "setClickTrack",
+                                          "setSmartShoot",
+                                          "setAutoZoom",
+                                          "getTrack",
+                                          "getMode",
+                                          "getSmartShoot",
+                                          "getAutoZoom",
+                                          "getZoneNumber",
+                                          "setKeepTriggerClickTrack",
+                                          "doSnapshot"};
+        QStringList calls;
+        for (const QString &call : view->pendingCalls()) {
+            for (const QString &name : relay) {
+                if (call.startsWith(name)) {
+                    calls << call;
+                    break;
+                }
+            }
+        }
+        return calls;
+    }
     CameraItem *itemOf(int did) const
     {
         for (CameraItem *item : view->cameraItems()) {

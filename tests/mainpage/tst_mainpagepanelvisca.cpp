@@ -34,6 +34,20 @@ QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+
+// Reads the controller's replies until `wanted` (each reply is 4 bytes); the
+// answers of the selection's inquiries may come first.
+bool readReply(SerialPtyPair &pty, const QByteArray &wanted)
+{
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray reply = pty.read(4);
+        if (reply.isEmpty())
+            return false;
+        if (reply.toHex(' ') == wanted)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 class TstMainPagePanelVisca : public QObject
@@ -266,7 +280,7 @@ private slots:
         // Auto focus from the controller switches the panel, which answers it.
         QVERIFY(pty.write(hex("81 01 04 38 02 FF")));
         QTRY_VERIFY_WITH_TIMEOUT(DialogMainPageTestAccess(page).isAutoFocus(), 10000);
-        QCOMPARE(pty.read(4).toHex(' '), QByteArray("90 50 02 ff"));
+        QVERIFY(readReply(pty, "90 50 02 ff"));
         QVERIFY(rig.view()->pendingCalls().contains("focusAuto(7001)"));
 
         // The power inquiry goes to the camera.
@@ -296,7 +310,7 @@ private slots:
         QVERIFY(pty.write(hex("81 09 7E 7E 01 FF")));
         QTRY_COMPARE_WITH_TIMEOUT(int(handler->selectedAddress()), 1, 10000);
         QVERIFY(pty.write(hex("81 09 04 00 FF")));
-        QCOMPARE(pty.read(4).toHex(' '), QByteArray("90 50 02 ff"));
+        QVERIFY(readReply(pty, "90 50 02 ff"));
         handler->setReading(false);
         QVERIFY(handler->wait(10000));
         TemplateUtil<PTZControllerHandler>::release(handler);
