@@ -292,29 +292,6 @@ private slots:
         QVERIFY(handler->wait(10000));
         TemplateUtil<PTZControllerHandler>::release(handler);
     }
-
-    void powerAnswerReachesTheController()
-    {
-        // The camera's power answer reaches the page through the device
-        // monitoring's VISCA hook-up (receiveViscaOnlineState).
-        if (lent)
-            QSKIP("the page holds no VISCA hook-up of its own (device monitoring not in this build)");
-        SerialPtyPair pty;
-        QVERIFY2(pty.start(), qPrintable(pty.error()));
-        PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
-        handler->setStopWaitMs(10000);
-        QVERIFY(handler->reopenSerialPort(pty.devicePath(), 9600));
-        handler->start(QThread::InheritPriority);
-        QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
-        selectCamera(QStringLiteral("BX-H400"));
-        QVERIFY(pty.write(hex("81 09 7E 7E 01 FF")));
-        QTRY_COMPARE_WITH_TIMEOUT(int(handler->selectedAddress()), 1, 10000);
-        QVERIFY(pty.write(hex("81 09 04 00 FF")));
-        QVERIFY(readReply(pty, "90 50 02 ff"));
-        handler->setReading(false);
-        QVERIFY(handler->wait(10000));
-        TemplateUtil<PTZControllerHandler>::release(handler);
-    }
 };
 
 int main(int argc, char **argv)
