@@ -6,6 +6,8 @@
 // by their own work; until then they do nothing.
 #include "StackedWidgetSetup.h"
 
+#include "DeviceListTransfer.h"
+
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <AppUiLoader.h>
@@ -979,9 +981,33 @@ void StackedWidgetSetup::goToWeb()
     record(QStringLiteral("goToWeb()"));
 }
 
-void StackedWidgetSetup::importDevice() {}
+void StackedWidgetSetup::importDevice()
+{
+    // An import replaces cameras and groups: administrators only, whatever the buttons show.
+    if (!isAdminAccount(getCurrentAccount())) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::importDevice] refused: not an administrator"));
+        return;
+    }
+    DeviceListTransfer *transfer = DeviceListTransfer::of(this);
+    transfer->setImportingHook([this](bool on) {
+        importing = on;
+        emit replyImportingStatus(on);
+    });
+    if (transfer->importDevice()) {
+        selectedDeviceRow = -1;
+        rebuildGroupTables();
+    }
+}
 
-void StackedWidgetSetup::exportDevice() {}
+void StackedWidgetSetup::exportDevice()
+{
+    // The file holds every camera password: administrators only.
+    if (!isAdminAccount(getCurrentAccount())) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::exportDevice] refused: not an administrator"));
+        return;
+    }
+    DeviceListTransfer::of(this)->exportDevice();
+}
 
 void StackedWidgetSetup::selectDeviceTable() {}
 
