@@ -5,6 +5,7 @@
 #include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
 
+#include <AppGlobals.h>
 #include <DataHandler.h>
 #include <DeviceListTransfer.h>
 #include <DialogImport.h>
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -176,6 +178,9 @@ private slots:
     void summaryCounts();
     void ordinaryUserDoesNothing();
     void busyCursorOnlyAfterDelay();
+    void dialogSizes_data();
+    void dialogSizes();
+    void progressDotsAndStep();
 
 private:
     // The page with an administrator logged in; requests applied to the model.
@@ -679,6 +684,49 @@ void TestDeviceListImport::busyCursorOnlyAfterDelay()
     QTest::qWait(50);
     transfer->stopBusyCursor();
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestDeviceListImport::dialogSizes_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("confirm");
+    QTest::addColumn<QSize>("question");
+    QTest::addColumn<QSize>("progress");
+    QTest::newRow("1080") << 1080 << QSize(480, 640) << QSize(490, 640) << QSize(522, 263);
+    QTest::newRow("720") << 720 << QSize(316, 422) << QSize(326, 422) << QSize(337, 170);
+}
+
+void TestDeviceListImport::dialogSizes()
+{
+    QFETCH(int, resolution);
+    const int previous = appResolution;
+    appResolution = resolution;
+    DialogImport confirm;
+    DialogImportConfiguration question;
+    DialogImportProcessing progress;
+    appResolution = previous;
+    QTEST(confirm.size(), "confirm");
+    QTEST(question.size(), "question");
+    QTEST(progress.size(), "progress");
+    QVERIFY(!(question.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(progress.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(confirm.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(progress.windowModality(), Qt::WindowModal);
+    QVERIFY(question.isReplace());
+    QVERIFY(!QPixmap(":/picture/Picture/check_pressed.png").isNull());
+    QVERIFY(!QPixmap(":/picture720p/Picture_720p/check_disable2.png").isNull());
+}
+
+void TestDeviceListImport::progressDotsAndStep()
+{
+    DialogImportProcessing progress;
+    progress.setDotInterval(10);
+    progress.startProcessing("Import", "Importing");
+    QCOMPARE(progress.shownText(), QString("Importing"));
+    QTRY_COMPARE_WITH_TIMEOUT(progress.shownText(), QString("Importing.."), 10000);
+    progress.setMessageText("Add device: 3/12 ");
+    QVERIFY(progress.shownText().endsWith("\n(Add device: 3/12 )"));
+    QVERIFY(progress.shownText().startsWith("Importing"));
 }
 
 int main(int argc, char **argv)

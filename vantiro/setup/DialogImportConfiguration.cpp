@@ -15,8 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+static void initImportResources()
+{
+    Q_INIT_RESOURCE(deviceimport);
+}
+
 DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(parent)
 {
+    initImportResources();
     const bool big = appResolution == 1080;
     setObjectName(QStringLiteral("DialogImportConfiguration"));
     setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
