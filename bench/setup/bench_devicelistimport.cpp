@@ -73,8 +73,8 @@ void applyRequest(StackedWidgetSetup *page, MsgStruct request)
         EditGroupDeviceInfoList orders;
         EditPTZGroupList groups;
         EditPTZAccountList accounts;
-        model->editDevice(EditType(request.subMsgType), *static_cast<PTZDevice *>(request.data), orders, groups,
-                          accounts);
+        model->editDevice(EditType(request.subMsgType), *static_cast<PTZDevice *>(request.data), orders,
+                          groups, accounts);
     } else if (request.msgType == MsgKind::GroupEdit && request.subMsgType == EditAdd) {
         model->addGroup(*static_cast<PTZGroup *>(request.data));
     } else if (request.msgType == MsgKind::GroupDevices) {
@@ -111,8 +111,9 @@ void BM_ImportAtLimits(benchmark::State &state)
     admin.aid = 1;
     admin.type = 0;
     page.setSetupData({admin}, admin, {}, {});
-    QObject::connect(&page, &StackedWidgetSetup::requestDataChange, &page,
-                     [&page](MsgStruct request) { applyRequest(&page, request); }, Qt::DirectConnection);
+    QObject::connect(
+        &page, &StackedWidgetSetup::requestDataChange, &page,
+        [&page](MsgStruct request) { applyRequest(&page, request); }, Qt::DirectConnection);
     DeviceListTransfer *transfer = DeviceListTransfer::of(&page);
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, &answerModals);

@@ -74,8 +74,8 @@ private:
         if (auto *box = qobject_cast<DialogShowMessage *>(modal)) {
             auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
             auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-            const QString seen =
-                QStringLiteral("%1|%2").arg(title ? title->text() : QString(), text ? text->text() : QString());
+            const QString seen = QStringLiteral("%1|%2").arg(title ? title->text() : QString(),
+                                                             text ? text->text() : QString());
             boxes << seen;
             box->done(onBox ? onBox(seen) : 1);
         } else if (auto *confirm = qobject_cast<DialogImport *>(modal)) {
@@ -144,7 +144,8 @@ QMap<QString, QStringList> membership(DataHandler *model)
         QStringList names;
         for (const QString &unit : group.ownCamera.split(',', Qt::SkipEmptyParts)) {
             PTZDevice device;
-            names << (model->getPTZDeviceData(unit.toInt(), device) ? device.cameraName : QStringLiteral("?"));
+            names << (model->getPTZDeviceData(unit.toInt(), device) ? device.cameraName
+                                                                    : QStringLiteral("?"));
         }
         names.sort();
         result.insert(group.groupName, names);
@@ -254,11 +255,11 @@ void TestDeviceListImport::makePage(int accountType)
     account.aid = 1;
     account.userName = QStringLiteral("admin");
     account.type = accountType;
-    page->setSetupData({account}, account, model.model()->getPTZDeviceList(), model.model()->getPTZGroupList());
+    page->setSetupData({account}, account, model.model()->getPTZDeviceList(),
+                       model.model()->getPTZGroupList());
     responder.reset(new SetupRequestResponder(page));
-    responder->setApply([this](SetupRequestResponder::Request &request, MsgStruct &live) {
-        applyRequests(request, live);
-    });
+    responder->setApply(
+        [this](SetupRequestResponder::Request &request, MsgStruct &live) { applyRequests(request, live); });
     transfer = DeviceListTransfer::of(page);
     transfer->setReplyTimeout(300);
     transfer->setFileChooser([this](QWidget *, const QString &, const QString &, const QString &) {
@@ -316,8 +317,8 @@ void TestDeviceListImport::exportWritesPrivateFileWithNote()
     QCOMPARE(bytes.count("\r\n"), bytes.count("\n"));
     QCOMPARE(driver.boxes.size(), 2);
     QVERIFY(driver.boxes.first().startsWith("Export| Export file successful. \n["));
-    QVERIFY(driver.boxes.first().endsWith(
-        "\nThe file holds the cameras' passwords. Keep it in a safe place."));
+    QVERIFY(
+        driver.boxes.first().endsWith("\nThe file holds the cameras' passwords. Keep it in a safe place."));
 }
 
 void TestDeviceListImport::exportUnwritableFolderAsksAgain()
@@ -413,12 +414,13 @@ void TestDeviceListImport::limits()
     QFETCH(int, stored);
     QFETCH(int, read);
     for (int i = 0; i < stored; ++i)
-        model.addDevice(QStringLiteral("S%1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
+        model.addDevice(QStringLiteral("S%1").arg(i),
+                        QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
     makePage();
     QStringList lines;
     for (int i = 0; i < read; ++i)
-        lines << deviceLine(QStringLiteral("R%1").arg(i), QStringLiteral("10.2.%1.%2").arg(i / 250).arg(i % 250 + 1),
-                            QString(), i + 1);
+        lines << deviceLine(QStringLiteral("R%1").arg(i),
+                            QStringLiteral("10.2.%1.%2").arg(i / 250).arg(i % 250 + 1), QString(), i + 1);
     ModalDriver driver;
     bool warningShown = false, okAtStart = false, okWithDeleteAll = false, deleteAllEnabled = false;
     driver.onConfirm = [&](DialogImport *confirm) {
@@ -487,8 +489,8 @@ void TestDeviceListImport::mergeIntoGroupOfSameName()
     QVERIFY(model.model()->getPTZGroupData(stageGid, stage));
     QCOMPARE(model.model()->getPTZGroupList().size(), 2); // merged, not added; "stage" untouched
     QCOMPARE(stage.ownCamera.split(',', Qt::SkipEmptyParts).size(), 16);
-    QVERIFY(transfer->importErrorText.contains(
-        "Group Name=[Stage],ErrorMsg=[The number of devices in a group exceeds the maximum number supported:16]\n"));
+    QVERIFY(transfer->importErrorText.contains("Group Name=[Stage],ErrorMsg=[The number of devices in a "
+                                               "group exceeds the maximum number supported:16]\n"));
     QCOMPARE(transfer->summary.mergedGroups, 1);
 }
 
@@ -500,8 +502,8 @@ void TestDeviceListImport::conflictReplaceKeepsStoredDevice()
     const int gid = model.addGroup("Hall", {stored.did});
     makePage();
     ModalDriver driver;
-    runImport(writeFile({deviceLine("New", "127.0.0.41", "00-11-22-aa-bb-cc", 77),
-                         groupLine("Stage", "77")}));
+    runImport(
+        writeFile({deviceLine("New", "127.0.0.41", "00-11-22-aa-bb-cc", 77), groupLine("Stage", "77")}));
     QCOMPARE(driver.conflicts.size(), 1);
     const DeviceList after = model.model()->getPTZDeviceList();
     QCOMPARE(after.size(), 1);
@@ -525,7 +527,8 @@ void TestDeviceListImport::conflictAppendForAll()
         question->appendButton()->click();
         question->doThisAllBox()->click();
     };
-    runImport(writeFile({deviceLine("Twin1", "127.0.0.50", "", 5), deviceLine("Twin2", "127.0.0.50", "", 6)}));
+    runImport(
+        writeFile({deviceLine("Twin1", "127.0.0.50", "", 5), deviceLine("Twin2", "127.0.0.50", "", 6)}));
     QCOMPARE(driver.conflicts.size(), 1);
     const DeviceList after = model.model()->getPTZDeviceList();
     QCOMPARE(after.size(), 3);
@@ -568,14 +571,16 @@ void TestDeviceListImport::timeoutAndRefusal()
         return answer;
     });
     TestLogCapture capture;
-    runImport(writeFile({deviceLine("Silent", "127.0.0.60", "", 1), deviceLine("Refused", "127.0.0.61", "", 2),
-                         deviceLine("Fine", "127.0.0.62", "", 3)}));
+    runImport(
+        writeFile({deviceLine("Silent", "127.0.0.60", "", 1), deviceLine("Refused", "127.0.0.61", "", 2),
+                   deviceLine("Fine", "127.0.0.62", "", 3)}));
     const QString errors = transfer->importErrorText;
     QVERIFY2(errors.contains("Add device :[Silent],ErrorMsg=[Fetch database error.]\n"), qPrintable(errors));
     QVERIFY2(errors.contains("Add device :[Refused],ErrorMsg=[The IP address is already in use.]\n"),
              qPrintable(errors));
     QVERIFY(!errors.contains("Fine"));
-    QVERIFY(linesAt(capture, 2).join('\n').contains("ID_ImportDeviceGroup TimeOut! msgType=[1]  editType=[0] "));
+    QVERIFY(
+        linesAt(capture, 2).join('\n').contains("ID_ImportDeviceGroup TimeOut! msgType=[1]  editType=[0] "));
     // The silent and the refused add were still applied by the responder's
     // model; only the answered one counts, and no other device's id is taken.
     QCOMPARE(transfer->summary.addedDevices, 1);
@@ -713,6 +718,25 @@ void TestDeviceListImport::dialogSizes()
     QVERIFY(confirm.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(progress.windowModality(), Qt::WindowModal);
     QVERIFY(question.isReplace());
+    // IMPORT_GRAB_DIR keeps pictures of the three dialogs for a look.
+    const QString grabDir = qEnvironmentVariable("IMPORT_GRAB_DIR");
+    if (!grabDir.isEmpty()) {
+        confirm.setTexts("Import", DeviceListTransfer::summaryText(3, 1, {}));
+        confirm.setWarning("Warning\nThe import devices exceed the maximum number: 256.");
+        PTZDevice stored = deviceOf("Lobby", "192.168.1.20", "00:11:22:AA:BB:CC");
+        PTZDevice read = deviceOf("Lobby 2", "192.168.1.20", "00:11:22:AA:BB:CC");
+        question.setMessage(DeviceListTransfer::conflictText(stored, read));
+        progress.startProcessing("Import", "Importing");
+        progress.setMessageText("Add device: 3/12 ");
+        for (QWidget *dialog : {static_cast<QWidget *>(&confirm), static_cast<QWidget *>(&question),
+                                static_cast<QWidget *>(&progress)}) {
+            dialog->show();
+            QTest::qWait(50);
+            dialog->grab().save(
+                QStringLiteral("%1/%2_%3.png").arg(grabDir, dialog->objectName()).arg(resolution));
+            dialog->hide();
+        }
+    }
     QVERIFY(!QPixmap(":/picture/Picture/check_pressed.png").isNull());
     QVERIFY(!QPixmap(":/picture720p/Picture_720p/check_disable2.png").isNull());
 }

@@ -114,9 +114,9 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
         exportGroupLines(stream);
     });
     if (saved != DeviceListFile::SaveResult::Saved) {
-        WidgetUtil::showMessage(tr("Warning"), tr("Open file error.") + QStringLiteral("\n") +
-                                                   tr("Please reselect export folder."),
-                                page);
+        WidgetUtil::showMessage(
+            tr("Warning"),
+            tr("Open file error.") + QStringLiteral("\n") + tr("Please reselect export folder."), page);
         appLog(3, QStringLiteral("exportFile error exportFileName[%1]").arg(path));
         openFailed = true;
         return false;
@@ -132,11 +132,12 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
                                 tr("The file holds the cameras' passwords. Keep it in a safe place."),
                             page);
     if (!changed.isEmpty()) {
-        WidgetUtil::showMessage(tr("Warning"),
-                                tr("These cameras had \"|\" or line breaks in their texts; they were replaced "
-                                   "by spaces. Check their passwords after an import:") +
-                                    QStringLiteral("\n") + changed.join(QLatin1Char('\n')),
-                                page);
+        WidgetUtil::showMessage(
+            tr("Warning"),
+            tr("These cameras had \"|\" or line breaks in their texts; they were replaced "
+               "by spaces. Check their passwords after an import:") +
+                QStringLiteral("\n") + changed.join(QLatin1Char('\n')),
+            page);
     }
     return true;
 }
@@ -191,9 +192,9 @@ bool DeviceListTransfer::importFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         appLog(3, QStringLiteral("importFile error importFileName[%1]").arg(path));
-        WidgetUtil::showMessage(tr("Warning"), tr("Open file error.") + QStringLiteral("\n") +
-                                                   tr("Please reselect import file."),
-                                page);
+        WidgetUtil::showMessage(
+            tr("Warning"), tr("Open file error.") + QStringLiteral("\n") + tr("Please reselect import file."),
+            page);
         return false;
     }
     // 2.
@@ -231,11 +232,11 @@ bool DeviceListTransfer::importFile(const QString &path)
     // 7.
     if (settingUtil->isOverDeviceLimit(storedDevices + readDevices.size()) ||
         settingUtil->isOverGroupLimit(storedGroups + readGroups.size())) {
-        confirm->setWarning(tr("Warning") + QStringLiteral("\n") +
-                            tr("The import devices exceed the maximum number") +
-                            QStringLiteral(": %1.").arg(settingUtil->maxDeviceLimit) + QStringLiteral("\n") +
-                            tr("Or") + QStringLiteral("\n") + tr("The import groups exceed the maximum number") +
-                            QStringLiteral(": %1.").arg(settingUtil->maxGroupLimit));
+        confirm->setWarning(
+            tr("Warning") + QStringLiteral("\n") + tr("The import devices exceed the maximum number") +
+            QStringLiteral(": %1.").arg(settingUtil->maxDeviceLimit) + QStringLiteral("\n") + tr("Or") +
+            QStringLiteral("\n") + tr("The import groups exceed the maximum number") +
+            QStringLiteral(": %1.").arg(settingUtil->maxGroupLimit));
         confirm->setBlocked(false);
         if (settingUtil->isOverDeviceLimit(readDevices.size()) ||
             settingUtil->isOverGroupLimit(readGroups.size()))
@@ -477,17 +478,19 @@ bool DeviceListTransfer::findExistingDevice(const PTZDevice &device, PTZDevice &
 
 int DeviceListTransfer::addImportDevice(int &maxDid, PTZDevice device, bool force)
 {
-    static const QString failedLine = QStringLiteral("import new device failed!did=[%1] name=[%2] IP=[%3] MAC=[%4]");
+    static const QString failedLine =
+        QStringLiteral("import new device failed!did=[%1] name=[%2] IP=[%3] MAC=[%4]");
     const int oldDid = device.did;
     // 1.
     const int storedCount = dataHandler->getPTZDeviceList().size();
     if (settingUtil->isOverDeviceLimit(storedCount + 1)) {
-        importErrorText += tr("Add device") + QStringLiteral(" name=[%1],").arg(device.cameraName) +
-                           tr("ErrorMsg") +
-                           QStringLiteral("=[%1]\n").arg(tr("The number of devices exceeds the maximum number "
-                                                            "supported") +
-                                                         QStringLiteral(" :[%1]").arg(settingUtil->maxDeviceLimit));
-        appLog(2, QStringLiteral("import new device failed!isOverMaxDeviceLimit=[%1]").arg(settingUtil->maxDeviceLimit));
+        importErrorText +=
+            tr("Add device") + QStringLiteral(" name=[%1],").arg(device.cameraName) + tr("ErrorMsg") +
+            QStringLiteral("=[%1]\n").arg(tr("The number of devices exceeds the maximum number "
+                                             "supported") +
+                                          QStringLiteral(" :[%1]").arg(settingUtil->maxDeviceLimit));
+        appLog(2, QStringLiteral("import new device failed!isOverMaxDeviceLimit=[%1]")
+                      .arg(settingUtil->maxDeviceLimit));
         appLog(2, failedLine.arg(oldDid).arg(device.cameraName, device.cameraIP, device.cameraMAC));
         ++summary.failedDevices;
         return 0;
@@ -505,10 +508,11 @@ int DeviceListTransfer::addImportDevice(int &maxDid, PTZDevice device, bool forc
             newDid = copy.did;
             const PTZOrder order(0, copy.did, dataHandler->getLastDeviceOrder(0) + 1);
             if (!dataHandler->addOrder(order)) {
-                appLog(2, QStringLiteral("forceAdd import new device ORDER failed!gid=[%1] did=[%2] order=[%3]")
-                              .arg(order.gid)
-                              .arg(order.did)
-                              .arg(order.dOrder));
+                appLog(2,
+                       QStringLiteral("forceAdd import new device ORDER failed!gid=[%1] did=[%2] order=[%3]")
+                           .arg(order.gid)
+                           .arg(order.did)
+                           .arg(order.dOrder));
                 // The device is stored but missing from the order of all devices.
                 addEntry(tr("Add device"), device.cameraName, tr("Fetch database error."));
             }
@@ -636,10 +640,11 @@ void DeviceListTransfer::appendImportDevicesToGroups(const QList<PTZGroup> &grou
             addEntry(tr("Add existing device"), group.groupName, refusalText());
         // 4.
         if (overflow) {
-            importErrorText += tr("Group Name") + QStringLiteral("=[%1],").arg(group.groupName) + tr("ErrorMsg") +
-                               QStringLiteral("=[%1]\n").arg(
-                                   tr("The number of devices in a group exceeds the maximum number supported") +
-                                   QStringLiteral(":%1").arg(settingUtil->maxGroupContainLimit));
+            importErrorText +=
+                tr("Group Name") + QStringLiteral("=[%1],").arg(group.groupName) + tr("ErrorMsg") +
+                QStringLiteral("=[%1]\n").arg(
+                    tr("The number of devices in a group exceeds the maximum number supported") +
+                    QStringLiteral(":%1").arg(settingUtil->maxGroupContainLimit));
         }
     }
 }
@@ -725,8 +730,8 @@ QString DeviceListTransfer::refusalText() const
 
 void DeviceListTransfer::addEntry(const QString &step, const QString &name, const QString &reason)
 {
-    importErrorText += step + QStringLiteral(" :[%1],").arg(name) + tr("ErrorMsg") +
-                       QStringLiteral("=[%1]\n").arg(reason);
+    importErrorText +=
+        step + QStringLiteral(" :[%1],").arg(name) + tr("ErrorMsg") + QStringLiteral("=[%1]\n").arg(reason);
 }
 
 void DeviceListTransfer::progress(const QString &step, int index, int count)
@@ -801,6 +806,7 @@ QString DeviceListTransfer::conflictText(const PTZDevice &stored, const PTZDevic
     const QString importedPassword =
         maskPassword(imported.password) +
         (imported.password == stored.password ? tr(" (same)") : tr(" (different)"));
-    return QStringLiteral("Vantiro\n") + lines(stored, maskPassword(stored.password)) + QStringLiteral("\n\n") +
-           tr("Import Data") + QStringLiteral("\n") + lines(imported, importedPassword);
+    return QStringLiteral("Vantiro\n") + lines(stored, maskPassword(stored.password)) +
+           QStringLiteral("\n\n") + tr("Import Data") + QStringLiteral("\n") +
+           lines(imported, importedPassword);
 }

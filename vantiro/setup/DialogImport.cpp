@@ -102,9 +102,9 @@ void DialogImport::setupWindow()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     Util util;
     const double scale = Util::getAppScale();
-    for (QWidget *widget : {static_cast<QWidget *>(labelTitleText), static_cast<QWidget *>(labelImportData),
-                            static_cast<QWidget *>(labelWarning),
-                            static_cast<QWidget *>(checkBoxDeleteAllAndImport)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(labelTitleText), static_cast<QWidget *>(labelImportData),
+          static_cast<QWidget *>(labelWarning), static_cast<QWidget *>(checkBoxDeleteAllAndImport)})
         util.setLanguageFont(widget, 14 * scale);
     util.setLanguageFont(toolButtonImport, 12 * scale);
 }
@@ -152,7 +152,8 @@ void DialogImport::updateImportButton()
     if (importBlocked)
         toolButtonImport->setEnabled(false);
     else
-        toolButtonImport->setEnabled(labelWarning->text().isEmpty() || checkBoxDeleteAllAndImport->isChecked());
+        toolButtonImport->setEnabled(labelWarning->text().isEmpty() ||
+                                     checkBoxDeleteAllAndImport->isChecked());
 }
 
 void DialogImport::pressImport()

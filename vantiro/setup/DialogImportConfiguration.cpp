@@ -76,8 +76,9 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
         "QRadioButton::indicator:checked{image:url(:/picture/Picture/check_pressed.png);}"
         "QRadioButton::indicator:unchecked:disabled{image:url(:/picture/Picture/check_disable2.png);}"
         "QRadioButton::indicator:checked:disabled{image:url(:/picture/Picture/check_disable.png);}");
-    for (QWidget *row : {static_cast<QWidget *>(radioButtonReplace), static_cast<QWidget *>(radioButtonAppend),
-                         static_cast<QWidget *>(checkBoxDoThisAll)}) {
+    for (QWidget *row :
+         {static_cast<QWidget *>(radioButtonReplace), static_cast<QWidget *>(radioButtonAppend),
+          static_cast<QWidget *>(checkBoxDoThisAll)}) {
         row->setMinimumHeight(big ? 32 : 16);
         row->setMaximumHeight(32);
         choices->addWidget(row);
@@ -99,7 +100,8 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
 
     TableUtil::setTransparentCheckbox(checkBoxDoThisAll);
     WidgetUtil::setCheckboxStyle(checkBoxDoThisAll);
-    checkBoxDoThisAll->setStyleSheet(checkBoxDoThisAll->styleSheet() + QStringLiteral("QCheckBox{color:#FFFFFF}"));
+    checkBoxDoThisAll->setStyleSheet(checkBoxDoThisAll->styleSheet() +
+                                     QStringLiteral("QCheckBox{color:#FFFFFF}"));
     radioButtonReplace->setChecked(true);
 
     setWindowTitle(QStringLiteral(" "));
@@ -115,7 +117,8 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
 
     connect(toolButtonOK, &QToolButton::clicked, this, &DialogImportConfiguration::pressOK);
     connect(checkBoxDoThisAll, &QCheckBox::clicked, this, &DialogImportConfiguration::handleCheckBoxChange);
-    connect(radioButtonReplace, &QRadioButton::clicked, this, &DialogImportConfiguration::clickedReplaceRadio);
+    connect(radioButtonReplace, &QRadioButton::clicked, this,
+            &DialogImportConfiguration::clickedReplaceRadio);
     connect(radioButtonAppend, &QRadioButton::clicked, this, &DialogImportConfiguration::clickedAppendRadio);
     const QSize size = big ? QSize(490, 640) : QSize(326, 422);
     setMinimumSize(size);
