@@ -1,6 +1,8 @@
 #include "DialogImport.h"
 
-#include <AppGlobals.h>
+#include "ImportForms.h"
+
+#include <AppUiLoader.h>
 #include <DialogShowMessage.h>
 #include <TableUtil.h>
 #include <Util.h>
@@ -13,73 +15,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-bool is1080()
-{
-    return appResolution == 1080;
-}
-} // namespace
-
 DialogImport::DialogImport(QWidget *parent) : QDialog(parent)
 {
-    const bool big = is1080();
+    ImportForms::ensureResources();
     setObjectName(QStringLiteral("DialogImport"));
     setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    labelTitleText = new QLabel(this);
-    labelTitleText->setObjectName(QStringLiteral("labelTitleText"));
-    labelTitleText->setFixedHeight(big ? 45 : 30);
-    labelTitleText->setStyleSheet(
-        QStringLiteral("QLabel{color:#FFFFFF;padding-left:25px;border-image:url(%1);}")
-            .arg(big ? QStringLiteral(":/picture/Picture/dialog_bar.png")
-                     : QStringLiteral(":/picture720p/Picture_720p/dialog_bar.png")));
-    layout->addWidget(labelTitleText);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(big ? 50 : 35, big ? 20 : 14, big ? 50 : 35, big ? 20 : 14);
-    scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setWidgetResizable(true);
-    auto *contents = new QWidget;
-    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    contents->setStyleSheet(QStringLiteral("background-color:#1a1a1a;"));
-    auto *inner = new QVBoxLayout(contents);
-    labelImportData = new QLabel(contents);
-    labelImportData->setObjectName(QStringLiteral("labelImportData"));
-    labelImportData->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    labelImportData->setWordWrap(true);
-    labelWarning = new QLabel(contents);
-    labelWarning->setObjectName(QStringLiteral("labelWarning"));
-    labelWarning->setStyleSheet(QStringLiteral("color:#FF0000;"));
-    labelWarning->setWordWrap(true);
-    inner->addWidget(labelImportData);
-    inner->addWidget(labelWarning);
-    inner->addStretch();
-    scrollArea->setWidget(contents);
-    body->addWidget(scrollArea);
-    checkBoxDeleteAllAndImport = new QCheckBox(tr("Delete All and Import"), this);
-    checkBoxDeleteAllAndImport->setObjectName(QStringLiteral("checkBoxDeleteAllAndImport"));
-    auto *boxRow = new QHBoxLayout;
-    boxRow->addStretch();
-    boxRow->addWidget(checkBoxDeleteAllAndImport);
-    boxRow->addStretch();
-    body->addLayout(boxRow);
-    layout->addLayout(body, 1);
-
-    toolButtonImport = new QToolButton(this);
-    toolButtonImport->setObjectName(QStringLiteral("toolButtonImport"));
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImport"));
+    // The form's own size: long texts wrap or scroll instead of widening the window.
+    if (form) {
+        setMinimumSize(form->minimumSize());
+        resize(form->minimumSize());
+    }
+    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
+    scrollArea = ImportForms::child<QScrollArea>(form, this, "scrollArea_2");
+    labelImportData = ImportForms::child<QLabel>(form, this, "labelImportData");
+    labelWarning = ImportForms::child<QLabel>(form, this, "labelWarning");
+    checkBoxDeleteAllAndImport = ImportForms::child<QCheckBox>(form, this, "checkBoxDeleteAllAndImport");
+    toolButtonImport = ImportForms::child<QToolButton>(form, this, "toolButtonImport");
+    checkBoxDeleteAllAndImport->setText(tr("Delete All and Import"));
     toolButtonImport->setText(tr("OK"));
-    toolButtonImport->setMinimumSize(big ? 135 : 87, big ? 34 : 22);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, big ? 40 : 28);
-    buttonRow->addStretch();
-    buttonRow->addWidget(toolButtonImport);
-    buttonRow->addStretch();
-    layout->addLayout(buttonRow);
 
     TableUtil::setTransparentCheckbox(checkBoxDeleteAllAndImport);
     WidgetUtil::setCheckboxStyle(checkBoxDeleteAllAndImport);
@@ -91,9 +45,6 @@ DialogImport::DialogImport(QWidget *parent) : QDialog(parent)
     labelWarning->clear();
     labelWarning->hide();
     setupWindow();
-    const QSize size = big ? QSize(480, 640) : QSize(316, 422);
-    setMinimumSize(size);
-    resize(size);
 }
 
 void DialogImport::setupWindow()

@@ -1,6 +1,8 @@
 #include "DialogImportConfiguration.h"
 
-#include <AppGlobals.h>
+#include "ImportForms.h"
+
+#include <AppUiLoader.h>
 #include <LayoutUtil.h>
 #include <TableUtil.h>
 #include <Util.h>
@@ -15,57 +17,30 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-static void initImportResources()
-{
-    Q_INIT_RESOURCE(deviceimport);
-}
-
 DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(parent)
 {
-    initImportResources();
-    const bool big = appResolution == 1080;
+    ImportForms::ensureResources();
     setObjectName(QStringLiteral("DialogImportConfiguration"));
     setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    labelTitleText = new QLabel(tr("Import Configuration"), this);
-    labelTitleText->setObjectName(QStringLiteral("labelTitleText"));
-    labelTitleText->setFixedHeight(big ? 45 : 30);
-    labelTitleText->setStyleSheet(QStringLiteral(
-        "QLabel{color:#FFFFFF;padding-left:25px;border-image:url(:/picture/Picture/dialog_bar.png);}"));
-    layout->addWidget(labelTitleText);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(big ? 50 : 35, big ? 20 : 14, big ? 50 : 35, big ? 20 : 14);
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setWidgetResizable(true);
-    auto *contents = new QWidget;
-    contents->setStyleSheet(QStringLiteral("background-color:#1a1a1a;"));
-    auto *inner = new QVBoxLayout(contents);
-    labelMsg = new QLabel(contents);
-    labelMsg->setObjectName(QStringLiteral("labelMsg"));
-    labelMsg->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    labelMsg->setWordWrap(true);
-    inner->addWidget(labelMsg);
-    inner->addStretch();
-    scrollArea->setWidget(contents);
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImportConfiguration"));
+    // The form's own size: long texts wrap or scroll instead of widening the window.
+    if (form) {
+        setMinimumSize(form->minimumSize());
+        resize(form->minimumSize());
+    }
+    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
+    labelMsg = ImportForms::child<QLabel>(form, this, "labelMsg");
+    radioButtonReplace = ImportForms::child<QRadioButton>(form, this, "radioButtonReplace");
+    radioButtonAppend = ImportForms::child<QRadioButton>(form, this, "radioButtonAppend");
+    checkBoxDoThisAll = ImportForms::child<QCheckBox>(form, this, "checkBoxDoThisAll");
+    toolButtonOK = ImportForms::child<QToolButton>(form, this, "toolButtonOK");
+    labelTitleText->setText(tr("Import Configuration"));
+    radioButtonReplace->setText(tr("Replace existing data with imported data"));
+    radioButtonAppend->setText(tr("Append imported data"));
+    checkBoxDoThisAll->setText(tr("Do this for all conflicts"));
+    toolButtonOK->setText(tr("OK"));
     LayoutUtil layoutUtil;
-    layoutUtil.setScrollAreaStyle(scrollArea);
-    body->addWidget(scrollArea);
-    layout->addLayout(body, 1);
-
-    auto *choices = new QVBoxLayout;
-    choices->setContentsMargins(big ? 50 : 35, 0, big ? 50 : 35, big ? 20 : 14);
-    radioButtonReplace = new QRadioButton(tr("Replace existing data with imported data"), this);
-    radioButtonReplace->setObjectName(QStringLiteral("radioButtonReplace"));
-    radioButtonAppend = new QRadioButton(tr("Append imported data"), this);
-    radioButtonAppend->setObjectName(QStringLiteral("radioButtonAppend"));
-    checkBoxDoThisAll = new QCheckBox(tr("Do this for all conflicts"), this);
-    checkBoxDoThisAll->setObjectName(QStringLiteral("checkBoxDoThisAll"));
+    layoutUtil.setScrollAreaStyle(ImportForms::child<QScrollArea>(form, this, "scrollArea"));
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(radioButtonReplace);
@@ -76,27 +51,8 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
         "QRadioButton::indicator:checked{image:url(:/picture/Picture/check_pressed.png);}"
         "QRadioButton::indicator:unchecked:disabled{image:url(:/picture/Picture/check_disable2.png);}"
         "QRadioButton::indicator:checked:disabled{image:url(:/picture/Picture/check_disable.png);}");
-    for (QWidget *row :
-         {static_cast<QWidget *>(radioButtonReplace), static_cast<QWidget *>(radioButtonAppend),
-          static_cast<QWidget *>(checkBoxDoThisAll)}) {
-        row->setMinimumHeight(big ? 32 : 16);
-        row->setMaximumHeight(32);
-        choices->addWidget(row);
-    }
     radioButtonReplace->setStyleSheet(radioStyle);
     radioButtonAppend->setStyleSheet(radioStyle);
-    layout->addLayout(choices);
-
-    toolButtonOK = new QToolButton(this);
-    toolButtonOK->setObjectName(QStringLiteral("toolButtonOK"));
-    toolButtonOK->setText(tr("OK"));
-    toolButtonOK->setMinimumSize(big ? 135 : 87, big ? 34 : 22);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, big ? 40 : 28);
-    buttonRow->addStretch();
-    buttonRow->addWidget(toolButtonOK);
-    buttonRow->addStretch();
-    layout->addLayout(buttonRow);
 
     TableUtil::setTransparentCheckbox(checkBoxDoThisAll);
     WidgetUtil::setCheckboxStyle(checkBoxDoThisAll);
@@ -120,9 +76,6 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
     connect(radioButtonReplace, &QRadioButton::clicked, this,
             &DialogImportConfiguration::clickedReplaceRadio);
     connect(radioButtonAppend, &QRadioButton::clicked, this, &DialogImportConfiguration::clickedAppendRadio);
-    const QSize size = big ? QSize(490, 640) : QSize(326, 422);
-    setMinimumSize(size);
-    resize(size);
 }
 
 void DialogImportConfiguration::setMessage(const QString &text)

@@ -1,6 +1,8 @@
 #include "DialogImportProcessing.h"
 
-#include <AppGlobals.h>
+#include "ImportForms.h"
+
+#include <AppUiLoader.h>
 #include <Util.h>
 
 #include <QLabel>
@@ -8,24 +10,19 @@
 
 DialogImportProcessing::DialogImportProcessing(QWidget *parent) : QDialog(parent)
 {
-    const bool big = appResolution == 1080;
+    ImportForms::ensureResources();
     setObjectName(QStringLiteral("DialogImportProcessing"));
     setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    labelTitleText = new QLabel(tr("Import"), this);
-    labelTitleText->setObjectName(QStringLiteral("labelTitleText"));
-    labelTitleText->setFixedHeight(big ? 45 : 30);
-    labelTitleText->setStyleSheet(QStringLiteral(
-        "QLabel{color:#FFFFFF;padding-left:25px;border-image:url(:/picture/Picture/dialog_bar.png);}"));
-    layout->addWidget(labelTitleText);
-    labelMessageText = new QLabel(tr("Importing..."), this);
-    labelMessageText->setObjectName(QStringLiteral("labelMessageText"));
-    labelMessageText->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    labelMessageText->setAlignment(Qt::AlignCenter);
-    labelMessageText->setWordWrap(true);
-    layout->addWidget(labelMessageText, 1);
+    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImportProcessing"));
+    // The form's own size: long texts wrap or scroll instead of widening the window.
+    if (form) {
+        setMinimumSize(form->minimumSize());
+        resize(form->minimumSize());
+    }
+    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
+    labelMessageText = ImportForms::child<QLabel>(form, this, "labelMessageText");
+    labelTitleText->setText(tr("Import"));
+    labelMessageText->setText(tr("Importing..."));
 
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -33,9 +30,6 @@ DialogImportProcessing::DialogImportProcessing(QWidget *parent) : QDialog(parent
     Util util;
     util.setLanguageFont(labelTitleText, 14 * Util::getAppScale());
     util.setLanguageFont(labelMessageText, 14 * Util::getAppScale());
-    const QSize size = big ? QSize(522, 263) : QSize(337, 170);
-    setMinimumSize(size);
-    resize(size);
     timer.setInterval(1000);
     connect(&timer, &QTimer::timeout, this, &DialogImportProcessing::handleProcessTimeOut);
 }
