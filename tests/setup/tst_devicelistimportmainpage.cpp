@@ -34,7 +34,8 @@ QMap<QString, QStringList> membership(DataHandler *model)
         QStringList names;
         for (const QString &unit : group.ownCamera.split(',', Qt::SkipEmptyParts)) {
             PTZDevice device;
-            names << (model->getPTZDeviceData(unit.toInt(), device) ? device.cameraName : QStringLiteral("?"));
+            names << (model->getPTZDeviceData(unit.toInt(), device) ? device.cameraName
+                                                                    : QStringLiteral("?"));
         }
         names.sort();
         result.insert(group.groupName, names);
@@ -102,9 +103,8 @@ void TestDeviceListImportMainPage::exportThenDeleteAllImport()
     const QString path = dir.filePath(files.first());
     transfer->setFileChooser([&](QWidget *, const QString &, const QString &, const QString &) {
         const QString chosen = path;
-        transfer->setFileChooser([](QWidget *, const QString &, const QString &, const QString &) {
-            return QString();
-        });
+        transfer->setFileChooser(
+            [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
         return chosen;
     });
     QSignalSpy finished(setup, &StackedWidgetSetup::replyImportFinished);

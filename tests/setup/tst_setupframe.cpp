@@ -13,6 +13,7 @@
 #include <DBNoticeUtil.h>
 #include <DBUtil.h>
 #include <DataHandler.h>
+#include <DeviceListTransfer.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
 #include <PTZControllerHandler.h>
@@ -665,6 +666,11 @@ void TestSetupFrame::buttonEvents()
 {
     StatsRig stats;
     makeFrame();
+    // Import and Export ask for a file or folder: answered with Cancel.
+    DeviceListTransfer *transfer = DeviceListTransfer::of(frame);
+    transfer->setFolderChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    transfer->setFileChooser(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
     TestLogCapture capture;
     const QList<QPair<const char *, const char *>> expected = {
         {"btnUpdateSupportList", "SetupSystemUpdataSupportList"},
