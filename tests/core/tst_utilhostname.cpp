@@ -26,7 +26,10 @@ void TstUtilHostName::isValidHostName_data()
     row("two words, one space", QStringLiteral("front cam"), true);
     row("one letter", QStringLiteral("a"), true);
     row("one digit", QStringLiteral("7"), true);
-    row("Latin-1 letters", QStringLiteral("Kamera-Süd.local"), true);
+    // Letters outside ASCII take two bytes of the (UTF-8) local encoding, one of
+    // which reads as a Latin-1 sign.
+    row("letter outside ASCII", QStringLiteral("Kamera-Süd.local"), false);
+    row("letter outside ASCII at the end", QStringLiteral("caf\u00e9"), false);
     // 1: empty or longer than 255
     row("empty", QString(), false);
     row("255 characters", QStringLiteral("a.").repeated(127) + QLatin1Char('a'), true);

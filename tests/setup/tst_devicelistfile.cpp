@@ -491,7 +491,7 @@ void TstDeviceListFile::writeThenRead()
 {
     DeviceList devices{
         device(QStringLiteral("Bühne 東京 €"), QStringLiteral("192.168.001.020"), 7),
-        device(QStringLiteral("Kamera Süd"), QString(), 2147483647, QStringLiteral("Kamera Süd.local")),
+        device(QStringLiteral("Kamera Süd"), QString(), 2147483647, QStringLiteral("Kamera Sued.local")),
         device(QStringLiteral("Ελληνικά"), QStringLiteral("10.0.0.1"), 12, QStringLiteral("cam-1"))};
     devices[0].cameraMAC = QStringLiteral("00-11-22-aa-bb-cc");
     devices[1].port = QStringLiteral("080");

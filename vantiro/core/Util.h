@@ -123,8 +123,8 @@ public:
     // The host-name rules of the device dialog and the device-list import: 1 to
     // 255 characters, parts between dots at most 63, letters and digits at both
     // ends, inside only letters, digits, space, "." and "-", never two "-", two
-    // spaces or two "." in a row. Characters are taken as the Latin-1 code page
-    // sees them: one outside it, or one that is not printable, is refused.
+    // spaces or two "." in a row. The rules read the bytes of the local 8-bit
+    // encoding as Latin-1 characters; a byte that is not printable is refused.
     static bool isValidHostName(const QString &text);
     static QString encodeBase64(const QString &text);
     static QString decodeBase64(const QString &text);

@@ -67,8 +67,12 @@ QString Util::normalizeMac(const QString &text)
     return parts.join(QLatin1Char(':'));
 }
 
-bool Util::isValidHostName(const QString &text)
+bool Util::isValidHostName(const QString &input)
 {
+    // The rules apply to the bytes of the local 8-bit encoding, each read as a
+    // Latin-1 character: on a UTF-8 system a character outside ASCII becomes
+    // two or more bytes, at least one of which is no letter or digit.
+    const QString text = QString::fromLatin1(input.toLocal8Bit());
     const int length = text.size();
     if (length == 0 || length > 255)
         return false;
@@ -79,9 +83,8 @@ bool Util::isValidHostName(const QString &text)
     const auto letterOrDigit = [](QChar c) { return c.isLetter() || c.isDigit(); };
     for (int i = 0; i < length; ++i) {
         const QChar c = text.at(i);
-        // One byte of the 8-bit code page each; what it cannot hold, or a
-        // control character, is no part of a host name.
-        if (c.unicode() > 0xFF || !c.isPrint())
+        // A control character is no part of a host name.
+        if (!c.isPrint())
             return false;
         if ((i == 0 || i == length - 1) && !letterOrDigit(c))
             return false; // also a name of spaces only, or one starting or ending with "-"

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <NDIDeviceInfo.h>
 #include <NDIGroupInfo.h>
 #include <PTZDevice.h>
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -74,6 +76,13 @@ public:
 
     // The id of the Lumavex found last (0: none).
     static qint64 serviceProcessId();
+
+    // The NDI source table (company name -> its sources) as Lumavex last
+    // reported it; a copy. Until its source lists are read, the table is only
+    // what setNDIDeviceMap put there (empty at first).
+    QMap<QString, QList<NDIDeviceInfo>> getNDIDeviceMap() const;
+    // Replaces the source table (what reading Lumavex's lists will do).
+    void setNDIDeviceMap(const QMap<QString, QList<NDIDeviceInfo>> &map);
 
 public slots:
     // Starts Lumavex unless one runs.
