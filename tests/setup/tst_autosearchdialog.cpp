@@ -395,6 +395,7 @@ void TestAutoSearchDialog::noticeDuringSearchRefreshesOnceAfterIt()
     dialog.searchDevice();
     QVERIFY(seenDisabled);
     QCOMPARE(dialog.searchCount(), 2);
+    QCOMPARE(dialog.deepestNesting(), 1);
     QVERIFY(refresh->isEnabled());
     QStringList names;
     for (const QStringList &row : allRows(table))

@@ -208,6 +208,8 @@ void DialogAutoSearchDevice::runSearch()
 {
     searching = true;
     ++searchesRun;
+    ++searchDepth;
+    deepestSearch = qMax(deepestSearch, searchDepth);
     setSearchControlsEnabled(false);
     if (!utilitySearch)
         utilitySearch = UtilitySearch::acquire();
@@ -252,7 +254,8 @@ void DialogAutoSearchDevice::runSearch()
             &DialogAutoSearchDevice::selectAutoTable, Qt::UniqueConnection);
     selectionConnected = true;
     setSearchControlsEnabled(true);
-    searching = false;
+    --searchDepth;
+    searching = searchDepth > 0;
 }
 
 void DialogAutoSearchDevice::appendRow(const SearchCamInfo &entry, bool ndiRow)

@@ -48,6 +48,8 @@ public:
     int getFilter() const { return filter; }
     bool isSearching() const { return searching; }
     int searchCount() const { return searchesRun; }
+    // The most searches that ever ran inside one another (1: never nested).
+    int deepestNesting() const { return deepestSearch; }
     QList<SearchCamInfo> getFoundList() const { return foundList; }
     DeviceList getDeviceList() const { return deviceList; }
     // Retry pause of the search (100 ms).
@@ -87,6 +89,8 @@ private:
     bool searching = false;
     bool refreshPending = false;
     int searchesRun = 0;
+    int searchDepth = 0;
+    int deepestSearch = 0;
     int retryWaitMs = 100;
     bool selectionConnected = false;
     const QString gaPrefix = QStringLiteral("DialogAutoSearch");
