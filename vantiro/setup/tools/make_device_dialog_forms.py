@@ -41,12 +41,13 @@ def button(name, text, w, h):
     return f'<widget class="QToolButton" name="{name}">{prop_string("text", text)}{size_props(w, h)}</widget>'
 
 
-def hbox(name, items, stretch_end=True):
+def hbox(name, items, stretch_end=True, spacing=16):
     body = "".join(f"<item>{i}</item>" for i in items)
     if stretch_end:
         body += ('<item><spacer name="%s_spacer"><property name="orientation"><enum>Qt::Horizontal</enum>'
                  '</property></spacer></item>' % name)
-    return f'<layout class="QHBoxLayout" name="{name}">{body}</layout>'
+    return (f'<layout class="QHBoxLayout" name="{name}"><property name="spacing"><number>{spacing}</number>'
+            f'</property>{body}</layout>')
 
 
 def form(cls, w, h, body):
