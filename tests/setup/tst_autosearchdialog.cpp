@@ -35,8 +35,9 @@ constexpr int WaitMs = 10000;
 constexpr int HandCycles = 3600 * 1000;
 const QString LocalA = QStringLiteral("10.78.1.1");
 
-const QStringList FormWidgets = {"labelTitleText", "radioAll",         "radioBraxel",      "radioNDI",
-                                 "tableWidgetAutoSearch", "toolButtonCancel", "toolButtonOk", "toolButtonRefresh"};
+const QStringList FormWidgets = {
+    "labelTitleText",        "radioAll",         "radioBraxel",  "radioNDI",
+    "tableWidgetAutoSearch", "toolButtonCancel", "toolButtonOk", "toolButtonRefresh"};
 
 template<class T> T *child(QWidget *dialog, const char *name)
 {
@@ -117,7 +118,8 @@ void TestAutoSearchDialog::initTestCase()
     // Stored devices: the camera at .3 with its MAC, another MAC at .4, one
     // without MAC at .5, and an NDI source.
     DataHandler *data = model.model();
-    auto add = [data](const QString &name, const QString &ip, const QString &mac, const QString &cameraModel) {
+    auto add = [data](const QString &name, const QString &ip, const QString &mac,
+                      const QString &cameraModel) {
         PTZDevice device;
         device.cameraName = name;
         device.cameraIP = ip;
@@ -126,11 +128,14 @@ void TestAutoSearchDialog::initTestCase()
         device.hostNameType = USE_IP_MODE;
         return data->addDevice(device) ? device.did : -1;
     };
-    QVERIFY(add(QStringLiteral("same"), QStringLiteral("10.78.1.3"), QStringLiteral("AA:BB:CC:00:00:01"), {}) > 0);
-    otherMacDid = add(QStringLiteral("other mac"), QStringLiteral("10.78.1.4"), QStringLiteral("AA:BB:CC:00:00:99"), {});
+    QVERIFY(add(QStringLiteral("same"), QStringLiteral("10.78.1.3"), QStringLiteral("AA:BB:CC:00:00:01"),
+                {}) > 0);
+    otherMacDid = add(QStringLiteral("other mac"), QStringLiteral("10.78.1.4"),
+                      QStringLiteral("AA:BB:CC:00:00:99"), {});
     QVERIFY(otherMacDid > 0);
     QVERIFY(add(QStringLiteral("no mac"), QStringLiteral("10.78.1.5"), QString(), {}) > 0);
-    QVERIFY(add(QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), QString(), QStringLiteral("NDI")) > 0);
+    QVERIFY(add(QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), QString(),
+                QStringLiteral("NDI")) > 0);
 
     host = std::make_unique<NetnsDiscoveryHost>();
     QVERIFY(host->start());
@@ -151,12 +156,14 @@ void TestAutoSearchDialog::initTestCase()
     ndi = std::make_unique<NDIHandler>(nullptr);
     ndiHandler = ndi.get();
     QMap<QString, QList<NDIDeviceInfo>> table;
-    table.insert(QStringLiteral("BRAXEL"), {source(QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true)});
+    table.insert(QStringLiteral("BRAXEL"),
+                 {source(QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true)});
     table.insert(QStringLiteral("MAKER"),
                  {source(QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), true),
                   source(QStringLiteral("MAKER-2 (Cam)"), QStringLiteral("10.78.1.051"), true),
                   source(QStringLiteral("MAKER-3 (off)"), QStringLiteral("10.78.1.52"), false)});
-    table.insert(QStringLiteral("braxel"), {source(QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"), true)});
+    table.insert(QStringLiteral("braxel"),
+                 {source(QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"), true)});
     ndi->setNDIDeviceMap(table);
 }
 
@@ -254,12 +261,12 @@ void TestAutoSearchDialog::rowsAndMarks()
     dialog.searchDevice();
     auto *table = child<QTableWidget>(&dialog, "tableWidgetAutoSearch");
     const QList<QStringList> expected = {
-        {"1", "10.78.1.3", "80", "first", "BX-K100", "V"},            // same MAC and IP
-        {"2", "10.78.1.4", "80", "second", "BX-O300", ""},            // stored with another MAC
-        {"3", "10.78.1.5", "80", "third", "BX-K100", "V"},            // stored without MAC
-        {"4", "10.78.1.50", "", "MAKER-1 (Cam)", "NDI", "V"},         // stored NDI source
-        {"5", "10.78.1.51", "", "MAKER-2 (Cam)", "NDI", ""},          // address normalised
-        {"6", "10.78.1.60", "", "lower (Cam)", "NDI", ""}};          // "BRAXEL" is matched exactly
+        {"1", "10.78.1.3", "80", "first", "BX-K100", "V"},    // same MAC and IP
+        {"2", "10.78.1.4", "80", "second", "BX-O300", ""},    // stored with another MAC
+        {"3", "10.78.1.5", "80", "third", "BX-K100", "V"},    // stored without MAC
+        {"4", "10.78.1.50", "", "MAKER-1 (Cam)", "NDI", "V"}, // stored NDI source
+        {"5", "10.78.1.51", "", "MAKER-2 (Cam)", "NDI", ""},  // address normalised
+        {"6", "10.78.1.60", "", "lower (Cam)", "NDI", ""}};   // "BRAXEL" is matched exactly
     QCOMPARE(allRows(table), expected);
     QCOMPARE(dialog.getFoundList().size(), 3);
     QVERIFY(child<QToolButton>(&dialog, "toolButtonRefresh")->isEnabled());

@@ -29,13 +29,29 @@
 using namespace SetupFrameKit;
 
 namespace {
-const QStringList FormWidgets = {
-    "labelTitleText",        "labelModifyCameraAutoSearch", "radioBraxel",           "radioNDI",
-    "toolButtonAutoSearch",  "labelModifyCameraName",       "lineEditCameraName",    "labelModifyCameraIP",
-    "radioIP",               "radioHostName",               "lineEditCameraIP",      "labelCameraPort",
-    "lineEditCameraPort",    "labelLoginAccount",           "lineEditLoginAccount",  "labelCameraPassword",
-    "lineEditCameraPassword", "labelCameraRemark",          "lineEditCameraRemark",  "labelGroup",
-    "tableWidgetGroup",      "toolButtonCancelDevice",      "toolButtonSaveDevice"};
+const QStringList FormWidgets = {"labelTitleText",
+                                 "labelModifyCameraAutoSearch",
+                                 "radioBraxel",
+                                 "radioNDI",
+                                 "toolButtonAutoSearch",
+                                 "labelModifyCameraName",
+                                 "lineEditCameraName",
+                                 "labelModifyCameraIP",
+                                 "radioIP",
+                                 "radioHostName",
+                                 "lineEditCameraIP",
+                                 "labelCameraPort",
+                                 "lineEditCameraPort",
+                                 "labelLoginAccount",
+                                 "lineEditLoginAccount",
+                                 "labelCameraPassword",
+                                 "lineEditCameraPassword",
+                                 "labelCameraRemark",
+                                 "lineEditCameraRemark",
+                                 "labelGroup",
+                                 "tableWidgetGroup",
+                                 "toolButtonCancelDevice",
+                                 "toolButtonSaveDevice"};
 
 template<class T> T *child(QWidget *dialog, const char *name)
 {
@@ -54,12 +70,13 @@ struct RequestCatcher
 
     void attach(DialogModifyDevice *dialog)
     {
-        QObject::connect(dialog, &DialogModifyDevice::requestDeviceChange, dialog, [this, dialog](MsgStruct msg) {
-            msgs << msg;
-            devices << *static_cast<const PTZDevice *>(msg.data);
-            if (answer)
-                dialog->receiveDeviceChangeResult(msg, answerResult, answerText);
-        });
+        QObject::connect(dialog, &DialogModifyDevice::requestDeviceChange, dialog,
+                         [this, dialog](MsgStruct msg) {
+                             msgs << msg;
+                             devices << *static_cast<const PTZDevice *>(msg.data);
+                             if (answer)
+                                 dialog->receiveDeviceChangeResult(msg, answerResult, answerText);
+                         });
     }
 };
 } // namespace
@@ -162,7 +179,8 @@ void TestDeviceDialog::form()
     }
     QVERIFY(linesAt(*logs, 2).isEmpty());
     QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
-    for (Qt::WindowType flag : {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
+    for (Qt::WindowType flag :
+         {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
         QVERIFY(dialog.windowFlags().testFlag(flag));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     auto *name = child<QLineEdit>(&dialog, "lineEditCameraName");
@@ -192,8 +210,8 @@ void TestDeviceDialog::form()
     dialog.handleTypeClick(2);
     QCOMPARE(dialog.getDeviceType(), 16);
     QVERIFY(child<QRadioButton>(&dialog, "radioNDI")->isChecked());
-    for (const char *off : {"lineEditCameraPassword", "labelCameraPort", "lineEditCameraPort", "labelLoginAccount",
-                            "lineEditLoginAccount", "labelCameraPassword"})
+    for (const char *off : {"lineEditCameraPassword", "labelCameraPort", "lineEditCameraPort",
+                            "labelLoginAccount", "lineEditLoginAccount", "labelCameraPassword"})
         QVERIFY2(!dialog.findChild<QWidget *>(QLatin1String(off))->isEnabled(), off);
     QVERIFY(name->isEnabled());
     dialog.handleTypeClick(1);
@@ -218,7 +236,7 @@ void TestDeviceDialog::save_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("box");     // the warning, or empty when sent
+    QTest::addColumn<QString>("box"); // the warning, or empty when sent
     QTest::addColumn<QString>("sentIP");
     QTest::addColumn<QString>("sentHost");
     QTest::addColumn<QString>("sentPort");
@@ -227,12 +245,19 @@ void TestDeviceDialog::save_data()
     const QString hostErr = QStringLiteral("Warning|Hostname format Error.");
     const QString portErr = QStringLiteral("Warning|Port format Error.");
     auto ip = [&](const char *tag, const QString &address, const QString &box, const QString &sent) {
-        QTest::newRow(tag) << false << false << address << "cam" << "80" << "admin" << "pw" << box << sent
-                           << QString() << "80";
+        QTest::newRow(tag) << false << false << address << "cam"
+                           << "80"
+                           << "admin"
+                           << "pw" << box << sent << QString() << "80";
     };
     ip("address before name", "1.2.3", ipErr, {});
-    QTest::newRow("empty name, bad address") << false << false << "256.1.1.1" << "" << "80" << "admin" << "pw"
-                                             << ipErr << "" << "" << "";
+    QTest::newRow("empty name, bad address") << false << false << "256.1.1.1"
+                                             << ""
+                                             << "80"
+                                             << "admin"
+                                             << "pw" << ipErr << ""
+                                             << ""
+                                             << "";
     ip("leading zeros", "192.168.001.010", {}, "192.168.1.10");
     ip("empty part", "10..0.0.1", {}, "10.0.0.1");
     ip("256", "256.1.1.1", ipErr, {});
@@ -240,8 +265,10 @@ void TestDeviceDialog::save_data()
     ip("leading space", " 1.2.3.4", {}, "1.2.3.4");
     ip("empty", "", ipErr, {});
     auto host = [&](const char *tag, const QString &address, const QString &box) {
-        QTest::newRow(tag) << true << false << address << "cam" << "80" << "admin" << "pw" << box << QString()
-                           << (box.isEmpty() ? address : QString()) << "80";
+        QTest::newRow(tag) << true << false << address << "cam"
+                           << "80"
+                           << "admin"
+                           << "pw" << box << QString() << (box.isEmpty() ? address : QString()) << "80";
     };
     host("host dotted", "cam-1.local", {});
     host("host two words", "two words", {});
@@ -257,8 +284,10 @@ void TestDeviceDialog::save_data()
     host("host markup", QStringLiteral("<b>cam</b>"), hostErr);
     host("host empty", QString(), QStringLiteral("Warning|Please enter device's hostname."));
     auto port = [&](const char *tag, const QString &value, const QString &box, const QString &sent) {
-        QTest::newRow(tag) << false << false << "10.0.0.5" << "cam" << value << "admin" << "pw" << box
-                           << (box.isEmpty() ? QStringLiteral("10.0.0.5") : QString()) << QString() << sent;
+        QTest::newRow(tag) << false << false << "10.0.0.5"
+                           << "cam" << value << "admin"
+                           << "pw" << box << (box.isEmpty() ? QStringLiteral("10.0.0.5") : QString())
+                           << QString() << sent;
     };
     port("port 0", "0", portErr, {});
     port("port 65536", "65536", portErr, {});
@@ -266,16 +295,51 @@ void TestDeviceDialog::save_data()
     port("port 65535", "65535", {}, "65535");
     port("port 080", "080", {}, "80");
     port("port empty", "", QStringLiteral("Warning|Please enter device's port."), {});
-    QTest::newRow("empty name") << false << false << "10.0.0.5" << "" << "80" << "admin" << "pw"
-                                << "Warning|Please enter device's name." << "" << "" << "";
-    QTest::newRow("no password") << false << false << "10.0.0.5" << "cam" << "80" << "admin" << ""
-                                 << "Warning|Please enter device's account and password." << "" << "" << "";
-    QTest::newRow("markup name") << false << false << "10.0.0.5" << "<b>x</b>&amp;" << "80" << "admin" << "pw"
-                                 << "" << "10.0.0.5" << "" << "80";
-    QTest::newRow("ndi without port and account") << false << true << "10.0.0.6" << "STUDIO (A)" << "" << ""
-                                                  << "" << "" << "10.0.0.6" << "" << "";
-    QTest::newRow("ndi without name") << false << true << "10.0.0.6" << "" << "" << "" << ""
-                                      << "Warning|Please enter device's name." << "" << "" << "";
+    QTest::newRow("empty name") << false << false << "10.0.0.5"
+                                << ""
+                                << "80"
+                                << "admin"
+                                << "pw"
+                                << "Warning|Please enter device's name."
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("no password") << false << false << "10.0.0.5"
+                                 << "cam"
+                                 << "80"
+                                 << "admin"
+                                 << ""
+                                 << "Warning|Please enter device's account and password."
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("markup name") << false << false << "10.0.0.5"
+                                 << "<b>x</b>&amp;"
+                                 << "80"
+                                 << "admin"
+                                 << "pw"
+                                 << ""
+                                 << "10.0.0.5"
+                                 << ""
+                                 << "80";
+    QTest::newRow("ndi without port and account") << false << true << "10.0.0.6"
+                                                  << "STUDIO (A)"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "10.0.0.6"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("ndi without name") << false << true << "10.0.0.6"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "Warning|Please enter device's name."
+                                      << ""
+                                      << ""
+                                      << "";
 }
 
 void TestDeviceDialog::save()
@@ -522,7 +586,8 @@ void TestDeviceDialog::ipNotice()
     PTZDevice marker;
     marker.did = 4242;
     QVERIFY(poster.postDevice(3, 3, 1, marker));
-    const QString handled = QStringLiteral("[DialogModifyDevice::handleMsgStructNotify] msgType=[3] subMsgType=[1]");
+    const QString handled =
+        QStringLiteral("[DialogModifyDevice::handleMsgStructNotify] msgType=[3] subMsgType=[1]");
     QTRY_VERIFY_WITH_TIMEOUT(linesAt(*logs, 7).filter(handled).size() >= (mask == 1 ? 2 : 1), 10000);
     QCOMPARE(field->text(), follows ? QStringLiteral("10.9.9.9") : before);
 }
@@ -531,8 +596,8 @@ void TestDeviceDialog::usageEvents()
 {
     DialogModifyDevice dialog(groups().mid(0, 2));
     logs->clear();
-    for (const char *edit : {"lineEditCameraName", "lineEditCameraIP", "lineEditCameraPort", "lineEditLoginAccount",
-                             "lineEditCameraPassword", "lineEditCameraRemark"})
+    for (const char *edit : {"lineEditCameraName", "lineEditCameraIP", "lineEditCameraPort",
+                             "lineEditLoginAccount", "lineEditCameraPassword", "lineEditCameraRemark"})
         emit child<QLineEdit>(&dialog, edit)->editingFinished();
     emit dialog.groupHeader()->checkStausChange(true);
     emit dialog.groupHeader()->checkStausChange(false);

@@ -41,10 +41,14 @@ void TestDeviceDialogMainPage::ordinaryUserAddRefused()
     bool stillOpen = false;
     QTimer::singleShot(0, dialog, [&, dialog] {
         // An add that the ordinary user's disabled buttons would not offer.
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraName"))->setText(QStringLiteral("forced"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraIP"))->setText(QStringLiteral("10.20.30.40"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditLoginAccount"))->setText(QStringLiteral("admin"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraPassword"))->setText(QStringLiteral("pw"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraName"))
+            ->setText(QStringLiteral("forced"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraIP"))
+            ->setText(QStringLiteral("10.20.30.40"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditLoginAccount"))
+            ->setText(QStringLiteral("admin"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCameraPassword"))
+            ->setText(QStringLiteral("pw"));
         dialog->saveDevice();
         stillOpen = dialog->isVisible();
         dialog->pressCancel();

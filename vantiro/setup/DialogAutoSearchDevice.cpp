@@ -31,8 +31,8 @@ template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
     T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
     if (widget)
         return widget;
-    appLog(2,
-           QStringLiteral("DialogAutoSearchDevice::DialogAutoSearchDevice ; no widget %1").arg(QLatin1String(name)));
+    appLog(2, QStringLiteral("DialogAutoSearchDevice::DialogAutoSearchDevice ; no widget %1")
+                  .arg(QLatin1String(name)));
     widget = new T(owner);
     widget->setObjectName(QLatin1String(name));
     widget->hide();
@@ -69,15 +69,15 @@ DialogAutoSearchDevice::DialogAutoSearchDevice(QWidget *parent) : QDialog(parent
     filterGroup->addButton(radioBraxel, 2);
     filterGroup->addButton(radioNDI, 3);
     radioAll->setChecked(true);
-    connect(filterGroup, &QButtonGroup::idClicked, this,
-            &DialogAutoSearchDevice::handleTypeClick);
+    connect(filterGroup, &QButtonGroup::idClicked, this, &DialogAutoSearchDevice::handleTypeClick);
     for (QRadioButton *radio : {radioAll, radioBraxel, radioNDI})
         WidgetUtil::setRadioButtonStyle(radio);
 
     connect(toolButtonCancel, &QToolButton::clicked, this, &DialogAutoSearchDevice::pressCancel);
     connect(toolButtonOk, &QToolButton::clicked, this, &DialogAutoSearchDevice::pressOk);
     connect(toolButtonRefresh, &QToolButton::clicked, this, &DialogAutoSearchDevice::pressRefresh);
-    connect(toolButtonCancel, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("Cancel")); });
+    connect(toolButtonCancel, &QToolButton::clicked, this,
+            [this] { sendButtonClicked(QStringLiteral("Cancel")); });
     connect(toolButtonOk, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("Ok")); });
     connect(toolButtonRefresh, &QToolButton::clicked, this,
             [this] { sendButtonClicked(QStringLiteral("Refresh")); });
@@ -136,18 +136,18 @@ void DialogAutoSearchDevice::applyFonts()
 {
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitleText, 14 * scale);
-    for (QWidget *widget : {static_cast<QWidget *>(tableWidgetAutoSearch), static_cast<QWidget *>(toolButtonCancel),
-                            static_cast<QWidget *>(toolButtonOk), static_cast<QWidget *>(toolButtonRefresh),
-                            static_cast<QWidget *>(radioAll), static_cast<QWidget *>(radioBraxel),
-                            static_cast<QWidget *>(radioNDI)})
+    for (QWidget *widget : {static_cast<QWidget *>(tableWidgetAutoSearch),
+                            static_cast<QWidget *>(toolButtonCancel), static_cast<QWidget *>(toolButtonOk),
+                            static_cast<QWidget *>(toolButtonRefresh), static_cast<QWidget *>(radioAll),
+                            static_cast<QWidget *>(radioBraxel), static_cast<QWidget *>(radioNDI)})
         util.setLanguageFont(widget, 12 * scale);
 }
 
 void DialogAutoSearchDevice::setupHeader()
 {
     QTableWidget *table = tableWidgetAutoSearch;
-    table->setHorizontalHeaderLabels({tr("Item"), tr("IP Address"), tr("Port"), tr("Camera Name"),
-                                      tr("Camera Model"), tr("Added")});
+    table->setHorizontalHeaderLabels(
+        {tr("Item"), tr("IP Address"), tr("Port"), tr("Camera Name"), tr("Camera Model"), tr("Added")});
     QHeaderView *header = table->horizontalHeader();
     WidgetUtil::setTableHeaderStyle(header);
     util.setLanguageFont(header, 12 * Util::getAppScale());

@@ -15,7 +15,8 @@ DialogBusSubscription::DialogBusSubscription(const QString &tag, QObject *owner,
     msgReceiver->listenOn(&thread);
     thread.start(QThread::InheritPriority);
     // Queued onto this object's (the GUI) thread; the notice stays valid while held.
-    connect(msgReceiver, &MsgReciverObj::emitGetMsgNotify, this, &DialogBusSubscription::handleMsgStructNotify);
+    connect(msgReceiver, &MsgReciverObj::emitGetMsgNotify, this,
+            &DialogBusSubscription::handleMsgStructNotify);
 }
 
 DialogBusSubscription::~DialogBusSubscription()
@@ -46,11 +47,10 @@ void DialogBusSubscription::handleMsgStructNotify(MsgStruct &msgData)
     const QString where = tag + QStringLiteral("::handleMsgStructNotify");
     if (!msgHandler->accquireData(msgData.msgId)) {
         appLog(2, QStringLiteral("%1 ; msgHandler->accquireData(%2) false !!").arg(where).arg(msgData.msgId));
-        WidgetUtil::showMessage(QStringLiteral("Error"),
-                                QStringLiteral("%1 ; msgHandler->accquireData(%2) false !!")
-                                    .arg(where)
-                                    .arg(msgData.msgId),
-                                nullptr);
+        WidgetUtil::showMessage(
+            QStringLiteral("Error"),
+            QStringLiteral("%1 ; msgHandler->accquireData(%2) false !!").arg(where).arg(msgData.msgId),
+            nullptr);
         return;
     }
     appLog(7, QStringLiteral("[%1] msgType=[%2] subMsgType=[%3] thread Id=[0x%4]")

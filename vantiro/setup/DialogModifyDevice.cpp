@@ -51,7 +51,8 @@ template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
     T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
     if (widget)
         return widget;
-    appLog(2, QStringLiteral("DialogModifyDevice::DialogModifyDevice ; no widget %1").arg(QLatin1String(name)));
+    appLog(2,
+           QStringLiteral("DialogModifyDevice::DialogModifyDevice ; no widget %1").arg(QLatin1String(name)));
     widget = new T(owner);
     widget->setObjectName(QLatin1String(name));
     widget->hide();
@@ -71,7 +72,8 @@ bool isValidPort(const QString &text)
 }
 } // namespace
 
-DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent) : QDialog(parent), groups(groups)
+DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent)
+    : QDialog(parent), groups(groups)
 {
     ensureDeviceDialogResources();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -93,8 +95,7 @@ DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent) 
     typeGroup->setExclusive(true);
     typeGroup->addButton(radioBraxel, 1);
     typeGroup->addButton(radioNDI, 2);
-    connect(typeGroup, &QButtonGroup::idClicked, this,
-            &DialogModifyDevice::handleTypeClick);
+    connect(typeGroup, &QButtonGroup::idClicked, this, &DialogModifyDevice::handleTypeClick);
     addressGroup = new QButtonGroup(this);
     addressGroup->setExclusive(true);
     addressGroup->addButton(radioIP, 1);
@@ -111,22 +112,25 @@ DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent) 
     connect(toolButtonSaveDevice, &QToolButton::clicked, this, &DialogModifyDevice::saveDevice);
     connect(toolButtonCancelDevice, &QToolButton::clicked, this, &DialogModifyDevice::pressCancel);
     connect(toolButtonAutoSearch, &QToolButton::clicked, this, &DialogModifyDevice::pressAutoSearch);
-    const QList<QPair<QToolButton *, QString>> buttons = {{toolButtonSaveDevice, QStringLiteral("Save")},
-                                                          {toolButtonCancelDevice, QStringLiteral("Canel")},
-                                                          {toolButtonAutoSearch, QStringLiteral("AutoSearch")}};
+    const QList<QPair<QToolButton *, QString>> buttons = {
+        {toolButtonSaveDevice, QStringLiteral("Save")},
+        {toolButtonCancelDevice, QStringLiteral("Canel")},
+        {toolButtonAutoSearch, QStringLiteral("AutoSearch")}};
     for (const auto &entry : buttons) {
         const QString suffix = entry.second;
         connect(entry.first, &QToolButton::clicked, this, [this, suffix] { sendButtonClicked(suffix); });
     }
-    const QList<QPair<QLineEdit *, QString>> edits = {{lineEditCameraName, QStringLiteral("EditName")},
-                                                      {lineEditCameraIP, QStringLiteral("EditIP")},
-                                                      {lineEditCameraPort, QStringLiteral("PortIP")},
-                                                      {lineEditLoginAccount, QStringLiteral("EditAccount")},
-                                                      {lineEditCameraPassword, QStringLiteral("EditPassword")},
-                                                      {lineEditCameraRemark, QStringLiteral("EditRemark")}};
+    const QList<QPair<QLineEdit *, QString>> edits = {
+        {lineEditCameraName, QStringLiteral("EditName")},
+        {lineEditCameraIP, QStringLiteral("EditIP")},
+        {lineEditCameraPort, QStringLiteral("PortIP")},
+        {lineEditLoginAccount, QStringLiteral("EditAccount")},
+        {lineEditCameraPassword, QStringLiteral("EditPassword")},
+        {lineEditCameraRemark, QStringLiteral("EditRemark")}};
     for (const auto &entry : edits) {
         const QString suffix = entry.second;
-        connect(entry.first, &QLineEdit::editingFinished, this, [this, suffix] { sendButtonClicked(suffix); });
+        connect(entry.first, &QLineEdit::editingFinished, this,
+                [this, suffix] { sendButtonClicked(suffix); });
     }
 
     setWindowTitle(QStringLiteral(" "));
@@ -191,12 +195,28 @@ void DialogModifyDevice::applyFonts()
 {
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitleText, 14 * scale);
-    const QList<QWidget *> widgets = {labelModifyCameraAutoSearch, radioBraxel, radioNDI, toolButtonAutoSearch,
-                                      labelModifyCameraName, lineEditCameraName, labelModifyCameraIP, radioIP,
-                                      radioHostName, lineEditCameraIP, labelCameraPort, lineEditCameraPort,
-                                      labelLoginAccount, lineEditLoginAccount, labelCameraPassword,
-                                      lineEditCameraPassword, labelCameraRemark, lineEditCameraRemark, labelGroup,
-                                      tableWidgetGroup, toolButtonCancelDevice, toolButtonSaveDevice};
+    const QList<QWidget *> widgets = {labelModifyCameraAutoSearch,
+                                      radioBraxel,
+                                      radioNDI,
+                                      toolButtonAutoSearch,
+                                      labelModifyCameraName,
+                                      lineEditCameraName,
+                                      labelModifyCameraIP,
+                                      radioIP,
+                                      radioHostName,
+                                      lineEditCameraIP,
+                                      labelCameraPort,
+                                      lineEditCameraPort,
+                                      labelLoginAccount,
+                                      lineEditLoginAccount,
+                                      labelCameraPassword,
+                                      lineEditCameraPassword,
+                                      labelCameraRemark,
+                                      lineEditCameraRemark,
+                                      labelGroup,
+                                      tableWidgetGroup,
+                                      toolButtonCancelDevice,
+                                      toolButtonSaveDevice};
     for (QWidget *widget : widgets)
         util.setLanguageFont(widget, 12 * scale);
 }
@@ -222,10 +242,10 @@ void DialogModifyDevice::applyKind(int type)
     deviceType = type == KindNdi ? KindNdi : KindCamera;
     const bool camera = deviceType == KindCamera;
     (camera ? radioBraxel : radioNDI)->setChecked(true);
-    for (QWidget *widget : {static_cast<QWidget *>(lineEditCameraPassword), static_cast<QWidget *>(labelCameraPort),
-                            static_cast<QWidget *>(lineEditCameraPort), static_cast<QWidget *>(labelLoginAccount),
-                            static_cast<QWidget *>(lineEditLoginAccount),
-                            static_cast<QWidget *>(labelCameraPassword)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(lineEditCameraPassword), static_cast<QWidget *>(labelCameraPort),
+          static_cast<QWidget *>(lineEditCameraPort), static_cast<QWidget *>(labelLoginAccount),
+          static_cast<QWidget *>(lineEditLoginAccount), static_cast<QWidget *>(labelCameraPassword)})
         widget->setEnabled(camera);
 }
 
@@ -264,9 +284,10 @@ void DialogModifyDevice::setGroupCheckbox()
     }
     const int padding = appResolution == 720 ? 9 : 14;
     tableWidgetGroup->setStyleSheet(
-        QStringLiteral("QTableWidget{color:#FFFFFF;background-color:#313131;selection-background-color:#004b7d;}"
-                       "QTableWidget::vertical{padding-left:0px;border-bottom : 1px solid #1a1a1a;}"
-                       "QTableWidget::item {border-bottom : 1px solid #1a1a1a;padding-left: %1px;}")
+        QStringLiteral(
+            "QTableWidget{color:#FFFFFF;background-color:#313131;selection-background-color:#004b7d;}"
+            "QTableWidget::vertical{padding-left:0px;border-bottom : 1px solid #1a1a1a;}"
+            "QTableWidget::item {border-bottom : 1px solid #1a1a1a;padding-left: %1px;}")
             .arg(padding));
     tableWidgetGroup->setHorizontalHeaderLabels({QString(), tr("Group")});
     if (!header) {
