@@ -10,6 +10,9 @@
 #include <DialogModifyDevice.h>
 #include <MsgUtil.h>
 #include <NDIHandler.h>
+#include <NdiLinkEndpoint.h>
+#include <NdiMessageType.h>
+#include <NdiServiceDouble.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -101,7 +105,11 @@ private:
     std::unique_ptr<StatsRig> stats;
     std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NetnsDiscoveryHost> host;
+    std::unique_ptr<NdiServiceDouble> service;
+    QTemporaryDir noProgram;
     std::unique_ptr<NDIHandler> ndi;
+    // Source-list queries the service double has received.
+    int queries() const;
     UtilitySearch *search = nullptr;
     SettingUtil *settings = nullptr;
     int otherMacDid = 0;
@@ -153,8 +161,15 @@ void TestAutoSearchDialog::initTestCase()
     QVERIFY(host->addCamera(QStringLiteral("c4"), QStringLiteral("address=10.78.1.6 mac=aa:bb:cc:00:00:04 "
                                                                  "model=ZZ-9000 firmware=1.0 name=unknown")));
 
-    ndi = std::make_unique<NDIHandler>(nullptr);
+    // The real NDI handler on the service double's link (no Lumavex to start).
+    service = std::make_unique<NdiServiceDouble>(NdiLinkEndpoint::serverPath());
+    QVERIFY(service->listen());
+    NDIHandler::Config config;
+    config.programFolder = noProgram.path();
+    config.reconnectSteps = 4;
+    ndi = std::make_unique<NDIHandler>(nullptr, config);
     ndiHandler = ndi.get();
+    QTRY_VERIFY_WITH_TIMEOUT(queries() >= 1, WaitMs);
     QMap<QString, QList<NDIDeviceInfo>> table;
     table.insert(QStringLiteral("BRAXEL"),
                  {source(QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true)});
@@ -190,11 +205,21 @@ void TestAutoSearchDialog::cleanup()
 void TestAutoSearchDialog::cleanupTestCase()
 {
     ndiHandler = nullptr;
+    ndi->readyToClose();
     ndi.reset();
+    service.reset();
     host.reset();
     TemplateUtil<SettingUtil>::release(settings);
     stats.reset();
     model.close();
+}
+
+int TestAutoSearchDialog::queries() const
+{
+    int count = 0;
+    for (const NdiSocketMessage &frame : service->frames(0))
+        count += frame.type == int(Control_QueryAllDevice_Request) ? 1 : 0;
+    return count;
 }
 
 void TestAutoSearchDialog::whenShown(std::function<void(DialogAutoSearchDevice *)> f)
@@ -271,14 +296,15 @@ void TestAutoSearchDialog::rowsAndMarks()
     QCOMPARE(dialog.getFoundList().size(), 3);
     QVERIFY(child<QToolButton>(&dialog, "toolButtonRefresh")->isEnabled());
 
-    // Cameras only; then NDI only.
+    // Cameras only; each filter change asks the service for its sources again.
+    const int queriesBefore = queries();
     child<QRadioButton>(&dialog, "radioBraxel")->click();
     QCOMPARE(dialog.getFilter(), 1);
     QCOMPARE(table->rowCount(), 3);
     child<QRadioButton>(&dialog, "radioAll")->click();
     QCOMPARE(dialog.getFilter(), 17);
     QCOMPARE(allRows(table), expected);
-    QVERIFY(ndi->calls().contains(QStringLiteral("queryAllDevice()")));
+    QTRY_VERIFY_WITH_TIMEOUT(queries() >= queriesBefore + 2, WaitMs);
 }
 
 void TestAutoSearchDialog::ndiFilterTakesTheTable()
