@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QSignalMapper>
 #include <QTimer>
+#include <QWriteLocker>
+#include <QMutexLocker>
 
 void DialogMainPageTestAccess::connectToSelectManageDevice(QSignalMapper *mapper)
 {
@@ -36,6 +38,38 @@ int DialogMainPageTestAccess::tabLook(int index) const
                      : index == 1 ? static_cast<QWidget *>(page->labelSetupBtn)
                                   : static_cast<QWidget *>(page->labelManageBtn);
     return label->property("tabLook").toInt();
+}
+
+void DialogMainPageTestAccess::putCachedDevice(const PTZDevice &device)
+{
+    QWriteLocker lock(&page->deviceListLock);
+    for (PTZDevice &cached : page->deviceList) {
+        if (cached.did == device.did) {
+            cached = device;
+            return;
+        }
+    }
+    page->deviceList.append(device);
+}
+
+void DialogMainPageTestAccess::removeCachedDevice(int did)
+{
+    QWriteLocker lock(&page->deviceListLock);
+    for (int i = 0; i < page->deviceList.size(); ++i) {
+        if (page->deviceList.at(i).did == did) {
+            page->deviceList.removeAt(i);
+            return;
+        }
+    }
+}
+
+QStringList DialogMainPageTestAccess::watchedAddresses()
+{
+    QMutexLocker lock(&page->viscaCheckMutex);
+    QStringList list;
+    for (const ViscaCheckItem *item : qAsConst(page->viscaCheckItems))
+        list << item->ip;
+    return list;
 }
 
 void DialogMainPageTestAccess::startGroupStay(const QString &name)

@@ -60,6 +60,26 @@ public:
         return true;
     }
     void takeBackViscaControl() { page->viscaOipControl = nullptr; }
+    // Device monitoring.
+    void sendCheckingOnlineCmd(bool isFromTimer) { page->sendCheckingOnlineCmd(isFromTimer); }
+    void sendImmediateInquiry(QString ip) { page->sendViscaOnlineCheckingCmdNoAddOfflineCount(ip); }
+    void queryAuthorizationStatus(bool isSendAll, bool fromTimer)
+    {
+        page->queryAuthorizationStatus(isSendAll, fromTimer);
+    }
+    void compareDeviceInfoWithUtilSearchList(PTZDevice &device) { page->compareDeviceInfoWithUtilSearchList(device); }
+    // Replaces (or, when absent, appends) a device in the page's cache only.
+    void putCachedDevice(const PTZDevice &device);
+    void removeCachedDevice(int did);
+    QStringList watchedAddresses();
+    QTimer &onlineCheckTimer() { return page->onlineCheckTimer; }
+    QTimer &hostLookupTimer() { return page->hostLookupTimer; }
+    QTimer &ipConflictQueryTimer() { return page->ipConflictQueryTimer; }
+    QTimer *authRefreshTimer() { return page->authRefreshTimer; }
+    QTimer *streamModeRefreshTimer() { return page->streamModeRefreshTimer; }
+    QTimer *discoverySendTimer() { return page->utilitySearchSendTimer; }
+    QMap<int, int> pendingStatusWrites() const { return page->pendingStatusWrites; }
+    void updateDevicesData(DeviceList devices) { page->updateDevicesData(devices); }
 
 private:
     DialogMainPage *page;

@@ -186,6 +186,25 @@ public:
     // The tests' door to the page's state (tests/mainpage).
     friend class DialogMainPageTestAccess;
 
+    // Intervals of the device monitoring in ms, read when a page is built
+    // (tests shorten them; the discovery cycle is UtilitySearch::setSendInterval).
+    struct MonitorIntervals
+    {
+        int onlineCheckMs = 5000;      // VISCA power inquiry cycle
+        int refreshMs = 60000;         // CGI authorization and stream-mode refreshes
+        int ipConflictQueryMs = 1000;  // conflict rebuild after a deletion or an import
+        int hostLookupMs = 60000;      // host-name lookups
+        int hostLookupDelayMs = 100;   // from scheduling one lookup to starting it
+        int bindPortBoxDelayMs = 1000; // from a VISCA bind failure to its message box
+    };
+    static void setMonitorIntervals(const MonitorIntervals &intervals);
+    static MonitorIntervals monitorIntervals();
+    // Starts a host-name lookup whose answer goes to reply (called with the
+    // context's thread); returns the lookup id the answer carries. Empty: QHostInfo::lookupHost.
+    using HostResolver = std::function<int(const QString &hostName, QObject *context,
+                                           std::function<void(const QHostInfo &)> reply)>;
+    static void setHostResolver(HostResolver resolver);
+
 signals:
     void previousCameraPageClicked();
     void nextCameraPageClicked();
@@ -496,6 +515,10 @@ private:
                                   DeviceChangeList &changes);
     void compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice);
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
+    void storeDeviceStatus(PTZDevice &device, QString *errors);
+    void retryPendingStatusWrites();
+    void handleOnlineCheckTimeout();
+    void handleIpConflictQueryTimeout();
 
     // ---- Maintenance table (DialogMainPageManagement.cpp) ----
     void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
@@ -794,6 +817,10 @@ private:
     QMutex viscaCheckMutex;
     static int lastOfflineCount;
     static int lastOnlineCount;
+    // Status writes the data model refused: did -> the status to store, tried
+    // again every online-check cycle and logged only the first time.
+    QMap<int, int> pendingStatusWrites;
+    MonitorIntervals intervals = monitorIntervals();
 
     // Linux: the system notices, and what the shell keeps for them.
     SystemClockWatcher *systemClockWatcher = nullptr;

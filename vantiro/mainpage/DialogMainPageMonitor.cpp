@@ -1,37 +1,84 @@
 // Device monitoring: the VISCA online check, the CGI authorization and stream-mode
 // refreshes, host-name lookups, the reconciliation with discovery and the
-// IP-conflict dialogs.
-//
-// Operations whose bodies say "not built yet" only log their call: the main-page work
-// named in DialogMainPage.h fills them in.
+// IP-conflict dialogs. Everything here runs on the GUI thread.
 #include "DialogMainPage.h"
 
+#include <AppGlobals.h>
 #include <AppLog.h>
 #include <CameraComboBox.h>
+#include <CgiUtil.h>
+#include <ConflictDeviceItem.h>
+#include <ConflictIPHandler.h>
 #include <CustomLineEditText.h>
+#include <DataHandler.h>
+#include <DialogShowIPConflictMessage.h>
 #include <GroupStackedTable.h>
+#include <PTZControllerHandler.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
+#include <TemplateUtil.h>
+#include <UtilitySearch.h>
+#include <ViscaOipControl.h>
+#include <WidgetUtil.h>
 
 #include <QComboBox>
+#include <QFrame>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-
-namespace {
-// Logs a call of an operation whose work is not built yet.
-void notBuiltYet(const char *operation)
-{
-    appLog(7, QStringLiteral("DialogMainPage::%1 ; not built yet").arg(QLatin1String(operation)));
-}
-} // namespace
 
 int DialogMainPage::lastOfflineCount = 0;
 int DialogMainPage::lastOnlineCount = 0;
 
-// The monitoring set-up, run once at the end of construction. Steps 2 and 7
-// (navigation, title) and the calls of named operations are in place; the
-// steps marked "to come" are added by the monitoring, PTZ panel and
-// maintenance work.
+namespace {
+constexpr int MaxFailCount = 5;
+
+DialogMainPage::MonitorIntervals &sharedIntervals()
+{
+    static DialogMainPage::MonitorIntervals intervals;
+    return intervals;
+}
+
+DialogMainPage::HostResolver &sharedResolver()
+{
+    static DialogMainPage::HostResolver resolver;
+    return resolver;
+}
+
+// The key under which an address is watched and matched: the dotted quad
+// without leading zeros ("192.168.001.005" and "192.168.1.5" are one camera),
+// else the trimmed text.
+QString addressKey(const QString &ip)
+{
+    return ConflictIPHandler::ipKey(ip);
+}
+
+bool isOn(const PTZDevice &device)
+{
+    return device.getPowerStatus() == 1;
+}
+} // namespace
+
+void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
+{
+    sharedIntervals() = value;
+}
+
+DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
+{
+    return sharedIntervals();
+}
+
+void DialogMainPage::setHostResolver(HostResolver resolver)
+{
+    sharedResolver() = std::move(resolver);
+}
+
+// ======== Set-up ========
+
+// The monitoring set-up, run once at the end of construction, in this order.
 void DialogMainPage::initOnlineTimer()
 {
     // 1. Fonts; the selectors and their delegates.
@@ -54,8 +101,30 @@ void DialogMainPage::initOnlineTimer()
     lineEditPointNumber->installEventFilter(this);
     installEventFilter(this);
 
-    // 3. Discovery: to come (acquire, start, first probe, send timer and list-size hooks).
-    // 4. Authorization and stream-mode timers: to come.
+    // 3. Discovery: one probe at once; every send cycle merges what was found.
+    if (!utilitySearch)
+        utilitySearch = UtilitySearch::acquire();
+    utilitySearch->startSearch();
+    utilitySearch->sendProbe();
+    utilitySearchSendTimer = utilitySearch->getSendTimer();
+    connect(utilitySearchSendTimer, &QTimer::timeout, this, &DialogMainPage::updateUtilSearchListToPtzData,
+            Qt::UniqueConnection);
+    connect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
+            &DialogMainPage::handleUtilitySearchCamListSizeChange, Qt::UniqueConnection);
+
+    // 4. Authorization and stream-mode refreshes.
+    if (!authRefreshTimer)
+        authRefreshTimer = new QTimer(this);
+    if (!streamModeRefreshTimer)
+        streamModeRefreshTimer = new QTimer(this);
+    connect(authRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleAuthRefresh, Qt::UniqueConnection);
+    connect(streamModeRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleStreamModeRefresh,
+            Qt::UniqueConnection);
+    authRefreshTimer->setSingleShot(false);
+    streamModeRefreshTimer->setSingleShot(false);
+    authRefreshTimer->start(intervals.refreshMs);
+    streamModeRefreshTimer->start(intervals.refreshMs);
+
     // 5. Tracking poll and the maintenance refresh timer (the maintenance
     // mappers are made per group with the tables).
     trackingPollTimer.setInterval(trackingPollInterval);
@@ -74,149 +143,922 @@ void DialogMainPage::initOnlineTimer()
     // 8. VISCA replies.
     connectViscaOipControl();
 
-    // 9. and 10. Online-check and IP-conflict timers: to come.
+    // 9. The online check; its first cycle counts as not from the timer.
+    onlineCheckTimer.setSingleShot(false);
+    onlineCheckTimer.setInterval(intervals.onlineCheckMs);
+    connect(&onlineCheckTimer, &QTimer::timeout, this, &DialogMainPage::handleOnlineCheckTimeout,
+            Qt::UniqueConnection);
+    onlineCheckTimer.start();
+
+    // 10. The conflict rebuild after deletions and imports, without a dialog.
+    ipConflictQueryTimer.setSingleShot(true);
+    ipConflictQueryTimer.setInterval(intervals.ipConflictQueryMs);
+    connect(&ipConflictQueryTimer, &QTimer::timeout, this, &DialogMainPage::handleIpConflictQueryTimeout,
+            Qt::UniqueConnection);
 
     // 11. Host-name state of old records.
     updateDeviceHostNameType();
 
-    // 12. Host-lookup timer: to come. 13. The first lookups.
+    // 12. Host-lookup timer, re-armed after each completed run. 13. The first lookups.
+    hostLookupTimer.setSingleShot(true);
+    hostLookupTimer.setInterval(intervals.hostLookupMs);
+    connect(&hostLookupTimer, &QTimer::timeout, this, &DialogMainPage::handleLookupAllHost,
+            Qt::UniqueConnection);
     handleLookupAllHost();
+}
+
+void DialogMainPage::handleOnlineCheckTimeout()
+{
+    if (firstOnlineCheck) {
+        firstOnlineCheck = false;
+        sendCheckingOnlineCmd(false);
+    } else {
+        sendCheckingOnlineCmd(true);
+    }
+}
+
+void DialogMainPage::handleIpConflictQueryTimeout()
+{
+    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+        return;
+    appLog(4, QStringLiteral("queryIPConflictTimer timeOut!"));
+    if (conflictIPHandler)
+        conflictIPHandler->updateConflictIPMap(0, true);
 }
 
 void DialogMainPage::connectViscaOipControl()
 {
-    notBuiltYet("connectViscaOipControl");
+    if (!viscaOipControl)
+        viscaOipControl = ViscaOipControl::acquire();
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
+            &DialogMainPage::receiveViscaOnlineState, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
+            &DialogMainPage::handleGetZoomPosition, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
+            &DialogMainPage::handleGetFocusState, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
+            &DialogMainPage::handleCheckViscaBindPortState, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
+            &DialogMainPage::handleWhiteBalanceModeReply, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
+            &DialogMainPage::handleExposureModeReply, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
+            &DialogMainPage::handleBackLightModeReply, Qt::UniqueConnection);
 }
 
 void DialogMainPage::disconnectViscaOipControl()
 {
-    notBuiltYet("disconnectViscaOipControl");
+    if (viscaOipControl) {
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
+                   &DialogMainPage::receiveViscaOnlineState);
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
+                   &DialogMainPage::handleGetZoomPosition);
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
+                   &DialogMainPage::handleGetFocusState);
+        disconnect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
+                   &DialogMainPage::handleCheckViscaBindPortState);
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
+                   &DialogMainPage::handleWhiteBalanceModeReply);
+        disconnect(viscaOipControl, nullptr, this, nullptr);
+    }
+    onlineCheckTimer.stop();
 }
 
-void DialogMainPage::sendCheckingOnlineCmd(bool)
+// ======== VISCA online check ========
+
+void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
 {
-    notBuiltYet("sendCheckingOnlineCmd");
+    if (!viscaOipControl)
+        return;
+    static const QString method = QStringLiteral("DialogMainPage::sendCheckingOnlineCmd");
+    retryPendingStatusWrites();
+
+    // 1.-4. Under the lock: new addresses are watched, every item is
+    // evaluated, the items to remove go.
+    DeviceList devices = getDeviceList();
+    QStringList targets;
+    int offlineCount = 0;
+    int onlineCount = 0;
+    {
+        QMutexLocker lock(&viscaCheckMutex);
+        for (const PTZDevice &device : qAsConst(devices)) {
+            if (device.cameraModel == QLatin1String(PTZDevice::NdiModel) || device.isIPConflict)
+                continue;
+            const QString key = addressKey(device.cameraIP);
+            bool watched = false;
+            for (const ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+                if (*item == key) {
+                    watched = true;
+                    break;
+                }
+            }
+            if (!watched) {
+                auto *item = new ViscaCheckItem;
+                item->ip = key;
+                viscaCheckItems.append(item);
+            }
+        }
+        // A device whose host-name state is invalid is marked off without an
+        // inquiry: its address is not what the camera answers on.
+        QSet<QString> notAsked;
+        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            bool hostNameInvalid = false;
+            for (const PTZDevice &device : qAsConst(devices)) {
+                if (addressKey(device.cameraIP) == item->ip) {
+                    hostNameInvalid = !device.isIPConflict && device.isHostNameInvalid();
+                    break;
+                }
+            }
+            checkViscaItem(item, devices);
+            if (hostNameInvalid)
+                notAsked.insert(item->ip);
+            item->sent = false;
+            item->replied = false;
+        }
+        for (auto it = viscaCheckItems.begin(); it != viscaCheckItems.end();) {
+            if ((*it)->state == 2) {
+                delete *it;
+                it = viscaCheckItems.erase(it);
+                continue;
+            }
+            if ((*it)->state == 0)
+                ++offlineCount;
+            else if ((*it)->state == 1)
+                ++onlineCount;
+            ++it;
+        }
+        if (offlineCount != lastOfflineCount)
+            appLog(3, QStringLiteral("[%1] lastOfflineCnt=[%2] is diff offlineCnt=[%3]")
+                          .arg(method)
+                          .arg(lastOfflineCount)
+                          .arg(offlineCount));
+        if (onlineCount != lastOnlineCount)
+            appLog(3, QStringLiteral("[%1] lastOnlineCnt=[%2] is diff onlineCnt=[%3]")
+                          .arg(method)
+                          .arg(lastOnlineCount)
+                          .arg(onlineCount));
+        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            if (notAsked.contains(item->ip))
+                continue;
+            // Set before sending: a failed send counts as an unanswered cycle.
+            item->sent = true;
+            targets << item->ip;
+        }
+    }
+
+    // 5. The inquiries, outside the lock (replies arrive queued anyway).
+    int sentCount = 0;
+    for (const QString &ip : qAsConst(targets)) {
+        const int result = ip.isEmpty() ? -1 : viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
+        if (result < 0)
+            appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]").arg(method, ip));
+        else
+            ++sentCount;
+    }
+    if (sentCount < targets.size())
+        appLog(3, QStringLiteral("[%1] sendOnlineCnt=[%2] is lesser than onlineCheckList=[%3]")
+                      .arg(method)
+                      .arg(sentCount)
+                      .arg(targets.size()));
+
+    // 6. The counts for the next cycle's log.
+    lastOfflineCount = offlineCount;
+    lastOnlineCount = onlineCount;
 }
 
-bool DialogMainPage::checkViscaItem(ViscaCheckItem *, DeviceList &)
+bool DialogMainPage::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
 {
-    notBuiltYet("checkViscaItem");
+    const PTZDevice *found = nullptr;
+    for (const PTZDevice &device : qAsConst(devices)) {
+        if (addressKey(device.cameraIP) == item->ip) {
+            found = &device;
+            break;
+        }
+    }
+    if (!found) {
+        item->state = 2;
+        return false;
+    }
+    if (found->isIPConflict) {
+        item->state = 2;
+        appLog(3, QStringLiteral("No online(Visca) Check,IPConflict did=[%1] IP=[%2]")
+                      .arg(found->did)
+                      .arg(found->cameraIP));
+        return false;
+    }
+    if (found->isHostNameInvalid()) {
+        const PTZDevice device = *found; // updateDeviceOffline changes the list
+        updateDeviceOffline(item, devices);
+        appLog(3, QStringLiteral("error hostNameType, did=[%1] IP=[%2] hostName=[%3] hostNameType=[%4]")
+                      .arg(device.did)
+                      .arg(device.cameraIP, device.hostName)
+                      .arg(device.hostNameType));
+        return true;
+    }
+    if (item->state == 2)
+        item->state = 0;
+    if (!item->sent)
+        return false;
+    if (item->replied) {
+        item->failCount = 0;
+        return false;
+    }
+    if (item->failCount < MaxFailCount)
+        ++item->failCount;
+    if (item->failCount >= MaxFailCount) {
+        const PTZDevice device = *found;
+        updateDeviceOffline(item, devices);
+        appLog(3, QStringLiteral("device no response, try fail count over (%1) times, did=[%2] IP=[%3]")
+                      .arg(MaxFailCount)
+                      .arg(device.did)
+                      .arg(device.cameraIP));
+        return true;
+    }
     return false;
 }
 
-void DialogMainPage::receiveViscaOnlineState(QString, int)
+void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 {
-    notBuiltYet("receiveViscaOnlineState");
+    static const QString method = QStringLiteral("DialogMainPage::receiveViscaOnlineState");
+    if (mode != 2 && mode != 3)
+        return;
+
+    // 1. The serial controller shows the selected camera's power.
+    if (frameControl && frameControl->isEnabled() && selectedCameraItem && ptzControllerHandler &&
+        addressKey(selectedCameraItem->device.cameraIP) == addressKey(strIp))
+        ptzControllerHandler->replyPowerStatus(mode);
+
+    // 2.-3. Only a watched address is answered; a reply from anywhere else
+    // (a stray or forged datagram) changes nothing.
+    const QString key = addressKey(strIp);
+    const int newStatus = mode == 2 ? 1 : 2;
+    bool watched = false;
+    {
+        QMutexLocker lock(&viscaCheckMutex);
+        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            if (*item == key) {
+                item->replied = true;
+                item->state = 1;
+                watched = true;
+            }
+        }
+    }
+    if (!watched) {
+        appLog(5, QStringLiteral("[%1] reply from an address not watched, ignored: ip=[%2] mode=[%3]")
+                      .arg(method, strIp)
+                      .arg(mode));
+        return;
+    }
+
+    // 4. Every device at that address takes the new status.
+    DeviceChangeList changes;
+    const DeviceList devices = getDeviceList();
+    for (const PTZDevice &cached : devices) {
+        if (addressKey(cached.cameraIP) != key || cached.isNdiSource() || cached.isHostNameInvalid())
+            continue;
+        const bool pending = pendingStatusWrites.contains(cached.did);
+        if (cached.status == newStatus && !pending)
+            continue;
+        PTZDevice device = cached;
+        device.status = newStatus;
+        QString errors;
+        storeDeviceStatus(device, &errors);
+        if (!errors.isEmpty())
+            appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
+                          errors);
+        changes.compareDevice(cached, device);
+    }
+
+    // 5. The caches, then one post.
+    if (!changes.isEmpty()) {
+        updateDevicesData(changes.devices);
+        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
 }
 
-void DialogMainPage::updateDeviceOffline(ViscaCheckItem *, DeviceList &)
+// Stores a status; an off device also gets its run-time state reset. A write
+// the data model refuses is kept and tried again every cycle; it is reported
+// (in errors) only the first time.
+void DialogMainPage::storeDeviceStatus(PTZDevice &device, QString *errors)
 {
-    notBuiltYet("updateDeviceOffline");
+    const bool alreadyFailed = pendingStatusWrites.contains(device.did);
+    QString found;
+    if (device.status == 0) {
+        saveDeviceOfflineState(device, &found);
+    } else if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, device.status)) {
+        found = QStringLiteral("update status fail status=[%1]").arg(device.status);
+    }
+    if (found.isEmpty()) {
+        if (pendingStatusWrites.remove(device.did))
+            appLog(4, QStringLiteral("DialogMainPage::storeDeviceStatus ; did=[%1] status=[%2] stored now")
+                          .arg(device.did)
+                          .arg(device.status));
+        return;
+    }
+    pendingStatusWrites.insert(device.did, device.status);
+    if (!alreadyFailed && errors)
+        *errors += found;
 }
 
-void DialogMainPage::saveDeviceOfflineState(PTZDevice &, QString *)
+void DialogMainPage::retryPendingStatusWrites()
 {
-    notBuiltYet("saveDeviceOfflineState");
+    if (pendingStatusWrites.isEmpty())
+        return;
+    const QMap<int, int> pending = pendingStatusWrites;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        PTZDevice device;
+        if (!getDevice(it.key(), device)) {
+            pendingStatusWrites.remove(it.key()); // the device went
+            continue;
+        }
+        device.status = it.value();
+        storeDeviceStatus(device, nullptr);
+    }
 }
 
-void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &)
+void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices)
 {
-    notBuiltYet("sendViscaOnlineCheckingCmdNoAddOfflineCount");
+    static const QString method = QStringLiteral("DialogMainPage::updateDeviceOffline");
+    DeviceChangeList changes;
+    for (PTZDevice &device : devices) {
+        if (addressKey(device.cameraIP) != item->ip || device.status == 0)
+            continue;
+        const PTZDevice before = device;
+        device.status = 0;
+        QString errors;
+        storeDeviceStatus(device, &errors);
+        if (!errors.isEmpty())
+            appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
+                          errors);
+        item->state = 0;
+        changes.compareDevice(before, device);
+    }
+    if (!changes.isEmpty()) {
+        updateDevicesData(changes.devices);
+        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
 }
+
+void DialogMainPage::saveDeviceOfflineState(PTZDevice &device, QString *errors)
+{
+    if (device.status != 0)
+        return;
+    QString found;
+    if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, 0))
+        found += QStringLiteral("update status fail status=[%1]").arg(0);
+    if (!dataHandler ||
+        !dataHandler->updatePTZDeviceAuthCode(device.did, device.getAuthStatus(), device.getAuthErrorCode()))
+        found += QStringLiteral("update updatePTZDeviceAuthCode fail auth=[%1]").arg(device.getAuthStatus());
+    device.streamStatus = 0;
+    if (!dataHandler || !dataHandler->updatePTZDeviceStreamStatus(device.did, 0))
+        found += QStringLiteral("update updatePTZDeviceStreamStatus fail streamType=[%1]").arg(0);
+    device.isCheckedModel = 3;
+    if (!dataHandler || !dataHandler->updatePTZDeviceModleChecked(device.did, 3))
+        found += QStringLiteral("update updatePTZDeviceModleChecked fail isCheckedModel=[%1]").arg(3);
+    if (errors)
+        *errors += found;
+}
+
+void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP)
+{
+    const QString key = addressKey(cameraIP);
+    {
+        QMutexLocker lock(&viscaCheckMutex);
+        ViscaCheckItem *found = nullptr;
+        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            if (*item == key) {
+                found = item;
+                break;
+            }
+        }
+        if (!found) {
+            found = new ViscaCheckItem;
+            found->ip = key;
+            viscaCheckItems.append(found);
+        }
+        found->sent = true;
+    }
+    if (!viscaOipControl)
+        viscaOipControl = ViscaOipControl::acquire();
+    if (key.isEmpty() || viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
+        appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]")
+                      .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
+}
+
+// ======== CGI authorization and stream mode ========
 
 void DialogMainPage::handleAuthRefresh()
 {
-    notBuiltYet("handleAuthRefresh");
+    if (!mainPageActive)
+        return;
+    const bool fromTimer = !firstAuthRefresh;
+    firstAuthRefresh = false;
+    queryAuthorizationStatus(true, fromTimer);
 }
 
-void DialogMainPage::queryAuthorizationStatus(bool, bool)
+// isSendAll: every camera that is on; otherwise only those on and not yet
+// authorised (the partial refresh after a discovery merge).
+void DialogMainPage::queryAuthorizationStatus(bool isSendAll, bool setFromTimer)
 {
-    notBuiltYet("queryAuthorizationStatus");
+    if (!mainPageActive)
+        return;
+    const DeviceList devices = getDeviceList();
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    for (const PTZDevice &device : devices) {
+        if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device))
+            continue;
+        if (!isSendAll && device.isAuthSuccess())
+            continue;
+        cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, setFromTimer);
+    }
 }
 
 void DialogMainPage::handleStreamModeRefresh()
 {
-    notBuiltYet("handleStreamModeRefresh");
+    if (!mainPageActive)
+        return;
+    const bool fromTimer = !firstStreamModeRefresh;
+    firstStreamModeRefresh = false;
+    queryStreamMode(fromTimer);
 }
 
-void DialogMainPage::queryStreamMode(bool)
+void DialogMainPage::queryStreamMode(bool setFromTimer)
 {
-    notBuiltYet("queryStreamMode");
+    if (!mainPageActive)
+        return;
+    const DeviceList devices = getDeviceList();
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    for (const PTZDevice &device : devices) {
+        if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device) || !device.isAuthSuccess())
+            continue;
+        cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
+        cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
+    }
 }
 
-void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice)
+void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
 {
-    notBuiltYet("receiveCgiAuthorizationStatus");
+    static const QString method = QStringLiteral("DialogMainPage::receiveCgiAuthorizationStatus");
+    if (!mainPageActive)
+        return;
+    PTZDevice oldDevice;
+    if (!getDevice(device.did, oldDevice)) {
+        appLog(5, QStringLiteral("[%1] did=[%2] not cached, ignored").arg(method).arg(device.did));
+        return;
+    }
+    PTZDevice newDevice = oldDevice;
+    newDevice.setAuthStatus(device.getAuthStatus(), device.getAuthErrorCode());
+    if (newDevice.getAuthStatus() == oldDevice.getAuthStatus() &&
+        newDevice.getAuthErrorCode() == oldDevice.getAuthErrorCode())
+        return;
+    if (!dataHandler ||
+        !dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(), newDevice.getAuthErrorCode()))
+        appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]update updatePTZDeviceAuthCode fail auth=[%4]")
+                      .arg(method)
+                      .arg(newDevice.did)
+                      .arg(newDevice.cameraIP)
+                      .arg(newDevice.getAuthStatus()));
+    DeviceChangeList changes;
+    changes.compareDevice(oldDevice, newDevice);
+    if (changes.isEmpty())
+        return;
+    updateDevicesData(changes.devices);
+    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
-void DialogMainPage::receiveCgiStreamStatus(PTZDevice)
+void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
 {
-    notBuiltYet("receiveCgiStreamStatus");
+    static const QString method = QStringLiteral("DialogMainPage::receiveCgiStreamStatus");
+    if (!mainPageActive)
+        return;
+    PTZDevice oldDevice;
+    if (!getDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus)
+        return;
+    PTZDevice newDevice = oldDevice;
+    newDevice.streamStatus = device.streamStatus;
+    if (!dataHandler || !dataHandler->updatePTZDeviceData(newDevice)) {
+        appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] updatePTZDeviceData fail streamType=[%4]")
+                      .arg(method)
+                      .arg(newDevice.did)
+                      .arg(newDevice.cameraIP)
+                      .arg(newDevice.streamStatus));
+        return;
+    }
+    DeviceChangeList changes;
+    changes.compareDevice(oldDevice, newDevice);
+    if (changes.isEmpty())
+        return;
+    updateDevicesData(changes.devices);
+    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
+// ======== Host names ========
+
+// Old records with an address and no host name are in IP mode.
 void DialogMainPage::updateDeviceHostNameType()
 {
-    notBuiltYet("updateDeviceHostNameType");
+    DeviceChangeList changes;
+    for (const PTZDevice &device : getDeviceList()) {
+        if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() || !device.hostName.isEmpty())
+            continue;
+        if (!dataHandler || !dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
+            appLog(2, QStringLiteral("DialogMainPage::updateDeviceHostNameType ; did=[%1] ip=[%2] "
+                                     "updatePTZDeviceHostNameStatus fail hostNameType=[%3]")
+                          .arg(device.did)
+                          .arg(device.cameraIP)
+                          .arg(int(USE_IP_MODE)));
+            continue;
+        }
+        PTZDevice changed = device;
+        changed.hostNameType = USE_IP_MODE;
+        changes.compareDevice(device, changed);
+    }
+    if (!changes.isEmpty()) {
+        updateDevicesData(changes.devices);
+        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
 }
 
 void DialogMainPage::handleLookupAllHost()
 {
-    notBuiltYet("handleLookupAllHost");
+    // During an import nothing is looked up; the end of the import re-arms the timer.
+    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+        return;
+    appLog(4, QStringLiteral("queryHostNameTimer timeOut!"));
+    for (const PTZDevice &device : getDeviceList()) {
+        // NDI sources are found by their own name, never through the resolver.
+        if (device.hostNameType != USE_IP_MODE && !device.isNdiSource())
+            handleLookupHost(uint(device.did));
+    }
+    hostLookupTimer.start(intervals.hostLookupMs);
 }
 
-void DialogMainPage::handleLookupHost(uint)
+void DialogMainPage::handleLookupHost(uint did)
 {
-    notBuiltYet("handleLookupHost");
+    QTimer::singleShot(intervals.hostLookupDelayMs, this, [this, did] {
+        PTZDevice device;
+        if (!getDevice(int(did), device))
+            return;
+        auto reply = [this](const QHostInfo &info) { handleHostReply(info); };
+        int id = 0;
+        if (sharedResolver())
+            id = sharedResolver()(device.hostName, this, reply);
+        else
+            id = QHostInfo::lookupHost(device.hostName, this, reply);
+        hostLookupIds[int(did)] = id;
+    });
 }
 
-void DialogMainPage::handleHostReply(QHostInfo)
+void DialogMainPage::handleHostReply(QHostInfo hostInfo)
 {
-    notBuiltYet("handleHostReply");
+    static const QString method = QStringLiteral("DialogMainPage::handleHostReply");
+    int did = 0;
+    for (auto it = hostLookupIds.begin(); it != hostLookupIds.end(); ++it) {
+        if (it.value() == hostInfo.lookupId()) {
+            did = it.key();
+            hostLookupIds.erase(it);
+            break;
+        }
+    }
+    if (did == 0) {
+        appLog(7, QStringLiteral("[%1] lookup id=[%2] not waited for, dropped").arg(method).arg(hostInfo.lookupId()));
+        return;
+    }
+    PTZDevice device;
+    if (!getDevice(did, device)) {
+        appLog(5, QStringLiteral("[%1] did=[%2] host=[%3] device gone, reply dropped")
+                      .arg(method)
+                      .arg(did)
+                      .arg(hostInfo.hostName()));
+        return;
+    }
+    const PTZDevice before = device;
+    QString errors;
+    bool stored = false;
+
+    if (hostInfo.error() != QHostInfo::NoError) {
+        appLog(5, QStringLiteral("Look HostInfo failed! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        device.hostNameType = HOST_NAME_ERROR;
+        if (!device.cameraIP.isEmpty()) {
+            device.clearNetworkInfo();
+            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            if (stored)
+                appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] Reset IP=[%3] and "
+                                         "hostNameType=[%4],orgIP=[%5] orghostNameType=[%6]")
+                              .arg(did)
+                              .arg(device.hostName, device.cameraIP)
+                              .arg(device.hostNameType)
+                              .arg(before.cameraIP)
+                              .arg(before.hostNameType));
+            else
+                errors += QStringLiteral("Lookup HostInfo failed! reset hostNameType=[%1] and IP=[%2] failed! ")
+                              .arg(device.hostNameType)
+                              .arg(device.cameraIP);
+        } else {
+            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
+            if (stored) {
+                if (before.hostNameType != HOST_NAME_ERROR)
+                    appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] IP=[%4] Reset "
+                                             "hostNameType=[%3]")
+                                  .arg(did)
+                                  .arg(device.hostName)
+                                  .arg(device.hostNameType)
+                                  .arg(device.cameraIP));
+                saveDeviceOfflineState(device, &errors);
+            } else {
+                errors += QStringLiteral("Lookup HostInfo failed! Update hostNameType=[%1] failed! ")
+                              .arg(device.hostNameType);
+            }
+        }
+    } else {
+        appLog(7, QStringLiteral("Look HostInfo success! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        device.hostNameType = HOST_NAME_SUCCESS;
+        QString address;
+        const QList<QHostAddress> addresses = hostInfo.addresses();
+        for (const QHostAddress &entry : addresses) {
+            if (entry.protocol() == QAbstractSocket::IPv4Protocol)
+                address = Util::normalizeIP(entry.toString());
+        }
+        bool stateStep = true;
+        if (address.isEmpty()) {
+            errors += QStringLiteral("Update HostInfo! Update IP failed! hostInfo.addresses()=[%1]")
+                          .arg(addresses.size());
+            for (int i = 0; i < addresses.size(); ++i)
+                errors += QStringLiteral("(%1) Error Address = [%2]").arg(i + 1).arg(addresses.at(i).toString());
+        } else if (address != device.cameraIP) {
+            stateStep = false;
+            device.cameraIP = address;
+            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            if (stored)
+                appLog(4, QStringLiteral("Update HostInfo!update IP=[%1], did=[%2] hostname=[%3] oldIP=[%4]")
+                              .arg(address)
+                              .arg(did)
+                              .arg(device.hostName, before.cameraIP));
+            else
+                errors += QStringLiteral("Update HostInfo! Update IP=[%1] failed! ").arg(address);
+        }
+        if (stateStep) {
+            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_SUCCESS);
+            if (stored) {
+                if (before.hostNameType != HOST_NAME_SUCCESS)
+                    appLog(4, QStringLiteral("Update HostInfo! hostNameType=[%1], did=[%2] IP=[%3] Reset "
+                                             "hostname=[%4], oldHostNameType=[%5]")
+                                  .arg(device.hostNameType)
+                                  .arg(did)
+                                  .arg(device.cameraIP, device.hostName)
+                                  .arg(before.hostNameType));
+            } else {
+                errors += QStringLiteral("Update HostInfo! Update hostNameType=[%1] failed! ")
+                              .arg(device.hostNameType);
+            }
+        }
+    }
+
+    if (stored) {
+        DeviceChangeList changes;
+        changes.compareDevice(before, device);
+        if (!changes.isEmpty()) {
+            updateDevicesData(changes.devices);
+            msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        }
+    }
+    if (!errors.isEmpty())
+        appLog(2, QStringLiteral("[%1] did=[%2] IP=[%3] hostName=[%4],")
+                          .arg(method)
+                          .arg(did)
+                          .arg(before.cameraIP, before.hostName) +
+                      errors);
 }
 
-void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint)
+// ======== Discovery ========
+
+void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
 {
-    notBuiltYet("beginUpdateUtilSearchListToPtzData");
+    // 1. Nothing while an import runs.
+    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+        return;
+
+    // 2.-3. The discovery list, only complete entries.
+    if (!utilitySearch)
+        utilitySearch = UtilitySearch::acquire();
+    QList<UtilitySearchCamInfo> found;
+    QList<SearchCamInfo> validEntries;
+    if (utilitySearch->getUtilitySearchCamInfoList(found)) {
+        for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
+            if (utilitySearch->isValidItem(entry))
+                validEntries.append(entry);
+        }
+    }
+
+    // 4. Each device (or the one asked for) by the merge rule.
+    DeviceList before;
+    DeviceChangeList changes;
+    for (PTZDevice device : getDeviceList()) {
+        if (updateDid != 0 && uint(device.did) != updateDid)
+            continue;
+        if (!updateDeviceBySearchList(device, validEntries, before, changes))
+            appLog(7, QStringLiteral("updateAssingedDeviceState Fail, did=[%1] ip=[%2] modelName=[%3] mac=[%4] "
+                                     "firmwareVer=[%5]")
+                          .arg(device.did)
+                          .arg(device.cameraIP, device.cameraModel, device.cameraMAC, device.firmwareVer));
+    }
+
+    // 5. The caches, then one change-by-mask message per changed device.
+    if (!changes.isEmpty()) {
+        updateDevicesData(changes.devices);
+        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
+
+    // 6. A full run re-checks the conflicts.
+    if (updateDid == 0)
+        checkAllConflictIPDialog();
 }
 
-bool DialogMainPage::updateDeviceBySearchList(PTZDevice &, QList<SearchCamInfo>, DeviceList &,
-                                              DeviceChangeList &)
+bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries,
+                                              DeviceList &before, DeviceChangeList &changes)
 {
-    notBuiltYet("updateDeviceBySearchList");
-    return false;
+    // 1. NDI sources and devices addressed by name are never reconciled.
+    if (device.isNdiSource() || device.hostNameType != USE_IP_MODE)
+        return false;
+
+    // 2. The record as it was.
+    const PTZDevice original = device;
+
+    // 3. A device without MAC takes the MAC found at its address.
+    const QString address = Util::normalizeIP(device.cameraIP);
+    if (!address.isEmpty()) {
+        for (const SearchCamInfo &entry : qAsConst(validEntries)) {
+            if (Util::normalizeIP(entry.ipAdr) != address || !device.cameraMAC.isEmpty())
+                continue;
+            const QString mac = Util::normalizeMac(entry.mac);
+            if (!mac.isEmpty() && mac != device.cameraMAC)
+                device.cameraMAC = mac;
+        }
+    }
+
+    // 4. The camera with the device's MAC: its address, model and firmware.
+    const QString mac = Util::normalizeMac(device.cameraMAC);
+    if (!mac.isEmpty()) {
+        for (const SearchCamInfo &entry : qAsConst(validEntries)) {
+            if (Util::normalizeMac(entry.mac) != mac)
+                continue;
+            const QString entryAddress = Util::normalizeIP(entry.ipAdr);
+            if (entryAddress.isEmpty())
+                continue;
+            if (Util::normalizeIP(device.cameraIP) != entryAddress && !device.cameraIP.isEmpty()) {
+                appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] IP_Change newIP=[%3]")
+                              .arg(device.did)
+                              .arg(device.cameraIP, entryAddress));
+                device.cameraIP = entryAddress;
+            }
+            if (Util::normalizeIP(device.cameraIP) == entryAddress) {
+                if (!entry.model.isEmpty() && entry.model != device.cameraModel)
+                    device.cameraModel = entry.model;
+                if (!entry.softVersion.isEmpty() && entry.softVersion != device.firmwareVer)
+                    device.firmwareVer = entry.softVersion;
+            }
+        }
+    }
+
+    // 5. A stored MAC in another spelling is stored normalised.
+    if (!device.cameraMAC.isEmpty()) {
+        const QString normalised = Util::normalizeMac(device.cameraMAC);
+        if (!normalised.isEmpty() && normalised != device.cameraMAC)
+            device.cameraMAC = normalised;
+    }
+
+    // 6. A changed device is saved; only a saved one is reported.
+    if (device.cameraIP == original.cameraIP && device.cameraMAC == original.cameraMAC &&
+        device.cameraModel == original.cameraModel && device.firmwareVer == original.firmwareVer)
+        return true;
+    if (!dataHandler || !dataHandler->updatePTZDeviceData(device))
+        return false;
+    changes.compareDevice(original, device);
+    before.append(original);
+    return true;
 }
 
-void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &)
+void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
 {
-    notBuiltYet("compareDeviceInfoWithUtilSearchList");
+    if (newDevice.isNdiSource())
+        return;
+    if (!utilitySearch)
+        utilitySearch = UtilitySearch::acquire();
+    QList<UtilitySearchCamInfo> found;
+    if (!utilitySearch->getUtilitySearchCamInfoList(found)) {
+        appLog(2, QStringLiteral("[%1]getUtilitySearchCamInfoList Fail!")
+                      .arg(QStringLiteral("DialogMainPage::compareDeviceInfoWithUtilSearchList")));
+        return;
+    }
+    QMultiMap<QString, UtilitySearchCamInfo> byAddress;
+    for (UtilitySearchCamInfo entry : qAsConst(found)) {
+        entry.mac = Util::normalizeMac(entry.mac);
+        byAddress.insert(Util::normalizeIP(entry.ipAdr), entry);
+    }
+    // Two cameras answering at one address: none of them is this device for sure.
+    const QList<UtilitySearchCamInfo> atAddress = byAddress.values(newDevice.cameraIP);
+    if (atAddress.size() != 1)
+        return;
+    newDevice.cameraMAC = atAddress.first().mac;
+    newDevice.cameraModel = atAddress.first().model;
+    newDevice.firmwareVer = atAddress.first().softVersion;
 }
 
 void DialogMainPage::handleUtilitySearchCamListSizeChange()
 {
-    notBuiltYet("handleUtilitySearchCamListSizeChange");
+    checkAllConflictIPDialog();
 }
+
+// ======== Conflicts ========
 
 void DialogMainPage::checkAllConflictIPDialog()
 {
-    notBuiltYet("checkAllConflictIPDialog");
+    if (!conflictIPHandler || (stackedWidgetSetup && stackedWidgetSetup->isImporting()))
+        return;
+    conflictIPHandler->updateConflictIPMap(0, true);
+    QList<QString> list = conflictIPHandler->getConflictIPList();
+    if (!list.isEmpty())
+        showUnBlockedConflictIPDialog(list);
 }
 
-void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &)
+void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPList)
 {
-    notBuiltYet("showUnBlockedConflictIPDialog");
+    if (!conflictIPHandler || !dataHandler)
+        return;
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    bool opened = false;
+    for (const QString &ip : qAsConst(conflictIPList)) {
+        if (!conflictIPHandler->isUnBlockedConflictIP(ip, devices))
+            continue;
+        const QList<int> dids = conflictIPHandler->getConflictDidList(ip);
+        auto *dialog = new DialogShowIPConflictMessage(this);
+        connect(dialog, &DialogShowIPConflictMessage::noticeConflictIPDialogClose, conflictIPHandler,
+                &ConflictIPHandler::handleConflictIPDialogClose);
+        dialog->setCheckBoxVisible(true);
+        QList<ConflictDeviceItem> rows;
+        for (int did : dids) {
+            for (int i = 0; i < devices.size(); ++i) {
+                if (devices.at(i).did != did)
+                    continue;
+                ConflictDeviceItem row;
+                row.item = i + 1;
+                row.cameraName = devices.at(i).cameraName;
+                row.mac = devices.at(i).cameraMAC;
+                rows.append(row);
+                if (stackedWidgetSetup)
+                    stackedWidgetSetup->updateAmendDeviceTable(did);
+                break;
+            }
+        }
+        dialog->setConflictIP(ip);
+        dialog->setDeviceList(rows);
+        dialog->setNetworkList(conflictIPHandler->getConflictNetworkList(ip));
+        dialog->showConflictMessage();
+        conflictIPHandler->addConflictIPDialog(dialog, ip);
+        opened = true;
+    }
+    // The operator may fix the address now: look again a full cycle from here.
+    if (opened && utilitySearch && utilitySearch->getSendTimer())
+        utilitySearch->getSendTimer()->start();
 }
 
 void DialogMainPage::handleCheckViscaBindPortState()
 {
-    notBuiltYet("handleCheckViscaBindPortState");
+    if (!viscaOipControl || !viscaOipControl->isBindPortFailed())
+        return;
+    QTimer::singleShot(intervals.bindPortBoxDelayMs, this, [this] {
+        if (!viscaOipControl)
+            return;
+        QString text = tr("VISCA connection failed.");
+        for (const ViscaBindState &state : viscaOipControl->getBindStateList()) {
+            if (!state.isBound)
+                text += QStringLiteral("\n") + tr("Incorrect network interface") + QStringLiteral(":[%1]").arg(state.ip);
+        }
+        text += QStringLiteral("\n") +
+                tr("Please close another possible application that is connecting VISCA and restart Vantiro.");
+        WidgetUtil::showMessage(tr("Error"), text, nullptr);
+    });
 }
 
-void DialogMainPage::handleImportingStatusChange(bool)
+// ======== Imports ========
+
+void DialogMainPage::handleImportingStatusChange(bool isImporting)
 {
-    notBuiltYet("handleImportingStatusChange");
+    if (isImporting) {
+        ipConflictQueryTimer.stop();
+        hostLookupTimer.stop();
+        return;
+    }
+    if (!ipConflictQueryTimer.isActive())
+        ipConflictQueryTimer.start(intervals.ipConflictQueryMs);
+    if (!hostLookupTimer.isActive())
+        hostLookupTimer.start(intervals.hostLookupMs);
 }
 
 void DialogMainPage::handleImportFinished()
 {
-    notBuiltYet("handleImportFinished");
+    appLog(4, QStringLiteral("[%1]queryIPConflictTimer start!").arg(QStringLiteral("DialogMainPage::handleImportFinished")));
+    handleImportingStatusChange(false);
 }
