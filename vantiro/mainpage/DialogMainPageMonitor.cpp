@@ -553,6 +553,7 @@ void DialogMainPage::handleAuthRefresh()
         return;
     const bool fromTimer = !firstAuthRefresh;
     firstAuthRefresh = false;
+    appLog(7, QStringLiteral("DialogMainPage::handleAuthRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryAuthorizationStatus(true, fromTimer);
 }
 
@@ -580,6 +581,7 @@ void DialogMainPage::handleStreamModeRefresh()
         return;
     const bool fromTimer = !firstStreamModeRefresh;
     firstStreamModeRefresh = false;
+    appLog(7, QStringLiteral("DialogMainPage::handleStreamModeRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryStreamMode(fromTimer);
 }
 
