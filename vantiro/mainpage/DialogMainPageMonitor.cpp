@@ -981,6 +981,8 @@ void DialogMainPage::checkAllConflictIPDialog()
         return;
     conflictIPHandler->updateConflictIPMap(0, true);
     QList<QString> list = conflictIPHandler->getConflictIPList();
+    appLog(7, QStringLiteral("DialogMainPage::checkAllConflictIPDialog ; conflicting addresses=[%1]")
+                  .arg(list.join(QLatin1Char(','))));
     if (!list.isEmpty())
         showUnBlockedConflictIPDialog(list);
 }
