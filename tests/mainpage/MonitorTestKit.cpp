@@ -14,7 +14,7 @@
 
 namespace MonitorTestKit {
 
-BusTap::BusTap()
+BusTap::BusTap(bool ignoreHostNameOnly) : ignoreHostNameOnly(ignoreHostNameOnly)
 {
     thread.setObjectName(QStringLiteral("MonitorBusTap"));
     thread.start();
@@ -30,6 +30,8 @@ BusTap::BusTap()
             post.device = *static_cast<PTZDevice *>(message.data);
             post.did = post.device.did;
             post.mask = message.subMsgType;
+            if (this->ignoreHostNameOnly && post.mask == DeviceChangeList::ChangeHostNameType)
+                return;
             QMutexLocker lock(&mutex);
             seen.append(post);
         },
@@ -88,12 +90,36 @@ int addDevice(DataHandler *model, const DeviceSpec &spec)
     device.port = QStringLiteral("80");
     if (!model || !model->addDevice(device))
         return -1;
-    model->updatePTZDeviceStatus(device.did, spec.status);
-    model->updatePTZDeviceAuthCode(device.did, spec.authStatus, 0);
-    model->updatePTZDeviceStreamStatus(device.did, spec.streamStatus);
-    model->updatePTZDeviceHostNameStatus(device.did, spec.hostNameType);
-    model->updatePTZDeviceIPConflict(device.did, spec.ipConflict);
+    applyRuntime(model, nullptr, device.did, spec);
     return device.did;
+}
+
+void applyRuntime(DataHandler *model, DialogMainPage *page, int did, const DeviceSpec &spec)
+{
+    if (!model)
+        return;
+    model->updatePTZDeviceStatus(did, spec.status);
+    model->updatePTZDeviceAuthCode(did, spec.authStatus, 0);
+    model->updatePTZDeviceStreamStatus(did, spec.streamStatus);
+    model->updatePTZDeviceHostNameStatus(did, spec.hostNameType);
+    model->updatePTZDeviceIPConflict(did, spec.ipConflict);
+    PTZDevice device;
+    if (page && model->getPTZDeviceData(did, device))
+        DialogMainPageTestAccess(page).putCachedDevice(device);
+}
+
+int DeviceSet::add(DataHandler *model, const DeviceSpec &spec)
+{
+    const int did = addDevice(model, spec);
+    if (did > 0)
+        specs.append({did, spec});
+    return did;
+}
+
+void DeviceSet::applyAll(DataHandler *model, DialogMainPage *page) const
+{
+    for (const auto &entry : specs)
+        applyRuntime(model, page, entry.first, entry.second);
 }
 
 PTZDevice stored(DataHandler *model, int did)

@@ -8,6 +8,7 @@
 #include <PTZDevice.h>
 
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -34,7 +35,9 @@ struct Post
 class BusTap
 {
 public:
-    BusTap();
+    // ignoreHostNameOnly: notices that carry only the host-name state bit (the
+    // start-up migration of every device in IP mode) are not kept.
+    explicit BusTap(bool ignoreHostNameOnly = true);
     ~BusTap();
     BusTap(const BusTap &) = delete;
     BusTap &operator=(const BusTap &) = delete;
@@ -51,6 +54,7 @@ public:
 private:
     QThread thread;
     MsgReciverObj *receiver = nullptr;
+    bool ignoreHostNameOnly = true;
     mutable QMutex mutex;
     QList<Post> seen;
 };
@@ -74,6 +78,24 @@ struct DeviceSpec
     QString password = QStringLiteral("admin");
 };
 int addDevice(DataHandler *model, const DeviceSpec &spec);
+// Sets the run-time state of spec (status, authorization, stream, host-name
+// state, conflict flag) on the model's record of did and on the page's cached
+// copy. That state is not stored: a page built for an administrator reloads
+// the model, so tests set it again once the page is there.
+void applyRuntime(DataHandler *model, DialogMainPage *page, int did, const DeviceSpec &spec);
+
+// The devices a test stored, to give them their run-time state again after
+// the page was built.
+class DeviceSet
+{
+public:
+    int add(DataHandler *model, const DeviceSpec &spec);
+    void applyAll(DataHandler *model, DialogMainPage *page) const;
+    void clear() { specs.clear(); }
+
+private:
+    QList<QPair<int, DeviceSpec>> specs;
+};
 // The model's record of did (a default record when there is none).
 PTZDevice stored(DataHandler *model, int did);
 

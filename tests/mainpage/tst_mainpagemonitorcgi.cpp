@@ -51,6 +51,7 @@ class TstMainPageMonitorCgi : public QObject
     PageRig rig;
     ViewTestKit::CameraFleet fleet;
     DialogMainPage *page = nullptr;
+    DeviceSet devices;
     SimCamera *cams[5] = {};
     int dids[5] = {};
 
@@ -70,7 +71,7 @@ class TstMainPageMonitorCgi : public QObject
             spec.authStatus = n == 2 ? DEVICE_AUTH_FAIL : DEVICE_AUTH_SUCCESS;
             if (n == 2)
                 spec.password = QStringLiteral("wrong");
-            dids[n] = addDevice(rig.model().model(), spec);
+            dids[n] = devices.add(rig.model().model(), spec);
             QVERIFY(dids[n] > 0);
         }
         QVERIFY(rig.model().addNdiSource(QStringLiteral("NDI source")) > 0);
@@ -84,6 +85,7 @@ class TstMainPageMonitorCgi : public QObject
         intervals.hostLookupMs = Long;
         DialogMainPage::setMonitorIntervals(intervals);
         page = rig.openPage(1080);
+        devices.applyAll(rig.model().model(), page);
     }
 
     PTZDevice storedDevice(int did) { return stored(rig.model().model(), did); }
@@ -101,6 +103,7 @@ private slots:
     {
         rig.close();
         page = nullptr;
+        devices.clear();
         fleet.stopAll();
         DialogMainPage::setMonitorIntervals({});
     }

@@ -45,6 +45,7 @@ class TstMainPageMonitorDiscovery : public QObject
     TestLogCapture logs;
     PageRig rig;
     DialogMainPage *page = nullptr;
+    DeviceSet devices;
     std::unique_ptr<NetnsDiscoveryHost> host;
     UtilitySearch *search = nullptr;
     QStringList cameraIds;
@@ -85,6 +86,7 @@ class TstMainPageMonitorDiscovery : public QObject
         intervals.hostLookupMs = Long;
         DialogMainPage::setMonitorIntervals(intervals);
         page = rig.openPage(1080);
+        devices.applyAll(rig.model().model(), page);
         search = UtilitySearch::acquire();
         return waitFor([&] { return search->foundList().size() >= entries; });
     }
@@ -120,6 +122,7 @@ private slots:
         search = nullptr;
         rig.close();
         page = nullptr;
+        devices.clear();
         DialogMainPage::setMonitorIntervals({});
         UtilitySearch::setSendInterval(Long);
         for (const QString &id : qAsConst(cameraIds))
@@ -145,12 +148,12 @@ private slots:
         moved.name = QStringLiteral("Moved");
         moved.ip = QStringLiteral("10.81.1.3");
         moved.mac = MacMoved;
-        const int movedDid = addDevice(model, moved);
+        const int movedDid = devices.add(model, moved);
         DeviceSpec other;
         other.name = QStringLiteral("Other");
         other.ip = QStringLiteral("10.81.1.6");
         other.mac = QStringLiteral("02:00:00:00:10:99");
-        const int otherDid = addDevice(model, other);
+        const int otherDid = devices.add(model, other);
         QVERIFY(addCamera(QStringLiteral("c1"), keys(QStringLiteral("10.81.1.4"), MacMoved)));
         BusTap tap;
         QVERIFY(openPageAndDiscover(1));
@@ -177,7 +180,7 @@ private slots:
         DeviceSpec moved;
         moved.ip = QStringLiteral("10.81.1.3");
         moved.mac = MacMoved;
-        const int movedDid = addDevice(rig.model().model(), moved);
+        const int movedDid = devices.add(rig.model().model(), moved);
         QVERIFY(addCamera(QStringLiteral("c1"), keys(QStringLiteral("10.81.1.4"), MacMoved)));
         UtilitySearch::setSendInterval(300);
         QVERIFY(openPageAndDiscover(1));
@@ -222,7 +225,7 @@ private slots:
         spec.ip = storedIp;
         spec.mac = storedMac;
         spec.model = storedModel;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         QVERIFY(addCamera(QStringLiteral("c2"), keys(QStringLiteral("10.81.1.5"), QStringLiteral("02:00:00:00:20:01"),
                                                      QStringLiteral("BX-H400"), QStringLiteral("2.0.0"))));
         BusTap tap;
@@ -268,7 +271,7 @@ private slots:
             spec.hostName = QStringLiteral("cam.example");
             spec.hostNameType = HOST_NAME_SUCCESS;
         }
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         const PTZDevice before = storedDevice(did);
         QVERIFY(addCamera(QStringLiteral("c3"), discovered));
         // A second, complete camera, so that the list is known to be there.
@@ -332,7 +335,7 @@ private slots:
         spec.name = QStringLiteral("Stored");
         spec.ip = QStringLiteral("10.81.1.5");
         spec.mac = QStringLiteral("02:00:00:00:60:01");
-        addDevice(rig.model().model(), spec);
+        devices.add(rig.model().model(), spec);
         QVERIFY(addCamera(QStringLiteral("c7"), keys("10.81.1.5", "02:00:00:00:60:99")));
         QVERIFY(openPageAndDiscover(1));
         QVERIFY(waitFor([&] { return conflictDialogs().size() == 1; }));
@@ -356,6 +359,7 @@ private slots:
         intervals.hostLookupMs = 500;
         DialogMainPage::setMonitorIntervals(intervals);
         page = rig.openPage(1080);
+        devices.applyAll(rig.model().model(), page);
         StackedWidgetSetup *setup = rig.setup();
         QVERIFY(setup);
         const QString lookup = QStringLiteral("queryHostNameTimer timeOut!");

@@ -89,6 +89,7 @@ class TstMainPageMonitorHosts : public QObject
     TestLogCapture logs;
     PageRig rig;
     DialogMainPage *page = nullptr;
+    DeviceSet devices;
     TableResolver resolver;
 
     void openPage(int lookupMs = Long)
@@ -100,6 +101,7 @@ class TstMainPageMonitorHosts : public QObject
         intervals.hostLookupDelayMs = 10;
         DialogMainPage::setMonitorIntervals(intervals);
         page = rig.openPage(1080);
+        devices.applyAll(rig.model().model(), page);
     }
 
     PTZDevice storedDevice(int did) { return stored(rig.model().model(), did); }
@@ -118,6 +120,7 @@ private slots:
     {
         rig.close();
         page = nullptr;
+        devices.clear();
         DialogMainPage::setMonitorIntervals({});
         DialogMainPage::setHostResolver({});
     }
@@ -177,11 +180,11 @@ private slots:
         spec.mac = QStringLiteral("02:00:00:00:70:01");
         spec.hostName = QStringLiteral("cam.test");
         spec.hostNameType = typeBefore;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         QVERIFY(did > 0);
         if (!answer.isEmpty())
             resolver.answers.insert(QStringLiteral("cam.test"), answer);
-        BusTap tap;
+        BusTap tap(false);
         openPage();
         QVERIFY(waitFor([&] {
             return storedDevice(did).hostNameType == typeAfter && storedDevice(did).cameraIP == ipAfter;
@@ -204,17 +207,17 @@ private slots:
     {
         DeviceSpec byIp;
         byIp.ip = QStringLiteral("10.82.0.5");
-        addDevice(rig.model().model(), byIp);
+        devices.add(rig.model().model(), byIp);
         DeviceSpec byName;
         byName.hostName = QStringLiteral("named.test");
         byName.hostNameType = HOST_NAME_SUCCESS;
         byName.ip = QStringLiteral("10.82.0.6");
-        addDevice(rig.model().model(), byName);
+        devices.add(rig.model().model(), byName);
         DeviceSpec ndi;
         ndi.model = QString::fromLatin1(PTZDevice::NdiModel);
         ndi.hostNameType = HOST_NAME_UNKNOWN;
         ndi.hostName = QStringLiteral("ndi.test");
-        addDevice(rig.model().model(), ndi);
+        devices.add(rig.model().model(), ndi);
         resolver.answers.insert(QStringLiteral("named.test"), {QStringLiteral("10.82.0.6")});
         openPage(200);
         QVERIFY(waitFor([&] { return resolver.asked.size() >= 3; }));
@@ -230,9 +233,9 @@ private slots:
         spec.ip = QStringLiteral("10.82.0.5");
         spec.hostName = QStringLiteral("late.test");
         spec.hostNameType = HOST_NAME_SUCCESS;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         resolver.hold = true;
-        BusTap tap;
+        BusTap tap(false);
         openPage();
         QVERIFY(waitFor([&] { return resolver.asked.size() == 1; }));
         DialogMainPageTestAccess(page).removeCachedDevice(did);
@@ -259,8 +262,8 @@ private slots:
         spec.ip = QStringLiteral("10.82.0.5");
         spec.hostName = hostsFileName;
         spec.hostNameType = HOST_NAME_ERROR;
-        const int did = addDevice(rig.model().model(), spec);
-        BusTap tap;
+        const int did = devices.add(rig.model().model(), spec);
+        BusTap tap(false);
         openPage();
         QVERIFY(waitFor([&] { return storedDevice(did).cameraIP == HostsFileAddress; }));
         QCOMPARE(storedDevice(did).hostNameType, int(HOST_NAME_SUCCESS));

@@ -61,6 +61,7 @@ class TstMainPageMonitorOnline : public QObject
     TestLogCapture logs;
     PageRig rig;
     DialogMainPage *page = nullptr;
+    DeviceSet devices;
     std::unique_ptr<NetnsCamera> camA;
     std::unique_ptr<NetnsCamera> camB;
     bool networkReady = false;
@@ -93,6 +94,7 @@ class TstMainPageMonitorOnline : public QObject
         intervals.bindPortBoxDelayMs = 50;
         DialogMainPage::setMonitorIntervals(intervals);
         page = rig.openPage(1080);
+        devices.applyAll(rig.model().model(), page);
         logs.clear();
     }
 
@@ -103,6 +105,10 @@ private slots:
     {
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
+        // Host names are never resolved here: a failed lookup would clear addresses.
+        DialogMainPage::setHostResolver([](const QString &, QObject *, std::function<void(const QHostInfo &)>) {
+            return 0x7fff0000;
+        });
         QVERIFY2(ensureNetwork(), "could not build the namespaces and veth links");
     }
     void init()
@@ -115,6 +121,7 @@ private slots:
     {
         rig.close();
         page = nullptr;
+        devices.clear();
         DialogMainPage::setMonitorIntervals({});
         for (NetnsCamera *cam : {camA.get(), camB.get()}) {
             cam->set(QStringLiteral("silent"), 0);
@@ -143,7 +150,7 @@ private slots:
         DeviceSpec spec;
         spec.ip = storedIp;
         spec.status = 1;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         QVERIFY(did > 0);
         BusTap tap;
         openPage();
@@ -153,7 +160,7 @@ private slots:
         // Twelve cycles of answers: still on, nothing posted.
         QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= 12; }));
         QCOMPARE(storedDevice(did).status, 1);
-        QCOMPARE(tap.postsOf(did).size(), 0);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), 0);
         QCOMPARE(countLines(logs, QStringLiteral("device no response")), 0);
 
         // Silence: off after five evaluations without a reply, one notice.
@@ -163,14 +170,14 @@ private slots:
         const int asked = inquiriesIn(camA->waitLog(0, 0));
         QVERIFY2(asked >= 5, qPrintable(QString::number(asked)));
         QCOMPARE(storedDevice(did).status, 0);
-        QCOMPARE(tap.postsOf(did).last().device.status, 0);
-        QCOMPARE(tap.postsOf(did).last().device.streamStatus, 0);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).last().device.status, 0);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).last().device.streamStatus, 0);
         QCOMPARE(storedDevice(did).isCheckedModel, 3);
         QVERIFY(logs.contains(QStringLiteral("device no response, try fail count over (5) times, did=[%1]").arg(did)));
         // Further silent cycles post nothing more.
         const int before = inquiriesIn(camA->waitLog(0, 0));
         QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 4; }));
-        QCOMPARE(tap.postsOf(did).size(), 1);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), 1);
     }
 
     // Standby then on: status 2, then 1, a notice each.
@@ -179,22 +186,22 @@ private slots:
         DeviceSpec spec;
         spec.ip = CamA;
         spec.status = 0;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         QVERIFY(camA->set(QStringLiteral("power"), 3));
         BusTap tap;
         openPage();
         QVERIFY(waitFor([&] { return storedDevice(did).status == 2; }));
         QVERIFY(tap.waitForPost(did, DeviceChangeList::ChangeStatus));
-        QCOMPARE(tap.postsOf(did).first().device.status, 2);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).first().device.status, 2);
         QVERIFY(camA->set(QStringLiteral("power"), 2));
         QVERIFY(waitFor([&] { return storedDevice(did).status == 1; }));
-        QVERIFY(waitFor([&] { return tap.postsOf(did).size() >= 2; }));
-        QCOMPARE(tap.postsOf(did).at(1).device.status, 1);
+        QVERIFY(waitFor([&] { return tap.postsOf(did, DeviceChangeList::ChangeStatus).size() >= 2; }));
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).at(1).device.status, 1);
         if (pageCachesFollow(page)) {
-            const int posts = tap.postsOf(did).size();
+            const int posts = tap.postsOf(did, DeviceChangeList::ChangeStatus).size();
             const int before = inquiriesIn(camA->waitLog(0, 0));
             QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 4; }));
-            QCOMPARE(tap.postsOf(did).size(), posts);
+            QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), posts);
         }
     }
 
@@ -209,13 +216,13 @@ private slots:
         DeviceSpec conflicting;
         conflicting.ip = CamB;
         conflicting.ipConflict = true;
-        const int conflictDid = addDevice(model, conflicting);
+        const int conflictDid = devices.add(model, conflicting);
         DeviceSpec badName;
         badName.ip = CamA;
         badName.hostName = QStringLiteral("gone.example");
         badName.hostNameType = HOST_NAME_ERROR;
         badName.status = 1;
-        const int badDid = addDevice(model, badName);
+        const int badDid = devices.add(model, badName);
         QVERIFY(conflictDid > 0 && badDid > 0);
         BusTap tap;
         openPage();
@@ -252,7 +259,7 @@ private slots:
     {
         DeviceSpec spec;
         spec.ip = CamA;
-        addDevice(rig.model().model(), spec);
+        devices.add(rig.model().model(), spec);
         openPage();
         QVERIFY(waitFor([&] { return countLines(logs, Inquiry + CamA) >= 3; }));
         QList<int> levels;
@@ -271,7 +278,7 @@ private slots:
         DeviceSpec spec;
         spec.ip = QStringLiteral("10.79.9.9");
         spec.status = 1;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         BusTap tap;
         openPage(Long); // no cycle: nothing watched yet
         QVERIFY(QMetaObject::invokeMethod(page, "receiveViscaOnlineState", Q_ARG(QString, spec.ip), Q_ARG(int, 3)));
@@ -279,7 +286,7 @@ private slots:
                                           Q_ARG(int, 2)));
         QCOMPARE(storedDevice(did).status, 1);
         QTest::qWait(100);
-        QCOMPARE(tap.postsOf(did).size(), 0);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), 0);
         QVERIFY(logs.contains(QStringLiteral("reply from an address not watched, ignored: ip=[10.79.9.9]")));
     }
 
@@ -289,7 +296,7 @@ private slots:
         DeviceSpec spec;
         spec.ip = CamA;
         spec.status = 0;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         openPage(Long);
         DialogMainPageTestAccess access(page);
         access.sendImmediateInquiry(QStringLiteral("010.079.001.002"));
@@ -305,7 +312,7 @@ private slots:
         DeviceSpec spec;
         spec.ip = CamA;
         spec.status = 1;
-        const int did = addDevice(rig.model().model(), spec);
+        const int did = devices.add(rig.model().model(), spec);
         QVERIFY(camA->set(QStringLiteral("silent"), 1));
         BusTap tap;
         openPage();
@@ -319,7 +326,7 @@ private slots:
         }
         QCOMPARE(kept.did, did);
         QVERIFY(tap.waitForPost(did, DeviceChangeList::ChangeStatus));
-        QCOMPARE(tap.postsOf(did).first().device.status, 0);
+        QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).first().device.status, 0);
         QVERIFY(access.pendingStatusWrites().contains(did));
         const int before = inquiriesIn(camA->waitLog(0, 0));
         QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 4; }));
