@@ -100,6 +100,16 @@ class TstMainPageMonitorOnline : public QObject
 
     PTZDevice storedDevice(int did) { return stored(rig.model().model(), did); }
 
+    // The model stores addresses normalised; the page's copy may still hold
+    // another spelling (a record from before, an import).
+    void cacheAddressAs(int did, const QString &ip)
+    {
+        PTZDevice cached;
+        QVERIFY(page->getDevice(did, cached));
+        cached.cameraIP = ip;
+        DialogMainPageTestAccess(page).putCachedDevice(cached);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -154,6 +164,7 @@ private slots:
         QVERIFY(did > 0);
         BusTap tap;
         openPage();
+        cacheAddressAs(did, storedIp);
         if (!pageCachesFollow(page))
             QSKIP("the page caches do not follow their edits yet (main-page data work)");
 
@@ -180,9 +191,12 @@ private slots:
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), 1);
     }
 
-    // Standby then on: status 2, then 1, a notice each.
+    // Standby then on: status 2, then 1, a notice each; also for a cached
+    // address written with leading zeros.
+    void standbyThenOn_data() { answeringCameraStaysOnThenSilentGoesOff_data(); }
     void standbyThenOn()
     {
+        QFETCH(QString, storedIp);
         DeviceSpec spec;
         spec.ip = CamA;
         spec.status = 0;
@@ -190,6 +204,7 @@ private slots:
         QVERIFY(camA->set(QStringLiteral("power"), 3));
         BusTap tap;
         openPage();
+        cacheAddressAs(did, storedIp);
         QVERIFY(waitFor([&] { return storedDevice(did).status == 2; }));
         QVERIFY(tap.waitForPost(did, DeviceChangeList::ChangeStatus));
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).first().device.status, 2);
