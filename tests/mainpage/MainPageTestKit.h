@@ -80,6 +80,11 @@ public:
     QTimer *discoverySendTimer() { return page->utilitySearchSendTimer; }
     QMap<int, int> pendingStatusWrites() const { return page->pendingStatusWrites; }
     void updateDevicesData(DeviceList devices) { page->updateDevicesData(devices); }
+    bool updateDeviceBySearchList(PTZDevice &device, const QList<SearchCamInfo> &entries, DeviceList &before,
+                                  DeviceChangeList &changes)
+    {
+        return page->updateDeviceBySearchList(device, entries, before, changes);
+    }
 
 private:
     DialogMainPage *page;

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QSet>
@@ -47,12 +48,39 @@ DialogMainPage::HostResolver &sharedResolver()
     return resolver;
 }
 
+// Normalising a text allocates a dozen strings; a cycle compares every
+// address and MAC with every other (256 x 256 at the limit), so the results
+// are remembered. The texts are few and the functions pure; the memo is
+// emptied when it grows past what any site needs. GUI thread only.
+template<QString (*Normalise)(const QString &)> QString memoised(const QString &text)
+{
+    static QHash<QString, QString> memo;
+    const auto found = memo.constFind(text);
+    if (found != memo.cend())
+        return found.value();
+    if (memo.size() > 8192)
+        memo.clear();
+    const QString value = Normalise(text);
+    memo.insert(text, value);
+    return value;
+}
+
 // The key under which an address is watched and matched: the dotted quad
 // without leading zeros ("192.168.001.005" and "192.168.1.5" are one camera),
 // else the trimmed text.
 QString addressKey(const QString &ip)
 {
-    return ConflictIPHandler::ipKey(ip);
+    return memoised<&ConflictIPHandler::ipKey>(ip);
+}
+
+QString normalIP(const QString &ip)
+{
+    return memoised<&Util::normalizeIP>(ip);
+}
+
+QString normalMac(const QString &mac)
+{
+    return memoised<&Util::normalizeMac>(mac);
 }
 
 bool isOn(const PTZDevice &device)
@@ -889,33 +917,33 @@ bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCam
     const PTZDevice original = device;
 
     // 3. A device without MAC takes the MAC found at its address.
-    const QString address = Util::normalizeIP(device.cameraIP);
+    const QString address = normalIP(device.cameraIP);
     if (!address.isEmpty()) {
         for (const SearchCamInfo &entry : qAsConst(validEntries)) {
-            if (Util::normalizeIP(entry.ipAdr) != address || !device.cameraMAC.isEmpty())
+            if (normalIP(entry.ipAdr) != address || !device.cameraMAC.isEmpty())
                 continue;
-            const QString mac = Util::normalizeMac(entry.mac);
+            const QString mac = normalMac(entry.mac);
             if (!mac.isEmpty() && mac != device.cameraMAC)
                 device.cameraMAC = mac;
         }
     }
 
     // 4. The camera with the device's MAC: its address, model and firmware.
-    const QString mac = Util::normalizeMac(device.cameraMAC);
+    const QString mac = normalMac(device.cameraMAC);
     if (!mac.isEmpty()) {
         for (const SearchCamInfo &entry : qAsConst(validEntries)) {
-            if (Util::normalizeMac(entry.mac) != mac)
+            if (normalMac(entry.mac) != mac)
                 continue;
-            const QString entryAddress = Util::normalizeIP(entry.ipAdr);
+            const QString entryAddress = normalIP(entry.ipAdr);
             if (entryAddress.isEmpty())
                 continue;
-            if (Util::normalizeIP(device.cameraIP) != entryAddress && !device.cameraIP.isEmpty()) {
+            if (normalIP(device.cameraIP) != entryAddress && !device.cameraIP.isEmpty()) {
                 appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] IP_Change newIP=[%3]")
                               .arg(device.did)
                               .arg(device.cameraIP, entryAddress));
                 device.cameraIP = entryAddress;
             }
-            if (Util::normalizeIP(device.cameraIP) == entryAddress) {
+            if (normalIP(device.cameraIP) == entryAddress) {
                 if (!entry.model.isEmpty() && entry.model != device.cameraModel)
                     device.cameraModel = entry.model;
                 if (!entry.softVersion.isEmpty() && entry.softVersion != device.firmwareVer)
@@ -926,7 +954,7 @@ bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCam
 
     // 5. A stored MAC in another spelling is stored normalised.
     if (!device.cameraMAC.isEmpty()) {
-        const QString normalised = Util::normalizeMac(device.cameraMAC);
+        const QString normalised = normalMac(device.cameraMAC);
         if (!normalised.isEmpty() && normalised != device.cameraMAC)
             device.cameraMAC = normalised;
     }
@@ -956,8 +984,8 @@ void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
     }
     QMultiMap<QString, UtilitySearchCamInfo> byAddress;
     for (UtilitySearchCamInfo entry : qAsConst(found)) {
-        entry.mac = Util::normalizeMac(entry.mac);
-        byAddress.insert(Util::normalizeIP(entry.ipAdr), entry);
+        entry.mac = normalMac(entry.mac);
+        byAddress.insert(normalIP(entry.ipAdr), entry);
     }
     // Two cameras answering at one address: none of them is this device for sure.
     const QList<UtilitySearchCamInfo> atAddress = byAddress.values(newDevice.cameraIP);
