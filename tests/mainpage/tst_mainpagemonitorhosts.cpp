@@ -213,6 +213,12 @@ private slots:
         byName.hostNameType = HOST_NAME_SUCCESS;
         byName.ip = QStringLiteral("10.82.0.6");
         devices.add(rig.model().model(), byName);
+        // Without a name there is nothing to resolve (a failed lookup would
+        // clear the address).
+        DeviceSpec nameless;
+        nameless.ip = QStringLiteral("10.82.0.7");
+        nameless.hostNameType = HOST_NAME_UNKNOWN;
+        const int namelessDid = devices.add(rig.model().model(), nameless);
         DeviceSpec ndi;
         ndi.model = QString::fromLatin1(PTZDevice::NdiModel);
         ndi.hostNameType = HOST_NAME_UNKNOWN;
@@ -223,6 +229,7 @@ private slots:
         QVERIFY(waitFor([&] { return resolver.asked.size() >= 3; }));
         QCOMPARE(QSet<QString>(resolver.asked.begin(), resolver.asked.end()), QSet<QString>{QStringLiteral("named.test")});
         QVERIFY(logs.matching(QStringLiteral("queryHostNameTimer timeOut!")).size() >= 3);
+        QCOMPARE(storedDevice(namelessDid).cameraIP, QStringLiteral("10.82.0.7"));
     }
 
     // An answer for a device deleted meanwhile, and one nobody waits for, are

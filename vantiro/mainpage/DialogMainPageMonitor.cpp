@@ -718,8 +718,9 @@ void DialogMainPage::handleLookupAllHost()
         return;
     appLog(4, QStringLiteral("queryHostNameTimer timeOut!"));
     for (const PTZDevice &device : getDeviceList()) {
-        // NDI sources are found by their own name, never through the resolver.
-        if (device.hostNameType != USE_IP_MODE && !device.isNdiSource())
+        // NDI sources are found by their own name, never through the resolver;
+        // an empty name can only fail, and a failure clears the address.
+        if (device.hostNameType != USE_IP_MODE && !device.isNdiSource() && !device.hostName.trimmed().isEmpty())
             handleLookupHost(uint(device.did));
     }
     hostLookupTimer.start(intervals.hostLookupMs);
@@ -731,6 +732,12 @@ void DialogMainPage::handleLookupHost(uint did)
         PTZDevice device;
         if (!getDevice(int(did), device))
             return;
+        if (device.hostName.trimmed().isEmpty()) {
+            appLog(5, QStringLiteral("DialogMainPage::handleLookupHost ; did=[%1] ip=[%2] no host name, not looked up")
+                          .arg(did)
+                          .arg(device.cameraIP));
+            return;
+        }
         auto reply = [this](const QHostInfo &info) { handleHostReply(info); };
         int id = 0;
         if (sharedResolver())
