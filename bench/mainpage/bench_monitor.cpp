@@ -1,7 +1,8 @@
 // Main-page monitoring figures, 256 devices (the program's limit):
 // - OnlineCheckCycle: one cycle of the VISCA online check (items evaluated,
-//   inquiries sent). The devices are on 127.1.0.N, which the VISCA transport
-//   does not bind, so every send fails at once: the figure is the page's own
+//   inquiries sent) and the 256 "on" answers of a site where every camera is
+//   up. The devices are on 127.1.0.N, which the VISCA transport does not bind,
+//   so every send fails at once (and is logged): the figure is the page's own
 //   work plus the transport's refusal, never a packet on a wire.
 // - Reconciliation: the merge rule for every device against 256 discovery
 //   entries. arg 0: nothing changes (the steady state every 30 s); arg 1:
@@ -14,8 +15,8 @@
 #include <AppGlobals.h>
 #include <DataHandler.h>
 #include <StackedWidgetSetup.h>
-#include <UtilitySearch.h>
 #include <Util.h>
+#include <UtilitySearch.h>
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -77,8 +78,15 @@ void BM_OnlineCheckCycle(benchmark::State &state)
         return;
     }
     DialogMainPageTestAccess access(site.page);
+    QStringList addresses;
+    for (int i = 0; i < Devices; ++i)
+        addresses << address(1, i);
     for (auto _ : state) {
         access.sendCheckingOnlineCmd(true);
+        // Every camera answers "on", as on a site where all are up.
+        for (const QString &ip : qAsConst(addresses))
+            QMetaObject::invokeMethod(site.page, "receiveViscaOnlineState", Qt::DirectConnection,
+                                      Q_ARG(QString, ip), Q_ARG(int, 2));
         QCoreApplication::processEvents();
     }
     if (access.watchedAddresses().size() != Devices)

@@ -13,11 +13,11 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QSignalMapper>
 #include <QTimer>
 #include <QWriteLocker>
-#include <QMutexLocker>
 
 void DialogMainPageTestAccess::connectToSelectManageDevice(QSignalMapper *mapper)
 {

@@ -67,7 +67,10 @@ public:
     {
         page->queryAuthorizationStatus(isSendAll, fromTimer);
     }
-    void compareDeviceInfoWithUtilSearchList(PTZDevice &device) { page->compareDeviceInfoWithUtilSearchList(device); }
+    void compareDeviceInfoWithUtilSearchList(PTZDevice &device)
+    {
+        page->compareDeviceInfoWithUtilSearchList(device);
+    }
     // Replaces (or, when absent, appends) a device in the page's cache only.
     void putCachedDevice(const PTZDevice &device);
     void removeCachedDevice(int did);

@@ -8,8 +8,8 @@
 #include <PTZDevice.h>
 
 #include <QList>
-#include <QPair>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QThread>
 

@@ -126,7 +126,8 @@ private slots:
     void firstRefreshIsNotFromTimer()
     {
         openPage(200);
-        for (const QString &kind : {QStringLiteral("handleAuthRefresh"), QStringLiteral("handleStreamModeRefresh")}) {
+        for (const QString &kind :
+             {QStringLiteral("handleAuthRefresh"), QStringLiteral("handleStreamModeRefresh")}) {
             const QString line = QStringLiteral("DialogMainPage::%1 ; fromTimer=").arg(kind);
             QVERIFY(waitFor([&] { return logs.matching(line).size() >= 3; }));
             const QStringList seen = logs.matching(line);

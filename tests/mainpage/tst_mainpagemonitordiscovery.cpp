@@ -104,9 +104,8 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
         // Host names are never resolved here: a lookup would clear their addresses.
-        DialogMainPage::setHostResolver([](const QString &, QObject *, std::function<void(const QHostInfo &)>) {
-            return 0x7fff0000;
-        });
+        DialogMainPage::setHostResolver(
+            [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY2(ensureNetwork(), "could not build the namespace and veth link");
     }
     void init()
@@ -165,7 +164,8 @@ private slots:
         QCOMPARE(storedDevice(movedDid).cameraIP, QStringLiteral("10.81.1.4"));
         QCOMPARE(storedDevice(otherDid).cameraIP, QStringLiteral("10.81.1.6"));
         QVERIFY(logs.contains(
-            QStringLiteral("DeviceChangeByMask did=[%1] ip=[10.81.1.3] IP_Change newIP=[10.81.1.4]").arg(movedDid)));
+            QStringLiteral("DeviceChangeByMask did=[%1] ip=[10.81.1.3] IP_Change newIP=[10.81.1.4]")
+                .arg(movedDid)));
         QCOMPARE(logs.matching(check).size(), checksBefore + (fullRun ? 1 : 0));
         QVERIFY(tap.waitForPost(movedDid, DeviceChangeList::ChangeCameraIP));
         QCOMPARE(tap.postsOf(movedDid).size(), 1);
@@ -185,8 +185,11 @@ private slots:
         UtilitySearch::setSendInterval(300);
         QVERIFY(openPageAndDiscover(1));
         if (logs.contains(QStringLiteral("updateUtilSearchListToPtzData ; not built yet")) ||
-            waitFor([&] { return logs.contains(QStringLiteral("updateUtilSearchListToPtzData ; not built yet")); },
-                    1000))
+            waitFor(
+                [&] {
+                    return logs.contains(QStringLiteral("updateUtilSearchListToPtzData ; not built yet"));
+                },
+                1000))
             QSKIP("the send cycle's merge call is not built yet (main-page data work)");
         QVERIFY(waitFor([&] { return storedDevice(movedDid).cameraIP == QStringLiteral("10.81.1.4"); }));
     }
@@ -201,16 +204,28 @@ private slots:
         QTest::addColumn<QString>("expectedFirmware");
         QTest::addColumn<int>("mask");
         // Discovery: 02:00:00:00:20:01 at 10.81.1.5, model BX-H400, firmware 2.0.0.
-        QTest::newRow("no MAC stored") << "10.81.1.5" << "" << "BX-H400"
-                                       << "02:00:00:00:20:01" << "BX-H400" << "2.0.0"
-                                       << int(DeviceChangeList::ChangeCameraMAC | DeviceChangeList::ChangeFirmwareVer);
-        QTest::newRow("dashes, lower case") << "10.81.1.6" << "aa-bb-cc-dd-ee-ff" << "BX-K100"
-                                            << "AA:BB:CC:DD:EE:FF" << "BX-K100" << "1.0.0"
-                                            << int(DeviceChangeList::ChangeCameraMAC);
-        QTest::newRow("model and firmware") << "10.81.1.5" << "02-00-00-00-20-01" << "BX-K100"
-                                            << "02:00:00:00:20:01" << "BX-H400" << "2.0.0"
-                                            << int(DeviceChangeList::ChangeCameraMAC | DeviceChangeList::ChangeCameraModel |
-                                                   DeviceChangeList::ChangeFirmwareVer);
+        QTest::newRow("no MAC stored")
+            << "10.81.1.5"
+            << ""
+            << "BX-H400"
+            << "02:00:00:00:20:01"
+            << "BX-H400"
+            << "2.0.0" << int(DeviceChangeList::ChangeCameraMAC | DeviceChangeList::ChangeFirmwareVer);
+        QTest::newRow("dashes, lower case") << "10.81.1.6"
+                                            << "aa-bb-cc-dd-ee-ff"
+                                            << "BX-K100"
+                                            << "AA:BB:CC:DD:EE:FF"
+                                            << "BX-K100"
+                                            << "1.0.0" << int(DeviceChangeList::ChangeCameraMAC);
+        QTest::newRow("model and firmware")
+            << "10.81.1.5"
+            << "02-00-00-00-20-01"
+            << "BX-K100"
+            << "02:00:00:00:20:01"
+            << "BX-H400"
+            << "2.0.0"
+            << int(DeviceChangeList::ChangeCameraMAC | DeviceChangeList::ChangeCameraModel |
+                   DeviceChangeList::ChangeFirmwareVer);
     }
     void macRules()
     {
@@ -226,8 +241,9 @@ private slots:
         spec.mac = storedMac;
         spec.model = storedModel;
         const int did = devices.add(rig.model().model(), spec);
-        QVERIFY(addCamera(QStringLiteral("c2"), keys(QStringLiteral("10.81.1.5"), QStringLiteral("02:00:00:00:20:01"),
-                                                     QStringLiteral("BX-H400"), QStringLiteral("2.0.0"))));
+        QVERIFY(addCamera(QStringLiteral("c2"),
+                          keys(QStringLiteral("10.81.1.5"), QStringLiteral("02:00:00:00:20:01"),
+                               QStringLiteral("BX-H400"), QStringLiteral("2.0.0"))));
         BusTap tap;
         QVERIFY(openPageAndDiscover(1));
         page->beginUpdateUtilSearchListToPtzData(0);
@@ -249,11 +265,14 @@ private slots:
         QTest::addColumn<int>("kind"); // 0 plain, 1 NDI, 2 addressed by name
         QTest::addColumn<QString>("storedIp");
         QTest::addColumn<QString>("storedMac");
-        QTest::newRow("entry without model") << keys("10.81.1.5", "02:00:00:00:30:01", "", "1.0.0") << 0
-                                             << "10.81.1.5" << "";
-        QTest::newRow("entry without firmware") << keys("10.81.1.5", "02:00:00:00:30:01", "BX-K100", "") << 0
-                                                << "10.81.1.5" << "";
-        QTest::newRow("NDI source") << keys("10.81.1.5", "02:00:00:00:30:01") << 1 << "10.81.1.5" << "";
+        QTest::newRow("entry without model")
+            << keys("10.81.1.5", "02:00:00:00:30:01", "", "1.0.0") << 0 << "10.81.1.5"
+            << "";
+        QTest::newRow("entry without firmware")
+            << keys("10.81.1.5", "02:00:00:00:30:01", "BX-K100", "") << 0 << "10.81.1.5"
+            << "";
+        QTest::newRow("NDI source") << keys("10.81.1.5", "02:00:00:00:30:01") << 1 << "10.81.1.5"
+                                    << "";
         QTest::newRow("host-name device") << keys("10.81.1.4", MacMoved) << 2 << "10.81.1.3" << MacMoved;
     }
     void untouched()
@@ -340,8 +359,10 @@ private slots:
         QVERIFY(openPageAndDiscover(1));
         QVERIFY(waitFor([&] { return conflictDialogs().size() == 1; }));
         ConflictIPHandler *conflicts = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
-        QVERIFY(!conflicts->isUnBlockedConflictIP(QStringLiteral("10.81.1.5"), rig.model().model()->getPTZDeviceList()));
-        QVERIFY(conflicts->getLanConflictList(QStringLiteral("10.81.1.5")).contains(QStringLiteral("02:00:00:00:60:99")));
+        QVERIFY(!conflicts->isUnBlockedConflictIP(QStringLiteral("10.81.1.5"),
+                                                  rig.model().model()->getPTZDeviceList()));
+        QVERIFY(conflicts->getLanConflictList(QStringLiteral("10.81.1.5"))
+                    .contains(QStringLiteral("02:00:00:00:60:99")));
         TemplateUtil<ConflictIPHandler>::release(conflicts);
         // An open dialog is not opened again by the next check.
         page->beginUpdateUtilSearchListToPtzData(0);
@@ -373,7 +394,8 @@ private slots:
         QElapsedTimer sinceEnd;
         sinceEnd.start();
         emit setup->replyImportFinished();
-        QVERIFY(logs.contains(QStringLiteral("[DialogMainPage::handleImportFinished]queryIPConflictTimer start!")));
+        QVERIFY(logs.contains(
+            QStringLiteral("[DialogMainPage::handleImportFinished]queryIPConflictTimer start!")));
         QVERIFY(waitFor([&] { return logs.matching(rebuild).size() == 1; }));
         QVERIFY(sinceEnd.elapsed() >= 180); // coarse timers may fire 5 % early
         QVERIFY(waitFor([&] { return logs.matching(lookup).size() == 2; }));

@@ -140,30 +140,34 @@ private slots:
         const int cleared = DeviceChangeList::ChangeCameraIP | DeviceChangeList::ChangeCameraMAC |
                             DeviceChangeList::ChangeFirmwareVer | DeviceChangeList::ChangeCameraModel |
                             DeviceChangeList::ChangeStreamStatus | name;
-        QTest::newRow("new IPv4") << int(HOST_NAME_SUCCESS) << "10.82.0.5" << QStringList{"10.82.0.7"} << "10.82.0.7"
-                                  << int(HOST_NAME_SUCCESS) << false << ip
-                                  << "4 Update HostInfo!update IP=[10.82.0.7], did=[%1] hostname=[cam.test] oldIP=[10.82.0.5]";
-        QTest::newRow("last IPv4 of several") << int(HOST_NAME_ERROR) << "10.82.0.5"
-                                              << QStringList{"10.82.0.8", "::1", "10.82.0.9"} << "10.82.0.9"
-                                              << int(HOST_NAME_SUCCESS) << false << (ip | name)
-                                              << "4 Update HostInfo!update IP=[10.82.0.9]";
-        QTest::newRow("same IPv4, state set") << int(HOST_NAME_UNKNOWN) << "10.82.0.5" << QStringList{"10.82.0.5"}
-                                              << "10.82.0.5" << int(HOST_NAME_SUCCESS) << false << name
-                                              << "4 Update HostInfo! hostNameType=[2], did=[%1] IP=[10.82.0.5] "
-                                                 "Reset hostname=[cam.test], oldHostNameType=[0]";
-        QTest::newRow("IPv6 only") << int(HOST_NAME_ERROR) << "10.82.0.5" << QStringList{"::1", "fe80::1"}
-                                   << "10.82.0.5" << int(HOST_NAME_SUCCESS) << false << name
-                                   << "2 [DialogMainPage::handleHostReply] did=[%1] IP=[10.82.0.5] hostName=[cam.test],"
-                                      "Update HostInfo! Update IP failed! hostInfo.addresses()=[2](1) Error Address "
-                                      "= [::1](2) Error Address = [fe80::1]";
-        QTest::newRow("not found") << int(HOST_NAME_SUCCESS) << "10.82.0.5" << QStringList{} << ""
-                                   << int(HOST_NAME_ERROR) << true << cleared
-                                   << "3 Lookup HostInfo failed! did=[%1] hostname=[cam.test] Reset IP=[] and "
-                                      "hostNameType=[3],orgIP=[10.82.0.5] orghostNameType=[2]";
-        QTest::newRow("not found, no address") << int(HOST_NAME_SUCCESS) << "" << QStringList{} << ""
-                                               << int(HOST_NAME_ERROR) << false << name
-                                               << "3 Lookup HostInfo failed! did=[%1] hostname=[cam.test] IP=[] "
-                                                  "Reset hostNameType=[3]";
+        QTest::newRow("new IPv4")
+            << int(HOST_NAME_SUCCESS) << "10.82.0.5" << QStringList{"10.82.0.7"} << "10.82.0.7"
+            << int(HOST_NAME_SUCCESS) << false << ip
+            << "4 Update HostInfo!update IP=[10.82.0.7], did=[%1] hostname=[cam.test] oldIP=[10.82.0.5]";
+        QTest::newRow("last IPv4 of several")
+            << int(HOST_NAME_ERROR) << "10.82.0.5" << QStringList{"10.82.0.8", "::1", "10.82.0.9"}
+            << "10.82.0.9" << int(HOST_NAME_SUCCESS) << false << (ip | name)
+            << "4 Update HostInfo!update IP=[10.82.0.9]";
+        QTest::newRow("same IPv4, state set")
+            << int(HOST_NAME_UNKNOWN) << "10.82.0.5" << QStringList{"10.82.0.5"} << "10.82.0.5"
+            << int(HOST_NAME_SUCCESS) << false << name
+            << "4 Update HostInfo! hostNameType=[2], did=[%1] IP=[10.82.0.5] "
+               "Reset hostname=[cam.test], oldHostNameType=[0]";
+        QTest::newRow("IPv6 only")
+            << int(HOST_NAME_ERROR) << "10.82.0.5" << QStringList{"::1", "fe80::1"} << "10.82.0.5"
+            << int(HOST_NAME_SUCCESS) << false << name
+            << "2 [DialogMainPage::handleHostReply] did=[%1] IP=[10.82.0.5] hostName=[cam.test],"
+               "Update HostInfo! Update IP failed! hostInfo.addresses()=[2](1) Error Address "
+               "= [::1](2) Error Address = [fe80::1]";
+        QTest::newRow("not found")
+            << int(HOST_NAME_SUCCESS) << "10.82.0.5" << QStringList{} << "" << int(HOST_NAME_ERROR) << true
+            << cleared
+            << "3 Lookup HostInfo failed! did=[%1] hostname=[cam.test] Reset IP=[] and "
+               "hostNameType=[3],orgIP=[10.82.0.5] orghostNameType=[2]";
+        QTest::newRow("not found, no address")
+            << int(HOST_NAME_SUCCESS) << "" << QStringList{} << "" << int(HOST_NAME_ERROR) << false << name
+            << "3 Lookup HostInfo failed! did=[%1] hostname=[cam.test] IP=[] "
+               "Reset hostNameType=[3]";
     }
     void answers()
     {
@@ -227,7 +231,8 @@ private slots:
         resolver.answers.insert(QStringLiteral("named.test"), {QStringLiteral("10.82.0.6")});
         openPage(200);
         QVERIFY(waitFor([&] { return resolver.asked.size() >= 3; }));
-        QCOMPARE(QSet<QString>(resolver.asked.begin(), resolver.asked.end()), QSet<QString>{QStringLiteral("named.test")});
+        QCOMPARE(QSet<QString>(resolver.asked.begin(), resolver.asked.end()),
+                 QSet<QString>{QStringLiteral("named.test")});
         QVERIFY(logs.matching(QStringLiteral("queryHostNameTimer timeOut!")).size() >= 3);
         QCOMPARE(storedDevice(namelessDid).cameraIP, QStringLiteral("10.82.0.7"));
     }
@@ -247,7 +252,8 @@ private slots:
         QVERIFY(waitFor([&] { return resolver.asked.size() == 1; }));
         DialogMainPageTestAccess(page).removeCachedDevice(did);
         resolver.release();
-        QVERIFY(waitFor([&] { return logs.contains(QStringLiteral("did=[%1] host=[late.test] device gone").arg(did)); }));
+        QVERIFY(waitFor(
+            [&] { return logs.contains(QStringLiteral("did=[%1] host=[late.test] device gone").arg(did)); }));
         QCOMPARE(storedDevice(did).cameraIP, QStringLiteral("10.82.0.5"));
         QCOMPARE(storedDevice(did).hostNameType, int(HOST_NAME_SUCCESS));
 

@@ -81,7 +81,8 @@ class TstMainPageMonitorOnline : public QObject
             return false;
         if (!camA->bind(CamA) || !camB->bind(CamB))
             return false;
-        networkReady = NetnsCamera::hasLocalAddress(LocalA) && NetnsCamera::hasLocalAddress(QStringLiteral("10.79.2.1"));
+        networkReady =
+            NetnsCamera::hasLocalAddress(LocalA) && NetnsCamera::hasLocalAddress(QStringLiteral("10.79.2.1"));
         return networkReady;
     }
 
@@ -116,9 +117,8 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
         // Host names are never resolved here: a failed lookup would clear addresses.
-        DialogMainPage::setHostResolver([](const QString &, QObject *, std::function<void(const QHostInfo &)>) {
-            return 0x7fff0000;
-        });
+        DialogMainPage::setHostResolver(
+            [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY2(ensureNetwork(), "could not build the namespaces and veth links");
     }
     void init()
@@ -184,7 +184,8 @@ private slots:
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).last().device.status, 0);
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).last().device.streamStatus, 0);
         QCOMPARE(storedDevice(did).isCheckedModel, 3);
-        QVERIFY(logs.contains(QStringLiteral("device no response, try fail count over (5) times, did=[%1]").arg(did)));
+        QVERIFY(logs.contains(
+            QStringLiteral("device no response, try fail count over (5) times, did=[%1]").arg(did)));
         // Further silent cycles post nothing more.
         const int before = inquiriesIn(camA->waitLog(0, 0));
         QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 4; }));
@@ -243,7 +244,9 @@ private slots:
         openPage();
         DialogMainPageTestAccess access(page);
 
-        QVERIFY(waitFor([&] { return countLines(logs, QStringLiteral("error hostNameType, did=[%1]").arg(badDid)) >= 4; }));
+        QVERIFY(waitFor([&] {
+            return countLines(logs, QStringLiteral("error hostNameType, did=[%1]").arg(badDid)) >= 4;
+        }));
         QCOMPARE(storedDevice(badDid).status, 0);
         QVERIFY(!tap.postsOf(badDid, DeviceChangeList::ChangeStatus).isEmpty());
         if (pageCachesFollow(page))
@@ -296,9 +299,10 @@ private slots:
         const int did = devices.add(rig.model().model(), spec);
         BusTap tap;
         openPage(Long); // no cycle: nothing watched yet
-        QVERIFY(QMetaObject::invokeMethod(page, "receiveViscaOnlineState", Q_ARG(QString, spec.ip), Q_ARG(int, 3)));
-        QVERIFY(QMetaObject::invokeMethod(page, "receiveViscaOnlineState", Q_ARG(QString, QStringLiteral("10.79.9.8")),
-                                          Q_ARG(int, 2)));
+        QVERIFY(QMetaObject::invokeMethod(page, "receiveViscaOnlineState", Q_ARG(QString, spec.ip),
+                                          Q_ARG(int, 3)));
+        QVERIFY(QMetaObject::invokeMethod(page, "receiveViscaOnlineState",
+                                          Q_ARG(QString, QStringLiteral("10.79.9.8")), Q_ARG(int, 2)));
         QCOMPARE(storedDevice(did).status, 1);
         QTest::qWait(100);
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).size(), 0);
@@ -369,10 +373,11 @@ private slots:
         openPage(Long);
         QVERIFY(waitFor([&] { return !shown.isEmpty(); }));
         QVERIFY2(shown.startsWith(QStringLiteral("VISCA connection failed.")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("\nIncorrect network interface:[%1]").arg(LocalA)), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\nIncorrect network interface:[%1]").arg(LocalA)),
+                 qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("[10.79.2.1]")), qPrintable(shown));
-        QVERIFY(shown.endsWith(
-            QStringLiteral("\nPlease close another possible application that is connecting VISCA and restart Vantiro.")));
+        QVERIFY(shown.endsWith(QStringLiteral(
+            "\nPlease close another possible application that is connecting VISCA and restart Vantiro.")));
     }
 };
 

@@ -145,7 +145,8 @@ void DialogMainPage::initOnlineTimer()
         authRefreshTimer = new QTimer(this);
     if (!streamModeRefreshTimer)
         streamModeRefreshTimer = new QTimer(this);
-    connect(authRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleAuthRefresh, Qt::UniqueConnection);
+    connect(authRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleAuthRefresh,
+            Qt::UniqueConnection);
     connect(streamModeRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleStreamModeRefresh,
             Qt::UniqueConnection);
     authRefreshTimer->setSingleShot(false);
@@ -337,7 +338,8 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
     // 5. The inquiries, outside the lock (replies arrive queued anyway).
     int sentCount = 0;
     for (const QString &ip : qAsConst(targets)) {
-        const int result = ip.isEmpty() ? -1 : viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
+        const int result =
+            ip.isEmpty() ? -1 : viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
         if (result < 0)
             appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]").arg(method, ip));
         else
@@ -452,8 +454,9 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
         QString errors;
         storeDeviceStatus(device, &errors);
         if (!errors.isEmpty())
-            appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
-                          errors);
+            appLog(2,
+                   QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
+                       errors);
         changes.compareDevice(cached, device);
     }
 
@@ -516,8 +519,9 @@ void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devic
         QString errors;
         storeDeviceStatus(device, &errors);
         if (!errors.isEmpty())
-            appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
-                          errors);
+            appLog(2,
+                   QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
+                       errors);
         item->state = 0;
         changes.compareDevice(before, device);
     }
@@ -569,8 +573,9 @@ void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &camera
     if (!viscaOipControl)
         viscaOipControl = ViscaOipControl::acquire();
     if (key.isEmpty() || viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
-        appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]")
-                      .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
+        appLog(3,
+               QStringLiteral("[%1] send VICSA error ,IP=[%2]")
+                   .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
 }
 
 // ======== CGI authorization and stream mode ========
@@ -643,8 +648,8 @@ void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
     if (newDevice.getAuthStatus() == oldDevice.getAuthStatus() &&
         newDevice.getAuthErrorCode() == oldDevice.getAuthErrorCode())
         return;
-    if (!dataHandler ||
-        !dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(), newDevice.getAuthErrorCode()))
+    if (!dataHandler || !dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(),
+                                                              newDevice.getAuthErrorCode()))
         appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]update updatePTZDeviceAuthCode fail auth=[%4]")
                       .arg(method)
                       .arg(newDevice.did)
@@ -691,7 +696,8 @@ void DialogMainPage::updateDeviceHostNameType()
 {
     DeviceChangeList changes;
     for (const PTZDevice &device : getDeviceList()) {
-        if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() || !device.hostName.isEmpty())
+        if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() ||
+            !device.hostName.isEmpty())
             continue;
         if (!dataHandler || !dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
             appLog(2, QStringLiteral("DialogMainPage::updateDeviceHostNameType ; did=[%1] ip=[%2] "
@@ -720,7 +726,8 @@ void DialogMainPage::handleLookupAllHost()
     for (const PTZDevice &device : getDeviceList()) {
         // NDI sources are found by their own name, never through the resolver;
         // an empty name can only fail, and a failure clears the address.
-        if (device.hostNameType != USE_IP_MODE && !device.isNdiSource() && !device.hostName.trimmed().isEmpty())
+        if (device.hostNameType != USE_IP_MODE && !device.isNdiSource() &&
+            !device.hostName.trimmed().isEmpty())
             handleLookupHost(uint(device.did));
     }
     hostLookupTimer.start(intervals.hostLookupMs);
@@ -733,7 +740,8 @@ void DialogMainPage::handleLookupHost(uint did)
         if (!getDevice(int(did), device))
             return;
         if (device.hostName.trimmed().isEmpty()) {
-            appLog(5, QStringLiteral("DialogMainPage::handleLookupHost ; did=[%1] ip=[%2] no host name, not looked up")
+            appLog(5, QStringLiteral(
+                          "DialogMainPage::handleLookupHost ; did=[%1] ip=[%2] no host name, not looked up")
                           .arg(did)
                           .arg(device.cameraIP));
             return;
@@ -760,7 +768,9 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         }
     }
     if (did == 0) {
-        appLog(7, QStringLiteral("[%1] lookup id=[%2] not waited for, dropped").arg(method).arg(hostInfo.lookupId()));
+        appLog(7, QStringLiteral("[%1] lookup id=[%2] not waited for, dropped")
+                      .arg(method)
+                      .arg(hostInfo.lookupId()));
         return;
     }
     PTZDevice device;
@@ -776,7 +786,8 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
     bool stored = false;
 
     if (hostInfo.error() != QHostInfo::NoError) {
-        appLog(5, QStringLiteral("Look HostInfo failed! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        appLog(5,
+               QStringLiteral("Look HostInfo failed! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
         device.hostNameType = HOST_NAME_ERROR;
         if (!device.cameraIP.isEmpty()) {
             device.clearNetworkInfo();
@@ -790,9 +801,10 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
                               .arg(before.cameraIP)
                               .arg(before.hostNameType));
             else
-                errors += QStringLiteral("Lookup HostInfo failed! reset hostNameType=[%1] and IP=[%2] failed! ")
-                              .arg(device.hostNameType)
-                              .arg(device.cameraIP);
+                errors +=
+                    QStringLiteral("Lookup HostInfo failed! reset hostNameType=[%1] and IP=[%2] failed! ")
+                        .arg(device.hostNameType)
+                        .arg(device.cameraIP);
         } else {
             stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
             if (stored) {
@@ -810,7 +822,9 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
             }
         }
     } else {
-        appLog(7, QStringLiteral("Look HostInfo success! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        appLog(
+            7,
+            QStringLiteral("Look HostInfo success! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
         device.hostNameType = HOST_NAME_SUCCESS;
         QString address;
         const QList<QHostAddress> addresses = hostInfo.addresses();
@@ -823,7 +837,8 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
             errors += QStringLiteral("Update HostInfo! Update IP failed! hostInfo.addresses()=[%1]")
                           .arg(addresses.size());
             for (int i = 0; i < addresses.size(); ++i)
-                errors += QStringLiteral("(%1) Error Address = [%2]").arg(i + 1).arg(addresses.at(i).toString());
+                errors +=
+                    QStringLiteral("(%1) Error Address = [%2]").arg(i + 1).arg(addresses.at(i).toString());
         } else if (address != device.cameraIP) {
             stateStep = false;
             device.cameraIP = address;
@@ -896,10 +911,11 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
         if (updateDid != 0 && uint(device.did) != updateDid)
             continue;
         if (!updateDeviceBySearchList(device, validEntries, before, changes))
-            appLog(7, QStringLiteral("updateAssingedDeviceState Fail, did=[%1] ip=[%2] modelName=[%3] mac=[%4] "
-                                     "firmwareVer=[%5]")
-                          .arg(device.did)
-                          .arg(device.cameraIP, device.cameraModel, device.cameraMAC, device.firmwareVer));
+            appLog(7,
+                   QStringLiteral("updateAssingedDeviceState Fail, did=[%1] ip=[%2] modelName=[%3] mac=[%4] "
+                                  "firmwareVer=[%5]")
+                       .arg(device.did)
+                       .arg(device.cameraIP, device.cameraModel, device.cameraMAC, device.firmwareVer));
     }
 
     // 5. The caches, then one change-by-mask message per changed device.
@@ -1073,7 +1089,8 @@ void DialogMainPage::handleCheckViscaBindPortState()
         QString text = tr("VISCA connection failed.");
         for (const ViscaBindState &state : viscaOipControl->getBindStateList()) {
             if (!state.isBound)
-                text += QStringLiteral("\n") + tr("Incorrect network interface") + QStringLiteral(":[%1]").arg(state.ip);
+                text += QStringLiteral("\n") + tr("Incorrect network interface") +
+                        QStringLiteral(":[%1]").arg(state.ip);
         }
         text += QStringLiteral("\n") +
                 tr("Please close another possible application that is connecting VISCA and restart Vantiro.");
@@ -1098,6 +1115,7 @@ void DialogMainPage::handleImportingStatusChange(bool isImporting)
 
 void DialogMainPage::handleImportFinished()
 {
-    appLog(4, QStringLiteral("[%1]queryIPConflictTimer start!").arg(QStringLiteral("DialogMainPage::handleImportFinished")));
+    appLog(4, QStringLiteral("[%1]queryIPConflictTimer start!")
+                  .arg(QStringLiteral("DialogMainPage::handleImportFinished")));
     handleImportingStatusChange(false);
 }
