@@ -143,6 +143,13 @@ class TstMainPageData : public QObject
 private slots:
     void initTestCase()
     {
+        // The device monitoring stays out of these checks: no online-check
+        // cycle marks the (silent) cameras off meanwhile.
+        DialogMainPage::MonitorIntervals quiet;
+        quiet.onlineCheckMs = 3600 * 1000;
+        quiet.refreshMs = 3600 * 1000;
+        quiet.hostLookupMs = 3600 * 1000;
+        DialogMainPage::setMonitorIntervals(quiet);
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }
@@ -153,8 +160,16 @@ private slots:
     }
     void init()
     {
+        capture.clear();
         page = rig.openPage(1080);
         access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        // The page's start-up notices (the devices in IP mode, host-name state
+        // bit) are handled before a case posts its own.
+        int inIpMode = 0;
+        for (const PTZDevice &device : page->getDeviceList())
+            inIpMode += (!device.cameraIP.isEmpty() && device.hostName.isEmpty()) ? 1 : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            count(handled(MsgKind::DeviceState, DeviceChangeList::ChangeHostNameType)) >= inIpMode, 10000);
         capture.clear();
     }
     void cleanup()
@@ -364,14 +379,33 @@ private slots:
         device.password = "s3cret";
         rig.setup()->clearCalls();
         post(poster, MsgKind::DeviceEdit, EditModify, device);
-        // The view follows both.
+        // The view follows both. A notice posted as the page's own leaves the
+        // page's copy as it was, and a camera's answer that arrives meanwhile
+        // (the monitoring asks a changed camera at once) is posted from that
+        // copy: there the view's being told is what is checked.
         bool viewFollowed = false;
         for (CameraItem *item : view->cameraItems())
             viewFollowed |= item->device.did == device.did && item->device.cameraName == "Renamed";
-        QVERIFY(viewFollowed);
+        if (cacheFollows)
+            QVERIFY(viewFollowed);
+        else
+            QVERIFY(capture.contains(
+                QStringLiteral("StackedWidgetView::handleDeviceListChange(1,%1)").arg(device.did)));
         QCOMPARE(cached(device.did).cameraName == "Renamed", cacheFollows);
-        QCOMPARE(rig.setup()->calls().contains(QStringLiteral("modifyDeviceData(1,%1)").arg(device.did)),
-                 cacheFollows);
+        // Within the notice's own handling (a camera's answer handled later may
+        // pass the page's copy on by itself).
+        const QStringList texts = capture.texts();
+        const int start = texts.indexOf(handled(MsgKind::DeviceEdit, EditModify));
+        bool passedOn = false;
+        for (int i = start + 1; start >= 0 && i < texts.size(); ++i) {
+            if (texts.at(i).startsWith(
+                    QStringLiteral("DialogMainPage::handleMsgStructNotify msgHandler->releaseData")))
+                break;
+            passedOn |=
+                texts.at(i) == QStringLiteral("StackedWidgetSetup::modifyDeviceData(1,%1)").arg(device.did);
+        }
+        QVERIFY(start >= 0);
+        QCOMPARE(passedOn, cacheFollows);
         // The password never reaches the log.
         QCOMPARE(count("s3cret"), 0);
         QCOMPARE(count("pw=[***]"), 1);

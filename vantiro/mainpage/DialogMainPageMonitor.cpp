@@ -1074,6 +1074,9 @@ void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPLis
         conflictIPHandler->addConflictIPDialog(dialog, ip);
         opened = true;
     }
+    appLog(7, QStringLiteral("DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
+                  .arg(conflictIPList.join(QLatin1Char(',')))
+                  .arg(int(opened)));
     // The operator may fix the address now: look again a full cycle from here.
     if (opened && utilitySearch && utilitySearch->getSendTimer())
         utilitySearch->getSendTimer()->start();
