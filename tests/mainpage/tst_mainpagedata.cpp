@@ -401,8 +401,8 @@ private slots:
             if (texts.at(i).startsWith(
                     QStringLiteral("DialogMainPage::handleMsgStructNotify msgHandler->releaseData")))
                 break;
-            passedOn |=
-                texts.at(i) == QStringLiteral("StackedWidgetSetup::modifyDeviceData(1,%1)").arg(device.did);
+            passedOn |= texts.at(i).contains(QStringLiteral("StackedWidgetSetup::modifyDeviceData")) &&
+                        texts.at(i).contains(QStringLiteral("did=[%1]").arg(device.did));
         }
         QVERIFY(start >= 0);
         QCOMPARE(passedOn, cacheFollows);
