@@ -254,6 +254,14 @@ public:
             return false;
         if (prepare)
             prepare();
+        // The device monitoring posts nothing of its own meanwhile: no online
+        // check marks the silent cameras off, no host name is looked up.
+        DialogMainPage::MonitorIntervals quiet;
+        quiet.onlineCheckMs = 3600 * 1000;
+        quiet.refreshMs = 3600 * 1000;
+        quiet.hostLookupMs = 3600 * 1000;
+        quiet.hostLookupDelayMs = 3600 * 1000;
+        DialogMainPage::setMonitorIntervals(quiet);
         DialogMainPage *p = page.openPage(1080);
         if (!p)
             return false;
