@@ -1074,7 +1074,8 @@ void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPLis
         conflictIPHandler->addConflictIPDialog(dialog, ip);
         opened = true;
     }
-    appLog(7, QStringLiteral("DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
+    appLog(7, QStringLiteral(
+                  "DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
                   .arg(conflictIPList.join(QLatin1Char(',')))
                   .arg(int(opened)));
     // The operator may fix the address now: look again a full cycle from here.
