@@ -150,6 +150,13 @@ class TstMainPageManagementActions : public QObject
 private slots:
     void initTestCase()
     {
+        // The device monitoring stays out of these checks: no online-check
+        // cycle marks the simulated cameras off meanwhile.
+        DialogMainPage::MonitorIntervals quiet;
+        quiet.onlineCheckMs = 3600 * 1000;
+        quiet.refreshMs = 3600 * 1000;
+        quiet.hostLookupMs = 3600 * 1000;
+        DialogMainPage::setMonitorIntervals(quiet);
         // Only in a private namespace: the address must never go on a real host.
         const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
         QVERIFY2(interfaces.size() == 1 && interfaces.at(0).type() == QNetworkInterface::Loopback,
