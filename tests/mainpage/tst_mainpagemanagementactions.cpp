@@ -191,6 +191,9 @@ private slots:
         page = rig.openPage(1080);
         QVERIFY(page);
         DialogMainPageManagementTestAccess(page).setQueryDelay(100);
+        // The page's start-up notices (the states it resets at opening) arrive
+        // queued; let them through before the devices are set for the case.
+        QTest::qWait(200);
         for (int i = 0; i < rig.dids.size(); ++i) {
             change(rig.dids.at(i), [i](PTZDevice &d) {
                 d.cameraIP = QStringLiteral("127.0.0.%1").arg(i + 2);
