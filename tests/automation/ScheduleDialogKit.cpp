@@ -7,56 +7,6 @@
 
 namespace ScheduleDialogKit {
 
-ModalAnswerer::ModalAnswerer(bool yes) : answerYes(yes)
-{
-    timer.setInterval(5);
-    connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    timer.start();
-}
-
-ModalAnswerer::~ModalAnswerer()
-{
-    timer.stop();
-}
-
-QStringList ModalAnswerer::texts() const
-{
-    QStringList result;
-    for (const Seen &box : seen)
-        result << box.title + QLatin1Char('|') + box.text;
-    return result;
-}
-
-void ModalAnswerer::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
-        return;
-    auto labelText = [modal](const char *name) {
-        auto *label = modal->findChild<QLabel *>(QLatin1String(name));
-        return label ? label->text() : QString();
-    };
-    Seen box;
-    if (modal->inherits("DialogShowMessage")) {
-        box = {QStringLiteral("message"), labelText("labelTitleText"), labelText("labelMessageText")};
-    } else if (modal->inherits("DialogShowYesNoMessage")) {
-        box = {QStringLiteral("question"), labelText("labelTitleText"), labelText("labelMessageText")};
-    } else if (auto *warning = qobject_cast<QMessageBox *>(modal)) {
-        box = {QStringLiteral("warning"), warning->windowTitle(), warning->text()};
-    } else {
-        return;
-    }
-    seen.append(box);
-    if (onShown)
-        onShown(box);
-    if (box.kind == QLatin1String("message"))
-        QMetaObject::invokeMethod(modal, "pressOK");
-    else if (box.kind == QLatin1String("question"))
-        QMetaObject::invokeMethod(modal, answerYes ? "pressOK" : "pressCancel");
-    else
-        static_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
-}
-
 QStringList buttonEvents(const TestLogCapture &capture)
 {
     QStringList result;

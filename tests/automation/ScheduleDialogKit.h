@@ -10,6 +10,8 @@
 #include <PTZDevice.h>
 #include <PTZGroup.h>
 
+#include <ModalAnswerer.h>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,33 +22,7 @@
 
 namespace ScheduleDialogKit {
 
-// Answers every message box that opens while it lives.
-class ModalAnswerer : public QObject
-{
-public:
-    struct Seen
-    {
-        QString kind; // "message", "question" or "warning"
-        QString title;
-        QString text;
-    };
-
-    explicit ModalAnswerer(bool answerYes = true);
-    ~ModalAnswerer() override;
-
-    void setAnswerYes(bool yes) { answerYes = yes; }
-    // "title|text" of every box answered so far, in order.
-    QStringList texts() const;
-    QList<Seen> seen;
-    // Runs when a box shows, before it is answered.
-    std::function<void(const Seen &)> onShown;
-
-private:
-    void poll();
-
-    QTimer timer;
-    bool answerYes = true;
-};
+using ::ModalAnswerer;
 
 // Button-click events built since the capture was cleared: "ButtonName" or
 // "ButtonName|Status".

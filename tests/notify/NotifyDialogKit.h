@@ -11,6 +11,8 @@
 #include <PTZDevice.h>
 #include <PTZGroup.h>
 
+#include <ModalAnswerer.h>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,31 +23,7 @@
 
 namespace NotifyDialogKit {
 
-// Answers every message box that opens while it lives.
-class ModalAnswerer : public QObject
-{
-public:
-    struct Seen
-    {
-        QString kind; // "message", "question" or "warning"
-        QString title;
-        QString text;
-    };
-
-    explicit ModalAnswerer(bool answerYes = true);
-    ~ModalAnswerer() override;
-
-    void setAnswerYes(bool yes) { answerYes = yes; }
-    // "title|text" of every box answered so far, in order.
-    QStringList texts() const;
-    QList<Seen> seen;
-
-private:
-    void poll();
-
-    QTimer timer;
-    bool answerYes = true;
-};
+using ::ModalAnswerer;
 
 // Runs action on the next modal dialog of that class as soon as it shows.
 void whenModal(std::function<void(QWidget *)> action, const char *className);
