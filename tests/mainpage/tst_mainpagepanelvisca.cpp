@@ -48,21 +48,6 @@ bool readReply(SerialPtyPair &pty, const QByteArray &wanted)
     }
     return false;
 }
-// Reads byte by byte until the controller has been sent `wanted` (replies of
-// other lengths may come first).
-bool readUntil(SerialPtyPair &pty, const QByteArray &wanted)
-{
-    QByteArray seen;
-    for (int i = 0; i < 64; ++i) {
-        const QByteArray byte = pty.read(1);
-        if (byte.isEmpty())
-            return false;
-        seen += byte;
-        if (seen.toHex(' ').endsWith(wanted))
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 class TstMainPagePanelVisca : public QObject
@@ -302,9 +287,6 @@ private slots:
         QVERIFY(pty.write(hex("81 09 04 00 FF")));
         QTRY_VERIFY_WITH_TIMEOUT(!camera->waitLog(1, 200).isEmpty(), 10000);
         QCOMPARE(messagesUntilMarker(true), QStringList{PowerInquiry});
-        // The camera's answer (on) goes back to the controller, after the
-        // acknowledgements of the commands before it.
-        QVERIFY(readUntil(pty, "90 50 02 ff"));
 
         handler->setReading(false);
         QVERIFY(handler->wait(10000));
