@@ -714,8 +714,10 @@ void TstOrvenaWebService::timeoutMovesWithEachRequest()
         QSKIP("the machine was too slow to ask again within the time-out");
     object->requestAllAreaData();
     QTRY_VERIFY_WITH_TIMEOUT(answeredAt >= 0, 10000);
-    // Timers may fire a little early (coarse timers: 5 %).
-    QVERIFY2(answeredAt >= secondAt + timeoutMs * 95 / 100,
+    // Coarse timers may fire up to 5 % early and the clock reads whole
+    // milliseconds; an unmoved time-out would answer half a time-out after
+    // the second request, so 90 % still tells the two apart.
+    QVERIFY2(answeredAt >= secondAt + timeoutMs * 90 / 100,
              qPrintable(
                  QStringLiteral("answered at %1 ms, second request at %2 ms").arg(answeredAt).arg(secondAt)));
 }

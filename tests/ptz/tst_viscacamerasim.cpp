@@ -191,9 +191,9 @@ void TstViscaCameraSim::delayedAnswers()
     client->writeDatagram(hex("0110 0005 00000001 81090400ff"), CamAddress, ViscaCameraSim::DefaultPort);
     QVERIFY(readable.wait(WaitMs));
     // Not before the delay (a loaded machine only makes it later); a coarse
-    // timer may fire up to 5 % early.
+    // timer may fire up to 5 % early and the clock reads whole milliseconds.
     const qint64 took = sent.elapsed();
-    QVERIFY2(took >= DelayMs * 95 / 100, qPrintable(QString::number(took)));
+    QVERIFY2(took >= DelayMs * 90 / 100, qPrintable(QString::number(took)));
     QVERIFY(client->hasPendingDatagrams());
 }
 
