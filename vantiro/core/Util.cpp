@@ -115,6 +115,12 @@ QVariant Util::settingDefault(const QString &group, const QString &key)
         {QStringLiteral("UserManual/LastFileName"), QString()},
         {QStringLiteral("RecordingFile/path"), QString()},
         {QStringLiteral("GoogleAnalytics/NeedShowHintDlg"), 1},
+        // The maker's servers are not built in: the support-model list, the
+        // firmware packages and the user manual are fetched only once an
+        // administrator sets these.
+        {QStringLiteral("Server/DownloadUrl"), QString()},
+        {QStringLiteral("Server/ServiceUrl"), QString()},
+        {QStringLiteral("Server/ManualDocumentId"), QString()},
     };
     const QString name = groupKey(group, key);
     // Depends on the data folder, which tests move.
