@@ -48,6 +48,21 @@ bool readReply(SerialPtyPair &pty, const QByteArray &wanted)
     }
     return false;
 }
+// Reads byte by byte until the controller has been sent `wanted` (replies of
+// other lengths may come first). Events keep flowing meanwhile: the camera's
+// answer is read on this thread.
+bool readUntil(SerialPtyPair &pty, const QByteArray &wanted)
+{
+    QByteArray seen;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && seen.size() < 64) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        seen += pty.read(1, 20);
+        if (seen.toHex(' ').endsWith(wanted))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 class TstMainPagePanelVisca : public QObject
@@ -283,9 +298,12 @@ private slots:
         QVERIFY(readReply(pty, "90 50 02 ff"));
         QVERIFY(rig.view()->pendingCalls().contains("focusAuto(7001)"));
 
-        // The power inquiry goes to the camera.
+        // The power inquiry goes to the camera, and its answer (on) back to
+        // the controller after the acknowledgements of the commands before it.
+        // The marker (a stop) is sent only after the answer: a packet to the
+        // camera in between would leave the answer matching no packet.
         QVERIFY(pty.write(hex("81 09 04 00 FF")));
-        QTRY_VERIFY_WITH_TIMEOUT(!camera->waitLog(1, 200).isEmpty(), 10000);
+        QVERIFY(readUntil(pty, "90 50 02 ff"));
         QCOMPARE(messagesUntilMarker(true), QStringList{PowerInquiry});
 
         handler->setReading(false);
