@@ -1,6 +1,7 @@
 #include "NetnsCamera.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 // For a child or an `ip` run to answer; generous for a loaded machine, and
@@ -67,7 +68,8 @@ bool NetnsCamera::addLocalVeth(const QString &name, const QString &peer, const Q
                QStringLiteral("peer"), QStringLiteral("name"), peer}) &&
            ip({L, S, name, QStringLiteral("up")}) && ip({L, S, peer, QStringLiteral("up")}) &&
            (cidr.isEmpty() ||
-            ip({QStringLiteral("addr"), QStringLiteral("add"), cidr, QStringLiteral("dev"), name}));
+            ip({QStringLiteral("addr"), QStringLiteral("add"), cidr, QStringLiteral("dev"), name})) &&
+           waitLinkUp(name);
 }
 
 bool NetnsCamera::hasLocalAddress(const QString &address)
@@ -103,7 +105,26 @@ bool NetnsCamera::addLink(const QString &localName, const QString &peerName, con
            ip({L, QStringLiteral("set"), localName, QStringLiteral("up")}) &&
            ipInChild(
                {QStringLiteral("addr"), QStringLiteral("add"), peerCidr, QStringLiteral("dev"), peerName}) &&
-           ipInChild({L, QStringLiteral("set"), peerName, QStringLiteral("up")});
+           ipInChild({L, QStringLiteral("set"), peerName, QStringLiteral("up")}) && waitLinkUp(localName);
+}
+
+bool NetnsCamera::waitLinkUp(const QString &name, int timeoutMs)
+{
+    // The kernel reports a new veth's carrier a little later; a packet sent
+    // before that is dropped without an error.
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        QProcess p;
+        p.start(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show"),
+                                       QStringLiteral("dev"), name});
+        if (p.waitForFinished(AnswerMs)) {
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            if (text.contains(QLatin1String("state UP")) && !text.contains(QLatin1String("NO-CARRIER")))
+                return true;
+        }
+        QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 QString NetnsCamera::readLine(int timeoutMs)

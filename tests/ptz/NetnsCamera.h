@@ -61,6 +61,8 @@ public:
     // A veth pair with both ends here, both up (an address on a link without
     // carrier is not listed), `cidr` on `name` when given.
     static bool addLocalVeth(const QString &name, const QString &peer, const QString &cidr = QString());
+    // Waits until a link here is up with carrier.
+    static bool waitLinkUp(const QString &name, int timeoutMs = 10000);
     // Whether an address shows in `ip -o addr` here.
     static bool hasLocalAddress(const QString &address);
 
