@@ -82,6 +82,14 @@ NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObj
     connect(commandClient, &NDIClientSocket::emitControl_App_Quit, this, &NDIHandler::emitLumavexQuit);
     videoClient = createSocket(NdiVideoConnection);
     audioClient = createSocket(NdiAudioConnection);
+
+    dbManager = db;
+    if (dbManager)
+        dbManager->queryAllNDIGroupInfo(groupList);
+    // Queued before the threads start: a connection that comes up at once
+    // would otherwise put its hello in front of the group list.
+    sendAllGroupInfo();
+
     for (NDIClientSocket *socket : {commandClient, videoClient, audioClient}) {
         connect(socket, &NDIClientSocket::emitServerDisconnect, this, &NDIHandler::handleServerDisonnect);
         socket->start(QThread::InheritPriority);
@@ -89,12 +97,6 @@ NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObj
 
     queryTimer.setInterval(config.queryPeriodMs);
     connect(&queryTimer, &QTimer::timeout, this, &NDIHandler::queryAllDevice);
-
-    dbManager = db;
-    if (dbManager)
-        dbManager->queryAllNDIGroupInfo(groupList);
-    // Queued before any connection is up, so it goes out before the hello.
-    sendAllGroupInfo();
 }
 
 NDIHandler::~NDIHandler()
