@@ -93,7 +93,7 @@ private:
     void checkDevicesById(const QString &ids);
     void checkGroupsById(const QString &ids);
     void connectStatistics();
-    void sendButtonClicked(const QString &suffix, const QString &params = QString());
+    void sendButtonClicked(const QString &suffix, const QString &status = QString());
     void refuse(const QString &text);
 
     PTZAccount currentAccount;
