@@ -129,6 +129,10 @@ DialogSortDeviceList::DialogSortDeviceList(DeviceList deviceList, QWidget *paren
     connect(tableWidgetSort, &QTableWidget::itemSelectionChanged, this,
             &DialogSortDeviceList::handleSortTableSelectChange);
     connect(btnSave, &QPushButton::clicked, this, [this] { done(ResultSaved); });
+    // Enter in a position edit applies the position; it must not also press
+    // Save as the dialog's default button.
+    btnSave->setAutoDefault(false);
+    btnSave->setDefault(false);
 
     // 6.
     setFocusPolicy(Qt::WheelFocus);
