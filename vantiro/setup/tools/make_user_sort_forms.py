@@ -71,9 +71,11 @@ def form(cls, w, h, body):
             f'</property>{size("minimumSize", w, h)}{body}</widget></ui>\n')
 
 
-def scroll_area(inner):
+def scroll_area(inner, horizontal_bar=True):
+    policy = "" if horizontal_bar else (
+        '<property name="horizontalScrollBarPolicy"><enum>Qt::ScrollBarAlwaysOff</enum></property>')
     return ('<widget class="QScrollArea" name="scrollArea">'
-            '<property name="frameShape"><enum>QFrame::NoFrame</enum></property>'
+            '<property name="frameShape"><enum>QFrame::NoFrame</enum></property>' + policy +
             '<property name="widgetResizable"><bool>true</bool></property>'
             f'{string("styleSheet", "QScrollArea{background-color:#1a1a1a;border:none;}")}'
             '<widget class="QWidget" name="scrollAreaWidgetContents">'
@@ -124,7 +126,9 @@ def modify_user(big):
              f'<item>{spacer("horizontalSpacerRight")}</item></layout></item></layout>')
     body = (f'{string("styleSheet", "QWidget#DialogModifyUserForm{background-color:#1a1a1a;}" + BUTTON_SHEET + EDIT_SHEET)}'
             f'<layout class="QVBoxLayout" name="verticalLayout">{number("spacing", 0)}{margins(0, 0, 0, 0)}'
-            f'<item>{scroll_area(inner)}</item></layout>')
+            # The labels and the 500-pixel fields overrun the width by a few
+            # pixels of the right margin; no bar for that.
+            f'<item>{scroll_area(inner, horizontal_bar=False)}</item></layout>')
     return form("DialogModifyUser", w, h, body)
 
 
