@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +70,7 @@ private slots:
     void otherHeadersChangeNothing_data();
     void otherHeadersChangeNothing();
     void keyMoves();
+    void tooltipHidesOnMove();
     void result_data();
     void result();
     void usageEvents();
@@ -499,6 +501,19 @@ void TestSortDeviceList::keyMoves()
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(dialog->rowDids(), order({0, 1, 4, 2, 3}));
     checkNumbering();
+}
+
+void TestSortDeviceList::tooltipHidesOnMove()
+{
+    openDialog();
+    QWidget *viewport = dialog->sortTable()->viewport();
+    QToolTip::showText(viewport->mapToGlobal(QPoint(20, 20)), QStringLiteral("192.168.1.10"), viewport);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    // A move over the table while a tooltip shows only takes the tooltip away.
+    QMouseEvent move(QEvent::MouseMove, QPoint(30, 30), viewport->mapToGlobal(QPoint(30, 30)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QVERIFY(QApplication::sendEvent(viewport, &move));
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 2000);
 }
 
 void TestSortDeviceList::result_data()

@@ -39,11 +39,12 @@ struct Outcome
 };
 
 // Opens the dialog over the frame's copies, as the user page does, and runs it.
-Outcome runDialog(StackedWidgetSetup *setup, int editAid, const std::function<void(DialogModifyUser *)> &action)
+Outcome runDialog(StackedWidgetSetup *setup, int editAid,
+                  const std::function<void(DialogModifyUser *)> &action)
 {
     Outcome outcome;
-    auto *dialog = new DialogModifyUser(setup->getCurrentAccount(), setup->getAccountList(), setup->getGroupList(),
-                                        setup->getDeviceList(), setup);
+    auto *dialog = new DialogModifyUser(setup->getCurrentAccount(), setup->getAccountList(),
+                                        setup->getGroupList(), setup->getDeviceList(), setup);
     dialog->setTitle(editAid ? QStringLiteral("Edit User") : QStringLiteral("Add User"));
     SetupFrameKit::BoxAnswerer answerer;
     if (editAid)
