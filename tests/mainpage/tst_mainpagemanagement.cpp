@@ -146,6 +146,36 @@ class TstMainPageManagement : public QObject
         return cell->layout()->itemAt(0)->widget();
     }
     // Texts of every label of the next message box, which is then closed.
+    // Closes the next firmware dialog with result once it runs (answering the
+    // message boxes it may show first) and notes the devices it was given.
+    void answerFirmwareDialog(int result, QList<int> *given, int *opened)
+    {
+        auto *timer = new QTimer;
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, clock, result, given, opened] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->inherits("DialogShowMessage")) {
+                static_cast<QDialog *>(modal)->reject();
+                return;
+            }
+            auto *dialog = qobject_cast<DialogMultiFirmwareUpdate *>(modal);
+            if (!dialog && clock->elapsed() < 10000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (!dialog)
+                return;
+            ++*opened;
+            given->clear();
+            for (const PTZDevice &device : dialog->deviceList())
+                given->append(device.did);
+            dialog->done(result);
+        });
+        timer->start(20);
+    }
+
     void answerNextMessage(QStringList *texts)
     {
         whenModal("DialogShowMessage", [texts](QWidget *box) {
@@ -406,15 +436,13 @@ private slots:
         showGroup(uint(rig.firstGroup));
         QVERIFY(button->isEnabled());
 
-        // The stand-in firmware dialog gets the shown devices; 22 shows the page again.
-        DialogMultiFirmwareUpdate::setStandInResult(DialogMultiFirmwareUpdate::ResultUpdated);
-        const int runs = DialogMultiFirmwareUpdate::runCount();
-        page->showCamera();
-        button->click();
-        QCOMPARE(DialogMultiFirmwareUpdate::runCount(), runs + 1);
+        // The firmware dialog gets the shown devices; 22 shows the page again.
         QList<int> given;
-        for (const PTZDevice &device : DialogMultiFirmwareUpdate::lastRunDevices())
-            given << device.did;
+        int opened = 0;
+        page->showCamera();
+        answerFirmwareDialog(DialogMultiFirmwareUpdate::ResultUpdated, &given, &opened);
+        button->click();
+        QCOMPARE(opened, 1);
         QList<int> expected;
         for (const PTZDevice &device : model()->getGroupPTZDeviceList(rig.firstGroup))
             expected << device.did;
@@ -422,10 +450,10 @@ private slots:
         QCOMPARE(given, expected);
         QCOMPARE(rig.widget<QStackedWidget>("stackedWidgetMain")->currentIndex(), 2);
         // 23: the page stays where it is.
-        DialogMultiFirmwareUpdate::setStandInResult(DialogMultiFirmwareUpdate::ResultNotUpdated);
         page->showCamera();
+        answerFirmwareDialog(DialogMultiFirmwareUpdate::ResultNotUpdated, &given, &opened);
         QMetaObject::invokeMethod(page, "updateMultiDeviceFirmware");
-        QCOMPARE(DialogMultiFirmwareUpdate::runCount(), runs + 2);
+        QCOMPARE(opened, 2);
         QCOMPARE(rig.widget<QStackedWidget>("stackedWidgetMain")->currentIndex(), 0);
     }
 
@@ -455,7 +483,6 @@ private slots:
         QVERIFY(logInUser());
         openPage();
         capture.clear();
-        const int firmwareRuns = DialogMultiFirmwareUpdate::runCount();
         QStringList texts;
         answerNextMessage(&texts);
         const QByteArray name = action.toLatin1();
@@ -472,7 +499,7 @@ private slots:
         QCOMPARE(buttonEvents(capture), QStringList());
         QCOMPARE(capture.count(QStringLiteral("No this did")), 0);
         QCOMPARE(capture.count(QStringLiteral("press OK")), 0);
-        QCOMPARE(DialogMultiFirmwareUpdate::runCount(), firmwareRuns);
+        QCOMPARE(capture.count(QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ;")), 0);
         QVERIFY(capture.count(QStringLiteral("refused: aid=")) == 1);
     }
 

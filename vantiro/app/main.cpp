@@ -4,6 +4,7 @@
 
 #include <AppLog.h>
 #include <AutoSerialFileLogger.h>
+#include <FirmwareUpdateVerdicts.h>
 #include <LogFolder.h>
 #include <MetaTypes.h>
 #include <Scribora.h>
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
     }
 
     registerVantiroMetaTypes();
+    // The daily firmware check evaluates through the firmware update dialog, run hidden.
+    FirmwareUpdateVerdicts::install();
 
     Scribora *scribora = Scribora::getSysScribora();
     appLogModuleName = QStringLiteral("Vantiro");

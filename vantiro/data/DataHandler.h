@@ -150,6 +150,9 @@ public:
     // Stamps the firmware-update times of the device with device's did (the first
     // true flag decides: done, started, failed), stores it and posts the change.
     void updateDeviceUpdateTime(const PTZDevice &device, bool updateDone, bool updateExe, bool updateFail);
+    // Takes back a done stamp: the device's done time becomes previousDoneTime and
+    // its start time empty; stored and posted as updateDeviceUpdateTime does.
+    void restoreDeviceUpdateTime(const PTZDevice &device, const QString &previousDoneTime);
     // At start: clears every device's firmware-update start time, in one transaction.
     void clearAllUpdateExeTime();
 

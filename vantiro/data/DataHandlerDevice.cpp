@@ -93,3 +93,20 @@ void DataHandler::updateDeviceUpdateTime(const PTZDevice &device, bool updateDon
     MsgUtil poster;
     poster.postDeviceChangeList(MsgPoster::DataModel, MsgKind::DeviceState, changes);
 }
+
+void DataHandler::restoreDeviceUpdateTime(const PTZDevice &device, const QString &previousDoneTime)
+{
+    DeviceChangeList changes;
+    PTZDevice entry;
+    if (getPTZDeviceData(device.did, entry)) {
+        const PTZDevice old = entry;
+        entry.lastUpdateExeTime.clear();
+        entry.lastUpdateDoneTime = previousDoneTime;
+        if (updatePTZDeviceData(entry))
+            changes.compareDevice(old, entry);
+    }
+    if (changes.isEmpty())
+        return;
+    MsgUtil poster;
+    poster.postDeviceChangeList(MsgPoster::DataModel, MsgKind::DeviceState, changes);
+}
