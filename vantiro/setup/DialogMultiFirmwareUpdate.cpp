@@ -445,8 +445,13 @@ int DialogMultiFirmwareUpdate::rowState(const PTZDevice &device)
         return 2;
     if (Util::getModelFamily(device.cameraModel) == NoFamily || Util::isUnsupportedModel(device.cameraModel))
         return 0;
-    if (isAutoMode())
+    if (isAutoMode()) {
+        // A family offered without a package (or a version) has nothing to
+        // install: as if nothing were configured for it.
+        if (FirmwareUpdateConfig::familyHasConfig(families, device.cameraModel) == 0 && !device.firmwareVer.isEmpty())
+            return FirmwareUpdateConfig::NoServerVersion;
         return FirmwareUpdateConfig::compareVersion(families, device.cameraModel, device.firmwareVer);
+    }
     switch (manualState) {
     case 0:
     case 1:
