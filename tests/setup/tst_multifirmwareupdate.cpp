@@ -19,8 +19,10 @@
 #include <FirmwareFolders.h>
 #include <FirmwareTestKit.h>
 #include <FirmwareUpdateVerdicts.h>
+#include <GoogleAnalyticsManager.h>
 #include <HttpFault.h>
 #include <ModalBoxWatcher.h>
+#include <MsgHandler.h>
 #include <MsgStruct.h>
 #include <MsgUtil.h>
 #include <SimCamera.h>
@@ -79,7 +81,8 @@ QByteArray firmwareBytes(const QString &key, int size)
     bytes.reserve(size);
     const QByteArray seed = key.toUtf8();
     while (bytes.size() < size)
-        bytes += QCryptographicHash::hash(seed + QByteArray::number(bytes.size()), QCryptographicHash::Sha256);
+        bytes +=
+            QCryptographicHash::hash(seed + QByteArray::number(bytes.size()), QCryptographicHash::Sha256);
     bytes.truncate(size);
     return bytes;
 }
@@ -123,6 +126,8 @@ private slots:
     void manualFile();
     void hiddenInstanceBesideVisible();
     void staleFoldersRemoved();
+    void busNoticeNotAcquired();
+    void usageEvents();
 
 private:
     struct Cam
@@ -353,9 +358,8 @@ void TstMultiFirmwareUpdate::checkAndStart(DialogMultiFirmwareUpdate *dialog, co
 {
     for (int row : rows) {
         QCheckBox *box = rowBox(dialog, row);
-        QVERIFY2(box && box->isEnabled(), qPrintable(QStringLiteral("row %1 not checkable: %2")
-                                                         .arg(row)
-                                                         .arg(cell(dialog, row, 7))));
+        QVERIFY2(box && box->isEnabled(),
+                 qPrintable(QStringLiteral("row %1 not checkable: %2").arg(row).arg(cell(dialog, row, 7))));
         box->click();
     }
     auto *start = child<QPushButton>(dialog, "pushButtonSwitchOnOff");
@@ -385,15 +389,15 @@ void TstMultiFirmwareUpdate::layouts()
     QFETCH(QSize, button);
     appResolution = resolution;
     auto dialog = makeDialog({});
-    for (const char *name : {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "radioButtonAutoUpdate",
-                             "radioButtonManualUpdate", "lineEditFirmwareFilePath",
-                             "toolButtonSelectManualFirmware", "tableWidgetMultiFirmwareUpdate",
-                             "pushButtonSwitchOnOff"}) {
+    for (const char *name :
+         {"scrollArea", "scrollAreaWidgetContents", "labelTitleText", "radioButtonAutoUpdate",
+          "radioButtonManualUpdate", "lineEditFirmwareFilePath", "toolButtonSelectManualFirmware",
+          "tableWidgetMultiFirmwareUpdate", "pushButtonSwitchOnOff"}) {
         QWidget *widget = dialog->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(widget && widget->parentWidget() != dialog.get(), name); // from the form, not a fallback
     }
-    for (const char *name : {"verticalLayout", "verticalLayout_2", "horizontalLayout", "verticalLayout_4",
-                             "verticalLayout_3"})
+    for (const char *name :
+         {"verticalLayout", "verticalLayout_2", "horizontalLayout", "verticalLayout_4", "verticalLayout_3"})
         QVERIFY2(dialog->findChild<QLayout *>(QLatin1String(name)), name);
     QWidget *form = child<QWidget>(dialog.get(), "DialogMultiFirmwareUpdate");
     QVERIFY(form);
@@ -404,7 +408,8 @@ void TstMultiFirmwareUpdate::layouts()
     QVERIFY(child<QRadioButton>(dialog.get(), "radioButtonAutoUpdate")->isChecked());
     QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
     // Qt adds the system menu hint by itself; the help button stays off.
-    for (Qt::WindowType flag : {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
+    for (Qt::WindowType flag :
+         {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
         QVERIFY(dialog->windowFlags().testFlag(flag));
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
@@ -523,10 +528,14 @@ void TstMultiFirmwareUpdate::uploadOutcomes_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("done");
-    QTest::newRow("stopped mid-upload") << "stop" << "Upload failed (" << false;
-    QTest::newRow("silent after the body") << "silent" << "Uploading 100 %" << true;
-    QTest::newRow("500 after the body") << "500" << "Upload failed (401 " << false;
-    QTest::newRow("wrong password") << "password" << "Incorrect camera account or password" << false;
+    QTest::newRow("stopped mid-upload") << "stop"
+                                        << "Upload failed (" << false;
+    QTest::newRow("silent after the body") << "silent"
+                                           << "Uploading 100 %" << true;
+    QTest::newRow("500 after the body") << "500"
+                                        << "Upload failed (401 " << false;
+    QTest::newRow("wrong password") << "password"
+                                    << "Incorrect camera account or password" << false;
 }
 
 void TstMultiFirmwareUpdate::uploadOutcomes()
@@ -609,17 +618,20 @@ void TstMultiFirmwareUpdate::closingAndEscape()
     bool visibleAfterEsc = false;
     QTimer::singleShot(200, this, [raw, &visibleAfterClose] {
         raw->close();
-        visibleAfterClose = raw->isVisible() && raw->getUpdateState() == DialogMultiFirmwareUpdate::StateRunningAuto;
+        visibleAfterClose =
+            raw->isVisible() && raw->getUpdateState() == DialogMultiFirmwareUpdate::StateRunningAuto;
     });
     QTimer::singleShot(500, this, [raw, &visibleAfterEsc] {
         QTest::keyClick(raw, Qt::Key_Escape);
-        visibleAfterEsc = raw->isVisible() && raw->getUpdateState() == DialogMultiFirmwareUpdate::StateRunningAuto;
+        visibleAfterEsc =
+            raw->isVisible() && raw->getUpdateState() == DialogMultiFirmwareUpdate::StateRunningAuto;
     });
     checkAndStart(raw, {0});
     QVERIFY(visibleAfterClose);
     QVERIFY(visibleAfterEsc);
     QVERIFY(boxes->waitForBoxes(2));
-    QCOMPARE(boxes->summaries().filter(QStringLiteral("FW update is in progress, please do not close the window."))
+    QCOMPARE(boxes->summaries()
+                 .filter(QStringLiteral("FW update is in progress, please do not close the window."))
                  .size(),
              2);
     QVERIFY(raw->isVisible());
@@ -652,7 +664,8 @@ void TstMultiFirmwareUpdate::configurationFaults()
     QCOMPARE(configGets(), 2);
     QCOMPARE(dialog->getAutoState(), 5);
     // A configuration that is not INI text leaves every family missing.
-    server->addFile(QStringLiteral("/VizUD/check4Update/CamUpdate.cfg"), QByteArray("\x01\x02 not ini \xff", 13));
+    server->addFile(QStringLiteral("/VizUD/check4Update/CamUpdate.cfg"),
+                    QByteArray("\x01\x02 not ini \xff", 13));
     auto garbled = makeReadyDialog({h.did});
     QCOMPARE(garbled->getAutoState(), 6);
     QCOMPARE(cell(garbled.get(), 0, 7), QStringLiteral("Failed to parse auto cfg"));
@@ -665,9 +678,10 @@ void TstMultiFirmwareUpdate::configurationServerDown()
     auto dialog = makeDialog({h.did});
     QTRY_COMPARE_WITH_TIMEOUT(dialog->getAutoState(), 3, WaitMs);
     QVERIFY(boxes->waitForBoxes(1));
-    QCOMPARE(boxes->summaries().first(),
-             QStringLiteral("Warning|Failed to download auto update, please check your network connection and "
-                            "try again."));
+    QCOMPARE(
+        boxes->summaries().first(),
+        QStringLiteral("Warning|Failed to download auto update, please check your network connection and "
+                       "try again."));
     refresh(dialog.get());
     QCOMPARE(cell(dialog.get(), 0, 7), QStringLiteral("Failed to dowload auto cfg"));
     QVERIFY(!rowBox(dialog.get(), 0)->isEnabled());
@@ -718,7 +732,8 @@ void TstMultiFirmwareUpdate::rowStates()
     QCOMPARE(cell(dialog.get(), 0, 5), QString());
     QCOMPARE(cell(dialog.get(), 0, 7), QStringLiteral("IP Conflict."));
     QCOMPARE(cellColour(dialog.get(), 0, 7), QColor(255, 0, 0));
-    QCOMPARE(cell(dialog.get(), 1, 7), QStringLiteral("Update prohibited within 6 minutes of the last update."));
+    QCOMPARE(cell(dialog.get(), 1, 7),
+             QStringLiteral("Update prohibited within 6 minutes of the last update."));
     QCOMPARE(cell(dialog.get(), 2, 7), QString());
     QCOMPARE(cellColour(dialog.get(), 2, 2), QColor(128, 128, 128));
     for (int row = 0; row < 3; ++row)
@@ -738,10 +753,12 @@ void TstMultiFirmwareUpdate::manualFile()
     const QString work = home.filePath(QStringLiteral("manual"));
     QDir().mkpath(work);
     const QString inner = work + QStringLiteral("/fw.zip");
-    QVERIFY(writeZip(inner, {folder(QStringLiteral("update")),
-                             file(QStringLiteral("update/product.sh"), "#!/bin/sh\necho \"" + keys[6].toUtf8() + "\"\n"),
-                             file(QStringLiteral("update/fw.bin"), firmwareBytes(QStringLiteral("bin"), 4000))},
-                     true));
+    QVERIFY(
+        writeZip(inner,
+                 {folder(QStringLiteral("update")),
+                  file(QStringLiteral("update/product.sh"), "#!/bin/sh\necho \"" + keys[6].toUtf8() + "\"\n"),
+                  file(QStringLiteral("update/fw.bin"), firmwareBytes(QStringLiteral("bin"), 4000))},
+                 true));
     const QString dat = work + QStringLiteral("/swift.dat");
     QVERIFY(writeZip(dat, {file(QStringLiteral("fw.zip"), readFile(inner))}));
     auto dialog = makeReadyDialog({s.did, h.did});
@@ -824,10 +841,84 @@ void TstMultiFirmwareUpdate::staleFoldersRemoved()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(own));
     QVERIFY(QFileInfo::exists(other));
-    QVERIFY(QDir(dialog->downloadFolder()).dirName().startsWith(
-        QStringLiteral("%1-").arg(QCoreApplication::applicationPid())));
+    QVERIFY(QDir(dialog->downloadFolder())
+                .dirName()
+                .startsWith(QStringLiteral("%1-").arg(QCoreApplication::applicationPid())));
     QVERIFY(FirmwareFolders::removeTree(own));
     QVERIFY(FirmwareFolders::removeTree(other));
+}
+
+void TstMultiFirmwareUpdate::busNoticeNotAcquired()
+{
+    Cam &h = addCamera(QStringLiteral("BX-H400"));
+    auto dialog = makeReadyDialog({h.did});
+    MsgHandler *bus = TemplateUtil<MsgHandler>::acquireInstantiate();
+    const int keptMs = bus->getDeleteTime();
+    const int freedBefore = bus->freedCount();
+    bus->setDeleteTime(20);
+    PTZDevice changed = stored(h.did);
+    changed.cameraName = QStringLiteral("Renamed");
+    QVERIFY(MsgUtil().postDevice(MsgPoster::MainPage, MsgKind::DeviceState, DeviceChangeList::ChangeStatus,
+                                 changed));
+    // The GUI thread runs no events meanwhile: the bus frees the notice first.
+    QElapsedTimer waited;
+    waited.start();
+    while (bus->freedCount() == freedBefore && waited.elapsed() < WaitMs)
+        QThread::msleep(10);
+    QVERIFY(bus->freedCount() > freedBefore);
+    QVERIFY(boxes->waitForBoxes(1));
+    QVERIFY2(boxes->summaries().first().startsWith(QStringLiteral(
+                 "Error|DialogMultiFirmwareUpdate::handleMsgStructNotify ; msgHandler->accquireData(")),
+             qPrintable(boxes->summaries().first()));
+    QCOMPARE(dialog->deviceList().first().cameraName, stored(h.did).cameraName);
+    bus->setDeleteTime(keptMs);
+    TemplateUtil<MsgHandler>::release(bus);
+    // A notice that arrives in time replaces the entry.
+    QVERIFY(MsgUtil().postDevice(MsgPoster::MainPage, MsgKind::DeviceState, DeviceChangeList::ChangeStatus,
+                                 changed));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceList().first().cameraName, QStringLiteral("Renamed"), WaitMs);
+}
+
+void TstMultiFirmwareUpdate::usageEvents()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+        .setValue("UserDataCollectAgree", 1);
+    gaManager = new GoogleAnalyticsManager;
+    Cam &h = addCamera(QStringLiteral("BX-H400"));
+    auto dialog = makeReadyDialog({h.did});
+    auto *header = qobject_cast<CheckboxHeader *>(
+        child<QTableWidget>(dialog.get(), "tableWidgetMultiFirmwareUpdate")->horizontalHeader());
+    QVERIFY(header && header->isCheckable());
+    emit header->checkStausChange(true);
+    QVERIFY(rowBox(dialog.get(), 0)->isChecked());
+    emit header->checkStausChange(false);
+    DialogMultiFirmwareUpdate::setFileChooser(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+    child<QRadioButton>(dialog.get(), "radioButtonManualUpdate")->click();
+    child<QToolButton>(dialog.get(), "toolButtonSelectManualFirmware")->click();
+    emit child<QLineEdit>(dialog.get(), "lineEditFirmwareFilePath")->editingFinished();
+    child<QRadioButton>(dialog.get(), "radioButtonAutoUpdate")->click();
+    refresh(dialog.get());
+    checkAndStart(dialog.get(), {0});
+    QStringList names;
+    QStringList statuses;
+    for (const QString &body : logs->matching(QStringLiteral("GoogleAnalyticsManager::makeGABody "))) {
+        const int at = body.indexOf(QLatin1String("\"ButtonName\":\""));
+        QVERIFY(at >= 0);
+        const QString name = body.mid(at + 14).section(QLatin1Char('"'), 0, 0);
+        if (names.isEmpty() || names.last() != name)
+            names << name;
+        const int status = body.indexOf(QLatin1String("\"Status\":\""));
+        if (status >= 0)
+            statuses << body.mid(status + 10).section(QLatin1Char('"'), 0, 0);
+    }
+    QCOMPARE(names,
+             (QStringList{"DialogFirmwareCheckBoxAll", "DialogFirmwareManual", "DialogFirmwareFileSelect",
+                          "DialogFirmwareFilePath", "DialogFirmwareAuto", "DialogFirmwareStart"}));
+    QVERIFY(statuses.contains(QStringLiteral("SetAll_1")));
+    QVERIFY(statuses.contains(QStringLiteral("SetAll_0")));
+    delete gaManager;
+    gaManager = nullptr;
 }
 
 QTEST_MAIN(TstMultiFirmwareUpdate)

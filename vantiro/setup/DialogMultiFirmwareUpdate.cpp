@@ -139,9 +139,10 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     : QDialog(parent), presentation(how)
 {
     ensureResources();
-    appLog(4, QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; devices=[%1] hidden=[%2]")
-                  .arg(givenDevices.size())
-                  .arg(how == Presentation::Hidden ? 1 : 0));
+    appLog(4,
+           QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; devices=[%1] hidden=[%2]")
+               .arg(givenDevices.size())
+               .arg(how == Presentation::Hidden ? 1 : 0));
     lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                  QStringLiteral("/Braxel/Vantiro/");
     layoutUtil = new LayoutUtil(this);
@@ -157,12 +158,14 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     lineEditFirmwareFilePath->clear();
     lineEditFirmwareFilePath->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    connect(radioButtonAutoUpdate, &QRadioButton::clicked, this, &DialogMultiFirmwareUpdate::clickedAutoUpdate);
+    connect(radioButtonAutoUpdate, &QRadioButton::clicked, this,
+            &DialogMultiFirmwareUpdate::clickedAutoUpdate);
     connect(radioButtonManualUpdate, &QRadioButton::clicked, this,
             &DialogMultiFirmwareUpdate::clickedManualUpdate);
     connect(toolButtonSelectManualFirmware, &QToolButton::clicked, this,
             &DialogMultiFirmwareUpdate::selectManualUpdateFile);
-    connect(pushButtonSwitchOnOff, &QPushButton::clicked, this, &DialogMultiFirmwareUpdate::clickedSwitchOnOff);
+    connect(pushButtonSwitchOnOff, &QPushButton::clicked, this,
+            &DialogMultiFirmwareUpdate::clickedSwitchOnOff);
     applyFonts();
     updateState = StateIdle;
     autoState = 0;
@@ -170,10 +173,12 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
     downloadUtil = TemplateUtil<DownloadUtil>::acquireInstantiate();
-    connect(cgiUtil, &CgiUtil::popUploadProgressValue, this, &DialogMultiFirmwareUpdate::handleUploadProgressValue);
+    connect(cgiUtil, &CgiUtil::popUploadProgressValue, this,
+            &DialogMultiFirmwareUpdate::handleUploadProgressValue);
     connect(cgiUtil, &CgiUtil::replyFirmwareUploadResult, this,
             &DialogMultiFirmwareUpdate::handleFirmwareUploadResult);
-    connect(cgiUtil, &CgiUtil::replyPtzPreOffResult, this, &DialogMultiFirmwareUpdate::handlePrecedingCmdResult);
+    connect(cgiUtil, &CgiUtil::replyPtzPreOffResult, this,
+            &DialogMultiFirmwareUpdate::handlePrecedingCmdResult);
     connect(cgiUtil, &CgiUtil::replyEnableISP, this, &DialogMultiFirmwareUpdate::handlePrecedingCmdResult);
     connect(downloadUtil, &DownloadUtil::replyDownloadResult, this,
             &DialogMultiFirmwareUpdate::handleDownloadReply);
@@ -199,7 +204,8 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
         appLog(2, QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; no download folder "
                                  "below [%1]")
                       .arg(FirmwareFolders::downloadRoot()));
-    QString server = Util::readSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl")).trimmed();
+    QString server =
+        Util::readSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl")).trimmed();
     while (server.endsWith(QLatin1Char('/')))
         server.chop(1);
     cfgEntry.linkId = -1;
@@ -219,7 +225,8 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     else if (radioButtonManualUpdate->isChecked())
         clickedManualUpdate();
     refreshTimer.setInterval(1000);
-    connect(&refreshTimer, &QTimer::timeout, this, &DialogMultiFirmwareUpdate::updateFirmwareUpdateDeviceListStatus);
+    connect(&refreshTimer, &QTimer::timeout, this,
+            &DialogMultiFirmwareUpdate::updateFirmwareUpdateDeviceListStatus);
     refreshTimer.start();
     layoutUtil->setScrollAreaStyle(scrollArea);
 }
@@ -304,7 +311,8 @@ void DialogMultiFirmwareUpdate::findWidgets(QWidget *form)
 
 void DialogMultiFirmwareUpdate::connectStatisticsHooks()
 {
-    connect(pushButtonSwitchOnOff, &QPushButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("Start")); });
+    connect(pushButtonSwitchOnOff, &QPushButton::clicked, this,
+            [this] { sendButtonClicked(QStringLiteral("Start")); });
     connect(toolButtonSelectManualFirmware, &QToolButton::clicked, this,
             [this] { sendButtonClicked(QStringLiteral("FileSelect")); });
     connect(radioButtonAutoUpdate, &QRadioButton::clicked, this,
@@ -325,12 +333,12 @@ void DialogMultiFirmwareUpdate::applyFonts()
 {
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitleText, 14 * scale);
-    for (QWidget *widget : {static_cast<QWidget *>(radioButtonAutoUpdate),
-                            static_cast<QWidget *>(radioButtonManualUpdate),
-                            static_cast<QWidget *>(lineEditFirmwareFilePath),
-                            static_cast<QWidget *>(toolButtonSelectManualFirmware),
-                            static_cast<QWidget *>(tableWidgetMultiFirmwareUpdate),
-                            static_cast<QWidget *>(pushButtonSwitchOnOff)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(radioButtonAutoUpdate), static_cast<QWidget *>(radioButtonManualUpdate),
+          static_cast<QWidget *>(lineEditFirmwareFilePath),
+          static_cast<QWidget *>(toolButtonSelectManualFirmware),
+          static_cast<QWidget *>(tableWidgetMultiFirmwareUpdate),
+          static_cast<QWidget *>(pushButtonSwitchOnOff)})
         util.setLanguageFont(widget, 12 * scale);
 }
 
@@ -355,7 +363,8 @@ void DialogMultiFirmwareUpdate::buildHeader()
 {
     QTableWidget *table = tableWidgetMultiFirmwareUpdate;
     const bool oneWord = util.readLanguageSetting() == 1;
-    const QString serverVersion = oneWord ? tr("Server") + tr("FW Ver.") : tr("Server") + QStringLiteral(" ") + tr("FW Ver.");
+    const QString serverVersion =
+        oneWord ? tr("Server") + tr("FW Ver.") : tr("Server") + QStringLiteral(" ") + tr("FW Ver.");
     const QStringList texts{QString(),
                             tr("Item"),
                             tr("Camera Name"),
@@ -448,7 +457,8 @@ int DialogMultiFirmwareUpdate::rowState(const PTZDevice &device)
     if (isAutoMode()) {
         // A family offered without a package (or a version) has nothing to
         // install: as if nothing were configured for it.
-        if (FirmwareUpdateConfig::familyHasConfig(families, device.cameraModel) == 0 && !device.firmwareVer.isEmpty())
+        if (FirmwareUpdateConfig::familyHasConfig(families, device.cameraModel) == 0 &&
+            !device.firmwareVer.isEmpty())
             return FirmwareUpdateConfig::NoServerVersion;
         return FirmwareUpdateConfig::compareVersion(families, device.cameraModel, device.firmwareVer);
     }
@@ -504,7 +514,8 @@ QString DialogMultiFirmwareUpdate::statusText(const PTZDevice &device, QColor &c
     if (device.getAuthStatus() == DEVICE_AUTH_UNKNOW) {
         QString text = tr("Unauthorized camera account or password");
         if (const int code = device.getAuthErrorCode())
-            text += tr(", ") + tr("error code") + QStringLiteral(": %1:%2").arg(code).arg(networkErrorName(code));
+            text +=
+                tr(", ") + tr("error code") + QStringLiteral(": %1:%2").arg(code).arg(networkErrorName(code));
         return text;
     }
     if (device.getAuthStatus() == DEVICE_AUTH_FAIL)
@@ -522,7 +533,8 @@ QString DialogMultiFirmwareUpdate::statusText(const PTZDevice &device, QColor &c
             return tr("This firmware file doesn't support the camera model");
         case 6:
             colour = familyMatches ? Green : White;
-            return familyMatches ? tr("File available") : tr("This firmware file doesn't support the camera model");
+            return familyMatches ? tr("File available")
+                                 : tr("This firmware file doesn't support the camera model");
         case 0:
         case 1:
         case 3:
@@ -783,12 +795,12 @@ void DialogMultiFirmwareUpdate::selectManualUpdateFile()
     if (chosen.isEmpty())
         return;
     if (!resetManualFile()) {
-        WidgetUtil::showMessage(tr("Warning"),
-                                tr("Previous file is processing, please wait until the process is over and try "
-                                   "again.") +
-                                    QStringLiteral("\n") +
-                                    tr("Please close the warning dialog to continue the process."),
-                                nullptr);
+        WidgetUtil::showMessage(
+            tr("Warning"),
+            tr("Previous file is processing, please wait until the process is over and try "
+               "again.") +
+                QStringLiteral("\n") + tr("Please close the warning dialog to continue the process."),
+            nullptr);
         return;
     }
     lastFolder = chosen.left(chosen.lastIndexOf(QLatin1Char('/')) + 1);
@@ -839,13 +851,15 @@ void DialogMultiFirmwareUpdate::checkFirmwareUpdateItemSelect(bool updateAll)
 
 void DialogMultiFirmwareUpdate::handleDownloadReply(qint64 downloadId, bool ok, const QString &fullPath)
 {
-    appLog(4, QStringLiteral("handleDownloadReply result=[%1],FileFullPath=[%2]").arg(ok ? 1 : 0).arg(fullPath));
+    appLog(4,
+           QStringLiteral("handleDownloadReply result=[%1],FileFullPath=[%2]").arg(ok ? 1 : 0).arg(fullPath));
     if (downloadId == cfgEntry.linkId && cfgEntry.linkId != -1) {
         if (ok) {
             autoState = 2;
             cfgEntry.localPath = fullPath;
             autoState = 4;
-            autoState = FirmwareUpdateConfig::parseUpdateConfig(fullPath, instanceFolder, familyKeys, families);
+            autoState =
+                FirmwareUpdateConfig::parseUpdateConfig(fullPath, instanceFolder, familyKeys, families);
             appLog(4, QStringLiteral("Download AutoCfg File") + QStringLiteral(" Successful"));
         } else {
             appLog(4, QStringLiteral("Download AutoCfg File") + QStringLiteral(" Failed"));

@@ -125,8 +125,8 @@ private:
         int row = -1;
         int result = 0; // 0 pending, 1 failed, 2 succeeded
         int progress = 0;
-        bool upload = false;     // an upload (else a preparatory command)
-        int did = 0;             // the camera, for the stamps
+        bool upload = false;      // an upload (else a preparatory command)
+        int did = 0;              // the camera, for the stamps
         QString previousDoneTime; // lastUpdateDoneTime before this upload
     };
 

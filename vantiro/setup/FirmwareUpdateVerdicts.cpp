@@ -24,7 +24,8 @@ bool FirmwareUpdateVerdicts::isEvaluationFinished() const
 
 void FirmwareUpdateVerdicts::install()
 {
-    FirmwareCheckObj::setVerdictFactory([](const DeviceList &devices) -> std::unique_ptr<FirmwareVerdictSource> {
-        return std::make_unique<FirmwareUpdateVerdicts>(devices);
-    });
+    FirmwareCheckObj::setVerdictFactory(
+        [](const DeviceList &devices) -> std::unique_ptr<FirmwareVerdictSource> {
+            return std::make_unique<FirmwareUpdateVerdicts>(devices);
+        });
 }
