@@ -444,6 +444,12 @@ void TstMultiFirmwareUpdate::twoCamerasOfOneFamilyShareOneDownload()
         QVERIFY(stored(cam->did).lastUpdateExeTime.isEmpty());
     }
     QTRY_COMPARE_WITH_TIMEOUT(cell(dialog.get(), 1, 7), QStringLiteral("Upload completed"), WaitMs);
+    // FIRMWARE_TEST_SHOTS=<folder>: a picture of the dialog after the run.
+    const QString shots = qEnvironmentVariable("FIRMWARE_TEST_SHOTS");
+    if (!shots.isEmpty()) {
+        dialog->resize(dialog->minimumSize());
+        QVERIFY(dialog->grab().save(shots + QStringLiteral("/firmware-after-run.png")));
+    }
     // A closed dialog after the run answers 22.
     dialog->show();
     dialog->close();
