@@ -112,6 +112,7 @@ private slots:
     void layouts();
     void twoCamerasOfOneFamilyShareOneDownload();
     void packageNotFoundDownloadsAgain();
+    void packageNotAZip();
     void preCommandsByFamily_data();
     void preCommandsByFamily();
     void preCommandNeverAnswered();
@@ -472,6 +473,20 @@ void TstMultiFirmwareUpdate::packageNotFoundDownloadsAgain()
     QVERIFY(b.sim->events().uploads.isEmpty());
 }
 
+void TstMultiFirmwareUpdate::packageNotAZip()
+{
+    const int h = Util::getModelFamily(QStringLiteral("BX-H400"));
+    server->addFile(packageUrlPath(h), QByteArray("this is not a zip archive"));
+    Cam &a = addCamera(QStringLiteral("BX-H400"));
+    auto dialog = makeReadyDialog({a.did});
+    checkAndStart(dialog.get(), {0});
+    QCOMPARE(cell(dialog.get(), 0, 7), QStringLiteral("Failed to unzip auto firmware file"));
+    QCOMPARE(cellColour(dialog.get(), 0, 7), QColor(255, 0, 0));
+    QCOMPARE(logs->count(QStringLiteral("Failed to unzip auto firmware file=[")), 1);
+    QVERIFY(a.sim->events().uploads.isEmpty());
+    QVERIFY(stored(a.did).lastUpdateExeTime.isEmpty());
+}
+
 void TstMultiFirmwareUpdate::preCommandsByFamily_data()
 {
     QTest::addColumn<QString>("model");
@@ -569,6 +584,8 @@ void TstMultiFirmwareUpdate::uploadOutcomes()
         cam.sim->update([](CameraConfig &c) { c.password = QStringLiteral("changed-on-camera"); });
     auto dialog = makeReadyDialog({cam.did});
     checkAndStart(dialog.get(), {0});
+    // The run may end at 100 % before the camera's final answer.
+    QTRY_COMPARE_WITH_TIMEOUT(logs->count(QStringLiteral("uploadFirmware result=[")), 1, WaitMs);
     QVERIFY2(cell(dialog.get(), 0, 7).startsWith(status), qPrintable(cell(dialog.get(), 0, 7)));
     const PTZDevice after = stored(cam.did);
     QVERIFY(after.lastUpdateExeTime.isEmpty());
