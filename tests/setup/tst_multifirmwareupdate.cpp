@@ -16,6 +16,7 @@
 #include <DialogMultiFirmwareUpdate.h>
 #include <DownloadUtil.h>
 #include <FileServerDouble.h>
+#include <FirmwareCheckObj.h>
 #include <FirmwareFolders.h>
 #include <FirmwareTestKit.h>
 #include <FirmwareUpdateVerdicts.h>
@@ -125,8 +126,10 @@ private slots:
     void serverNotConfigured();
     void rowStates();
     void manualFile();
+    void secondFileWhileChecking();
     void hiddenInstanceBesideVisible();
     void staleFoldersRemoved();
+    void dailyCheckUsesTheHiddenDialog();
     void busNoticeNotAcquired();
     void usageEvents();
 
@@ -815,6 +818,47 @@ void TstMultiFirmwareUpdate::manualFile()
     QVERIFY(h.sim->events().uploads.isEmpty());
 }
 
+void TstMultiFirmwareUpdate::secondFileWhileChecking()
+{
+    Cam &s = addCamera(QStringLiteral("BX-S800"));
+    const QString fake = installFake7za(home.filePath(QStringLiteral("fake7za")));
+    QVERIFY(!fake.isEmpty());
+    qputenv("FAKE7ZA_MODE", "hang");
+    qputenv("FAKE7ZA_PIDFILE", home.filePath(QStringLiteral("fake7za.pid")).toUtf8());
+    const QString dat = home.filePath(QStringLiteral("hanging.dat"));
+    QVERIFY(writeFile(dat, "whatever"));
+    auto dialog = makeReadyDialog({s.did});
+    dialog->manualFileCheck().archiveTool().setProgram(fake);
+    dialog->manualFileCheck().archiveTool().setTimeoutMs(3000);
+    int asked = 0;
+    DialogMultiFirmwareUpdate::setFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) {
+            ++asked;
+            return dat;
+        });
+    child<QRadioButton>(dialog.get(), "radioButtonManualUpdate")->click();
+    auto *select = child<QToolButton>(dialog.get(), "toolButtonSelectManualFirmware");
+    int stateDuringCheck = -1;
+    QTimer::singleShot(300, this, [&] {
+        stateDuringCheck = dialog->getManualState();
+        select->click(); // a second file while the first is checked
+    });
+    select->click();
+    qunsetenv("FAKE7ZA_MODE");
+    QCOMPARE(asked, 2);
+    QCOMPARE(stateDuringCheck, 1);
+    QVERIFY(boxes->waitForBoxes(1));
+    QCOMPARE(
+        boxes->summaries().first(),
+        QStringLiteral("Warning|Previous file is processing, please wait until the process is over and try "
+                       "again.\nPlease close the warning dialog to continue the process."));
+    // The running check went on to its end: the hanging program failed it.
+    QCOMPARE(dialog->getManualState(), 4);
+    refresh(dialog.get());
+    QCOMPARE(cell(dialog.get(), 0, 7), QStringLiteral("Failed to unzip firmware file"));
+    QCOMPARE(cell(dialog.get(), 0, 6), QStringLiteral("Check failed"));
+}
+
 void TstMultiFirmwareUpdate::hiddenInstanceBesideVisible()
 {
     Cam &ready = addCamera(QStringLiteral("BX-H400"));
@@ -869,6 +913,28 @@ void TstMultiFirmwareUpdate::staleFoldersRemoved()
                 .startsWith(QStringLiteral("%1-").arg(QCoreApplication::applicationPid())));
     QVERIFY(FirmwareFolders::removeTree(own));
     QVERIFY(FirmwareFolders::removeTree(other));
+}
+
+void TstMultiFirmwareUpdate::dailyCheckUsesTheHiddenDialog()
+{
+    Cam &ready = addCamera(QStringLiteral("BX-H400"));
+    Cam &latest = addCamera(QStringLiteral("BX-O300"), NewFirmware);
+    Util::writeSettingString(FirmwareCheckObj::settingsGroup(), FirmwareCheckObj::settingsKey(), QString());
+    FirmwareUpdateVerdicts::install();
+    NotificationTiming timing;
+    timing.verdictDelayMs = 1500;
+    FirmwareCheckObj check(timing);
+    QSignalSpy finished(&check, &FirmwareCheckObj::signalGetVersionFinish);
+    check.getFirmwareVersion();
+    auto *verdicts = dynamic_cast<FirmwareUpdateVerdicts *>(check.verdictSource());
+    QVERIFY(verdicts);
+    QVERIFY(!verdicts->dialog()->parent());
+    QCOMPARE(verdicts->dialog()->deviceList().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, WaitMs);
+    QVERIFY(check.isDeviceUpdatable(ready.did));
+    QVERIFY(!check.isDeviceUpdatable(latest.did));
+    QVERIFY(!verdicts->dialog()->isVisible());
+    FirmwareCheckObj::setVerdictFactory(FirmwareVerdictFactory());
 }
 
 void TstMultiFirmwareUpdate::busNoticeNotAcquired()

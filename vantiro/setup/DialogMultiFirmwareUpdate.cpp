@@ -352,7 +352,6 @@ void DialogMultiFirmwareUpdate::setupTable()
     table->setFocusPolicy(Qt::NoFocus);
     table->verticalHeader()->setHidden(true);
     WidgetUtil::setScrollBarStyle(table);
-    static WidgetUtil widgetUtil;
     widgetUtil.setNoFocusDelegate(table);
     table->setHorizontalHeader(checkboxHeader);
     buildHeader();

@@ -6,6 +6,7 @@
 #include <DeviceList.h>
 #include <TableUtil.h>
 #include <Util.h>
+#include <WidgetUtil.h>
 
 #include <QDialog>
 #include <QMap>
@@ -195,6 +196,7 @@ private:
     int dotCount = 0;
     LayoutUtil *layoutUtil = nullptr;
     TableUtil tableUtil;
+    WidgetUtil widgetUtil; // owns the table's no-focus delegate
     QReadWriteLock deviceLock;
     DialogBusSubscription *bus = nullptr;
     DataHandler *dataHandler = nullptr;
