@@ -421,6 +421,11 @@ void TstMultiFirmwareUpdate::layouts()
     QCOMPARE(tableWidget->columnCount(), 8);
     QVERIFY(qobject_cast<CheckboxHeader *>(tableWidget->horizontalHeader()));
     QCOMPARE(tableWidget->horizontalHeaderItem(6)->text(), QStringLiteral("Server FW Ver."));
+    const QString shots = qEnvironmentVariable("FIRMWARE_TEST_SHOTS");
+    if (!shots.isEmpty()) {
+        dialog->resize(dialog->minimumSize());
+        QVERIFY(dialog->grab().save(shots + QStringLiteral("/firmware-%1.png").arg(resolution)));
+    }
     // The manual mode names column 6 after the file.
     child<QRadioButton>(dialog.get(), "radioButtonManualUpdate")->click();
     QCOMPARE(tableWidget->horizontalHeaderItem(6)->text(), QStringLiteral("FW File Availability"));
