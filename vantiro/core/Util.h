@@ -106,6 +106,10 @@ public:
     static QList<SearchCamInfo> filterKnownModels(const QList<SearchCamInfo> &found);
     static void getUpperCaseFamilyNames(std::vector<QString> &codes);
     static bool parseSupportModelList(QStringList *missing);
+    // Reads a model list file by parseSupportModelList's rules but installs
+    // nothing: true when every family has models, else the missing codes are
+    // appended. An unreadable or missing file has none.
+    static bool checkSupportModelList(const QString &path, QStringList *missing);
     // A copy of the process-wide model list of a family (built-in names or those of
     // the model list file); empty for an index outside 0..6 or a list not filled yet.
     static QStringList getFamilyModelList(int familyIndex);

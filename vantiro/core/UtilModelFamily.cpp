@@ -262,6 +262,46 @@ bool Util::parseSupportModelList(QStringList *missing)
     return complete;
 }
 
+bool Util::checkSupportModelList(const QString &path, QStringList *missing)
+{
+    // The codes as the file spells them (the family table may not be built yet).
+    std::vector<QString> codes(ModelFamilies::FamilyCount);
+    for (const ModelFamilies::Family &family : ModelFamilies::families) {
+        if (family.index >= 0 && family.index < ModelFamilies::FamilyCount)
+            codes[family.index] = QString::fromLatin1(family.platformCode);
+    }
+    std::set<int> found;
+    if (QFileInfo(path).isFile()) {
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() == QSettings::NoError) {
+            const QStringList listed = cleanedList(settings.value(QStringLiteral("SupportModel/Model")));
+            for (const QString &code : listed) {
+                const auto codeAt = std::find(codes.begin(), codes.end(), code);
+                if (codeAt == codes.end())
+                    continue;
+                settings.beginGroup(code);
+                bool countOk = false;
+                int seriesCount =
+                    settings.value(QStringLiteral("SeriesCnt"), 1).toString().trimmed().toInt(&countOk);
+                if (!countOk)
+                    seriesCount = 1;
+                if (!readSeries(settings, seriesCount).isEmpty())
+                    found.insert(static_cast<int>(codeAt - codes.begin()));
+                settings.endGroup();
+            }
+        }
+    }
+    const bool complete = static_cast<int>(found.size()) >= ModelFamilies::FamilyCount;
+    if (!complete && missing) {
+        for (int index = 0; index < ModelFamilies::FamilyCount && index < static_cast<int>(codes.size());
+             ++index) {
+            if (found.count(index) == 0)
+                missing->append(codes[index]);
+        }
+    }
+    return complete;
+}
+
 QStringList Util::getFamilyModelList(int familyIndex)
 {
     if (familyIndex < 0 || familyIndex >= ModelFamilies::FamilyCount)

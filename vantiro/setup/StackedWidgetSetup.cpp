@@ -40,11 +40,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPair>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
@@ -130,9 +132,11 @@ QString languageItemText(int index)
                 return text;
         }
     }
-    static const QStringList ownNames{QStringLiteral("English"), QString::fromUtf8("繁體中文"),
-                                      QString::fromUtf8("한국어")};
-    return ownNames.value(index);
+    // Never a blank item: the language's own name, and a note of the missing file.
+    const QString fallback = QLocale(locale).nativeLanguageName();
+    appLog(3, QStringLiteral("StackedWidgetSetup ; no ID_LANGUAGE for [%1] in [%2], item shows [%3]")
+                  .arg(locale, Util::translationFileName(locale), fallback));
+    return fallback;
 }
 
 // A form that failed to load still leaves every widget in place (hidden), so
@@ -221,6 +225,7 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
     labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
     initLanguageCombos();
+    connectSystemPageStatistics();
     for (QWidget *widget : std::initializer_list<QWidget *>{this, labelSnapshotFolder, labelLanguage})
         util.setLanguageFont(widget, 12);
 
@@ -237,7 +242,10 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
     cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
 
-    // 11. The system page and the button states of all three pages.
+    // 11. The manual folder (a newer manual is fetched a second later), the
+    // system page and the button states of all three pages.
+    initUserManualFolder();
+    QTimer::singleShot(1000, this, &StackedWidgetSetup::downloadLastUserManual);
     initSystemPage();
     callLog.clear();
 }
@@ -603,12 +611,6 @@ void StackedWidgetSetup::updateAmendDeviceTable(int did)
     record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
 }
 
-void StackedWidgetSetup::updateUserTable(bool resetSelection)
-{
-    record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
-    if (resetSelection)
-        selectedUserRow = -1;
-}
 
 void StackedWidgetSetup::initSystemPage()
 {
@@ -669,11 +671,6 @@ void StackedWidgetSetup::setSnapshotFolderText(QString text)
 QString StackedWidgetSetup::snapshotFolderText() const
 {
     return lineEditSnapshotFolder->text();
-}
-
-void StackedWidgetSetup::openPTZController()
-{
-    record(QStringLiteral("openPTZController()"));
 }
 
 QList<PTZAccount> StackedWidgetSetup::getAccountList()
@@ -957,12 +954,6 @@ void StackedWidgetSetup::addUser() {}
 
 void StackedWidgetSetup::editUser() {}
 
-void StackedWidgetSetup::deleteUser() {}
-
-void StackedWidgetSetup::selectUserTable() {}
-
-void StackedWidgetSetup::updataSupportList() {}
-
 void StackedWidgetSetup::addDevice() {}
 
 void StackedWidgetSetup::deleteDevice() {}
@@ -1011,8 +1002,6 @@ void StackedWidgetSetup::exportDevice()
 
 void StackedWidgetSetup::selectDeviceTable() {}
 
-void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *) {}
-
 void StackedWidgetSetup::manageGroup() {}
 
 void StackedWidgetSetup::setPopupShow() {}
@@ -1020,16 +1009,6 @@ void StackedWidgetSetup::setPopupShow() {}
 void StackedWidgetSetup::setPopupHide() {}
 
 void StackedWidgetSetup::setAddDevice(int) {}
-
-void StackedWidgetSetup::setSnapshotFolder() {}
-
-void StackedWidgetSetup::changeLanguage(int) {}
-
-void StackedWidgetSetup::changeAppResolution(int) {}
-
-void StackedWidgetSetup::changeUserDataCollect(int) {}
-
-void StackedWidgetSetup::changePTZController(int) {}
 
 void StackedWidgetSetup::showStackedGroupTable(uint, QTableWidget *) {}
 
@@ -1052,21 +1031,3 @@ void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect() {}
 void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool) {}
 
 void StackedWidgetSetup::handleImportTimerTimeout() {}
-
-void StackedWidgetSetup::handleShowUserManual() {}
-
-void StackedWidgetSetup::downloadLastUserManual() {}
-
-void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *) {}
-
-void StackedWidgetSetup::handlePTZControllerSetting()
-{
-    record(QStringLiteral("handlePTZControllerSetting()"));
-}
-
-void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
-{
-    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
-}
-
-void StackedWidgetSetup::showPrivacyPolicy() {}

@@ -34,12 +34,14 @@ class DBUtil;
 class DataHandler;
 class GroupStackedTable;
 class MsgHandler;
+class DialogPTZControllerSetting;
 class PTZControllerHandler;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 class QTableWidget;
@@ -332,6 +334,58 @@ private:
     QLabel *labelSnapshotFolder = nullptr;
     QLineEdit *lineEditSnapshotFolder = nullptr;
     QToolButton *toolButtonSnapshotFolder = nullptr;
+
+    // ---- System and user pages (StackedWidgetSetupSystemPage.cpp, StackedWidgetSetupUserPage.cpp) ----
+public:
+    // How long "Update" waits for the supported-model list.
+    static constexpr int DefaultSupportListTimeoutMs = 10000;
+    // A longer list is refused (the real one is a few kilobytes).
+    static constexpr qint64 SupportListMaxBytes = 1024 * 1024;
+    void setSupportListTimeoutMs(int ms) { supportListTimeoutMs = ms; }
+
+    // The manual files: the folder holds only the manual in use.
+    void initUserManualFolder();
+    QString getLastUserManualName();
+    bool isNewerUserManual(QString name);
+    QString getUserManualPath();
+    void getDefaultUserManualFile();
+    static QString userManualFolder();
+    QString defaultUserManualName() const { return defaultManualName; }
+    QString currentUserManualName() const { return currentManualName; }
+    // The manual's file name in a Content-Disposition value: the plain
+    // filename= parameter, unquoted, without further parameters, base name
+    // only; empty when there is none or it is not a plain "*.pdf" name.
+    static QString userManualFileName(const QByteArray &contentDisposition);
+    // The download addresses ([Server] settings); empty while not configured.
+    static QString supportListUrl();
+    static QString userManualUrl();
+    // SupportModelList.cfg in the settings folder.
+    static QString supportListPath();
+    // A serial port is present when the system lists it or its name is an
+    // existing device path (pseudo-terminals and by-id links are not listed).
+    static bool isSerialPortPresent(const QString &portName);
+    // For checks.
+    bool isSupportListPending() const { return supportListReply != nullptr; }
+    DialogPTZControllerSetting *openControllerSettingDialog() const;
+
+private:
+    void handleSupportListTimeout();
+    void connectSystemPageStatistics();
+    void sendSystemPick(const QString &suffix, const QString &status);
+    // false (with a log line) for an account that is not an administrator.
+    bool allowAdminOnly(const char *method);
+    void showControllerDisabled();
+    void fillUserTable(int count);
+    void fillUserRow(int row, PTZAccount account);
+
+    const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
+    QString currentManualName = defaultManualName;
+    QNetworkAccessManager *manualNetworkManager = nullptr;
+    QNetworkReply *manualReply = nullptr;
+    QNetworkReply *supportListReply = nullptr;
+    QTimer *supportListTimer = nullptr;
+    int supportListTimeoutMs = DefaultSupportListTimeoutMs;
+    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
 };
 
 template<class D>

@@ -1,0 +1,707 @@
+// The system page of the setup area: language, layout size, usage-data consent,
+// the serial camera controller's life, the snapshot folder, the privacy page,
+// the supported-model list download and the user manual.
+#include "StackedWidgetSetup.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <CgiUtil.h>
+#include <DialogPTZControllerSetting.h>
+#include <DialogShowMessage.h>
+#include <GoogleAnalyticsManager.h>
+#include <PTZControllerHandler.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+static void initSystemPageQrc()
+{
+    Q_INIT_RESOURCE(systempage);
+}
+
+namespace {
+
+QString networkWarning()
+{
+    return StackedWidgetSetup::tr("Update failed, please check your network connection and try again.");
+}
+
+QString serverSetting(const char *key)
+{
+    QString value = Util::readSettingString(QStringLiteral("Server"), QLatin1String(key)).trimmed();
+    while (value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    return value;
+}
+
+void ensureSystemPageResources()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        initSystemPageQrc();
+    }
+}
+
+} // namespace
+
+// ======== Language, layout size, usage data ========
+
+void StackedWidgetSetup::connectSystemPageStatistics()
+{
+    ensureSystemPageResources();
+    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                         QStringLiteral("ko_KR")};
+        if (index >= 0 && index < locales.size())
+            sendSystemPick(QStringLiteral("Language"), locales.at(index));
+    });
+    connect(comboResolution, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("Resolution"), comboResolution->itemText(index));
+    });
+    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("UserDataCollect"),
+                           index == dataCollectEnableIndex ? QStringLiteral("Enable") : QStringLiteral("Disable"));
+    });
+    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("PTZControllerPick"),
+                           QStringLiteral("PTZController_") +
+                               (index == 0 ? QStringLiteral("Enable") : QStringLiteral("Disable")));
+    });
+}
+
+void StackedWidgetSetup::sendSystemPick(const QString &suffix, const QString &status)
+{
+    if (!gaManager)
+        return;
+    gaManager->sendButtonClicked(gaPrefixSystem + suffix,
+                                 gaManager->appendStringParam(QString(), QStringLiteral("Status"), status));
+}
+
+bool StackedWidgetSetup::allowAdminOnly(const char *method)
+{
+    if (isAdminAccount(getCurrentAccount()))
+        return true;
+    appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: not an administrator").arg(QLatin1String(method)));
+    return false;
+}
+
+void StackedWidgetSetup::changeLanguage(int index)
+{
+    if (index < 0)
+        return;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), index);
+    // The language-change events then retranslate every window, this one included.
+    util.loadLanguage();
+}
+
+void StackedWidgetSetup::changeAppResolution(int index)
+{
+    const int current = appResolution == 1080 ? 0 : 1;
+    if (index < 0 || index == current)
+        return;
+    if (!allowAdminOnly("changeAppResolution")) {
+        const QSignalBlocker block(comboResolution);
+        comboResolution->setCurrentIndex(current);
+        return;
+    }
+    if (!WidgetUtil::askYesNo(tr("Adjust Resolution"),
+                              tr("Are you sure you want to adjust the resolution and reboot the software?"),
+                              nullptr)) {
+        // Emits again with the current choice, which the first check ignores.
+        comboResolution->setCurrentIndex(current);
+        return;
+    }
+    appResolution = index == 1 ? 720 : 1080;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), appResolution);
+    emit emitChangeAppResolution();
+}
+
+void StackedWidgetSetup::changeUserDataCollect(int index)
+{
+    if (index < 0 || !gaManager)
+        return;
+    gaManager->setUserDataCollectAgree(index == dataCollectEnableIndex ? 1 : 0);
+}
+
+// ======== The serial camera controller ========
+
+DialogPTZControllerSetting *StackedWidgetSetup::openControllerSettingDialog() const
+{
+    return controllerSettingDialog.data();
+}
+
+bool StackedWidgetSetup::isSerialPortPresent(const QString &portName)
+{
+    if (portName.isEmpty())
+        return false;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (!info.isNull() && (info.portName() == portName || info.systemLocation() == portName))
+            return true;
+    }
+    // Pseudo-terminals and /dev/serial/by-id links are not listed, but open fine.
+    if (portName.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(portName);
+    return QFileInfo::exists(QStringLiteral("/dev/") + portName);
+}
+
+void StackedWidgetSetup::changePTZController(int index)
+{
+    if (index > 1) {
+        appLog(3, QStringLiteral("Error PTZController index = [%1]").arg(index));
+        return;
+    }
+    if (index < 0)
+        return;
+    if (!allowAdminOnly("changePTZController")) {
+        const QSignalBlocker block(comboBoxPTZController);
+        comboBoxPTZController->setCurrentIndex(
+            Util::readSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0) != 0
+                ? 0
+                : 1);
+        return;
+    }
+    const int enable = index == 0 ? 1 : 0;
+    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), enable);
+    appLog(4, QStringLiteral("Change PTZController To [%1]").arg(enable));
+    openPTZController();
+}
+
+void StackedWidgetSetup::showControllerDisabled()
+{
+    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0);
+    const QSignalBlocker block(comboBoxPTZController);
+    comboBoxPTZController->setCurrentIndex(1);
+}
+
+void StackedWidgetSetup::openPTZController()
+{
+    record(QStringLiteral("openPTZController()"));
+    if (!ptzControllerHandler)
+        return;
+    const QString group = PTZControllerHandler::settingsGroup();
+    // 1.
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0) {
+        ptzControllerHandler->setReplyEnabled(false);
+        ptzControllerHandler->setReading(false);
+        return;
+    }
+    // 2.
+    const QString port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    const int speed = Util::readSettingInt(group, PTZControllerHandler::speedKey(), -1);
+    // 3.
+    if (ptzControllerHandler->isReading()) {
+        if (ptzControllerHandler->portName() == port && ptzControllerHandler->baudRate() == speed) {
+            ptzControllerHandler->setReplyEnabled(true);
+            return;
+        }
+        ptzControllerHandler->setReplyEnabled(false);
+        ptzControllerHandler->setReading(false);
+    } else if (port.isEmpty()) {
+        // 4.
+        showControllerDisabled();
+        WidgetUtil::showMessage(tr("Error"),
+                                tr("No Camera Controller Setting!") + QStringLiteral("\n") +
+                                    tr("Disable Camera Controller."),
+                                nullptr);
+        return;
+    }
+    // 5.
+    if (ptzControllerHandler->reopenSerialPort(port, speed)) {
+        ptzControllerHandler->setReplyEnabled(true);
+        if (!ptzControllerHandler->isReading())
+            ptzControllerHandler->start(QThread::TimeCriticalPriority);
+        return;
+    }
+    showControllerDisabled();
+    WidgetUtil::showMessage(tr("Error"),
+                            tr("Open Camera Controller failed!") + QStringLiteral("\n") + tr("Port") +
+                                QStringLiteral("=[%1]").arg(port) + QStringLiteral("\n") + tr("Speed") +
+                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
+                                tr("Disable Camera Controller."),
+                            nullptr);
+}
+
+void StackedWidgetSetup::handlePTZControllerSetting()
+{
+    record(QStringLiteral("handlePTZControllerSetting()"));
+    if (!allowAdminOnly("handlePTZControllerSetting") || controllerSettingDialog)
+        return;
+    if (ptzControllerHandler)
+        ptzControllerHandler->setReading(false);
+    auto *dialog = new DialogPTZControllerSetting(nullptr);
+    controllerSettingDialog = dialog;
+    const QPointer<StackedWidgetSetup> self(this);
+    dialog->exec();
+    dialog->deleteLater();
+    if (!self)
+        return;
+    controllerSettingDialog.clear();
+    openPTZController();
+}
+
+void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+{
+    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
+    // 1.
+    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("StackedWidgetSetup::handleWMDeviceChange")));
+    // 2.
+    if (controllerSettingDialog)
+        controllerSettingDialog->updatePortList();
+    // 3.
+    const QString group = PTZControllerHandler::settingsGroup();
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0 || !ptzControllerHandler)
+        return;
+    // 4. The handler's port, or the configured one while nothing is open yet.
+    QString port = ptzControllerHandler->portName();
+    if (port.isEmpty())
+        port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    if (isSerialPortPresent(port))
+        return;
+    appLog(3, QStringLiteral("Can't find setting Port=[%1]").arg(port));
+    ptzControllerHandler->setReplyEnabled(false);
+    ptzControllerHandler->setReading(false);
+    if (!controllerSettingDialog)
+        openPTZController();
+}
+
+// ======== Snapshot folder, privacy page ========
+
+void StackedWidgetSetup::setSnapshotFolder()
+{
+    // 1.
+    PTZAccount account = getCurrentAccount();
+    // 2.
+    QString start = lineEditSnapshotFolder->text();
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+        start = documents.value(0, QDir::homePath()) + QStringLiteral("/Braxel/Vantiro/Picture/");
+        if (!QDir().mkpath(start))
+            appLog(3, QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
+    }
+    // 3.
+    const QPointer<StackedWidgetSetup> self(this);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Snapshot Folder"), start, QFileDialog::ShowDirsOnly);
+    if (!self || folder.isEmpty())
+        return;
+    // 4.
+    lineEditSnapshotFolder->setText(folder);
+    account.snapshotFolder = folder;
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::AccountEdit;
+    request.subMsgType = EditModify;
+    request.data = &account;
+    emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::showPrivacyPolicy()
+{
+    ensureSystemPageResources();
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Privacy Policy"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                          Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *view = new QWebEngineView(&dialog);
+    layout->addWidget(view);
+    view->load(QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
+    dialog.resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
+    webEngineDialog = &dialog;
+    const QPointer<StackedWidgetSetup> self(this);
+    dialog.exec();
+    if (self)
+        webEngineDialog.clear();
+}
+
+// ======== Supported-model list ========
+
+QString StackedWidgetSetup::supportListUrl()
+{
+    const QString base = serverSetting("DownloadUrl");
+    return base.isEmpty() ? QString() : base + QStringLiteral("/VizUD/SW/SupportModelList.cfg");
+}
+
+QString StackedWidgetSetup::supportListPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/SupportModelList.cfg");
+}
+
+void StackedWidgetSetup::updataSupportList()
+{
+    if (!allowAdminOnly("updataSupportList"))
+        return;
+    // An earlier request is forgotten: only the latest answer is used.
+    if (supportListTimer) {
+        supportListTimer->stop();
+        supportListTimer->disconnect(this);
+        delete supportListTimer;
+        supportListTimer = nullptr;
+    }
+    if (QNetworkReply *earlier = supportListReply) {
+        supportListReply = nullptr;
+        earlier->abort();
+    }
+    const QString address = supportListUrl();
+    if (address.isEmpty()) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no download server set ([Server] "
+                                 "DownloadUrl)"));
+        WidgetUtil::showMessage(tr("Warning"), networkWarning(), nullptr);
+        return;
+    }
+    // 1.
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &StackedWidgetSetup::downloadSupportListFinished);
+    // 3.
+    supportListTimer = new QTimer(this);
+    supportListTimer->setSingleShot(true);
+    connect(supportListTimer, &QTimer::timeout, this, &StackedWidgetSetup::handleSupportListTimeout);
+    supportListTimer->start(supportListTimeoutMs);
+    // 4.
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = manager->get(request);
+    supportListReply = reply;
+    // A body beyond the limit is cut off at once rather than held in memory.
+    connect(reply, &QNetworkReply::readyRead, this, [reply]() {
+        if (reply->bytesAvailable() > SupportListMaxBytes && !reply->property("oversized").toBool()) {
+            reply->setProperty("oversized", true);
+            reply->abort();
+        }
+    });
+    // The manager goes with its last reply.
+    connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
+}
+
+void StackedWidgetSetup::handleSupportListTimeout()
+{
+    if (supportListTimer) {
+        supportListTimer->deleteLater();
+        supportListTimer = nullptr;
+    }
+    if (QNetworkReply *late = supportListReply) {
+        supportListReply = nullptr;
+        late->abort();
+    }
+    appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no answer within %1 ms")
+                  .arg(supportListTimeoutMs));
+    auto *box = new DialogShowMessage(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextMode(true);
+    box->setMessage(tr("Warning"), networkWarning());
+    box->setModal(false);
+    box->show();
+}
+
+void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::downloadSupportListFinished");
+    // 1.
+    if (!reply)
+        return;
+    if (reply != supportListReply) {
+        reply->deleteLater();
+        return;
+    }
+    supportListReply = nullptr;
+    // 2.
+    if (supportListTimer) {
+        supportListTimer->stop();
+        supportListTimer->disconnect(this);
+        supportListTimer->deleteLater();
+        supportListTimer = nullptr;
+    }
+    QString title = tr("Warning");
+    QString text;
+    bool replaced = false;
+    const bool oversized = reply->property("oversized").toBool() || reply->bytesAvailable() > SupportListMaxBytes;
+    const QString parseFailed = tr("Failed to parse supported camera list.");
+    if (oversized) {
+        appLog(3, QStringLiteral("[%1] list larger than %2 bytes refused").arg(method).arg(SupportListMaxBytes));
+        text = parseFailed;
+    } else if (reply->error() != QNetworkReply::NoError) {
+        // 3.
+        appLog(3, QStringLiteral("[%1] download failed: %2").arg(method, reply->errorString()));
+        text = networkWarning();
+    } else {
+        // 4. The body goes beside the list first; only a complete list replaces it.
+        const QString target = supportListPath();
+        const QString temporary = target + QStringLiteral(".download");
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            text = QStringLiteral("Could not open %1 for writing: %2").arg(temporary, file.errorString());
+        } else {
+            const QByteArray body = reply->readAll();
+            const bool written = file.write(body) == body.size() && file.flush();
+            file.close();
+            QStringList missing;
+            // 5.
+            if (written && Util::checkSupportModelList(temporary, &missing)) {
+                if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) ==
+                    0) {
+                    replaced = true;
+                    Util::parseSupportModelList(nullptr);
+                    title = tr("Update");
+                    text = tr("Update successfully.");
+                } else {
+                    text = QStringLiteral("Could not open %1 for writing: %2").arg(target, QString::fromLocal8Bit(strerror(errno)));
+                }
+            } else {
+                text = parseFailed + QStringLiteral("\n\n");
+                for (const QString &family : qAsConst(missing))
+                    text += tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) + tr("Model!") +
+                            QStringLiteral("\n");
+                appLog(3, QStringLiteral("[%1] incomplete list kept out, missing [%2]")
+                              .arg(method, missing.join(QLatin1Char(','))));
+            }
+            QFile::remove(temporary);
+        }
+    }
+    // 6.-7.
+    reply->deleteLater();
+    const QPointer<StackedWidgetSetup> self(this);
+    WidgetUtil::showMessage(title, text, nullptr);
+    if (!self || !replaced)
+        return;
+    // 8. Devices of newly supported models are asked again.
+    updateAmendDeviceTable(0);
+    const DeviceList copy = getDeviceList();
+    for (const PTZDevice &device : copy) {
+        if (device.status == 1 && !device.isAuthSuccess() && cgiUtil)
+            cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+    }
+}
+
+// ======== User manual ========
+
+QString StackedWidgetSetup::userManualFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vantiro/UserManual/");
+}
+
+QString StackedWidgetSetup::userManualUrl()
+{
+    const QString base = serverSetting("ServiceUrl");
+    if (base.isEmpty())
+        return QString();
+    QUrl url(base + QStringLiteral("/DownloadFile.aspx"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("n"), serverSetting("ManualDocumentId"));
+    query.addQueryItem(QStringLiteral("t"), QStringLiteral("ServiceDownload"));
+    url.setQuery(query);
+    return url.toString();
+}
+
+QString StackedWidgetSetup::userManualFileName(const QByteArray &contentDisposition)
+{
+    const QString header = QString::fromLatin1(contentDisposition);
+    // The plain parameter only (filename*= carries an encoded name we do not take).
+    static const QRegularExpression parameter(QStringLiteral("[;\\s]filename=([^;]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = parameter.match(header);
+    if (!match.hasMatch())
+        return QString();
+    QString name = match.captured(1).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    name.remove(QLatin1Char('"'));
+    // The base name only: no folder of the server's choosing.
+    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]+\\.pdf$"));
+    if (!allowed.match(name).hasMatch() || name.startsWith(QLatin1Char('.')))
+        return QString();
+    return name;
+}
+
+void StackedWidgetSetup::initUserManualFolder()
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::initUserManualFolder");
+    const QString folder = userManualFolder();
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("Dir"), folder);
+    QDir dir(folder);
+    if (!dir.exists())
+        QDir().mkpath(folder);
+    currentManualName = getLastUserManualName();
+    if (currentManualName < defaultManualName)
+        currentManualName = defaultManualName;
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), currentManualName);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == currentManualName)
+            continue;
+        QFile file(entry.absoluteFilePath());
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                            QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        if (!file.remove())
+            appLog(3, QStringLiteral("remove failed! path =[%1],errorCode=[%2],error=[%1]")
+                          .arg(entry.absoluteFilePath())
+                          .arg(int(file.error()))
+                          .arg(file.errorString()));
+    }
+    appLog(4, QStringLiteral("CurrentUserManualFullPath =[%1] ").arg(getUserManualPath()));
+}
+
+QString StackedWidgetSetup::getLastUserManualName()
+{
+    return Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), currentManualName);
+}
+
+bool StackedWidgetSetup::isNewerUserManual(QString name)
+{
+    currentManualName = getLastUserManualName();
+    return currentManualName < name;
+}
+
+QString StackedWidgetSetup::getUserManualPath()
+{
+    QString path = userManualFolder() + QStringLiteral("/") + currentManualName;
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (!QFileInfo::exists(path)) {
+        getDefaultUserManualFile();
+        currentManualName = defaultManualName;
+        Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), defaultManualName);
+        path = userManualFolder() + QStringLiteral("/") + currentManualName;
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    }
+    return path;
+}
+
+void StackedWidgetSetup::getDefaultUserManualFile()
+{
+    ensureSystemPageResources();
+    const QString resource = QStringLiteral(":/resource/") + defaultManualName;
+    if (!QFileInfo::exists(resource)) {
+        appLog(2, QStringLiteral("[%1] FileFullName NOT existed. path=[%2]")
+                      .arg(QStringLiteral("StackedWidgetSetup::getDefaultUserManualFile"), resource));
+        return;
+    }
+    const QString folder =
+        Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("Dir"), userManualFolder());
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(defaultManualName);
+    if (QFileInfo::exists(target))
+        return;
+    if (QFile::copy(resource, target))
+        // Resource copies are read-only; the folder clean-up must be able to remove it.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+}
+
+void StackedWidgetSetup::downloadLastUserManual()
+{
+    const QString address = userManualUrl();
+    if (address.isEmpty()) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::downloadLastUserManual] no service server set ([Server] "
+                                 "ServiceUrl): manual not fetched"));
+        return;
+    }
+    if (!manualNetworkManager) {
+        manualNetworkManager = new QNetworkAccessManager(this);
+        connect(manualNetworkManager, &QNetworkAccessManager::finished, this,
+                &StackedWidgetSetup::downloadUserManualFinished,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    manualReply = manualNetworkManager->get(request);
+}
+
+void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::downloadUserManualFinished");
+    if (!reply)
+        return;
+    // 1.
+    if (reply != manualReply) {
+        reply->deleteLater();
+        return;
+    }
+    manualReply = nullptr;
+    reply->deleteLater();
+    // 2.
+    if (reply->error() != QNetworkReply::NoError) {
+        appLog(3, QStringLiteral("Download user manual failed! url=[%1]").arg(reply->url().toString()));
+        return;
+    }
+    // 3.
+    const QByteArray disposition = reply->rawHeader("Content-Disposition");
+    const QString name = userManualFileName(disposition);
+    if (name.isEmpty()) {
+        if (disposition.contains("filename"))
+            appLog(3, QStringLiteral("[%1] manual file name refused: [%2]")
+                          .arg(method, QString::fromLatin1(disposition.left(200))));
+        return;
+    }
+    // 4.
+    if (!isNewerUserManual(name))
+        return;
+    const QString path = QDir(userManualFolder()).filePath(name);
+    QDir().mkpath(userManualFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        appLog(2, QStringLiteral("[%1] Failed to open user manual file=[%2], error code=[%3]")
+                      .arg(method, path)
+                      .arg(int(file.error())));
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (file.write(body) != body.size() || !file.commit()) {
+        appLog(2, QStringLiteral("[%1] Failed to write user manual file=[%2], error code=[%3]")
+                      .arg(method, path)
+                      .arg(int(file.error())));
+        file.cancelWriting();
+        return;
+    }
+    if (isNewerUserManual(name)) {
+        Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), name);
+        currentManualName = name;
+    }
+}
+
+void StackedWidgetSetup::handleShowUserManual()
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::handleShowUserManual");
+    // 1. A newer manual is fetched for the next time.
+    downloadLastUserManual();
+    // 2.
+    const QString path = getUserManualPath();
+    // 3.
+    if (QFileInfo::exists(path)) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            appLog(4, QStringLiteral("[%1] Successed to open user Manual file path=[%2]").arg(method, path));
+        else
+            appLog(2, QStringLiteral("[%1] Failed to open user Manual file path=[%2]").arg(method, path));
+        return;
+    }
+    // 4.
+    WidgetUtil::showMessage(tr("Error"), tr("File is not existed."), nullptr);
+}
