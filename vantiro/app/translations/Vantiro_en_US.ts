@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name></name>
+    <message>
+        <source>ID_LANGUAGE</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderWindow</name>
     <message>
         <source>Vantiro %1</source>

@@ -1,0 +1,808 @@
+// The system page of the setup area: layout size, language, the serial
+// controller on a socat pseudo-terminal pair, the snapshot folder, the
+// supported-model list and the user manual from a local file server, and what
+// an ordinary account may not change.
+#include "SetupFrameKit.h"
+#include "SetupRequestResponder.h"
+
+#include "../cgi/CgiTestKit.h"
+#include "../ptz/SerialPtyPair.h"
+
+#include <AppGlobals.h>
+#include <CameraHttpServer.h>
+#include <DialogPTZControllerSetting.h>
+#include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
+#include <FileServerDouble.h>
+#include <GoogleAnalyticsManager.h>
+#include <ModelFamilies.h>
+#include <PTZControllerHandler.h>
+#include <StackedWidgetSetup.h>
+#include <TemplateUtil.h>
+#include <TestLogCapture.h>
+#include <Util.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace SetupFrameKit;
+
+namespace {
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    bool modal = true;
+    bool hadParent = false;
+};
+
+// Answers the program's boxes and the folder dialog as they show: yes/no boxes
+// from a list of answers (OK once the list is empty), message boxes with OK,
+// the folder dialog with a folder (or Cancel when none is set). Non-modal
+// message boxes are noted and closed too.
+class BoxScript : public QObject
+{
+public:
+    BoxScript()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, &BoxScript::tick);
+        timer.start();
+    }
+    QList<SeenBox> seen;
+    QList<bool> yesNoAnswers;
+    QString folderAnswer;
+    int folderDialogs = 0;
+
+    QStringList summaries() const
+    {
+        QStringList list;
+        for (const SeenBox &box : seen)
+            list << box.title + QLatin1Char('|') + box.text;
+        return list;
+    }
+    bool waitFor(int count) { return QTest::qWaitFor([&] { return seen.size() >= count; }, 10000); }
+
+private:
+    void note(QDialog *dialog)
+    {
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitleText"));
+        auto *text = dialog->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        seen.append({title ? title->text() : QString(), text ? text->text() : QString(), dialog->isModal(),
+                     dialog->parentWidget() != nullptr});
+    }
+    void tick()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible())
+                continue;
+            if (auto *box = qobject_cast<DialogShowYesNoMessage *>(widget)) {
+                note(box);
+                const bool yes = yesNoAnswers.isEmpty() ? true : yesNoAnswers.takeFirst();
+                box->done(yes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
+                return;
+            }
+            if (auto *box = qobject_cast<DialogShowMessage *>(widget)) {
+                note(box);
+                box->done(DialogShowMessage::ResultOk);
+                box->hide();
+                return;
+            }
+            if (auto *files = qobject_cast<QFileDialog *>(widget)) {
+                ++folderDialogs;
+                if (folderAnswer.isEmpty()) {
+                    files->reject();
+                } else {
+                    files->setDirectory(folderAnswer);
+                    files->selectFile(folderAnswer);
+                    QMetaObject::invokeMethod(files, "accept");
+                }
+                files->hide();
+                return;
+            }
+        }
+    }
+    QTimer timer;
+};
+
+PTZAccount accountOf(int type, int aid, const QString &name)
+{
+    PTZAccount account;
+    account.aid = aid;
+    account.userName = name;
+    account.type = type;
+    account.email = name + QStringLiteral("@example.com");
+    return account;
+}
+
+QByteArray modelList(int skipFamily = -1)
+{
+    QStringList codes;
+    QByteArray groups;
+    for (const ModelFamilies::Family &family : ModelFamilies::families) {
+        if (family.index == skipFamily)
+            continue;
+        codes << QString::fromLatin1(family.platformCode);
+        QStringList models;
+        for (const char *const *model = family.models; *model; ++model)
+            models << QString::fromLatin1(*model);
+        groups += "[" + QByteArray(family.platformCode) + "]\nSeriesCnt=1\nSeries_1=" +
+                  models.join(QLatin1Char(',')).toLatin1() + "\n";
+    }
+    return "[SupportModel]\nModel=" + codes.join(QLatin1Char(',')).toLatin1() + "\n" + groups;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+const QString NetworkWarning = QStringLiteral("Update failed, please check your network connection and try again.");
+
+} // namespace
+
+// Captures the manual opened through the desktop services.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestSystemPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void resolution_data();
+    void resolution();
+    void language();
+    void languageFilesMissing();
+    void controllerFailures_data();
+    void controllerFailures();
+    void controllerOnPseudoTerminal();
+    void controllerPortRemoved();
+    void snapshotFolder();
+    void supportList_data();
+    void supportList();
+    void supportListTimeoutAndRepeat();
+    void supportListRequeriesCameras();
+    void supportListNotConfigured();
+    void manualDownload_data();
+    void manualDownload();
+    void manualFolderAtStartAndRead();
+    void ordinaryAccount();
+    void usageEvents();
+
+private:
+    StackedWidgetSetup *makeFrame(int type = 0);
+
+    ModelRig model;
+    StackedWidgetSetup *frame = nullptr;
+    std::unique_ptr<BoxScript> boxes;
+    int previousResolution = 1080;
+    QString startFolder;
+};
+
+void TestSystemPage::initTestCase()
+{
+    QVERIFY(model.open());
+    startFolder = QDir::currentPath();
+    StackedWidgetSetup::setWrongThreadFatal(false);
+}
+
+void TestSystemPage::cleanupTestCase()
+{
+    model.close();
+}
+
+void TestSystemPage::init()
+{
+    previousResolution = appResolution;
+    // The translations of the program, where the language list reads them.
+    QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR));
+    for (const char *key : {"Enable", "Port", "Speed"})
+        QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("PTZController/") + key);
+    QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("Server"));
+    QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("Setting/Language"));
+    boxes = std::make_unique<BoxScript>();
+}
+
+void TestSystemPage::cleanup()
+{
+    delete frame;
+    frame = nullptr;
+    boxes.reset();
+    appResolution = previousResolution;
+    QDir::setCurrent(startFolder);
+    if (PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate()) {
+        handler->setReading(false);
+        handler->wait(10000);
+        TemplateUtil<PTZControllerHandler>::release(handler);
+    }
+}
+
+StackedWidgetSetup *TestSystemPage::makeFrame(int type)
+{
+    delete frame;
+    frame = new StackedWidgetSetup(nullptr);
+    frame->setSetupData({accountOf(0, 1, QStringLiteral("admin")), accountOf(1, 2, QStringLiteral("guest"))},
+                        accountOf(type, type == 0 ? 1 : 2, type == 0 ? QStringLiteral("admin") : QStringLiteral("guest")),
+                        {}, {});
+    frame->initSystemPage();
+    frame->resize(1840, 860);
+    return frame;
+}
+
+// ---- Layout size ----
+
+void TestSystemPage::resolution_data()
+{
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("resolutionAfter");
+    QTest::addColumn<int>("emitted");
+    QTest::newRow("same again") << 0 << true << 0 << 1080 << 0;
+    QTest::newRow("cancel") << 1 << false << 1 << 1080 << 0;
+    QTest::newRow("ok") << 1 << true << 1 << 720 << 1;
+}
+
+void TestSystemPage::resolution()
+{
+    QFETCH(int, pick);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(int, resolutionAfter);
+    QFETCH(int, emitted);
+    appResolution = 1080;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 1080);
+    makeFrame();
+    auto *combo = frame->findChild<QComboBox *>(QStringLiteral("comboResolution"));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentIndex(), 0);
+    QSignalSpy changed(frame, &StackedWidgetSetup::emitChangeAppResolution);
+    boxes->yesNoAnswers = {answer};
+    if (pick == 0)
+        QMetaObject::invokeMethod(frame, "changeAppResolution", Q_ARG(int, 0));
+    else
+        combo->setCurrentIndex(pick);
+    QTest::qWait(50);
+    QCOMPARE(boxes->seen.size(), questions);
+    if (questions)
+        QCOMPARE(boxes->summaries().first(),
+                 QStringLiteral("Adjust Resolution|Are you sure you want to adjust the resolution and reboot the "
+                                "software?"));
+    QCOMPARE(appResolution, resolutionAfter);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0), resolutionAfter);
+    QCOMPARE(changed.count(), emitted);
+    QCOMPARE(combo->currentIndex(), resolutionAfter == 720 ? 1 : 0);
+}
+
+// ---- Language ----
+
+void TestSystemPage::language()
+{
+    makeFrame();
+    auto *combo = frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    auto *label = frame->findChild<QLabel *>(QStringLiteral("labelLanguage"));
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QStringLiteral("English"));
+    QCOMPARE(combo->itemText(1), QString::fromUtf8("繁體中文"));
+    QCOMPARE(combo->itemText(2), QString::fromUtf8("한국어"));
+    // No language chosen: English.
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(label->text(), QStringLiteral("Language Selection"));
+    combo->setCurrentIndex(2);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString::fromUtf8("언어 선택"), 10000);
+    QCOMPARE(frame->findChild<QPushButton *>(QStringLiteral("btnUserManual"))->text(), QString::fromUtf8("읽기"));
+    // Back to English for the other cases.
+    combo->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Language Selection"), 10000);
+}
+
+void TestSystemPage::languageFilesMissing()
+{
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    TestLogCapture capture;
+    makeFrame();
+    auto *combo = frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(!combo->itemText(i).isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(combo->itemText(2), QLocale(QStringLiteral("ko_KR")).nativeLanguageName());
+    QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("no ID_LANGUAGE")).size(), 3);
+}
+
+// ---- Serial controller ----
+
+void TestSystemPage::controllerFailures_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no port") << QString() << QStringLiteral("No Camera Controller Setting!\nDisable Camera Controller.");
+    QTest::newRow("missing path") << QStringLiteral("/nonexistent/ttyNone")
+                                  << QStringLiteral("Open Camera Controller failed!\nPort=[/nonexistent/ttyNone]\n"
+                                                    "Speed=[9600]\nDisable Camera Controller.");
+}
+
+void TestSystemPage::controllerFailures()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, text);
+    if (!port.isEmpty()) {
+        Util::writeSettingString(QStringLiteral("PTZController"), QStringLiteral("Port"), port);
+        Util::writeSettingInt(QStringLiteral("PTZController"), QStringLiteral("Speed"), 9600);
+    }
+    makeFrame();
+    auto *combo = frame->findChild<QComboBox *>(QStringLiteral("comboBoxPTZController"));
+    QCOMPARE(combo->currentIndex(), 1);
+    TestLogCapture capture;
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries(), QStringList{QStringLiteral("Error|") + text});
+    QVERIFY(!boxes->seen.first().hadParent);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), -1), 0);
+    QCOMPARE(combo->currentIndex(), 1);
+    QVERIFY(linesAt(capture, 4).contains(QStringLiteral("Change PTZController To [1]")));
+}
+
+void TestSystemPage::controllerOnPseudoTerminal()
+{
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), "socat pair");
+    Util::writeSettingString(QStringLiteral("PTZController"), QStringLiteral("Port"), pty.devicePath());
+    Util::writeSettingInt(QStringLiteral("PTZController"), QStringLiteral("Speed"), 9600);
+    makeFrame();
+    PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    QSignalSpy commands(handler, &PTZControllerHandler::replyControllerCmd);
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
+    QCOMPARE(boxes->seen.size(), 0);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), -1), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+    QVERIFY(handler->isReplyEnabled());
+    QCOMPARE(handler->portName(), pty.devicePath());
+    // The controller's pan-tilt frame reaches the program.
+    QVERIFY(pty.write(QByteArray::fromHex("810106010c0a0301ff")));
+    QTRY_VERIFY_WITH_TIMEOUT(commands.count() >= 1, 10000);
+
+    // Again with the same port and speed: the session goes on, replies back on.
+    handler->setReplyEnabled(false);
+    frame->openPTZController();
+    QVERIFY(handler->isReading());
+    QVERIFY(handler->isReplyEnabled());
+    QCOMPARE(boxes->seen.size(), 0);
+    const int before = commands.count();
+    QVERIFY(pty.write(QByteArray::fromHex("810106010c0a0303ff")));
+    QTRY_VERIFY_WITH_TIMEOUT(commands.count() > before, 10000);
+
+    // A device change with the terminal still there changes nothing.
+    frame->handleWMDeviceChange(0, 0);
+    QVERIFY(handler->isReading());
+    QCOMPARE(boxes->seen.size(), 0);
+
+    // Disable: reading ends.
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!handler->isReading(), 10000);
+    QVERIFY(!handler->isReplyEnabled());
+    TemplateUtil<PTZControllerHandler>::release(handler);
+}
+
+void TestSystemPage::controllerPortRemoved()
+{
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), "socat pair");
+    const QString path = pty.devicePath();
+    Util::writeSettingString(QStringLiteral("PTZController"), QStringLiteral("Port"), path);
+    Util::writeSettingInt(QStringLiteral("PTZController"), QStringLiteral("Speed"), 9600);
+    makeFrame();
+    PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+
+    // Unplugged while the setting dialog is open: the ports are listed again only.
+    pty.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 10000);
+    DialogPTZControllerSetting::setPortLister([] { return QList<DialogPTZControllerSetting::PortEntry>{}; });
+    bool dialogSeen = false;
+    TestLogCapture capture;
+    QTimer::singleShot(0, frame, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(frame->openControllerSettingDialog() != nullptr, 10000);
+        dialogSeen = true;
+        frame->handleWMDeviceChange(0, 0);
+        // Nothing was reopened or reported while the dialog is open.
+        QCOMPARE(boxes->seen.size(), 0);
+        frame->openControllerSettingDialog()->reject();
+    });
+    // The box scripts do not touch the setting dialog; it is closed above.
+    QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");
+    QVERIFY(dialogSeen);
+    QVERIFY(linesAt(capture, 3).contains(QStringLiteral("Can't find setting Port=[%1]").arg(path)));
+    // After the dialog the controller is opened again from the settings: the
+    // port is gone, so it reports and disables.
+    QVERIFY(boxes->waitFor(1));
+    QVERIFY(boxes->summaries().first().startsWith(QStringLiteral("Error|Open Camera Controller failed!")));
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), -1), 0);
+
+    // Enabled on a port that then goes away, no dialog open: missing, stopped, reported.
+    SerialPtyPair second;
+    QVERIFY(second.start());
+    Util::writeSettingString(QStringLiteral("PTZController"), QStringLiteral("Port"), second.devicePath());
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+    const QString secondPath = second.devicePath();
+    second.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(secondPath), 10000);
+    capture.clear();
+    frame->handleWMDeviceChange(0, 0);
+    QVERIFY(linesAt(capture, 3).contains(QStringLiteral("Can't find setting Port=[%1]").arg(secondPath)));
+    QVERIFY(linesAt(capture, 4).contains(QStringLiteral("[StackedWidgetSetup::handleWMDeviceChange]")));
+    QTRY_VERIFY_WITH_TIMEOUT(!handler->isReading(), 10000);
+    QVERIFY(boxes->waitFor(2));
+    QCOMPARE(boxes->summaries().at(1),
+             QStringLiteral("Error|Open Camera Controller failed!\nPort=[%1]\nSpeed=[9600]\nDisable Camera "
+                            "Controller.")
+                 .arg(secondPath));
+    QCOMPARE(frame->findChild<QComboBox *>(QStringLiteral("comboBoxPTZController"))->currentIndex(), 1);
+    DialogPTZControllerSetting::setPortLister({});
+    TemplateUtil<PTZControllerHandler>::release(handler);
+}
+
+// ---- Snapshot folder ----
+
+void TestSystemPage::snapshotFolder()
+{
+    makeFrame();
+    SetupRequestResponder responder(frame);
+    auto *edit = frame->findChild<QLineEdit *>(QStringLiteral("lineEditSnapshotFolder"));
+    const QString defaultFolder =
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
+        QStringLiteral("/Braxel/Vantiro/Picture/");
+    QDir(defaultFolder).removeRecursively();
+    // Cancelled: nothing sent, the default folder exists now.
+    boxes->folderAnswer.clear();
+    QMetaObject::invokeMethod(frame, "setSnapshotFolder");
+    QCOMPARE(boxes->folderDialogs, 1);
+    QCOMPARE(responder.requestCount(), 0);
+    QVERIFY(QFileInfo(defaultFolder).isDir());
+    // A folder chosen: one account request with it.
+    QTemporaryDir chosen;
+    boxes->folderAnswer = chosen.path();
+    QMetaObject::invokeMethod(frame, "setSnapshotFolder");
+    QCOMPARE(responder.requestCount(), 1);
+    const SetupRequestResponder::Request request = responder.requests().first();
+    QCOMPARE(request.msg.wndUid, 21);
+    QCOMPARE(request.msg.msgType, 4);
+    QCOMPARE(request.msg.subMsgType, 1);
+    QCOMPARE(request.account.aid, 1);
+    QCOMPARE(request.account.userName, QStringLiteral("admin"));
+    QCOMPARE(request.account.snapshotFolder, chosen.path());
+    QCOMPARE(edit->text(), chosen.path());
+}
+
+// ---- Supported-model list ----
+
+void TestSystemPage::supportList_data()
+{
+    QTest::addColumn<int>("kind"); // 0 complete, 1 one family missing, 2 404, 3 truncated, 4 2 MiB
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("complete") << 0 << "Update" << "Update successfully." << true;
+    QTest::newRow("one family missing") << 1 << "Warning" << "Failed to parse supported camera list.\n\n" << false;
+    QTest::newRow("404") << 2 << "Warning" << NetworkWarning << false;
+    QTest::newRow("truncated") << 3 << "Warning" << "Failed to parse supported camera list.\n\n" << false;
+    QTest::newRow("2 MiB") << 4 << "Warning" << "Failed to parse supported camera list." << false;
+}
+
+void TestSystemPage::supportList()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    QFETCH(bool, replaced);
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QString path = QStringLiteral("/VizUD/SW/SupportModelList.cfg");
+    const QByteArray complete = modelList();
+    if (kind == 0) {
+        server.addFile(path, complete);
+    } else if (kind == 1) {
+        server.addFile(path, modelList(6));
+    } else if (kind == 3) {
+        // The connection ends in the middle of the list (no length announced).
+        server.addRoute("GET", path, [complete](const HttpRequest &) {
+            HttpResponse response = HttpResponse::text(complete.left(complete.size() / 3));
+            response.omitContentLength = true;
+            response.closeAfter = true;
+            return response;
+        });
+    } else if (kind == 4) {
+        server.addFile(path, complete + QByteArray(2 * 1024 * 1024, '#'));
+    }
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl() + "/");
+    // The list in use before the update.
+    const QByteArray old = modelList() + "; the old list\n";
+    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    makeFrame();
+    frame->clearCalls();
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->seen.first().title, title);
+    QVERIFY2(boxes->seen.first().text.startsWith(textStart), qPrintable(boxes->seen.first().text));
+    QVERIFY(!boxes->seen.first().hadParent);
+    if (kind == 1) {
+        QVERIFY(boxes->seen.first().text.contains(QStringLiteral("Failed to parse  sw70 Model!\n")));
+        QVERIFY(!boxes->seen.first().text.contains(QStringLiteral("ks10")));
+    }
+    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), replaced ? complete : old);
+    QVERIFY(!QFile::exists(StackedWidgetSetup::supportListPath() + QStringLiteral(".download")));
+    QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(server.lastRequest().path, path);
+    QVERIFY(!frame->isSupportListPending());
+}
+
+void TestSystemPage::supportListTimeoutAndRepeat()
+{
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QString path = QStringLiteral("/VizUD/SW/SupportModelList.cfg");
+    const QByteArray complete = modelList();
+    server.addFile(path, complete);
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
+    const QByteArray old = modelList() + "; the old list\n";
+    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    makeFrame();
+
+    // Silence: a non-modal warning on the page; the late answer changes nothing.
+    HttpFault slow = HttpFault::delay(path, 1500);
+    slow.times = 1;
+    server.addFault(slow);
+    frame->setSupportListTimeoutMs(200);
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
+    QVERIFY(!boxes->seen.first().modal);
+    QVERIFY(boxes->seen.first().hadParent);
+    QVERIFY(!frame->isSupportListPending());
+    QTest::qWait(1800);
+    QCOMPARE(boxes->seen.size(), 1);
+    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), old);
+
+    // Twice within the guard: only the second answer is used.
+    frame->setSupportListTimeoutMs(10000);
+    HttpFault first = HttpFault::delay(path, 800);
+    first.times = 1;
+    server.addFault(first);
+    frame->clearCalls();
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(server.waitForRequestCount(2, 10000));
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(boxes->waitFor(2));
+    QTest::qWait(1200);
+    QCOMPARE(boxes->summaries().mid(1), QStringList{QStringLiteral("Update|Update successfully.")});
+    QCOMPARE(frame->calls().filter(QStringLiteral("updateAmendDeviceTable(0)")).size(), 1);
+    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), complete);
+}
+
+void TestSystemPage::supportListRequeriesCameras()
+{
+    auto camera = CgiTestKit::startCamera(QStringLiteral("BX-H400"), 40);
+    QVERIFY(camera);
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    server.addFile(QStringLiteral("/VizUD/SW/SupportModelList.cfg"), modelList());
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
+    makeFrame();
+    PTZDevice on = CgiTestKit::deviceFor(*camera, 7);
+    on.status = 1;
+    on.authStatus = 0;
+    PTZDevice off = on;
+    off.did = 8;
+    off.status = 0;
+    frame->modifyDeviceData(EditAdd, on);
+    frame->modifyDeviceData(EditAdd, off);
+    camera->http()->clearRequests();
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries().first(), QStringLiteral("Update|Update successfully."));
+    // The camera that is on and not yet authorized is asked again.
+    QVERIFY(camera->http()->waitForRequestCount(1, 10000));
+    QTest::qWait(300);
+    QCOMPARE(camera->http()->requestCount(), 1);
+}
+
+void TestSystemPage::supportListNotConfigured()
+{
+    makeFrame();
+    TestLogCapture capture;
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
+    QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("DownloadUrl")).size(), 1);
+}
+
+// ---- User manual ----
+
+void TestSystemPage::manualDownload_data()
+{
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("written"); // file name, or empty: nothing written
+    QTest::newRow("later") << QByteArray("attachment; filename=Vantiro_UM_EN_2030.01.01.pdf")
+                           << "Vantiro_UM_EN_2030.01.01.pdf";
+    QTest::newRow("earlier") << QByteArray("attachment; filename=Vantiro_UM_EN_2020.01.01.pdf") << "";
+    QTest::newRow("folder part") << QByteArray("attachment; filename=../x.pdf") << "x.pdf";
+    QTest::newRow("quoted") << QByteArray("attachment; filename=\"q.pdf\"; size=12") << "q.pdf";
+    QTest::newRow("not a pdf") << QByteArray("attachment; filename=a.exe") << "";
+    QTest::newRow("encoded only") << QByteArray("attachment; filename*=UTF-8''a.pdf") << "";
+}
+
+void TestSystemPage::manualDownload()
+{
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, written);
+    QDir(StackedWidgetSetup::userManualFolder()).removeRecursively();
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString());
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QByteArray pdf = "%PDF-1.4 the downloaded manual";
+    server.addRoute("GET", QStringLiteral("/DownloadFile.aspx"), [pdf, disposition](const HttpRequest &) {
+        HttpResponse response;
+        response.contentType = "application/pdf";
+        response.headers.append({QByteArray("Content-Disposition"), disposition});
+        response.body = pdf;
+        return response;
+    });
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ServiceUrl"), server.baseUrl());
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ManualDocumentId"), QStringLiteral("4711"));
+    makeFrame();
+    TestLogCapture capture;
+    // The download a second after construction.
+    QVERIFY(server.waitForRequestCount(1, 10000));
+    const HttpRequest request = server.lastRequest();
+    QCOMPARE(request.path, QStringLiteral("/DownloadFile.aspx"));
+    QCOMPARE(request.query, QStringLiteral("n=4711&t=ServiceDownload"));
+    QTest::qWait(300);
+    const QStringList files = QDir(StackedWidgetSetup::userManualFolder()).entryList(QDir::Files);
+    if (written.isEmpty()) {
+        QCOMPARE(files, QStringList{frame->defaultUserManualName()});
+        QCOMPARE(frame->currentUserManualName(), frame->defaultUserManualName());
+        if (disposition.contains("a.exe"))
+            QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("manual file name refused")).size(), 1);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(StackedWidgetSetup::userManualFolder() + written), 10000);
+        QCOMPARE(readAll(StackedWidgetSetup::userManualFolder() + written), pdf);
+        QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
+                 written);
+        QCOMPARE(frame->currentUserManualName(), written);
+    }
+    // Nothing outside the manual folder.
+    QVERIFY(!QFile::exists(QFileInfo(StackedWidgetSetup::userManualFolder() + "../x.pdf").absoluteFilePath()));
+}
+
+void TestSystemPage::manualFolderAtStartAndRead()
+{
+    const QString folder = StackedWidgetSetup::userManualFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(writeFile(folder + "Vantiro_UM_EN_2030.01.01.pdf", "%PDF newer"));
+    QVERIFY(writeFile(folder + "Vantiro_UM_EN_2022.06.06.pdf", "%PDF older"));
+    QVERIFY(writeFile(folder + "leftover.txt", "x"));
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                             QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    makeFrame();
+    // Next start: only the manual in use stays.
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf")});
+    QMetaObject::invokeMethod(frame, "handleShowUserManual");
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder.chopped(1) + "/Vantiro_UM_EN_2030.01.01.pdf")});
+    // Deleted by hand: "Read" copies the built-in manual and opens it.
+    QVERIFY(QFile::remove(folder + "Vantiro_UM_EN_2030.01.01.pdf"));
+    QMetaObject::invokeMethod(frame, "handleShowUserManual");
+    const QString builtIn = folder + frame->defaultUserManualName();
+    QVERIFY(QFile::exists(builtIn));
+    QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->defaultUserManualName()));
+    QVERIFY(readAll(builtIn).startsWith("%PDF-"));
+    QCOMPARE(catcher.opened.size(), 2);
+    QCOMPARE(catcher.opened.at(1), QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->defaultUserManualName()));
+    QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
+             frame->defaultUserManualName());
+    QCOMPARE(boxes->seen.size(), 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// ---- Account kinds and statistics ----
+
+void TestSystemPage::ordinaryAccount()
+{
+    appResolution = 1080;
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
+    makeFrame(1);
+    SetupRequestResponder responder(frame);
+    auto *resolution = frame->findChild<QComboBox *>(QStringLiteral("comboResolution"));
+    auto *controller = frame->findChild<QComboBox *>(QStringLiteral("comboBoxPTZController"));
+    QVERIFY(!resolution->isEnabled());
+    QVERIFY(!controller->isEnabled());
+    QVERIFY(!frame->findChild<QPushButton *>(QStringLiteral("btnUpdateSupportList"))->isEnabled());
+    QVERIFY(!frame->findChild<QPushButton *>(QStringLiteral("btnPTZController"))->isEnabled());
+    QVERIFY(frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"))->isEnabled());
+    TestLogCapture capture;
+    QSignalSpy changed(frame, &StackedWidgetSetup::emitChangeAppResolution);
+    // Forced anyway: each is refused and logged.
+    resolution->setCurrentIndex(1);
+    QCOMPARE(resolution->currentIndex(), 0);
+    QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
+    QCOMPARE(controller->currentIndex(), 1);
+    QMetaObject::invokeMethod(frame, "updataSupportList");
+    QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");
+    QTest::qWait(100);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(appResolution, 1080);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0), 0);
+    QCOMPARE(server.requestCount(), 0);
+    QCOMPARE(boxes->seen.size(), 0);
+    QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("refused: not an administrator")).size(), 4);
+    // The language and the snapshot folder stay open.
+    QTemporaryDir chosen;
+    boxes->folderAnswer = chosen.path();
+    QMetaObject::invokeMethod(frame, "setSnapshotFolder");
+    QCOMPARE(responder.requestCount(), 1);
+    QCOMPARE(responder.requests().first().account.aid, 2);
+    frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"))->setCurrentIndex(1);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), 1);
+    frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"))->setCurrentIndex(0);
+}
+
+void TestSystemPage::usageEvents()
+{
+    StatsRig stats;
+    makeFrame();
+    TestLogCapture capture;
+    auto *language = frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    auto *consent = frame->findChild<QComboBox *>(QStringLiteral("comboUserDataCollect"));
+    QMetaObject::invokeMethod(language, "activated", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(consent, "activated", Q_ARG(int, 0));
+    QCOMPARE(buttonEvents(capture), (QStringList{QStringLiteral("SetupSystemLanguage"),
+                                                 QStringLiteral("SetupSystemUserDataCollect")}));
+    QVERIFY(capture.texts().filter(QStringLiteral("\"Status\":\"en_US\"")).size() == 1);
+    consent->setCurrentIndex(1);
+    QVERIFY(!GoogleAnalyticsManager::isUserDataCollectAgree());
+}
+
+QTEST_MAIN(TestSystemPage)
+#include "tst_systempage.moc"
