@@ -950,10 +950,6 @@ void StackedWidgetSetup::clearRowCheckBoxes()
 
 // ======== Slots of the pages (their own work fills them) ========
 
-void StackedWidgetSetup::addUser() {}
-
-void StackedWidgetSetup::editUser() {}
-
 void StackedWidgetSetup::addDevice() {}
 
 void StackedWidgetSetup::deleteDevice() {}

@@ -3,8 +3,11 @@
 // and delete actions (the first two through the user dialog).
 #include "StackedWidgetSetup.h"
 
+#include "DialogModifyUser.h"
+
 #include <AppGlobals.h>
 #include <AppLog.h>
+#include <SettingUtil.h>
 #include <SettingUtil.h>
 
 #include <QHeaderView>
@@ -138,4 +141,48 @@ void StackedWidgetSetup::deleteUser()
     request.subMsgType = EditDelete;
     request.data = &account;
     emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::addUser()
+{
+    // 1.
+    const int count = getAccountList().size();
+    if (settingUtil && settingUtil->isOverUserLimit(count + 1)) {
+        WidgetUtil::showMessage(tr("Error"),
+                                tr("The number of users exceeds the maximum number supported") +
+                                    tr(" (max. %1).").arg(settingUtil->maxUserLimit),
+                                page_2);
+        return;
+    }
+    // 2.-3.
+    delete modifyUserDialog.data();
+    auto *dialog = new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
+    dialog->setTitle(tr("Add User"));
+    const QPointer<StackedWidgetSetup> self(this);
+    const int result = runRequestDialog(dialog, modifyUserDialog, &DialogModifyUser::requestAccountChange,
+                                        MsgKind::AccountEdit, &DialogModifyUser::receiveAccountChangeResult);
+    // 4.
+    if (self && result == DialogModifyUser::ResultStored)
+        updateUserTable(false);
+}
+
+void StackedWidgetSetup::editUser()
+{
+    const int row = tableWidgetUser->currentRow();
+    if (row < 0)
+        return;
+    if (row >= shownAccounts.size()) {
+        WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), page_2);
+        return;
+    }
+    const int aid = shownAccounts.at(row).aid;
+    delete modifyUserDialog.data();
+    auto *dialog = new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
+    dialog->setTitle(tr("Edit User"));
+    dialog->setEditAccount(aid);
+    const QPointer<StackedWidgetSetup> self(this);
+    const int result = runRequestDialog(dialog, modifyUserDialog, &DialogModifyUser::requestAccountChange,
+                                        MsgKind::AccountEdit, &DialogModifyUser::receiveAccountChangeResult);
+    if (self && result == DialogModifyUser::ResultStored)
+        updateUserTable(false);
 }

@@ -1,0 +1,348 @@
+// The user page of the setup area: the account table, which of Edit and Delete
+// each account kind gets on which row, the user limit, the add and edit
+// dialogs run through the frame's cycle, and the delete request.
+#include "SetupFrameKit.h"
+#include "SetupRequestResponder.h"
+
+#include <AppGlobals.h>
+#include <DialogModifyUser.h>
+#include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
+#include <StackedWidgetSetup.h>
+#include <TestLogCapture.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace SetupFrameKit;
+
+namespace {
+
+PTZAccount accountOf(int type, int aid, const QString &name)
+{
+    PTZAccount account;
+    account.aid = aid;
+    account.userName = name;
+    account.type = type;
+    account.email = name + QStringLiteral("@example.com");
+    account.lastLogin = QStringLiteral("2026-12-01 08:00:00");
+    return account;
+}
+
+// Answers the boxes (yes/no from a list, OK once empty; message boxes OK) and
+// runs an action on the user dialog as it shows.
+class Answers : public QObject
+{
+public:
+    Answers()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, &Answers::tick);
+        timer.start();
+    }
+    QStringList seen;
+    QList<bool> yesNo;
+    std::function<void(DialogModifyUser *)> onUserDialog;
+    int userDialogs = 0;
+
+private:
+    void note(QWidget *box)
+    {
+        auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
+        auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        seen << (title ? title->text() : QString()) + QLatin1Char('|') + (text ? text->text() : QString());
+    }
+    void tick()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *box = qobject_cast<DialogShowYesNoMessage *>(modal)) {
+            note(box);
+            const bool yes = yesNo.isEmpty() || yesNo.takeFirst();
+            box->done(yes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
+        } else if (auto *box = qobject_cast<DialogShowMessage *>(modal)) {
+            note(box);
+            box->done(DialogShowMessage::ResultOk);
+        } else if (auto *dialog = qobject_cast<DialogModifyUser *>(modal)) {
+            ++userDialogs;
+            if (onUserDialog)
+                onUserDialog(dialog);
+            else
+                dialog->done(DialogModifyUser::ResultCancelled);
+        }
+    }
+    QTimer timer;
+};
+
+} // namespace
+
+class TestUserPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void columns_data();
+    void columns();
+    void buttons_data();
+    void buttons();
+    void userLimit();
+    void addAndEdit();
+    void deleteAccount();
+
+private:
+    StackedWidgetSetup *makeFrame(int type, const QList<PTZAccount> &accounts);
+    void select(int row);
+
+    ModelRig model;
+    StackedWidgetSetup *frame = nullptr;
+    QTableWidget *table = nullptr;
+    QToolButton *edit = nullptr;
+    QToolButton *remove = nullptr;
+    int previousResolution = 1080;
+};
+
+void TestUserPage::initTestCase()
+{
+    QVERIFY(model.open());
+}
+
+void TestUserPage::cleanupTestCase()
+{
+    model.close();
+}
+
+void TestUserPage::init()
+{
+    previousResolution = appResolution;
+}
+
+void TestUserPage::cleanup()
+{
+    delete frame;
+    frame = nullptr;
+    appResolution = previousResolution;
+}
+
+StackedWidgetSetup *TestUserPage::makeFrame(int type, const QList<PTZAccount> &accounts)
+{
+    delete frame;
+    frame = new StackedWidgetSetup(nullptr);
+    // The logged-in account is the first of its kind in the list.
+    PTZAccount me;
+    for (const PTZAccount &account : accounts) {
+        if (account.type == type) {
+            me = account;
+            break;
+        }
+    }
+    frame->setSetupData(accounts, me, {}, {});
+    frame->initSystemPage();
+    frame->setCurrentIndex(1);
+    frame->updateUserTable(true);
+    table = frame->findChild<QTableWidget *>(QStringLiteral("tableWidgetUser"));
+    edit = frame->findChild<QToolButton *>(QStringLiteral("toolButtonEditUser"));
+    remove = frame->findChild<QToolButton *>(QStringLiteral("toolButtonDeleteUser"));
+    return frame;
+}
+
+void TestUserPage::select(int row)
+{
+    if (row < 0) {
+        table->clearSelection();
+        table->setCurrentCell(-1, -1);
+    } else {
+        table->setCurrentCell(row, 0);
+        table->selectRow(row);
+    }
+}
+
+void TestUserPage::columns_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("1080") << 1080 << QList<int>{70, 260, 260, 350};
+    QTest::newRow("720") << 720 << QList<int>{54, 170, 160, 250};
+}
+
+void TestUserPage::columns()
+{
+    QFETCH(int, resolution);
+    QFETCH(QList<int>, widths);
+    appResolution = resolution;
+    makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest"), accountOf(7, 3, "odd")});
+    QCOMPARE(table->columnCount(), 5);
+    QCOMPARE(table->rowCount(), 3);
+    QStringList headers;
+    for (int c = 0; c < 5; ++c)
+        headers << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, (QStringList{"Item", "User Name", "Type", "E-Mail", "Last Login"}));
+    for (int c = 0; c < widths.size(); ++c)
+        QCOMPARE(table->columnWidth(c), widths.at(c));
+    QVERIFY(table->horizontalHeader()->stretchLastSection());
+    QVERIFY(!table->verticalHeader()->isVisible());
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(table->rowHeight(0), Util::getRowHeight());
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("guest"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("admin"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("user"));
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("user"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("guest@example.com"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("2026-12-01 08:00:00"));
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!remove->isEnabled());
+}
+
+void TestUserPage::buttons_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("editOn");
+    QTest::addColumn<bool>("deleteOn");
+    QTest::newRow("admin, own row") << 0 << 0 << true << false;
+    QTest::newRow("admin, other row") << 0 << 1 << true << true;
+    QTest::newRow("user, own row") << 1 << 1 << true << false;
+    QTest::newRow("user, other row") << 1 << 0 << false << false;
+    QTest::newRow("admin, no row") << 0 << -1 << false << false;
+}
+
+void TestUserPage::buttons()
+{
+    QFETCH(int, type);
+    QFETCH(int, row);
+    QFETCH(bool, editOn);
+    QFETCH(bool, deleteOn);
+    makeFrame(type, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
+    // First another row, so the case's selection is a change.
+    select(row == 1 ? 0 : 1);
+    select(row);
+    QCOMPARE(edit->isEnabled(), editOn);
+    QCOMPARE(remove->isEnabled(), deleteOn);
+    QCOMPARE(frame->findChild<QToolButton *>(QStringLiteral("toolButtonAddUser"))->isEnabled(), type == 0);
+}
+
+void TestUserPage::userLimit()
+{
+    QList<PTZAccount> accounts;
+    for (int i = 1; i <= 100; ++i)
+        accounts << accountOf(i == 1 ? 0 : 1, i, QStringLiteral("user%1").arg(i));
+    makeFrame(0, accounts);
+    Answers answers;
+    QMetaObject::invokeMethod(frame, "addUser");
+    QTest::qWait(50);
+    QCOMPARE(answers.seen, QStringList{QStringLiteral(
+                               "Error|The number of users exceeds the maximum number supported (max. 100).")});
+    QCOMPARE(answers.userDialogs, 0);
+    // One fewer: the dialog opens.
+    accounts.removeLast();
+    makeFrame(0, accounts);
+    QMetaObject::invokeMethod(frame, "addUser");
+    QCOMPARE(answers.userDialogs, 1);
+}
+
+void TestUserPage::addAndEdit()
+{
+    makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
+    select(1);
+    frame->clearCalls();
+    Answers answers;
+    QString title;
+    bool editing = true;
+    answers.onUserDialog = [&](DialogModifyUser *dialog) {
+        title = dialog->windowTitle();
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelTitle")))
+            title = label->text();
+        editing = dialog->isEditing();
+        // The account was stored: the main page added it to the frame's copy.
+        frame->modifyAccountData(EditAdd, accountOf(1, 3, "third"));
+        dialog->done(DialogModifyUser::ResultStored);
+    };
+    QMetaObject::invokeMethod(frame, "addUser");
+    QCOMPARE(answers.userDialogs, 1);
+    QVERIFY(!editing);
+    QVERIFY(frame->calls().contains(QStringLiteral("updateUserTable(0)")));
+    QCOMPARE(table->rowCount(), 3);
+    // The earlier selection is kept, and the buttons follow it.
+    QCOMPARE(table->currentRow(), 1);
+    QVERIFY(remove->isEnabled());
+
+    // Edit opens the selected account; Cancel redraws nothing.
+    int editAid = -1;
+    answers.onUserDialog = [&](DialogModifyUser *dialog) {
+        editing = dialog->isEditing();
+        editAid = dialog->getEditAid();
+        dialog->done(DialogModifyUser::ResultCancelled);
+    };
+    select(2);
+    frame->clearCalls();
+    QMetaObject::invokeMethod(frame, "editUser");
+    QCOMPARE(answers.userDialogs, 2);
+    QVERIFY(editing);
+    QCOMPARE(editAid, 3);
+    QVERIFY(frame->calls().filter(QStringLiteral("updateUserTable")).isEmpty());
+    QVERIFY(answers.seen.isEmpty());
+}
+
+void TestUserPage::deleteAccount()
+{
+    makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
+    SetupRequestResponder responder(frame);
+    responder.setApply([this](SetupRequestResponder::Request &request, MsgStruct &) {
+        frame->modifyAccountData(EditDelete, request.account);
+    });
+    Answers answers;
+    // Cancelled: nothing sent.
+    select(1);
+    answers.yesNo = {false};
+    QMetaObject::invokeMethod(frame, "deleteUser");
+    QCOMPARE(answers.seen,
+             QStringList{QStringLiteral("Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
+    QCOMPARE(responder.requestCount(), 0);
+    // Accepted: one request, the row gone and nothing selected.
+    QMetaObject::invokeMethod(frame, "deleteUser");
+    QCOMPARE(responder.requestCount(), 1);
+    const SetupRequestResponder::Request request = responder.requests().first();
+    QCOMPARE(request.msg.wndUid, 21);
+    QCOMPARE(request.msg.msgType, 4);
+    QCOMPARE(request.msg.subMsgType, 2);
+    QCOMPARE(request.account.aid, 2);
+    QCOMPARE(request.account.userName, QStringLiteral("guest"));
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(table->selectedItems().isEmpty());
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!remove->isEnabled());
+
+    // Refused by the main page: its text in an "Error" box, the table as it was.
+    makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
+    SetupRequestResponder refusing(frame);
+    refusing.setDefaultAnswer(false, QStringLiteral("Need administrator permission"));
+    answers.seen.clear();
+    select(1);
+    QMetaObject::invokeMethod(frame, "deleteUser");
+    QCOMPARE(answers.seen.last(), QStringLiteral("Error|Need administrator permission"));
+    QCOMPARE(table->rowCount(), 2);
+}
+
+int main(int argc, char **argv)
+{
+    initApplication();
+    QApplication app(argc, argv);
+    TestUserPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_userpage.moc"
