@@ -9,6 +9,7 @@
 #include "../ptz/SerialPtyPair.h"
 
 #include <AppGlobals.h>
+#include <ClickableLabel.h>
 #include <CameraHttpServer.h>
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -204,6 +206,9 @@ private slots:
     void manualFolderAtStartAndRead();
     void ordinaryAccount();
     void usageEvents();
+    void layouts_data();
+    void layouts();
+    void privacyPolicy();
 
 private:
     StackedWidgetSetup *makeFrame(int type = 0);
@@ -807,5 +812,81 @@ void TestSystemPage::usageEvents()
     QVERIFY(!GoogleAnalyticsManager::isUserDataCollectAgree());
 }
 
-QTEST_MAIN(TestSystemPage)
+// Both layouts of the page: the controls at their sizes, side by side with
+// their captions. With BRAXEL_SCREENSHOT_DIR set, the pages are saved there.
+void TestSystemPage::layouts_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("comboSize");
+    QTest::newRow("1080") << 1080 << QSize(240, 34);
+    QTest::newRow("720") << 720 << QSize(155, 22);
+}
+
+void TestSystemPage::layouts()
+{
+    QFETCH(int, resolution);
+    QFETCH(QSize, comboSize);
+    appResolution = resolution;
+    makeFrame();
+    frame->resize(resolution == 1080 ? QSize(1840, 860) : QSize(1226, 572));
+    frame->setCurrentIndex(2);
+    frame->setSnapshotFolderText(QStringLiteral("/home/operator/Documents/Braxel/Vantiro/Picture"));
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    for (const char *name : {"comboLanguageSelection", "comboResolution", "comboUserDataCollect",
+                             "comboBoxPTZController", "btnUpdateSupportList", "btnUserManual"}) {
+        auto *widget = frame->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(widget->isVisible(), name);
+        QCOMPARE(widget->size(), comboSize);
+    }
+    auto *language = frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    auto *caption = frame->findChild<QLabel *>(QStringLiteral("labelLanguage"));
+    QVERIFY(caption->geometry().right() < language->geometry().left());
+    const QByteArray folder = qgetenv("BRAXEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(frame->grab().save(QStringLiteral("%1/systempage_%2.png").arg(QString::fromLocal8Bit(folder)).arg(resolution)));
+    frame->hide();
+}
+
+void TestSystemPage::privacyPolicy()
+{
+    makeFrame();
+    frame->show();
+    QDialog *shown = nullptr;
+    QString title;
+    QString pageTitle;
+    QUrl url;
+    QTimer::singleShot(0, frame, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr, 10000);
+        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        title = shown->windowTitle();
+        auto *view = shown->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.first().first().toBool());
+        url = view->url();
+        pageTitle = view->title();
+        const QByteArray folder = qgetenv("BRAXEL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(500);
+            shown->grab().save(QStringLiteral("%1/privacypolicy.png").arg(QString::fromLocal8Bit(folder)));
+        }
+        shown->reject();
+    });
+    frame->findChild<ClickableLabel *>(QStringLiteral("labelPrivacyPolicy"))->clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(shown != nullptr, 10000);
+    QCOMPARE(title, QStringLiteral("Privacy Policy"));
+    QCOMPARE(url, QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
+    QCOMPARE(pageTitle, QStringLiteral("Privacy Policy"));
+    QVERIFY(QFile::exists(QStringLiteral(":/resource/EULA_Privacy_Policy.html")));
+}
+
+int main(int argc, char **argv)
+{
+    initApplication();
+    QApplication app(argc, argv);
+    TestSystemPage test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_systempage.moc"
