@@ -9,8 +9,8 @@
 #include "../ptz/SerialPtyPair.h"
 
 #include <AppGlobals.h>
-#include <ClickableLabel.h>
 #include <CameraHttpServer.h>
+#include <ClickableLabel.h>
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
@@ -77,7 +77,10 @@ public:
             list << box.title + QLatin1Char('|') + box.text;
         return list;
     }
-    bool waitFor(int count) { return QTest::qWaitFor([&] { return seen.size() >= count; }, 10000); }
+    bool waitFor(int count)
+    {
+        return QTest::qWaitFor([&] { return seen.size() >= count; }, 10000);
+    }
 
 private:
     void note(QDialog *dialog)
@@ -142,8 +145,8 @@ QByteArray modelList(int skipFamily = -1)
         QStringList models;
         for (const char *const *model = family.models; *model; ++model)
             models << QString::fromLatin1(*model);
-        groups += "[" + QByteArray(family.platformCode) + "]\nSeriesCnt=1\nSeries_1=" +
-                  models.join(QLatin1Char(',')).toLatin1() + "\n";
+        groups += "[" + QByteArray(family.platformCode) +
+                  "]\nSeriesCnt=1\nSeries_1=" + models.join(QLatin1Char(',')).toLatin1() + "\n";
     }
     return "[SupportModel]\nModel=" + codes.join(QLatin1Char(',')).toLatin1() + "\n" + groups;
 }
@@ -161,7 +164,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-const QString NetworkWarning = QStringLiteral("Update failed, please check your network connection and try again.");
+const QString NetworkWarning =
+    QStringLiteral("Update failed, please check your network connection and try again.");
 
 } // namespace
 
@@ -238,7 +242,8 @@ void TestSystemPage::init()
     // The translations of the program, where the language list reads them.
     QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR));
     for (const char *key : {"Enable", "Port", "Speed"})
-        QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("PTZController/") + key);
+        QSettings(Util::getSystemSettingPath(), QSettings::IniFormat)
+            .remove(QStringLiteral("PTZController/") + key);
     QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("Server"));
     QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("Setting/Language"));
     boxes = std::make_unique<BoxScript>();
@@ -262,9 +267,10 @@ StackedWidgetSetup *TestSystemPage::makeFrame(int type)
 {
     delete frame;
     frame = new StackedWidgetSetup(nullptr);
-    frame->setSetupData({accountOf(0, 1, QStringLiteral("admin")), accountOf(1, 2, QStringLiteral("guest"))},
-                        accountOf(type, type == 0 ? 1 : 2, type == 0 ? QStringLiteral("admin") : QStringLiteral("guest")),
-                        {}, {});
+    frame->setSetupData(
+        {accountOf(0, 1, QStringLiteral("admin")), accountOf(1, 2, QStringLiteral("guest"))},
+        accountOf(type, type == 0 ? 1 : 2, type == 0 ? QStringLiteral("admin") : QStringLiteral("guest")), {},
+        {});
     frame->initSystemPage();
     frame->resize(1840, 860);
     return frame;
@@ -306,11 +312,13 @@ void TestSystemPage::resolution()
     QTest::qWait(50);
     QCOMPARE(boxes->seen.size(), questions);
     if (questions)
-        QCOMPARE(boxes->summaries().first(),
-                 QStringLiteral("Adjust Resolution|Are you sure you want to adjust the resolution and reboot the "
-                                "software?"));
+        QCOMPARE(
+            boxes->summaries().first(),
+            QStringLiteral("Adjust Resolution|Are you sure you want to adjust the resolution and reboot the "
+                           "software?"));
     QCOMPARE(appResolution, resolutionAfter);
-    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0), resolutionAfter);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0),
+             resolutionAfter);
     QCOMPARE(changed.count(), emitted);
     QCOMPARE(combo->currentIndex(), resolutionAfter == 720 ? 1 : 0);
 }
@@ -332,7 +340,8 @@ void TestSystemPage::language()
     combo->setCurrentIndex(2);
     QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), 2);
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString::fromUtf8("언어 선택"), 10000);
-    QCOMPARE(frame->findChild<QPushButton *>(QStringLiteral("btnUserManual"))->text(), QString::fromUtf8("읽기"));
+    QCOMPARE(frame->findChild<QPushButton *>(QStringLiteral("btnUserManual"))->text(),
+             QString::fromUtf8("읽기"));
     // Back to English for the other cases.
     combo->setCurrentIndex(0);
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Language Selection"), 10000);
@@ -357,10 +366,12 @@ void TestSystemPage::controllerFailures_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no port") << QString() << QStringLiteral("No Camera Controller Setting!\nDisable Camera Controller.");
+    QTest::newRow("no port") << QString()
+                             << QStringLiteral("No Camera Controller Setting!\nDisable Camera Controller.");
     QTest::newRow("missing path") << QStringLiteral("/nonexistent/ttyNone")
-                                  << QStringLiteral("Open Camera Controller failed!\nPort=[/nonexistent/ttyNone]\n"
-                                                    "Speed=[9600]\nDisable Camera Controller.");
+                                  << QStringLiteral(
+                                         "Open Camera Controller failed!\nPort=[/nonexistent/ttyNone]\n"
+                                         "Speed=[9600]\nDisable Camera Controller.");
 }
 
 void TestSystemPage::controllerFailures()
@@ -526,11 +537,17 @@ void TestSystemPage::supportList_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textStart");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("complete") << 0 << "Update" << "Update successfully." << true;
-    QTest::newRow("one family missing") << 1 << "Warning" << "Failed to parse supported camera list.\n\n" << false;
+    QTest::newRow("complete") << 0 << "Update"
+                              << "Update successfully." << true;
+    QTest::newRow("one family missing") << 1 << "Warning"
+                                        << "Failed to parse supported camera list.\n\n"
+                                        << false;
     QTest::newRow("404") << 2 << "Warning" << NetworkWarning << false;
-    QTest::newRow("truncated") << 3 << "Warning" << "Failed to parse supported camera list.\n\n" << false;
-    QTest::newRow("2 MiB") << 4 << "Warning" << "Failed to parse supported camera list." << false;
+    QTest::newRow("truncated") << 3 << "Warning"
+                               << "Failed to parse supported camera list.\n\n"
+                               << false;
+    QTest::newRow("2 MiB") << 4 << "Warning"
+                           << "Failed to parse supported camera list." << false;
 }
 
 void TestSystemPage::supportList()
@@ -695,7 +712,8 @@ void TestSystemPage::manualDownload()
         return response;
     });
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ServiceUrl"), server.baseUrl());
-    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ManualDocumentId"), QStringLiteral("4711"));
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ManualDocumentId"),
+                             QStringLiteral("4711"));
     makeFrame();
     TestLogCapture capture;
     // The download a second after construction.
@@ -713,12 +731,14 @@ void TestSystemPage::manualDownload()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(StackedWidgetSetup::userManualFolder() + written), 10000);
         QCOMPARE(readAll(StackedWidgetSetup::userManualFolder() + written), pdf);
-        QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
-                 written);
+        QCOMPARE(
+            Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
+            written);
         QCOMPARE(frame->currentUserManualName(), written);
     }
     // Nothing outside the manual folder.
-    QVERIFY(!QFile::exists(QFileInfo(StackedWidgetSetup::userManualFolder() + "../x.pdf").absoluteFilePath()));
+    QVERIFY(
+        !QFile::exists(QFileInfo(StackedWidgetSetup::userManualFolder() + "../x.pdf").absoluteFilePath()));
 }
 
 void TestSystemPage::manualFolderAtStartAndRead()
@@ -734,9 +754,11 @@ void TestSystemPage::manualFolderAtStartAndRead()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     makeFrame();
     // Next start: only the manual in use stays.
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             QStringList{QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf")});
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder.chopped(1) + "/Vantiro_UM_EN_2030.01.01.pdf")});
+    QCOMPARE(catcher.opened,
+             QList<QUrl>{QUrl::fromLocalFile(folder.chopped(1) + "/Vantiro_UM_EN_2030.01.01.pdf")});
     // Deleted by hand: "Read" copies the built-in manual and opens it.
     QVERIFY(QFile::remove(folder + "Vantiro_UM_EN_2030.01.01.pdf"));
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
@@ -745,7 +767,8 @@ void TestSystemPage::manualFolderAtStartAndRead()
     QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->defaultUserManualName()));
     QVERIFY(readAll(builtIn).startsWith("%PDF-"));
     QCOMPARE(catcher.opened.size(), 2);
-    QCOMPARE(catcher.opened.at(1), QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->defaultUserManualName()));
+    QCOMPARE(catcher.opened.at(1),
+             QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->defaultUserManualName()));
     QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
              frame->defaultUserManualName());
     QCOMPARE(boxes->seen.size(), 0);
@@ -844,7 +867,8 @@ void TestSystemPage::layouts()
     QVERIFY(caption->geometry().right() < language->geometry().left());
     const QByteArray folder = qgetenv("BRAXEL_SCREENSHOT_DIR");
     if (!folder.isEmpty())
-        QVERIFY(frame->grab().save(QStringLiteral("%1/systempage_%2.png").arg(QString::fromLocal8Bit(folder)).arg(resolution)));
+        QVERIFY(frame->grab().save(
+            QStringLiteral("%1/systempage_%2.png").arg(QString::fromLocal8Bit(folder)).arg(resolution)));
     frame->hide();
 }
 
@@ -857,7 +881,8 @@ void TestSystemPage::privacyPolicy()
     QString pageTitle;
     QUrl url;
     QTimer::singleShot(0, frame, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr,
+                                 10000);
         shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         title = shown->windowTitle();
         auto *view = shown->findChild<QWebEngineView *>();

@@ -244,8 +244,9 @@ void TestUserPage::userLimit()
     Answers answers;
     QMetaObject::invokeMethod(frame, "addUser");
     QTest::qWait(50);
-    QCOMPARE(answers.seen, QStringList{QStringLiteral(
-                               "Error|The number of users exceeds the maximum number supported (max. 100).")});
+    QCOMPARE(answers.seen,
+             QStringList{QStringLiteral(
+                 "Error|The number of users exceeds the maximum number supported (max. 100).")});
     QCOMPARE(answers.userDialogs, 0);
     // One fewer: the dialog opens.
     accounts.removeLast();
@@ -309,8 +310,8 @@ void TestUserPage::deleteAccount()
     select(1);
     answers.yesNo = {false};
     QMetaObject::invokeMethod(frame, "deleteUser");
-    QCOMPARE(answers.seen,
-             QStringList{QStringLiteral("Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
+    QCOMPARE(answers.seen, QStringList{QStringLiteral(
+                               "Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
     QCOMPARE(responder.requestCount(), 0);
     // Accepted: one request, the row gone and nothing selected.
     QMetaObject::invokeMethod(frame, "deleteUser");

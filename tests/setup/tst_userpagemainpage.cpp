@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace MainPageTestKit;
@@ -61,7 +61,8 @@ void TestUserPageMainPage::forcedDeleteOfOrdinaryUserRefused()
     answer.start();
     QMetaObject::invokeMethod(setup, "deleteUser");
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 10000);
-    QVERIFY(seen.at(0).startsWith(QStringLiteral("Delete User|Are you sure to delete \nItem=[1] \nUser name=[")));
+    QVERIFY(
+        seen.at(0).startsWith(QStringLiteral("Delete User|Are you sure to delete \nItem=[1] \nUser name=[")));
     QCOMPARE(seen.at(1), QStringLiteral("Error|Need administrator permission"));
     QCOMPARE(rig.model().model()->getPTZAccountList().size(), before);
     QCOMPARE(table->rowCount(), shown);

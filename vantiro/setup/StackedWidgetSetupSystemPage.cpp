@@ -84,8 +84,9 @@ void StackedWidgetSetup::connectSystemPageStatistics()
     });
     connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index >= 0)
-            sendSystemPick(QStringLiteral("UserDataCollect"),
-                           index == dataCollectEnableIndex ? QStringLiteral("Enable") : QStringLiteral("Disable"));
+            sendSystemPick(QStringLiteral("UserDataCollect"), index == dataCollectEnableIndex
+                                                                  ? QStringLiteral("Enable")
+                                                                  : QStringLiteral("Disable"));
     });
     connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index >= 0)
@@ -107,7 +108,9 @@ bool StackedWidgetSetup::allowAdminOnly(const char *method)
 {
     if (isAdminAccount(getCurrentAccount()))
         return true;
-    appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: not an administrator").arg(QLatin1String(method)));
+    appLog(
+        3,
+        QStringLiteral("[StackedWidgetSetup::%1] refused: not an administrator").arg(QLatin1String(method)));
     return false;
 }
 
@@ -181,10 +184,10 @@ void StackedWidgetSetup::changePTZController(int index)
         return;
     if (!allowAdminOnly("changePTZController")) {
         const QSignalBlocker block(comboBoxPTZController);
-        comboBoxPTZController->setCurrentIndex(
-            Util::readSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0) != 0
-                ? 0
-                : 1);
+        comboBoxPTZController->setCurrentIndex(Util::readSettingInt(PTZControllerHandler::settingsGroup(),
+                                                                    PTZControllerHandler::enableKey(), 0) != 0
+                                                   ? 0
+                                                   : 1);
         return;
     }
     const int enable = index == 0 ? 1 : 0;
@@ -303,7 +306,8 @@ void StackedWidgetSetup::setSnapshotFolder()
         const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
         start = documents.value(0, QDir::homePath()) + QStringLiteral("/Braxel/Vantiro/Picture/");
         if (!QDir().mkpath(start))
-            appLog(3, QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
+            appLog(3,
+                   QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
     }
     // 3.
     const QPointer<StackedWidgetSetup> self(this);
@@ -379,7 +383,8 @@ void StackedWidgetSetup::updataSupportList()
     }
     // 1.
     auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &StackedWidgetSetup::downloadSupportListFinished);
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &StackedWidgetSetup::downloadSupportListFinished);
     // 3.
     supportListTimer = new QTimer(this);
     supportListTimer->setSingleShot(true);
@@ -442,10 +447,12 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
     QString title = tr("Warning");
     QString text;
     bool replaced = false;
-    const bool oversized = reply->property("oversized").toBool() || reply->bytesAvailable() > SupportListMaxBytes;
+    const bool oversized =
+        reply->property("oversized").toBool() || reply->bytesAvailable() > SupportListMaxBytes;
     const QString parseFailed = tr("Failed to parse supported camera list.");
     if (oversized) {
-        appLog(3, QStringLiteral("[%1] list larger than %2 bytes refused").arg(method).arg(SupportListMaxBytes));
+        appLog(3,
+               QStringLiteral("[%1] list larger than %2 bytes refused").arg(method).arg(SupportListMaxBytes));
         text = parseFailed;
     } else if (reply->error() != QNetworkReply::NoError) {
         // 3.
@@ -466,14 +473,15 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
             QStringList missing;
             // 5.
             if (written && Util::checkSupportModelList(temporary, &missing)) {
-                if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) ==
-                    0) {
+                if (std::rename(QFile::encodeName(temporary).constData(),
+                                QFile::encodeName(target).constData()) == 0) {
                     replaced = true;
                     Util::parseSupportModelList(nullptr);
                     title = tr("Update");
                     text = tr("Update successfully.");
                 } else {
-                    text = QStringLiteral("Could not open %1 for writing: %2").arg(target, QString::fromLocal8Bit(strerror(errno)));
+                    text = QStringLiteral("Could not open %1 for writing: %2")
+                               .arg(target, QString::fromLocal8Bit(strerror(errno)));
                 }
             } else {
                 text = parseFailed + QStringLiteral("\n\n");
@@ -573,7 +581,8 @@ void StackedWidgetSetup::initUserManualFolder()
 
 QString StackedWidgetSetup::getLastUserManualName()
 {
-    return Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), currentManualName);
+    return Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                                   currentManualName);
 }
 
 bool StackedWidgetSetup::isNewerUserManual(QString name)
@@ -589,7 +598,8 @@ QString StackedWidgetSetup::getUserManualPath()
     if (!QFileInfo::exists(path)) {
         getDefaultUserManualFile();
         currentManualName = defaultManualName;
-        Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), defaultManualName);
+        Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                                 defaultManualName);
         path = userManualFolder() + QStringLiteral("/") + currentManualName;
         path.replace(QStringLiteral("//"), QStringLiteral("/"));
     }
@@ -620,8 +630,9 @@ void StackedWidgetSetup::downloadLastUserManual()
 {
     const QString address = userManualUrl();
     if (address.isEmpty()) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::downloadLastUserManual] no service server set ([Server] "
-                                 "ServiceUrl): manual not fetched"));
+        appLog(3,
+               QStringLiteral("[StackedWidgetSetup::downloadLastUserManual] no service server set ([Server] "
+                              "ServiceUrl): manual not fetched"));
         return;
     }
     if (!manualNetworkManager) {

@@ -8,7 +8,6 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <SettingUtil.h>
-#include <SettingUtil.h>
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -22,7 +21,8 @@ void StackedWidgetSetup::updateUserTable(bool resetSelection)
     if (resetSelection)
         selectedUserRow = -1;
     // 2.
-    disconnect(tableWidgetUser, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectUserTable);
+    disconnect(tableWidgetUser, &QTableWidget::itemSelectionChanged, this,
+               &StackedWidgetSetup::selectUserTable);
     toolButtonEditUser->setEnabled(false);
     toolButtonDeleteUser->setEnabled(false);
     // 3.
@@ -130,8 +130,9 @@ void StackedWidgetSetup::deleteUser()
     // Which accounts may go is the main page's decision (it refuses an
     // ordinary user and the logged-in account); its refusal shows as "Error".
     PTZAccount account = shownAccounts.at(row);
-    const QString question = tr("Are you sure to delete \n") + tr("Item") + QStringLiteral("=[%1] \n").arg(k) +
-                             tr("User name") + QStringLiteral("=[%1] ").arg(name);
+    const QString question = tr("Are you sure to delete \n") + tr("Item") +
+                             QStringLiteral("=[%1] \n").arg(k) + tr("User name") +
+                             QStringLiteral("=[%1] ").arg(name);
     const QPointer<StackedWidgetSetup> self(this);
     if (!WidgetUtil::askYesNo(tr("Delete User"), question, page_2) || !self)
         return;
@@ -156,7 +157,8 @@ void StackedWidgetSetup::addUser()
     }
     // 2.-3.
     delete modifyUserDialog.data();
-    auto *dialog = new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
+    auto *dialog =
+        new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
     dialog->setTitle(tr("Add User"));
     const QPointer<StackedWidgetSetup> self(this);
     const int result = runRequestDialog(dialog, modifyUserDialog, &DialogModifyUser::requestAccountChange,
@@ -177,7 +179,8 @@ void StackedWidgetSetup::editUser()
     }
     const int aid = shownAccounts.at(row).aid;
     delete modifyUserDialog.data();
-    auto *dialog = new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
+    auto *dialog =
+        new DialogModifyUser(getCurrentAccount(), getAccountList(), getGroupList(), getDeviceList(), this);
     dialog->setTitle(tr("Edit User"));
     dialog->setEditAccount(aid);
     const QPointer<StackedWidgetSetup> self(this);
