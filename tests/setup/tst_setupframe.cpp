@@ -27,6 +27,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,6 +37,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -671,6 +674,17 @@ void TestSetupFrame::buttonEvents()
     transfer->setFolderChooser([](QWidget *, const QString &, const QString &) { return QString(); });
     transfer->setFileChooser(
         [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+    // The buttons now open their boxes and dialogs: each is closed as it
+    // shows, and the manual is "opened" by a handler of the test.
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            QMetaObject::invokeMethod(modal, "reject");
+    });
+    closer.start();
+    QObject manualViewer;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &manualViewer, "deleteLater");
     TestLogCapture capture;
     const QList<QPair<const char *, const char *>> expected = {
         {"btnUpdateSupportList", "SetupSystemUpdataSupportList"},
@@ -703,10 +717,11 @@ void TestSetupFrame::buttonEvents()
     capture.clear();
     auto *privacy = frame->findChild<ClickableLabel *>("labelPrivacyPolicy");
     emit privacy->clicked();
-    // A control that is not one of the 16 buttons gives nothing either.
+    // A combo box of the system page gives its pick event, not a button's.
     frame->findChild<QComboBox *>("comboResolution")->activated(0);
     QTest::qWait(100);
-    QVERIFY(SetupFrameKit::buttonEvents(capture).isEmpty());
+    QCOMPARE(SetupFrameKit::buttonEvents(capture), QStringList{QStringLiteral("SetupSystemResolution")});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void TestSetupFrame::accountKinds_data()
@@ -757,7 +772,12 @@ void TestSetupFrame::languageChange()
     QCOMPARE(frame->findChild<QComboBox *>("comboLanguageSelection")->currentIndex(), 2);
     auto *version = frame->findChild<QLabel *>("labelVersionNum");
     version->setText("changed");
-    frame->findChild<QComboBox *>("comboLanguageSelection")->setCurrentIndex(0);
+    {
+        // Out of step with the stored language (choosing an item would store it).
+        auto *language = frame->findChild<QComboBox *>("comboLanguageSelection");
+        const QSignalBlocker block(language);
+        language->setCurrentIndex(0);
+    }
     MarkingTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
     QTRY_COMPARE(frame->findChild<QToolButton *>("toolButtonAddDevice")->text(), QString("<Add>"));
