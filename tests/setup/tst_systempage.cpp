@@ -213,6 +213,8 @@ private slots:
     void layouts_data();
     void layouts();
     void privacyPolicy();
+    void destroyedWithDialogOpen_data();
+    void destroyedWithDialogOpen();
 
 private:
     StackedWidgetSetup *makeFrame(int type = 0);
@@ -905,6 +907,36 @@ void TestSystemPage::privacyPolicy()
     QCOMPARE(url, QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
     QCOMPARE(pageTitle, QStringLiteral("Privacy Policy"));
     QVERIFY(QFile::exists(QStringLiteral(":/resource/EULA_Privacy_Policy.html")));
+}
+
+// The main page rebuilds its windows (a layout change, a log-out) while a
+// dialog of the page runs: the dialog goes with the frame, nothing is touched
+// afterwards.
+void TestSystemPage::destroyedWithDialogOpen_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("controller setting") << "handlePTZControllerSetting";
+    QTest::newRow("privacy policy") << "showPrivacyPolicy";
+}
+
+void TestSystemPage::destroyedWithDialogOpen()
+{
+    QFETCH(QString, slot);
+    DialogPTZControllerSetting::setPortLister([] { return QList<DialogPTZControllerSetting::PortEntry>{}; });
+    makeFrame();
+    QPointer<QWidget> dialog;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 10000);
+        dialog = QApplication::activeModalWidget();
+        delete frame;
+        frame = nullptr;
+    });
+    QPointer<StackedWidgetSetup> watch(frame);
+    QMetaObject::invokeMethod(frame, slot.toLatin1().constData());
+    QVERIFY(!watch);
+    QTest::qWait(50);
+    QVERIFY(!dialog);
+    DialogPTZControllerSetting::setPortLister({});
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,7 @@
 #include <CustComboBox.h>
 #include <DBNoticeUtil.h>
 #include <DBUtil.h>
+#include <DialogPTZControllerSetting.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
@@ -259,6 +260,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog,
                                       &addGroupDeviceDialog, &webEngineDialog})
         delete dialog->data();
+    delete openControllerSettingDialog();
 
     // 2. The singletons (the bus held by msgUtil goes with that member).
     TemplateUtil<SettingUtil>::release(settingUtil);

@@ -261,8 +261,11 @@ void StackedWidgetSetup::handlePTZControllerSetting()
     auto *dialog = new DialogPTZControllerSetting(nullptr);
     controllerSettingDialog = dialog;
     const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<DialogPTZControllerSetting> guard(dialog);
     dialog->exec();
-    dialog->deleteLater();
+    // The frame's destructor deletes a dialog that still runs.
+    if (guard)
+        guard->deleteLater();
     if (!self)
         return;
     controllerSettingDialog.clear();
@@ -329,20 +332,20 @@ void StackedWidgetSetup::setSnapshotFolder()
 void StackedWidgetSetup::showPrivacyPolicy()
 {
     ensureSystemPageResources();
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Privacy Policy"));
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                          Qt::WindowCloseButtonHint);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *view = new QWebEngineView(&dialog);
+    // On the heap: the frame's destructor deletes a dialog that still runs.
+    auto *dialog = new QDialog(this);
+    dialog->setWindowTitle(QStringLiteral("Privacy Policy"));
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                           Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *view = new QWebEngineView(dialog);
     layout->addWidget(view);
     view->load(QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
-    dialog.resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
-    webEngineDialog = &dialog;
-    const QPointer<StackedWidgetSetup> self(this);
-    dialog.exec();
-    if (self)
-        webEngineDialog.clear();
+    dialog->resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
+    webEngineDialog = dialog;
+    const QPointer<QDialog> guard(dialog);
+    dialog->exec();
+    delete guard.data();
 }
 
 // ======== Supported-model list ========
