@@ -18,8 +18,8 @@
 #include <CustComboBox.h>
 #include <DBNoticeUtil.h>
 #include <DBUtil.h>
-#include <DialogPTZControllerSetting.h>
 #include <DataHandler.h>
+#include <DialogPTZControllerSetting.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
@@ -612,7 +612,6 @@ void StackedWidgetSetup::updateAmendDeviceTable(int did)
 {
     record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
 }
-
 
 void StackedWidgetSetup::initSystemPage()
 {
