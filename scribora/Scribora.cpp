@@ -77,6 +77,14 @@ void Scribora::handOver(SysLogger *target, int module, LogLevel level, const QSt
     QMutexLocker lock(&writeMutex);
     if (inLogger)
         return; // a log call made from inside the logger itself
+    {
+        // The line was accepted before the write lock was taken; a stopLog
+        // (and a logger swap after it) may have come in between, and a
+        // stopped logger may already be gone.
+        QMutexLocker config(&configMutex);
+        if (!started || logger != target)
+            return;
+    }
     inLogger = true;
     if (target)
         target->log(module, level, text);

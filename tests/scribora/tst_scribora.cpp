@@ -97,6 +97,7 @@ private slots:
     void registryReadWhileRegistering();
     void threadsWriteAtOnce();
     void stopAndStartWhileThreadsWrite();
+    void noLineReachesAStoppedLogger();
     void processWideObject();
 
 private:
@@ -663,6 +664,50 @@ void TstScribora::stopAndStartWhileThreadsWrite()
     QCOMPARE(banners, cycles + 1);
     QVERIFY(written > 0);
     QVERIFY(QString::fromLatin1(lines.first()).startsWith(QLatin1String("-------------------")));
+}
+
+void TstScribora::noLineReachesAStoppedLogger()
+{
+    // A line accepted just before stopLog must not be handed to the logger
+    // after its stop (a test's capture is deleted right after it).
+    Scribora s;
+    RecordingLogger a;
+    RecordingLogger b;
+    int whileStopped = 0; // counted under the write lock, like the calls themselves
+    auto check = [&whileStopped](RecordingLogger *l) {
+        if (l->starts != l->stops + 1)
+            ++whileStopped;
+    };
+    a.onLog = check;
+    b.onLog = check;
+    const int m = s.registerLoggedModule(QStringLiteral("R"));
+    s.setLogLevel(Scribora::LogDetailMsg);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 4; ++t) {
+        pool.emplace_back([&] {
+            while (!stop) {
+                s.logText(m, Scribora::LogError, QStringLiteral("x"));
+                ++sent;
+            }
+        });
+    }
+    for (int c = 0; c < 2000; ++c) {
+        RecordingLogger *next = (c % 2) ? &a : &b;
+        s.setLogger(next);
+        s.startLog();
+        const int before = sent;
+        while (sent < before + 4)
+            std::this_thread::yield();
+        s.stopLog();
+    }
+    stop = true;
+    for (std::thread &th : pool)
+        th.join();
+    QVERIFY(a.lines.size() + b.lines.size() > 0);
+    QCOMPARE(whileStopped, 0);
 }
 
 void TstScribora::processWideObject()
