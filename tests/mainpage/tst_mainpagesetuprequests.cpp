@@ -3,6 +3,8 @@
 // returns, with the posts a second bus receiver sees.
 #include "tst_mainpagesetuprequests_rig.h"
 
+#include <algorithm>
+
 using namespace SetupRequestTest;
 
 class TstMainPageSetupRequests : public QObject
@@ -85,8 +87,14 @@ private slots:
             QVERIFY(device.did > 0);
             QCOMPARE(Util::normalizeIP(rig.stored(device.did).cameraIP), Util::normalizeIP(ip));
             QCOMPARE(rig.stored(device.did).hostName, hostName);
-            QCOMPARE(probe->describe(),
-                     QStringList{QStringLiteral("3/1/%1/%2").arg(editType).arg(device.did)});
+            // A changed address text makes the page ask the camera again; the
+            // status notice (type 3) that may follow is not part of the edit.
+            QStringList posts = probe->describe();
+            posts.erase(std::remove_if(posts.begin(), posts.end(),
+                                       [](const QString &p) { return p.startsWith(QLatin1String("3/3/")); }),
+                        posts.end());
+            QVERIFY2(posts == QStringList{QStringLiteral("3/1/%1/%2").arg(editType).arg(device.did)},
+                     qPrintable(posts.join(QLatin1String(" | "))));
         } else {
             QCOMPARE(rig.model()->getPTZDeviceList().size(), devicesBefore);
             if (target >= 0)
