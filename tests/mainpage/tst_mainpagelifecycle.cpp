@@ -24,6 +24,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace MainPageTestKit;
@@ -190,17 +191,17 @@ private slots:
         PTZDevice device;
         device.did = rig.dids.first();
         device.ndiGroupName = "Studio";
-        const int before = handler.calls().size();
+        QSignalSpy groupAdded(&handler, &NDIHandler::emitNDIGroupInfoChange);
         emit cgi->replyNDIInfo(device);
-        QCOMPARE(handler.calls().mid(before),
-                 QStringList{QString("addSystemGroup(%1,Studio)").arg(device.did)});
+        QCOMPARE(groupAdded.count(), 1);
+        QVERIFY(!handler.isGroupNameUnused("Studio"));
         TemplateUtil<CgiUtil>::release(cgi);
-        const int open = handler.calls().size();
+        capture.clear();
         rig.closePage();
         // Each device's receiver is stopped at the close.
-        const QStringList calls = handler.calls().mid(open);
         for (int did : qAsConst(rig.dids))
-            QVERIFY2(calls.contains(QString("stopReceive(%1)").arg(did)), qPrintable(calls.join(' ')));
+            QVERIFY2(count(QString("NDIHandler::stopReceive index %1").arg(did)) >= 1,
+                     qPrintable(capture.texts().join(' ')));
         ndiHandler = nullptr;
     }
 

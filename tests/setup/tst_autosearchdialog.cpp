@@ -11,6 +11,7 @@
 #include <MsgUtil.h>
 #include <NDIHandler.h>
 #include <NdiLinkEndpoint.h>
+#include <NdiMessageBody.h>
 #include <NdiMessageType.h>
 #include <NdiServiceDouble.h>
 #include <SettingUtil.h>
@@ -64,13 +65,15 @@ QList<QStringList> allRows(QTableWidget *table)
     return rows;
 }
 
-NDIDeviceInfo source(const QString &name, const QString &ip, bool online)
+// One source of Lumavex's list reply.
+NdiDeviceRecord source(const QString &company, const QString &name, const QString &ip, bool online)
 {
-    NDIDeviceInfo info;
-    info.ndiFullName = name;
-    info.ipAddress = ip;
-    info.onlineStatus = online;
-    return info;
+    NdiDeviceRecord record;
+    record.companyName = company;
+    record.ndiFullName = name;
+    record.ipAddress = ip;
+    record.onlineStatus = online ? 1 : 0;
+    return record;
 }
 } // namespace
 
@@ -163,6 +166,13 @@ void TestAutoSearchDialog::initTestCase()
 
     // The real NDI handler on the service double's link (no Lumavex to start).
     service = std::make_unique<NdiServiceDouble>(NdiLinkEndpoint::serverPath());
+    // Lumavex's list: what the handler's source table is built from.
+    service->deviceListReply = NdiMessageBody::encodeDeviceList(
+        {source(QStringLiteral("BRAXEL"), QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true),
+         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), true),
+         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-2 (Cam)"), QStringLiteral("10.78.1.051"), true),
+         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-3 (off)"), QStringLiteral("10.78.1.52"), false),
+         source(QStringLiteral("braxel"), QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"), true)});
     QVERIFY(service->listen());
     NDIHandler::Config config;
     config.programFolder = noProgram.path();
@@ -170,16 +180,7 @@ void TestAutoSearchDialog::initTestCase()
     ndi = std::make_unique<NDIHandler>(nullptr, config);
     ndiHandler = ndi.get();
     QTRY_VERIFY_WITH_TIMEOUT(queries() >= 1, WaitMs);
-    QMap<QString, QList<NDIDeviceInfo>> table;
-    table.insert(QStringLiteral("BRAXEL"),
-                 {source(QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true)});
-    table.insert(QStringLiteral("MAKER"),
-                 {source(QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), true),
-                  source(QStringLiteral("MAKER-2 (Cam)"), QStringLiteral("10.78.1.051"), true),
-                  source(QStringLiteral("MAKER-3 (off)"), QStringLiteral("10.78.1.52"), false)});
-    table.insert(QStringLiteral("braxel"),
-                 {source(QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"), true)});
-    ndi->setNDIDeviceMap(table);
+    QTRY_COMPARE_WITH_TIMEOUT(ndi->getNDIDeviceMap().size(), 3, WaitMs);
 }
 
 void TestAutoSearchDialog::init()

@@ -214,7 +214,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 15000);
         QVERIFY(connected.count() >= 2);
         QVERIFY(handler->queryTimerActive());
-        QVERIFY(handler->calls().contains("stopReceive()"));
+        QVERIFY(!capture.matching("NDIHandler::stopReceive all").isEmpty());
         QCOMPARE(closeHandler(), 0);
     }
 
@@ -301,6 +301,7 @@ private slots:
     void commandConnectionAgainstTheDouble()
     {
         writeSettings(QString());
+        TestLogCapture capture;
         QTemporaryDir empty;
         NdiServiceDouble service(NdiLinkEndpoint::serverPath());
         QVERIFY(service.listen());
@@ -324,7 +325,7 @@ private slots:
         // queries again and announces the reconnection once.
         service.vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!handler->queryTimerActive(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(handler->calls().contains("stopReceive()"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!capture.matching("NDIHandler::stopReceive all").isEmpty(), 10000);
         QVERIFY(service.listen());
         QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(service.frames(0).size(), 5, 10000);

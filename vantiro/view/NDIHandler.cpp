@@ -1,6 +1,8 @@
 #include "NDIHandler.h"
 
+#include "AudioDeviceManager.h"
 #include "NDIClientSocket.h"
+#include "NDIObj.h"
 
 #include <AppLog.h>
 #include <DBManager.h>
@@ -13,8 +15,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QReadLocker>
+#include <QWriteLocker>
 
 #include <atomic>
 #include <csignal>
@@ -80,8 +87,18 @@ NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObj
     commandClient = createSocket(NdiCommandConnection);
     connect(commandClient, &NDIClientSocket::emitServerConnected, this, &NDIHandler::handleServerConnected);
     connect(commandClient, &NDIClientSocket::emitControl_App_Quit, this, &NDIHandler::emitLumavexQuit);
+    connect(commandClient, &NDIClientSocket::emitControl_QueryAllDevice_Reply, this,
+            &NDIHandler::updateNDIDevice);
+    connect(commandClient, &NDIClientSocket::emitControl_QueryDevice_Reply, this,
+            &NDIHandler::handleQueryDeviceReply);
+    connect(commandClient, &NDIClientSocket::emitControl_QueryAllGroupInfo_Request, this,
+            &NDIHandler::sendAllGroupInfo);
+    connect(commandClient, &NDIClientSocket::emitNDIErrorNotify, this, &NDIHandler::handleNDIError);
+    connect(commandClient, &NDIClientSocket::emitAudioInfoReply, this, &NDIHandler::handleAudioInfoReply);
     videoClient = createSocket(NdiVideoConnection);
+    connect(videoClient, &NDIClientSocket::emitVideoDataReply, this, &NDIHandler::handleVideoData);
     audioClient = createSocket(NdiAudioConnection);
+    connect(audioClient, &NDIClientSocket::emitAudioDataReply, this, &NDIHandler::handleAudioData);
 
     dbManager = db;
     if (dbManager)
@@ -105,6 +122,18 @@ NDIHandler::~NDIHandler()
     appLog(7, who);
     watchdog.stop();
     queryTimer.stop();
+    // Receivers still in the table (no readyToClose before): stopped and
+    // waited for here, since no event loop may run their deferred deletion.
+    {
+        QWriteLocker locker(&deviceLock);
+        for (NDIObj *obj : qAsConst(didDeviceMap)) {
+            obj->disconnect(this);
+            obj->readyToClose();
+            obj->wait();
+            delete obj;
+        }
+        didDeviceMap.clear();
+    }
     stopSocket(commandClient);
     stopSocket(videoClient);
     stopSocket(audioClient);
@@ -225,12 +254,82 @@ void NDIHandler::startNDIService()
                   .arg(ndiServiceProc->processId()));
 }
 
-void NDIHandler::sendAllGroupInfo()
+void NDIHandler::sendCommand(int did, int type, const QString &payload)
 {
-    if (!commandClient)
+    if (commandClient)
+        commandClient->sendMessage(NdiSocketMessage(did, type, payload));
+}
+
+void NDIHandler::sendAllGroupInfo(int did, QString payload)
+{
+    Q_UNUSED(did);
+    Q_UNUSED(payload);
+    sendCommand(NdiNoDeviceDid, Control_GroupInfoList_Request, NdiMessageBody::encodeGroupList(groupList));
+}
+
+void NDIHandler::sendGroupNameEdit(const NDIGroupInfo &group, int editType)
+{
+    sendCommand(NdiNoDeviceDid, Control_GroupInfoEdit_Request,
+                NdiMessageBody::encodeGroupEdit(group, editType));
+}
+
+void NDIHandler::panTiltDrive(int did, int pan, int tilt)
+{
+    NdiMessageBody::PanTilt body;
+    body.panDirection = pan;
+    body.tiltDirection = tilt;
+    sendCommand(did, Control_PanTilt_Request, NdiMessageBody::encodePanTilt(body));
+}
+
+void NDIHandler::panTiltStop(int did)
+{
+    panTiltDrive(did, 0, 0);
+}
+
+void NDIHandler::zoomDrive(int did, int direction)
+{
+    sendCommand(did, Control_Zoom_Request, NdiMessageBody::encodeZoom(direction));
+}
+
+void NDIHandler::focusDrive(int did, int direction)
+{
+    sendCommand(did, Control_Focus_Request, NdiMessageBody::encodeFocus(direction));
+}
+
+void NDIHandler::setFocusAutoMode(int did, bool on)
+{
+    sendCommand(did, Control_AutoFocus_Request, NdiMessageBody::encodeAutoFocus(on ? 1 : 0));
+}
+
+void NDIHandler::setPTZSpeed(int did, int speed)
+{
+    sendCommand(did, Control_PTZSpeed_Request, NdiMessageBody::encodePtzSpeed(speed));
+}
+
+void NDIHandler::recallPreset(int did, int preset)
+{
+    NdiMessageBody::Preset body;
+    body.presetAction = 0;
+    body.presetNumber = preset;
+    sendCommand(did, Control_Preset_Request, NdiMessageBody::encodePreset(body));
+}
+
+void NDIHandler::setPreset(int did, int preset)
+{
+    NdiMessageBody::Preset body;
+    body.presetAction = 1;
+    body.presetNumber = preset;
+    sendCommand(did, Control_Preset_Request, NdiMessageBody::encodePreset(body));
+}
+
+void NDIHandler::setAudioPlay(int did, bool on)
+{
+    sendCommand(did, Control_AudioPlay_Request, NdiMessageBody::encodeAudioPlay(on ? 1 : 0));
+    if (closing)
         return;
-    commandClient->sendMessage(NdiSocketMessage(NdiNoDeviceDid, Control_GroupInfoList_Request,
-                                                NdiMessageBody::encodeGroupList(groupList)));
+    QReadLocker locker(&deviceLock);
+    if (NDIObj *obj = findNDIObj(did))
+        obj->audioPlay = on;
 }
 
 void NDIHandler::queryAllDevice()
@@ -262,7 +361,17 @@ void NDIHandler::handleServerDisonnect(int kind)
         queryTimer.stop();
     } else if (kind == NdiVideoConnection) {
         videoReconnect = true;
-        // No receiver table yet: nothing to fail one by one.
+        // Without the video connection no receiver gets notices: each is
+        // failed (the view shows it) and stopped.
+        QList<NDIObj *> receivers;
+        {
+            QReadLocker locker(&deviceLock);
+            receivers = didDeviceMap.values();
+        }
+        if (!closing)
+            for (NDIObj *obj : qAsConst(receivers))
+                if (!obj->closing)
+                    emit obj->emitRunFailEvent(obj->deviceDid);
         stopReceive();
     }
 }
@@ -288,25 +397,4 @@ void NDIHandler::readyToClose()
         videoClient->stop();
     emit emitReadyToClose();
     stopReceive();
-}
-
-void NDIHandler::record(const QString &call)
-{
-    callLog << call;
-    appLog(7, QStringLiteral("NDIHandler::%1 (not built yet)").arg(call));
-}
-
-void NDIHandler::stopReceive(int did)
-{
-    record(QStringLiteral("stopReceive(%1)").arg(did));
-}
-
-void NDIHandler::stopReceive()
-{
-    record(QStringLiteral("stopReceive()"));
-}
-
-void NDIHandler::addSystemGroup(PTZDevice device)
-{
-    record(QStringLiteral("addSystemGroup(%1,%2)").arg(device.did).arg(device.ndiGroupName));
 }

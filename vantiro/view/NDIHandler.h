@@ -1,26 +1,35 @@
 #pragma once
 
+#include "NdiFrameItem.h"
+
 #include <NDIDeviceInfo.h>
 #include <NDIGroupInfo.h>
+#include <NdiMessageType.h>
+#include <NdiSocketMessage.h>
 #include <PTZDevice.h>
 
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+class AudioDeviceManager;
 class DBManager;
 class MsgHandler;
 class NDIClientSocket;
+class NDIObj;
 class QProcess;
 
 // The program's one link to Lumavex, the NDI service program, owned by the
 // log-in window: starts Lumavex beside the program and keeps it running, runs
-// the command, video and audio connections to it, and stops both at the close
-// (readyToClose, then delete).
+// the command, video and audio connections to it, sends the view's requests,
+// keeps the NDI source table, the NDI group list and the receivers of the
+// shown sources, and stops all of it at the close (readyToClose, then delete).
 class NDIHandler : public QObject
 {
     Q_OBJECT
@@ -66,33 +75,97 @@ public:
     bool queryTimerActive() const { return queryTimer.isActive(); }
     bool watchdogActive() const { return watchdog.isActive(); }
 
-    // Receivers are not built yet: these log and record their call.
-    // Stops the receiver of one NDI source.
+    // ---- Requests (command connection; none waits for an answer) ----
+    // Pan and tilt: 1, 0 or -1 each, as the view passes them.
+    void panTiltDrive(int did, int pan, int tilt);
+    void panTiltStop(int did);
+    // 1 in (tele), -1 out (wide), 0 stop.
+    void zoomDrive(int did, int direction);
+    // 1 near, -1 far.
+    void focusDrive(int did, int direction);
+    void setFocusAutoMode(int did, bool on);
+    void setPTZSpeed(int did, int speed);
+    void recallPreset(int did, int preset);
+    void setPreset(int did, int preset);
+    // Lumavex forwards (or stops) the source's audio; the receiver keeps the flag.
+    void setAudioPlay(int did, bool on);
+    // Type 17 for one group (0 add, 1 rename, 2 delete); the remark is not sent.
+    void sendGroupNameEdit(const NDIGroupInfo &group, int editType);
+
+    // ---- Receivers ----
+    // The view's start request (type 1, built by the view): queued first, then
+    // the receiver of its did is created and stored (a receiver the did still
+    // had is stopped before).
+    void initNDIRequest(const NdiSocketMessage &message);
+    // The receiver of a did; null while closing or when there is none.
+    NDIObj *getNDIObj(int did);
+    // The table lookup itself, for callers that hold the lock.
+    NDIObj *findNDIObj(int did) const;
+    // The oldest image of the did's receiver; false while closing or without one.
+    bool getFrameData(int did, NdiFrameItem &out);
+    // Stops the receiver of one NDI source (type 3 when there was one).
     void stopReceive(int did);
     // Stops every receiver.
     void stopReceive();
-    // For checks: the placeholders called, as "name(arguments)".
-    QStringList calls() const { return callLog; }
+    // Number of receivers in the table.
+    int receiverCount() const;
+    // The view's audio playback; NDI audio blocks of the played did go to it.
+    void setAudioDeviceManager(AudioDeviceManager *manager);
+    AudioDeviceManager *audioDeviceManager() const { return audioManager; }
+
+    // ---- NDI groups ----
+    // 0 add (the database gives the uid), 1 modify, 2 delete: the database
+    // first, then the list, then type 17. False when the database refused; the
+    // list is kept and nothing is sent then.
+    bool editNDIGroupInfo(int editType, NDIGroupInfo &group);
+    // True when no group has exactly this name (case-sensitive), the group
+    // of uid exceptUid (the one being edited) left aside.
+    bool isGroupNameUnused(const QString &name, int exceptUid = -1) const;
+    // All groups, in list order.
+    QList<NDIGroupInfo> groupInfoList() const { return groupList; }
+
+    // ---- NDI sources ----
+    // Adds the device's address (or the given one) to the registered set.
+    int registerDevice(const PTZDevice &device);
+    void registerDeviceIP(const QString &ip);
+    QSet<QString> registeredIPs() const { return registeredAddresses; }
+    // Every device can be received.
+    bool isDeviceReceivable(const PTZDevice &device) const;
 
     // The id of the Lumavex found last (0: none).
     static qint64 serviceProcessId();
 
-    // The NDI source table (company name -> its sources) as Lumavex last
-    // reported it; a copy. Until its source lists are read, the table is only
-    // what setNDIDeviceMap put there (empty at first).
-    QMap<QString, QList<NDIDeviceInfo>> getNDIDeviceMap() const;
-    // Replaces the source table (what reading Lumavex's lists will do).
-    void setNDIDeviceMap(const QMap<QString, QList<NDIDeviceInfo>> &map);
+    // The NDI source table (company name -> its sources, in the order
+    // received) as Lumavex last reported it; a copy. GUI thread.
+    QMap<QString, QList<NDIDeviceInfo>> getNDIDeviceMap() const { return ndiDeviceMap; }
+    // Replaces the source table, as a list reply does (for checks of its readers).
+    void setNDIDeviceMap(const QMap<QString, QList<NDIDeviceInfo>> &map) { ndiDeviceMap = map; }
 
 public slots:
     // Starts Lumavex unless one runs.
     void startNDIService();
-    // Sends the NDI group list (type 16).
-    void sendAllGroupInfo();
-    // Asks Lumavex for its NDI source list (type 4).
+    // Sends the NDI group list (type 16); the arguments (those of the type 15
+    // it answers) are not used.
+    void sendAllGroupInfo(int did = NdiNoDeviceDid, QString payload = QString());
+    // Asks Lumavex for its NDI source list (type 4), unless closing.
     void queryAllDevice();
-    // A camera reported its NDI group (CGI NDI information). Placeholder.
+    // A camera reported its NDI group (CGI NDI information): a name the list
+    // lacks becomes a group "Added by system!".
     void addSystemGroup(PTZDevice device);
+
+    // Replies of Lumavex (queued from the socket threads).
+    // Type 5: the whole source table.
+    void updateNDIDevice(int did, QString json);
+    // Type 6: one source's online state, or a new source.
+    void handleQueryDeviceReply(int did, QString json);
+    // Type 18: the did's receiver is failed (unless closing) and stopped.
+    void handleNDIError(int did, int code);
+    // Type 25: a frame of the did is published.
+    void handleVideoData(int did, int w, int h, int fps);
+    // Type 23: the did's audio format.
+    void handleAudioInfoReply(int did, int noSample, int noChannel, int sampleRate);
+    // Type 27: one audio block waits in the audio connection.
+    void handleAudioData();
 
 signals:
     void emitUpdateDeviceList();
@@ -111,7 +184,9 @@ private:
     void chooseRuntimeFolder();
     NDIClientSocket *createSocket(int kind);
     void stopSocket(NDIClientSocket *&socket);
-    void record(const QString &call);
+    // Ends a receiver taken out of the table (GUI thread, no lock held).
+    void finishReceiver(NDIObj *obj);
+    void sendCommand(int did, int type, const QString &payload);
 
     Config config;
     MsgHandler *msgHandler = nullptr;
@@ -130,7 +205,11 @@ private:
     NDIClientSocket *videoClient = nullptr;
     NDIClientSocket *audioClient = nullptr;
     QList<NDIGroupInfo> groupList;
-    QStringList callLog;
+    QMap<QString, QList<NDIDeviceInfo>> ndiDeviceMap;
+    QSet<QString> registeredAddresses;
+    mutable QReadWriteLock deviceLock; // guards didDeviceMap
+    QMap<int, NDIObj *> didDeviceMap;
+    AudioDeviceManager *audioManager = nullptr;
 };
 
 // The one handler of the process; set and cleared by the log-in window.

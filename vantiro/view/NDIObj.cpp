@@ -1,0 +1,223 @@
+#include "NDIObj.h"
+
+#include <AppLog.h>
+#include <NdiSegmentReader.h>
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+std::atomic<int> NDIObj::nextObjNum{0};
+
+NDIObj::NDIObj(int did, QObject *parent) : QThread(parent), deviceDid(did), objNum(nextObjNum++)
+{
+    connect(this, &NDIObj::emitRunFinished, this, &QObject::deleteLater);
+    appLog(7, QStringLiteral("%1 deviceDid = %2 ; objNum = %3")
+                  .arg(QStringLiteral("NDIObj::NDIObj"))
+                  .arg(deviceDid)
+                  .arg(objNum));
+    running = true;
+    frameRateTimer.setInterval(1000);
+    frameRateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameRateTimer, &QTimer::timeout, this, &NDIObj::handleFrameRateTimer);
+    frameRateTimer.start();
+}
+
+NDIObj::~NDIObj()
+{
+    const QString who = QStringLiteral("NDIObj::~NDIObj");
+    appLog(7, QStringLiteral("%1 index = %2 ; objNum = %3").arg(who).arg(deviceDid).arg(objNum));
+    closing = true;
+    running = false;
+    receiveFrameTimer.stop();
+    frameRateTimer.stop();
+    // Deleted after emitRunFinished; the loop may still be winding down.
+    wakeUp.wakeAll();
+    wait();
+    {
+        QMutexLocker locker(&queueMutex);
+        imageBufferQueue.clear();
+    }
+    ringBuffers.clear();
+    appLog(7, QStringLiteral("%1 %2 finish").arg(who).arg(deviceDid));
+}
+
+int NDIObj::receiveIntervalMs(int value)
+{
+    const int clamped = std::min(std::max(value, MinFps), MaxFps);
+    return 10000 / (clamped * 12);
+}
+
+void NDIObj::setReceiveFrameTimer(int newFps)
+{
+    appLog(7, QStringLiteral("%1 ndi did %2 %3")
+                  .arg(QStringLiteral("NDIObj::setReceiveFrameTimer"))
+                  .arg(deviceDid)
+                  .arg(newFps));
+    receiveFrameTimer.stop();
+    if (receiveConnection)
+        disconnect(receiveConnection);
+    receiveConnection =
+        connect(&receiveFrameTimer, &QTimer::timeout, this, &NDIObj::addCredit, Qt::DirectConnection);
+    receiveFrameTimer.setInterval(receiveIntervalMs(newFps));
+    receiveFrameTimer.setTimerType(Qt::PreciseTimer);
+    receiveFrameTimer.start();
+}
+
+void NDIObj::addCredit()
+{
+    tickCredits++;
+    wakeUp.wakeAll();
+    emit getImageNotify(deviceDid);
+}
+
+void NDIObj::handleFrameRateTimer()
+{
+    if (closing)
+        return;
+    frameRateValue = fetchCount.exchange(0);
+}
+
+void NDIObj::readyToClose()
+{
+    appLog(7, QStringLiteral("%1 ; obj = %2").arg(QStringLiteral("NDIObj::readyToClose")).arg(objNum));
+    running = false;
+    closing = true;
+    frameRateTimer.stop();
+    appLog(7, QStringLiteral("%1 ; receiveFrameTimer.stop").arg(QStringLiteral("NDIObj::readyToClose")));
+    if (receiveConnection)
+        disconnect(receiveConnection);
+    receiveFrameTimer.stop();
+    wakeUp.wakeAll();
+}
+
+void NDIObj::pause(int ms)
+{
+    QMutexLocker locker(&waitMutex);
+    if (!running || closing)
+        return;
+    wakeUp.wait(&waitMutex, QDeadlineTimer(ms));
+}
+
+void NDIObj::run()
+{
+    const QString who = QStringLiteral("NDIObj::run");
+    appLog(7, QStringLiteral("%1 ndi index = %2 ; objNum = %3 in").arg(who).arg(deviceDid).arg(objNum));
+    runStarted = true;
+    if (!segment)
+        segment.reset(new NdiSegmentReader(deviceDid));
+    while (running && !closing) {
+        int credits = tickCredits.load();
+        if (credits > 0) {
+            // Spend one credit; the timer may add more meanwhile.
+            while (credits > 0 && !tickCredits.compare_exchange_weak(credits, credits - 1)) {
+            }
+            const bool taken = getSharedMemoryData();
+            if (taken) {
+                QThread::msleep(AfterFrameMs);
+            } else {
+                pause(AfterMissMs);
+            }
+        } else {
+            QMutexLocker locker(&waitMutex);
+            if (tickCredits.load() <= 0 && running && !closing)
+                wakeUp.wait(&waitMutex, QDeadlineTimer(NoCreditMs));
+        }
+    }
+    emit emitRunFinished();
+    segment.reset();
+    appLog(7, QStringLiteral("%1 ndi index %2 ; exit").arg(who).arg(deviceDid));
+}
+
+bool NDIObj::getSharedMemoryData()
+{
+    const QString who = QStringLiteral("NDIObj::getSharedMemoryData");
+    if (closing || fps <= 0)
+        return false;
+    if (!segment)
+        segment.reset(new NdiSegmentReader(deviceDid));
+
+    uchar *target = nullptr;
+    const int slot = frameCount.load() % RingBufferCount;
+    if (!ringBuffers.empty())
+        target = ringBuffers[size_t(slot)].get();
+    NdiSegmentReader::Result result = segment->read(lastCounter, target, ringBufferBytes);
+    if (ringBuffers.empty() && result.status == NdiSegmentReader::Refused && result.header.byteSize > 0 &&
+        result.header.acceptable(NdiSharedFrameHeader::segmentSize(result.header.byteSize),
+                                 result.header.byteSize)) {
+        // The first sound header sizes the ring; then the same frame is read again.
+        ringBufferBytes = result.header.byteSize;
+        ringBuffers.reserve(RingBufferCount);
+        for (int i = 0; i < RingBufferCount; ++i)
+            ringBuffers.emplace_back(new uchar[size_t(ringBufferBytes)]);
+        target = ringBuffers[size_t(slot)].get();
+        result = segment->read(lastCounter, target, ringBufferBytes);
+    }
+
+    switch (result.status) {
+    case NdiSegmentReader::NoSegment:
+        appLog(3, QStringLiteral("%1 ; Unable to attach to shared memory segment. did = %2 ; %3")
+                      .arg(who)
+                      .arg(deviceDid)
+                      .arg(result.reason));
+        return false;
+    case NdiSegmentReader::Refused:
+        appLog(3, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
+        return false;
+    case NdiSegmentReader::Unchanged:
+        return false;
+    case NdiSegmentReader::Copied:
+        break;
+    }
+
+    lastCounter = result.header.counter;
+    width = result.header.width;
+    height = result.header.height;
+    NdiFrameItem item;
+    item.data = target;
+    item.size = result.header.byteSize;
+    item.counter = result.header.counter;
+    item.image = QImage(target, result.header.width, result.header.height, result.header.width * 4,
+                        QImage::Format_RGB32);
+    {
+        QMutexLocker locker(&queueMutex);
+        cutQueueLocked(who, "ndi did");
+        imageBufferQueue.append(item);
+    }
+    frameCount++;
+    return true;
+}
+
+void NDIObj::cutQueueLocked(const QString &who, const char *idName)
+{
+    if (imageBufferQueue.size() <= FrameSizeLimit)
+        return;
+    appLog(3,
+           QStringLiteral("%1 ; need delete frame ; %5 = %4 ; imageBufferQueue.size() %2 > frameSizeLimit %3")
+               .arg(who)
+               .arg(imageBufferQueue.size())
+               .arg(FrameSizeLimit)
+               .arg(deviceDid)
+               .arg(QLatin1String(idName)));
+    while (imageBufferQueue.size() > FrameQueueKeep)
+        imageBufferQueue.removeFirst();
+}
+
+bool NDIObj::getFrameData(NdiFrameItem &out)
+{
+    if (closing)
+        return false;
+    fetchCount++;
+    QMutexLocker locker(&queueMutex);
+    if (imageBufferQueue.isEmpty())
+        return false;
+    cutQueueLocked(QStringLiteral("NDIObj::getFrameData"), "ndi idx");
+    out = imageBufferQueue.takeFirst();
+    return true;
+}
+
+int NDIObj::queueSize()
+{
+    QMutexLocker locker(&queueMutex);
+    return imageBufferQueue.size();
+}
