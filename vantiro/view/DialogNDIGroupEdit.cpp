@@ -1,16 +1,64 @@
 #include "DialogNDIGroupEdit.h"
 
-DialogNDIGroupEdit::DialogNDIGroupEdit(QString name, QString remark, QWidget *parent, int editedUid)
-    : QDialog(parent), name(std::move(name)), remark(std::move(remark)), editedUid(editedUid)
+#include "NDIHandler.h"
+#include "NdiGroupResources.h"
+
+#include <AppLog.h>
+#include <AppUiLoader.h>
+#include <CruiseDialogUtil.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+DialogNDIGroupEdit::DialogNDIGroupEdit(QString groupName, QString groupRemark, QWidget *parent, int uid)
+    : QDialog(parent), name(std::move(groupName)), remark(std::move(groupRemark)), editedUid(uid)
 {
+    NdiGroupResources::ensure();
+    CruiseDialogUtil::frameDialog(this);
+    form = AppUiLoader::loadForm(this, QStringLiteral("DialogNDIGroupEdit"));
+    const char *owner = "DialogNDIGroupEdit::DialogNDIGroupEdit";
+    labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
+    editName = CruiseDialogUtil::findFormChild<QLineEdit>(form, "editName", owner);
+    editRemark = CruiseDialogUtil::findFormChild<QLineEdit>(form, "editRemark", owner);
+    pushButtonOK = CruiseDialogUtil::findFormChild<QPushButton>(form, "pushButtonOK", owner);
+    pushButtonCancel = CruiseDialogUtil::findFormChild<QPushButton>(form, "pushButtonCancel", owner);
+    setupFonts();
+    if (editName)
+        editName->setText(name);
+    if (editRemark)
+        editRemark->setText(remark);
 }
 
 DialogNDIGroupEdit::~DialogNDIGroupEdit() = default;
 
-void DialogNDIGroupEdit::setupFonts() {}
+void DialogNDIGroupEdit::setupFonts()
+{
+    Util util;
+    const double scale = Util::getAppScale();
+    util.setLanguageFont(this, 12 * scale);
+    if (form)
+        for (QWidget *child : form->findChildren<QWidget *>())
+            util.setLanguageFont(child, 12 * scale);
+    if (labelTitle)
+        util.setLanguageFont(labelTitle, 13.5 * scale);
+}
 
 void DialogNDIGroupEdit::on_pushButtonOK_clicked()
 {
+    name = editName ? editName->text() : QString();
+    remark = editRemark ? editRemark->text() : QString();
+    if (name.isEmpty()) {
+        WidgetUtil::showMessage(tr("Warning"), tr("Please enter group's name."), this);
+        return;
+    }
+    if (ndiHandler && !ndiHandler->isGroupNameUnused(name, editedUid)) {
+        WidgetUtil::showMessage(
+            tr("Warning"), QStringLiteral("%1 %2").arg(name, tr("already exits in the group list.")), this);
+        return;
+    }
     done(1);
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
 class DialogNDIGroupEdit;
 class QAction;
 class QActionGroup;
@@ -13,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class WidgetUtil;
 
 // The NDI manager: the table of NDI groups with name and remark, "Add", and per
 // row a menu with "Edit" and "Delete"; every change goes through
@@ -62,4 +65,5 @@ private:
     QActionGroup *editGroup = nullptr;   // no parent; deleted here
     QActionGroup *deleteGroup = nullptr; // no parent; deleted here
     QPointer<DialogNDIGroupEdit> editor;
+    std::unique_ptr<WidgetUtil> widgetUtil; // owns the table's no-focus delegate
 };
