@@ -1,0 +1,272 @@
+// Vantiro's NDI receiver (NDIObj) on segments written the way Lumavex writes
+// them, and on broken ones: new frames only, the queue bound, images that
+// stay valid while the ring is refilled, refused headers, a size change
+// beyond the ring, pacing, the thread loop, the fetch rate and the stop.
+#include <NDIObj.h>
+#include <NdiSegmentWriter.h>
+#include <NdiSharedFrameHeader.h>
+#include <TestLogCapture.h>
+
+#include <QSharedMemory>
+#include <QSignalSpy>
+#include <QVector>
+#include <QtTest>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+// A frame of one colour, written through the link's writer.
+bool writeFrame(NdiSegmentWriter &writer, int width, int height, quint32 bgrx)
+{
+    const QVector<quint32> pixels(width * height, bgrx);
+    return writer.write(width, height, 30, reinterpret_cast<const uchar *>(pixels.constData()), qint64(width) * 4)
+        .written;
+}
+
+// A segment with a header of our own choosing (what a broken writer leaves).
+class RawSegment
+{
+public:
+    RawSegment(int did, qint64 size) : memory(NdiSharedFrameHeader::segmentKey(did))
+    {
+        created = memory.create(int(size));
+    }
+    void setHeader(qint32 width, qint32 height, qint32 byteSize, qint32 counter)
+    {
+        memory.lock();
+        auto *words = static_cast<uchar *>(memory.data());
+        for (auto [offset, value] : {std::pair<int, qint32>{0, width}, {4, height}, {8, 30}, {12, byteSize},
+                                     {16, counter}})
+            qToLittleEndian<qint32>(value, words + offset);
+        memory.unlock();
+    }
+    bool created = false;
+    QSharedMemory memory;
+};
+
+quint32 firstPixel(const NdiFrameItem &item)
+{
+    return qFromLittleEndian<quint32>(item.data);
+}
+} // namespace
+
+class TestNdiObj : public QObject
+{
+    Q_OBJECT
+
+    int did = 700;
+
+    // A receiver whose thread does not run: the test reads for it.
+    std::unique_ptr<NDIObj> idleReceiver()
+    {
+        std::unique_ptr<NDIObj> obj(new NDIObj(++did));
+        obj->fps = 30;
+        return obj;
+    }
+
+private slots:
+    void intervals_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("30") << 30 << 27;
+        QTest::newRow("25") << 25 << 33;
+        QTest::newRow("60") << 60 << 13;
+        QTest::newRow("1") << 1 << 833;
+        QTest::newRow("0 clamped") << 0 << 833;
+        QTest::newRow("-5 clamped") << -5 << 833;
+        QTest::newRow("10000 clamped") << 10000 << 3;
+    }
+    void intervals()
+    {
+        QFETCH(int, fps);
+        QFETCH(int, interval);
+        QCOMPARE(NDIObj::receiveIntervalMs(fps), interval);
+    }
+
+    // A frame is taken once: the same counter again gives nothing.
+    void newFramesOnly()
+    {
+        auto obj = idleReceiver();
+        NdiSegmentWriter writer(obj->deviceDid);
+        QVERIFY(writeFrame(writer, 8, 6, 0xff102030));
+        QVERIFY(obj->getSharedMemoryData());
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(obj->queueSize(), 1);
+        NdiFrameItem item;
+        QVERIFY(obj->getFrameData(item));
+        QCOMPARE(item.image.size(), QSize(8, 6));
+        QCOMPARE(item.image.format(), QImage::Format_RGB32);
+        QCOMPARE(item.image.pixel(3, 3), QRgb(0xff102030));
+        QCOMPARE(obj->width.load(), 8);
+        QCOMPARE(obj->height.load(), 6);
+        QVERIFY(!obj->getFrameData(item));
+        // The writer's counter wraps 9999 -> 0: still a new frame.
+        writer.setCounter(NdiSharedFrameHeader::MaxCounter);
+        QVERIFY(writeFrame(writer, 8, 6, 1));
+        QVERIFY(obj->getSharedMemoryData());
+        QVERIFY(writeFrame(writer, 8, 6, 2));
+        QVERIFY(obj->getSharedMemoryData());
+        // Without a positive fps nothing is read.
+        QVERIFY(writeFrame(writer, 8, 6, 3));
+        obj->fps = -1;
+        QVERIFY(!obj->getSharedMemoryData());
+    }
+
+    // A queue above 30 is cut to 7 and the new frame appended; a fetch from
+    // an overfull queue cuts it too.
+    void queueBound()
+    {
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        NdiSegmentWriter writer(obj->deviceDid);
+        for (int i = 0; i < 31; ++i) {
+            QVERIFY(writeFrame(writer, 4, 4, quint32(i)));
+            QVERIFY(obj->getSharedMemoryData());
+        }
+        QCOMPARE(obj->queueSize(), 31);
+        QVERIFY(writeFrame(writer, 4, 4, 31));
+        QVERIFY(obj->getSharedMemoryData());
+        QCOMPARE(obj->queueSize(), 8);
+        QCOMPARE(capture.levelOf("need delete frame ; ndi did = " + QString::number(obj->deviceDid)), 3);
+        NdiFrameItem item;
+        QVERIFY(obj->getFrameData(item));
+        QCOMPARE(firstPixel(item), quint32(31 - 7)); // the newest seven and the new one
+    }
+
+    // No image the view holds or that waits in the queue points into the
+    // buffer being refilled, however far the queue fills.
+    void imagesStayValid()
+    {
+        auto obj = idleReceiver();
+        NdiSegmentWriter writer(obj->deviceDid);
+        QVERIFY(writeFrame(writer, 4, 4, 1000));
+        QVERIFY(obj->getSharedMemoryData());
+        NdiFrameItem painted;
+        QVERIFY(obj->getFrameData(painted));
+        // A full queue (30; one more and a fetch would cut it) besides the
+        // painted image: 31 buffers in use.
+        for (int i = 0; i < NDIObj::FrameSizeLimit; ++i) {
+            QVERIFY(writeFrame(writer, 4, 4, quint32(i)));
+            QVERIFY(obj->getSharedMemoryData());
+        }
+        QCOMPARE(obj->queueSize(), NDIObj::FrameSizeLimit);
+        QCOMPARE(firstPixel(painted), quint32(1000));
+        for (int i = 0; i < NDIObj::FrameSizeLimit; ++i) {
+            NdiFrameItem queued;
+            QVERIFY(obj->getFrameData(queued));
+            QCOMPARE(firstPixel(queued), quint32(i));
+            QCOMPARE(queued.image.pixel(2, 2), QRgb(0xff000000u | quint32(i)));
+        }
+    }
+
+    // Headers a reader must refuse: nothing copied, a level-3 line each.
+    void refusedSegments_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("byteSize");
+        QTest::addColumn<int>("segmentSize");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0x0") << 0 << 0 << 0 << 64 << "frame size 0 x 0";
+        QTest::newRow("bytes not w*h*4") << 4 << 4 << 60 << 200 << "byte size 60 is not width x height x 4";
+        QTest::newRow("bytes beyond segment") << 4 << 4 << 64 << 90 << "memSizeCheck = false ; predictSize = 96";
+        QTest::newRow("huge") << 9000 << 9000 << 1 << 64 << "outside 1..8192";
+    }
+    void refusedSegments()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, byteSize);
+        QFETCH(int, segmentSize);
+        QFETCH(QString, reason);
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        RawSegment segment(obj->deviceDid, segmentSize);
+        QVERIFY(segment.created);
+        segment.setHeader(width, height, byteSize, 5);
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(obj->queueSize(), 0);
+        QCOMPARE(obj->framesCopied(), 0);
+        QCOMPARE(capture.levelOf(reason), 3);
+    }
+
+    // A bigger frame after a size change does not fit the ring: dropped with
+    // a level-3 line; a smaller one is taken at its own size.
+    void sizeChangeBeyondTheRing()
+    {
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        {
+            NdiSegmentWriter writer(obj->deviceDid);
+            QVERIFY(writeFrame(writer, 4, 4, 1));
+            QVERIFY(obj->getSharedMemoryData());
+        }
+        NdiSegmentWriter bigger(obj->deviceDid);
+        bigger.setCounter(50);
+        QVERIFY(writeFrame(bigger, 8, 8, 2));
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.levelOf("byte size 256 exceeds the buffer of 64 bytes"), 3);
+        QCOMPARE(obj->queueSize(), 1);
+        QVERIFY(writeFrame(bigger, 2, 2, 3));
+        QVERIFY(obj->getSharedMemoryData());
+        NdiFrameItem item;
+        QVERIFY(obj->getFrameData(item));
+        QVERIFY(obj->getFrameData(item));
+        QCOMPARE(item.image.size(), QSize(2, 2));
+    }
+
+    // No segment yet: a level-3 line, nothing read.
+    void missingSegment()
+    {
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.levelOf("Unable to attach to shared memory segment. did = " +
+                                 QString::number(obj->deviceDid)),
+                 3);
+    }
+
+    // The thread takes frames as the receive timer hands out credits; the
+    // fetch count becomes the frame rate each second; a stop ends the loop
+    // and the receiver deletes itself.
+    void threadLoopAndStop()
+    {
+        QPointer<NDIObj> obj = new NDIObj(++did);
+        QSignalSpy notices(obj.data(), &NDIObj::getImageNotify);
+        QSignalSpy finished(obj.data(), &NDIObj::emitRunFinished);
+        QSignalSpy closed(obj.data(), &NDIObj::emitReadyToClose);
+        NdiSegmentWriter writer(obj->deviceDid);
+        QVERIFY(writeFrame(writer, 16, 8, 7));
+        obj->fps = 60;
+        obj->setReceiveFrameTimer(60);
+        obj->start();
+        QTRY_VERIFY_WITH_TIMEOUT(obj->queueSize() == 1, 10000);
+        QVERIFY(notices.count() > 0);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(writeFrame(writer, 16, 8, quint32(i)));
+            QTRY_COMPARE_WITH_TIMEOUT(obj->framesCopied(), i + 2, 10000);
+        }
+        NdiFrameItem item;
+        int fetched = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2500) {
+            fetched += obj->getFrameData(item) ? 1 : 0;
+            QTest::qWait(20);
+        }
+        QCOMPARE(fetched, 4);
+        // Each fetch counts, found or not: about 50 a second at 20 ms apart.
+        QVERIFY2(obj->frameRate() > 5, qPrintable(QString::number(obj->frameRate())));
+        obj->readyToClose();
+        QVERIFY(!obj->receiveTimerActive());
+        QVERIFY(!obj->getFrameData(item));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(obj.isNull(), 10000);
+        QCOMPARE(closed.count(), 0); // the handler emits it, not the receiver
+    }
+};
+
+QTEST_MAIN(TestNdiObj)
+#include "tst_ndiobj.moc"
