@@ -32,9 +32,8 @@ public:
         ndiHandler = handler.get();
         QElapsedTimer wait;
         wait.start();
-        while (wait.elapsed() < 10000 &&
-               (service->hellos(0) < 1 || service->hellos(1) < 1 || service->hellos(2) < 1 ||
-                service->frames(0).size() < 3))
+        while (wait.elapsed() < 10000 && (service->hellos(0) < 1 || service->hellos(1) < 1 ||
+                                          service->hellos(2) < 1 || service->frames(0).size() < 3))
             QTest::qWait(10);
         return service->hellos(0) == 1 && service->hellos(1) == 1 && service->hellos(2) == 1;
     }

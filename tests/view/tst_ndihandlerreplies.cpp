@@ -5,8 +5,8 @@
 // blocks handed to the playback.
 #include "NdiHandlerRig.h"
 
-#include <AudioDeviceManager.h>
 #include <AudioBufferHandler.h>
+#include <AudioDeviceManager.h>
 #include <DBManager.h>
 #include <NDIObj.h>
 #include <NdiMessageBody.h>
@@ -110,14 +110,16 @@ private slots:
         QTest::newRow("audio") << Request([](NDIHandler *h) { h->setAudioPlay(7, true); }) << 14 << 7
                                << R"({"AudioPlayControl":"1"})";
         QTest::newRow("query") << Request([](NDIHandler *h) { h->queryAllDevice(); }) << 4 << 9999 << "";
-        QTest::newRow("rename") << Request([](NDIHandler *h) {
-            NDIGroupInfo group;
-            group.uid = 4;
-            group.name = "stage";
-            group.remark = "not sent";
-            h->sendGroupNameEdit(group, 1);
-        }) << 17 << 9999
-                                << R"({"NDIGroupInfoName":"stage","NDIGroupInfoUid":"4","NDIGroupNameEditType":"1"})";
+        QTest::newRow("rename")
+            << Request([](NDIHandler *h) {
+                   NDIGroupInfo group;
+                   group.uid = 4;
+                   group.name = "stage";
+                   group.remark = "not sent";
+                   h->sendGroupNameEdit(group, 1);
+               })
+            << 17 << 9999
+            << R"({"NDIGroupInfoName":"stage","NDIGroupInfoUid":"4","NDIGroupNameEditType":"1"})";
     }
     void requests()
     {
@@ -140,9 +142,10 @@ private slots:
         studio.name = "studio";
         QCOMPARE(db->createNDIGroupInfoItem(studio), 0);
         QVERIFY(rig.start(db.get()));
-        const QString list = QString(R"({"GroupInfoCnt":"2","List":[{"NDIGroupInfoName":"Public","NDIGroupInfoUid":"1"},)"
-                                     R"({"NDIGroupInfoName":"studio","NDIGroupInfoUid":"%1"}]})")
-                                 .arg(studio.uid);
+        const QString list =
+            QString(R"({"GroupInfoCnt":"2","List":[{"NDIGroupInfoName":"Public","NDIGroupInfoUid":"1"},)"
+                    R"({"NDIGroupInfoName":"studio","NDIGroupInfoUid":"%1"}]})")
+                .arg(studio.uid);
         QCOMPARE(rig.commands(16), QList<NdiSocketMessage>{NdiSocketMessage(9999, 16, list)});
         for (int i = 0; i < 2; ++i)
             QVERIFY(rig.service->send(0, {NdiSocketMessage(9999, Control_QueryAllGroupInfo_Request, "")}));
@@ -171,16 +174,18 @@ private slots:
         QVERIFY(!table["MAKER"][1].onlineStatus);
 
         // Not JSON, no "List", "List" not an array: ignored with a level-3 line.
-        for (const QString &bad : {QString("not json"), QString(R"({"Cnt":"1"})"), QString(R"({"List":{}})"),
-                                   QString("[]")})
+        for (const QString &bad :
+             {QString("not json"), QString(R"({"Cnt":"1"})"), QString(R"({"List":{}})"), QString("[]")})
             QVERIFY(rig.service->send(0, {NdiSocketMessage(9999, Control_QueryAllDevice_Reply, bad)}));
-        QTRY_COMPARE_WITH_TIMEOUT(capture.matching("reply without a \"List\" array ignored").size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.matching("reply without a \"List\" array ignored").size(), 4,
+                                  10000);
         QCOMPARE(capture.levelOf("reply without a \"List\" array ignored"), 3);
         QCOMPARE(listed.count(), 1);
         QCOMPARE(rig.handler->getNDIDeviceMap(), table);
 
         // An empty list empties the table and still tells.
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(9999, Control_QueryAllDevice_Reply, R"({"List":[]})")}));
+        QVERIFY(
+            rig.service->send(0, {NdiSocketMessage(9999, Control_QueryAllDevice_Reply, R"({"List":[]})")}));
         QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 2, 10000);
         QVERIFY(rig.handler->getNDIDeviceMap().isEmpty());
     }
@@ -192,12 +197,13 @@ private slots:
         QVERIFY(rig.start());
         QSignalSpy listed(rig.handler.get(), &NDIHandler::emitUpdateDeviceList);
         QSignalSpy one(rig.handler.get(), &NDIHandler::emitUpdateOneDevice);
-        const QString reply = QString(R"({"List":[%1,%2]})").arg(record("MAKER", 5, 0, "first"),
-                                                                 record("MAKER", 5, 0, "second"));
+        const QString reply = QString(R"({"List":[%1,%2]})")
+                                  .arg(record("MAKER", 5, 0, "first"), record("MAKER", 5, 0, "second"));
         QVERIFY(rig.service->send(0, {NdiSocketMessage(9999, Control_QueryAllDevice_Reply, reply)}));
         QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
 
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(5, Control_QueryDevice_Reply, record("MAKER", 5, 1, "renamed"))}));
+        QVERIFY(rig.service->send(
+            0, {NdiSocketMessage(5, Control_QueryDevice_Reply, record("MAKER", 5, 1, "renamed"))}));
         QTRY_COMPARE_WITH_TIMEOUT(one.count(), 1, 10000);
         QCOMPARE(one.last(), (QVariantList{5, 1}));
         QList<NDIDeviceInfo> maker = rig.handler->getNDIDeviceMap().value("MAKER");
@@ -206,14 +212,16 @@ private slots:
         QCOMPARE(maker[0].ndiFullName, QString("first")); // only the state changes
         QVERIFY(!maker[1].onlineStatus);
 
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(6, Control_QueryDevice_Reply, record("NEWCO", 6, 0, "new"))}));
+        QVERIFY(rig.service->send(
+            0, {NdiSocketMessage(6, Control_QueryDevice_Reply, record("NEWCO", 6, 0, "new"))}));
         QTRY_COMPARE_WITH_TIMEOUT(one.count(), 2, 10000);
         QCOMPARE(one.last(), (QVariantList{6, 0}));
         const QList<NDIDeviceInfo> newco = rig.handler->getNDIDeviceMap().value("NEWCO");
         QCOMPARE(newco.size(), 1);
         QCOMPARE(newco[0].ndiFullName, QString("new"));
 
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(7, Control_QueryDevice_Reply, record("MAKER", 7, 1, "third"))}));
+        QVERIFY(rig.service->send(
+            0, {NdiSocketMessage(7, Control_QueryDevice_Reply, record("MAKER", 7, 1, "third"))}));
         QTRY_COMPARE_WITH_TIMEOUT(one.count(), 3, 10000);
         QCOMPARE(rig.handler->getNDIDeviceMap().value("MAKER").size(), 3);
         QCOMPARE(listed.count(), 1);
@@ -350,7 +358,8 @@ private slots:
         QPointer<NDIObj> obj = startReceiver(7);
         QSignalSpy failed(obj.data(), &NDIObj::emitRunFailEvent);
         QSignalSpy closed(obj.data(), &NDIObj::emitReadyToClose);
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(7, Control_NDIError_Notify, R"({"NDIErrorCode":"1"})")}));
+        QVERIFY(
+            rig.service->send(0, {NdiSocketMessage(7, Control_NDIError_Notify, R"({"NDIErrorCode":"1"})")}));
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first(), QVariantList{7});
@@ -379,8 +388,9 @@ private slots:
         QVERIFY(rig.start());
         NDIObj *obj = startReceiver(7);
         QVERIFY(!obj->isRunning());
-        QVERIFY(rig.service->send(1, {NdiSocketMessage(7, Video_Data_Notify,
-                                                       QString(R"({"FPS":"%1","Height":"2","Width":"2"})").arg(fps))}));
+        QVERIFY(rig.service->send(
+            1, {NdiSocketMessage(7, Video_Data_Notify,
+                                 QString(R"({"FPS":"%1","Height":"2","Width":"2"})").arg(fps))}));
         QTRY_COMPARE_WITH_TIMEOUT(obj->videoNotifyFlag.load(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(obj->runStarted.load(), 10000);
         QCOMPARE(obj->receiveTimerActive(), interval > 0);
@@ -397,14 +407,13 @@ private slots:
         QVERIFY(rig.start());
         NDIObj *obj = startReceiver(7);
         QSignalSpy ready(obj, &NDIObj::audioInitReady);
-        QVERIFY(rig.service->send(0, {NdiSocketMessage(7, Control_AudioInfo_Reply, ""),
-                                      NdiSocketMessage(7, Control_AudioInfo_Reply,
-                                                       NdiMessageBody::encodeAudioInfo({480, 0, 48000})),
-                                      NdiSocketMessage(7, Control_AudioInfo_Reply,
-                                                       NdiMessageBody::encodeAudioInfo({480, 2, 48000})),
-                                      NdiSocketMessage(7, Control_AudioInfo_Reply,
-                                                       NdiMessageBody::encodeAudioInfo({480, 2, 48000})),
-                                      NdiSocketMessage(7, Control_AudioInfo_Reply, "")}));
+        QVERIFY(rig.service->send(
+            0,
+            {NdiSocketMessage(7, Control_AudioInfo_Reply, ""),
+             NdiSocketMessage(7, Control_AudioInfo_Reply, NdiMessageBody::encodeAudioInfo({480, 0, 48000})),
+             NdiSocketMessage(7, Control_AudioInfo_Reply, NdiMessageBody::encodeAudioInfo({480, 2, 48000})),
+             NdiSocketMessage(7, Control_AudioInfo_Reply, NdiMessageBody::encodeAudioInfo({480, 2, 48000})),
+             NdiSocketMessage(7, Control_AudioInfo_Reply, "")}));
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
         QTest::qWait(300);
         QCOMPARE(ready.count(), 1);
@@ -425,7 +434,9 @@ private slots:
         startReceiver(7);
         startReceiver(8);
         AudioBufferHandler *buffer = playback.getBufferHandler();
-        auto handed = [buffer] { return buffer->queuedCount() + buffer->fedCount() + buffer->discardedCount(); };
+        auto handed = [buffer] {
+            return buffer->queuedCount() + buffer->fedCount() + buffer->discardedCount();
+        };
         auto block = [](int did, int bytes) {
             return NdiSocketMessage(did, Audio_Data_Notify, NdiMessageBody::encodeAudioData(bytes),
                                     QByteArray(bytes, char(did)));

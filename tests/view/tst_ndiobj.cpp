@@ -10,8 +10,8 @@
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QVector>
-#include <QtTest>
 #include <QtEndian>
+#include <QtTest>
 
 #include <memory>
 
@@ -20,7 +20,8 @@ namespace {
 bool writeFrame(NdiSegmentWriter &writer, int width, int height, quint32 bgrx)
 {
     const QVector<quint32> pixels(width * height, bgrx);
-    return writer.write(width, height, 30, reinterpret_cast<const uchar *>(pixels.constData()), qint64(width) * 4)
+    return writer
+        .write(width, height, 30, reinterpret_cast<const uchar *>(pixels.constData()), qint64(width) * 4)
         .written;
 }
 
@@ -36,8 +37,8 @@ public:
     {
         memory.lock();
         auto *words = static_cast<uchar *>(memory.data());
-        for (auto [offset, value] : {std::pair<int, qint32>{0, width}, {4, height}, {8, 30}, {12, byteSize},
-                                     {16, counter}})
+        for (auto [offset, value] :
+             {std::pair<int, qint32>{0, width}, {4, height}, {8, 30}, {12, byteSize}, {16, counter}})
             qToLittleEndian<qint32>(value, words + offset);
         memory.unlock();
     }
@@ -171,7 +172,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("0x0") << 0 << 0 << 0 << 64 << "frame size 0 x 0";
         QTest::newRow("bytes not w*h*4") << 4 << 4 << 60 << 200 << "byte size 60 is not width x height x 4";
-        QTest::newRow("bytes beyond segment") << 4 << 4 << 64 << 90 << "memSizeCheck = false ; predictSize = 96";
+        QTest::newRow("bytes beyond segment")
+            << 4 << 4 << 64 << 90 << "memSizeCheck = false ; predictSize = 96";
         QTest::newRow("huge") << 9000 << 9000 << 1 << 64 << "outside 1..8192";
     }
     void refusedSegments()

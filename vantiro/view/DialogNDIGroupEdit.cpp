@@ -19,6 +19,9 @@ DialogNDIGroupEdit::DialogNDIGroupEdit(QString groupName, QString groupRemark, Q
     NdiGroupResources::ensure();
     CruiseDialogUtil::frameDialog(this);
     form = AppUiLoader::loadForm(this, QStringLiteral("DialogNDIGroupEdit"));
+    // The form's own minimum (below its size hint in the 720 editor).
+    if (form)
+        setMinimumSize(form->minimumSize());
     const char *owner = "DialogNDIGroupEdit::DialogNDIGroupEdit";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
     editName = CruiseDialogUtil::findFormChild<QLineEdit>(form, "editName", owner);

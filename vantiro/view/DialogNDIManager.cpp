@@ -30,6 +30,9 @@ DialogNDIManager::DialogNDIManager(QWidget *parent) : QDialog(parent)
     NdiGroupResources::ensure();
     CruiseDialogUtil::frameDialog(this);
     form = AppUiLoader::loadForm(this, QStringLiteral("DialogNDIManager"));
+    // The form's own minimum (below its size hint in the 720 editor).
+    if (form)
+        setMinimumSize(form->minimumSize());
     const char *owner = "DialogNDIManager::DialogNDIManager";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
     btnAddGroup = CruiseDialogUtil::findFormChild<QPushButton>(form, "btnAddGroup", owner);

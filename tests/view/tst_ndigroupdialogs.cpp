@@ -1,0 +1,355 @@
+// The NDI manager and group editor offscreen on a real database at both
+// layouts: the table ("Public" first, without a menu), sizes, the add, edit
+// and delete flows, empty and duplicate names, a refused database write, and
+// a group added by the system while the manager is open.
+#include "NdiHandlerRig.h"
+#include "ViewDialogKit.h"
+
+#include <AppGlobals.h>
+#include <DBManager.h>
+#include <DialogNDIGroupEdit.h>
+#include <DialogNDIManager.h>
+#include <ModalAnswerer.h>
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <functional>
+
+class TestNdiGroupDialogs : public QObject
+{
+    Q_OBJECT
+
+    NdiHandlerRig rig;
+    std::unique_ptr<DBManager> db;
+
+    // A database with "studio", then "Public" (not first), then "Studio".
+    void openDatabase()
+    {
+        db.reset();
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+            QFile::remove(DBManager::databaseFilePath() + suffix);
+        db.reset(new DBManager(2000));
+        QSqlQuery query(db->database());
+        QVERIFY(query.exec("DELETE FROM NDIGroupInfo"));
+        for (const char *name : {"studio", "Public", "Studio"}) {
+            NDIGroupInfo group;
+            group.name = name;
+            group.remark = QString("remark of %1").arg(name);
+            QCOMPARE(db->createNDIGroupInfoItem(group), 0);
+        }
+        QVERIFY(rig.start(db.get()));
+    }
+
+    QList<NDIGroupInfo> stored()
+    {
+        QList<NDIGroupInfo> groups;
+        db->queryAllNDIGroupInfo(groups);
+        return groups;
+    }
+
+    static QStringList names(const QTableWidget *table)
+    {
+        QStringList result;
+        for (int row = 0; row < table->rowCount(); ++row)
+            result << table->item(row, 0)->text();
+        return result;
+    }
+
+    // Runs the editor that opens next: fills it and presses a button.
+    static void answerEditor(const QString &name, const QString &remark, bool save,
+                             std::function<void(DialogNDIGroupEdit *)> after = {})
+    {
+        ViewDialogKit::whenModal(
+            [=](QWidget *widget) {
+                auto *editor = static_cast<DialogNDIGroupEdit *>(widget);
+                if (!name.isNull())
+                    editor->nameEdit()->setText(name);
+                if (!remark.isNull())
+                    editor->remarkEdit()->setText(remark);
+                if (save)
+                    editor->findChild<QPushButton *>("pushButtonOK")->click();
+                else
+                    editor->findChild<QPushButton *>("pushButtonCancel")->click();
+                if (after)
+                    after(editor);
+            },
+            "DialogNDIGroupEdit");
+    }
+
+    QAction *actionOf(DialogNDIManager &manager, const QString &name, bool edit)
+    {
+        const int row = names(manager.table()).indexOf(name);
+        return row < 0 ? nullptr : (edit ? manager.editActions() : manager.deleteActions()).at(row);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName("Vantiro");
+    }
+
+    void cleanup()
+    {
+        appResolution = 1080;
+        rig.stop();
+        db.reset();
+    }
+
+    void layouts_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QSize>("managerSize");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QSize>("addSize");
+        QTest::addColumn<int>("titleHeight");
+        QTest::addColumn<QSize>("editorSize");
+        QTest::addColumn<QSize>("editorMinimum");
+        QTest::addColumn<QSize>("saveSize");
+        QTest::addColumn<int>("editHeight");
+        QTest::newRow("1080") << 1080 << QSize(710, 460) << QList<int>{200, 300} << 60 << 34 << QSize(200, 34)
+                              << 45 << QSize(400, 260) << QSize(400, 260) << QSize(135, 34) << 34;
+        QTest::newRow("720") << 720 << QSize(500, 300) << QList<int>{140, 210} << 37 << 23 << QSize(130, 22)
+                             << 30 << QSize(282, 190) << QSize(282, 162) << QSize(87, 22) << 22;
+    }
+    void layouts()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QSize, managerSize);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, rowHeight);
+        QFETCH(int, button);
+        QFETCH(QSize, addSize);
+        QFETCH(int, titleHeight);
+        QFETCH(QSize, editorSize);
+        QFETCH(QSize, editorMinimum);
+        QFETCH(QSize, saveSize);
+        QFETCH(int, editHeight);
+        appResolution = resolution;
+        openDatabase();
+        DialogNDIManager manager;
+        QCOMPARE(manager.windowTitle(), QString(" "));
+        QVERIFY(manager.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(manager.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QCOMPARE(manager.size(), managerSize);
+        QCOMPARE(manager.minimumSize(), managerSize);
+        auto *title = manager.findChild<QLabel *>("labelTitle");
+        QCOMPARE(title->text(), QString("NDI Manager"));
+        QCOMPARE(title->height(), titleHeight);
+        QVERIFY(title->styleSheet().contains("dialog_bar.png"));
+        QCOMPARE(manager.addButton()->text(), QString("Add"));
+        QCOMPARE(manager.addButton()->size(), addSize);
+        QCOMPARE(manager.findChild<QLabel *>("labelGroupSetting")->text(), QString("Groups"));
+
+        QTableWidget *table = manager.table();
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("Name"));
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QString("Remark"));
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QString());
+        QCOMPARE(table->columnWidth(0), widths.at(0));
+        QCOMPARE(table->columnWidth(1), widths.at(1));
+        QCOMPARE(names(table), (QStringList{"Public", "studio", "Studio"}));
+        QCOMPARE(table->item(1, 1)->text(), QString("remark of studio"));
+        QVERIFY(table->item(1, 1)->toolTip().contains("remark of studio"));
+        QCOMPARE(manager.rowButtons().size(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(table->rowHeight(row), rowHeight);
+            QToolButton *more = manager.rowButtons().at(row);
+            QCOMPARE(more->objectName(), QString("settings%1").arg(row));
+            QCOMPARE(more->minimumSize(), QSize(button, button));
+            QVERIFY(more->styleSheet().contains(resolution == 720
+                                                    ? ":/picture720p/Picture_720p/more_normal.png"
+                                                    : ":/picture/Picture/more_normal.png"));
+            QCOMPARE(more->isHidden(), row == 0);
+            QCOMPARE(more->menu()->actions().size(), 2);
+            QCOMPARE(more->menu()->actions().at(0)->text(), QString("Edit"));
+            QCOMPARE(more->menu()->actions().at(1)->text(), QString("Delete"));
+        }
+        QCOMPARE(manager.editActions().at(2)->data().toInt(), rig.handler->groupInfoList().at(2).uid);
+        QVERIFY(
+            QFile::exists(QString(resolution == 720 ? ":/picture720p/Picture_720p/" : ":/picture/Picture/") +
+                          "more_hover.png"));
+
+        DialogNDIGroupEdit editor("name", "remark");
+        QCOMPARE(editor.size(), editorSize);
+        QCOMPARE(editor.minimumSize(), editorMinimum);
+        QCOMPARE(editor.findChild<QLabel *>("labelTitle")->text(), QString("NDI Group"));
+        QCOMPARE(editor.nameEdit()->text(), QString("name"));
+        QCOMPARE(editor.remarkEdit()->text(), QString("remark"));
+        QCOMPARE(editor.nameEdit()->height(), editHeight);
+        QCOMPARE(editor.findChild<QPushButton *>("pushButtonOK")->text(), QString("Save"));
+        QCOMPARE(editor.findChild<QPushButton *>("pushButtonOK")->size(), saveSize);
+        QCOMPARE(editor.findChild<QPushButton *>("pushButtonCancel")->text(), QString("Cancel"));
+    }
+
+    // Add: the editor's group goes to the database, the list, Lumavex and the table.
+    void addFlow()
+    {
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers;
+        answerEditor("stage", "north", true);
+        manager.addButton()->click();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "Studio", "stage"}));
+        QCOMPARE(stored().last().name, QString("stage"));
+        QCOMPARE(stored().last().remark, QString("north"));
+        QCOMPARE(rig.handler->groupInfoList(), stored());
+        QVERIFY(rig.waitCommands(17, 1));
+        QVERIFY(!manager.openEditor());
+        QVERIFY(answers.seen.isEmpty());
+        // Cancelled: nothing.
+        answerEditor("other", "", false);
+        manager.addButton()->click();
+        QCOMPARE(manager.table()->rowCount(), 4);
+        QCOMPARE(stored().size(), 4);
+    }
+
+    // Empty and duplicate names are refused and the editor stays open.
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("empty") << ""
+                               << "Warning|Please enter group's name.";
+        QTest::newRow("duplicate") << "studio"
+                                   << "Warning|studio already exits in the group list.";
+    }
+    void refusedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, warning);
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers;
+        bool stayedOpen = false;
+        answerEditor(name, "", true, [&stayedOpen](DialogNDIGroupEdit *editor) {
+            stayedOpen = editor->isVisible();
+            editor->findChild<QPushButton *>("pushButtonCancel")->click();
+        });
+        manager.addButton()->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(answers.texts(), QStringList{warning});
+        QCOMPARE(stored().size(), 3);
+        QVERIFY(rig.commands(17).isEmpty());
+    }
+
+    // Edit: keeping the name with a new remark saves; another group's exact
+    // name is refused; a name differing in case is another name.
+    void editFlow()
+    {
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers;
+        answerEditor(QString(), "new remark", true);
+        actionOf(manager, "studio", true)->trigger();
+        QCOMPARE(answers.seen.size(), 0);
+        QCOMPARE(manager.table()->item(1, 1)->text(), QString("new remark"));
+        QCOMPARE(stored().at(0).remark, QString("new remark"));
+
+        bool refused = false;
+        answerEditor("Public", QString(), true, [&refused](DialogNDIGroupEdit *editor) {
+            refused = editor->isVisible();
+            editor->findChild<QPushButton *>("pushButtonCancel")->click();
+        });
+        actionOf(manager, "studio", true)->trigger();
+        QVERIFY(refused);
+        QCOMPARE(answers.texts(), QStringList{"Warning|Public already exits in the group list."});
+
+        answerEditor("STUDIO", QString(), true);
+        actionOf(manager, "Studio", true)->trigger();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "STUDIO"}));
+        QCOMPARE(stored().at(2).name, QString("STUDIO"));
+        QCOMPARE(rig.handler->groupInfoList(), stored());
+        QVERIFY(rig.waitCommands(17, 2));
+        QCOMPARE(rig.commands(17).last().payload,
+                 QString(R"({"NDIGroupInfoName":"STUDIO","NDIGroupInfoUid":"%1","NDIGroupNameEditType":"1"})")
+                     .arg(stored().at(2).uid));
+    }
+
+    // Delete asks first; "no" keeps the group.
+    void deleteFlow()
+    {
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers(false);
+        actionOf(manager, "studio", false)->trigger();
+        QCOMPARE(answers.texts(),
+                 QStringList{"Delete Group|Are you sure you want to delete this group?\n Name: studio"});
+        QCOMPARE(manager.table()->rowCount(), 3);
+        answers.setAnswerYes(true);
+        actionOf(manager, "studio", false)->trigger();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "Studio"}));
+        QCOMPARE(manager.editActions().size(), 2);
+        QCOMPARE(manager.rowButtons().size(), 2);
+        QCOMPARE(stored().size(), 2);
+        QCOMPARE(rig.handler->groupInfoList(), stored());
+        QVERIFY(rig.waitCommands(17, 1));
+        QCOMPARE(rig.commands(17).last().payload.contains("\"NDIGroupNameEditType\":\"2\""), true);
+        // The remaining rows' menus still act on their own groups.
+        answerEditor("Studio2", QString(), true);
+        actionOf(manager, "Studio", true)->trigger();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "Studio2"}));
+    }
+
+    // A refused write: the table and the list stay, the manager says so.
+    void refusedWrite()
+    {
+        openDatabase();
+        QSqlQuery query(db->database());
+        QVERIFY(query.exec("CREATE TRIGGER refuse BEFORE INSERT ON NDIGroupInfo BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END"));
+        DialogNDIManager manager;
+        ModalAnswerer answers;
+        answerEditor("stage", "", true);
+        manager.addButton()->click();
+        QCOMPARE(answers.texts(), QStringList{"Warning|Fetch database error."});
+        QCOMPARE(manager.table()->rowCount(), 3);
+        QCOMPARE(rig.handler->groupInfoList().size(), 3);
+    }
+
+    // A group added by the system closes the open editor and the manager.
+    void systemGroupClosesTheManager()
+    {
+        openDatabase();
+        auto *manager = new DialogNDIManager;
+        connect(rig.handler.get(), &NDIHandler::emitNDIGroupInfoChange, manager,
+                &DialogNDIManager::handleGroupInfoChange);
+        ModalAnswerer answers;
+        QPointer<DialogNDIGroupEdit> seenEditor;
+        ViewDialogKit::whenModal(
+            [](QWidget *widget) { static_cast<DialogNDIManager *>(widget)->addButton()->click(); },
+            "DialogNDIManager");
+        ViewDialogKit::whenModal(
+            [this, &seenEditor](QWidget *widget) {
+                seenEditor = static_cast<DialogNDIGroupEdit *>(widget);
+                seenEditor->nameEdit()->setText("typed");
+                PTZDevice camera;
+                camera.ndiGroupName = "reported";
+                rig.handler->addSystemGroup(camera);
+            },
+            "DialogNDIGroupEdit");
+        QCOMPARE(manager->exec(), 0);
+        QVERIFY(seenEditor.isNull());
+        QCOMPARE(answers.texts(), QStringList{"Warning|Data is changed, please restart NDI Manager!"});
+        QStringList groupNames;
+        for (const NDIGroupInfo &group : stored())
+            groupNames << group.name;
+        QCOMPARE(groupNames, (QStringList{"studio", "Public", "Studio", "reported"}));
+        delete manager;
+    }
+};
+
+VIEW_DIALOG_TEST_MAIN(TestNdiGroupDialogs)
+#include "tst_ndigroupdialogs.moc"
