@@ -250,17 +250,28 @@ private slots:
             QVERIFY(writeFrame(writer, 16, 8, quint32(i)));
             QTRY_COMPARE_WITH_TIMEOUT(obj->framesCopied(), i + 2, 10000);
         }
+        // Fetching as the view does, on each notice: only delivered images
+        // count towards the frame rate.
         NdiFrameItem item;
         int fetched = 0;
+        QMetaObject::Connection fetch = connect(obj.data(), &NDIObj::getImageNotify, this,
+                                                [&](int) { fetched += obj->getFrameData(item) ? 1 : 0; });
+        QTRY_COMPARE_WITH_TIMEOUT(fetched, 4, 10000);
+        QTest::qWait(2200); // two whole seconds without new frames
+        QCOMPARE(obj->frameRate(), 0);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(writeFrame(writer, 16, 8, quint32(10 + i)));
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 2500) {
-            fetched += obj->getFrameData(item) ? 1 : 0;
-            QTest::qWait(20);
+        int best = 0;
+        while (clock.elapsed() < 2600) {
+            QVERIFY(writeFrame(writer, 16, 8, quint32(clock.elapsed())));
+            QTest::qWait(50);
+            best = std::max(best, obj->frameRate());
         }
-        QCOMPARE(fetched, 4);
-        // Each fetch counts, found or not: about 50 a second at 20 ms apart.
-        QVERIFY2(obj->frameRate() > 5, qPrintable(QString::number(obj->frameRate())));
+        disconnect(fetch);
+        // About 20 frames a second were written and fetched.
+        QVERIFY2(best >= 5 && best <= 25, qPrintable(QString::number(best)));
         obj->readyToClose();
         QVERIFY(!obj->receiveTimerActive());
         QVERIFY(!obj->getFrameData(item));

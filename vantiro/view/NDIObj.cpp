@@ -207,12 +207,14 @@ bool NDIObj::getFrameData(NdiFrameItem &out)
 {
     if (closing)
         return false;
-    fetchCount++;
     QMutexLocker locker(&queueMutex);
     if (imageBufferQueue.isEmpty())
         return false;
     cutQueueLocked(QStringLiteral("NDIObj::getFrameData"), "ndi idx");
     out = imageBufferQueue.takeFirst();
+    // Only delivered images count: the view asks 1.2 times per frame period,
+    // and the rate it shows is the source's, not its own asking.
+    fetchCount++;
     return true;
 }
 

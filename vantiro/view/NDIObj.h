@@ -55,9 +55,9 @@ public:
     bool receiveTimerActive() const { return receiveFrameTimer.isActive(); }
 
     // The oldest queued image (GUI thread); false while closing or when
-    // nothing is queued. Counts as a fetch either way.
+    // nothing is queued.
     bool getFrameData(NdiFrameItem &out);
-    // Images fetched in the last whole second.
+    // Images delivered by getFrameData in the last whole second.
     int frameRate() const { return frameRateValue.load(); }
     int queueSize();
     // Frames copied out of the segment so far.
