@@ -13,7 +13,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 // A frame of one colour, written through the link's writer.
@@ -160,6 +162,46 @@ private slots:
             QCOMPARE(firstPixel(queued), quint32(i));
             QCOMPARE(queued.image.pixel(2, 2), QRgb(0xff000000u | quint32(i)));
         }
+    }
+
+    // Fetched one by one, frames reuse the buffer the view let go: a few
+    // buffers, not one per queue place.
+    void buffersReused()
+    {
+        auto obj = idleReceiver();
+        NdiSegmentWriter writer(obj->deviceDid);
+        NdiFrameItem shown;
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(writeFrame(writer, 4, 4, quint32(i)));
+            QVERIFY(obj->getSharedMemoryData());
+            QVERIFY(obj->getFrameData(shown)); // the previous image goes
+            QCOMPARE(firstPixel(shown), quint32(i));
+        }
+        QVERIFY2(obj->bufferCount() <= 3, qPrintable(QString::number(obj->bufferCount())));
+    }
+
+    // An image the view still shows outlives its receiver.
+    void imageOutlivesReceiver()
+    {
+        NdiFrameItem shown;
+        {
+            auto obj = idleReceiver();
+            NdiSegmentWriter writer(obj->deviceDid);
+            QVERIFY(writeFrame(writer, 4, 4, 0x00abcdef));
+            QVERIFY(obj->getSharedMemoryData());
+            QVERIFY(obj->getFrameData(shown));
+            QVERIFY(writeFrame(writer, 4, 4, 1));
+            QVERIFY(obj->getSharedMemoryData());
+        }
+        // Churn the heap a little: freed bytes would be reused.
+        std::vector<std::unique_ptr<char[]>> churn;
+        for (int i = 0; i < 64; ++i) {
+            churn.emplace_back(new char[64]);
+            std::memset(churn.back().get(), 0x5a, 64);
+        }
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                QCOMPARE(shown.image.pixel(x, y), QRgb(0xffabcdef));
     }
 
     // Headers a reader must refuse: nothing copied, a level-3 line each.

@@ -7,9 +7,58 @@
 
 #include <algorithm>
 
+// The frame buffers of one receiver. A buffer is in use while the receiver
+// fills it or an image refers to it; the image's cleanup gives it back.
+struct NdiFramePool
+{
+    QMutex mutex;
+    qint64 bytes = 0; // size of each buffer, fixed by the first frame
+    std::vector<std::unique_ptr<uchar[]>> buffers;
+    std::vector<bool> inUse;
+
+    // A free buffer (allocated when none is free and the cap allows); -1 when
+    // all are in use.
+    int acquire(int cap)
+    {
+        QMutexLocker locker(&mutex);
+        for (size_t i = 0; i < inUse.size(); ++i)
+            if (!inUse[i]) {
+                inUse[i] = true;
+                return int(i);
+            }
+        if (int(buffers.size()) >= cap)
+            return -1;
+        buffers.emplace_back(new uchar[size_t(bytes)]);
+        inUse.push_back(true);
+        return int(buffers.size()) - 1;
+    }
+    void release(int index)
+    {
+        QMutexLocker locker(&mutex);
+        inUse[size_t(index)] = false;
+    }
+};
+
+namespace {
+// What an image's cleanup needs: the pool (kept alive) and its buffer.
+struct PoolLease
+{
+    std::shared_ptr<NdiFramePool> pool;
+    int index = -1;
+};
+
+void releaseLease(void *info)
+{
+    auto *lease = static_cast<PoolLease *>(info);
+    lease->pool->release(lease->index);
+    delete lease;
+}
+} // namespace
+
 std::atomic<int> NDIObj::nextObjNum{0};
 
-NDIObj::NDIObj(int did, QObject *parent) : QThread(parent), deviceDid(did), objNum(nextObjNum++)
+NDIObj::NDIObj(int did, QObject *parent)
+    : QThread(parent), deviceDid(did), objNum(nextObjNum++), pool(std::make_shared<NdiFramePool>())
 {
     connect(this, &NDIObj::emitRunFinished, this, &QObject::deleteLater);
     appLog(7, QStringLiteral("%1 deviceDid = %2 ; objNum = %3")
@@ -38,7 +87,8 @@ NDIObj::~NDIObj()
         QMutexLocker locker(&queueMutex);
         imageBufferQueue.clear();
     }
-    ringBuffers.clear();
+    // Buffers still shown by the view go when their last image does.
+    pool.reset();
     appLog(7, QStringLiteral("%1 %2 finish").arg(who).arg(deviceDid));
 }
 
@@ -137,39 +187,32 @@ bool NDIObj::getSharedMemoryData()
     if (!segment)
         segment.reset(new NdiSegmentReader(deviceDid));
 
-    uchar *target = nullptr;
-    const int slot = frameCount.load() % RingBufferCount;
-    if (!ringBuffers.empty())
-        target = ringBuffers[size_t(slot)].get();
-    NdiSegmentReader::Result result = segment->read(lastCounter, target, ringBufferBytes);
-    if (ringBuffers.empty() && result.status == NdiSegmentReader::Refused && result.header.byteSize > 0 &&
-        result.header.acceptable(NdiSharedFrameHeader::segmentSize(result.header.byteSize),
-                                 result.header.byteSize)) {
-        // The first sound header sizes the ring; then the same frame is read again.
-        ringBufferBytes = result.header.byteSize;
-        ringBuffers.reserve(RingBufferCount);
-        for (int i = 0; i < RingBufferCount; ++i)
-            ringBuffers.emplace_back(new uchar[size_t(ringBufferBytes)]);
-        target = ringBuffers[size_t(slot)].get();
-        result = segment->read(lastCounter, target, ringBufferBytes);
+    if (pool->bytes == 0) {
+        // The first sound header sizes the buffers.
+        const NdiSegmentReader::Result probe = segment->read(lastCounter, nullptr, 0);
+        if (probe.status == NdiSegmentReader::Refused && probe.header.byteSize > 0 &&
+            probe.header.acceptable(NdiSharedFrameHeader::segmentSize(probe.header.byteSize),
+                                    probe.header.byteSize))
+            pool->bytes = probe.header.byteSize;
+        else if (probe.status != NdiSegmentReader::Unchanged)
+            return logRefusal(probe);
+        else
+            return false;
     }
-
-    switch (result.status) {
-    case NdiSegmentReader::NoSegment:
-        appLog(3, QStringLiteral("%1 ; Unable to attach to shared memory segment. did = %2 ; %3")
+    const int slot = pool->acquire(RingBufferCount);
+    if (slot < 0) {
+        appLog(3, QStringLiteral("%1 ; did = %2 ; all %3 frame buffers still in use, frame left")
                       .arg(who)
                       .arg(deviceDid)
-                      .arg(result.reason));
+                      .arg(RingBufferCount));
         return false;
-    case NdiSegmentReader::Refused:
-        appLog(3, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
-        return false;
-    case NdiSegmentReader::Unchanged:
-        return false;
-    case NdiSegmentReader::Copied:
-        break;
     }
-
+    uchar *target = pool->buffers[size_t(slot)].get();
+    const NdiSegmentReader::Result result = segment->read(lastCounter, target, pool->bytes);
+    if (result.status != NdiSegmentReader::Copied) {
+        pool->release(slot);
+        return logRefusal(result);
+    }
     lastCounter = result.header.counter;
     width = result.header.width;
     height = result.header.height;
@@ -178,7 +221,7 @@ bool NDIObj::getSharedMemoryData()
     item.size = result.header.byteSize;
     item.counter = result.header.counter;
     item.image = QImage(target, result.header.width, result.header.height, result.header.width * 4,
-                        QImage::Format_RGB32);
+                        QImage::Format_RGB32, releaseLease, new PoolLease{pool, slot});
     {
         QMutexLocker locker(&queueMutex);
         cutQueueLocked(who, "ndi did");
@@ -186,6 +229,32 @@ bool NDIObj::getSharedMemoryData()
     }
     frameCount++;
     return true;
+}
+
+bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
+{
+    const QString who = QStringLiteral("NDIObj::getSharedMemoryData");
+    switch (result.status) {
+    case NdiSegmentReader::NoSegment:
+        appLog(3, QStringLiteral("%1 ; Unable to attach to shared memory segment. did = %2 ; %3")
+                      .arg(who)
+                      .arg(deviceDid)
+                      .arg(result.reason));
+        break;
+    case NdiSegmentReader::Refused:
+        appLog(3, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
+        break;
+    case NdiSegmentReader::Unchanged:
+    case NdiSegmentReader::Copied:
+        break;
+    }
+    return false;
+}
+
+int NDIObj::bufferCount() const
+{
+    QMutexLocker locker(&pool->mutex);
+    return int(pool->buffers.size());
 }
 
 void NDIObj::cutQueueLocked(const QString &who, const char *idName)

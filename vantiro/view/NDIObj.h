@@ -2,6 +2,8 @@
 
 #include "NdiFrameItem.h"
 
+#include <NdiSegmentReader.h>
+
 #include <QList>
 #include <QMetaObject>
 #include <QMutex>
@@ -11,9 +13,8 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
-class NdiSegmentReader;
+struct NdiFramePool;
 
 // Vantiro's receiver of one NDI source: its thread copies each new frame that
 // Lumavex publishes in the segment "Vantiro_<did>" into a ring of buffers and
@@ -29,9 +30,10 @@ public:
     static constexpr int FrameSizeLimit = 30;
     // ... down to this many (FrameSizeLimit / 4).
     static constexpr int FrameQueueKeep = FrameSizeLimit / 4;
-    // Ring buffers: more than the queue can hold (FrameSizeLimit + 1), plus the
-    // image the view is painting and the buffer being filled, so no queued or
-    // painted image ever points into the buffer being refilled.
+    // Frame buffers at most: more than the queue can hold (FrameSizeLimit + 1),
+    // plus images the view still holds and the buffer being filled. A buffer
+    // is refilled only once no image refers to it any more, so usually two or
+    // three exist.
     static constexpr int RingBufferCount = FrameSizeLimit + 4;
     // Sleeps of the loop: after a frame, after a miss, and the longest wait
     // for a credit.
@@ -62,6 +64,8 @@ public:
     int queueSize();
     // Frames copied out of the segment so far.
     int framesCopied() const { return frameCount.load(); }
+    // Frame buffers allocated so far.
+    int bufferCount() const;
 
     // One read of the segment (the thread's work for one credit; tests call
     // it directly on a receiver whose thread is not running). True when a new
@@ -102,6 +106,8 @@ protected:
 
 private:
     void handleFrameRateTimer();
+    // Logs why a read took no frame; false.
+    bool logRefusal(const NdiSegmentReader::Result &result);
     // Caller holds queueMutex.
     void cutQueueLocked(const QString &who, const char *idName);
     // Waits up to ms, waking early when the receiver is stopped.
@@ -119,8 +125,9 @@ private:
 
     // Receiver thread only (or the test thread while the thread is not running).
     std::unique_ptr<NdiSegmentReader> segment;
-    std::vector<std::unique_ptr<uchar[]>> ringBuffers;
-    qint64 ringBufferBytes = 0;
+    // Shared with the images over its buffers, so an image the view keeps
+    // stays valid after the receiver is gone.
+    std::shared_ptr<NdiFramePool> pool;
     int lastCounter = -1;
     std::atomic<int> frameCount{0};
 

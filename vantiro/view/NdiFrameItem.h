@@ -4,9 +4,9 @@
 #include <QtGlobal>
 
 // One video frame of an NDI receiver's queue: the bytes live in one of the
-// receiver's ring buffers (not owned) and the image wraps them without a copy.
-// It stays valid until the ring has been refilled (the queue never holds more
-// frames than the ring has buffers).
+// receiver's frame buffers and the image wraps them without a copy. The buffer
+// is not refilled while any copy of the image exists, so data stays valid as
+// long as the item's image (or a copy of it) lives.
 struct NdiFrameItem
 {
     uchar *data = nullptr;
