@@ -124,10 +124,9 @@ struct Run
         ndiHandler = handler.get();
         return QTest::qWaitFor(
             [&] {
-                int online = 0;
-                for (const NDIDeviceInfo &info : handler->getNDIDeviceMap().value(QStringLiteral("MAKER")))
-                    online += info.onlineStatus ? 1 : 0;
-                return online == count;
+                // Listed is enough: Lumavex's connection checks of many
+                // sources take their turns and say nothing about receiving.
+                return handler->getNDIDeviceMap().value(QStringLiteral("MAKER")).size() == count;
             },
             60000);
     }
@@ -187,6 +186,11 @@ void ndiReceive(benchmark::State &state)
     for (auto _ : state) {
         Run run;
         if (!run.start(count)) {
+            int online = 0;
+            const QList<NDIDeviceInfo> listed = run.handler->getNDIDeviceMap().value(QStringLiteral("MAKER"));
+            for (const NDIDeviceInfo &info : listed)
+                online += info.onlineStatus ? 1 : 0;
+            qWarning("%d of %d sources listed, %d online", int(listed.size()), count, online);
             state.SkipWithError("sources not listed");
             return;
         }
