@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using Request = std::function<void(NDIHandler *)>;
@@ -394,8 +395,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(obj->videoNotifyFlag.load(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(obj->runStarted.load(), 10000);
         QCOMPARE(obj->receiveTimerActive(), interval > 0);
-        if (interval > 0)
+        if (interval > 0) {
             QCOMPARE(obj->receiveInterval(), interval);
+            QCOMPARE(obj->fps.load(), std::min(fps, int(NDIObj::MaxFps)));
+        }
         else
             QCOMPARE(obj->fps.load(), -1);
     }
