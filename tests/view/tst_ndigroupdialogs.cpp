@@ -16,12 +16,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -192,6 +194,21 @@ private slots:
         QCOMPARE(editor.findChild<QPushButton *>("pushButtonOK")->text(), QString("Save"));
         QCOMPARE(editor.findChild<QPushButton *>("pushButtonOK")->size(), saveSize);
         QCOMPARE(editor.findChild<QPushButton *>("pushButtonCancel")->text(), QString("Cancel"));
+    }
+
+    // A mouse move over the table hides a shown tooltip and is consumed.
+    void tooltipHiddenOnMove()
+    {
+        openDatabase();
+        DialogNDIManager manager;
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QVERIFY(!manager.eventFilter(manager.table()->viewport(), &move));
+        QToolTip::showText(manager.mapToGlobal(QPoint(20, 20)), "tip", &manager);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(manager.eventFilter(manager.table()->viewport(), &move));
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // Add: the editor's group goes to the database, the list, Lumavex and the table.

@@ -398,8 +398,7 @@ private slots:
         if (interval > 0) {
             QCOMPARE(obj->receiveInterval(), interval);
             QCOMPARE(obj->fps.load(), std::min(fps, int(NDIObj::MaxFps)));
-        }
-        else
+        } else
             QCOMPARE(obj->fps.load(), -1);
     }
 
