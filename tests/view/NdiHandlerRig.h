@@ -23,6 +23,8 @@ public:
         service.reset(new NdiServiceDouble(NdiLinkEndpoint::serverPath()));
         // List replies only when a check sends them.
         service->deviceListReply.clear();
+        // Group list requests (15) only when a check sends them.
+        service->requestGroups = false;
         if (!service->listen())
             return false;
         NDIHandler::Config config;

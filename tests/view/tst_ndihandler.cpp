@@ -328,8 +328,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!capture.matching("NDIHandler::stopReceive all").isEmpty(), 10000);
         QVERIFY(service.listen());
         QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(service.frames(0).size(), 5, 10000);
-        QCOMPARE(service.frames(0).at(4).type, int(Control_QueryAllDevice_Request));
+        // After the second hello the first frame other than the group list
+        // (the answer to the double's request 15, which may go either way
+        // round the drop) is the query.
+        auto afterSecondHello = [&service] {
+            QList<int> types;
+            int hellos = 0;
+            for (const NdiSocketMessage &frame : service.frames(0)) {
+                hellos += frame.type == Control_Register ? 1 : 0;
+                if (hellos == 2 && frame.type != Control_Register &&
+                    frame.type != Control_GroupInfoList_Request)
+                    types << frame.type;
+            }
+            return types;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!afterSecondHello().isEmpty(), 10000);
+        QCOMPARE(afterSecondHello().first(), int(Control_QueryAllDevice_Request));
         handler->readyToClose();
         QVERIFY(handler->isClosing());
         handler.reset();
