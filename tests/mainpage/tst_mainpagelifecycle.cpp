@@ -23,8 +23,8 @@
 #include <TemplateUtil.h>
 
 #include <QPointer>
-#include <QThread>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace MainPageTestKit;

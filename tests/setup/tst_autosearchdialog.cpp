@@ -170,9 +170,12 @@ void TestAutoSearchDialog::initTestCase()
     service->deviceListReply = NdiMessageBody::encodeDeviceList(
         {source(QStringLiteral("BRAXEL"), QStringLiteral("BRAXEL (own)"), QStringLiteral("10.78.1.40"), true),
          source(QStringLiteral("MAKER"), QStringLiteral("MAKER-1 (Cam)"), QStringLiteral("10.78.1.50"), true),
-         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-2 (Cam)"), QStringLiteral("10.78.1.051"), true),
-         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-3 (off)"), QStringLiteral("10.78.1.52"), false),
-         source(QStringLiteral("braxel"), QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"), true)});
+         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-2 (Cam)"), QStringLiteral("10.78.1.051"),
+                true),
+         source(QStringLiteral("MAKER"), QStringLiteral("MAKER-3 (off)"), QStringLiteral("10.78.1.52"),
+                false),
+         source(QStringLiteral("braxel"), QStringLiteral("lower (Cam)"), QStringLiteral("10.78.1.60"),
+                true)});
     QVERIFY(service->listen());
     NDIHandler::Config config;
     config.programFolder = noProgram.path();
