@@ -398,11 +398,6 @@ public:
     void selectCameraLabel(CameraItem *item);
     void initStayTimeStat();
     void sendStayTimeStat();
-    // Device changes from the main page's bus notices (StackedWidgetViewDeviceChanges.cpp):
-    // type 0 added, 1 modified, 2 removed; mask -1 (as uint) for every field.
-    void handleDeviceListChange(int type, PTZDevice device);
-    void handleDeviceMessage(int type, int gid, int did);
-    void handleDeviceChangeByMask(PTZDevice device, uint mask);
     // For checks: the pending operations called, as "name(arguments)".
     QStringList pendingCalls() const { return pendingCallLog; }
     void clearPendingCalls() { pendingCallLog.clear(); }
@@ -452,4 +447,26 @@ public slots:
 private:
     void recordPendingCall(const QString &call);
     QStringList pendingCallLog;
+
+    // ---- Device changes and NDI sources (StackedWidgetViewDeviceChanges.cpp,
+    // StackedWidgetViewNdi.cpp) ----
+public:
+    // Device changes from the main page's bus notices: type 0 added, 1
+    // modified, 2 removed (under the image lock); mask -1 (as uint) for every
+    // field. Bits used: 1 IP, 2 MAC, 4 firmware, 8 model, 16 status, 32
+    // authorization, 256 stream type; others are ignored.
+    void handleDeviceListChange(int type, PTZDevice device);
+    // A change of a group's member list; only the shown group's count.
+    void handleDeviceMessage(int type, int gid, int did);
+    void handleDeviceChangeByMask(PTZDevice device, uint mask);
+    // Unbinds the grid tiles of did and leaves a full view of it.
+    void removeDeviceFromLabels(int did);
+
+public slots:
+    // Takes the device's record when its authorization state changed and
+    // rebuilds its tile; the same state again does nothing.
+    void syncDeviceAuthorizationStatus(PTZDevice device);
+    // A stream type that starts or stops offering a stream rebuilds the tile,
+    // with a recording-only session first when the camera is recorded.
+    void updateDeviceStreamMode(PTZDevice device);
 };
