@@ -423,7 +423,7 @@ private slots:
         device.hostNameType = USE_IP_MODE;
         post(16, MsgKind::DeviceEdit, EditAdd, device);
         QCOMPARE(view->cameraItems().size(), itemsBefore);
-        QVERIFY(!view->pendingCalls().contains("handleDeviceListChange(0,60)"));
+        QCOMPARE(count("StackedWidgetView::handleDeviceListChange(0,60)"), 0);
         QVERIFY(page->getDevice(60, device));
         // The group tables are still rebuilt.
         QVERIFY(count("DialogMainPage::handleMsgStructNotify DeviceChange did=[60]") == 1);
@@ -560,11 +560,19 @@ private slots:
         // The camera's own MAC, so that its device-information reply matches.
         device.cameraMAC = Util::normalizeMac(config.mac);
         device.setAuthStatus(auth, auth == DEVICE_AUTH_FAIL ? 403 : 0);
-        const int callsBefore = rig.view()->pendingCalls().size();
+        const int linesBefore = capture.texts().size();
         post(16, MsgKind::DeviceState, mask, device);
         QCOMPARE(count(fragment), 1);
         // The view is told first, always.
-        QVERIFY(rig.view()->pendingCalls().value(callsBefore).startsWith("handleDeviceChangeByMask"));
+        QString firstViewLine;
+        for (const QString &text : capture.texts().mid(linesBefore)) {
+            if (text.contains(QStringLiteral("StackedWidgetView::"))) {
+                firstViewLine = text;
+                break;
+            }
+        }
+        QVERIFY2(firstViewLine.contains(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(")),
+                 qPrintable(firstViewLine));
         // The cache follows as a modification.
         QCOMPARE(cached(device.did).cameraMAC, Util::normalizeMac(config.mac));
         // What reached the camera: "/" is the authorization query, the rest the
@@ -648,17 +656,22 @@ private slots:
         // A member change of the shown group reaches the view; one of another group does not.
         StackedWidgetView *view = rig.view();
         view->changeShownGroup(rig.secondGroup);
-        const int callsBefore = view->pendingCalls().size();
+        const int linesBefore = capture.texts().size();
         const QList<GroupDeviceInfo> pairs{{rig.secondGroup, rig.dids.first()},
                                            {rig.firstGroup, rig.dids.at(1)}};
         const int before = count(handled(MsgKind::GroupDevices, EditAdd));
         QVERIFY(poster.postList(16, MsgKind::GroupDevices, EditAdd, pairs));
         QTRY_VERIFY_WITH_TIMEOUT(count(handled(MsgKind::GroupDevices, EditAdd)) > before, 10000);
-        const QStringList calls = view->pendingCalls().mid(callsBefore);
-        QVERIFY(calls.contains(
-            QStringLiteral("handleDeviceMessage(0,%1,%2)").arg(rig.secondGroup).arg(rig.dids.first())));
-        QVERIFY(!calls.contains(
-            QStringLiteral("handleDeviceMessage(0,%1,%2)").arg(rig.firstGroup).arg(rig.dids.at(1))));
+        const QString calls = capture.texts().mid(linesBefore).join(QLatin1Char('\n'));
+        QVERIFY(calls.contains(QStringLiteral("StackedWidgetView::handleDeviceMessage(0,%1,%2)")
+                                   .arg(rig.secondGroup)
+                                   .arg(rig.dids.first())));
+        QVERIFY(!calls.contains(QStringLiteral("StackedWidgetView::handleDeviceMessage(0,%1,%2)")
+                                    .arg(rig.firstGroup)
+                                    .arg(rig.dids.at(1))));
+        // The view adds the camera to the shown group.
+        QVERIFY(calls.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.first())));
+        QVERIFY(!calls.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.at(1))));
         QCOMPARE(count(QStringLiteral(
                            "GroupOwnDeviceChange (Add) (Gid:[%1]GroupName=[Second] did:[%2]Ip=[127.0.0.2])")
                            .arg(rig.secondGroup)
