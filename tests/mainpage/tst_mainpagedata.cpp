@@ -670,8 +670,10 @@ private slots:
                                     .arg(rig.firstGroup)
                                     .arg(rig.dids.at(1))));
         // The view adds the camera to the shown group.
-        QVERIFY(calls.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.first())));
-        QVERIFY(!calls.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.at(1))));
+        QVERIFY(calls.contains(
+            QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.first())));
+        QVERIFY(!calls.contains(
+            QStringLiteral("StackedWidgetView::handleDeviceListChange(0,%1)").arg(rig.dids.at(1))));
         QCOMPARE(count(QStringLiteral(
                            "GroupOwnDeviceChange (Add) (Gid:[%1]GroupName=[Second] did:[%2]Ip=[127.0.0.2])")
                            .arg(rig.secondGroup)

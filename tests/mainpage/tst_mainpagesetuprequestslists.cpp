@@ -110,8 +110,9 @@ private slots:
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers.first().result);
         QCOMPARE(rig.stored(target).cameraModel, device.cameraModel);
-        QCOMPARE(capture.matching(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(")),
-                 QStringList{QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,8)").arg(target)});
+        QCOMPARE(
+            capture.matching(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(")),
+            QStringList{QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,8)").arg(target)});
         QCOMPARE(view->selectedCameraId(), selected ? -1 : other);
     }
 

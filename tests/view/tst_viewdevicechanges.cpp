@@ -187,7 +187,8 @@ private slots:
         QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         const int objId = session->objId();
-        const QString synced = QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus did = %1").arg(did);
+        const QString synced =
+            QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus did = %1").arg(did);
         QCOMPARE(capture.count(synced), 1);
         // The same state again: nothing.
         view->handleDeviceChangeByMask(device, AuthBit);
@@ -284,7 +285,8 @@ private slots:
         QCOMPARE(gridName(0)->text(), QStringLiteral("After"));
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
         QCOMPARE(gridTile(0)->status(), 5);
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask CameraName_Change")));
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::handleDeviceChangeByMask CameraName_Change")));
         // The model's case alone is no change.
         device.cameraModel = device.cameraModel.toLower();
         view->handleDeviceChangeByMask(device, ModelBit);
@@ -292,7 +294,8 @@ private slots:
         // Another model: the stream is restarted.
         device.cameraModel = QStringLiteral("BX-K300");
         view->handleDeviceChangeByMask(device, ModelBit);
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask ModelName_Change")));
+        QVERIFY(
+            capture.contains(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask ModelName_Change")));
         QVERIFY(view->sessionByDeviceId(did));
         QVERIFY(view->sessionByDeviceId(did)->objId() != objId);
         QCOMPARE(shownDevice(did).cameraModel, QStringLiteral("BX-K300"));
@@ -385,9 +388,10 @@ private slots:
         QVERIFY(view->sessionByDeviceId(added));
         QTRY_COMPARE_WITH_TIMEOUT(singleTile()->status(), 5, waitMs);
         QVERIFY(nested > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            view->findChild<QLabel *>(QStringLiteral("labelSingleCameraName"))->text().startsWith("Late   [640 x 360]"),
-            waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QLabel *>(QStringLiteral("labelSingleCameraName"))
+                                     ->text()
+                                     .startsWith("Late   [640 x 360]"),
+                                 waitMs);
     }
 
     void removedInTheOneLayout_data()
@@ -447,7 +451,8 @@ private slots:
         // A did the data model does not hold.
         view->handleDeviceMessage(0, gid, 99999);
         QCOMPARE(view->cameraItems().size(), 1);
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::handleDeviceMessage ; did = 99999 not in the data model")));
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::handleDeviceMessage ; did = 99999 not in the data model")));
         view->handleDeviceMessage(0, gid, other);
         QCOMPARE(view->cameraItems().size(), 2);
         QCOMPARE(gridTile(1)->cameraItem()->device.cameraName, QStringLiteral("Member1"));
@@ -477,8 +482,10 @@ private slots:
         view->handleDeviceListChange(7, device);
         view->syncDeviceAuthorizationStatus(stranger);
         view->updateDeviceStreamMode(stranger);
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange ; did = 424242 not shown")));
-        QVERIFY(capture.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange ; unknown type = 7")));
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::handleDeviceListChange ; did = 424242 not shown")));
+        QVERIFY(
+            capture.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange ; unknown type = 7")));
         QCOMPARE(view->cameraItems().size(), 1);
         QCOMPARE(view->rtspSessions().size(), 1);
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);

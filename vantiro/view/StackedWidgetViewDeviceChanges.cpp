@@ -25,7 +25,8 @@ bool offersStream(int streamType)
 
 void logChange(const QString &word)
 {
-    appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"), word));
+    appLog(7,
+           QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"), word));
 }
 
 } // namespace
