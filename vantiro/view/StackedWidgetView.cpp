@@ -63,6 +63,8 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     qRegisterMetaType<QAudio::State>("QAudio::State");
     connect(audioDeviceMgr, &AudioDeviceManager::emitStateChanged, this,
             &StackedWidgetView::handleAudioStateChanged);
+    // NDI audio blocks go to this playback; source list and link notices rebuild tiles.
+    connectNdiHandler();
 
     snapshotDlg = new SnapshotDialog(this);
     viscaOipControl = ViscaOipControl::acquire();
@@ -85,6 +87,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
 
 StackedWidgetView::~StackedWidgetView()
 {
+    disconnectNdiHandler();
     streamInfoTimer.stop();
     // The last sessions go to the release thread as well, which ends once
     // they are deleted: the GUI thread never waits for a session.
@@ -745,7 +748,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     const PTZDevice &device = item->device;
     const int did = device.did;
     if (device.isNdiSource()) {
-        // NDI sources are received through the NDI handler's receivers.
+        createNDIStreamByCameraLabel(tile, state, 0);
         return;
     }
     if (device.getPowerStatus() != 1) {
@@ -783,14 +786,14 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     if (!full->isHidden())
         name->hide();
     if (device.streamStatus == DEVICE_STREAM_NDI) {
-        // The camera streams over NDI: its RTSP session goes; the NDI
-        // receiver is started through the NDI handler.
+        // The camera streams over NDI: its RTSP session goes.
         if (item->isRtspStream)
             releaseRtspSession(did);
+        createNDIStreamByCameraLabel(tile, state, 0);
         return;
     }
-    if (!item->isRtspStream && ndiHandler)
-        ndiHandler->stopReceive(did);
+    if (!item->isRtspStream)
+        stopNDIReceive(device);
     createRtspStreamByCameraLabel(tile);
 }
 
@@ -799,7 +802,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
     const PTZDevice &device = item->device;
     const int did = device.did;
     if (device.isNdiSource()) {
-        // NDI sources are received through the NDI handler's receivers.
+        createNDIStreamByCameraLabel(labelSingleCamera, labelSingleCameraState, 100);
         return;
     }
     if (isViewable(device)) {
@@ -807,10 +810,11 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
         if (device.streamStatus == DEVICE_STREAM_NDI) {
             if (item->isRtspStream)
                 releaseRtspSession(did);
+            createNDIStreamByCameraLabel(labelSingleCamera, labelSingleCameraState, 100);
             return;
         }
-        if (!item->isRtspStream && ndiHandler)
-            ndiHandler->stopReceive(did);
+        if (!item->isRtspStream)
+            stopNDIReceive(device);
         createRtspStreamByCameraLabel(labelSingleCamera);
         return;
     }

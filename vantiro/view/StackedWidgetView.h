@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QStackedWidget>
 #include <QString>
@@ -25,6 +26,7 @@ class DataHandler;
 class DBManager;
 class DBUtil;
 class FreeRtspResourceThread;
+class NDIHandler;
 class PresetCruiseHandler;
 class QEvent;
 class QLabel;
@@ -462,11 +464,36 @@ public:
     // Unbinds the grid tiles of did and leaves a full view of it.
     void removeDeviceFromLabels(int did);
 
+    // What a tile of an NDI source, or of a camera that streams over NDI,
+    // shows: its receiver started through the NDI handler (bandwidth 100 in
+    // the one-camera layout, 0 in the grids). A second start for a source that
+    // has a receiver only shows "Connecting..." until video arrives.
+    void createNDIStreamByCameraLabel(CameraLabel *tile, QLabel *stateLabel, int bandwidth);
+    void startNDI(CameraLabel *tile, QLabel *stateLabel, int bandwidth);
+    void stopNDIReceive(PTZDevice device);
+    // Routes an NDI source's audio when it is the current camera.
+    void connectNDIAudio(int did);
+
 public slots:
+    void handleNDIImageNotify(int did);
+    // "Streaming Unavailable" once, and the tile built again after the retry delay.
+    void handleNDIFailed(int did);
+    void handleNDIAudioInit(int did, int uid);
+    void handleUpdateNDIList();
+    void handleUpdateOneDevice(int did, int inOnlineStatus);
+    // Rebuilds every tile that does not show an RTSP stream.
+    void handleNDIReconnect();
     // Takes the device's record when its authorization state changed and
     // rebuilds its tile; the same state again does nothing.
     void syncDeviceAuthorizationStatus(PTZDevice device);
     // A stream type that starts or stops offering a stream rebuilds the tile,
     // with a recording-only session first when the camera is recorded.
     void updateDeviceStreamMode(PTZDevice device);
+
+private:
+    // The process-wide NDI handler's notices and the view's audio playback
+    // for its audio blocks (construction); undone first at destruction.
+    void connectNdiHandler();
+    void disconnectNdiHandler();
+    QPointer<NDIHandler> connectedNdiHandler;
 };

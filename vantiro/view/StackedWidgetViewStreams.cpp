@@ -13,6 +13,7 @@
 #include "DataHandler.h"
 #include "FreeRtspResourceThread.h"
 #include "NDIHandler.h"
+#include "NDIObj.h"
 #include "RecordingFileHandler.h"
 #include "RecordingFileInfo.h"
 
@@ -523,9 +524,10 @@ void StackedWidgetView::setMuteEnable(bool mute)
     CameraItem *item = itemById(did);
     if (!item)
         return;
-    // An NDI source's audio is routed by the NDI receiver's road.
     if (item->isRtspStream)
         handleAudioDeviceConnection(did);
+    else
+        connectNDIAudio(did);
 }
 
 void StackedWidgetView::handleAudioStateChanged(int state)
@@ -598,8 +600,15 @@ QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSessi
 {
     const PTZDevice &device = item->device;
     if (!item->isRtspStream) {
-        // The NDI receiver's size and rate join this once receivers run.
-        return device.isNdiSource() ? QStringLiteral("[NDI] %1").arg(device.cameraName) : device.cameraName;
+        QString text =
+            device.isNdiSource() ? QStringLiteral("[NDI] %1").arg(device.cameraName) : device.cameraName;
+        NDIObj *receiver = ndiHandler ? ndiHandler->getNDIObj(device.did) : nullptr;
+        if (receiver && !receiver->closing.load())
+            text += QStringLiteral("   [%3 x %4] [fps-%2]")
+                        .arg(receiver->frameRate())
+                        .arg(receiver->width.load())
+                        .arg(receiver->height.load());
+        return text;
     }
     return session ? buildRtspInfoText(device.cameraName, session) : device.cameraName;
 }

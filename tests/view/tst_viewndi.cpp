@@ -1,0 +1,429 @@
+// NDI sources and cameras that stream over NDI in the view: the start request
+// and its bandwidth, frames from the shared-memory segment painted on the
+// tiles, a second start, failures and their retry, the stream type of an RTSP
+// camera turning to NDI, the NDI link coming back, the stream information of a
+// receiver, and the tile staying an ordinary child widget. The link's far end
+// is a service double (exact frames) or the real lumavex with the NDI runtime
+// stand-in playing a scenario of sources.
+
+#include "StreamViewKit.h"
+#include "ViewTestKit.h"
+
+#include <AppGlobals.h>
+#include <CameraItem.h>
+#include <CameraLabel.h>
+#include <DataHandler.h>
+#include <NDIHandler.h>
+#include <NDIObj.h>
+#include <NdiLinkEndpoint.h>
+#include <NdiServiceDouble.h>
+#include <RtspClientSession.h>
+#include <SimCamera.h>
+#include <TestLogCapture.h>
+#include <Util.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ViewTestKit;
+using namespace StreamViewKit;
+
+namespace {
+
+constexpr int waitMs = 15000;
+
+QString startPayload(int bandwidth, const QString &name, const QString &ip)
+{
+    return QStringLiteral("{\"Bandwidth\":\"%1\",\"DeviceName\":\"%2\",\"IPAddress\":\"%3\"}")
+        .arg(bandwidth)
+        .arg(name, ip);
+}
+
+} // namespace
+
+class TstViewNdi : public QObject, public StreamViewFixture
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    QTemporaryDir emptyFolder;
+    std::unique_ptr<NdiServiceDouble> service;
+    std::unique_ptr<QTemporaryDir> scenarioDir;
+
+    // The process-wide NDI handler as the log-in window makes it (before the
+    // main page and its view), against the double or the real lumavex.
+    bool startHandler(bool realLumavex)
+    {
+        NDIHandler::Config config;
+        config.reconnectSteps = 4;
+        config.restartDelayMs = 800;
+        if (realLumavex) {
+            config.programFolder = QStringLiteral(LUMAVEX_PROGRAM_DIR);
+            config.queryPeriodMs = 500;
+        } else {
+            // Each list reply rebuilds the NDI tiles: only the one at connection.
+            config.queryPeriodMs = 600000;
+            config.programFolder = emptyFolder.path();
+            service = std::make_unique<NdiServiceDouble>(NdiLinkEndpoint::serverPath());
+            if (!service->listen())
+                return false;
+        }
+        ndiHandler = new NDIHandler(nullptr, config);
+        if (service)
+            return QTest::qWaitFor([this] { return service->hellos(1) == 1 && service->hellos(0) == 1; },
+                                   waitMs);
+        return true;
+    }
+
+    void stopHandler()
+    {
+        if (!ndiHandler)
+            return;
+        ndiHandler->readyToClose();
+        delete ndiHandler;
+        ndiHandler = nullptr;
+    }
+
+    // The start requests the double received for did.
+    QStringList startRequests(int did) const
+    {
+        QStringList payloads;
+        for (const NdiSocketMessage &frame : service->frames(0))
+            if (frame.type == Control_StartReceive_Request && frame.did == did)
+                payloads << frame.payload;
+        return payloads;
+    }
+
+    // An NDI source stored in the model at that address.
+    int addSource(const QString &name, const QString &ip)
+    {
+        const int did = rig->addNdiSource(name);
+        PTZDevice device;
+        if (did < 0 || !rig->model()->getPTZDeviceData(did, device))
+            return -1;
+        device.cameraIP = ip;
+        return rig->model()->updatePTZDeviceData(device) ? did : -1;
+    }
+
+    CameraLabel *tileOf(int layout, int k = 0) const { return layout == 0 ? singleTile() : gridTile(k); }
+    QLabel *stateOf(int layout, int k = 0) const { return layout == 0 ? singleState() : gridState(k); }
+
+private slots:
+    void initTestCase() { QVERIFY(initCase()); }
+    void init() { initTest(capture); }
+    void cleanup()
+    {
+        // The view goes before the handler, as the main page goes before the log-in window's handler.
+        const bool released = cleanupTest(capture, QTest::currentTestFailed());
+        stopHandler();
+        service.reset();
+        qunsetenv("BRAXEL_NDI_SCENARIO");
+        qunsetenv("BRAXEL_LUMAVEX_TIMEOUTS");
+        QVERIFY(released);
+    }
+    void cleanupTestCase() { cleanupCase(); }
+
+    // ---- against the double ----
+
+    void startRequestAndFrames_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("bandwidth");
+        QTest::newRow("one camera") << 0 << 100;
+        QTest::newRow("four") << 1 << 0;
+        QTest::newRow("sixteen") << 2 << 0;
+    }
+    void startRequestAndFrames()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, bandwidth);
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Src"), QStringLiteral("127.0.0.80"));
+        QVERIFY(did > 0);
+        const int gid = rig->addGroup(QStringLiteral("ndi"), {did});
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, layout));
+        CameraLabel *tile = tileOf(layout);
+        // Before its first frame: "Connecting...", one request with the layout's bandwidth.
+        QCOMPARE(tile->status(), 2);
+        QCOMPARE(stateOf(layout)->text(), QStringLiteral("Connecting..."));
+        QVERIFY(ndiHandler->getNDIObj(did));
+        QVERIFY(!tile->cameraItem()->isRtspStream);
+        QVERIFY(ndiHandler->registeredIPs().contains(QStringLiteral("127.0.0.80")));
+        // (A page built before in another layout asked and let go once already.)
+        const QString sent =
+            QStringLiteral("StackedWidgetView::startNDI ; ndi index = %1 ; send ControlInitRequest").arg(did);
+        const QString payload = startPayload(bandwidth, "Src", "127.0.0.80");
+        const int requests = capture.count(sent);
+        QVERIFY(requests >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startRequests(did).size(), requests, waitMs);
+        QCOMPARE(startRequests(did).count(payload), requests);
+        // A second start before video: "Connecting..." again, no second request.
+        view->updateCameraViewById(did);
+        QCOMPARE(tile->status(), 2);
+        QVERIFY(capture.contains(
+            QStringLiteral(
+                "StackedWidgetView::startNDI ; getNDIObj %1 not null, NDIObj already exist, return;")
+                .arg(did)));
+        // Frames from the segment are painted.
+        QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF2060A0u));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), 5, waitMs);
+        QVERIFY(stateOf(layout)->isHidden());
+        const QImage shown = tile->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0x2060A0u);
+        // A start while video flows changes nothing on the tile.
+        view->updateCameraViewById(did);
+        QCOMPARE(tile->status(), 5);
+        QTest::qWait(300);
+        QCOMPARE(startRequests(did).size(), requests);
+        QCOMPARE(capture.count(sent), requests);
+        // The name carries the NDI mark.
+        if (layout != 0)
+            QCOMPARE(gridName(0)->text(), QStringLiteral("[NDI] Src"));
+        // The tile is painted like any other: it is no native window.
+        QVERIFY(!tile->testAttribute(Qt::WA_NativeWindow));
+        QCOMPARE(tile->internalWinId(), WId(0));
+    }
+
+    void failureShowsUnavailableOnceAndRetries()
+    {
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Flaky"), QStringLiteral("127.0.0.81"));
+        const int gid = rig->addGroup(QStringLiteral("flaky"), {did});
+        QVERIFY(openWindow());
+        view->setRetryDelay(1000);
+        QVERIFY(showGroup(gid, 1));
+        QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(startRequests(did).size(), 1, waitMs);
+        // Lumavex reports the source's error: the receiver fails and is stopped.
+        QVERIFY(
+            service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify, "{\"NDIErrorCode\":\"2\"}")}));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 1, waitMs);
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Streaming Unavailable"));
+        QVERIFY(!gridState(0)->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
+        // A second report while unavailable does not redraw the tile.
+        gridState(0)->setText(QStringLiteral("marker"));
+        view->handleNDIFailed(did);
+        QCOMPARE(gridState(0)->text(), QStringLiteral("marker"));
+        // The retry starts the source again ("Connecting..." with a new request).
+        QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
+        QVERIFY(ndiHandler->getNDIObj(did));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 2, waitMs);
+        QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        // A failure for a did the view does not show is ignored, nothing retried
+        // (the retries above have all run by now).
+        QTest::qWait(1500);
+        const int before = capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById"));
+        view->handleNDIFailed(77777);
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::handleNDIFailed did = 77777 is not shown ; ignored")));
+        QTest::qWait(1500);
+        QCOMPARE(capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById")), before);
+        QCOMPARE(gridTile(0)->status(), 5);
+    }
+
+    void rtspCameraTurnsToNdi()
+    {
+        QVERIFY(startHandler(false));
+        CameraFleet fleet;
+        QVERIFY(startStreamingCamera(fleet, 82));
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Both"), 82)}, &dids, QStringLiteral("both"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        QVERIFY(view->sessionByDeviceId(did));
+        PTZDevice device = gridTile(0)->cameraItem()->device;
+        device.streamStatus = DEVICE_STREAM_NDI;
+        view->handleDeviceChangeByMask(device, 256);
+        // The RTSP session goes; the NDI receiver starts with bandwidth "0".
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        QVERIFY(!gridTile(0)->cameraItem()->isRtspStream);
+        QVERIFY(ndiHandler->getNDIObj(did));
+        QCOMPARE(gridTile(0)->status(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(startRequests(did), QStringList{startPayload(0, "Both", "127.0.0.83")},
+                                  waitMs);
+        QVERIFY(service->writeVideoFrame(did, 640, 360, 25, 0xFF10E010u));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        const QImage shown = gridTile(0)->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0x10E010u);
+        // Back to a plain stream: the receiver goes, a session comes.
+        device.streamStatus = DEVICE_STREAM_ONLY;
+        view->handleDeviceChangeByMask(device, 256);
+        QCOMPARE(ndiHandler->getNDIObj(did), nullptr);
+        QVERIFY(view->sessionByDeviceId(did));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NdiSocketMessage &frame : service->frames(0))
+                    if (frame.type == Control_Close_Request && frame.did == did)
+                        return true;
+                return false;
+            }(),
+            waitMs);
+    }
+
+    void linkReconnectRebuildsNonRtspTiles()
+    {
+        QVERIFY(startHandler(false));
+        CameraFleet fleet;
+        QVERIFY(startStreamingCamera(fleet, 84));
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Rtsp"), 84)}, &dids, QStringLiteral("mixed"));
+        const int source = addSource(QStringLiteral("Src"), QStringLiteral("127.0.0.86"));
+        QVERIFY(gid > 0 && source > 0);
+        const int mixed = rig->addGroup(QStringLiteral("mixed2"), {dids.first(), source});
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(mixed, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        const int objId = view->sessionByDeviceId(dids.first())->objId();
+        QVERIFY(ndiHandler->getNDIObj(source));
+        // The link drops: the handler stops every receiver; then it comes back.
+        ndiHandler->stopReceive();
+        QCOMPARE(ndiHandler->getNDIObj(source), nullptr);
+        emit ndiHandler->emitNDIReconnect();
+        QVERIFY(ndiHandler->getNDIObj(source));
+        QCOMPARE(gridTile(1)->status(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(startRequests(source).size(), 2, waitMs);
+        // The RTSP camera's stream was not touched.
+        QCOMPARE(view->sessionByDeviceId(dids.first())->objId(), objId);
+        QCOMPARE(gridTile(0)->status(), 5);
+        // A source-list change does the same; a source with a receiver is left alone.
+        emit ndiHandler->emitUpdateDeviceList();
+        emit ndiHandler->emitUpdateOneDevice(source, 1);
+        QTest::qWait(300);
+        QCOMPARE(startRequests(source).size(), 2);
+        ndiHandler->stopReceive(source);
+        emit ndiHandler->emitUpdateOneDevice(source, 0);
+        QVERIFY(ndiHandler->getNDIObj(source));
+        QTRY_COMPARE_WITH_TIMEOUT(startRequests(source).size(), 3, waitMs);
+    }
+
+    void streamInformationOfAReceiver()
+    {
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Info"), QStringLiteral("127.0.0.87"));
+        const int gid = rig->addGroup(QStringLiteral("info"), {did});
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+        QVERIFY(view->isStreamInfoTimerActive());
+        // A steady source: a frame every 40 ms.
+        QTimer feeder;
+        quint32 colour = 0xFF000000u;
+        connect(&feeder, &QTimer::timeout, this,
+                [&] { service->writeVideoFrame(did, 352, 288, 25, colour++, true); });
+        feeder.start(40);
+        const QRegularExpression text(
+            QStringLiteral("^\\[NDI\\] Info   \\[352 x 288\\] \\[fps-([1-9][0-9]*)\\]$"));
+        QTRY_VERIFY_WITH_TIMEOUT(text.match(gridName(0)->text()).hasMatch(), waitMs);
+        feeder.stop();
+        QCOMPARE(view->buildStreamInfoText(gridTile(0)->cameraItem(), nullptr).left(20),
+                 QStringLiteral("[NDI] Info   [352 x "));
+    }
+
+    void audioOfTheCurrentSourceOnly_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("routed");
+        QTest::newRow("one camera: the shown source") << 0 << true;
+        QTest::newRow("four: nothing selected") << 1 << false;
+    }
+    void audioOfTheCurrentSourceOnly()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, routed);
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Loud"), QStringLiteral("127.0.0.88"));
+        const int gid = rig->addGroup(QStringLiteral("loud"), {did});
+        QVERIFY(openWindow());
+        view->setMuteEnable(false);
+        QVERIFY(showGroup(gid, layout));
+        QVERIFY(ndiHandler->getNDIObj(did));
+        QSignalSpy format(view, &StackedWidgetView::emitSetAudioFormat);
+        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_AudioInfo_Reply,
+                                                   "{\"AudioNoChannel\":\"2\",\"AudioNoSample\":\"1024\","
+                                                   "\"AudioSampleRate\":\"48000\"}")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ndiHandler->getNDIObj(did)->audioSampleRate.load(), 48000, waitMs);
+        QTest::qWait(200);
+        QCOMPARE(format.count(), routed ? 1 : 0);
+        if (routed) {
+            QCOMPARE(format.first(), (QVariantList{did, 48000, 2, 1024}));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const NdiSocketMessage &frame : service->frames(0))
+                        if (frame.type == Control_AudioPlay_Request && frame.did == did &&
+                            frame.payload.contains(QStringLiteral("\"1\"")))
+                            return true;
+                    return false;
+                }(),
+                waitMs);
+        }
+    }
+
+    // ---- the real lumavex ----
+
+    void sourceFromTheRealLumavex()
+    {
+        scenarioDir = std::make_unique<QTemporaryDir>();
+        const QString scenario = scenarioDir->filePath(QStringLiteral("scenario.json"));
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QJsonArray sources{
+            QJsonObject{
+                {"name", "BRAXEL (STEADY)"}, {"url", "127.0.0.90:5961"}, {"width", 640}, {"height", 360}},
+            QJsonObject{{"name", "BRAXEL (BREAKS)"},
+                        {"url", "127.0.0.91:5961"},
+                        {"width", 320},
+                        {"height", 240},
+                        {"errorAfterMs", 1500}}};
+        file.write(QJsonDocument(QJsonObject{{"sources", sources}}).toJson());
+        file.close();
+        qputenv("BRAXEL_NDI_SCENARIO", scenario.toUtf8());
+        qputenv("BRAXEL_LUMAVEX_TIMEOUTS", "search=300,findWait=50,capture=500,check=1500,checkPoll=100");
+        QVERIFY(startHandler(true));
+        const int steady = addSource(QStringLiteral("Steady"), QStringLiteral("127.0.0.90"));
+        const int breaks = addSource(QStringLiteral("Breaks"), QStringLiteral("127.0.0.91"));
+        const int gid = rig->addGroup(QStringLiteral("real"), {steady, breaks});
+        // The sources are listed before the view asks for them.
+        QTRY_VERIFY_WITH_TIMEOUT(ndiHandler->getNDIDeviceMap().value(QStringLiteral("BRAXEL")).size() == 2,
+                                 20000);
+        QVERIFY(openWindow());
+        view->setRetryDelay(2000);
+        QVERIFY(showGroup(gid, 1));
+        QCOMPARE(gridTile(0)->status(), 2);
+        QCOMPARE(gridTile(1)->status(), 2);
+        // Frames of the steady source are painted at its size.
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ndiHandler->getNDIObj(steady) && ndiHandler->getNDIObj(steady)->width.load() == 640, waitMs);
+        const int painted = view->frameCounters().painted;
+        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 20, waitMs);
+        // The breaking source fails: "Streaming Unavailable", then a new start.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capture.contains(QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(breaks)),
+            20000);
+        const QString started =
+            QStringLiteral("StackedWidgetView::startNDI ; ndi index = %1 ; send ControlInitRequest");
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count(started.arg(breaks)), 2, 20000);
+        // The steady one went on.
+        QCOMPARE(capture.count(started.arg(steady)), 1);
+        QCOMPARE(gridTile(0)->status(), 5);
+    }
+};
+
+QTEST_MAIN(TstViewNdi)
+#include "tst_viewndi.moc"

@@ -1,0 +1,242 @@
+// The view's side of NDI sources and of cameras that stream over NDI: a
+// receiver started once per source through the NDI handler, its frames painted
+// on the camera's tiles, its failures shown and retried, its audio routed when
+// it is the current camera, and the tiles rebuilt when the NDI link or its
+// source list changes.
+#include "StackedWidgetView.h"
+
+#include "AppLog.h"
+#include "AudioDeviceManager.h"
+#include "CameraItem.h"
+#include "CameraLabel.h"
+#include "NDIHandler.h"
+#include "NDIObj.h"
+#include "NdiFrameItem.h"
+#include "PresetCruiseHandler.h"
+
+#include <NdiMessageBody.h>
+#include <NdiMessageType.h>
+#include <NdiSocketMessage.h>
+
+#include <QLabel>
+
+// ---- the NDI handler's notices ----
+
+void StackedWidgetView::connectNdiHandler()
+{
+    if (!ndiHandler)
+        return;
+    connectedNdiHandler = ndiHandler;
+    ndiHandler->setAudioDeviceManager(audioDeviceMgr);
+    connect(ndiHandler, &NDIHandler::emitUpdateDeviceList, this, &StackedWidgetView::handleUpdateNDIList);
+    connect(ndiHandler, &NDIHandler::emitUpdateOneDevice, this, &StackedWidgetView::handleUpdateOneDevice);
+    connect(ndiHandler, &NDIHandler::emitNDIReconnect, this, &StackedWidgetView::handleNDIReconnect);
+}
+
+void StackedWidgetView::disconnectNdiHandler()
+{
+    if (!connectedNdiHandler)
+        return;
+    disconnect(connectedNdiHandler, &NDIHandler::emitUpdateDeviceList, this, nullptr);
+    disconnect(connectedNdiHandler, &NDIHandler::emitUpdateOneDevice, this, nullptr);
+    disconnect(connectedNdiHandler, &NDIHandler::emitNDIReconnect, this, nullptr);
+    // The playback object goes with the view; no NDI audio block may reach it after.
+    if (connectedNdiHandler->audioDeviceManager() == audioDeviceMgr)
+        connectedNdiHandler->setAudioDeviceManager(nullptr);
+    connectedNdiHandler = nullptr;
+}
+
+void StackedWidgetView::handleUpdateNDIList()
+{
+    if (!ndiHandler)
+        return;
+    appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateNDIList")));
+    handleNDIReconnect();
+}
+
+void StackedWidgetView::handleNDIReconnect()
+{
+    // A copy: rebuilding a tile never changes the item list, but stays safe if it did.
+    QList<int> dids;
+    for (CameraItem *item : qAsConst(cameraItemList)) {
+        if (!item->isRtspStream)
+            dids << item->device.did;
+    }
+    for (int did : qAsConst(dids))
+        updateCameraViewById(did);
+}
+
+void StackedWidgetView::handleUpdateOneDevice(int did, int inOnlineStatus)
+{
+    Q_UNUSED(inOnlineStatus)
+    if (!ndiHandler)
+        return;
+    appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateOneDevice")));
+    for (CameraItem *item : qAsConst(cameraItemList)) {
+        if (item->device.did != did || item->isRtspStream)
+            continue;
+        if (!ndiHandler->getNDIObj(did))
+            updateCameraViewById(did);
+        return;
+    }
+}
+
+// ---- starting and stopping receivers ----
+
+void StackedWidgetView::createNDIStreamByCameraLabel(CameraLabel *tile, QLabel *stateLabel, int bandwidth)
+{
+    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::createNDIStreamByCameraLabel")));
+    CameraItem *item = tile ? tile->cameraItem() : nullptr;
+    if (item) {
+        if (ndiHandler)
+            ndiHandler->registerDeviceIP(item->device.cameraIP);
+        item->isRtspStream = false;
+    }
+    // The frames are painted into the tile like RTSP frames: the tile stays
+    // an ordinary child widget (a native child window under a painted label
+    // breaks stacking and repaint under X11).
+    startNDI(tile, stateLabel, bandwidth);
+}
+
+void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int bandwidth)
+{
+    const QString who = QStringLiteral("StackedWidgetView::startNDI");
+    if (!tile) {
+        appLog(2, QStringLiteral("%1 ; cameraLabel == nullptr").arg(who));
+        return;
+    }
+    CameraItem *item = tile->cameraItem();
+    if (!item || itemIndexById(item->device.did) < 0) {
+        appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
+        return;
+    }
+    if (!ndiHandler || readyToClose) {
+        appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
+        return;
+    }
+    const int did = item->device.did;
+    if (NDIObj *existing = ndiHandler->getNDIObj(did)) {
+        appLog(2,
+               QStringLiteral("%1 ; getNDIObj %2 not null, NDIObj already exist, return;").arg(who).arg(did));
+        if (existing->videoNotifyFlag.load() != 1)
+            setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
+        return;
+    }
+    NdiMessageBody::StartReceive body;
+    body.ipAddress = item->device.cameraIP;
+    body.deviceName = item->device.cameraName;
+    body.bandwidth = bandwidth;
+    ndiHandler->initNDIRequest(
+        NdiSocketMessage(did, Control_StartReceive_Request, NdiMessageBody::encodeStartReceive(body)));
+    appLog(4, QStringLiteral("%1 ; ndi index = %2 ; send ControlInitRequest").arg(who).arg(did));
+    item->isRtspStream = false;
+
+    NDIObj *receiver = ndiHandler->getNDIObj(did);
+    if (!receiver) {
+        appLog(2, QStringLiteral("%1 ; getNDIObj %2 false").arg(who).arg(did));
+        return;
+    }
+    connect(receiver, &NDIObj::getImageNotify, this, &StackedWidgetView::handleNDIImageNotify);
+    connect(receiver, &NDIObj::emitRunFailEvent, this, &StackedWidgetView::handleNDIFailed);
+    connect(receiver, &NDIObj::audioInitReady, this, &StackedWidgetView::handleNDIAudioInit);
+    ndiHandler->setAudioPlay(did, did == currentCameraId() && audioDeviceMgr->isAudioOutputEnable());
+    setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
+    if (Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0) != 0)
+        streamInfoTimer.start();
+    if (item->device.isNdiSource() && presetCruiseHandler) {
+        presetCruiseHandler->applyCruiseSetting(did);
+        connect(receiver, &NDIObj::emitReadyToClose, presetCruiseHandler, &PresetCruiseHandler::haltCruise);
+    }
+}
+
+void StackedWidgetView::stopNDIReceive(PTZDevice device)
+{
+    if (ndiHandler)
+        ndiHandler->stopReceive(device.did);
+}
+
+// ---- frames and failures ----
+
+void StackedWidgetView::handleNDIImageNotify(int did)
+{
+    if (readyToClose || !ndiHandler)
+        return;
+    NdiFrameItem frame;
+    if (ndiHandler->getFrameData(did, frame))
+        setRtspImage(did, frame.image);
+}
+
+void StackedWidgetView::handleNDIFailed(int did)
+{
+    appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
+    if (readyToClose)
+        return;
+    CameraItem *shown = itemById(did);
+    if (!shown) {
+        appLog(3,
+               QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 is not shown ; ignored").arg(did));
+        return;
+    }
+    const auto fail = [this](CameraLabel *tile, QLabel *state) {
+        if (tile->status() == StatusUnavailable)
+            return;
+        tile->cameraItem()->isRtspStream = false;
+        tile->clear();
+        state->show();
+        setCameraLabelStatusPic(tile, state, StatusUnavailable);
+    };
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> states = gridStates();
+        for (int k = 0; k < tiles.size(); ++k) {
+            CameraItem *item = tiles[k]->cameraItem();
+            if (!item || item->device.did != did)
+                continue;
+            fail(tiles[k], states[k]);
+            break;
+        }
+        if (fullTileShown() && fullTile()->cameraItem()->device.did == did)
+            fullTile()->setStatus(StatusUnavailable);
+    } else if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (item && item->device.did == did)
+            fail(labelSingleCamera, labelSingleCameraState);
+    } else {
+        appLog(4, QStringLiteral("Error when setImage"));
+    }
+    QTimer::singleShot(retryDelay, this, [this, did] {
+        // A retry that comes due after log-out began starts nothing.
+        if (!readyToClose)
+            updateCameraViewById(did);
+    });
+}
+
+// ---- audio ----
+
+void StackedWidgetView::handleNDIAudioInit(int did, int uid)
+{
+    Q_UNUSED(uid)
+    connectNDIAudio(did);
+}
+
+void StackedWidgetView::connectNDIAudio(int did)
+{
+    if (!ndiHandler)
+        return;
+    NDIObj *receiver = ndiHandler->getNDIObj(did);
+    if (!receiver)
+        return;
+    int current = -1;
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout)
+        current = selectedCameraId();
+    else if (CameraItem *item = labelSingleCamera->cameraItem())
+        current = item->device.did;
+    // Only the current camera's source is heard: the format of another
+    // source must not take the output over from the camera being listened to.
+    if (current != did || itemIndexById(current) < 0)
+        return;
+    ndiHandler->setAudioPlay(did, audioDeviceMgr->isAudioOutputEnable());
+    if (receiver->audioSampleRate.load() > 0)
+        emit emitSetAudioFormat(did, receiver->audioSampleRate.load(), receiver->audioChannels.load(),
+                                receiver->audioSamples.load());
+}
