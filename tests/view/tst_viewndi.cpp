@@ -17,8 +17,10 @@
 #include <NDIObj.h>
 #include <NdiLinkEndpoint.h>
 #include <NdiServiceDouble.h>
+#include <PresetCruiseHandler.h>
 #include <RtspClientSession.h>
 #include <SimCamera.h>
+#include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <Util.h>
 
@@ -372,6 +374,67 @@ private slots:
                 }(),
                 waitMs);
         }
+    }
+
+    // An NDI source's preset cruise runs while its receiver does and halts
+    // when the receiver is stopped.
+    void cruiseOfAnNdiSource()
+    {
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Tour"), QStringLiteral("127.0.0.89"));
+        const int gid = rig->addGroup(QStringLiteral("tour"), {did});
+        PresetCruiseInfo record;
+        record.did = did;
+        record.cruise = QStringList{QStringLiteral("1@1"), QStringLiteral("2@1")};
+        record.enable = true;
+        QVERIFY(rig->model()->addPresetCruiseInfo(record));
+        PresetCruiseHandler *cruise = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        cruise->setDwellUnitMs(50);
+        QSignalSpy recalls(cruise, &PresetCruiseHandler::emitRecallPreset);
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        QVERIFY(ndiHandler->getNDIObj(did));
+        bool stepping = false;
+        int step = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(cruise->getWorkerState(did, &step, &stepping) && stepping, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(recalls.count() >= 2, waitMs);
+        QCOMPARE(recalls.first().at(1).toInt(), did);
+        ndiHandler->stopReceive(did);
+        // Halted: no recall follows within many dwell times.
+        QTest::qWait(100);
+        const int recalled = recalls.count();
+        QTest::qWait(600);
+        QCOMPARE(recalls.count(), recalled);
+        TemplateUtil<PresetCruiseHandler>::release(cruise);
+    }
+
+    // Starts for no tile, or for a tile whose camera was removed, and a
+    // removed source's receiver: nothing is asked of the link.
+    void startsForRemovedSources()
+    {
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Gone"), QStringLiteral("127.0.0.79"));
+        const int gid = rig->addGroup(QStringLiteral("gone"), {did});
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        QVERIFY(ndiHandler->getNDIObj(did));
+        CameraLabel *tile = gridTile(0);
+        PTZDevice device = tile->cameraItem()->device;
+        view->handleDeviceListChange(2, device);
+        // The removed source's receiver is stopped, its tile empty.
+        QCOMPARE(ndiHandler->getNDIObj(did), nullptr);
+        QCOMPARE(tile->cameraItem(), nullptr);
+        const int sent = capture.count(QStringLiteral("send ControlInitRequest"));
+        view->startNDI(nullptr, gridState(0), 0);
+        QVERIFY(capture.contains(QStringLiteral("2 StackedWidgetView::startNDI ; cameraLabel == nullptr")));
+        view->startNDI(tile, gridState(0), 0);
+        view->createNDIStreamByCameraLabel(tile, gridState(0), 0);
+        QVERIFY(capture.contains(
+            QStringLiteral("StackedWidgetView::startNDI ; cameraLabel shows no camera of the view")));
+        view->updateCameraViewById(did);
+        emit ndiHandler->emitUpdateOneDevice(did, 1);
+        QCOMPARE(capture.count(QStringLiteral("send ControlInitRequest")), sent);
+        QCOMPARE(ndiHandler->getNDIObj(did), nullptr);
     }
 
     // ---- the real lumavex ----
