@@ -15,8 +15,11 @@
 #include <RtspClientSession.h>
 #include <SimCamera.h>
 #include <TestLogCapture.h>
+#include <Util.h>
 
+#include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTranslator>
@@ -491,6 +494,27 @@ private slots:
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
         QCOMPARE(gridTile(0)->status(), 5);
         QCOMPARE(gridTile(0)->cameraItem()->device.did, did);
+    }
+
+    // ---- overlay texts ----
+
+    void streamInformationOfCam1()
+    {
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
+        int did = 0;
+        QVERIFY(showStreamingCamera(72, 1, &did, QStringLiteral("Cam1"),
+                                    QJsonObject{{"size", "1920x1080"}, {"frameRate", 30}}));
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+        QVERIFY(enableRecording(did));
+        // The rate is counted each second: 30 give or take one on a loaded machine.
+        const QRegularExpression plain(QStringLiteral("^Cam1   \\[1920 x 1080\\] \\[fps-(29|30|31)\\]$"));
+        QTRY_VERIFY_WITH_TIMEOUT(plain.match(gridName(0)->text()).hasMatch(), waitMs);
+        QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FFFFFF"));
+        emit handler->emitActionRecordingFile(did, 1);
+        const QRegularExpression recorded(
+            QStringLiteral("^\\[Rec\\]Cam1   \\[1920 x 1080\\] \\[fps-(29|30|31)\\]$"));
+        QTRY_VERIFY_WITH_TIMEOUT(recorded.match(gridName(0)->text()).hasMatch(), waitMs);
+        QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FF0000"));
     }
 
     // ---- language ----
