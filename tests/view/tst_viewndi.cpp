@@ -376,6 +376,32 @@ private slots:
         }
     }
 
+    // The audio format of a source that is not the current camera must not
+    // take the output over from the selected one.
+    void audioOfAnotherSourceLeavesTheOutput()
+    {
+        QVERIFY(startHandler(false));
+        const int first = addSource(QStringLiteral("First"), QStringLiteral("127.0.0.76"));
+        const int second = addSource(QStringLiteral("Second"), QStringLiteral("127.0.0.77"));
+        const int gid = rig->addGroup(QStringLiteral("two"), {first, second});
+        QVERIFY(openWindow());
+        view->setMuteEnable(false);
+        QVERIFY(showGroup(gid, 1));
+        // The first is selected (as a click on a tile with video does).
+        gridTile(0)->setSelectedStyle(true);
+        QCOMPARE(view->selectedCameraId(), first);
+        QSignalSpy format(view, &StackedWidgetView::emitSetAudioFormat);
+        const QString info =
+            QStringLiteral("{\"AudioNoChannel\":\"1\",\"AudioNoSample\":\"480\",\"AudioSampleRate\":\"%1\"}");
+        QVERIFY(service->send(0, {NdiSocketMessage(second, Control_AudioInfo_Reply, info.arg(44100))}));
+        QTRY_COMPARE_WITH_TIMEOUT(ndiHandler->getNDIObj(second)->audioSampleRate.load(), 44100, waitMs);
+        QVERIFY(service->send(0, {NdiSocketMessage(first, Control_AudioInfo_Reply, info.arg(48000))}));
+        QTRY_COMPARE_WITH_TIMEOUT(format.count(), 1, waitMs);
+        QTest::qWait(200);
+        QCOMPARE(format.count(), 1);
+        QCOMPARE(format.first(), (QVariantList{first, 48000, 1, 480}));
+    }
+
     // An NDI source's preset cruise runs while its receiver does and halts
     // when the receiver is stopped.
     void cruiseOfAnNdiSource()
