@@ -378,15 +378,22 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 0));
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
+        // The main page answers these within the change, while the view holds its image lock.
         int nested = 0;
+        int buttonNotices = 0;
         connect(view, &StackedWidgetView::clicked, this, [this, &nested] {
             ++nested;
+            view->updateStreamInfoLabels();
+        });
+        connect(view, &StackedWidgetView::disableNextCameraBtn, this, [this, &buttonNotices] {
+            ++buttonNotices;
             view->updateStreamInfoLabels();
         });
         const int added = rig->addCamera(specFor(QStringLiteral("Late"), 63));
         PTZDevice device;
         QVERIFY(rig->model()->getPTZDeviceData(added, device));
         view->handleDeviceListChange(0, device);
+        QCOMPARE(buttonNotices, 1);
         QCOMPARE(singleTile()->cameraItem()->device.did, added);
         QVERIFY(view->sessionByDeviceId(added));
         QTRY_COMPARE_WITH_TIMEOUT(singleTile()->status(), 5, waitMs);
