@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(setup->getDeviceList().size(), 3);
         QCOMPARE(setup->getGroupList().size(), 2);
         // Audio starts muted; the view's statistics start before its first layout.
-        const QStringList viewCalls = view->pendingCalls();
+        const QStringList viewCalls = view->operationCalls();
         QVERIFY(count("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0") > 0);
         QVERIFY(viewCalls.contains("initStayTimeStat()"));
         QCOMPARE(view->layoutMode(), int(StackedWidgetView::FourLayout));
@@ -178,7 +178,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(10000));
         delete worker;
-        QTRY_VERIFY(rig.view()->pendingCalls().contains(QString("recallPresetValueByDid(7,%1)").arg(did)));
+        QTRY_VERIFY(rig.view()->operationCalls().contains(QString("recallPresetValueByDid(7,%1)").arg(did)));
         TemplateUtil<PresetCruiseHandler>::release(cruises);
     }
 

@@ -91,7 +91,7 @@ class TstMainPagePanel : public QObject
                                           "setKeepTriggerClickTrack",
                                           "doSnapshot"};
         QStringList calls;
-        for (const QString &call : view->pendingCalls()) {
+        for (const QString &call : view->operationCalls()) {
             for (const QString &name : relay) {
                 if (call.startsWith(name)) {
                     calls << call;
@@ -143,7 +143,7 @@ private slots:
             item->device.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
             item->device.streamStatus = DEVICE_STREAM_ONLY;
         }
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         capture.clear();
     }
     void cleanup() { rig.closePage(); }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(relayCalls(), (QStringList{"getTrack()", "getMode()", "getAutoZoom()"}));
 
         // Steering goes to the view with that camera.
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mousePress(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
         QTest::mouseRelease(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnHome"), Qt::LeftButton);
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
         QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
         // Tracking on goes to smart shooting for this family.
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         page->handlePTZControllerCmd(28);
         QVERIFY(w<QRadioButton>("radioButtonTrackingOn")->isChecked());
         page->handlePTZControllerCmd(28);
@@ -236,7 +236,7 @@ private slots:
     void presetsOnSixteenPages()
     {
         select(&heron);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         auto *previous = w<QPushButton>("btnPresetPreviousPage");
         auto *next = w<QPushButton>("btnPresetNextPage");
         QVERIFY(!previous->isEnabled());
@@ -290,7 +290,7 @@ private slots:
     void savePresetChecksTheNumber()
     {
         select(&heron);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         auto *edit = w<QLineEdit>("lineEditSavePreset");
         auto *save = w<QPushButton>("btnSavePreset");
         edit->setText(QStringLiteral("-3"));
@@ -336,12 +336,12 @@ private slots:
         select(&heron);
         emit view->getTrackValue(1);
         QVERIFY(w<QPushButton>("btnClickTrack")->isEnabled());
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnClickTrack"), Qt::LeftButton);
         DialogMainPageTestAccess access(page);
         QVERIFY(access.isClickTrackOn());
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("getZoneNumber()"), 10000);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         emit view->getTrackValue(0);
         QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
         QVERIFY(!access.isClickTrackOn());
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(relayCalls(), (QStringList{"setClickTrack(0)", "setKeepTriggerClickTrack(0)"}));
 
         // The poll asks again.
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         access.trackingPollTimer().start(20);
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().count("getTrack()") >= 2, 10000);
         QVERIFY(relayCalls().contains("getMode()"));
@@ -380,7 +380,7 @@ private slots:
     void zoomReleaseStopsThenAsks()
     {
         select(&heron);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mousePress(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QTest::mouseRelease(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QCOMPARE(relayCalls(), (QStringList{"zoomInStart(9001)", "zoomEnd(9001)"}));
@@ -393,11 +393,11 @@ private slots:
         // Manual focus (the start state): the buttons act, a long press pulses.
         QVERIFY(!access.isAutoFocus());
         QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QVERIFY(QMetaObject::invokeMethod(page, "focusFarContinue"));
         QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), (QStringList{"focusFarStart(9001)", "focusEnd(9001)"}),
                                   10000);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnAutoFocus"), Qt::LeftButton);
         QVERIFY(access.isAutoFocus());
         QVERIFY(!w<QPushButton>("btnIncFocus")->isEnabled());
@@ -432,7 +432,7 @@ private slots:
     {
         StatsRig stats;
         select(&heron);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         capture.clear();
         // Three steps in one go, then the stop 500 ms after the last.
         for (int i = 0; i < 3; ++i)
@@ -448,7 +448,7 @@ private slots:
 
         // A step without a vertical part: no zoom, the stop still follows, and the
         // direction changed.
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         view->emitMouseWheelEvent(QPoint(120, 0));
         QCOMPARE(relayCalls(), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), QStringList{"zoomEnd(9001)"}, 10000);
@@ -459,7 +459,7 @@ private slots:
     {
         select(&heron);
         view->emitMouseWheelEvent(QPoint(0, -120));
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnSixteenth"), Qt::LeftButton);
         emit view->changeCameraLayout();
         QCOMPARE(relayCalls().count("zoomEnd(9001)"), 1);
@@ -499,7 +499,7 @@ private slots:
         auto *cameras = w<QComboBox>("comboBoxCameraList");
         QCOMPARE(cameras->count(), 3);
         select(&heron);
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         groups->setCurrentIndex(2);
         QVERIFY(!DialogMainPageTestAccess(page).selectedCamera());
         QCOMPARE(view->currentGroupId(), rig.secondGroup);
@@ -666,7 +666,7 @@ private slots:
     {
         StatsRig stats;
         capture.clear();
-        view->clearPendingCalls();
+        view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
         QCOMPARE(capture.matching("StackedWidgetView::setMuteEnable").size(), 2);

@@ -170,7 +170,7 @@ private slots:
         selectCamera(QStringLiteral("BX-H400"));
         QTest::mousePress(rig.widget<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QTest::mouseRelease(rig.widget<QPushButton>("btnIncZoom"), Qt::LeftButton);
-        QCOMPARE(rig.view()->pendingCalls().mid(rig.view()->pendingCalls().size() - 2),
+        QCOMPARE(rig.view()->operationCalls().mid(rig.view()->operationCalls().size() - 2),
                  (QStringList{"zoomInStart(7001)", "zoomEnd(7001)"}));
         QTest::qWait(300);
         QCOMPARE(messagesUntilMarker(), QStringList{"81 09 04 47 ff"});
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(pty.write(hex("81 01 04 38 02 FF")));
         QTRY_VERIFY_WITH_TIMEOUT(DialogMainPageTestAccess(page).isAutoFocus(), 10000);
         QVERIFY(readReply(pty, "90 50 02 ff"));
-        QVERIFY(rig.view()->pendingCalls().contains("focusAuto(7001)"));
+        QVERIFY(rig.view()->operationCalls().contains("focusAuto(7001)"));
 
         // The power inquiry goes to the camera, and its answer (on) back to
         // the controller after the acknowledgements of the commands before it.

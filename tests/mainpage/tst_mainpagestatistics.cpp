@@ -190,12 +190,12 @@ private slots:
         QVERIFY(access.groupStayIdle());
         clickTab("labelCameraBtn");
         QCOMPARE(access.pageStayName(), QString("PageCamera"));
-        // Each meter sends what it measured when the operator moves on, once.
+        // Each meter sends what it measured when the operator moves on, once;
+        // the view sends its own page's stay when the camera page is left.
         const QStringList times = stayTimes(capture);
-        QCOMPARE(times, QStringList({"PageCamera=0", "UserGroup=0", "SetupDevice=0", "PageSetting=0",
+        QCOMPARE(times, QStringList({"PageCamera=0", "FourView=0", "UserGroup=0", "SetupDevice=0", "PageSetting=0",
                                      "SetupUser=0", "PageManagement=0"}));
-        // The view sends its own stay time when the camera page is left.
-        QCOMPARE(rig.view()->pendingCalls().count("sendStayTimeStat()"), 2);
+        QCOMPARE(rig.view()->operationCalls().count("sendStayTimeStat()"), 2);
     }
 
     void staySecondsAreWholeSeconds()

@@ -191,7 +191,7 @@ private slots:
         frame->hide();
         bar->hide();
         QTest::keyClick(page, Qt::Key_Escape);
-        QVERIFY(rig.view()->pendingCalls().contains("selectCameraLabel(0)"));
+        QVERIFY(rig.view()->operationCalls().contains("selectCameraLabel(0)"));
         QVERIFY(frame->isVisible());
         QVERIFY(bar->isVisible());
         QVERIFY(rig.widget<QWidget>("widget_1_4_16_btn")->isVisible());

@@ -52,6 +52,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::initLayout);
 
     connectTiles();
+    connectSelectionSignals();
     initCameraLabelLists();
 
     audioDeviceMgr = new AudioDeviceManager();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QPoint>
 #include <QPointer>
@@ -393,21 +394,41 @@ private:
     QString statPageName;
 
     // ---- Pending: operations the main page calls that the view's later work
-    // (selection and its statistics, the PTZ relay)
-    // builds. Until then they stand in here (StackedWidgetViewPending.cpp): each
-    // logs and records its call and does nothing else.
+    // builds. Until then they stand in here: each logs and records its call.
 public:
-    void selectCameraLabel(CameraItem *item);
-    void initStayTimeStat();
-    void sendStayTimeStat();
     // For checks: the pending operations called, as "name(arguments)".
     QStringList pendingCalls() const { return pendingCallLog; }
     void clearPendingCalls() { pendingCallLog.clear(); }
 
-    // The PTZ relay of the main page's panel (item: the panel's camera; the
-    // argument is recorded as its did, 0 for none) and the selection step the
-    // selectors use.
+private:
+    void recordPendingCall(const QString &call);
+    QStringList pendingCallLog;
+
+    // ---- selection, full view, click-to-centre, statistics and the PTZ relay
+    // (StackedWidgetViewSelection.cpp, StackedWidgetViewStats.cpp,
+    // StackedWidgetViewPtz.cpp) ----
+public:
+    // VISCA command groups of sendViscaCommand.
+    enum ViscaGroup
+    {
+        ViscaZoom = 0,
+        ViscaFocus = 1,
+        ViscaPanTilt = 2,
+        ViscaPreset = 3
+    };
+
+    void selectCameraLabel(CameraItem *item);
     void doubleClickVisibleFullView();
+
+    void initStayTimeStat();
+    void sendStayTimeStat();
+    void recordFullScreenStayTime();
+    void sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset);
+    QString statisticsPageName() const { return statPageName; }
+
+    // The PTZ relay of the main page's panel and the serial controller. item
+    // is the panel's camera: an NDI source gets the NDI request, any other
+    // camera model sends VISCA to the selected tiles' cameras.
     void panTiltUpLeftStart(CameraItem *item);
     void panTiltUpStart(CameraItem *item);
     void panTiltUpRightStart(CameraItem *item);
@@ -430,6 +451,9 @@ public:
     void recallPresetValue(ushort preset, CameraItem *item);
     void setPresetValue(ushort preset, CameraItem *item);
     void setPanTiltSpeed(int speed, CameraItem *item);
+    int viscaPanTiltSpeed() const { return panTiltSpeed; }
+
+    // CGI functions of the selected tiles' cameras.
     void setTrack(bool on);
     void setMode(int mode);
     void setClickTrack(bool on);
@@ -442,13 +466,37 @@ public:
     void setKeepTriggerClickTrack(bool on);
     void doSnapshot();
 
+    void sendViscaCommandToSelectedCamera(int cmd, int group, int value);
+    void sendViscaCommand(CameraItem *item, int cmd, int group, int value);
+    void sendCgiCommandToSelectedCamera(int cmdIndex, const QString &label, int arg);
+    // The cameras that receive camera commands, by the selection rule of the
+    // current layout (each camera once).
+    QList<CameraItem *> selectedCameraItems() const;
+
+    // The zones last drawn on the click-track overlay, in its coordinates.
+    QList<ZoneInfo> clickTrackZoneList() const { return clickTrackZones; }
+    bool isKeepClickTrack() const { return keepClickTrack; }
+    // Test seams: the keep-trigger period, the wait before the zones are asked
+    // for, and how long drawn zones stay.
+    void setClickTrackTimings(int keepTriggerMs, int zoneAskDelayMs, int overlayMs);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // For checks: the latest operations the main page called on the view
+    // (selection, statistics, relay), as "name(arguments)" with the panel
+    // camera's did (0 for none); the last OperationTraceSize are kept.
+    static constexpr int OperationTraceSize = 256;
+    QStringList operationCalls() const { return operationTrace; }
+    void clearOperationCalls() { operationTrace.clear(); }
+
 public slots:
     void recallPresetValueByDid(ushort preset, int did);
     void getZoneNumber();
-
-private:
-    void recordPendingCall(const QString &call);
-    QStringList pendingCallLog;
+    void keepTriggerClickTrack();
+    void handleGetZoneInfo(QList<ZoneInfo> zones);
+    void handleDeviceDoubleClicked(CameraItem *item);
+    void handleClickToCenter(int x, int y);
+    void handlePageChangedStat(int index);
 
     // ---- Device changes and NDI sources (StackedWidgetViewDeviceChanges.cpp,
     // StackedWidgetViewNdi.cpp) ----
@@ -496,4 +544,27 @@ private:
     void connectNdiHandler();
     void disconnectNdiHandler();
     QPointer<NDIHandler> connectedNdiHandler;
+
+    void connectSelectionSignals();
+    // The rectangle the tile's picture is painted in on an area of that size
+    // (centred; the area's width and the shown video height when the tile
+    // holds no picture of that height); empty without video.
+    QRect shownPictureRect(const CameraLabel *tile, const QSize &area) const;
+    // Sends a VISCA stop of the group to the selected cameras and to every
+    // camera that received a start of that group since the last stop.
+    void sendViscaStop(int cmd, int group);
+    void sendViscaToAddress(const QString &address, int cmd, int group, int value);
+    // The statistics name the page change of that stack leads to.
+    QString pageNameFor(const QString &stackName, int index) const;
+    void sendStayTimeAndRestart();
+
+    void traceOperation(const QString &call);
+
+    QStringList operationTrace;
+    int keepTriggerIntervalMs = 1000;
+    int zoneAskDelayMs = 100;
+    // Per VISCA group, the addresses of the cameras that received a start
+    // since that group's last stop: the stop reaches them even when their
+    // tiles were unselected meanwhile.
+    QMap<int, QStringList> movingCameras;
 };

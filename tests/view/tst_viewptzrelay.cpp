@@ -1,0 +1,314 @@
+// The view's PTZ relay against two simulated VISCA cameras, each in a network
+// namespace of its own joined by a veth pair (the view binds the VISCA port on
+// every local address, so the cameras cannot live in its namespace): the
+// selected tiles move together, a stop reaches every camera a start reached,
+// the pan/tilt speed, preset recalls of cruises by device id, nothing for an
+// NDI source or without a selection, and the usage events of the actions;
+// checked by the datagrams each camera logged.
+#include "ViewDialogKit.h"
+#include "ViewTestKit.h"
+
+#include <CameraItem.h>
+#include <CameraLabel.h>
+#include <GoogleAnalyticsManager.h>
+#include <NetnsCamera.h>
+#include <NetworkInterfaceMonitor.h>
+#include <StackedWidgetView.h>
+#include <TestLogCapture.h>
+#include <ViscaOipControl.h>
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace ViewTestKit;
+
+namespace {
+const QString IpA = QStringLiteral("10.77.51.2");
+const QString IpB = QStringLiteral("10.77.52.2");
+const QString PanLeft = QStringLiteral("81 01 06 01 09 09 01 03 ff");
+const QString PanStop = QStringLiteral("81 01 06 01 09 09 03 03 ff");
+const QString ZoomIn = QStringLiteral("81 01 04 07 23 ff");
+const QString ZoomStop = QStringLiteral("81 01 04 07 00 ff");
+} // namespace
+
+class TstViewPtzRelay : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    std::unique_ptr<NetnsCamera> cameraA;
+    std::unique_ptr<NetnsCamera> cameraB;
+    ViscaOipControl *control = nullptr;
+    std::unique_ptr<ModelRig> rig;
+    std::unique_ptr<ViewDialogKit::StatsRig> stats;
+    std::unique_ptr<ViewWindow> window;
+    StackedWidgetView *view = nullptr;
+    QList<int> dids;
+    int gid = -1;
+    int unshownDid = -1;
+
+    // The VISCA payloads a camera logged (count of them, or what came within
+    // the wait), as lower-case hex; the log is cleared afterwards.
+    static QStringList payloads(NetnsCamera &camera, int count, int timeoutMs = 10000)
+    {
+        QStringList out;
+        for (const NetnsCamera::Datagram &d : camera.waitLog(count, timeoutMs))
+            out << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
+        camera.clearLog();
+        return out;
+    }
+    CameraLabel *tile(int k) const { return view->fourTiles().at(k); }
+    CameraItem *item(int k) const { return tile(k)->cameraItem(); }
+    void selectTiles(const QList<int> &positions)
+    {
+        view->clearLabelSelection();
+        for (int k : positions)
+            tile(k)->setSelectedStyle(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        NetworkInterfaceMonitor::setPollInterval(20);
+        cameraA = std::make_unique<NetnsCamera>();
+        cameraB = std::make_unique<NetnsCamera>();
+        QVERIFY2(cameraA->start(), qPrintable(cameraA->error()));
+        QVERIFY2(cameraB->start(), qPrintable(cameraB->error()));
+        QVERIFY(cameraA->addLink(QStringLiteral("vr1a"), QStringLiteral("vr1b"),
+                                 QStringLiteral("10.77.51.1/24"), IpA + QStringLiteral("/24")));
+        QVERIFY(cameraB->addLink(QStringLiteral("vr2a"), QStringLiteral("vr2b"),
+                                 QStringLiteral("10.77.52.1/24"), IpB + QStringLiteral("/24")));
+        QVERIFY2(cameraA->bind(IpA), qPrintable(cameraA->error()));
+        QVERIFY2(cameraB->bind(IpB), qPrintable(cameraB->error()));
+        control = ViscaOipControl::acquire();
+        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 2; }, 10000));
+
+        rig = std::make_unique<ModelRig>();
+        QVERIFY(rig->open());
+        for (int i = 0; i < 3; ++i) {
+            CameraSpec spec;
+            spec.name = QStringLiteral("Relay%1").arg(i);
+            spec.model = QStringLiteral("BX-H400");
+            spec.simIndex = 60 + i;
+            dids << rig->addCamera(spec);
+            QVERIFY(dids.last() > 0);
+        }
+        gid = rig->addGroup(QStringLiteral("relay"), dids);
+        QVERIFY(gid > 0);
+        // A camera of a cruise that no tile shows.
+        PTZDevice cruise;
+        cruise.cameraName = QStringLiteral("Cruise");
+        cruise.cameraModel = QStringLiteral("BX-H400");
+        cruise.cameraIP = IpA;
+        cruise.port = QStringLiteral("80");
+        QVERIFY(rig->model()->addDevice(cruise));
+        unshownDid = cruise.did;
+        stats = std::make_unique<ViewDialogKit::StatsRig>();
+    }
+    void cleanupTestCase()
+    {
+        window.reset();
+        stats.reset();
+        rig.reset();
+        if (control)
+            ViscaOipControl::release();
+        cameraA.reset();
+        cameraB.reset();
+    }
+    void init()
+    {
+        window = std::make_unique<ViewWindow>(1080, true);
+        QVERIFY(window->isValid());
+        view = window->view();
+        view->setRetryDelay(600000);
+        view->changeShownGroup(gid);
+        view->setViewPage(StackedWidgetView::FourLayout);
+        QCOMPARE(view->layoutMode(), int(StackedWidgetView::FourLayout));
+        // The tiles' cameras answer VISCA in their namespaces.
+        QVERIFY(item(0) && item(1) && item(2));
+        item(0)->device.cameraIP = IpA;
+        item(1)->device.cameraIP = IpB;
+        view->clearLabelSelection();
+        QVERIFY(cameraA->clearLog());
+        QVERIFY(cameraB->clearLog());
+        capture.clear();
+    }
+    void cleanup()
+    {
+        window.reset();
+        view = nullptr;
+    }
+
+    void selectedTilesMoveTogether()
+    {
+        selectTiles({0, 1});
+        view->panTiltLeftStart(item(0));
+        view->panTiltStop(item(0));
+        QCOMPARE(payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
+        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::panTiltLeftStart")));
+        // One usage event per camera moved; the stop reports nothing.
+        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"PanTiltLeft", "PanTiltLeft"}));
+        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture))
+            QCOMPARE(event.params.value(QStringLiteral("ModelName")).toString(), QStringLiteral("BX-H400"));
+    }
+
+    void stopReachesAnUnselectedMovingCamera()
+    {
+        selectTiles({0, 1});
+        view->panTiltLeftStart(item(0));
+        // The operator unselects one tile while both turn.
+        tile(1)->setSelectedStyle(false);
+        view->panTiltStop(item(0));
+        QCOMPARE(payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
+        // Once stopped, a further stop goes to the selection only.
+        view->panTiltStop(item(0));
+        QCOMPARE(payloads(*cameraA, 1), QStringList{PanStop});
+        QCOMPARE(payloads(*cameraB, 1, 500), QStringList());
+    }
+
+    void zoomEndStopsEveryZoomingCamera()
+    {
+        selectTiles({0, 1});
+        view->zoomInStart(item(0));
+        view->zoomEnd(item(0));
+        QCOMPARE(payloads(*cameraA, 2), (QStringList{ZoomIn, ZoomStop}));
+        QCOMPARE(payloads(*cameraB, 2), (QStringList{ZoomIn, ZoomStop}));
+        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"ZoomIn", "ZoomIn"}));
+    }
+
+    void panTiltSpeedLastsUntilChanged()
+    {
+        selectTiles({0});
+        view->setPanTiltSpeed(12, item(0));
+        QCOMPARE(view->viscaPanTiltSpeed(), 12);
+        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::setPanTiltSpeed ; speed = 12")));
+        view->panTiltUpStart(item(0));
+        view->panTiltStop(item(0));
+        QCOMPARE(payloads(*cameraA, 2),
+                 (QStringList{"81 01 06 01 0c 0c 03 01 ff", "81 01 06 01 0c 0c 03 03 ff"}));
+    }
+
+    void presetsGoToTheSelection()
+    {
+        selectTiles({1});
+        view->recallPresetValue(5, item(0));
+        view->setPresetValue(6, item(0));
+        QCOMPARE(payloads(*cameraB, 2), (QStringList{"81 01 04 3f 02 05 ff", "81 01 04 3f 01 06 ff"}));
+        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValue ; value = 5")));
+        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"Preset5", "Preset6"}));
+    }
+
+    void cruiseRecallByDeviceId()
+    {
+        // Not shown, not selected: straight to its address, no usage event.
+        view->recallPresetValueByDid(5, unshownDid);
+        QCOMPARE(payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 05 ff"});
+        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValueByDid ; value = 5")));
+        QVERIFY(ViewDialogKit::usageEvents(capture).isEmpty());
+        // Queued from a cruise's worker thread, as the main page connects it.
+        QThread *worker = QThread::create([this] {
+            QMetaObject::invokeMethod(view, "recallPresetValueByDid", Qt::QueuedConnection, Q_ARG(ushort, 9),
+                                      Q_ARG(int, unshownDid));
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            view->operationCalls().contains(QStringLiteral("recallPresetValueByDid(9,%1)").arg(unshownDid)),
+            10000);
+        QCOMPARE(payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 09 ff"});
+        // An unknown device: the log line, nothing sent.
+        view->recallPresetValueByDid(5, 99999);
+        QVERIFY(capture.contains(QStringLiteral(
+            "2 StackedWidgetView::recallPresetValueByDid ; getPTZDeviceData did = 99999 fail = 99999")));
+        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+    }
+
+    void nothingWithoutSelectionOrForNdi()
+    {
+        view->clearLabelSelection();
+        view->panTiltLeftStart(item(0));
+        view->zoomInStart(item(0));
+        view->panTiltStop(item(0));
+        // The single layout with its tile unselected sends nothing either.
+        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        // An NDI source never goes over VISCA, whatever is selected.
+        CameraItem ndi;
+        ndi.device.did = 4242;
+        ndi.device.cameraModel = QLatin1String(PTZDevice::NdiModel);
+        selectTiles({0, 1});
+        for (auto op : {&StackedWidgetView::panTiltLeftStart, &StackedWidgetView::panTiltHomeStart,
+                        &StackedWidgetView::zoomInStart, &StackedWidgetView::focusManual,
+                        &StackedWidgetView::focusOnePushAF, &StackedWidgetView::focusEnd,
+                        &StackedWidgetView::panTiltStop})
+            (view->*op)(&ndi);
+        view->setPanTiltSpeed(3, &ndi);
+        QCOMPARE(view->viscaPanTiltSpeed(), 9);
+        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        QCOMPARE(payloads(*cameraB, 1, 500), QStringList());
+        QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::focusOnePushAF")));
+    }
+
+    void fullViewTileCountsOnce()
+    {
+        selectTiles({0});
+        // The full view shows the camera of the selected grid tile.
+        view->handleDeviceDoubleClicked(item(0));
+        auto *full = view->findChild<CameraLabel *>(QStringLiteral("labelFullInFour"));
+        QVERIFY(full->isVisible());
+        full->setSelectedStyle(true);
+        QVERIFY(tile(0)->isSelected());
+        QCOMPARE(view->selectedCameraItems(), QList<CameraItem *>{item(0)});
+        view->panTiltLeftStart(item(0));
+        view->panTiltStop(item(0));
+        QCOMPARE(payloads(*cameraA, 3, 1000), (QStringList{PanLeft, PanStop}));
+    }
+
+    void usageEventNames_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("up") << 2 << 0 << 0 << "PanTiltUp";
+        QTest::newRow("down right") << 2 << 7 << 0 << "PanTiltDownRight";
+        QTest::newRow("pan stop") << 2 << 8 << 0 << "";
+        QTest::newRow("home") << 2 << 9 << 0 << "PanTiltHome";
+        QTest::newRow("auto focus") << 1 << 0 << 0 << "AutoFocus|AutoFocus_Auto";
+        QTest::newRow("manual focus") << 1 << 1 << 0 << "AutoFocus|AutoFocus_Manual";
+        QTest::newRow("focus far") << 1 << 2 << 0 << "FocusIn";
+        QTest::newRow("focus near") << 1 << 3 << 0 << "FocusOut";
+        QTest::newRow("focus stop") << 1 << 6 << 0 << "";
+        QTest::newRow("one push") << 1 << 8 << 0 << "";
+        QTest::newRow("zoom in") << 0 << 2 << 0 << "ZoomIn";
+        QTest::newRow("zoom out") << 0 << 3 << 0 << "ZoomOut";
+        QTest::newRow("zoom stop") << 0 << 4 << 0 << "";
+        QTest::newRow("preset") << 3 << 2 << 12 << "Preset12";
+        QTest::newRow("other group") << 7 << 0 << 0 << "";
+    }
+    void usageEventNames()
+    {
+        QFETCH(int, type);
+        QFETCH(int, kind);
+        QFETCH(int, preset);
+        QFETCH(QString, expected);
+        view->sendPtzUsageEvent(type, kind, item(0), ushort(preset));
+        view->sendPtzUsageEvent(type, kind, nullptr, ushort(preset));
+        const QList<ViewDialogKit::UsageEvent> events = ViewDialogKit::usageEvents(capture);
+        if (expected.isEmpty()) {
+            QVERIFY(events.isEmpty());
+            return;
+        }
+        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{expected, expected}));
+        QCOMPARE(events.at(0).params.value(QStringLiteral("ModelName")).toString(),
+                 QStringLiteral("BX-H400"));
+        QVERIFY(!events.at(1).params.contains(QStringLiteral("ModelName")));
+    }
+};
+
+QTEST_MAIN(TstViewPtzRelay)
+#include "tst_viewptzrelay.moc"
