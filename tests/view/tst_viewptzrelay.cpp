@@ -11,12 +11,16 @@
 #include <CameraItem.h>
 #include <CameraLabel.h>
 #include <GoogleAnalyticsManager.h>
+#include <NDIHandler.h>
+#include <NdiLinkEndpoint.h>
+#include <NdiServiceDouble.h>
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
 #include <StackedWidgetView.h>
 #include <TestLogCapture.h>
 #include <ViscaOipControl.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -251,6 +255,67 @@ private slots:
         QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
         QCOMPARE(payloads(*cameraB, 1, 500), QStringList());
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::focusOnePushAF")));
+    }
+
+    void ndiSourceGetsTheNdiRequests()
+    {
+        // The NDI service double in Lumavex's place; the handler finds no
+        // program to start and links to the double.
+        QTemporaryDir noProgram;
+        NdiServiceDouble service(NdiLinkEndpoint::serverPath());
+        QVERIFY(service.listen());
+        NDIHandler::Config config;
+        config.programFolder = noProgram.path();
+        NDIHandler handler(nullptr, config);
+        ndiHandler = &handler;
+        QTRY_VERIFY_WITH_TIMEOUT(service.frames(0).size() >= 3, 10000);
+        CameraItem ndi;
+        ndi.device.did = 4242;
+        ndi.device.cameraModel = QLatin1String(PTZDevice::NdiModel);
+        selectTiles({0, 1});
+        view->panTiltLeftStart(&ndi);
+        view->panTiltRightStart(&ndi);
+        view->panTiltUpStart(&ndi);
+        view->panTiltStop(&ndi);
+        // Nothing for these.
+        view->panTiltHomeStart(&ndi);
+        view->focusManual(&ndi);
+        view->focusOnePushAF(&ndi);
+        view->focusEnd(&ndi);
+        view->zoomInStart(&ndi);
+        view->zoomEnd(&ndi);
+        view->focusNearStart(&ndi);
+        view->focusAuto(&ndi);
+        view->recallPresetValue(5, &ndi);
+        view->setPresetValue(6, &ndi);
+        view->setPanTiltSpeed(20, &ndi);
+        const auto ptzFrames = [&service] {
+            QStringList out;
+            for (const NdiSocketMessage &frame : service.frames(0)) {
+                if (frame.type >= Control_PanTilt_Request && frame.type <= Control_AutoFocus_Request)
+                    out << QStringLiteral("%1 %2 %3").arg(frame.did).arg(frame.type).arg(frame.payload);
+            }
+            return out;
+        };
+        const QStringList expected{R"(4242 8 {"PanDirection":"1","TiltDirection":"0"})",
+                                   R"(4242 8 {"PanDirection":"-1","TiltDirection":"0"})",
+                                   R"(4242 8 {"PanDirection":"0","TiltDirection":"1"})",
+                                   R"(4242 8 {"PanDirection":"0","TiltDirection":"0"})",
+                                   R"(4242 11 {"ZoomDirection":"1"})",
+                                   R"(4242 11 {"ZoomDirection":"0"})",
+                                   R"(4242 12 {"FocusDirection":"1"})",
+                                   R"(4242 13 {"IsAutoMode":"1"})",
+                                   R"(4242 10 {"PresetAction":"0","PresetNumber":"5"})",
+                                   R"(4242 10 {"PresetAction":"1","PresetNumber":"6"})",
+                                   R"(4242 9 {"PTZSpeed":"20"})"};
+        QTRY_COMPARE_WITH_TIMEOUT(ptzFrames().size(), expected.size(), 10000);
+        QCOMPARE(ptzFrames(), expected);
+        // The cameras of the selected tiles heard nothing; the speed of the view stays.
+        QCOMPARE(payloads(*cameraA, 1, 300), QStringList());
+        QCOMPARE(payloads(*cameraB, 1, 300), QStringList());
+        QCOMPARE(view->viscaPanTiltSpeed(), 9);
+        handler.readyToClose();
+        ndiHandler = nullptr;
     }
 
     void fullViewTileCountsOnce()
