@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(view->selectedCameraId(), dids[1]);
         QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView_Full"));
 
-        // Full view -> screen full, reported.
-        emit full->doubleClicked(item);
+        // Full view -> screen full, reported (the selectors' way in).
+        view->doubleClickVisibleFullView();
         QVERIFY(view->isScreenFull());
         QCOMPARE(stack("stackedWidget_4_channel")->currentIndex(), 1);
         QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView_ScreenFull"));
