@@ -136,7 +136,8 @@ private slots:
         recorder->clear();
         QTRY_VERIFY_WITH_TIMEOUT(toneHeard(), waitMs);
 
-        // Unselected: no camera is played any more.
+        // Unselected: no camera is played any more (a single click, not a double).
+        QTest::qWait(gridTile(0)->doubleClickInterval() + 100);
         QTest::mouseClick(gridTile(0), Qt::LeftButton);
         QVERIFY(!gridTile(0)->isSelected());
         QCOMPARE(view->audioDeviceManager()->getCurrentDevice(), -1);
@@ -149,6 +150,8 @@ private slots:
         QTest::mouseClick(gridTile(1), Qt::LeftButton);
         QCOMPARE(formats.count(), 1);
         view->audioDeviceManager()->setCurrentDevice(dids.at(1));
+        // A second click within the double-click window would open the full view.
+        QTest::qWait(gridTile(1)->doubleClickInterval() + 100);
         QTest::mouseClick(gridTile(1), Qt::LeftButton);
         QVERIFY(!gridTile(1)->isSelected());
         QCOMPARE(view->audioDeviceManager()->getCurrentDevice(), -1);

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 class AudioDeviceManager;
 class CameraItem;
 class CameraLabel;
@@ -546,6 +548,10 @@ private:
     QPointer<NDIHandler> connectedNdiHandler;
 
     void connectSelectionSignals();
+    // One operation of the relay: the NDI request for an NDI source (none
+    // when ndiRequest is empty), else the VISCA command to the selection.
+    void relayPtz(const char *name, CameraItem *item, const std::function<void(int)> &ndiRequest, int cmd,
+                  int group);
     // The rectangle the tile's picture is painted in on an area of that size
     // (centred; the area's width and the shown video height when the tile
     // holds no picture of that height); empty without video.

@@ -188,40 +188,120 @@ void StackedWidgetView::sendViscaStop(int cmd, int group)
 
 // ---- the operations of the panel ----
 
-#define NDI_OR_VISCA(name, ndiCall, cmd, group)                                                              \
-    void StackedWidgetView::name(CameraItem *item)                                                           \
-    {                                                                                                        \
-        traceOperation(QStringLiteral(#name "(%1)").arg(didOf(item)));                                       \
-        logOperation(#name);                                                                                 \
-        if (isNdi(item)) {                                                                                   \
-            if (ndiHandler) {                                                                                \
-                const int did = item->device.did;                                                            \
-                Q_UNUSED(did)                                                                                \
-                ndiCall;                                                                                     \
-            }                                                                                                \
-            return;                                                                                          \
-        }                                                                                                    \
-        sendViscaCommandToSelectedCamera(cmd, group, 0);                                                     \
+void StackedWidgetView::relayPtz(const char *name, CameraItem *item,
+                                 const std::function<void(int)> &ndiRequest, int cmd, int group)
+{
+    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(didOf(item)));
+    logOperation(name);
+    if (isNdi(item)) {
+        if (ndiHandler && ndiRequest)
+            ndiRequest(item->device.did);
+        return;
     }
+    sendViscaCommandToSelectedCamera(cmd, group, 0);
+}
 
-NDI_OR_VISCA(panTiltUpStart, ndiHandler->panTiltDrive(did, 0, 1), PanTiltUp, ViscaPanTilt)
-NDI_OR_VISCA(panTiltDownStart, ndiHandler->panTiltDrive(did, 0, -1), PanTiltDown, ViscaPanTilt)
-NDI_OR_VISCA(panTiltLeftStart, ndiHandler->panTiltDrive(did, 1, 0), PanTiltLeft, ViscaPanTilt)
-NDI_OR_VISCA(panTiltRightStart, ndiHandler->panTiltDrive(did, -1, 0), PanTiltRight, ViscaPanTilt)
-NDI_OR_VISCA(panTiltUpLeftStart, ndiHandler->panTiltDrive(did, 1, 1), PanTiltUpLeft, ViscaPanTilt)
-NDI_OR_VISCA(panTiltUpRightStart, ndiHandler->panTiltDrive(did, -1, 1), PanTiltUpRight, ViscaPanTilt)
-NDI_OR_VISCA(panTiltDownLeftStart, ndiHandler->panTiltDrive(did, 1, -1), PanTiltDownLeft, ViscaPanTilt)
-NDI_OR_VISCA(panTiltDownRightStart, ndiHandler->panTiltDrive(did, -1, -1), PanTiltDownRight, ViscaPanTilt)
-NDI_OR_VISCA(panTiltHomeStart, (void)0, PanTiltHome, ViscaPanTilt)
-NDI_OR_VISCA(zoomInStart, ndiHandler->zoomDrive(did, 1), ZoomTele, ViscaZoom)
-NDI_OR_VISCA(zoomOutStart, ndiHandler->zoomDrive(did, -1), ZoomWide, ViscaZoom)
-NDI_OR_VISCA(focusAuto, ndiHandler->setFocusAutoMode(did, true), FocusAutoCmd, ViscaFocus)
-NDI_OR_VISCA(focusManual, (void)0, FocusManualCmd, ViscaFocus)
-NDI_OR_VISCA(focusFarStart, ndiHandler->focusDrive(did, -1), FocusFar, ViscaFocus)
-NDI_OR_VISCA(focusNearStart, ndiHandler->focusDrive(did, 1), FocusNear, ViscaFocus)
-NDI_OR_VISCA(focusOnePushAF, (void)0, FocusOnePush, ViscaFocus)
+void StackedWidgetView::panTiltUpStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltUpStart", item, [](int did) { ndiHandler->panTiltDrive(did, 0, 1); }, PanTiltUp,
+        ViscaPanTilt);
+}
 
-#undef NDI_OR_VISCA
+void StackedWidgetView::panTiltDownStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltDownStart", item, [](int did) { ndiHandler->panTiltDrive(did, 0, -1); }, PanTiltDown,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltLeftStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, 0); }, PanTiltLeft,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltRightStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, 0); }, PanTiltRight,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltUpLeftStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltUpLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, 1); }, PanTiltUpLeft,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltUpRightStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltUpRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, 1); }, PanTiltUpRight,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltDownLeftStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltDownLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, -1); }, PanTiltDownLeft,
+        ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltDownRightStart(CameraItem *item)
+{
+    relayPtz(
+        "panTiltDownRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, -1); },
+        PanTiltDownRight, ViscaPanTilt);
+}
+
+void StackedWidgetView::panTiltHomeStart(CameraItem *item)
+{
+    relayPtz("panTiltHomeStart", item, nullptr, PanTiltHome, ViscaPanTilt);
+}
+
+void StackedWidgetView::zoomInStart(CameraItem *item)
+{
+    relayPtz(
+        "zoomInStart", item, [](int did) { ndiHandler->zoomDrive(did, 1); }, ZoomTele, ViscaZoom);
+}
+
+void StackedWidgetView::zoomOutStart(CameraItem *item)
+{
+    relayPtz(
+        "zoomOutStart", item, [](int did) { ndiHandler->zoomDrive(did, -1); }, ZoomWide, ViscaZoom);
+}
+
+void StackedWidgetView::focusAuto(CameraItem *item)
+{
+    relayPtz(
+        "focusAuto", item, [](int did) { ndiHandler->setFocusAutoMode(did, true); }, FocusAutoCmd,
+        ViscaFocus);
+}
+
+void StackedWidgetView::focusManual(CameraItem *item)
+{
+    relayPtz("focusManual", item, nullptr, FocusManualCmd, ViscaFocus);
+}
+
+void StackedWidgetView::focusFarStart(CameraItem *item)
+{
+    relayPtz(
+        "focusFarStart", item, [](int did) { ndiHandler->focusDrive(did, -1); }, FocusFar, ViscaFocus);
+}
+
+void StackedWidgetView::focusNearStart(CameraItem *item)
+{
+    relayPtz(
+        "focusNearStart", item, [](int did) { ndiHandler->focusDrive(did, 1); }, FocusNear, ViscaFocus);
+}
+
+void StackedWidgetView::focusOnePushAF(CameraItem *item)
+{
+    relayPtz("focusOnePushAF", item, nullptr, FocusOnePush, ViscaFocus);
+}
 
 void StackedWidgetView::panTiltStop(CameraItem *item)
 {
