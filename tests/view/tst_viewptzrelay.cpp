@@ -375,5 +375,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstViewPtzRelay)
+int main(int argc, char **argv)
+{
+    ViewTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstViewPtzRelay test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_viewptzrelay.moc"

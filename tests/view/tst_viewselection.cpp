@@ -501,5 +501,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstViewSelection)
+int main(int argc, char **argv)
+{
+    ViewTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstViewSelection test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_viewselection.moc"
