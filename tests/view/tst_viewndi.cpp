@@ -376,6 +376,55 @@ private slots:
         }
     }
 
+    // A click that selects a source's tile, or a double click that shows it
+    // alone, routes that source's audio.
+    void selectingASourceRoutesItsAudio_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click") << false;
+        QTest::newRow("double click") << true;
+    }
+    void selectingASourceRoutesItsAudio()
+    {
+        QFETCH(bool, doubleClick);
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Picked"), QStringLiteral("127.0.0.78"));
+        const int gid = rig->addGroup(QStringLiteral("picked"), {did});
+        QVERIFY(openWindow());
+        view->setMuteEnable(false);
+        QVERIFY(showGroup(gid, 1));
+        QSignalSpy format(view, &StackedWidgetView::emitSetAudioFormat);
+        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_AudioInfo_Reply,
+                                                   "{\"AudioNoChannel\":\"2\",\"AudioNoSample\":\"1024\","
+                                                   "\"AudioSampleRate\":\"48000\"}")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ndiHandler->getNDIObj(did)->audioSampleRate.load(), 48000, waitMs);
+        QTest::qWait(200);
+        // Nothing selected yet: not heard.
+        QCOMPARE(format.count(), 0);
+        CameraItem *item = gridTile(0)->cameraItem();
+        QVERIFY(item);
+        if (doubleClick) {
+            view->handleDeviceDoubleClicked(item);
+        } else {
+            // A tile with video takes a press.
+            QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF2060A0u));
+            QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+            QTest::mousePress(gridTile(0), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            QCOMPARE(view->selectedCameraId(), did);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(format.count() >= 1, waitMs);
+        QCOMPARE(format.last(), (QVariantList{did, 48000, 2, 1024}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NdiSocketMessage &frame : service->frames(0))
+                    if (frame.type == Control_AudioPlay_Request && frame.did == did &&
+                        frame.payload.contains(QStringLiteral("\"1\"")))
+                        return true;
+                return false;
+            }(),
+            waitMs);
+    }
+
     // The audio format of a source that is not the current camera must not
     // take the output over from the selected one.
     void audioOfAnotherSourceLeavesTheOutput()

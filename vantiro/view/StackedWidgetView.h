@@ -395,17 +395,6 @@ private:
     QElapsedTimer stayTimer;
     QString statPageName;
 
-    // ---- Pending: operations the main page calls that the view's later work
-    // builds. Until then they stand in here: each logs and records its call.
-public:
-    // For checks: the pending operations called, as "name(arguments)".
-    QStringList pendingCalls() const { return pendingCallLog; }
-    void clearPendingCalls() { pendingCallLog.clear(); }
-
-private:
-    void recordPendingCall(const QString &call);
-    QStringList pendingCallLog;
-
     // ---- selection, full view, click-to-centre, statistics and the PTZ relay
     // (StackedWidgetViewSelection.cpp, StackedWidgetViewStats.cpp,
     // StackedWidgetViewPtz.cpp) ----

@@ -386,7 +386,8 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
     if (!audioDeviceMgr->isAudioOutputEnable() || !item)
         return;
     if (!item->isRtspStream) {
-        // An NDI source's audio is routed by the NDI receiver's road.
+        if (isSelected)
+            connectNDIAudio(item->device.did);
         return;
     }
     RtspClientSession *session = sessionByDeviceId(item->device.did);

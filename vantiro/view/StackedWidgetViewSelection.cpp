@@ -9,6 +9,7 @@
 #include "CameraLabel.h"
 #include "CgiCmdSession.h"
 #include "GoogleAnalyticsManager.h"
+#include "NDIHandler.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -98,6 +99,8 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
             }
             for (QLabel *name : names)
                 name->hide();
+        } else if (ndiHandler) {
+            connectNDIAudio(did);
         }
         updateSessionOutputSizes();
     }
