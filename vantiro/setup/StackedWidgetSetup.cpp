@@ -603,14 +603,6 @@ bool StackedWidgetSetup::isImporting()
     return importing;
 }
 
-void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
-{
-    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
-}
-
-void StackedWidgetSetup::updateAmendDeviceTable(int did)
-{
-    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
 }
 
 void StackedWidgetSetup::initSystemPage()
@@ -951,22 +943,12 @@ void StackedWidgetSetup::clearRowCheckBoxes()
 
 // ======== Slots of the pages (their own work fills them) ========
 
-void StackedWidgetSetup::addDevice() {}
-
-void StackedWidgetSetup::deleteDevice() {}
-
-void StackedWidgetSetup::editDevice() {}
 
 void StackedWidgetSetup::launchSortDeviceDlg() {}
 
 void StackedWidgetSetup::launchNDIManagerDlg()
 {
     record(QStringLiteral("launchNDIManagerDlg()"));
-}
-
-void StackedWidgetSetup::goToWeb()
-{
-    record(QStringLiteral("goToWeb()"));
 }
 
 void StackedWidgetSetup::importDevice()
@@ -997,34 +979,5 @@ void StackedWidgetSetup::exportDevice()
     DeviceListTransfer::of(this)->exportDevice();
 }
 
-void StackedWidgetSetup::selectDeviceTable() {}
-
-void StackedWidgetSetup::manageGroup() {}
-
-void StackedWidgetSetup::setPopupShow() {}
-
-void StackedWidgetSetup::setPopupHide() {}
-
-void StackedWidgetSetup::setAddDevice(int) {}
-
-void StackedWidgetSetup::showStackedGroupTable(uint, QTableWidget *) {}
-
-void StackedWidgetSetup::showStackedGroupTableContent(uint, QTableWidget *, DeviceList &) {}
-
-void StackedWidgetSetup::selectStackedDeviceTable() {}
-
-void StackedWidgetSetup::handleBusyCursorTimeout() {}
-
-void StackedWidgetSetup::showStackedGroupTableHeader(uint, QTableWidget *) {}
-
-void StackedWidgetSetup::checkDeviceTableCheckBoxSize() {}
-
-void StackedWidgetSetup::tableHeaderChange(int, int, int) {}
-
-void StackedWidgetSetup::handleUpdateRemarkTimer() {}
-
-void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect() {}
-
-void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool) {}
 
 void StackedWidgetSetup::handleImportTimerTimeout() {}

@@ -386,6 +386,50 @@ private:
     QTimer *supportListTimer = nullptr;
     int supportListTimeoutMs = DefaultSupportListTimeoutMs;
     QPointer<DialogPTZControllerSetting> controllerSettingDialog;
+
+    // ---- Device page (StackedWidgetSetupDevicePage.cpp) ----
+public:
+    // Column widths of the device tables at 1080 and at 720 lines.
+    static const QList<int> &deviceColumnWidths(int resolution);
+    // Text of the Remark column: the device's remark behind at most one
+    // "(reason) " prefix.
+    static QString getRemarkText(const PTZDevice &device);
+    // How long after the last column resize the rows are rewritten (1000 ms).
+    void setRemarkDelay(int ms) { remarkDelayMs = ms; }
+    // For checks.
+    QTableWidget *deviceTable() const { return currentTable; }
+    uint shownGroupId() const { return shownGid; }
+    DeviceList shownDeviceList() const { return shownDevices; }
+    QList<QCheckBox *> deviceRowCheckBoxes() const { return rowCheckBoxes; }
+    CheckboxHeader *deviceHeaderCheckBox(uint gid) const { return headerCheckBoxes.value(gid); }
+    bool isAddFromMenu() const { return addFromMenu; }
+
+private:
+    CheckboxHeader *getHeaderCheckBox(uint gid);
+    void initDeviceTableHeader(uint gid, QTableWidget *table);
+    void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
+    void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
+    void updateDeviceRow(int row, QTableWidget *table, PTZDevice device);
+    void setRowCheckBox(int row, int col, QTableWidget *table);
+    void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
+    QList<int> getSelectedRows() const;
+    int getSelectedRow() const;
+    QList<int> getCheckedRows() const;
+    int getCheckedCount() const;
+    int getFirstCheckedRow() const;
+    void updateSelectionButtons(QList<int> rows);
+    bool updateDeviceHeaderCheckBox();
+    void syncCheckBoxesToSelection(QList<int> rows);
+    void syncSelectionToCheckBoxes(QList<int> rows);
+    bool isWebAccessible(int row);
+    void deleteDevices();
+    void deleteGroupDevice();
+    void deleteGroupDevices();
+    void amendDeviceRows(int did);
+    bool refuseNonAdmin(const char *method);
+    void showFetchError();
+
+    int remarkDelayMs = 1000;
 };
 
 template<class D>

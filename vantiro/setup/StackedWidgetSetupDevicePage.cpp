@@ -1,0 +1,864 @@
+// The device page of the setup area: one device table per group with a check
+// box in every row and one in the header, the selection and the boxes kept in
+// step, and the actions of the page (add, edit, delete, groups, device order,
+// NDI manager, the camera's own web page).
+//
+// The page changes the data model only for the device order; everything else
+// is a request through the frame's cycle (the answer arrives before the emit
+// returns). All of it runs on the GUI thread.
+#include "StackedWidgetSetup.h"
+
+#include "DialogAddGroupDevice.h"
+#include "DialogGroupAddModify.h"
+#include "DialogModifyDevice.h"
+#include "DialogModifyGroup.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <CgiFunctionType.h>
+#include <CgiUtil.h>
+#include <CheckboxHeader.h>
+#include <CustComboBox.h>
+#include <DataHandler.h>
+#include <DialogWebEngine.h>
+#include <GroupDeviceInfo.h>
+#include <GroupStackedTable.h>
+#include <SettingUtil.h>
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QHeaderView>
+#include <QMetaEnum>
+#include <QMutexLocker>
+#include <QNetworkReply>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ColumnCount = 8;
+constexpr int ColumnCheck = 0;
+constexpr int ColumnItem = 1;
+constexpr int ColumnName = 2;
+constexpr int ColumnIp = 3;
+constexpr int ColumnModel = 4;
+constexpr int ColumnHostName = 5;
+constexpr int ColumnStatus = 6;
+constexpr int ColumnRemark = 7;
+
+// Results of the dialogs the page opens.
+constexpr int DeviceStored = 40;
+
+double tableFontSize()
+{
+    return 12 * Util::getAppScale();
+}
+
+// The cell's item, created when missing.
+QTableWidgetItem *cellItem(QTableWidget *table, int row, int column)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+QString statusCellText(const PTZDevice &device)
+{
+    if (device.isIPConflict)
+        return QString();
+    if (device.isNdiSource())
+        return QStringLiteral("-");
+    return device.statusTrText();
+}
+
+const PTZDevice *findDevice(const DeviceList &list, int did)
+{
+    for (const PTZDevice &device : list) {
+        if (device.did == did)
+            return &device;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ======== Tables ========
+
+const QList<int> &StackedWidgetSetup::deviceColumnWidths(int resolution)
+{
+    static const QList<int> widths1080{45, 70, 260, 220, 220, 220, 120, 1};
+    static const QList<int> widths720{31, 45, 165, 140, 150, 150, 90, 1};
+    return resolution == 1080 ? widths1080 : widths720;
+}
+
+void StackedWidgetSetup::showStackedGroupTable(uint gid, QTableWidget *table)
+{
+    if (!table)
+        return;
+    // 1. Another group starts without a selection.
+    if (gid != shownGid)
+        selectedDeviceRow = -1;
+    // 2.
+    QMutexLocker lock(&tableMutex);
+    currentTable = table;
+    shownGid = gid;
+    DeviceList groupDevices = dataHandler->getGroupPTZDeviceList(int(gid));
+    showStackedGroupTableContent(gid, table, groupDevices);
+    table->viewport()->setMouseTracking(true);
+    table->viewport()->installEventFilter(this);
+    connect(table, &QTableWidget::itemEntered, this, &StackedWidgetSetup::updateSetupItemTip,
+            Qt::UniqueConnection);
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &StackedWidgetSetup::tableHeaderChange, Qt::UniqueConnection);
+}
+
+void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *tableWidget,
+                                                      DeviceList &showDeviceList)
+{
+    if (!tableWidget)
+        return;
+    // 1.
+    clearRowCheckBoxes();
+    shownDevices = showDeviceList;
+    // 2. First use of this table: its look, its header and its rows. A table
+    // is set up once: afterwards its header is one of ours.
+    bool filled = false;
+    if (tableWidget->rowCount() == 0 && !qobject_cast<CheckboxHeader *>(tableWidget->horizontalHeader())) {
+        TableUtil::setTableStyle(tableWidget);
+        tableWidget->setRowCount(showDeviceList.size());
+        tableWidget->setFrameShape(QFrame::NoFrame);
+        tableWidget->setShowGrid(false);
+        connect(tableWidget, &QTableWidget::itemSelectionChanged, this,
+                &StackedWidgetSetup::selectStackedDeviceTable,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        WidgetUtil::setScrollBarStyle(tableWidget);
+        tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tableWidget->setFocusPolicy(Qt::NoFocus);
+        widgetUtil.setNoFocusDelegate(tableWidget);
+        initDeviceTableHeader(gid, tableWidget);
+        tableWidget->setRowCount(showDeviceList.size());
+        for (int row = 0; row < showDeviceList.size(); ++row)
+            fillDeviceRow(row, tableWidget, showDeviceList.at(row));
+        filled = true;
+    }
+    // 3.
+    if (tableWidget->rowCount() != showDeviceList.size())
+        tableWidget->setRowCount(showDeviceList.size());
+    if (qobject_cast<CheckboxHeader *>(tableWidget->horizontalHeader()) && !filled)
+        tableWidget->clearSelection();
+    else if (!filled)
+        initDeviceTableHeader(gid, tableWidget);
+    if (!filled)
+        updateDeviceRows(gid, tableWidget, showDeviceList);
+    // 4. The row chosen before the refill, again.
+    if (selectedDeviceRow >= 0 && selectedDeviceRow < tableWidget->rowCount())
+        tableWidget->setCurrentCell(selectedDeviceRow, ColumnCheck);
+    // 5.
+    selectStackedDeviceTable();
+    checkDeviceTableCheckBoxSize();
+}
+
+void StackedWidgetSetup::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+{
+    if (!table)
+        return;
+    QMutexLocker lock(&tableMutex);
+    currentTable = table;
+    shownGid = gid;
+    shownDevices = dataHandler->getGroupPTZDeviceList(int(gid));
+    if (!qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
+        initDeviceTableHeader(gid, table);
+    if (selectedDeviceRow >= 0 && selectedDeviceRow < table->rowCount())
+        table->setCurrentCell(selectedDeviceRow, ColumnCheck);
+    selectStackedDeviceTable();
+    checkDeviceTableCheckBoxSize();
+}
+
+CheckboxHeader *StackedWidgetSetup::getHeaderCheckBox(uint gid)
+{
+    CheckboxHeader *header = headerCheckBoxes.value(gid);
+    if (!header) {
+        header = new CheckboxHeader(Qt::Horizontal, widgetStackedDeviceTable);
+        connect(header, &CheckboxHeader::checkStausChange, this, &StackedWidgetSetup::handleSetAllDeviceCheckBox);
+        headerCheckBoxes.insert(gid, header);
+    }
+    return header;
+}
+
+void StackedWidgetSetup::initDeviceTableHeader(uint gid, QTableWidget *table)
+{
+    const double size = tableFontSize();
+    const QList<int> &widths = deviceColumnWidths(appResolution);
+    // The gid's check-box header first, so that what follows lays out its sections.
+    CheckboxHeader *header = getHeaderCheckBox(gid);
+    if (table->horizontalHeader() != header) {
+        WidgetUtil::setTableHeaderStyle(header);
+        util.setLanguageFont(header, size);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setMinimumSectionSize(*std::min_element(widths.begin(), widths.end()));
+        table->setHorizontalHeader(header);
+    }
+    // 1.
+    util.setLanguageFont(table, size);
+    table->verticalHeader()->setVisible(false);
+    header->setVisible(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->setColumnCount(ColumnCount);
+    table->setHorizontalHeaderLabels({QString(), tr("Item"), tr("Camera Name"), tr("IP Info."), tr("Camera Model"),
+                                      tr("Hostname"), tr("Status"), tr("Remark")});
+    util.setLanguageFont(header, size);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->resizeColumnsToContents();
+    for (int column = 0; column < ColumnCount; ++column)
+        table->setColumnWidth(column, widths.at(column));
+    WidgetUtil::setScrollBarPadding(table);
+    // 3. Only an administrator checks everything at once.
+    header->setCheckable(isAdminAccount(getCurrentAccount()) && table->rowCount() > 0);
+    header->setChecked(false);
+}
+
+void StackedWidgetSetup::fillDeviceRow(int row, QTableWidget *table, PTZDevice device)
+{
+    table->setRowHeight(row, Util::getRowHeight());
+    setRowCheckBox(row, ColumnCheck, table);
+    writeDeviceCells(row, table, device, true);
+}
+
+void StackedWidgetSetup::updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices)
+{
+    CheckboxHeader *header = getHeaderCheckBox(gid);
+    header->setCheckable(!devices.isEmpty() && isAdminAccount(getCurrentAccount()));
+    header->setChecked(false);
+    for (int row = 0; row < devices.size(); ++row)
+        updateDeviceRow(row, table, devices.at(row));
+}
+
+void StackedWidgetSetup::updateDeviceRow(int row, QTableWidget *table, PTZDevice device)
+{
+    table->setRowHeight(row, Util::getRowHeight());
+    setRowCheckBox(row, ColumnCheck, table);
+    writeDeviceCells(row, table, device, true);
+}
+
+void StackedWidgetSetup::setRowCheckBox(int row, int col, QTableWidget *table)
+{
+    auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, col));
+    if (!box) {
+        box = new QCheckBox;
+        box->setFocusPolicy(Qt::NoFocus);
+        TableUtil::setTransparentCheckbox(box);
+        WidgetUtil::setCheckboxStyle(box);
+        table->setCellWidget(row, col, box);
+    }
+    // clearRowCheckBoxes cut the links of a reused box.
+    connect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect,
+            Qt::UniqueConnection);
+    box->setChecked(false);
+    box->setEnabled(isAdminAccount(getCurrentAccount()));
+    rowCheckBoxes.append(box);
+}
+
+void StackedWidgetSetup::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem)
+{
+    const double size = tableFontSize();
+    if (withItem)
+        cellItem(table, row, ColumnItem)->setText(QString::number(row + 1));
+    cellItem(table, row, ColumnName)->setText(device.cameraName);
+    tableUtil.setWrappedToolTip(table, row, ColumnName, device.cameraName);
+    tableUtil.setCellLabelText(table, row, ColumnIp, device.cameraIP, 12,
+                               device.isIPConflict ? TableUtil::LabelConflict : TableUtil::LabelNormal);
+    if (QWidget *label = table->cellWidget(row, ColumnIp))
+        util.setLanguageFont(label, size);
+    cellItem(table, row, ColumnModel)->setText(device.isIPConflict ? QString() : device.cameraModel);
+    cellItem(table, row, ColumnHostName)->setText(device.hostName);
+    tableUtil.setWrappedToolTip(table, row, ColumnHostName, device.hostName);
+    cellItem(table, row, ColumnStatus)->setText(statusCellText(device));
+    const QString remark = getRemarkText(device);
+    cellItem(table, row, ColumnRemark)->setText(remark);
+    tableUtil.setWrappedToolTip(table, row, ColumnRemark, remark);
+}
+
+QString StackedWidgetSetup::getRemarkText(const PTZDevice &device)
+{
+    const QString &remark = device.remark;
+    auto prefixed = [&remark](const QString &reason) {
+        return QStringLiteral("(") + reason + QStringLiteral(") ") + remark;
+    };
+    if (device.hostNameType == HOST_NAME_UNKNOWN)
+        return prefixed(tr("Unknown IP Info."));
+    if (device.hostNameType == HOST_NAME_ERROR)
+        return prefixed(tr("Look up IP failed"));
+    if (device.isIPConflict)
+        return prefixed(tr("IP Conflict"));
+    if (device.isNdiSource())
+        return remark;
+    if (device.status != 1)
+        return remark;
+    if (Util::isUnsupportedModel(device.cameraModel))
+        return prefixed(tr("Unsupported Model Name"));
+    const int auth = device.getAuthStatus();
+    if (auth == DEVICE_AUTH_FAIL)
+        return prefixed(tr("Incorrect Camera Account or Password"));
+    if (auth == DEVICE_AUTH_SUCCESS) {
+        if (device.streamStatus == DEVICE_USB_ONLY)
+            return prefixed(
+                tr("Livestream unavailable. The current camera video mode doesn't support livestream."));
+        return remark;
+    }
+    QString error;
+    if (const int code = device.getAuthErrorCode()) {
+        // The code's name as Qt spells it; empty for a code Qt has no name for.
+        const QMetaEnum names = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+        error = tr(", ") + tr("error code") + QStringLiteral(":") + QStringLiteral(" ") + QString::number(code) +
+                QStringLiteral(":") + QString::fromLatin1(names.valueToKey(code));
+    }
+    return prefixed(tr("Unauthorized camera account or password") + error);
+}
+
+// ======== Selection and check boxes ========
+
+QList<int> StackedWidgetSetup::getSelectedRows() const
+{
+    QList<int> rows;
+    if (!currentTable)
+        return rows;
+    for (const QTableWidgetItem *item : currentTable->selectedItems()) {
+        if (!rows.contains(item->row()))
+            rows << item->row();
+    }
+    return rows;
+}
+
+int StackedWidgetSetup::getSelectedRow() const
+{
+    if (!currentTable)
+        return -1;
+    const QList<QTableWidgetItem *> items = currentTable->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->row();
+}
+
+QList<int> StackedWidgetSetup::getCheckedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < rowCheckBoxes.size(); ++i) {
+        if (rowCheckBoxes.at(i) && rowCheckBoxes.at(i)->isChecked())
+            rows << i;
+    }
+    return rows;
+}
+
+int StackedWidgetSetup::getCheckedCount() const
+{
+    return getCheckedRows().size();
+}
+
+int StackedWidgetSetup::getFirstCheckedRow() const
+{
+    const QList<int> rows = getCheckedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void StackedWidgetSetup::selectStackedDeviceTable()
+{
+    if (!currentTable)
+        return;
+    if (!isAdminAccount(getCurrentAccount())) {
+        for (QToolButton *button :
+             {toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice, toolButtonSetupDevice})
+            button->setEnabled(false);
+        return;
+    }
+    const QList<int> rows = getSelectedRows();
+    updateSelectionButtons(rows);
+    if (rows.size() != getCheckedCount())
+        syncCheckBoxesToSelection(rows);
+    checkDeviceTableCheckBoxSize();
+    updateDeviceHeaderCheckBox();
+}
+
+void StackedWidgetSetup::syncCheckBoxesToSelection(QList<int> rows)
+{
+    for (QCheckBox *box : qAsConst(rowCheckBoxes))
+        disconnect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect);
+    for (int i = 0; i < rowCheckBoxes.size(); ++i) {
+        QCheckBox *box = rowCheckBoxes.at(i);
+        const bool wanted = rows.contains(i);
+        if (box->isChecked() != wanted)
+            box->setChecked(wanted);
+    }
+    for (QCheckBox *box : qAsConst(rowCheckBoxes))
+        connect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect,
+                Qt::UniqueConnection);
+}
+
+void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()
+{
+    if (updateDeviceHeaderCheckBox()) {
+        checkDeviceTableCheckBoxSize();
+        syncSelectionToCheckBoxes(getCheckedRows());
+    }
+}
+
+void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool isCheck)
+{
+    const bool admin = isAdminAccount(getCurrentAccount());
+    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
+        if (!admin) {
+            box->setChecked(false);
+            box->setEnabled(false);
+        } else {
+            box->setChecked(box->isEnabled() && isCheck);
+        }
+    }
+    checkDeviceTableCheckBoxSize();
+    syncSelectionToCheckBoxes(getCheckedRows());
+}
+
+void StackedWidgetSetup::syncSelectionToCheckBoxes(QList<int> rows)
+{
+    if (!currentTable)
+        return;
+    QTableWidget *table = currentTable;
+    disconnect(table, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectStackedDeviceTable);
+    updateSelectionButtons(rows);
+    QItemSelectionModel *selection = table->selectionModel();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->item(row, ColumnItem))
+            continue;
+        const bool selected = selection->isRowSelected(row, QModelIndex());
+        if (rows.contains(row) && !selected)
+            table->setCurrentCell(row, ColumnCheck);
+        else if (!rows.contains(row) && selected)
+            table->setCurrentCell(row, ColumnCheck,
+                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    connect(table, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectStackedDeviceTable,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+bool StackedWidgetSetup::updateDeviceHeaderCheckBox()
+{
+    CheckboxHeader *header = getHeaderCheckBox(shownGid);
+    if (rowCheckBoxes.isEmpty() || !isAdminAccount(getCurrentAccount())) {
+        header->setCheckable(false);
+        header->setChecked(false);
+        return false;
+    }
+    header->setCheckable(true);
+    header->setChecked(getCheckedCount() == rowCheckBoxes.size());
+    return true;
+}
+
+void StackedWidgetSetup::checkDeviceTableCheckBoxSize()
+{
+    toolButtonDeleteDevice->setEnabled(isAdminAccount(getCurrentAccount()) && getCheckedCount() > 0);
+}
+
+void StackedWidgetSetup::updateSelectionButtons(QList<int> rows)
+{
+    const bool admin = isAdminAccount(getCurrentAccount());
+    if (rows.size() == 1) {
+        selectedDeviceRow = rows.first();
+        toolButtonEditDevice->setEnabled(admin);
+        toolButtonSetupDevice->setEnabled(admin && isWebAccessible(rows.first()));
+    } else {
+        selectedDeviceRow = -1;
+        toolButtonEditDevice->setEnabled(false);
+        toolButtonSetupDevice->setEnabled(false);
+    }
+}
+
+bool StackedWidgetSetup::isWebAccessible(int row)
+{
+    const int did = row >= 0 && row < shownDevices.size() ? shownDevices.at(row).did : 0;
+    const DeviceList stored = dataHandler->getPTZDeviceList();
+    const PTZDevice *device = findDevice(stored, did);
+    if (!device)
+        return false;
+    if (device->status == 1 && !Util::isUnsupportedModel(device->cameraModel) && !device->isIPConflict)
+        return true;
+    return device->isNdiSource();
+}
+
+// ======== Actions ========
+
+void StackedWidgetSetup::showFetchError()
+{
+    WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this, true);
+}
+
+bool StackedWidgetSetup::refuseNonAdmin(const char *method)
+{
+    const PTZAccount account = getCurrentAccount();
+    if (isAdminAccount(account))
+        return false;
+    appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
+                  .arg(QLatin1String(method), account.userName));
+    return true;
+}
+
+void StackedWidgetSetup::addDevice()
+{
+    // 1. With a group shown, Add offers "Add New" and "From Existing List".
+    if (shownGid != 0 && !addFromMenu) {
+        comboBoxAddDevice->showPopup();
+        return;
+    }
+    // 2.
+    if (settingUtil->isOverDeviceLimit(getDeviceList().size() + 1)) {
+        WidgetUtil::showMessage(tr("Error"),
+                                tr("The number of devices exceeds the maximum number supported") +
+                                    tr(" (max. %1).").arg(settingUtil->maxDeviceLimit),
+                                this, true);
+        addFromMenu = false;
+        return;
+    }
+    // 3.
+    delete modifyDeviceDialog.data();
+    auto *dialog = new DialogModifyDevice(getGroupList(), this);
+    dialog->setTitle(tr("Add Device"));
+    if (addFromMenu) {
+        addFromMenu = false;
+        dialog->setDefaultGroup(int(shownGid));
+    }
+    // 4.
+    const QPointer<StackedWidgetSetup> self(this);
+    const int result = runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
+                                        MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    if (!self)
+        return;
+    appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]").arg(QStringLiteral("StackedWidgetSetup::addDevice")).arg(result));
+    // 5.
+    if (result == DeviceStored)
+        rebuildGroupTables();
+}
+
+void StackedWidgetSetup::setAddDevice(int comboxIndex)
+{
+    if (comboxIndex == 0) {
+        addFromMenu = true;
+        addDevice();
+    } else if (comboxIndex == 1) {
+        delete addGroupDeviceDialog.data();
+        auto *dialog = new DialogAddGroupDevice(getGroupList(), dataHandler->getPTZDeviceList(), this);
+        dialog->setGroupId(int(shownGid));
+        dialog->showDevices(DialogAddGroupDevice::FilterAll);
+        const QPointer<StackedWidgetSetup> self(this);
+        const int result =
+            runRequestDialog(dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
+                             MsgKind::GroupDevices, &DialogAddGroupDevice::receiveGroupDeviceChangeResult);
+        if (self && result > 0)
+            rebuildGroupTables();
+    }
+}
+
+void StackedWidgetSetup::editDevice()
+{
+    if (!currentTable)
+        return;
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+    if (row >= shownDevices.size()) {
+        showFetchError();
+        return;
+    }
+    const int did = shownDevices.at(row).did;
+    delete modifyDeviceDialog.data();
+    auto *dialog = new DialogModifyDevice(getGroupList(), this);
+    dialog->setTitle(tr("Edit Device"));
+    const DeviceList copies = getDeviceList();
+    const PTZDevice *device = findDevice(copies, did);
+    dialog->setDevice(device ? *device : PTZDevice());
+    const QPointer<StackedWidgetSetup> self(this);
+    const int result = runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
+                                        MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    if (self && result == DeviceStored)
+        updateAmendDeviceTable(did);
+}
+
+void StackedWidgetSetup::deleteDevice()
+{
+    if (!currentTable)
+        return;
+    // The boxes, not the selection, say which rows are meant.
+    if (shownGid != 0) {
+        if (getCheckedCount() >= 2)
+            deleteGroupDevices();
+        else
+            deleteGroupDevice();
+        return;
+    }
+    if (getCheckedCount() >= 2) {
+        deleteDevices();
+        return;
+    }
+    const int row = getFirstCheckedRow();
+    if (row < 0)
+        return;
+    if (row >= shownDevices.size()) {
+        showFetchError();
+        return;
+    }
+    const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
+    const QTableWidgetItem *name = currentTable->item(row, ColumnName);
+    const QString text = tr("Do you want to delete \n") + QStringLiteral("\n") + tr("Item") +
+                         QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) + tr("Camera name") +
+                         QStringLiteral("=[%1]").arg(name ? name->text() : QString());
+    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+        return;
+    PTZDevice device = shownDevices.at(row);
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::DeviceEdit;
+    request.subMsgType = EditDelete;
+    request.data = &device;
+    emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::deleteDevices()
+{
+    const QList<int> rows = getCheckedRows();
+    QString text = tr("Do you want to delete \n");
+    DeviceList chosen;
+    for (int row : rows) {
+        if (row >= shownDevices.size())
+            continue;
+        const PTZDevice &device = shownDevices.at(row);
+        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) + tr("Camera name") +
+                QStringLiteral(":[%1] ").arg(device.cameraName);
+        chosen << device;
+    }
+    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this)) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteDevices]abort delete Camera"));
+        return;
+    }
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::DeviceListRequest;
+    request.subMsgType = EditDelete;
+    request.data = &chosen;
+    emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::deleteGroupDevice()
+{
+    const int row = getFirstCheckedRow();
+    if (row < 0)
+        return;
+    const QList<PTZGroup> groupCopies = getGroupList();
+    const PTZGroup *group = nullptr;
+    for (const PTZGroup &candidate : groupCopies) {
+        if (candidate.gid == int(shownGid))
+            group = &candidate;
+    }
+    if (!group) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevice]get showGroupIndex error! "
+                                 "showGroupIndex=[%1] grupSize=[%2]")
+                      .arg(shownGid)
+                      .arg(groupCopies.size()));
+        showFetchError();
+        return;
+    }
+    if (row >= shownDevices.size()) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevice]get tableSetupDevice error! "
+                                 "currentRow=[%1] tableSize=[%2]")
+                      .arg(row)
+                      .arg(shownDevices.size()));
+        showFetchError();
+        return;
+    }
+    const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
+    const QTableWidgetItem *name = currentTable->item(row, ColumnName);
+    const QString text = tr("Do you want to delete \n") + QStringLiteral("\n") + tr("Item") +
+                         QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) + tr("Camera name") +
+                         QStringLiteral("=[%1] \n").arg(name ? name->text() : QString()) + tr("from Group") +
+                         QStringLiteral("[%1] \n").arg(group->groupName);
+    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+        return;
+    QList<GroupDeviceInfo> members{GroupDeviceInfo(int(shownGid), shownDevices.at(row).did)};
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::GroupDevices;
+    request.subMsgType = EditDelete;
+    request.data = &members;
+    emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::deleteGroupDevices()
+{
+    const QList<PTZGroup> groupCopies = getGroupList();
+    const PTZGroup *group = nullptr;
+    for (const PTZGroup &candidate : groupCopies) {
+        if (candidate.gid == int(shownGid))
+            group = &candidate;
+    }
+    if (!group) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevices]get showGroupIndex error! "
+                                 "showGroupIndex=[%1] grupSize=[%2]")
+                      .arg(shownGid)
+                      .arg(groupCopies.size()));
+        showFetchError();
+        return;
+    }
+    QString text = tr("Do you want to delete \n");
+    QList<GroupDeviceInfo> members;
+    for (int row : getCheckedRows()) {
+        if (row >= shownDevices.size())
+            continue;
+        const PTZDevice &device = shownDevices.at(row);
+        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) + tr("Camera name") +
+                QStringLiteral(":[%1] ").arg(device.cameraName);
+        members << GroupDeviceInfo(int(shownGid), device.did);
+    }
+    text += QStringLiteral("\n") + tr("from Group") + QStringLiteral(":[%1] \n").arg(group->groupName);
+    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+        return;
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::GroupDevices;
+    request.subMsgType = EditDelete;
+    request.data = &members;
+    emit requestDataChange(request);
+}
+
+void StackedWidgetSetup::manageGroup()
+{
+    delete modifyGroupDialog.data();
+    auto *dialog = new DialogModifyGroup(getGroupList(), this);
+    const QPointer<StackedWidgetSetup> self(this);
+    runRequestDialog(dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
+                     &DialogModifyGroup::receiveGroupChangeResult);
+    if (self)
+        rebuildGroupTables();
+}
+
+void StackedWidgetSetup::goToWeb()
+{
+    record(QStringLiteral("goToWeb()"));
+    // The page holds the camera's credentials: administrators only.
+    if (refuseNonAdmin("goToWeb"))
+        return;
+    // 1.
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+    if (row >= shownDevices.size()) {
+        showFetchError();
+        return;
+    }
+    // 2. Only a stored device has an address and an account to open.
+    const DeviceList copies = getDeviceList();
+    const PTZDevice *found = findDevice(copies, shownDevices.at(row).did);
+    if (!found) {
+        appLog(3, QStringLiteral("[StackedWidgetSetup::goToWeb] device did=[%1] is no longer stored")
+                      .arg(shownDevices.at(row).did));
+        showFetchError();
+        return;
+    }
+    const PTZDevice device = *found;
+    QString address = QStringLiteral("http://") + device.cameraIP;
+    if (!device.port.isEmpty())
+        address += QStringLiteral(":") + device.port;
+    // 3.
+    delete webEngineDialog.data();
+    auto *dialog = new DialogWebEngine(this);
+    webEngineDialog = dialog;
+    dialog->setLoginAccount(device.loginAccount, device.password);
+    if (device.isNdiSource()) {
+        dialog->setCloseOnAuthFailure(false);
+        dialog->setAskForCredentials(true);
+    }
+    dialog->loadUrl(address);
+    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<DialogWebEngine> guard(dialog);
+    dialog->exec();
+    if (!self)
+        return;
+    if (guard)
+        guard->deleteLater();
+    webEngineDialog.clear();
+    // 4. The table catches what was changed on the web page.
+    cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+    cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, false);
+}
+
+// ======== Refresh ========
+
+void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
+{
+    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
+    if (resetSelection)
+        selectedDeviceRow = -1;
+    if (rebuild)
+        rebuildGroupTables();
+    widgetStackedDeviceTable->refreshGroupLabels();
+}
+
+void StackedWidgetSetup::updateAmendDeviceTable(int did)
+{
+    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
+    amendDeviceRows(did);
+}
+
+void StackedWidgetSetup::amendDeviceRows(int did)
+{
+    if (!currentTable)
+        return;
+    {
+        QMutexLocker lock(&tableMutex);
+        const DeviceList fresh = dataHandler->getPTZDeviceList();
+        QTableWidget *table = currentTable;
+        for (int row = 0; row < table->rowCount() && row < shownDevices.size(); ++row) {
+            if (!table->item(row, ColumnItem))
+                continue;
+            const int rowDid = shownDevices.at(row).did;
+            if (did != 0 && did != rowDid)
+                continue;
+            // A device gone from the model keeps its row until the next rebuild.
+            const PTZDevice *device = findDevice(fresh, rowDid);
+            if (!device)
+                continue;
+            writeDeviceCells(row, table, *device, false);
+            appLog(7, QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
+                                     "Model[%3] status=[%4](did=[%5])")
+                          .arg(device->cameraName, device->cameraIP, device->cameraModel, device->statusText())
+                          .arg(device->did));
+        }
+    }
+    selectStackedDeviceTable();
+}
+
+void StackedWidgetSetup::tableHeaderChange(int, int, int)
+{
+    remarkTimer.stop();
+    remarkTimer.setSingleShot(true);
+    remarkTimer.setInterval(remarkDelayMs);
+    connect(&remarkTimer, &QTimer::timeout, this, &StackedWidgetSetup::handleUpdateRemarkTimer,
+            Qt::UniqueConnection);
+    remarkTimer.start();
+}
+
+void StackedWidgetSetup::handleUpdateRemarkTimer()
+{
+    // Wraps the tool-tips to the new column widths.
+    amendDeviceRows(0);
+}
+
+// ======== Slots without effect ========
+
+void StackedWidgetSetup::selectDeviceTable() {}
+
+void StackedWidgetSetup::setPopupShow() {}
+
+void StackedWidgetSetup::setPopupHide() {}
+
+void StackedWidgetSetup::handleBusyCursorTimeout() {}
