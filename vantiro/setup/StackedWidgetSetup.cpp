@@ -944,13 +944,6 @@ void StackedWidgetSetup::clearRowCheckBoxes()
 // ======== Slots of the pages (their own work fills them) ========
 
 
-void StackedWidgetSetup::launchSortDeviceDlg() {}
-
-void StackedWidgetSetup::launchNDIManagerDlg()
-{
-    record(QStringLiteral("launchNDIManagerDlg()"));
-}
-
 void StackedWidgetSetup::importDevice()
 {
     // An import replaces cameras and groups: administrators only, whatever the buttons show.

@@ -12,6 +12,7 @@
 #include "DialogGroupAddModify.h"
 #include "DialogModifyDevice.h"
 #include "DialogModifyGroup.h"
+#include "DialogSortDeviceList.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -23,16 +24,18 @@
 #include <DialogWebEngine.h>
 #include <GroupDeviceInfo.h>
 #include <GroupStackedTable.h>
+#include <MsgHandler.h>
+#include <PTZOrder.h>
 #include <SettingUtil.h>
 
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QHeaderView>
 #include <QMetaEnum>
 #include <QMutexLocker>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -184,7 +187,8 @@ CheckboxHeader *StackedWidgetSetup::getHeaderCheckBox(uint gid)
     CheckboxHeader *header = headerCheckBoxes.value(gid);
     if (!header) {
         header = new CheckboxHeader(Qt::Horizontal, widgetStackedDeviceTable);
-        connect(header, &CheckboxHeader::checkStausChange, this, &StackedWidgetSetup::handleSetAllDeviceCheckBox);
+        connect(header, &CheckboxHeader::checkStausChange, this,
+                &StackedWidgetSetup::handleSetAllDeviceCheckBox);
         headerCheckBoxes.insert(gid, header);
     }
     return header;
@@ -212,8 +216,8 @@ void StackedWidgetSetup::initDeviceTableHeader(uint gid, QTableWidget *table)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setColumnCount(ColumnCount);
-    table->setHorizontalHeaderLabels({QString(), tr("Item"), tr("Camera Name"), tr("IP Info."), tr("Camera Model"),
-                                      tr("Hostname"), tr("Status"), tr("Remark")});
+    table->setHorizontalHeaderLabels({QString(), tr("Item"), tr("Camera Name"), tr("IP Info."),
+                                      tr("Camera Model"), tr("Hostname"), tr("Status"), tr("Remark")});
     util.setLanguageFont(header, size);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
@@ -266,7 +270,8 @@ void StackedWidgetSetup::setRowCheckBox(int row, int col, QTableWidget *table)
     rowCheckBoxes.append(box);
 }
 
-void StackedWidgetSetup::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem)
+void StackedWidgetSetup::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device,
+                                          bool withItem)
 {
     const double size = tableFontSize();
     if (withItem)
@@ -317,8 +322,8 @@ QString StackedWidgetSetup::getRemarkText(const PTZDevice &device)
     if (const int code = device.getAuthErrorCode()) {
         // The code's name as Qt spells it; empty for a code Qt has no name for.
         const QMetaEnum names = QMetaEnum::fromType<QNetworkReply::NetworkError>();
-        error = tr(", ") + tr("error code") + QStringLiteral(":") + QStringLiteral(" ") + QString::number(code) +
-                QStringLiteral(":") + QString::fromLatin1(names.valueToKey(code));
+        error = tr(", ") + tr("error code") + QStringLiteral(":") + QStringLiteral(" ") +
+                QString::number(code) + QStringLiteral(":") + QString::fromLatin1(names.valueToKey(code));
     }
     return prefixed(tr("Unauthorized camera account or password") + error);
 }
@@ -427,7 +432,8 @@ void StackedWidgetSetup::syncSelectionToCheckBoxes(QList<int> rows)
     if (!currentTable)
         return;
     QTableWidget *table = currentTable;
-    disconnect(table, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectStackedDeviceTable);
+    disconnect(table, &QTableWidget::itemSelectionChanged, this,
+               &StackedWidgetSetup::selectStackedDeviceTable);
     updateSelectionButtons(rows);
     QItemSelectionModel *selection = table->selectionModel();
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -535,7 +541,9 @@ void StackedWidgetSetup::addDevice()
                                         MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
     if (!self)
         return;
-    appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]").arg(QStringLiteral("StackedWidgetSetup::addDevice")).arg(result));
+    appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]")
+                  .arg(QStringLiteral("StackedWidgetSetup::addDevice"))
+                  .arg(result));
     // 5.
     if (result == DeviceStored)
         rebuildGroupTables();
@@ -633,8 +641,8 @@ void StackedWidgetSetup::deleteDevices()
         if (row >= shownDevices.size())
             continue;
         const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) + tr("Camera name") +
-                QStringLiteral(":[%1] ").arg(device.cameraName);
+        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) +
+                tr("Camera name") + QStringLiteral(":[%1] ").arg(device.cameraName);
         chosen << device;
     }
     if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this)) {
@@ -715,8 +723,8 @@ void StackedWidgetSetup::deleteGroupDevices()
         if (row >= shownDevices.size())
             continue;
         const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) + tr("Camera name") +
-                QStringLiteral(":[%1] ").arg(device.cameraName);
+        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) +
+                tr("Camera name") + QStringLiteral(":[%1] ").arg(device.cameraName);
         members << GroupDeviceInfo(int(shownGid), device.did);
     }
     text += QStringLiteral("\n") + tr("from Group") + QStringLiteral(":[%1] \n").arg(group->groupName);
@@ -739,6 +747,60 @@ void StackedWidgetSetup::manageGroup()
                      &DialogModifyGroup::receiveGroupChangeResult);
     if (self)
         rebuildGroupTables();
+}
+
+void StackedWidgetSetup::launchSortDeviceDlg()
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::launchSortDeviceDlg");
+    // The page writes the order itself, so this check is the only one.
+    if (refuseNonAdmin("launchSortDeviceDlg"))
+        return;
+    const uint gid = shownGid;
+    // Built without parent, as the order dialog sizes itself on its own.
+    auto *dialog = new DialogSortDeviceList(dataHandler->getGroupPTZDeviceList(int(gid)), nullptr);
+    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<DialogSortDeviceList> guard(dialog);
+    const int result = dialog->exec();
+    const QMap<int, int> positions = guard ? guard->devicePositions() : QMap<int, int>();
+    delete guard.data();
+    if (!self || result != DialogSortDeviceList::ResultSaved)
+        return;
+    // One order record per device, in ascending did; a refused one is logged
+    // and the user told once, and the rebuild shows what was stored.
+    int stored = 0;
+    int refused = 0;
+    for (auto entry = positions.constBegin(); entry != positions.constEnd(); ++entry) {
+        PTZOrder order;
+        order.gid = int(gid);
+        order.did = entry.key();
+        order.dOrder = entry.value();
+        if (dataHandler->modifyOrder(order)) {
+            ++stored;
+        } else {
+            ++refused;
+            appLog(2, QStringLiteral("[%1] device order not stored: gid=[%2] did=[%3] dOrder=[%4]")
+                          .arg(method)
+                          .arg(order.gid)
+                          .arg(order.did)
+                          .arg(order.dOrder));
+        }
+    }
+    if (refused > 0)
+        WidgetUtil::showMessage(tr("Error"), tr("Fetch database error."), this, true);
+    if (!self)
+        return;
+    selectedDeviceRow = -1;
+    rebuildGroupTables();
+    if (stored > 0)
+        msgUtil.postInt(MsgPoster::SetupPage, MsgKind::GroupOrder, 1, int(gid));
+}
+
+void StackedWidgetSetup::launchNDIManagerDlg()
+{
+    record(QStringLiteral("launchNDIManagerDlg()"));
+    // The NDI groups are Lumavex's own: administrators only.
+    if (refuseNonAdmin("launchNDIManagerDlg"))
+        return;
 }
 
 void StackedWidgetSetup::goToWeb()
@@ -828,10 +890,11 @@ void StackedWidgetSetup::amendDeviceRows(int did)
             if (!device)
                 continue;
             writeDeviceCells(row, table, *device, false);
-            appLog(7, QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
-                                     "Model[%3] status=[%4](did=[%5])")
-                          .arg(device->cameraName, device->cameraIP, device->cameraModel, device->statusText())
-                          .arg(device->did));
+            appLog(7,
+                   QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
+                                  "Model[%3] status=[%4](did=[%5])")
+                       .arg(device->cameraName, device->cameraIP, device->cameraModel, device->statusText())
+                       .arg(device->did));
         }
     }
     selectStackedDeviceTable();
