@@ -17,6 +17,8 @@
 #include <DialogGroupAddModify.h>
 #include <DialogModifyDevice.h>
 #include <DialogModifyGroup.h>
+#include <DialogNDIGroupEdit.h>
+#include <DialogNDIManager.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
 #include <DialogSortDeviceList.h>
@@ -203,6 +205,7 @@ private slots:
     void goToWebOnCamera();
     void goToWebDeviceGone();
     void userAccount();
+    void ndiManagerForAdministrator();
     void languageChange();
     void editAndRefreshOneDevice();
 
@@ -936,6 +939,19 @@ void TestDeviceSetupPage::userAccount()
     QVERIFY(refusals.at(0).startsWith("[StackedWidgetSetup::launchSortDeviceDlg]"));
     QVERIFY(refusals.at(1).startsWith("[StackedWidgetSetup::launchNDIManagerDlg]"));
     QVERIFY(refusals.at(2).startsWith("[StackedWidgetSetup::goToWeb]"));
+}
+
+void TestDeviceSetupPage::ndiManagerForAdministrator()
+{
+    makePage();
+    show();
+    ModalScript script;
+    button("toolButtonNDIManager")->click();
+    QTRY_COMPARE(script.dialogs, QStringList{"DialogNDIManager"});
+    // Without a parent, deleted afterwards.
+    QTRY_VERIFY(page->findChildren<QDialog *>().isEmpty());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<DialogNDIManager *>(widget) || !widget->isVisible());
 }
 
 namespace {

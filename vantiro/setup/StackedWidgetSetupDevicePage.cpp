@@ -21,10 +21,13 @@
 #include <CheckboxHeader.h>
 #include <CustComboBox.h>
 #include <DataHandler.h>
+#include <DialogNDIGroupEdit.h>
+#include <DialogNDIManager.h>
 #include <DialogWebEngine.h>
 #include <GroupDeviceInfo.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
+#include <NDIHandler.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
 
@@ -801,6 +804,16 @@ void StackedWidgetSetup::launchNDIManagerDlg()
     // The NDI groups are Lumavex's own: administrators only.
     if (refuseNonAdmin("launchNDIManagerDlg"))
         return;
+    // Without parent; it closes itself when the NDI groups change while it is open.
+    auto *dialog = new DialogNDIManager(nullptr);
+    QMetaObject::Connection groupChange;
+    if (ndiHandler)
+        groupChange = connect(ndiHandler, &NDIHandler::emitNDIGroupInfoChange, dialog,
+                              &DialogNDIManager::handleGroupInfoChange);
+    const QPointer<DialogNDIManager> guard(dialog);
+    dialog->exec();
+    disconnect(groupChange);
+    delete guard.data();
 }
 
 void StackedWidgetSetup::goToWeb()
