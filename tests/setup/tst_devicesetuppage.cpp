@@ -4,6 +4,7 @@
 // SetupRequestResponder), the device order with a refusing trigger, the
 // camera web page against a simulated camera, and the refresh of rows.
 #include "SetupFrameKit.h"
+#include "DevicePageKit.h"
 #include "SetupRequestResponder.h"
 
 #include <AppGlobals.h>
@@ -48,6 +49,7 @@
 #include <memory>
 
 using namespace SetupFrameKit;
+using DevicePageKit::ModalScript;
 
 namespace {
 
@@ -59,56 +61,6 @@ PTZAccount accountOf(int type)
     account.type = type;
     return account;
 }
-
-// Answers every modal window that shows while it lives: message boxes with
-// OK, yes/no boxes by `answerYes`, any other dialog by `onDialog` (else it is
-// closed as from its title bar). Notes what it saw.
-class ModalScript : public QObject
-{
-public:
-    ModalScript()
-    {
-        connect(&timer, &QTimer::timeout, this, &ModalScript::tick);
-        timer.start(10);
-    }
-
-    bool answerYes = true;
-    std::function<void(QDialog *)> onDialog;
-    QStringList boxes;   // "title|text"
-    QStringList dialogs; // class names of other dialogs
-
-private:
-    void tick()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        // The web dialog maximises itself and is not always the active modal window.
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!dialog && qobject_cast<DialogWebEngine *>(widget) && widget->isVisible())
-                dialog = static_cast<QDialog *>(widget);
-        }
-        if (!dialog || !dialog->isVisible() || handled.contains(dialog))
-            return;
-        handled << dialog;
-        auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitleText"));
-        auto *text = dialog->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-        if (qobject_cast<DialogShowYesNoMessage *>(dialog)) {
-            boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
-            dialog->done(answerYes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
-        } else if (qobject_cast<DialogShowMessage *>(dialog)) {
-            boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
-            dialog->done(DialogShowMessage::ResultOk);
-        } else {
-            dialogs << QString::fromLatin1(dialog->metaObject()->className());
-            if (onDialog)
-                onDialog(dialog);
-            else
-                dialog->done(0);
-        }
-    }
-
-    QTimer timer;
-    QList<QPointer<QDialog>> handled;
-};
 
 // Messages posted on the bus (read on the bus thread while they are emitted).
 class BusWatch
