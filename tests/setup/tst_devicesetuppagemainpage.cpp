@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 #include <QToolButton>
 
 using namespace MainPageTestKit;
@@ -27,6 +29,8 @@ class TestDeviceSetupPageMainPage : public QObject
 private slots:
     void ordinaryUserForcedDelete();
     void administratorDeletesAndOrders();
+    void pictures_data();
+    void pictures();
 };
 
 void TestDeviceSetupPageMainPage::ordinaryUserForcedDelete()
@@ -90,6 +94,76 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     QTRY_COMPARE(script.dialogs, QStringList{"DialogSortDeviceList"});
     QCOMPARE(script.boxes.size(), 1);
     QCOMPARE(setup->deviceTable()->rowCount(), rows - 1);
+}
+
+void TestDeviceSetupPageMainPage::pictures_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("1080") << 1080;
+    QTest::newRow("720") << 720;
+}
+
+// DEVICE_PAGE_GRAB_DIR=<folder> keeps pictures of the device page in the main
+// window at both layouts: one row checked, a camera with an address conflict,
+// an NDI source and a camera whose account the camera refused.
+void TestDeviceSetupPageMainPage::pictures()
+{
+    QFETCH(int, resolution);
+    const QString folder = qEnvironmentVariable("DEVICE_PAGE_GRAB_DIR");
+    if (folder.isEmpty())
+        QSKIP("DEVICE_PAGE_GRAB_DIR not set");
+    PageRig rig;
+    QVERIFY(rig.openModel(5));
+    DataHandler *model = rig.model().model();
+    auto change = [model](int did, const std::function<void(PTZDevice &)> &edit) {
+        PTZDevice device;
+        model->getPTZDeviceData(did, device);
+        edit(device);
+        model->updatePTZDeviceData(device);
+    };
+    QVERIFY(rig.logIn(false));
+    DialogMainPage *page = rig.openPage(resolution);
+    QVERIFY(page);
+    page->resize(resolution == 1080 ? QSize(1920, 1040) : QSize(1280, 690));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTest::mouseClick(rig.widget<QWidget>("labelSetupBtn"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    StackedWidgetSetup *setup = rig.setup();
+    // States the monitoring would learn from the cameras.
+    change(rig.dids.at(0), [](PTZDevice &d) {
+        d.status = 1;
+        d.cameraModel = "BX-K100";
+        d.hostNameType = 1;
+        d.hostName = QStringLiteral("cam%1.studio.lan").arg(d.did);
+        d.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
+        d.remark = "Lobby, ceiling";
+    });
+    change(rig.dids.at(1), [](PTZDevice &d) {
+        d.isIPConflict = true;
+        d.status = 1;
+        d.hostNameType = 1;
+        d.hostName = QStringLiteral("cam%1.studio.lan").arg(d.did);
+    });
+    change(rig.dids.at(2), [](PTZDevice &d) {
+        d.cameraModel = "NDI";
+        d.hostNameType = 1;
+        d.hostName = QStringLiteral("cam%1.studio.lan").arg(d.did);
+        d.remark = "Studio";
+    });
+    change(rig.dids.at(3), [](PTZDevice &d) {
+        d.status = 1;
+        d.cameraModel = "BX-K100";
+        d.hostNameType = 1;
+        d.hostName = QStringLiteral("cam%1.studio.lan").arg(d.did);
+        d.setAuthStatus(DEVICE_AUTH_FAIL, 0);
+    });
+    setup->refreshGroupTables(true, true);
+    QCoreApplication::processEvents();
+    setup->deviceRowCheckBoxes().at(0)->click();
+    QTest::qWait(200);
+    QVERIFY(page->grab().save(QStringLiteral("%1/device-page-%2.png").arg(folder).arg(resolution)));
 }
 
 int main(int argc, char **argv)
