@@ -3,8 +3,8 @@
 // selection, the actions and their questions and requests (answered by
 // SetupRequestResponder), the device order with a refusing trigger, the
 // camera web page against a simulated camera, and the refresh of rows.
-#include "SetupFrameKit.h"
 #include "DevicePageKit.h"
+#include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
 
 #include <AppGlobals.h>
@@ -25,6 +25,7 @@
 #include <DialogSortDeviceList.h>
 #include <DialogWebEngine.h>
 #include <GroupStackedTable.h>
+#include <GroupTableFrame.h>
 #include <MsgHandler.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
@@ -223,8 +224,7 @@ void TestDeviceSetupPage::makePage(int accountType, int resolution)
 QTableWidget *TestDeviceSetupPage::show(uint gid)
 {
     page->groupTables()->rebuildGroupTables();
-    if (gid != 0)
-        page->groupTables()->showGroupTable(int(gid));
+    page->groupTables()->groupTableFrame()->selectGroupList(int(gid));
     QCoreApplication::processEvents();
     return page->deviceTable();
 }
@@ -306,6 +306,7 @@ void TestDeviceSetupPage::tableCells_data()
     QTest::newRow("1080, none") << 1080 << 0;
     QTest::newRow("1080, one") << 1080 << 1;
     QTest::newRow("720, sixteen") << 720 << 16;
+    QTest::newRow("1080, the limit") << 1080 << 256;
 }
 
 void TestDeviceSetupPage::tableCells()

@@ -7,17 +7,21 @@
 
 #include <DataHandler.h>
 #include <DialogMainPage.h>
+#include <DialogModifyDevice.h>
 #include <DialogSortDeviceList.h>
 #include <GroupStackedTable.h>
+#include <GroupTableFrame.h>
 #include <StackedWidgetSetup.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 
-#include <functional>
 #include <QToolButton>
+#include <functional>
 
 using namespace MainPageTestKit;
 using DevicePageKit::ModalScript;
@@ -29,6 +33,7 @@ class TestDeviceSetupPageMainPage : public QObject
 private slots:
     void ordinaryUserForcedDelete();
     void administratorDeletesAndOrders();
+    void administratorAddsToShownGroup();
     void pictures_data();
     void pictures();
 };
@@ -94,6 +99,53 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     QTRY_COMPARE(script.dialogs, QStringList{"DialogSortDeviceList"});
     QCOMPARE(script.boxes.size(), 1);
     QCOMPARE(setup->deviceTable()->rowCount(), rows - 1);
+}
+
+void TestDeviceSetupPageMainPage::administratorAddsToShownGroup()
+{
+    PageRig rig;
+    QVERIFY(rig.openModel());
+    QVERIFY(rig.logIn(false));
+    QVERIFY(rig.openPage());
+    StackedWidgetSetup *setup = rig.setup();
+    int gid = 0;
+    for (const PTZGroup &group : rig.model().model()->getPTZGroupList()) {
+        if (group.groupName == QLatin1String("First"))
+            gid = group.gid;
+    }
+    QVERIFY(gid > 0);
+    setup->refreshGroupTables(true, true);
+    setup->groupTables()->groupTableFrame()->selectGroupList(gid);
+    QCoreApplication::processEvents();
+    const int members = setup->deviceTable()->rowCount();
+    ModalScript script;
+    script.onDialog = [](QDialog *dialog) {
+        auto *device = qobject_cast<DialogModifyDevice *>(dialog);
+        if (!device) {
+            dialog->done(0);
+            return;
+        }
+        auto field = [dialog](const char *name) {
+            return dialog->findChild<QLineEdit *>(QLatin1String(name));
+        };
+        field("lineEditCameraName")->setText(QStringLiteral("Gallery"));
+        field("lineEditCameraIP")->setText(QStringLiteral("10.20.30.50"));
+        field("lineEditLoginAccount")->setText(QStringLiteral("admin"));
+        field("lineEditCameraPassword")->setText(QStringLiteral("pw"));
+        device->saveDevice();
+    };
+    // Add with a group shown: "Add New" from the list under the button.
+    auto *combo = setup->findChild<QComboBox *>("comboBoxAddDevice");
+    setup->findChild<QToolButton *>("toolButtonAddDevice")->click();
+    QVERIFY(script.dialogs.isEmpty());
+    combo->hidePopup();
+    emit combo->activated(0);
+    QTRY_COMPARE(script.dialogs, QStringList{"DialogModifyDevice"});
+    QVERIFY(script.boxes.isEmpty());
+    // Stored in the shown group and shown in its rebuilt table.
+    QTRY_COMPARE(setup->deviceTable()->rowCount(), members + 1);
+    QCOMPARE(setup->shownGroupId(), uint(gid));
+    QCOMPARE(setup->shownDeviceList().last().cameraName, QString("Gallery"));
 }
 
 void TestDeviceSetupPageMainPage::pictures_data()
