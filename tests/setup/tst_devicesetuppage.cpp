@@ -27,6 +27,7 @@
 #include <GroupStackedTable.h>
 #include <GroupTableFrame.h>
 #include <MsgHandler.h>
+#include <NDIHandler.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <TableUtil.h>
@@ -42,6 +43,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -905,6 +907,36 @@ void TestDeviceSetupPage::ndiManagerForAdministrator()
     QTRY_VERIFY(page->findChildren<QDialog *>().isEmpty());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<DialogNDIManager *>(widget) || !widget->isVisible());
+    // With the NDI handler: a change of the NDI groups while the manager runs
+    // closes it; afterwards the handler no longer reaches it.
+    QTemporaryDir noProgram;
+    NDIHandler::Config config;
+    config.programFolder = noProgram.path();
+    config.reconnectSteps = 1;
+    config.connectWaitMs = 100;
+    std::unique_ptr<NDIHandler> handler(new NDIHandler(nullptr, config));
+    ndiHandler = handler.get();
+    script.onDialog = [&handler](QDialog *dialog) {
+        // Outside the answering timer, which answers the warning box.
+        // A manager the change did not reach is closed here, so the check fails.
+        if (qobject_cast<DialogNDIManager *>(dialog)) {
+            const QPointer<QDialog> manager(dialog);
+            QTimer::singleShot(0, handler.get(), [&handler, manager] {
+                emit handler->emitNDIGroupInfoChange();
+                if (manager && manager->isVisible())
+                    manager->done(0);
+            });
+        } else
+            dialog->done(0);
+    };
+    button("toolButtonNDIManager")->click();
+    QTRY_COMPARE(script.dialogs.size(), 2);
+    QCOMPARE(script.boxes, QStringList{"Warning|Data is changed, please restart NDI Manager!"});
+    emit handler->emitNDIGroupInfoChange();
+    QCoreApplication::processEvents();
+    QCOMPARE(script.boxes.size(), 1);
+    ndiHandler = nullptr;
+    handler->readyToClose();
 }
 
 namespace {
