@@ -704,13 +704,6 @@ void TestSetupFrame::buttonEvents()
         {"toolButtonExport", "SetupDeviceExport"},
         {"toolButtonGroup", "SetupDeviceGroup"},
     };
-    // The buttons that open a dialog get it closed as from its title bar.
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->done(0);
-    });
-    closer.start(20);
     QStringList want;
     for (const auto &pair : expected) {
         auto *button = frame->findChild<QAbstractButton *>(QLatin1String(pair.first));

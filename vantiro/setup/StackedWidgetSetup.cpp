@@ -603,8 +603,6 @@ bool StackedWidgetSetup::isImporting()
     return importing;
 }
 
-}
-
 void StackedWidgetSetup::initSystemPage()
 {
     record(QStringLiteral("initSystemPage()"));
