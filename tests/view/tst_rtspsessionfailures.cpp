@@ -232,7 +232,9 @@ void TstRtspSessionFailures::stopEndsBlockingCall()
         QVERIFY(peer.listenOn(address, 554));
     } else {
         QString why;
-        camera = startCamera(address, QJsonObject{{"size", "640x360"}, {"stallAfter", 0.5}},
+        // Three seconds of stream first: a loaded machine may start reading
+        // late, and without a frame the session ends before it blocks.
+        camera = startCamera(address, QJsonObject{{"size", "640x360"}, {"stallAfter", 3.0}},
                              QStringLiteral("secret"), &why);
         QVERIFY2(camera, qPrintable(why));
     }
