@@ -53,7 +53,7 @@ template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
 }
 
 const QString DisabledComboLook =
-    QStringLiteral("QComboBox:disabled{color: #787878}QComboBox::down-arrow:disabled{image: "
+    QStringLiteral("QComboBox:disabled{color: #787878}QComboBox::down-arrow{image: "
                    "url(:/picture/Picture/arrow1_disabled.png);margin-right:8px;}");
 
 const char *SaveWhere = "DialogModifyUser::saveUser";
