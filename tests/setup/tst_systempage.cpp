@@ -595,7 +595,12 @@ void TestSystemPage::supportList()
     QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), replaced ? complete : old);
     QVERIFY(!QFile::exists(StackedWidgetSetup::supportListPath() + QStringLiteral(".download")));
     QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
-    QCOMPARE(server.requestCount(), 1);
+    // One request; Qt's HTTP client may send a GET again itself when the
+    // server closes the connection (the cut-off row).
+    if (kind == 3)
+        QVERIFY(server.requestCount() == 1 || server.requestCount() == 2);
+    else
+        QCOMPARE(server.requestCount(), 1);
     QCOMPARE(server.lastRequest().path, path);
     QVERIFY(!frame->isSupportListPending());
 }
