@@ -453,6 +453,16 @@ void TstMultiFirmwareUpdate::twoCamerasOfOneFamilyShareOneDownload()
         QVERIFY(stored(cam->did).lastUpdateExeTime.isEmpty());
     }
     QTRY_COMPARE_WITH_TIMEOUT(cell(dialog.get(), 1, 7), QStringLiteral("Upload completed"), WaitMs);
+    // The download's progress is logged by tens, each step once, up to 100.
+    const QStringList progress = logs->texts().filter(QStringLiteral(" Download progress=["));
+    QVERIFY(!progress.isEmpty());
+    int previous = 0;
+    for (const QString &line : progress) {
+        const int value = line.section(QLatin1Char('['), -1).section(QLatin1Char(']'), 0, 0).toInt();
+        QVERIFY2(value % 10 == 0 && value > previous, qPrintable(progress.join(QLatin1String(" | "))));
+        previous = value;
+    }
+    QCOMPARE(previous, 100);
     // FIRMWARE_TEST_SHOTS=<folder>: a picture of the dialog after the run.
     const QString shots = qEnvironmentVariable("FIRMWARE_TEST_SHOTS");
     if (!shots.isEmpty()) {
