@@ -104,6 +104,16 @@ class TstViewNdi : public QObject, public StreamViewFixture
         return payloads;
     }
 
+    // Whether the double was asked to play did's audio.
+    bool audioPlayRequested(int did) const
+    {
+        for (const NdiSocketMessage &frame : service->frames(0))
+            if (frame.type == Control_AudioPlay_Request && frame.did == did &&
+                frame.payload.contains(QStringLiteral("\"1\"")))
+                return true;
+        return false;
+    }
+
     // An NDI source stored in the model at that address.
     int addSource(const QString &name, const QString &ip)
     {
@@ -364,15 +374,7 @@ private slots:
         QCOMPARE(format.count(), routed ? 1 : 0);
         if (routed) {
             QCOMPARE(format.first(), (QVariantList{did, 48000, 2, 1024}));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (const NdiSocketMessage &frame : service->frames(0))
-                        if (frame.type == Control_AudioPlay_Request && frame.did == did &&
-                            frame.payload.contains(QStringLiteral("\"1\"")))
-                            return true;
-                    return false;
-                }(),
-                waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(audioPlayRequested(did), waitMs);
         }
     }
 
@@ -414,15 +416,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(format.count() >= 1, waitMs);
         QCOMPARE(format.last(), (QVariantList{did, 48000, 2, 1024}));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const NdiSocketMessage &frame : service->frames(0))
-                    if (frame.type == Control_AudioPlay_Request && frame.did == did &&
-                        frame.payload.contains(QStringLiteral("\"1\"")))
-                        return true;
-                return false;
-            }(),
-            waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(audioPlayRequested(did), waitMs);
     }
 
     // The audio format of a source that is not the current camera must not

@@ -425,6 +425,10 @@ private:
     void deleteDevices();
     void deleteGroupDevice();
     void deleteGroupDevices();
+    // A delete request of that kind to the main page.
+    void postDeleteRequest(int msgType, void *data);
+    // The copy of the shown group; false (logged, "Fetch database error.") when gone.
+    bool shownGroupCopy(const char *method, PTZGroup &group);
     void amendDeviceRows(int did);
     bool refuseNonAdmin(const char *method);
     void showFetchError();

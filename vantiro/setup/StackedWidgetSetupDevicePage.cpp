@@ -627,12 +627,7 @@ void StackedWidgetSetup::deleteDevice()
     if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
         return;
     PTZDevice device = shownDevices.at(row);
-    MsgStruct request;
-    request.wndUid = MsgPoster::SetupPage;
-    request.msgType = MsgKind::DeviceEdit;
-    request.subMsgType = EditDelete;
-    request.data = &device;
-    emit requestDataChange(request);
+    postDeleteRequest(MsgKind::DeviceEdit, &device);
 }
 
 void StackedWidgetSetup::deleteDevices()
@@ -652,12 +647,35 @@ void StackedWidgetSetup::deleteDevices()
         appLog(3, QStringLiteral("[StackedWidgetSetup::deleteDevices]abort delete Camera"));
         return;
     }
+    postDeleteRequest(MsgKind::DeviceListRequest, &chosen);
+}
+
+void StackedWidgetSetup::postDeleteRequest(int msgType, void *data)
+{
     MsgStruct request;
     request.wndUid = MsgPoster::SetupPage;
-    request.msgType = MsgKind::DeviceListRequest;
+    request.msgType = msgType;
     request.subMsgType = EditDelete;
-    request.data = &chosen;
+    request.data = data;
     emit requestDataChange(request);
+}
+
+bool StackedWidgetSetup::shownGroupCopy(const char *method, PTZGroup &group)
+{
+    const QList<PTZGroup> groupCopies = getGroupList();
+    for (const PTZGroup &candidate : groupCopies) {
+        if (candidate.gid == int(shownGid)) {
+            group = candidate;
+            return true;
+        }
+    }
+    appLog(3, QStringLiteral("[StackedWidgetSetup::%1]get showGroupIndex error! "
+                             "showGroupIndex=[%2] grupSize=[%3]")
+                  .arg(QLatin1String(method))
+                  .arg(shownGid)
+                  .arg(groupCopies.size()));
+    showFetchError();
+    return false;
 }
 
 void StackedWidgetSetup::deleteGroupDevice()
@@ -665,20 +683,9 @@ void StackedWidgetSetup::deleteGroupDevice()
     const int row = getFirstCheckedRow();
     if (row < 0)
         return;
-    const QList<PTZGroup> groupCopies = getGroupList();
-    const PTZGroup *group = nullptr;
-    for (const PTZGroup &candidate : groupCopies) {
-        if (candidate.gid == int(shownGid))
-            group = &candidate;
-    }
-    if (!group) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevice]get showGroupIndex error! "
-                                 "showGroupIndex=[%1] grupSize=[%2]")
-                      .arg(shownGid)
-                      .arg(groupCopies.size()));
-        showFetchError();
+    PTZGroup shownGroup;
+    if (!shownGroupCopy("deleteGroupDevice", shownGroup))
         return;
-    }
     if (row >= shownDevices.size()) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevice]get tableSetupDevice error! "
                                  "currentRow=[%1] tableSize=[%2]")
@@ -692,34 +699,18 @@ void StackedWidgetSetup::deleteGroupDevice()
     const QString text = tr("Do you want to delete \n") + QStringLiteral("\n") + tr("Item") +
                          QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) + tr("Camera name") +
                          QStringLiteral("=[%1] \n").arg(name ? name->text() : QString()) + tr("from Group") +
-                         QStringLiteral("[%1] \n").arg(group->groupName);
+                         QStringLiteral("[%1] \n").arg(shownGroup.groupName);
     if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
         return;
     QList<GroupDeviceInfo> members{GroupDeviceInfo(int(shownGid), shownDevices.at(row).did)};
-    MsgStruct request;
-    request.wndUid = MsgPoster::SetupPage;
-    request.msgType = MsgKind::GroupDevices;
-    request.subMsgType = EditDelete;
-    request.data = &members;
-    emit requestDataChange(request);
+    postDeleteRequest(MsgKind::GroupDevices, &members);
 }
 
 void StackedWidgetSetup::deleteGroupDevices()
 {
-    const QList<PTZGroup> groupCopies = getGroupList();
-    const PTZGroup *group = nullptr;
-    for (const PTZGroup &candidate : groupCopies) {
-        if (candidate.gid == int(shownGid))
-            group = &candidate;
-    }
-    if (!group) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevices]get showGroupIndex error! "
-                                 "showGroupIndex=[%1] grupSize=[%2]")
-                      .arg(shownGid)
-                      .arg(groupCopies.size()));
-        showFetchError();
+    PTZGroup shownGroup;
+    if (!shownGroupCopy("deleteGroupDevices", shownGroup))
         return;
-    }
     QString text = tr("Do you want to delete \n");
     QList<GroupDeviceInfo> members;
     for (int row : getCheckedRows()) {
@@ -730,15 +721,10 @@ void StackedWidgetSetup::deleteGroupDevices()
                 tr("Camera name") + QStringLiteral(":[%1] ").arg(device.cameraName);
         members << GroupDeviceInfo(int(shownGid), device.did);
     }
-    text += QStringLiteral("\n") + tr("from Group") + QStringLiteral(":[%1] \n").arg(group->groupName);
+    text += QStringLiteral("\n") + tr("from Group") + QStringLiteral(":[%1] \n").arg(shownGroup.groupName);
     if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
         return;
-    MsgStruct request;
-    request.wndUid = MsgPoster::SetupPage;
-    request.msgType = MsgKind::GroupDevices;
-    request.subMsgType = EditDelete;
-    request.data = &members;
-    emit requestDataChange(request);
+    postDeleteRequest(MsgKind::GroupDevices, &members);
 }
 
 void StackedWidgetSetup::manageGroup()
