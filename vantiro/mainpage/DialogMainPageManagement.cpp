@@ -835,6 +835,25 @@ QString powerRefusal(const PTZDevice &device)
 
 } // namespace
 
+// The usage event of a factory reset or reboot press, then its refusal
+// (logged and shown); true when the camera may be asked.
+static bool resetOrRebootAllowed(const PTZDevice &device, bool reset, QWidget *parent)
+{
+    if (gaManager)
+        gaManager->sendButtonClicked(
+            reset ? QStringLiteral("ManagementFactoryReset") : QStringLiteral("ManagementReboot"),
+            gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME, device.cameraModel));
+    const QString refusal = resetOrRebootRefusal(device, reset);
+    if (refusal.isEmpty())
+        return true;
+    appLog(2, QStringLiteral(" %1 refused, did=[%2],IP=[%3] reason=[%4]")
+                  .arg(reset ? QStringLiteral("Factory Reset") : QStringLiteral("Reboot"))
+                  .arg(device.did)
+                  .arg(device.cameraIP, refusal));
+    WidgetUtil::showMessage(DialogMainPage::tr("Warning"), refusal, parent);
+    return false;
+}
+
 // Steps 1 to 3 of every maintenance request; fills device and returns true
 // when the request goes on.
 static bool beginMaintenanceRequest(Action action, int did, bool stopped, bool ordinaryUser,
@@ -869,18 +888,8 @@ void DialogMainPage::selectManageDevice(int did)
     if (!beginMaintenanceRequest(Action::FactoryReset, did, logoutStarted || !mainPageActive || tearingDown,
                                  isOrdinaryUser(), getLoginAccount(), getDeviceList(), device, this))
         return;
-    if (gaManager)
-        gaManager->sendButtonClicked(
-            QStringLiteral("ManagementFactoryReset"),
-            gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME, device.cameraModel));
-    const QString refusal = resetOrRebootRefusal(device, true);
-    if (!refusal.isEmpty()) {
-        appLog(2, QStringLiteral(" Factory Reset refused, did=[%1],IP=[%2] reason=[%3]")
-                      .arg(device.did)
-                      .arg(device.cameraIP, refusal));
-        WidgetUtil::showMessage(tr("Warning"), refusal, this);
+    if (!resetOrRebootAllowed(device, true, this))
         return;
-    }
     delete factoryResetDialog;
     auto *dialog = new DialogFactoryRest(this);
     factoryResetDialog = dialog;
@@ -920,18 +929,8 @@ void DialogMainPage::selectAndShowReboot(int did)
     if (!beginMaintenanceRequest(Action::Reboot, did, logoutStarted || !mainPageActive || tearingDown,
                                  isOrdinaryUser(), getLoginAccount(), getDeviceList(), device, this))
         return;
-    if (gaManager)
-        gaManager->sendButtonClicked(
-            QStringLiteral("ManagementReboot"),
-            gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME, device.cameraModel));
-    const QString refusal = resetOrRebootRefusal(device, false);
-    if (!refusal.isEmpty()) {
-        appLog(2, QStringLiteral(" Reboot refused, did=[%1],IP=[%2] reason=[%3]")
-                      .arg(device.did)
-                      .arg(device.cameraIP, refusal));
-        WidgetUtil::showMessage(tr("Warning"), refusal, this);
+    if (!resetOrRebootAllowed(device, false, this))
         return;
-    }
     if (!WidgetUtil::askYesNo(tr("Reboot"), tr("Are you sure you want to restart your camera?"), this)) {
         appLog(4,
                QStringLiteral(" Reboot press cancel, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
