@@ -69,29 +69,10 @@ void initApplication()
     AccountPassword::setIterations(1000);
 }
 
-bool ModelRig::open()
-{
-    close();
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-        QFile::remove(DBManager::databaseFilePath() + suffix);
-    dbManager = new DBManager(2000);
-    dbConnection = dbManager->connectionName();
-    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
-    dataHandler->initData(dbManager);
-    return dbManager->isOpen();
-}
-
 void ModelRig::close()
 {
     closeRawDb();
-    if (dataHandler)
-        TemplateUtil<DataHandler>::release(dataHandler);
-    if (dbManager) {
-        delete dbManager;
-        dbManager = nullptr;
-        QSqlDatabase::removeDatabase(dbConnection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
-                                                            : dbConnection);
-    }
+    ModelFileRig::close();
 }
 
 int ModelRig::addCamera(const QString &name, const QString &ip, bool authorised)

@@ -7,6 +7,7 @@
 // its trace lines.
 #include <DBManager.h>
 #include <DataHandler.h>
+#include <ModelFileRig.h>
 #include <PresetCruiseHandler.h>
 #include <TestLogCapture.h>
 
@@ -26,18 +27,12 @@ namespace CruiseTestKit {
 void initApplication();
 
 // The process-wide data model over a database file made afresh by open().
-class ModelRig
+class ModelRig : public ModelFileRig
 {
 public:
-    ModelRig() = default;
-    ~ModelRig() { close(); }
-    ModelRig(const ModelRig &) = delete;
-    ModelRig &operator=(const ModelRig &) = delete;
-
-    bool open();
-    // Gives the model back and closes the file (the engine must be gone first).
+    ~ModelRig() override { close(); }
+    // Also closes the second connection (the engine must be gone first).
     void close();
-    DataHandler *model() const { return dataHandler; }
 
     // A camera (or NDI source) stored through the model; its did, or -1.
     // Cameras are marked authorised and powered on in the model's memory.
@@ -52,11 +47,6 @@ public:
     int storedRowCount(int did);
     // Makes every write of table PresetCruise fail inside SQLite, or lifts that.
     bool failCruiseWrites(bool on);
-
-private:
-    DBManager *dbManager = nullptr;
-    DataHandler *dataHandler = nullptr;
-    QString dbConnection;
 };
 
 // The engine singleton held for one scope, with short test waits.

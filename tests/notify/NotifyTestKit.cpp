@@ -89,29 +89,10 @@ void initApplication()
 
 // ---- ModelRig ----
 
-bool ModelRig::open()
-{
-    close();
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-        QFile::remove(DBManager::databaseFilePath() + suffix);
-    dbManager = new DBManager(2000);
-    dbConnection = dbManager->connectionName();
-    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
-    dataHandler->initData(dbManager);
-    return dbManager->isOpen();
-}
-
 void ModelRig::close()
 {
     closeRawDb();
-    if (dataHandler)
-        TemplateUtil<DataHandler>::release(dataHandler);
-    if (dbManager) {
-        delete dbManager;
-        dbManager = nullptr;
-        QSqlDatabase::removeDatabase(dbConnection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
-                                                            : dbConnection);
-    }
+    ModelFileRig::close();
 }
 
 bool ModelRig::reset()

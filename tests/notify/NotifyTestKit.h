@@ -9,6 +9,7 @@
 #include <DeviceList.h>
 #include <FirmwareVerdictSource.h>
 #include <MailRelayDouble.h>
+#include <ModelFileRig.h>
 #include <NotificationTiming.h>
 
 #include <QDateTime>
@@ -33,22 +34,15 @@ namespace NotifyTestKit {
 void initApplication();
 
 // The process-wide data model over a database file made afresh by open().
-class ModelRig
+class ModelRig : public ModelFileRig
 {
 public:
-    ModelRig() = default;
-    ~ModelRig() { close(); }
-    ModelRig(const ModelRig &) = delete;
-    ModelRig &operator=(const ModelRig &) = delete;
-
-    bool open();
-    // Gives the model back and closes the file (the engine must be gone first).
+    ~ModelRig() override { close(); }
+    // Also closes the second connection (the engine must be gone first).
     void close();
     // Empties the device, group and rule tables and the model's lists, so one
     // file serves a whole test program (making a file takes a while).
     bool reset();
-    DataHandler *model() const { return dataHandler; }
-    DBManager *db() const { return dbManager; }
 
     // A camera stored through the model, powered on and authorised in memory;
     // its did, or -1.
@@ -71,11 +65,6 @@ public:
     QVariantList column(const QString &select, const QVariantList &values = QVariantList());
     // Makes every INSERT, UPDATE or DELETE on table fail inside SQLite, or lifts that.
     bool failWrites(const QString &table, bool on);
-
-private:
-    DBManager *dbManager = nullptr;
-    DataHandler *dataHandler = nullptr;
-    QString dbConnection;
 };
 
 // The mail-relay double on 127.0.0.2 serving TLS with a certificate only this

@@ -31,33 +31,6 @@ void initApplication()
     AccountPassword::setIterations(1000);
 }
 
-bool ModelRig::open()
-{
-    close();
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-        QFile::remove(DBManager::databaseFilePath() + suffix);
-    dbManager = new DBManager(2000);
-    dbConnection = dbManager->connectionName();
-    bus = TemplateUtil<MsgHandler>::acquireInstantiate();
-    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
-    dataHandler->initData(dbManager);
-    return dbManager->isOpen();
-}
-
-void ModelRig::close()
-{
-    if (dataHandler)
-        TemplateUtil<DataHandler>::release(dataHandler);
-    if (bus)
-        TemplateUtil<MsgHandler>::release(bus);
-    if (dbManager) {
-        delete dbManager;
-        dbManager = nullptr;
-        QSqlDatabase::removeDatabase(dbConnection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
-                                                            : dbConnection);
-    }
-}
-
 int ModelRig::addDevice(const QString &name, const QString &ip)
 {
     PTZDevice device;

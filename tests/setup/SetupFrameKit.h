@@ -4,6 +4,7 @@
 // SQLite file, usage events read from the statistics manager's log lines, the
 // program's message boxes answered as they show, and a small request dialog
 // that asks through the frame's cycle the way the setup dialogs do.
+#include <ModelFileRig.h>
 #include <MsgStruct.h>
 #include <PTZDevice.h>
 #include <TestLogCapture.h>
@@ -26,27 +27,15 @@ namespace SetupFrameKit {
 void initApplication();
 
 // The data model over a fresh database file, held as the log-in window holds it.
-class ModelRig
+class ModelRig : public ModelFileRig
 {
 public:
-    ModelRig() = default;
-    ~ModelRig() { close(); }
-    ModelRig(const ModelRig &) = delete;
-    ModelRig &operator=(const ModelRig &) = delete;
+    ModelRig() : ModelFileRig(true) {}
 
-    bool open();
-    void close();
-    DataHandler *model() const { return dataHandler; }
     // A device stored through the model; its did, or -1.
     int addDevice(const QString &name, const QString &ip);
     // A group holding dids; its gid, or -1.
     int addGroup(const QString &name, const QList<int> &dids);
-
-private:
-    DBManager *dbManager = nullptr;
-    DataHandler *dataHandler = nullptr;
-    MsgHandler *bus = nullptr;
-    QString dbConnection;
 };
 
 // The statistics manager with the user's consent (events are only queued).

@@ -5,10 +5,10 @@
 #include <AppUiLoader.h>
 #include <DBManager.h>
 #include <EditType.h>
+#include <MsgHandler.h>
 #include <PTZGroup.h>
 #include <PTZOrder.h>
 #include <SnapshotImage.h>
-#include <MsgHandler.h>
 #include <TemplateUtil.h>
 #include <ViewPageResources.h>
 
@@ -60,33 +60,6 @@ void initApplication()
 }
 
 // ---- data model ----
-
-bool ModelRig::open()
-{
-    close();
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-        QFile::remove(DBManager::databaseFilePath() + suffix);
-    dbManager = new DBManager(2000);
-    dbConnection = dbManager->connectionName();
-    bus = TemplateUtil<MsgHandler>::acquireInstantiate();
-    dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
-    dataHandler->initData(dbManager);
-    return dbManager->isOpen();
-}
-
-void ModelRig::close()
-{
-    if (dataHandler)
-        TemplateUtil<DataHandler>::release(dataHandler);
-    if (bus)
-        TemplateUtil<MsgHandler>::release(bus);
-    if (dbManager) {
-        delete dbManager;
-        dbManager = nullptr;
-        QSqlDatabase::removeDatabase(dbConnection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
-                                                            : dbConnection);
-    }
-}
 
 int ModelRig::addCamera(const CameraSpec &spec)
 {

@@ -6,6 +6,7 @@
 // items, and a small window built through the program's form loader from a
 // form that names the view "stackedWidgetView", standing in for the main page.
 #include <DataHandler.h>
+#include <ModelFileRig.h>
 #include <PTZDevice.h>
 #include <StackedWidgetView.h>
 
@@ -49,18 +50,12 @@ struct CameraSpec
 };
 
 // The process-wide data model over a database file made afresh by open().
-class ModelRig
+// Its bus is held like the log-in window holds it, so a view is never the
+// bus's last holder (the bus is not meant to end inside a widget's destructor).
+class ModelRig : public ModelFileRig
 {
 public:
-    ModelRig() = default;
-    ~ModelRig() { close(); }
-    ModelRig(const ModelRig &) = delete;
-    ModelRig &operator=(const ModelRig &) = delete;
-
-    bool open();
-    // Gives the model back and closes the file (the view must be gone first).
-    void close();
-    DataHandler *model() const { return dataHandler; }
+    ModelRig() : ModelFileRig(true) {}
 
     // A camera stored through the model, with its run-time state set in the
     // model's memory; its did, or -1.
@@ -70,14 +65,6 @@ public:
     int addGroup(const QString &name, const QList<int> &dids);
     // An ordinary user limited to the given groups, made the logged-in account.
     bool logInOrdinaryUser(const QList<int> &gids);
-
-private:
-    DBManager *dbManager = nullptr;
-    DataHandler *dataHandler = nullptr;
-    // Held like the log-in window holds it, so a view is never the bus's last
-    // holder (the bus is not meant to end inside a widget's destructor).
-    MsgHandler *bus = nullptr;
-    QString dbConnection;
 };
 
 // The groups most tests use: 17 cameras (all of them group 0, "all cameras")
