@@ -7,6 +7,9 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +105,7 @@ private slots:
     void faultMatching_data();
     void faultMatching();
     void faultsFromJson();
+    void heldAnswerComesOnRelease();
     void uploadFault_data();
     void uploadFault();
 
@@ -298,6 +302,38 @@ void TstCamsimFaults::faultsFromJson()
     QCOMPARE(delayed.body, QByteArray("trk_mode,3=1\r\n"));
     QVERIFY(delayed.elapsedMs >= 130);
     QCOMPARE(camera.events().reboots, 0);
+}
+
+// A held request is answered, with the real answer, only once the test lets
+// it go; the same request afterwards is answered at once. A configuration
+// file cannot hold requests: nothing there could release them.
+void TstCamsimFaults::heldAnswerComesOnRelease()
+{
+    HttpFault held = HttpFault::hold(frameRateTarget);
+    held.times = 1;
+    cam->http()->addFault(held);
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(cam->http()->baseUrl() + frameRateTarget));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
+    QScopedPointer<QNetworkReply> first(manager.get(request));
+    QVERIFY(cam->http()->waitForRequestCount(1, 10000));
+    QScopedPointer<QNetworkReply> second(manager.get(request));
+    QVERIFY(cam->http()->waitForRequestCount(2, 10000));
+    QTRY_VERIFY(second->isFinished());
+    QCOMPARE(second->readAll(), frameRateBody);
+    QVERIFY(!first->isFinished());
+    cam->http()->releaseHeld();
+    QTRY_VERIFY(first->isFinished());
+    QCOMPARE(first->error(), QNetworkReply::NoError);
+    QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(first->readAll(), frameRateBody);
+    QVERIFY(cam->http()->requests().first().outcome.contains(QStringLiteral("hold")));
+
+    QString error;
+    QJsonObject object{{QStringLiteral("path"), QStringLiteral("/snapshot")},
+                       {QStringLiteral("action"), QStringLiteral("hold")}};
+    HttpFault::fromJson(object, &error);
+    QVERIFY(error.contains(QStringLiteral("unknown fault action \"hold\"")));
 }
 
 void TstCamsimFaults::uploadFault_data()

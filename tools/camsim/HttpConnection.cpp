@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 HttpConnection::HttpConnection(QTcpSocket *s, HttpDouble *o, bool isTls, QObject *parent)
     : QObject(parent), socket(s), owner(o), tls(isTls)
 {
@@ -109,11 +111,25 @@ void HttpConnection::dispatch(HttpRequest request)
     busy = true;
     isHead = request.method == "HEAD";
     stamp(request);
+    if (haveFault && fault.action == HttpFault::Hold) {
+        // Waiting for the release before the request is recorded: a release
+        // made once the request is seen always reaches it.
+        auto released = std::make_shared<QMetaObject::Connection>();
+        *released = connect(
+            owner, &HttpDouble::heldReleased, this,
+            [this, request, released] {
+                disconnect(*released);
+                answer(request);
+            },
+            Qt::QueuedConnection);
+    }
     currentId = owner->record(request);
     currentOutcome = haveFault ? fault.describe() : QString();
 
     if (haveFault) {
         switch (fault.action) {
+        case HttpFault::Hold:
+            return; // answered on release
         case HttpFault::NoAnswer:
         case HttpFault::SilentAfterBody:
         case HttpFault::StopMidUpload: // the whole body came at once: nothing left to withhold

@@ -157,6 +157,11 @@ void HttpDouble::setFaults(const QList<HttpFault> &faults)
     faultList = faults;
 }
 
+void HttpDouble::releaseHeld()
+{
+    emit heldReleased();
+}
+
 void HttpDouble::clearFaults()
 {
     QMutexLocker lock(&mutex);

@@ -58,6 +58,8 @@ public:
     void addRoute(const QByteArray &method, const QString &path, Handler handler);
 
     void addFault(const HttpFault &fault);
+    // Answers every request held by a HttpFault::hold fault so far.
+    void releaseHeld();
     void setFaults(const QList<HttpFault> &faults);
     void clearFaults();
     QList<HttpFault> faults() const;
@@ -84,6 +86,8 @@ signals:
     // Emitted on the server thread; connect with a receiver on your thread.
     void requestRecorded(int id);
     void requestFinished(int id, const QString &logLine);
+    // From releaseHeld(); the held connections answer on the server thread.
+    void heldReleased();
 
 protected:
     // Answers one request (server thread). The default tries the routes, then 404.

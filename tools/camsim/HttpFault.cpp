@@ -20,6 +20,7 @@ constexpr ActionName actionNames[] = {
     {HttpFault::Drop, "drop"},
     {HttpFault::StopMidUpload, "stopMidUpload"},
     {HttpFault::SilentAfterBody, "silentAfterBody"},
+    {HttpFault::Hold, "hold"},
 };
 
 QString actionName(HttpFault::Action action)
@@ -167,7 +168,8 @@ HttpFault HttpFault::fromJson(const QJsonObject &o, QString *error)
     const QString action = o.value(QStringLiteral("action")).toString(QStringLiteral("reply"));
     bool actionFound = false;
     for (const auto &a : actionNames) {
-        if (action == QLatin1String(a.name)) {
+        // A held answer needs a release call: no configuration file can give one.
+        if (a.action != Hold && action == QLatin1String(a.name)) {
             f.action = a.action;
             actionFound = true;
         }
@@ -252,6 +254,13 @@ HttpFault HttpFault::noAnswer(const QString &path)
 {
     HttpFault f = at(path);
     f.action = NoAnswer;
+    return f;
+}
+
+HttpFault HttpFault::hold(const QString &path)
+{
+    HttpFault f = at(path);
+    f.action = Hold;
     return f;
 }
 

@@ -21,6 +21,7 @@ struct HttpFault
         Drop,            // read the request, close the connection without a reply
         StopMidUpload,   // stop reading the body after stopAfterBytes; never answer
         SilentAfterBody, // read the whole body, never answer
+        Hold,            // answer (as Reply would) only once HttpDouble::releaseHeld() is called
     };
 
     QByteArray method; // empty: any method
@@ -42,7 +43,7 @@ struct HttpFault
 
     bool matches(const HttpRequest &request) const;
     // Whether the real handler still runs (delay and reply shaping only).
-    bool runsHandler() const { return action == Reply && status <= 0; }
+    bool runsHandler() const { return (action == Reply || action == Hold) && status <= 0; }
     // Applies the reply-shaping fields to a response.
     void shape(HttpResponse &response) const;
     QString describe() const;
@@ -54,6 +55,8 @@ struct HttpFault
     static HttpFault at(const QString &path); // a plain reply: add fields to it
     static HttpFault delay(const QString &path, int ms);
     static HttpFault noAnswer(const QString &path);
+    // In code only (not in configuration files): the release is a call.
+    static HttpFault hold(const QString &path);
     static HttpFault drop(const QString &path);
     static HttpFault withStatus(const QString &path, int status);
     static HttpFault redirect(const QString &path, int status, const QByteArray &location);
