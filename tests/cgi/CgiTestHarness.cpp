@@ -27,6 +27,7 @@ CgiTestHarness::CgiTestHarness(int renewalMs, int sweepMs, int staleAgeMs)
     connect(s, &CgiSenderHandler::emitLinkIdDataMap, r, &CgiReciverHandler::handleLinkIdDataMap);
     connect(s, &CgiSenderHandler::replyCgiNetworkReply, r, &CgiReciverHandler::makeReplyLink);
     connect(s, &CgiSenderHandler::replyCgiReplyData, r, &CgiReciverHandler::handleReplyData);
+    connect(s, &CgiSenderHandler::replyCgiWithdrawn, r, &CgiReciverHandler::handleWithdrawnReply);
     connect(s, &CgiSenderHandler::emitSenderError, r, &CgiReciverHandler::handleSenderError);
     connect(r, &CgiReciverHandler::emitRemoveLinkId, s, &CgiSenderHandler::handleRemoveLinkId);
     connect(r, &CgiReciverHandler::replyCgiFinished, s, &CgiSenderHandler::handleFinishedLinkId);
@@ -89,8 +90,8 @@ void CgiTestHarness::onNetworkReady()
 
 void CgiTestHarness::onRenewal()
 {
-    // The manager's replies stay connected: the sender reports every one of
-    // them, finished or cancelled, before the manager goes.
+    // The sender settles every running request before the manager goes:
+    // answered, or withdrawn and sent again by the next run.
     senderHandler->setSendEnabled(false);
     senderHandler->setRunFlag(false);
 }

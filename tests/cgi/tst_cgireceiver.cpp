@@ -1,6 +1,6 @@
 // The receiver on its own: matching reply records to requests, the result of
 // each kind, the order of its signals, requests the sender could not send, and
-// what a network reset does to requests still held.
+// what a network reset and a renewal's withdrawal do to requests still held.
 #include "CameraHttpServer.h"
 #include "CgiReciverHandler.h"
 #include "CgiTestHarness.h"
@@ -74,7 +74,8 @@ private slots:
     void unknownReplyOnlyLogged();
     void linkedRecordGoneOnlyLogged();
     void senderErrorIsOneResult();
-    void resetKeepsNewRequestsAndCancelsLeftovers();
+    void resetKeepsNewRequestsAndDropsLeftovers();
+    void withdrawnReplyIsForgottenUntilSentAgain();
     void directReplyFromManager();
 
 private:
@@ -314,7 +315,7 @@ void TestCgiReceiver::senderErrorIsOneResult()
     QCOMPARE(results.size(), 2);
 }
 
-void TestCgiReceiver::resetKeepsNewRequestsAndCancelsLeftovers()
+void TestCgiReceiver::resetKeepsNewRequestsAndDropsLeftovers()
 {
     const PTZDevice device = cameraDevice(QStringLiteral("BX-H400"));
     // A request of the new run is linked before the old run's reset arrives.
@@ -329,22 +330,49 @@ void TestCgiReceiver::resetKeepsNewRequestsAndCancelsLeftovers()
     QCOMPARE(results.first().device.frameRate, 25);
 
     // A request still held across a whole renewal can never be answered: the
-    // next reset reports it cancelled, once.
-    const qint64 stuck = link(CGI_GET_STREAM_MODE, device, replyId(9));
+    // next reset forgets it without a result (a renewal is no answer of the
+    // camera) and without telling the sender, whose sweep drops its record.
+    const qint64 stuck = link(CGI_AUTHENTICATION_QUERY, device, replyId(9));
     receiver->handleSenderResetNetwork();
-    QCOMPARE(results.size(), 1);
+    QCOMPARE(receiver->pendingCount(), 1);
+    emissions.clear();
     receiver->handleSenderResetNetwork();
-    QCOMPARE(results.size(), 2);
-    QCOMPARE(results.last().linkId, stuck);
-    QCOMPARE(results.last().error.networkError, int(QNetworkReply::OperationCanceledError));
-    QCOMPARE(results.last().error.errorString, QStringLiteral("OperationCanceledError"));
     QCOMPARE(receiver->pendingCount(), 0);
     QCOMPARE(receiver->replyLinkCount(), 0);
-    receiver->handleSenderResetNetwork();
-    QCOMPARE(results.size(), 2);
+    QCOMPARE(results.size(), 1);
+    QVERIFY(emissions.isEmpty());
+    QCOMPARE(logs->matching(QStringLiteral("linkId=[%1] cgiType=[4]").arg(stuck)).size(), 1);
     // Its reply, were it to come, finds nothing.
-    receiver->handleReplyData(replyData(replyId(9), "sys_vdo_mode=1\r\n"));
-    QCOMPARE(results.size(), 2);
+    receiver->handleReplyData(replyData(replyId(9), "OK"));
+    QCOMPARE(results.size(), 1);
+}
+
+void TestCgiReceiver::withdrawnReplyIsForgottenUntilSentAgain()
+{
+    const PTZDevice device = cameraDevice(QStringLiteral("BX-H400"));
+    const qint64 linkId = link(CGI_AUTHENTICATION_QUERY, device, replyId(10));
+    receiver->handleWithdrawnReply(replyId(10), linkId);
+    QVERIFY(emissions.isEmpty());
+    QCOMPARE(receiver->pendingCount(), 0);
+    QCOMPARE(receiver->replyLinkCount(), 0);
+    // The cut-short reply, were it still to report, finds nothing.
+    receiver->handleReplyData(replyData(replyId(10), "", 0, QNetworkReply::OperationCanceledError));
+    QVERIFY(results.isEmpty());
+
+    // Sent again under the same link id: answered once, as usual.
+    CgiLinkData again(linkId, CGI_AUTHENTICATION_QUERY, device, QString(), false);
+    again.replyCgiLink = replyId(11);
+    receiver->handleLinkIdDataMap(again);
+    receiver->makeReplyLink(replyId(11), linkId);
+    // A late notice about the old reply leaves the new one alone.
+    receiver->handleWithdrawnReply(replyId(10), linkId);
+    QCOMPARE(receiver->pendingCount(), 1);
+    receiver->handleReplyData(replyData(replyId(11), "OK"));
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().linkId, linkId);
+    QCOMPARE(results.first().error.networkError, 0);
+    QCOMPARE(receiver->pendingCount(), 0);
+    QCOMPARE(receiver->replyLinkCount(), 0);
 }
 
 void TestCgiReceiver::directReplyFromManager()

@@ -60,7 +60,10 @@ private slots:
     void redirectIsNotFollowed();
     void oversizedAnswerIsCutOff_data();
     void oversizedAnswerIsCutOff();
-    void renewalWithRequestsInFlight();
+    void renewalSettlesRunningRequests_data();
+    void renewalSettlesRunningRequests();
+    void renewalCutsOffRequestsPastStaleAge_data();
+    void renewalCutsOffRequestsPastStaleAge();
     void manyRenewalsEveryRequestOneResult();
 
 private:
@@ -609,40 +612,135 @@ void TestCgiSender::oversizedAnswerIsCutOff()
     }
 }
 
-void TestCgiSender::renewalWithRequestsInFlight()
+void TestCgiSender::renewalSettlesRunningRequests_data()
 {
-    SimCamera &cam = camera(cgiBinModel);
-    HttpFault slow = HttpFault::delay(QStringLiteral("/cgi-bin?Get=vdo_net_stm_fr,3"), 3000);
-    cam.http()->addFault(slow);
-    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("command");   // may already have acted: never sent twice
+    QTest::addColumn<QString>("expect"); // field=value of the result's device
 
-    CgiTestHarness harness(0, 0);
+    QTest::newRow("authorization") << int(CGI_AUTHENTICATION_QUERY) << false << "";
+    QTest::newRow("device information") << int(CGI_DEVICE_INFO) << false << "mac=02:00:00:00:00:03";
+    QTest::newRow("stream mode") << int(CGI_GET_STREAM_MODE) << false << "stream=1";
+    QTest::newRow("NDI information") << int(CGI_GET_NDI_INFO) << false << "ndi=public";
+    QTest::newRow("frame rate") << int(CGI_GET_FRAME_RATE) << false << "fps=30";
+    QTest::newRow("reboot") << int(CGI_REBOOT) << true << "";
+    QTest::newRow("factory reset") << int(CGI_FACTORY_RESET) << true << "";
+}
+
+// A network renewal is no answer of the camera: a query it cuts short is sent
+// again by the next run and answered there; a command is waited for on the
+// old manager and answered once. Neither ends as a failure.
+void TestCgiSender::renewalSettlesRunningRequests()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, command);
+    QFETCH(QString, expect);
+    SimCamera &cam = camera(cgiBinModel);
+    // The first request is held: a query never gets its first answer, a
+    // command gets it once the test lets it go.
+    HttpFault held =
+        command ? HttpFault::hold(QStringLiteral("/")) : HttpFault::noAnswer(QStringLiteral("/"));
+    held.prefix = true;
+    held.times = 1;
+    cam.http()->addFault(held);
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+    device.cameraMAC.clear();
+    device.streamStatus = 0;
+    device.frameRate = 0;
+    device.ndiGroupName = QStringLiteral("before");
+
+    TestLogCapture logs;
+    CgiTestHarness harness(0, 0); // renewed by hand only, no sweep
     harness.start();
     QVERIFY(harness.waitForRuns(1));
-    QList<qint64> slowIds;
-    for (int i = 0; i < 4; ++i)
-        slowIds << harness.request(CGI_GET_FRAME_RATE, device);
-    QVERIFY(waitForRequests(cam, 4));
+    const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(waitForRequests(cam, 1));
     harness.renewNow();
-    QVERIFY(harness.waitForResults(4, 5000));
-    for (qint64 id : slowIds)
-        QCOMPARE(harness.resultFor(id).error.networkError, int(QNetworkReply::OperationCanceledError));
-
-    // The next run serves new requests.
+    if (command) {
+        // The run's end waits for the command; the camera then answers it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !logs.matching(QStringLiteral("network renewal waits for [1] running requests")).isEmpty(),
+            10000);
+        // Asked meanwhile: waits for the next run.
+        const qint64 later = harness.request(CGI_GET_FRAME_RATE, device);
+        QCOMPARE(harness.runs(), 1);
+        cam.http()->releaseHeld();
+        QVERIFY(harness.waitForResults(2, 10000));
+        QCOMPARE(harness.resultFor(later).error.networkError, 0);
+        QCOMPARE(cam.http()->requestCount(), 2);
+    } else {
+        QVERIFY(harness.waitForResults(1, 10000));
+        QCOMPARE(cam.http()->requestCount(), 2);
+        // The same question, asked again.
+        auto question = [&cam](int i) {
+            return cam.http()->requests().at(i).query.section(QStringLiteral("&_="), 0, 0);
+        };
+        QCOMPARE(question(1), question(0));
+        QCOMPARE(logs.matching(QStringLiteral("network renewal sends [1] running queries again")).size(), 1);
+    }
     QVERIFY(harness.waitForRuns(2));
-    cam.http()->clearFaults();
-    const qint64 fresh = harness.request(CGI_GET_NDI_INFO, device);
-    QVERIFY(harness.waitForResults(5));
-    QCOMPARE(harness.resultFor(fresh).error.networkError, 0);
-    QCOMPARE(harness.resultFor(fresh).device.ndiGroupName, QStringLiteral("public"));
-    QTest::qWait(100);
-    QCOMPARE(harness.results().size(), 5);
+    const CgiTestHarness::Result result = harness.resultFor(linkId);
+    QCOMPARE(result.error.networkError, 0);
+    QCOMPARE(result.error.httpStatusCode, 200);
+    const QMap<QString, QString> values = {
+        {QStringLiteral("mac"), result.device.cameraMAC},
+        {QStringLiteral("stream"), QString::number(result.device.streamStatus)},
+        {QStringLiteral("ndi"), result.device.ndiGroupName},
+        {QStringLiteral("fps"), QString::number(result.device.frameRate)}};
+    if (!expect.isEmpty()) {
+        const QStringList pair = expect.split(QLatin1Char('='));
+        QCOMPARE(values.value(pair.at(0)), pair.at(1));
+    }
+    // Both sides forget the request; nothing more comes for it.
+    QTRY_COMPARE(harness.sender()->inFlightCount(), 0);
+    QTRY_COMPARE(harness.receiver()->pendingCount(), 0);
+    QTRY_COMPARE(harness.receiver()->replyLinkCount(), 0);
+    harness.renewNow();
+    QVERIFY(harness.waitForRuns(3));
+    QCOMPARE(harness.resultsFor(linkId).size(), 1);
+    QVERIFY(logs.matching(QStringLiteral("cancels")).isEmpty());
+}
+
+// Past the stale age a request is a time-out, not a renewal's doing: a query
+// is cut off and reported instead of being sent again, and a command the
+// camera never answers ends the run's wait without any sweep.
+void TestCgiSender::renewalCutsOffRequestsPastStaleAge_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("query") << int(CGI_GET_STREAM_MODE);
+    QTest::newRow("command") << int(CGI_REBOOT);
+}
+
+void TestCgiSender::renewalCutsOffRequestsPastStaleAge()
+{
+    QFETCH(int, kind);
+    SimCamera &cam = camera(cgiBinModel);
+    HttpFault silent = HttpFault::noAnswer(QStringLiteral("/"));
+    silent.prefix = true;
+    cam.http()->addFault(silent);
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+
+    TestLogCapture logs;
+    const int staleMs = 300;
+    CgiTestHarness harness(0, 0, staleMs);
+    harness.start();
+    QVERIFY(harness.waitForRuns(1));
+    const qint64 linkId = harness.request(CGI_FUNCTION_TYPE(kind), device);
+    QVERIFY(waitForRequests(cam, 1));
+    QTest::qWait(staleMs + 100); // older than the stale age from here on
+    harness.renewNow();
+    QVERIFY(harness.waitForResults(1, 10000));
+    QCOMPARE(harness.resultFor(linkId).error.networkError, int(QNetworkReply::OperationCanceledError));
+    QVERIFY(harness.waitForRuns(2));
+    QCOMPARE(cam.http()->requestCount(), 1);
+    QVERIFY(logs.matching(QStringLiteral("running queries again")).isEmpty());
 }
 
 void TestCgiSender::manyRenewalsEveryRequestOneResult()
 {
     // Renewals every 40 ms while requests of every kind flow to three
-    // cameras, some answered late: each request still ends in one result.
+    // cameras, some answered late: each request still ends in one result, and
+    // none of them is a failure the renewal made up.
     for (const char *model : {storksModel, webuiModel, cgiBinModel}) {
         HttpFault slow = HttpFault::delay(QStringLiteral("/"), 60);
         slow.prefix = true;
@@ -669,10 +767,11 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
     for (qint64 id : ids) {
         const CgiTestHarness::Result result = harness.resultFor(id);
         const int e = result.error.networkError;
-        // Success, a cancelled request, or the NDI question storks and webui cannot answer.
-        QVERIFY2(e == 0 || e == QNetworkReply::OperationCanceledError ||
-                     e == QNetworkReply::UnknownContentError,
-                 qPrintable(QString::number(e)));
+        // Success, or the NDI question storks and webui cannot answer.
+        const bool ndiRefused = result.kind == CGI_GET_NDI_INFO && e == QNetworkReply::UnknownContentError &&
+                                result.device.cameraModel != QLatin1String(cgiBinModel);
+        QVERIFY2(e == 0 || ndiRefused,
+                 qPrintable(QStringLiteral("kind %1 error %2").arg(result.kind).arg(e)));
         succeeded += e == 0 ? 1 : 0;
     }
     QVERIFY(succeeded > 0);

@@ -272,18 +272,18 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
         util->sendCgiRequest(CGI_GET_FRAME_RATE, b, true);
         QTest::qWait(15);
     }
-    // Every device-information request has exactly one result, answered or
-    // cut off by a renewal. (A frame-rate query cut off raises nothing.)
+    // Every request has exactly one result, and it is the camera's answer: a
+    // renewal that cuts a query short sends it again instead of failing it.
     auto infoResults = [&recorder] {
         return recorder.named(QStringLiteral("getDeviceInfo")).size() +
                recorder.named(QStringLiteral("replyDeviceInfoError")).size();
     };
     QTRY_VERIFY_WITH_TIMEOUT(infoResults() >= 2 * rounds, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.named(QStringLiteral("replyFrameRateInfo")).size() >= rounds, 30000);
     QTest::qWait(400);
-    QCOMPARE(infoResults(), 2 * rounds);
-    QVERIFY(recorder.named(QStringLiteral("replyFrameRateInfo")).size() <= rounds);
-    QCOMPARE(recorder.resultCount(),
-             infoResults() + recorder.named(QStringLiteral("replyFrameRateInfo")).size());
+    QCOMPARE(recorder.named(QStringLiteral("getDeviceInfo")).size(), 2 * rounds);
+    QCOMPARE(recorder.named(QStringLiteral("replyFrameRateInfo")).size(), rounds);
+    QCOMPARE(recorder.resultCount(), 3 * rounds);
     QVERIFY(util->senderRuns() >= 3);
     QVERIFY(
         logs.matching(QStringLiteral("[CgiUtil::handleSenderRestart]clearCgiNetWorkTimer start")).size() >=

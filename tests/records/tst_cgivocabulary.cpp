@@ -20,23 +20,24 @@ struct KindRow
     bool perRequest; // without payload
     int idlePause;
     bool banned;
+    bool repeatable; // only reads from the camera: safe to send again
 };
 
 // The table every rule is checked against, one row per kind.
 const KindRow kinds[] = {
-    {0, "CGI_DEVICE_INFO", false, 100, false},
-    {1, "CGI_UPLOAD_FIRMWARE", true, 10, true},
-    {2, "CGI_FACTORY_RESET", false, 100, true},
-    {3, "CGI_PTZ_UPDATE_PRE_OFF", true, 100, true},
-    {4, "CGI_AUTHENTICATION_QUERY", false, 100, true},
-    {5, "CGI_REBOOT", false, 100, true},
-    {6, "CGI_ENABLE_ISP", true, 100, true},
-    {7, "CGI_GET_STREAM_MODE", false, 100, true},
-    {9, "CGI_START_RECORDING_DATA", true, 100, false},
-    {10, "CGI_SEND_RECORDING_DATA", true, 100, false},
-    {11, "CGI_STOP_RECORDING_DATA", true, 100, false},
-    {12, "CGI_GET_NDI_INFO", false, 100, true},
-    {13, "CGI_GET_FRAME_RATE", false, 100, true},
+    {0, "CGI_DEVICE_INFO", false, 100, false, true},
+    {1, "CGI_UPLOAD_FIRMWARE", true, 10, true, false},
+    {2, "CGI_FACTORY_RESET", false, 100, true, false},
+    {3, "CGI_PTZ_UPDATE_PRE_OFF", true, 100, true, false},
+    {4, "CGI_AUTHENTICATION_QUERY", false, 100, true, true},
+    {5, "CGI_REBOOT", false, 100, true, false},
+    {6, "CGI_ENABLE_ISP", true, 100, true, false},
+    {7, "CGI_GET_STREAM_MODE", false, 100, true, true},
+    {9, "CGI_START_RECORDING_DATA", true, 100, false, false},
+    {10, "CGI_SEND_RECORDING_DATA", true, 100, false, false},
+    {11, "CGI_STOP_RECORDING_DATA", true, 100, false, false},
+    {12, "CGI_GET_NDI_INFO", false, 100, true, true},
+    {13, "CGI_GET_FRAME_RATE", false, 100, true, true},
 };
 
 // Carries a CgiLinkData and a CgiErrorMsg across threads by queued signal.
@@ -62,6 +63,8 @@ private slots:
     void banSet();
     void answers_data();
     void answers();
+    void repeatableQueries_data();
+    void repeatableQueries();
     void defaultErrorMsg();
     void linkDataAsBuilt();
     void recordsTravelBetweenThreads();
@@ -180,6 +183,23 @@ void TestCgiVocabulary::answers()
     QFETCH(int, kind);
     QFETCH(int, networkError);
     QTEST(CgiRoads::answersFor(static_cast<CGI_FUNCTION_TYPE>(kind), networkError), "expected");
+}
+
+void TestCgiVocabulary::repeatableQueries_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("repeatable");
+    for (const KindRow &k : kinds)
+        QTest::newRow(k.name) << k.value << k.repeatable;
+    QTest::newRow("unused 8") << 8 << false;
+}
+
+// A request cut short by a network renewal is sent again only when asking
+// twice cannot act twice on the camera.
+void TestCgiVocabulary::repeatableQueries()
+{
+    QFETCH(int, kind);
+    QTEST(CgiRoads::isRepeatableQuery(static_cast<CGI_FUNCTION_TYPE>(kind)), "repeatable");
 }
 
 void TestCgiVocabulary::defaultErrorMsg()

@@ -3,7 +3,6 @@
 #include "AppLog.h"
 #include "CgiReplyParser.h"
 
-#include <QMetaEnum>
 #include <QThread>
 
 namespace {
@@ -254,6 +253,26 @@ bool CgiReciverHandler::replyGetFrameRate(const QString &text, CgiLinkData &reco
     return true;
 }
 
+void CgiReciverHandler::handleWithdrawnReply(QNetworkReply *replyCgiLink, qlonglong linkId)
+{
+    {
+        QMutexLocker lock(&linkMutex);
+        const auto it = cgiDataMap.find(linkId);
+        // The record of a request already sent again belongs to its new reply.
+        if (it != cgiDataMap.end() && (it->replyCgiLink == replyCgiLink || !it->replyCgiLink))
+            cgiDataMap.erase(it);
+    }
+    {
+        QMutexLocker lock(&replyMutex);
+        if (cgiReplyIDMap.value(replyCgiLink, -1) == linkId)
+            cgiReplyIDMap.remove(replyCgiLink);
+    }
+    appLog(7, QStringLiteral("%1 ; linkId=[%2] reply=[%3] withdrawn by a network renewal, sent again")
+                  .arg(QStringLiteral("CgiReciverHandler::handleWithdrawnReply"))
+                  .arg(linkId)
+                  .arg(quintptr(replyCgiLink)));
+}
+
 void CgiReciverHandler::handleSenderError(CgiLinkData cgiLinkData, CgiErrorMsg errorMessage)
 {
     emit replyCgiResult(CGI_FUNCTION_TYPE(cgiLinkData.cgiType), cgiLinkData.device, errorMessage,
@@ -322,9 +341,10 @@ void CgiReciverHandler::handleSenderResetNetwork()
             4,
             QStringLiteral("%1 ;(IN),cgiSize =[%2] replySize=[%3] ").arg(name).arg(cgiSize).arg(replySize));
 
-    // The sender reports every request of a run before its manager dies, so
-    // what is held now is normally the new run's and stays. A record already
-    // held at the previous reset cannot be answered any more: cancel it.
+    // The sender settles every request of a run before its manager dies
+    // (answered, or withdrawn to be sent again), so normally nothing of the old
+    // run is held now. A record already held at the previous reset cannot be
+    // answered any more: it is forgotten without a result.
     QList<CgiLinkData> lost;
     if (!linkMutex.tryLock(1000))
         return;
@@ -343,13 +363,11 @@ void CgiReciverHandler::handleSenderResetNetwork()
     linkMutex.unlock();
 
     for (const CgiLinkData &record : qAsConst(lost)) {
-        CgiErrorMsg error;
-        error.networkError = QNetworkReply::OperationCanceledError;
-        error.errorString = QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
-            QNetworkReply::OperationCanceledError));
-        error.hasResult = true;
-        emit emitRemoveLinkId(record.linkId);
-        emit replyCgiResult(CGI_FUNCTION_TYPE(record.cgiType), record.device, error, record.linkId);
+        appLog(4, QStringLiteral("%1 ; linkId=[%2] cgiType=[%3] IP=[%4] outlived a network renewal, dropped")
+                      .arg(name)
+                      .arg(record.linkId)
+                      .arg(record.cgiType)
+                      .arg(record.device.cameraIP));
     }
     replySize = replyLinkCount();
     if (cgiSize != 0 || replySize != 0 || !lost.isEmpty()) {

@@ -36,6 +36,9 @@ public slots:
     // A finished reply handed over directly; it must live on this thread (or
     // stay alive until this returns). Read here, then deleted later.
     void handleNetworkReply(QNetworkReply *reply);
+    // A query the sender cut short at a network renewal and sends again: its
+    // reply is forgotten without a result (the renewal is no answer of the camera).
+    void handleWithdrawnReply(QNetworkReply *replyCgiLink, qlonglong linkId);
     void handleSenderError(CgiLinkData cgiLinkData, CgiErrorMsg errorMessage);
     void getNetDataError(QNetworkReply::NetworkError error);
     void handleTimeOutCgi();
@@ -64,7 +67,7 @@ private:
     mutable QMutex linkMutex;  // guards cgiDataMap; taken before replyMutex
     mutable QMutex replyMutex; // guards cgiReplyIDMap
     // Link ids held when the last reset came. One still held at the next reset
-    // outlived a whole network renewal: its reply is gone, so it is reported as
-    // cancelled there instead of waiting forever.
+    // outlived a whole network renewal: its reply is gone, so it is forgotten
+    // there (without a result: a renewal is no answer of the camera).
     QSet<qint64> heldAtLastReset;
 };

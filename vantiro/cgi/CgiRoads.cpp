@@ -51,6 +51,20 @@ bool CgiRoads::isIPConflictBanFunction(CGI_FUNCTION_TYPE cgiType, const PTZDevic
     return true;
 }
 
+bool CgiRoads::isRepeatableQuery(CGI_FUNCTION_TYPE cgiType)
+{
+    switch (cgiType) {
+    case CGI_DEVICE_INFO:
+    case CGI_AUTHENTICATION_QUERY:
+    case CGI_GET_STREAM_MODE:
+    case CGI_GET_NDI_INFO:
+    case CGI_GET_FRAME_RATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CgiRoads::Answers CgiRoads::answersFor(CGI_FUNCTION_TYPE cgiType, int networkError)
 {
     const bool success = networkError == CgiErrorMsg::NoError;

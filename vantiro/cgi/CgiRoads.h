@@ -54,6 +54,11 @@ public:
     // True (and logged at level 7) when the device's conflict bans this kind.
     static bool isIPConflictBanFunction(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device);
 
+    // Kinds 0, 4, 7, 12 and 13 only read from the camera: asking again changes
+    // nothing there, so one cut short on its way can simply be sent again.
+    // Everything else (a reboot, a reset, an upload) may already have acted.
+    static bool isRepeatableQuery(CGI_FUNCTION_TYPE cgiType);
+
     // The signals a finished request of this kind raises for this network error
     // (0 success, 204 authentication refused, anything else a failure).
     static Answers answersFor(CGI_FUNCTION_TYPE cgiType, int networkError);

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "CgiFunctionType.h"
 #include "CgiRequestBuilder.h"
+#include "CgiRoads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QRandomGenerator64>
+#include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -175,13 +179,19 @@ void CgiSenderHandler::run()
     if (runFlag.load())
         exec();
 
+    // Replies that finished meanwhile are reported the ordinary way first.
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    if (!stopping.load()) {
+        // A renewal: nothing still on its way is the camera's answer.
+        requeueRunningQueries();
+        finishRunningCommands();
+    }
     {
         QMutexLocker lock(&queueMutex);
         pump = nullptr;
         drainScheduled = false;
     }
-    // Replies that finished meanwhile are reported the ordinary way first;
-    // whatever still runs is then cancelled and reported.
+    // Only a stop leaves anything running here: it is cancelled and reported.
     QCoreApplication::sendPostedEvents(nullptr, 0);
     cancelRunningReplies();
     networkManager.store(nullptr);
@@ -269,7 +279,7 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
                     plan.method == CgiRequestBuilder::Post ? QStringLiteral("POST") : QStringLiteral("GET"),
                     CgiRequestBuilder::redactedUrl(request.url()))
                .arg(linkId));
-    runReplies.insert(reply, linkId);
+    runReplies.insert(reply, RunningRequest{linkId, cgiLinkData.cgiType, cgiLinkData.age});
     // The cap is checked where the data arrives: an announced length above it
     // ends the request before the body comes, and every arrival is measured
     // (progress notices are throttled, so a burst followed by silence would
@@ -325,17 +335,19 @@ void CgiSenderHandler::onReplyFinished(QNetworkReply *reply)
 {
     const auto it = runReplies.find(reply);
     if (it == runReplies.end())
-        return; // reported already
+        return; // reported (or withdrawn) already
     runReplies.erase(it);
     emit replyCgiReplyData(CgiReplyData::fromReply(reply, MaxReplyBytes));
     reply->deleteLater();
+    if (waitingForCommands && !hasRunningCommand())
+        exit(0); // the run's end was only waiting for this one
 }
 
 void CgiSenderHandler::abortLinks(const QList<qint64> &linkIds)
 {
     QList<QNetworkReply *> replies;
     for (auto it = runReplies.cbegin(); it != runReplies.cend(); ++it) {
-        if (linkIds.contains(it.value()))
+        if (linkIds.contains(it.value().linkId))
             replies << it.key();
     }
     // abort() finishes the reply at once; its data reaches the receiver as
@@ -346,11 +358,125 @@ void CgiSenderHandler::abortLinks(const QList<qint64> &linkIds)
     }
 }
 
+void CgiSenderHandler::requeueRunningQueries()
+{
+    const qint64 limitMs = staleAgeMs.load();
+    QList<QNetworkReply *> withdraw;
+    QList<QNetworkReply *> pastAge;
+    QMap<qint64, CgiLinkData> again; // by link id: the order they were asked in
+    for (auto it = runReplies.cbegin(); it != runReplies.cend(); ++it) {
+        QNetworkReply *reply = it.key();
+        if (reply->isFinished() || !CgiRoads::isRepeatableQuery(CGI_FUNCTION_TYPE(it->cgiType)))
+            continue;
+        QMutexLocker lock(&sentMutex);
+        const auto record = sentCgiMap.find(it->linkId);
+        // Past the stale age (or already given up by the sweep) it is a
+        // time-out, not a renewal's doing: cut off and reported as the sweep does.
+        if (record == sentCgiMap.end() || record->replyCgiLink != reply || record->ageMs() > limitMs) {
+            pastAge << reply;
+            continue;
+        }
+        CgiLinkData data = record.value();
+        sentCgiMap.erase(record); // recorded again when it is sent again
+        data.replyCgiLink = nullptr;
+        data.itemFinish = QDateTime();
+        again.insert(data.linkId, data);
+        withdraw << reply;
+    }
+    if (!withdraw.isEmpty()) {
+        appLog(4, QStringLiteral("%1 ; network renewal sends [%2] running queries again")
+                      .arg(QStringLiteral("CgiSenderHandler::run"))
+                      .arg(withdraw.size()));
+    }
+    for (QNetworkReply *reply : qAsConst(withdraw)) {
+        const qint64 linkId = runReplies.take(reply).linkId;
+        reply->abort(); // its finished() now finds no entry: nothing is reported
+        emit replyCgiWithdrawn(reply, linkId);
+    }
+    for (QNetworkReply *reply : qAsConst(pastAge)) {
+        if (runReplies.contains(reply) && reply->isRunning())
+            reply->abort();
+    }
+    if (!again.isEmpty()) {
+        QMutexLocker lock(&queueMutex);
+        cgiQueue = again.values() + cgiQueue;
+    }
+    // A reply that finished without its signal being seen yet keeps its answer.
+    const QList<QNetworkReply *> left = runReplies.keys();
+    for (QNetworkReply *reply : left) {
+        if (reply->isFinished())
+            onReplyFinished(reply);
+    }
+}
+
+bool CgiSenderHandler::hasRunningCommand() const
+{
+    for (const RunningRequest &running : runReplies) {
+        if (!CgiRoads::isRepeatableQuery(CGI_FUNCTION_TYPE(running.cgiType)))
+            return true;
+    }
+    return false;
+}
+
+qint64 CgiSenderHandler::abortCommandsPastAge()
+{
+    const qint64 limitMs = staleAgeMs.load();
+    qint64 next = -1;
+    QList<QNetworkReply *> due;
+    for (auto it = runReplies.cbegin(); it != runReplies.cend(); ++it) {
+        if (CgiRoads::isRepeatableQuery(CGI_FUNCTION_TYPE(it->cgiType)))
+            continue;
+        const qint64 left = it->age.isValid() ? limitMs - it->age.elapsed() : 0;
+        if (left < 0) {
+            due << it.key();
+            appLog(4,
+                   QStringLiteral("%1 ; command linkId=[%2] cgiType=[%3] unanswered after [%4] ms, aborted")
+                       .arg(QStringLiteral("CgiSenderHandler::run"))
+                       .arg(it->linkId)
+                       .arg(it->cgiType)
+                       .arg(limitMs));
+        } else if (next < 0 || left < next) {
+            next = left;
+        }
+    }
+    for (QNetworkReply *reply : qAsConst(due)) {
+        if (runReplies.contains(reply) && reply->isRunning())
+            reply->abort();
+    }
+    return next;
+}
+
+void CgiSenderHandler::finishRunningCommands()
+{
+    if (!hasRunningCommand())
+        return;
+    appLog(4, QStringLiteral("%1 ; network renewal waits for [%2] running requests")
+                  .arg(QStringLiteral("CgiSenderHandler::run"))
+                  .arg(runReplies.size()));
+    // Each command is waited for until its stale age at most, so the run ends
+    // even without the front end's sweep.
+    QTimer pastAge;
+    pastAge.setSingleShot(true);
+    connect(&pastAge, &QTimer::timeout, &pastAge, [this, &pastAge] {
+        const qint64 next = abortCommandsPastAge();
+        if (next >= 0)
+            pastAge.start(int(qMin<qint64>(next + 1, std::numeric_limits<int>::max())));
+    });
+    const qint64 first = abortCommandsPastAge();
+    if (first >= 0)
+        pastAge.start(int(qMin<qint64>(first + 1, std::numeric_limits<int>::max())));
+    waitingForCommands = true;
+    // A stop meanwhile ends this loop too (stop() quits the thread's loop).
+    if (hasRunningCommand() && !stopping.load())
+        exec();
+    waitingForCommands = false;
+}
+
 void CgiSenderHandler::cancelRunningReplies()
 {
     const QList<QNetworkReply *> replies = runReplies.keys();
     if (!replies.isEmpty()) {
-        appLog(4, QStringLiteral("%1 ; network renewal cancels [%2] running requests")
+        appLog(4, QStringLiteral("%1 ; stop cancels [%2] running requests")
                       .arg(QStringLiteral("CgiSenderHandler::run"))
                       .arg(replies.size()));
     }

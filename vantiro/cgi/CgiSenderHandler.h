@@ -5,6 +5,7 @@
 #include "CgiReplyData.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -22,16 +23,20 @@ class QNetworkAccessManager;
 // tells the receiver which reply belongs to which link id and what each reply
 // brought. A request that cannot be sent becomes an error record at once.
 //
-// One run lives until the front end clears the run flag (about every 20 s);
-// requests still running then are aborted and reported as cancelled, so every
-// request sent gets exactly one reply record. Idle, the thread sleeps in its
-// event loop.
+// One run lives until the front end clears the run flag (about every 20 s).
+// A renewal is not the camera's answer, so it never ends a request with a
+// failure: queries still running then are withdrawn and sent again first
+// thing by the next run, and commands still running (reboot, factory reset,
+// which may already have acted) are waited for on the old manager before the
+// run ends. Only a request past the stale age is cut off, as the sweep would
+// cut it. Idle, the thread sleeps in its event loop.
 //
 // Wiring to the receiver (which lives on a thread of its own):
 // emitLinkIdDataMap -> handleLinkIdDataMap, replyCgiNetworkReply ->
-// makeReplyLink, replyCgiReplyData -> handleReplyData, emitSenderError ->
-// handleSenderError, emitResetNetworkReady -> handleSenderResetNetwork, and
-// back emitRemoveLinkId -> handleRemoveLinkId, replyCgiFinished ->
+// makeReplyLink, replyCgiReplyData -> handleReplyData, replyCgiWithdrawn ->
+// handleWithdrawnReply, emitSenderError -> handleSenderError,
+// emitResetNetworkReady -> handleSenderResetNetwork, and back
+// emitRemoveLinkId -> handleRemoveLinkId, replyCgiFinished ->
 // handleFinishedLinkId. The manager itself is never handed out: its replies
 // belong to this thread and die with it.
 class CgiSenderHandler : public QThread
@@ -79,6 +84,9 @@ signals:
     // A reply of this sender finished (or was aborted): its data, read on the
     // sender thread. Follows the reply's replyCgiNetworkReply.
     void replyCgiReplyData(CgiReplyData replyData);
+    // A query cut short by a network renewal: the receiver forgets this reply
+    // without a result; the request is sent again under the same link id.
+    void replyCgiWithdrawn(QNetworkReply *replyCgiLink, qlonglong linkId);
     void emitSenderError(CgiLinkData cgiLinkData, CgiErrorMsg errorMessage);
     void emitResetNetworkReady();
 
@@ -96,6 +104,14 @@ private:
                    const QString &logTemplate);
     void onReplyFinished(QNetworkReply *reply);
     void abortLinks(const QList<qint64> &linkIds);
+    // End of a run (not a stop): running queries go back to the head of the
+    // queue, running commands are waited for, each at most until its stale age.
+    void requeueRunningQueries();
+    void finishRunningCommands();
+    bool hasRunningCommand() const;
+    // Aborts the running commands past the stale age; the time until the next
+    // one comes of age, or -1 when none is left.
+    qint64 abortCommandsPastAge();
     void cancelRunningReplies();
     // Caller holds the queue lock.
     void scheduleDrainLocked();
@@ -118,7 +134,15 @@ private:
     QMap<qint64, CgiLinkData> sentCgiMap;
 
     // Replies of the current run still waiting for their result (sender thread).
-    QHash<QNetworkReply *, qint64> runReplies;
+    struct RunningRequest
+    {
+        qint64 linkId = 0;
+        int cgiType = 0;
+        QElapsedTimer age; // the request's own, started when it was built
+    };
+    QHash<QNetworkReply *, RunningRequest> runReplies;
+    // The run's end waits for its running commands (sender thread).
+    bool waitingForCommands = false;
 
     // When the last network manager was destroyed (front end's thread).
     QDateTime resetTime;

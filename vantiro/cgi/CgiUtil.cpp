@@ -81,6 +81,7 @@ CgiUtil::CgiUtil(QObject *parent)
     // The sender reads each finished reply on its own thread (the reply
     // belongs there) and hands the receiver what it brought.
     connect(s, &CgiSenderHandler::replyCgiReplyData, r, &CgiReciverHandler::handleReplyData);
+    connect(s, &CgiSenderHandler::replyCgiWithdrawn, r, &CgiReciverHandler::handleWithdrawnReply);
     connect(s, &CgiSenderHandler::emitSenderError, r, &CgiReciverHandler::handleSenderError);
     connect(r, &CgiReciverHandler::emitRemoveLinkId, s, &CgiSenderHandler::handleRemoveLinkId);
     connect(r, &CgiReciverHandler::replyCgiFinished, s, &CgiSenderHandler::handleFinishedLinkId);
@@ -188,8 +189,9 @@ void CgiUtil::handleClearCgiNetWork()
 void CgiUtil::stopNetworkRenewal()
 {
     if (sender && sender->hasNetworkManager()) {
-        // Requests still running are cancelled and reported by the sender
-        // before its manager goes; waiting ones stay queued for the next run.
+        // The sender settles what is still running before its manager goes
+        // (queries are sent again by the next run, commands waited for);
+        // waiting requests stay queued for the next run.
         sender->setSendEnabled(false);
         sender->setRunFlag(false);
     } else {
