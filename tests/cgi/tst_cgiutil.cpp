@@ -107,6 +107,8 @@ private slots:
     void ipConflictRefusal();
     void pollOfUnknownDialectSendsThreeProbes();
     void pollChoosesDialectFromCheckedModel();
+    void authorizationOfUnknownModelAsksDeviceInfo_data();
+    void authorizationOfUnknownModelAsksDeviceInfo();
     void busyLockIsFree();
 
 private:
@@ -631,6 +633,56 @@ void TestCgiUtil::pollOfUnknownDialectSendsThreeProbes()
     util->sendGetDeviceInfo(asked, false);
     QVERIFY(recorder.waitForResults(4));
     QCOMPARE(logs.levelOf(failure), 4);
+}
+
+void TestCgiUtil::authorizationOfUnknownModelAsksDeviceInfo_data()
+{
+    QTest::addColumn<QString>("model"); // as the record holds it
+    QTest::newRow("not known yet") << "";
+    QTest::newRow("of no family") << "BX-Z990";
+}
+
+// A camera added before its model is known has no dialect to be asked its
+// authorization in. No request is refused on its behalf (that refusal read as
+// the camera's answer, "authorization unknown" with 403): its device
+// information is asked in every dialect, and its answer names the model.
+void TestCgiUtil::authorizationOfUnknownModelAsksDeviceInfo()
+{
+    QFETCH(QString, model);
+    SimCamera &cam = camera(cgiBinModel);
+    PTZDevice device = CgiTestHarness::deviceFor(cam);
+    device.cameraModel = model;
+    device.cameraMAC.clear();
+    device.status = 0; // not known to be on yet: the request goes all the same
+
+    FrontEnd util;
+    Recorder recorder(util.get());
+    util->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+    QVERIFY(recorder.waitForResults(3));
+    const QList<Emission> answered = recorder.named(QStringLiteral("getDeviceInfo"));
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.first().device.cameraModel, QString::fromLatin1(cgiBinModel));
+    QCOMPARE(answered.first().device.cameraMAC, cam.config().mac);
+    QCOMPARE(recorder.named(QStringLiteral("replyDeviceInfoError")).size(), 2);
+    QCOMPARE(recorder.named(QStringLiteral("getAuthorizationStatus")).size(), 0);
+    QStringList paths;
+    for (const HttpRequest &request : cam.http()->requests())
+        paths << request.path + QLatin1Char('?') + request.query.section(QStringLiteral("&_="), 0, 0);
+    paths.sort();
+    QCOMPARE(paths,
+             (QStringList{QStringLiteral("/cgi-bin?GetString=sys_name&real_ipv4&net_mac&sys_fw_version"),
+                          QStringLiteral("/storks/?cmd=get_sys_stat"),
+                          QStringLiteral("/webui?GetString=sys_cam_name,3,1&sys_serial,3,1&sys_fw_"
+                                         "version,3,1&net_mac,3,1")}));
+
+    // With the model known, the query itself goes out and is answered.
+    recorder.clear();
+    cam.http()->clearRequests();
+    util->sendCgiRequest(CGI_AUTHENTICATION_QUERY, answered.first().device, false);
+    QVERIFY(recorder.waitFor(QStringLiteral("getAuthorizationStatus"), 1));
+    QCOMPARE(recorder.all().first().device.getAuthStatus(), int(DEVICE_AUTH_SUCCESS));
+    QCOMPARE(cam.http()->requestCount(), 1);
+    QCOMPARE(cam.http()->lastRequest().rawTarget, QByteArray("/cgi-bin"));
 }
 
 void TestCgiUtil::pollChoosesDialectFromCheckedModel()

@@ -238,8 +238,24 @@ bool CgiUtil::admitRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
 
 void CgiUtil::sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, bool setFromTimer)
 {
-    if (admitRequest(cgiType, device))
-        createCgiLink(cgiType, device, QString(), CgiRoads::DefaultIdlePauseMs, setFromTimer);
+    if (!admitRequest(cgiType, device))
+        return;
+    if (cgiType == CGI_AUTHENTICATION_QUERY &&
+        Util::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
+        // Without a model there is no dialect to ask in: the sender could only
+        // refuse, and its refusal (403) would stand as the camera's answer,
+        // "authorization unknown", until something else found the model. The
+        // device information is asked in every dialect instead; its answer
+        // names the model, and a new model brings the authorization query back.
+        appLog(7,
+               QStringLiteral("%1 ; auth did=[%2] IP=[%3] model=[%4] has no dialect yet: device info first")
+                   .arg(QStringLiteral("CgiUtil::sendCgiRequest"))
+                   .arg(device.did)
+                   .arg(device.cameraIP, device.cameraModel));
+        sendGetDeviceInfo(device, setFromTimer);
+        return;
+    }
+    createCgiLink(cgiType, device, QString(), CgiRoads::DefaultIdlePauseMs, setFromTimer);
 }
 
 void CgiUtil::sendCgiRequestWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,

@@ -69,6 +69,8 @@ public:
     ~CgiUtil() override;
 
     // Requests; GUI thread. Nothing is sent while no operator is logged in.
+    // An authorization query for a model of no family asks for the device
+    // information (in every dialect) instead: it has no dialect to go in.
     void sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, bool setFromTimer);
     // The bytes are copied before the call returns.
     void sendCgiRequestWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,

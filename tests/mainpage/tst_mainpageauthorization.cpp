@@ -1,8 +1,9 @@
-// The main page's authorization refresh while the CGI front end renews its
-// network object: an authorised camera (camsim, storks dialect, on
-// 127.0.0.2) whose answer to the query is cut short by the renewal stays
-// authorised, and its tile never turns to "Unauthorized camera account or
-// password". The renewal runs every 100 ms here (20 s in the program).
+// How the main page keeps a camera's authorization against simulated cameras
+// (camsim on 127.0.0.N): an authorised camera whose answer to the query is cut
+// short by the CGI front end's network renewal stays authorised and its tile
+// never turns to "Unauthorized camera account or password" (the renewal runs
+// every 100 ms here, 20 s in the program); a camera added before its model is
+// known is authorised at once, never shown as refused with 403.
 #include "MainPageTestKit.h"
 #include "MonitorTestKit.h"
 
@@ -12,7 +13,9 @@
 #include <CameraLabel.h>
 #include <CgiUtil.h>
 #include <DataHandler.h>
+#include <MsgStruct.h>
 #include <SimCamera.h>
+#include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <UtilitySearch.h>
 
@@ -34,7 +37,7 @@ int authQueries(SimCamera *camera)
 }
 } // namespace
 
-class TstMainPageCgiRenewal : public QObject
+class TstMainPageAuthorization : public QObject
 {
     Q_OBJECT
 
@@ -114,7 +117,60 @@ private slots:
         QVERIFY(tile->status() != StackedWidgetView::StatusUnauthorized);
         QVERIFY(tile->status() != StackedWidgetView::StatusWrongAccount);
     }
+
+    // As the Add dialog adds it: an address and the right account, no model
+    // yet (discovery has not found it), not known to be on.
+    void cameraAddedBeforeItsModelIsKnown()
+    {
+        QVERIFY(rig.openModel(0));
+        QVERIFY(rig.logIn());
+        SimCamera *cam = fleet.start(1, QStringLiteral("BX-H400"));
+        QVERIFY(cam);
+        DialogMainPage::MonitorIntervals intervals;
+        intervals.onlineCheckMs = Long;
+        intervals.refreshMs = Long;
+        intervals.hostLookupMs = Long;
+        DialogMainPage::setMonitorIntervals(intervals);
+        BusTap tap;
+        QVERIFY(rig.openPage(1080));
+        logs.clear();
+        StackedWidgetSetup *setup = rig.setup();
+        QVERIFY(setup);
+
+        PTZDevice added;
+        added.cameraName = QStringLiteral("Side");
+        added.cameraIP = QStringLiteral("127.0.0.2");
+        added.hostNameType = USE_IP_MODE;
+        added.loginAccount = QStringLiteral("admin");
+        added.password = QStringLiteral("admin");
+        MsgStruct request;
+        request.wndUid = MsgPoster::ModifyDeviceDialog;
+        request.msgType = MsgKind::DeviceEdit;
+        request.subMsgType = EditAdd;
+        request.data = &added;
+        emit setup->requestDataChange(request);
+        int did = -1;
+        QVERIFY(waitFor([&] {
+            for (const PTZDevice &d : rig.model().model()->getPTZDeviceList()) {
+                if (d.cameraName == added.cameraName)
+                    did = d.did;
+            }
+            return did > 0;
+        }));
+
+        // The camera's own answers name the model, then authorise it.
+        const bool authorised = waitFor(
+            [&] {
+                const PTZDevice d = stored(rig.model().model(), did);
+                return d.cameraModel == QLatin1String("BX-H400") && d.getAuthStatus() == DEVICE_AUTH_SUCCESS;
+            },
+            20000);
+        QVERIFY2(authorised, qPrintable(logs.texts().join(QLatin1Char('\n'))));
+        for (const Post &post : tap.postsOf(did, DeviceChangeList::ChangeAuth))
+            QCOMPARE(post.device.getAuthErrorCode(), 0);
+        QVERIFY(logs.matching(QStringLiteral("unsupported model=")).isEmpty());
+    }
 };
 
-QTEST_MAIN(TstMainPageCgiRenewal)
-#include "tst_mainpagecgirenewal.moc"
+QTEST_MAIN(TstMainPageAuthorization)
+#include "tst_mainpageauthorization.moc"
