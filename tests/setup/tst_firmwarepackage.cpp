@@ -179,6 +179,10 @@ void TstFirmwarePackage::unreadablePackages_data()
                                   << "checksum does not match";
     QTest::newRow("size smaller than the data") << "lie"
                                                 << "read 65536 bytes, 16 declared";
+    // A few bytes that would have the zip reader ask for 1.75 GiB at once.
+    QTest::newRow("compressed size beyond the package")
+        << "huge"
+        << "declared compressed size 1879048192 bytes is beyond the package of";
 }
 
 void TstFirmwarePackage::unreadablePackages()
@@ -210,6 +214,13 @@ void TstFirmwarePackage::unreadablePackages()
         bytes[at + 25] = 0;
         bytes[at + 26] = 0;
         bytes[at + 27] = 0;
+    } else if (damage == "huge") {
+        const int at = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(at > 0);
+        bytes[at + 20] = 0;
+        bytes[at + 21] = 0;
+        bytes[at + 22] = 0;
+        bytes[at + 23] = 0x70;
     }
     if (damage == "missing")
         QVERIFY(QFile::remove(package));
