@@ -350,17 +350,25 @@ void TstNdiReceiver::everyFrameReachesTheSegment()
     QFETCH(int, frames);
     QElapsedTimer clock;
     clock.start();
+    // The capture waits for the writer as long as the program does by
+    // default: with the short wait of the other tests a loaded machine lets
+    // a frame go unwritten (by design), and then frame k no longer carries
+    // counter k.
     QVERIFY(start({{QStringLiteral("width"), width},
                    {QStringLiteral("height"), height},
                    {QStringLiteral("fpsN"), fpsN},
-                   {QStringLiteral("fpsD"), fpsD}}));
+                   {QStringLiteral("fpsD"), fpsD}},
+                  quickTiming(NDIObj::Timing().captureTimeoutMs)));
     waitForSegment();
     const int bytes = width * height * 4;
     int last = -1;
     int reads = 0;
     QElapsedTimer limit;
     limit.start();
-    while (last < frames && limit.elapsed() < 30000) {
+    // Until the counter has passed `frames` and at least two frames were read:
+    // under load the first read may already find a late frame, so the second
+    // one is waited for rather than counted on.
+    while ((last < frames || reads < 2) && limit.elapsed() < 30000) {
         const Frame frame = readSegment(did, last, bytes);
         if (frame.result.status != NdiSegmentReader::Copied) {
             QVERIFY2(frame.result.status != NdiSegmentReader::Refused, qPrintable(frame.result.reason));
