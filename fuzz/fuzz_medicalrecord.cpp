@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,28 +44,49 @@ std::vector<int> orderKey(const QString &dataTime)
     return key;
 }
 
+// The columns in the order a row's values fill them (made once).
+const std::vector<int> &fillColumns()
+{
+    static const std::vector<int> order = [] {
+        std::vector<int> columns(std::begin(FillOrder), std::end(FillOrder));
+        for (int column = 0; column < MedicalRecord::ColumnCount; ++column) {
+            if (std::find(columns.begin(), columns.end(), column) == columns.end())
+                columns.push_back(column);
+        }
+        return columns;
+    }();
+    return order;
+}
+
 MedicalRecord rowFrom(const QByteArray &bytes)
 {
     MedicalRecord row;
-    const QList<QByteArray> fields = bytes.split('\x1f');
-    QList<int> order(std::begin(FillOrder), std::end(FillOrder));
-    for (int column = 0; column < MedicalRecord::ColumnCount; ++column) {
-        if (!order.contains(column))
-            order << column;
+    const std::vector<int> &order = fillColumns();
+    int start = 0;
+    for (size_t i = 0; i < order.size() && start <= bytes.size(); ++i) {
+        int end = bytes.indexOf('\x1f', start);
+        if (end < 0)
+            end = bytes.size();
+        row.values[order[i]] = QString::fromUtf8(bytes.constData() + start, end - start);
+        start = end + 1;
     }
-    for (int i = 0; i < fields.size() && i < order.size(); ++i)
-        row.values[order.at(i)] = QString::fromUtf8(fields.at(i));
     return row;
 }
 
-// Reads "label" + open + value + close at pos; false when the text differs.
-bool readEntry(const QString &text, int &pos, const QString &label, const QString &value,
-               const QString &close)
+// Reads "label" + ":[" + value + close at pos, piece by piece (no text is
+// built); false when the text differs.
+bool readEntry(const QString &text, int &pos, const QString &label, const QString &value, QLatin1String close)
 {
-    const QString entry = label + QLatin1String(":[") + value + close;
-    if (text.midRef(pos, entry.size()) != entry)
+    int at = pos;
+    auto take = [&](auto piece) {
+        if (text.midRef(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    if (!take(QStringRef(&label)) || !take(QLatin1String(":[")) || !take(QStringRef(&value)) || !take(close))
         return false;
-    pos += entry.size();
+    pos = at;
     return true;
 }
 
@@ -95,11 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MedicalRecord chosen;
     for (const MedicalRecord &row : rows)
         MedicalRecordFormat::offerLatest(row, chosen);
+    // Each row's ordering key once, not once per comparison.
+    std::vector<std::vector<int>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (const MedicalRecord &row : rows)
+        keys.push_back(orderKey(row.dataTime()));
     int expected = -1;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).dataTime().isEmpty())
             continue;
-        if (expected < 0 || orderKey(rows.at(i).dataTime()) > orderKey(rows.at(expected).dataTime()))
+        if (expected < 0 || keys[size_t(i)] > keys[size_t(expected)])
             expected = i;
     }
     check(expected < 0 ? chosen == MedicalRecord() : chosen == rows.at(expected));
@@ -111,17 +138,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString &b = rows.at(j).dataTime();
             const bool later = MedicalRecordFormat::isLaterDataTime(a, b);
             check(!(later && MedicalRecordFormat::isLaterDataTime(b, a)));
-            check(later == (orderKey(a) > orderKey(b)));
+            check(later == (keys[size_t(i)] > keys[size_t(j)]));
         }
     }
 
-    // The texts of the first and the chosen row.
-    for (const MedicalRecord &record : {rows.value(0), chosen}) {
+    // The texts of the first and the chosen row (once when they are the same).
+    QList<MedicalRecord> shown{rows.value(0)};
+    if (!(chosen == shown.first()))
+        shown << chosen;
+    for (const MedicalRecord &record : qAsConst(shown)) {
         const QString text = MedicalRecordFormat::medicalRecordText(record);
         int pos = 0;
         for (int column = 0; column < MedicalRecord::ColumnCount; ++column)
             check(readEntry(text, pos, MedicalRecordFormat::label(column), record.value(column),
-                            QStringLiteral("] \n")));
+                            QLatin1String("] \n")));
         check(pos == text.size());
 
         const QString camera = MedicalRecordFormat::cameraViewText(record);
@@ -129,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool anyZero = false;
         for (int column : CameraColumns) {
             check(readEntry(camera, pos, MedicalRecordFormat::label(column), record.value(column),
-                            QStringLiteral("] ")));
+                            QLatin1String("] ")));
             bool ok = false;
             const double reading = record.value(column).toDouble(&ok);
             const bool zero = MedicalRecordFormat::isZeroReading(record.value(column));

@@ -6,25 +6,36 @@
 
 #include <QtEndian>
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+namespace {
+constexpr qint64 MaxCapacity = 1024 * 1024;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 8)
         return 0;
-    const qint64 capacity = qFromLittleEndian<quint32>(data) % (1024 * 1024);
+    const qint64 capacity = qFromLittleEndian<quint32>(data) % MaxCapacity;
     const int lastCounter = qFromLittleEndian<qint32>(data + 4);
-    // Own copies of exactly the given sizes, so any read or write past either
-    // end is seen by the address sanitizer.
+    // An own copy of the segment of exactly the given size, and the caller's
+    // buffer: one block made once, of which only the first capacity bytes
+    // are addressable for this input (the rest poisoned), so a read or write
+    // past either end is seen by the address sanitizer without a fresh
+    // megabyte for every input.
     std::vector<uchar> segment(data + 8, data + size);
-    std::vector<uchar> buffer(static_cast<size_t>(capacity));
+    static std::vector<uchar> block(MaxCapacity);
+    ASAN_UNPOISON_MEMORY_REGION(block.data(), block.size());
+    ASAN_POISON_MEMORY_REGION(block.data() + capacity, block.size() - size_t(capacity));
+    uchar *buffer = capacity > 0 ? block.data() : nullptr;
     const qint64 segmentBytes = qint64(segment.size());
-    const NdiSegmentReader::Result result =
-        NdiSegmentReader::inspect(segment.empty() ? nullptr : segment.data(), segmentBytes, lastCounter,
-                                  buffer.empty() ? nullptr : buffer.data(), capacity);
+    const NdiSegmentReader::Result result = NdiSegmentReader::inspect(
+        segment.empty() ? nullptr : segment.data(), segmentBytes, lastCounter, buffer, capacity);
     if (result.status == NdiSegmentReader::Copied || result.status == NdiSegmentReader::Unchanged) {
         const NdiSharedFrameHeader &h = result.header;
         const qint64 bytes = qint64(h.width) * h.height * 4;
@@ -32,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             bytes + 32 > segmentBytes || bytes > capacity)
             std::abort();
         if (result.status == NdiSegmentReader::Copied &&
-            (h.counter == lastCounter || std::memcmp(buffer.data(), segment.data() + 20, size_t(bytes)) != 0))
+            (h.counter == lastCounter || std::memcmp(buffer, segment.data() + 20, size_t(bytes)) != 0))
             std::abort();
     } else if (result.status != NdiSegmentReader::Refused || result.reason.isEmpty()) {
         std::abort();

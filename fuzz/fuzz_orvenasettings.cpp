@@ -2,11 +2,12 @@
 // bytes decoded in the default encoding or by their byte-order mark, then the
 // JSON object under the client name "Orvena". Checks: the status agrees with
 // the values found (complete means six non-empty texts), a complete
-// configuration written back as JSON reads the same, and the template reads
-// as complete with its own values.
+// configuration written back as JSON reads as what Qt's JSON reader keeps of
+// each text, and the template reads as complete with its own values.
 #include "OrvenaSettingFile.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +23,23 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// What Qt's JSON reader gives back of a text written by its writer. Not
+// always the text: Qt 5.15 drops a raw U+FEFF at the start of a string value
+// that holds no escape, and the writer writes U+FEFF raw.
+QString kept(const QString &text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QJsonDocument::fromJson(json).array().at(0).toString();
+}
+
+OrvenaSettingInfo keptInfo(OrvenaSettingInfo info)
+{
+    for (QString *text : {&info.hostName, &info.typeName, &info.dataSourceName, &info.userName,
+                          &info.password, &info.tableName})
+        *text = kept(*text);
+    return info;
 }
 
 QByteArray written(const OrvenaSettingInfo &info)
@@ -64,9 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case OrvenaSettingFile::Status::Complete: {
         check(info.isComplete());
         check(error.isEmpty());
+        // Written back and read again: what the JSON reader can keep of it.
+        const OrvenaSettingInfo expected = keptInfo(info);
         OrvenaSettingInfo again;
-        check(OrvenaSettingFile::parse(written(info), Client, again) == OrvenaSettingFile::Status::Complete);
-        check(again == info);
+        check(OrvenaSettingFile::parse(written(info), Client, again) ==
+              (expected.isComplete() ? OrvenaSettingFile::Status::Complete
+                                     : OrvenaSettingFile::Status::Incomplete));
+        check(again == expected);
         break;
     }
     case OrvenaSettingFile::Status::Incomplete:

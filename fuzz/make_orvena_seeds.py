@@ -32,6 +32,10 @@ SETTINGS = {
                                                      'Password': 'p', 'TableName': 't', 'Timeout': 5}},
                               'Other': {}}).encode(),
     'empty': b'',
+    # A value opening with an escaped U+FEFF: read whole, but written back the
+    # U+FEFF is raw in a string without escapes, and Qt's reader drops it there.
+    'escaped_bom_in_value': (b'{"Orvena":{"CGI_Info":{"HostName":"\\ufeffh"},"DB_Info":{"Type":"QODBC",'
+                             b'"DataSourceName":"d","UserName":"u","Password":"p","TableName":"t"}}}'),
 }
 
 

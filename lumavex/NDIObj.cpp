@@ -238,6 +238,14 @@ bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
                                   .arg(who)
                                   .arg(timing.captureTimeoutMs)
                                   .arg(ndiIndex.load()));
+        if (result == NDIVideoObj::HandOver::Refused) {
+            // No frame of this receiver can ever be shown: it fails as a
+            // broken capture does, and the server stops it.
+            runtime->recvFreeVideo(receiverInstance, &frame);
+            emit emitRunFailEvent(did, 4);
+            started.store(false);
+            return false;
+        }
     } else {
         Util::writeLog(
             7, QStringLiteral("%1 data size change : w %2 x h %3").arg(who).arg(frame.xres).arg(frame.yres));

@@ -15,11 +15,12 @@ class NDIVideoObj;
 
 // One NDI source received for one device id (did): owns the runtime receiver,
 // captures video on its own thread and hands each frame to its writer
-// (NDIVideoObj, video thread) for the shared-memory segment "Vantiro_<did>",
-// and runs its audio part (NDIAudioReceiver, audio thread). It reports arriving
-// video, audio and failures only through signals (codes of emitRunFailEvent: 1
-// no frame within the capture time-out, 2 error frame, 3 size change, 4 a frame
-// that fails its checks, which ends the capture loop).
+// (NDIVideoObj, video thread) for the shared-memory segment
+// "Vantiro_<uid>_<did>", and runs its audio part (NDIAudioReceiver, audio
+// thread). It reports arriving video, audio and failures only through signals
+// (codes of emitRunFailEvent: 1 no frame within the capture time-out, 2 error
+// frame, 3 size change, 4 a frame that fails its checks or a segment the writer
+// refuses as not this user's alone; 4 ends the capture loop).
 //
 // Life: created idle by the engine, started by initResource, asked to stop by
 // readyToClose; once its capture loop has ended (or at once when it never

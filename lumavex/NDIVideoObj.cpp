@@ -51,6 +51,8 @@ NDIVideoObj::HandOver NDIVideoObj::handOver(const uchar *pixels, qint64 stride, 
         frameReady = false;
         return isRun ? HandOver::TimedOut : HandOver::Stopped;
     }
+    if (lastRefused)
+        return HandOver::Refused;
     return lastWritten ? HandOver::Copied : HandOver::NotWritten;
 }
 
@@ -75,10 +77,18 @@ void NDIVideoObj::writeFrameLocked()
     static const QString Who = QStringLiteral("NDIVideoObj::writeVideoFrame");
     const NdiSegmentWriter::Result result = segment.write(width, height, fps, framePointer, frameStride);
     lastWritten = result.written;
+    lastRefused = result.refused;
     if (!result.setup.isEmpty())
         Util::writeLog(4, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.setup));
     if (result.written)
         return;
+    if (result.refused) {
+        // Never retried (the receiver fails), so one line says it.
+        Util::writeLog(2, QStringLiteral("%1 ; shared memory %2 refused : %3 ; did = %4")
+                              .arg(Who, segment.key(), result.error)
+                              .arg(did));
+        return;
+    }
     ++failuresSinceLine;
     if (failureClock.isValid() && failureClock.elapsed() < FailureLinePeriodMs)
         return;
@@ -106,7 +116,7 @@ void NDIVideoObj::writeVideoFrame()
         if (qint64(width) * height > 0)
             writeFrameLocked();
         else
-            lastWritten = false;
+            lastWritten = lastRefused = false;
         framePointer = nullptr;
         frameReady = false;
         frameDoneCondition.wakeAll();

@@ -11,10 +11,12 @@
 
 // The frame writer of one NDI receiver, living on the receiver's video thread:
 // copies every frame the capture thread hands over into the device's
-// shared-memory segment "Vantiro_<did>" (through the link's NdiSegmentWriter,
-// row by row at the frame's stride) and then lets the capture thread hand the
-// frame back to the runtime. Between frames the loop sleeps on a condition, so
-// an idle writer does not wake.
+// shared-memory segment "Vantiro_<uid>_<did>" (through the link's
+// NdiSegmentWriter, row by row at the frame's stride) and then lets the capture
+// thread hand the frame back to the runtime. A segment that is not this
+// user's alone is refused with a level-2 line, and the hand-over says so.
+// Between frames the loop sleeps on a condition, so an idle writer does not
+// wake.
 //
 // Locking: frameMutex guards the handed-over frame (pointer, stride, ready
 // flag) and isRun; the copy runs while it is held, so the capture thread cannot
@@ -28,6 +30,7 @@ public:
     {
         Copied,     // the frame is in the segment
         NotWritten, // the writer took it but the segment was not available
+        Refused,    // the segment or its lock is another user's or open to others
         TimedOut,   // not taken within the wait; taken back untouched
         Stopped     // the writer has stopped; taken back untouched
     };
@@ -80,6 +83,7 @@ private:
     qint64 frameStride = 0;
     bool frameReady = false;
     bool lastWritten = false;
+    bool lastRefused = false;
 
     // At most one failure line a second.
     QElapsedTimer failureClock;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -68,8 +67,20 @@ QString ArchiveTool::findProgram()
 
 QStringList ArchiveTool::splitLines(const QByteArray &bytes)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return QString::fromUtf8(bytes).split(lineEnd, Qt::SkipEmptyParts);
+    // CR LF, CR or LF ends a line and empty lines are dropped, so any run of
+    // line ends is one break. One pass, no pattern matching per line end (an
+    // input of 64 KiB of line ends is read as often as a line of text).
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+            continue;
+        if (i > start)
+            lines << text.mid(start, i - start);
+        start = i + 1;
+    }
+    return lines;
 }
 
 ArchiveTool::Result ArchiveTool::run(const QStringList &arguments) const

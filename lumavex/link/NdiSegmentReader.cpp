@@ -1,5 +1,7 @@
 #include "NdiSegmentReader.h"
 
+#include "NdiSegmentGuard.h"
+
 #include <cstring>
 #include <sys/mman.h>
 
@@ -15,6 +17,13 @@ void prefault(const uchar *segment, qint64 size)
     Q_UNUSED(segment);
     Q_UNUSED(size);
 #endif
+}
+NdiSegmentReader::Result outcome(NdiSegmentReader::Status status, const QString &reason)
+{
+    NdiSegmentReader::Result result;
+    result.status = status;
+    result.reason = reason;
+    return result;
 }
 } // namespace
 
@@ -45,11 +54,21 @@ NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 
 
 NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, qint64 capacity)
 {
-    if (!memory.attach(QSharedMemory::ReadOnly)) {
-        Result result;
-        result.status = memory.error() == QSharedMemory::NotFound ? NoSegment : Refused;
-        result.reason = QStringLiteral("attach failed: %1").arg(memory.errorString());
-        return result;
+    // Checked before attaching (which takes the lock), and again before
+    // reading in case a lock was planted in between: nothing of another
+    // user's is read.
+    const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(memory.nativeKey());
+    if (!before.trusted)
+        return outcome(Untrusted, before.reason);
+    if (!before.segmentExists)
+        return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
+    if (!memory.attach(QSharedMemory::ReadOnly))
+        return outcome(memory.error() == QSharedMemory::NotFound ? NoSegment : Refused,
+                       QStringLiteral("attach failed: %1").arg(memory.errorString()));
+    const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(memory.nativeKey());
+    if (!after.trusted) {
+        memory.detach();
+        return outcome(Untrusted, after.reason);
     }
     Result result;
     if (memory.lock()) {

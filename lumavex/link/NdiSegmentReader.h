@@ -5,10 +5,12 @@
 #include <QSharedMemory>
 #include <QString>
 
-// Vantiro's side of a device's shared-memory frame "Vantiro_<did>": for each
-// read it attaches, locks, reads and checks the header, copies the pixels when
-// the counter changed, unlocks and detaches, so it never keeps a segment alive.
-// Not thread-safe: one reader per device thread. Logs nothing itself.
+// Vantiro's side of a device's shared-memory frame "Vantiro_<uid>_<did>": for
+// each read it checks that the segment and its lock are this user's alone
+// (NdiSegmentGuard), attaches, locks, reads and checks the header, copies the
+// pixels when the counter changed, unlocks and detaches, so it never keeps a
+// segment alive. Not thread-safe: one reader per device thread. Logs nothing
+// itself.
 class NdiSegmentReader
 {
 public:
@@ -17,7 +19,8 @@ public:
         NoSegment, // nothing to attach to (no frame written yet, writer gone)
         Refused,   // the segment or its header fails a check; nothing copied
         Unchanged, // the counter is the last one taken; nothing copied
-        Copied     // header.byteSize bytes of pixels are in the buffer
+        Copied,    // header.byteSize bytes of pixels are in the buffer
+        Untrusted  // another user's segment or lock, or open to others; not attached
     };
     struct Result
     {

@@ -1,5 +1,7 @@
 #include "NdiSegmentWriter.h"
 
+#include "NdiSegmentGuard.h"
+
 #include <cstring>
 
 NdiSegmentWriter::NdiSegmentWriter(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
@@ -15,6 +17,16 @@ void NdiSegmentWriter::release()
         memory.detach();
 }
 
+bool NdiSegmentWriter::trusted(Result *result)
+{
+    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(memory.nativeKey());
+    if (verdict.trusted)
+        return true;
+    result->refused = true;
+    result->error = verdict.reason;
+    return false;
+}
+
 bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
 {
     if (memory.isAttached()) {
@@ -23,6 +35,20 @@ bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
         // The picture grew beyond the segment: start over with a bigger one.
         memory.detach();
     }
+    // Before Qt touches the lock or the segment: both may have been planted.
+    if (!trusted(result) || !setUp(needed, result))
+        return false;
+    // A lock planted between the check and the set-up shows now.
+    if (!trusted(result)) {
+        memory.detach();
+        result->setup.clear();
+        return false;
+    }
+    return true;
+}
+
+bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
+{
     if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
         result->setup = QStringLiteral("created %1 bytes").arg(needed);
         return true;
@@ -31,7 +57,11 @@ bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
         result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(memory.errorString());
         return false;
     }
-    // Left by a run that ended without detaching (SysV segments survive a crash).
+    // Made since the first check, or left by a run that ended without
+    // detaching (SysV segments survive a crash): ours only when it passes now.
+    // Nobody else can replace a segment of ours, so it is the one attached.
+    if (!trusted(result))
+        return false;
     if (memory.attach(QSharedMemory::ReadWrite)) {
         const qint64 stale = memory.size();
         if (stale >= needed) {

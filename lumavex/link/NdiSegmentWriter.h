@@ -5,12 +5,14 @@
 #include <QSharedMemory>
 #include <QString>
 
-// Lumavex's side of a device's shared-memory frame "Vantiro_<did>": creates the
-// segment (read-write, byte size + 32 bytes) at the first frame and writes
-// header and pixels under the segment's lock. A segment left by a crashed run
-// is attached and reused when it is big enough, else detached (which removes
-// the orphan) and created again. Stays attached until destroyed or released.
-// Not thread-safe: one writer thread per device. Logs nothing itself.
+// Lumavex's side of a device's shared-memory frame "Vantiro_<uid>_<did>":
+// creates the segment (read-write, byte size + 32 bytes) at the first frame and
+// writes header and pixels under the segment's lock. A segment left by a
+// crashed run of this user is attached and reused when it is big enough, else
+// detached (which removes the orphan) and created again. A segment or lock
+// that another user made, or that group or others may use, is refused before
+// it is attached (NdiSegmentGuard). Stays attached until destroyed or
+// released. Not thread-safe: one writer thread per device. Logs nothing itself.
 class NdiSegmentWriter
 {
 public:
@@ -19,6 +21,9 @@ public:
         bool written = false;
         // Why nothing was written.
         QString error;
+        // The segment or its lock is not this user's alone: nothing was
+        // attached or written, and trying again will not change that.
+        bool refused = false;
         // How the segment was set up by this call ("created", "reused a stale
         // segment of N bytes", "re-created ..."); empty when it was already there.
         QString setup;
@@ -49,6 +54,11 @@ public:
 
 private:
     bool ensureSegment(qint64 needed, Result *result);
+    // Creates the segment, or takes over a stale one of ours (re-created when
+    // too small).
+    bool setUp(qint64 needed, Result *result);
+    // False (result refused) when the segment or its lock is not ours alone.
+    bool trusted(Result *result);
 
     QSharedMemory memory;
     int frameCounter = 0;

@@ -2,6 +2,13 @@
 
 #include <QtEndian>
 
+#include <unistd.h>
+
+QString NdiSharedFrameHeader::segmentKey(int did)
+{
+    return QStringLiteral("Vantiro_%1_%2").arg(uint(::geteuid())).arg(did);
+}
+
 void NdiSharedFrameHeader::store(uchar *dest) const
 {
     qToLittleEndian<qint32>(width, dest);

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // The 20-byte header in front of the pixels of a shared-memory video frame
-// "Vantiro_<did>": five signed 32-bit words in little-endian order, at 0 width,
+// "Vantiro_<uid>_<did>": five signed 32-bit words in little-endian order, at 0 width,
 // 4 height, 8 frames per second, 12 byte size (width × height × 4), 16 counter;
 // BGRX pixels follow from byte 20, rows without gaps. The segment is the byte
 // size plus 32 bytes long.
@@ -25,8 +25,10 @@ public:
     qint32 byteSize = 0;
     qint32 counter = 0;
 
-    // The QSharedMemory key of a device's segment.
-    static QString segmentKey(int did) { return QStringLiteral("Vantiro_%1").arg(did); }
+    // The QSharedMemory key of a device's segment: "Vantiro_<uid>_<did>" with
+    // this process's effective user id, so the segments of different users
+    // never meet (what keeps others out is NdiSegmentGuard).
+    static QString segmentKey(int did);
     // width × height × 4 in 64 bits.
     static qint64 frameBytes(qint64 width, qint64 height) { return width * height * BytesPerPixel; }
     static qint64 segmentSize(qint64 frameBytes) { return frameBytes + SegmentSlack; }

@@ -5,7 +5,7 @@
 // size in bytes), answers a device-list query (4) with a scripted reply (5),
 // asks for the group list (15) after a command hello, sends any frame on
 // demand (whole, split in two writes, or several in one write), and can vanish
-// and return, and writes frames into a device's segment "Vantiro_<did>". Built
+// and return, and writes frames into a device's segment "Vantiro_<uid>_<did>". Built
 // on the link library; header-only, no moc needed.
 #include <NdiFrameReader.h>
 #include <NdiFrameWriter.h>

@@ -48,6 +48,8 @@ private slots:
     void viewOfAccount_data();
     void viewOfAccount();
     void viewFollowsWrites();
+    void rightsNameOnlyExactIds_data();
+    void rightsNameOnlyExactIds();
     void otherThreadsReadCopies();
     void otherThreadsLeaveTheMapAlone();
     void mapKeptByGuiWhoeverCreatedTheModel();
@@ -314,6 +316,55 @@ void TestDataHandler::viewFollowsWrites()
     f.handler->setCurrentAccount(f.handler->getPTZAccountList().at(1));
     QVERIFY(dids(f.handler->getViewDeviceList()).contains(device.did));
     QVERIFY(dids(f.handler->getViewGroupDeviceList(1)).contains(device.did));
+}
+
+void TestDataHandler::rightsNameOnlyExactIds_data()
+{
+    QTest::addColumn<QString>("ownGroup");
+    QTest::addColumn<QString>("ownCamera");
+    QTest::addColumn<QList<int>>("devices");
+    QTest::addColumn<QList<int>>("groups");
+    // Devices 9, 5, 2, 4 in display order; group 1 holds "9,2", group 3 "4,77".
+    QTest::newRow("exact ids") << "1"
+                               << "5" << QList<int>{9, 5, 2} << QList<int>{1};
+    QTest::newRow("camera with a space") << ""
+                                         << " 5" << QList<int>{} << QList<int>{};
+    QTest::newRow("camera with a leading zero") << ""
+                                                << "05" << QList<int>{} << QList<int>{};
+    QTest::newRow("camera with a plus sign") << ""
+                                             << "+5" << QList<int>{} << QList<int>{};
+    QTest::newRow("full-width digit") << "" << QStringLiteral("\uff15") << QList<int>{} << QList<int>{};
+    QTest::newRow("group with a space") << " 1"
+                                        << "" << QList<int>{} << QList<int>{};
+    QTest::newRow("group with a leading zero") << "01"
+                                               << "" << QList<int>{} << QList<int>{};
+    QTest::newRow("exact parts among others") << "3,01,x"
+                                              << "2,,y" << QList<int>{2, 4} << QList<int>{3};
+}
+
+// Rights are read the way a group's members are: a part grants a device or
+// group only when it is exactly its id, so the devices listed are exactly
+// those of the visible groups' pages plus the account's own cameras.
+void TestDataHandler::rightsNameOnlyExactIds()
+{
+    QFETCH(QString, ownGroup);
+    QFETCH(QString, ownCamera);
+    QFETCH(QList<int>, devices);
+    QFETCH(QList<int>, groups);
+    f.load();
+    f.handler->sortGroupByOrder();
+    PTZAccount account = f.handler->getPTZAccountList().at(1);
+    account.ownGroup = ownGroup;
+    account.ownCamera = ownCamera;
+    f.handler->setCurrentAccount(account);
+    QCOMPARE(dids(f.handler->getViewDeviceList()), devices);
+    QCOMPARE(gids(f.handler->getViewGroupList()), groups);
+    QList<int> fromPages =
+        dids(f.handler->getViewGroupDeviceList(1)) + dids(f.handler->getViewGroupDeviceList(3));
+    for (const int did : DataHandler::namedIds(ownCamera))
+        fromPages.append(did);
+    for (const int did : devices)
+        QVERIFY(fromPages.contains(did));
 }
 
 void TestDataHandler::otherThreadsReadCopies()

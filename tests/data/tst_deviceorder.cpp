@@ -21,6 +21,7 @@ private slots:
     void init() { f.reset(); }
 
     void rebuildFromEmptyOrder();
+    void rebuildTakesOnlyNamedMembers();
     void refreshRenumbersAndAppends();
     void staleEntriesGoOnRefresh();
     void inGroupFollowsOrderListOrder();
@@ -52,6 +53,24 @@ void TestDeviceOrder::rebuildFromEmptyOrder()
     QCOMPARE(fileOrders(raw), expected);
     // A second rebuild with entries present changes nothing.
     f.handler->rebuildDeviceOrder();
+    QCOMPARE(fileOrders(raw), expected);
+}
+
+void TestDeviceOrder::rebuildTakesOnlyNamedMembers()
+{
+    {
+        SeedConnection raw;
+        for (int did : {5, 2, 9})
+            QVERIFY(insertDevice(raw, did));
+        // An empty list and parts that are no id give no entries (once did 0).
+        QVERIFY(insertGroup(raw, 1, QString(), 1));
+        QVERIFY(insertGroup(raw, 2, QStringLiteral("9,x,, 2,05"), 2));
+    }
+    f.load();
+    f.handler->rebuildDeviceOrder();
+    const QStringList expected{"0,2,1", "0,5,2", "0,9,3", "2,9,1"};
+    QCOMPARE(memoryOrders(f.handler->getPTZOrderList()), expected);
+    RawConnection raw;
     QCOMPARE(fileOrders(raw), expected);
 }
 

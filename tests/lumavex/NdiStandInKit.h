@@ -112,7 +112,7 @@ inline Stamp stampOf(const uchar *pixels)
     return stamp;
 }
 
-// The size of the segment "Vantiro_<did>"; -1 when there is none.
+// The size of the segment "Vantiro_<uid>_<did>"; -1 when there is none.
 inline qint64 segmentSize(int did)
 {
     QSharedMemory memory(NdiSharedFrameHeader::segmentKey(did));

@@ -4,6 +4,7 @@
 // one Vantiro uses. Failure codes, the audio queue, stale segments left by a
 // killed process, the order of destruction and idle threads that do not wake.
 #include "NdiStandInKit.h"
+#include "PlantedIpc.h"
 #include "TestLogCapture.h"
 
 #include <NDIAudioReceiver.h>
@@ -207,6 +208,7 @@ private slots:
     void staleSegmentOfAKilledProgram_data();
     void staleSegmentOfAKilledProgram();
     void heldSegmentFailsWithOneLineASecond();
+    void plantedSegmentFailsTheReceiver();
     void readyToCloseEndsBothLoopsBeforeDestroy();
     void idleThreadsDoNotWake();
     void uidsCount();
@@ -277,8 +279,8 @@ void TstNdiReceiver::stopAndWait()
 
 void TstNdiReceiver::waitForSegment()
 {
-    const QString setup =
-        QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : ").arg(did);
+    const QString setup = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : ")
+                              .arg(NdiSharedFrameHeader::segmentKey(did));
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(setup).isEmpty(), 10000);
 }
 
@@ -348,17 +350,25 @@ void TstNdiReceiver::everyFrameReachesTheSegment()
     QFETCH(int, frames);
     QElapsedTimer clock;
     clock.start();
+    // The capture waits for the writer as long as the program does by
+    // default: with the short wait of the other tests a loaded machine lets
+    // a frame go unwritten (by design), and then frame k no longer carries
+    // counter k.
     QVERIFY(start({{QStringLiteral("width"), width},
                    {QStringLiteral("height"), height},
                    {QStringLiteral("fpsN"), fpsN},
-                   {QStringLiteral("fpsD"), fpsD}}));
+                   {QStringLiteral("fpsD"), fpsD}},
+                  quickTiming(NDIObj::Timing().captureTimeoutMs)));
     waitForSegment();
     const int bytes = width * height * 4;
     int last = -1;
     int reads = 0;
     QElapsedTimer limit;
     limit.start();
-    while (last < frames && limit.elapsed() < 30000) {
+    // Until the counter has passed `frames` and at least two frames were read:
+    // under load the first read may already find a late frame, so the second
+    // one is waited for rather than counted on.
+    while ((last < frames || reads < 2) && limit.elapsed() < 30000) {
         const Frame frame = readSegment(did, last, bytes);
         if (frame.result.status != NdiSegmentReader::Copied) {
             QVERIFY2(frame.result.status != NdiSegmentReader::Refused, qPrintable(frame.result.reason));
@@ -512,7 +522,8 @@ void TstNdiReceiver::badFrameEndsTheLoop()
     QCOMPARE(logs->levelOf(QStringLiteral("NDIObj::run NDIObj::run() catch excetpion 0")), 2);
     if (written == 0) {
         QCOMPARE(segmentSize(did), qint64(-1));
-        QVERIFY(logs->matching(QStringLiteral("shared memory Vantiro_%1").arg(did)).isEmpty());
+        QVERIFY(logs->matching(QStringLiteral("shared memory %1").arg(NdiSharedFrameHeader::segmentKey(did)))
+                    .isEmpty());
     } else {
         QVERIFY(held.lock());
         const NdiSharedFrameHeader header =
@@ -675,9 +686,8 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
     QCOMPARE(frame.result.header.width, 64);
     QCOMPARE(frame.result.header.height, 48);
     QCOMPARE(segmentSize(did), size);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory Vantiro_%1 : %2")
-                               .arg(did)
-                               .arg(setup)),
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : %2")
+                               .arg(NdiSharedFrameHeader::segmentKey(did), setup)),
              4);
 }
 
@@ -713,6 +723,36 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     QTRY_VERIFY_WITH_TIMEOUT(
         (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
     QCOMPARE(frame.result.header.width, 64);
+}
+
+void TstNdiReceiver::plantedSegmentFailsTheReceiver()
+{
+    if (!PlantedIpc::canActAsAnotherUser())
+        QSKIP("acting as another user needs root");
+    // Another user made the segment first, big enough and open to all.
+    const uid_t stranger = PlantedIpc::stranger();
+    const QString key = NdiSharedFrameHeader::segmentKey(did);
+    PlantedIpc planted(key);
+    QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
+    const QByteArray before = planted.segmentContents();
+
+    QVERIFY(start({}));
+    // The receiver fails with code 4 and ends itself, as the server would stop it.
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
+    const QList<int> codes = events->failCodes();
+    QCOMPARE(codes.value(codes.size() - 1), 4);
+    QCOMPARE(codes.count(4), 1);
+    QCOMPARE(codes.count(1), codes.size() - 1);
+    QCOMPARE(logs->levelOf(QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 refused : segment "
+                                          "belongs to uid %2 (created by uid %2), not to uid %3 ; did = %4")
+                               .arg(key)
+                               .arg(stranger)
+                               .arg(::geteuid())
+                               .arg(did)),
+             2);
+    // Not one byte of a frame went into it.
+    QVERIFY(planted.segmentContents() == before);
+    QVERIFY(logs->matching(QStringLiteral("shared memory %1 : ").arg(key)).isEmpty());
 }
 
 void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()

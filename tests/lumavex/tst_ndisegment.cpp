@@ -1,9 +1,11 @@
 // Shared-memory frames of the NDI link, on real QSharedMemory segments in the
 // test's private TMPDIR: the header's bytes, the writer and the reader against
-// each other, the reader's checks on hand-made segments, and segments left by a
-// process killed with SIGKILL.
+// each other, the reader's checks on hand-made segments, segments left by a
+// process killed with SIGKILL, and segments or locks planted by another user.
+#include <NdiSegmentGuard.h>
 #include <NdiSegmentReader.h>
 #include <NdiSegmentWriter.h>
+#include <PlantedIpc.h>
 
 #include <QProcess>
 #include <QSharedMemory>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 QByteArray hex(const char *text)
@@ -76,6 +79,10 @@ private slots:
     void biggerPictureGetsBiggerSegment();
     void staleSegmentFromKilledProcess_data();
     void staleSegmentFromKilledProcess();
+    void ownershipJudged_data();
+    void ownershipJudged();
+    void plantedSegmentIsNeverUsed_data();
+    void plantedSegmentIsNeverUsed();
 
 private:
     int nextDid = 100;
@@ -89,7 +96,7 @@ void TstNdiSegment::initTestCase()
 
 void TstNdiSegment::headerBytes()
 {
-    QCOMPARE(NdiSharedFrameHeader::segmentKey(7), QStringLiteral("Vantiro_7"));
+    QCOMPARE(NdiSharedFrameHeader::segmentKey(7), QStringLiteral("Vantiro_%1_7").arg(::geteuid()));
     const qint64 bytes = NdiSharedFrameHeader::frameBytes(1920, 1080);
     QCOMPARE(bytes, qint64(8294400));
     QCOMPARE(NdiSharedFrameHeader::segmentSize(bytes), qint64(8294432));
@@ -354,6 +361,150 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     writer.release();
     QCOMPARE(reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status,
              NdiSegmentReader::NoSegment);
+}
+
+void TstNdiSegment::ownershipJudged_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("creator");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("ours, private") << 1000u << 1000u << 0600u << "";
+    QTest::newRow("ours, read-only for us") << 1000u << 1000u << 0400u << "";
+    QTest::newRow("ours, group may read")
+        << 1000u << 1000u << 0640u << "segment is open to group or others (mode 0640)";
+    QTest::newRow("ours, others may write")
+        << 1000u << 1000u << 0602u << "segment is open to group or others (mode 0602)";
+    QTest::newRow("another user's") << 1001u << 1001u << 0600u
+                                    << "segment belongs to uid 1001 (created by uid 1001), not to uid 1000";
+    QTest::newRow("handed to us by its creator")
+        << 1000u << 1001u << 0600u << "segment belongs to uid 1000 (created by uid 1001), not to uid 1000";
+    QTest::newRow("ours, handed to another user")
+        << 1001u << 1000u << 0600u << "segment belongs to uid 1001 (created by uid 1000), not to uid 1000";
+}
+
+void TstNdiSegment::ownershipJudged()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, creator);
+    QFETCH(uint, mode);
+    QFETCH(QString, reason);
+    QCOMPARE(NdiSegmentGuard::judge(QStringLiteral("segment"), owner, creator, mode, 1000), reason);
+}
+
+void TstNdiSegment::plantedSegmentIsNeverUsed_data()
+{
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<bool>("strangerMakes");
+    QTest::addColumn<bool>("strangerOwns");
+    QTest::addColumn<uint>("mode");
+    // %1 this test's uid, %2 the stranger's; empty: the writer may use it.
+    QTest::addColumn<QString>("reason");
+    auto row = [](const char *name, bool lock, bool strangerMakes, bool strangerOwns, uint mode,
+                  const QString &reason) {
+        QTest::newRow(name) << lock << strangerMakes << strangerOwns << mode << reason;
+    };
+    row("another user's segment, open to all", false, true, true, 0666,
+        QStringLiteral("segment belongs to uid %2 (created by uid %2), not to uid %1"));
+    row("another user's segment, private", false, true, true, 0600,
+        QStringLiteral("segment belongs to uid %2 (created by uid %2), not to uid %1"));
+    row("another user's segment handed to us", false, true, false, 0600,
+        QStringLiteral("segment belongs to uid %1 (created by uid %2), not to uid %1"));
+    row("our segment handed to another user, open to all", false, false, true, 0666,
+        QStringLiteral("segment belongs to uid %2 (created by uid %1), not to uid %1"));
+    row("our segment, open to all", false, false, false, 0666,
+        QStringLiteral("segment is open to group or others (mode 0666)"));
+    row("our segment, group may read", false, false, false, 0640,
+        QStringLiteral("segment is open to group or others (mode 0640)"));
+    row("another user's lock, held", true, true, true, 0666,
+        QStringLiteral("segment lock belongs to uid %2 (created by uid %2), not to uid %1"));
+    row("our lock, open to all", true, false, false, 0666,
+        QStringLiteral("segment lock is open to group or others (mode 0666)"));
+    // What a crashed run of ours leaves: used.
+    row("our private segment", false, false, false, 0600, QString());
+    row("our private lock", true, false, false, 0600, QString());
+}
+
+void TstNdiSegment::plantedSegmentIsNeverUsed()
+{
+    QFETCH(bool, lock);
+    QFETCH(bool, strangerMakes);
+    QFETCH(bool, strangerOwns);
+    QFETCH(uint, mode);
+    QFETCH(QString, reason);
+    if ((strangerMakes || strangerOwns) && !PlantedIpc::canActAsAnotherUser())
+        QSKIP("acting as another user needs root");
+    const uid_t me = ::geteuid();
+    const uid_t stranger = PlantedIpc::stranger();
+    reason = reason.arg(me).arg(stranger);
+    const PlantedIpc::Owner who{strangerMakes ? stranger : me, strangerOwns ? stranger : me, mode};
+    const int did = nextDid++;
+    const int side = 16;
+    const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
+
+    // The writer writes a frame, then a reader reads, on a thread of their
+    // own: either would wait for ever on a planted lock it used.
+    std::atomic<bool> done{false};
+    NdiSegmentWriter::Result written;
+    NdiSegmentWriter writer(did);
+    const QByteArray pixels = picture(side, side, side * 4, 7);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(int(frame), '\x22');
+    NdiSegmentReader::Result read;
+    QScopedPointer<QThread> worker(QThread::create([&] {
+        written = writer.write(side, side, 30, data(pixels), side * 4);
+        read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+        done = true;
+    }));
+    // Joined after the planted objects are gone, which lets such a wait go.
+    struct Join
+    {
+        QThread *thread;
+        ~Join() { thread->wait(); }
+    } join{worker.data()};
+
+    PlantedIpc planted(NdiSharedFrameHeader::segmentKey(did));
+    if (lock) {
+        // Held by its planter.
+        QVERIFY2(planted.plantLock(who, 0), qPrintable(planted.error));
+    } else {
+        QVERIFY2(planted.plantSegment(NdiSharedFrameHeader::segmentSize(frame), who),
+                 qPrintable(planted.error));
+        // A frame a reader would take, were it to read this segment.
+        header(side, side, int(frame), 42).store(planted.segmentData());
+    }
+    const QByteArray before = planted.segmentContents();
+
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QCOMPARE(written.error, reason);
+    QCOMPARE(written.refused, !reason.isEmpty());
+    QCOMPARE(written.written, reason.isEmpty());
+    QCOMPARE(writer.isAttached(), reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(written.setup, lock ? QStringLiteral("created %1 bytes").arg(frame + 32)
+                                     : QStringLiteral("reused a stale segment of %1 bytes").arg(frame + 32));
+        QCOMPARE(read.status, NdiSegmentReader::Copied);
+        QVERIFY(buffer == pixels);
+        if (lock) {
+            // Our own lock is the one the writer took over (a creation
+            // starts it at 1), so it is the one the checks looked at.
+            QCOMPARE(planted.lockValue(), 1);
+        } else {
+            QVERIFY(planted.segmentContents() != before);
+        }
+        return;
+    }
+    // Nothing attached, written or read; the planted segment is still there.
+    QCOMPARE(writer.counter(), 0);
+    QVERIFY(planted.segmentContents() == before);
+    QCOMPARE(read.status, NdiSegmentReader::Untrusted);
+    QCOMPARE(read.reason, reason);
+    QVERIFY(buffer == QByteArray(int(frame), '\x22'));
+    if (lock)
+        QCOMPARE(planted.lockValue(), 0);
+    else
+        QVERIFY(planted.segmentStillThere());
 }
 
 QTEST_GUILESS_MAIN(TstNdiSegment)

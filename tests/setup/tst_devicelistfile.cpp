@@ -9,6 +9,7 @@
 #include <TestLogCapture.h>
 #include <Util.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -123,6 +124,17 @@ struct ReadResult
     }
 };
 
+// A file that grew after its size was taken: size() tells the old size.
+class GrownBuffer : public QBuffer
+{
+public:
+    GrownBuffer(const QByteArray &bytes, qint64 oldSize) : oldSize(oldSize) { setData(bytes); }
+    qint64 size() const override { return oldSize; }
+
+private:
+    const qint64 oldSize;
+};
+
 // Both passes over one open file, as the import runs them.
 ReadResult readDevice(QIODevice *file)
 {
@@ -200,6 +212,8 @@ private slots:
     void seekFailure();
     void sizeLimit_data();
     void sizeLimit();
+    void fileThatGrewAfterItsSize_data();
+    void fileThatGrewAfterItsSize();
     void wordsAreTranslated();
 
 private:
@@ -901,6 +915,33 @@ void TstDeviceListFile::sizeLimit()
         QVERIFY(r.devices.isEmpty() && r.groups.isEmpty() && r.errors.isEmpty());
         QCOMPARE(logs->count(QStringLiteral("2 Read import file Error!size=[%1] bytes").arg(size)), 2);
     }
+}
+
+void TstDeviceListFile::fileThatGrewAfterItsSize_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("read");
+    // 26 bytes a line; the file said it held 10 bytes.
+    QTest::newRow("grew within the limit: read whole") << 2000 << true;
+    QTest::newRow("grew beyond the limit: refused") << 41000 << false;
+}
+
+void TstDeviceListFile::fileThatGrewAfterItsSize()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, read);
+    const QByteArray line("A|10.0.0.1||80|a|p|r|m|f\r\n");
+    const QByteArray bytes = line.repeated(lines);
+    GrownBuffer file(bytes, 10);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const ReadResult r = readDevice(&file);
+    QCOMPARE(r.devicesRead, read);
+    QCOMPARE(r.groupsRead, read);
+    QCOMPARE(r.devices.size(), read ? lines : 0);
+    if (!read)
+        QCOMPARE(logs->count(QStringLiteral("2 Read import file Error!size=[%1] bytes")
+                                 .arg(DeviceListFile::MaxFileBytes + 1)),
+                 2);
 }
 
 void TstDeviceListFile::wordsAreTranslated()

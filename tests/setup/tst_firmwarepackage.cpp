@@ -16,6 +16,7 @@
 #include "Util.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -179,6 +180,20 @@ void TstFirmwarePackage::unreadablePackages_data()
                                   << "checksum does not match";
     QTest::newRow("size smaller than the data") << "lie"
                                                 << "read 65536 bytes, 16 declared";
+    // A few bytes that would have the zip reader ask for 1.75 GiB at once.
+    QTest::newRow("compressed size beyond the package")
+        << "huge"
+        << "declared compressed size 1879048192 bytes is beyond the package of";
+}
+
+// Sets the 32-bit field at offset of the last central directory entry.
+static bool setCentralField(QByteArray &bytes, int offset, quint32 value)
+{
+    const int at = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    if (at <= 0 || at + offset + 4 > bytes.size())
+        return false;
+    qToLittleEndian<quint32>(value, bytes.data() + at + offset);
+    return true;
 }
 
 void TstFirmwarePackage::unreadablePackages()
@@ -204,12 +219,9 @@ void TstFirmwarePackage::unreadablePackages()
         bytes[at] = 'X';
     } else if (damage == "lie") {
         // The central directory claims 16 bytes for 64 KiB of compressed data.
-        const int at = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
-        QVERIFY(at > 0);
-        bytes[at + 24] = 16;
-        bytes[at + 25] = 0;
-        bytes[at + 26] = 0;
-        bytes[at + 27] = 0;
+        QVERIFY(setCentralField(bytes, 24, 16));
+    } else if (damage == "huge") {
+        QVERIFY(setCentralField(bytes, 20, 0x70000000));
     }
     if (damage == "missing")
         QVERIFY(QFile::remove(package));

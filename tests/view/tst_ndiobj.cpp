@@ -5,6 +5,7 @@
 #include <NDIObj.h>
 #include <NdiSegmentWriter.h>
 #include <NdiSharedFrameHeader.h>
+#include <PlantedIpc.h>
 #include <TestLogCapture.h>
 
 #include <QSharedMemory>
@@ -270,6 +271,34 @@ private slots:
         QCOMPARE(capture.levelOf("Unable to attach to shared memory segment. did = " +
                                  QString::number(obj->deviceDid)),
                  3);
+    }
+
+    // A segment another user planted under the key, holding a frame the
+    // reader would take: a level-2 line, nothing read or queued.
+    void plantedSegmentIsNotRead()
+    {
+        if (!PlantedIpc::canActAsAnotherUser())
+            QSKIP("acting as another user needs root");
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        const uid_t stranger = PlantedIpc::stranger();
+        PlantedIpc planted(NdiSharedFrameHeader::segmentKey(obj->deviceDid));
+        QVERIFY2(planted.plantSegment(2 * 2 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
+        NdiSharedFrameHeader header;
+        header.width = header.height = 2;
+        header.fps = 30;
+        header.byteSize = 16;
+        header.counter = 5;
+        header.store(planted.segmentData());
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(obj->framesCopied(), 0);
+        QCOMPARE(obj->queueSize(), 0);
+        QCOMPARE(capture.levelOf(QStringLiteral("NDIObj::getSharedMemoryData ; segment belongs to uid %1 "
+                                                "(created by uid %1), not to uid %2 ; did = %3")
+                                     .arg(stranger)
+                                     .arg(::geteuid())
+                                     .arg(obj->deviceDid)),
+                 2);
     }
 
     // The thread takes frames as the receive timer hands out credits; the

@@ -288,16 +288,22 @@ QStringList DataHandler::getGroupDeviceIdList(int gid)
     return ids;
 }
 
-DeviceList DataHandler::membersOf(const QString &ownCamera, const DeviceList &devices)
+QList<int> DataHandler::namedIds(const QString &text)
 {
-    // A part names a device only when it is exactly the did's decimal text.
-    QSet<int> ids;
-    for (const QStringRef &part : ownCamera.splitRef(QLatin1Char(','))) {
+    QList<int> ids;
+    for (const QStringRef &part : text.splitRef(QLatin1Char(','))) {
         bool ok = false;
         const int id = part.toInt(&ok);
         if (ok && part == QString::number(id))
-            ids.insert(id);
+            ids.append(id);
     }
+    return ids;
+}
+
+DeviceList DataHandler::membersOf(const QString &ownCamera, const DeviceList &devices)
+{
+    const QList<int> named = namedIds(ownCamera);
+    const QSet<int> ids(named.cbegin(), named.cend());
     DeviceList result;
     for (const PTZDevice &device : devices) {
         if (ids.contains(device.did))

@@ -101,6 +101,10 @@ public:
     QList<PTZGroup> getViewGroupList();
     // A visible group's devices in its order (empty for a group not visible).
     DeviceList getViewGroupDeviceList(int gid);
+    // The ids a stored list ("3,4,5": members, or an account's groups and
+    // cameras) names: a part counts only when it is exactly an id's decimal
+    // text, so " 5", "05", "+5" or "x" name nothing and never grant a right.
+    static QList<int> namedIds(const QString &text);
 
     // ---- list primitives ----
     void updateAccountToList(int editType, PTZAccount account);

@@ -153,9 +153,9 @@ void DataHandler::rebuildDeviceOrder()
     for (const PTZDevice &device : qAsConst(devices))
         writeOrderRow(EditAdd, PTZOrder(0, device.did, ++k));
     for (const PTZGroup &group : getPTZGroupList()) {
-        QList<int> ids;
-        for (const QString &part : group.ownCamera.split(QLatin1Char(',')))
-            ids.append(part.toInt());
+        // Only the members the group names: an empty or unreadable part is
+        // no device (it was once taken as did 0).
+        QList<int> ids = namedIds(group.ownCamera);
         std::stable_sort(ids.begin(), ids.end());
         k = 0;
         for (int did : qAsConst(ids))

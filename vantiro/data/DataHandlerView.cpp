@@ -26,16 +26,15 @@ QList<PTZAccount> DataHandler::getViewAccountList()
 
 QList<int> DataHandler::viewDeviceIds(const PTZAccount &account, const QList<PTZGroup> &groups) const
 {
+    // The same reading as a group's members, so the devices an account sees
+    // are exactly those of its groups' pages plus its own cameras.
     QList<int> ids;
-    const QStringList ownGroups = account.ownGroup.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QList<int> ownGroups = namedIds(account.ownGroup);
     for (const PTZGroup &group : groups) {
-        if (!ownGroups.contains(QString::number(group.gid)))
-            continue;
-        for (const QString &part : group.ownCamera.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            ids.append(part.toInt());
+        if (ownGroups.contains(group.gid))
+            ids += namedIds(group.ownCamera);
     }
-    for (const QString &part : account.ownCamera.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids.append(part.toInt());
+    ids += namedIds(account.ownCamera);
     return ids;
 }
 
@@ -85,10 +84,10 @@ QList<PTZGroup> DataHandler::getViewGroupList()
     }
     if (account.isAdmin())
         return ordered;
-    const QStringList ownGroups = account.ownGroup.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QList<int> ownGroups = namedIds(account.ownGroup);
     QList<PTZGroup> visible;
     for (const PTZGroup &group : qAsConst(ordered)) {
-        if (ownGroups.contains(QString::number(group.gid)))
+        if (ownGroups.contains(group.gid))
             visible.append(group);
     }
     return visible;
@@ -97,8 +96,7 @@ QList<PTZGroup> DataHandler::getViewGroupList()
 DeviceList DataHandler::getViewGroupDeviceList(int gid)
 {
     const PTZAccount account = getCurrentAccount();
-    if (!account.isAdmin() &&
-        !account.ownGroup.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QString::number(gid)))
+    if (!account.isAdmin() && !namedIds(account.ownGroup).contains(gid))
         return DeviceList();
     return getGroupPTZDeviceList(gid);
 }

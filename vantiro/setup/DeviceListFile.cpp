@@ -182,7 +182,12 @@ bool loadLines(QIODevice *file, QStringList &lines)
         // handled after decoding.
         const bool textMode = file->isTextModeEnabled();
         file->setTextModeEnabled(false);
-        bytes = file->read(DeviceListFile::MaxFileBytes + 1);
+        // What the file holds and one byte more, which shows a file that grew
+        // since; only then the rest, up to one byte over the limit. (Not a
+        // buffer of the limit for every pass over a small file.)
+        bytes = file->read(size + 1);
+        if (bytes.size() > size)
+            bytes += file->read(DeviceListFile::MaxFileBytes + 1 - bytes.size());
         file->setTextModeEnabled(textMode);
     }
     if (size > DeviceListFile::MaxFileBytes || bytes.size() > DeviceListFile::MaxFileBytes) {

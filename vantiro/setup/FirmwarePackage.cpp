@@ -66,6 +66,17 @@ QString withoutTrailingSlashes(QString name)
 bool FirmwarePackage::readStoredNames(const QString &packagePath, QStringList &names)
 {
     names.clear();
+    QList<StoredEntry> entries;
+    if (!readStoredEntries(packagePath, entries))
+        return false;
+    for (const StoredEntry &entry : qAsConst(entries))
+        names << entry.name;
+    return true;
+}
+
+bool FirmwarePackage::readStoredEntries(const QString &packagePath, QList<StoredEntry> &entries)
+{
+    entries.clear();
     QFile file(packagePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -95,12 +106,16 @@ bool FirmwarePackage::readStoredNames(const QString &packagePath, QStringList &n
         if (header.size() != CentralHeaderSize || u32(header.constData()) != CentralSignature)
             break;
         const quint16 flags = u16(header.constData() + 8);
+        const quint32 compressedSize = u32(header.constData() + 20);
         const int nameLength = u16(header.constData() + 28);
         const int skip = u16(header.constData() + 30) + u16(header.constData() + 32);
         const QByteArray name = file.read(nameLength);
         if (name.size() != nameLength || !file.seek(file.pos() + skip) || file.pos() > size)
             break;
-        names << ((flags & Utf8NamesFlag) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name));
+        StoredEntry entry;
+        entry.name = (flags & Utf8NamesFlag) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name);
+        entry.compressedSize = compressedSize;
+        entries << entry;
     }
     return true;
 }
@@ -109,10 +124,10 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
                                            qint64 maxEntryBytes)
 {
     QZipReader reader(packagePath);
-    QStringList storedNames;
+    QList<StoredEntry> storedEntries;
     const int count = reader.count();
     if (!reader.isReadable() || reader.status() != QZipReader::NoError || count <= 0 ||
-        !readStoredNames(packagePath, storedNames) || storedNames.size() != count) {
+        !readStoredEntries(packagePath, storedEntries) || storedEntries.size() != count) {
         appLog(3,
                QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: not a readable zip archive")
                    .arg(packagePath));
@@ -120,12 +135,13 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
     }
     const QString folder = QDir::cleanPath(familyFolder) + QLatin1Char('/');
     const QString packageCanonical = QFileInfo(packagePath).canonicalFilePath();
+    const qint64 packageSize = QFileInfo(packagePath).size();
 
     QString result;
     bool anyRefused = false;
     for (int i = 0; i < count; ++i) {
         const QZipReader::FileInfo info = reader.entryInfoAt(i);
-        const QString stored = storedNames.at(i);
+        const QString stored = storedEntries.at(i).name;
         const QString trimmed = withoutTrailingSlashes(stored);
         if (!trimmed.endsWith(info.filePath)) {
             appLog(3,
@@ -157,6 +173,12 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
             reason = QStringLiteral("declared size %1 bytes is over the limit of %2")
                          .arg(info.size)
                          .arg(maxEntryBytes);
+        // The zip reader takes the compressed data in one read of the size
+        // declared: a few bytes could otherwise ask for gigabytes.
+        if (reason.isEmpty() && storedEntries.at(i).compressedSize > packageSize)
+            reason = QStringLiteral("declared compressed size %1 bytes is beyond the package of %2 bytes")
+                         .arg(storedEntries.at(i).compressedSize)
+                         .arg(packageSize);
         if (reason.isEmpty() && QFileInfo(target).canonicalFilePath() == packageCanonical)
             reason = QStringLiteral("it would overwrite its own package");
         if (reason.isEmpty() && (!QDir().mkpath(folder) || !FirmwareFolders::isRealFolder(folder)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,18 @@ public:
     static QString unzipAutoFirmware(const QString &packagePath, const QString &familyFolder,
                                      qint64 maxEntryBytes = DefaultMaxEntryBytes);
 
+    // One entry of the package's central directory, as stored.
+    struct StoredEntry
+    {
+        QString name;
+        qint64 compressedSize = 0;
+    };
+
     // The entry names exactly as the package's central directory stores them
     // (the zip reader drops leading "." and "/" characters), in directory
     // order; false when the directory cannot be read.
     static bool readStoredNames(const QString &packagePath, QStringList &names);
+    // The same entries with the compressed size each declares (which the zip
+    // reader reads in one piece, whatever it is).
+    static bool readStoredEntries(const QString &packagePath, QList<StoredEntry> &entries);
 };

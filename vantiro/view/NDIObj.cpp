@@ -244,6 +244,10 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
     case NdiSegmentReader::Refused:
         appLog(3, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
         break;
+    case NdiSegmentReader::Untrusted:
+        // Another user's segment: never read, whatever it holds.
+        appLog(2, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
+        break;
     case NdiSegmentReader::Unchanged:
     case NdiSegmentReader::Copied:
         break;

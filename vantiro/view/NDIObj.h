@@ -17,7 +17,7 @@
 struct NdiFramePool;
 
 // Vantiro's receiver of one NDI source: its thread copies each new frame that
-// Lumavex publishes in the segment "Vantiro_<did>" into a ring of buffers and
+// Lumavex publishes in the segment "Vantiro_<uid>_<did>" into a ring of buffers and
 // queues images over them for the view, paced by credits that a receive timer
 // (1.2 ticks per frame period) hands out. Created and stopped by NDIHandler;
 // the object itself lives in the GUI thread, where its timers fire.

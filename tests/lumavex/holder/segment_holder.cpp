@@ -1,4 +1,4 @@
-// Writes one frame into "Vantiro_<did>" with the link's segment writer, says
+// Writes one frame into "Vantiro_<uid>_<did>" with the link's segment writer, says
 // "ready" and waits to be killed: what a crashed Lumavex leaves behind.
 //   lumavex_segment_holder <did> <width> <height>
 #include <NdiSegmentWriter.h>

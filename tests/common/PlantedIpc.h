@@ -1,0 +1,204 @@
+#pragma once
+
+// A SysV segment or semaphore planted under the key of a frame segment the
+// way another local user could do it: made by another uid (a child process
+// that drops to "nobody" first), or made by the test's own uid and then handed
+// to another uid or opened to others with IPC_SET. The test (root) keeps its
+// own attachment to a planted segment (filled with Pattern at first), so it
+// sees any byte written into it and the segment outlives the code under test.
+// Everything planted is removed when the object goes. Header-only.
+#include <QByteArray>
+#include <QFile>
+#include <QSharedMemory>
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class PlantedIpc
+{
+public:
+    static constexpr uchar Pattern = 0xA5;
+
+    struct Owner
+    {
+        uid_t creator;
+        uid_t owner;
+        unsigned mode;
+    };
+
+    // The uid of "nobody", the stranger of these tests.
+    static uid_t stranger()
+    {
+        const passwd *entry = ::getpwnam("nobody");
+        return entry ? entry->pw_uid : uid_t(65534);
+    }
+    // Planting as another uid needs root.
+    static bool canActAsAnotherUser() { return ::geteuid() == 0; }
+
+    // qtKey: the QSharedMemory key of the segment (its native key file is made
+    // when missing, as Qt would make it).
+    explicit PlantedIpc(const QString &qtKey)
+    {
+        QSharedMemory probe(qtKey);
+        segmentFile = probe.nativeKey();
+        const int at = segmentFile.lastIndexOf(QLatin1String("qipc_sharedmemory_"));
+        lockFile = segmentFile;
+        lockFile.replace(at, int(qstrlen("qipc_sharedmemory_")), QLatin1String("qipc_systemsem_"));
+    }
+    ~PlantedIpc()
+    {
+        if (mapped)
+            ::shmdt(mapped);
+        if (segmentId >= 0)
+            ::shmctl(segmentId, IPC_RMID, nullptr);
+        if (lockId >= 0)
+            ::semctl(lockId, 0, IPC_RMID);
+    }
+    PlantedIpc(const PlantedIpc &) = delete;
+    PlantedIpc &operator=(const PlantedIpc &) = delete;
+
+    // A segment of size bytes filled with Pattern; false with error set.
+    bool plantSegment(qint64 size, const Owner &who)
+    {
+        const key_t key = keyOf(segmentFile);
+        if (key == -1 ||
+            !asCreator(
+                who, [&] { return ::shmget(key, size_t(size), IPC_CREAT | IPC_EXCL | who.mode); },
+                [&](int id) {
+                    shmid_ds info{};
+                    if (::shmctl(id, IPC_STAT, &info) == -1)
+                        return false;
+                    info.shm_perm.uid = who.owner;
+                    return ::shmctl(id, IPC_SET, &info) == 0;
+                }))
+            return false;
+        segmentId = ::shmget(key, 0, 0);
+        void *at = segmentId < 0 ? reinterpret_cast<void *>(-1) : ::shmat(segmentId, nullptr, 0);
+        if (at == reinterpret_cast<void *>(-1))
+            return fail("attaching the planted segment");
+        mapped = static_cast<uchar *>(at);
+        mappedSize = size;
+        std::memset(mapped, Pattern, size_t(size));
+        return true;
+    }
+
+    // The lock's semaphore with the given value; false with error set.
+    bool plantLock(const Owner &who, int value)
+    {
+        const key_t key = keyOf(lockFile);
+        if (key == -1 || !asCreator(
+                             who, [&] { return ::semget(key, 1, IPC_CREAT | IPC_EXCL | who.mode); },
+                             [&](int id) {
+                                 semid_ds info{};
+                                 Argument argument;
+                                 argument.buf = &info;
+                                 if (::semctl(id, 0, IPC_STAT, argument) == -1)
+                                     return false;
+                                 info.sem_perm.uid = who.owner;
+                                 return ::semctl(id, 0, IPC_SET, argument) == 0;
+                             }))
+            return false;
+        lockId = ::semget(key, 0, 0);
+        Argument argument;
+        argument.val = value;
+        if (lockId < 0 || ::semctl(lockId, 0, SETVAL, argument) == -1)
+            return fail("setting the planted lock's value");
+        return true;
+    }
+
+    // The planted segment's bytes, to fill in (valid while this object lives).
+    uchar *segmentData() { return mapped; }
+    // A copy of them, to compare before and after.
+    QByteArray segmentContents() const
+    {
+        return mapped ? QByteArray(reinterpret_cast<const char *>(mapped), int(mappedSize)) : QByteArray();
+    }
+    // The planted lock's value; -1 when it is gone.
+    int lockValue() const { return lockId < 0 ? -1 : ::semctl(lockId, 0, GETVAL); }
+    bool segmentStillThere() const
+    {
+        shmid_ds info{};
+        return segmentId >= 0 && ::shmctl(segmentId, IPC_STAT, &info) == 0;
+    }
+
+    QString error;
+
+private:
+    union Argument {
+        int val;
+        semid_ds *buf;
+        unsigned short *array;
+    };
+
+    bool fail(const char *what)
+    {
+        error =
+            QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+
+    key_t keyOf(const QString &file)
+    {
+        if (!QFile::exists(file)) {
+            QFile keyFile(file);
+            if (!keyFile.open(QIODevice::WriteOnly)) {
+                error = QStringLiteral("key file %1: %2").arg(file, keyFile.errorString());
+                return -1;
+            }
+        }
+        const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');
+        if (key == -1)
+            fail("ftok");
+        return key;
+    }
+
+    // Runs make (the id, or -1) as who.creator, then hand (id) to give it to
+    // who.owner when that differs. Another creator runs in a child process
+    // that drops its ids first; only system calls run there.
+    template<typename Make, typename Hand> bool asCreator(const Owner &who, Make make, Hand hand)
+    {
+        const bool handOver = who.owner != who.creator;
+        if (who.creator == ::geteuid()) {
+            const int id = make();
+            if (id == -1)
+                return fail("creating the planted object");
+            return !handOver || hand(id) || fail("handing the planted object over");
+        }
+        const pid_t child = ::fork();
+        if (child == -1)
+            return fail("fork");
+        if (child == 0) {
+            if (::setresgid(who.creator, who.creator, who.creator) != 0 ||
+                ::setresuid(who.creator, who.creator, who.creator) != 0)
+                ::_exit(10);
+            const int id = make();
+            if (id == -1)
+                ::_exit(11);
+            ::_exit(!handOver || hand(id) ? 0 : 12);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            error = QStringLiteral("the child planting as uid %1 failed (status %2)")
+                        .arg(who.creator)
+                        .arg(status);
+            return false;
+        }
+        return true;
+    }
+
+    QString segmentFile;
+    QString lockFile;
+    int segmentId = -1;
+    int lockId = -1;
+    uchar *mapped = nullptr;
+    qint64 mappedSize = 0;
+};
