@@ -306,8 +306,12 @@ void TstMicRecordingHandler::toneToFamily6Camera()
     QVERIFY(handler->isSending());
     QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(captureStreams(), 1, 10000);
-    // Half-second files: about two a second.
-    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 5, 15000);
+    // Half-second files: about two a second, until half a second of the tone
+    // arrived clean (a busy machine's real-time capture may take longer).
+    const auto cleanWindows = [&] {
+        return AudioTestKit::windowsWithTone(AudioTestKit::channel(received(*camera), 1), 48000, 440, 4800, 0.8);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 5 && cleanWindows() >= 5, 30000);
 
     for (const CameraEvents::Upload &u : wavUploads(*camera)) {
         QVERIFY2(u.wav.valid, qPrintable(u.wav.error));

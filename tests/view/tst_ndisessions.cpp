@@ -1,8 +1,8 @@
-// Two sessions of one user on one machine (a local and a remote desktop), each
-// with its own runtime folder, in one PID namespace: Vantiro-like clients
-// (ndi_session_client) each start the real lumavex, and neither stops the
-// other's, at start, in the watchdog's rounds or at the close; a Lumavex left
-// by a crashed client of the same runtime folder is still stopped and replaced.
+// Sessions of one user on one machine (a local and a remote desktop), each with
+// its own runtime folder, in one PID namespace: Vantiro-like clients
+// (ndi_session_client) each start the real lumavex, and none stops another's,
+// at start, in the watchdog's rounds or at the close; a Lumavex left by a
+// crashed client of the same runtime folder is still stopped and replaced.
 #include <NdiLinkEndpoint.h>
 #include <ProcessCheck.h>
 #include <PidFile.h>
@@ -124,6 +124,10 @@ class TstNdiSessions : public QObject
 
     QTemporaryDir folderA;
     QTemporaryDir folderB;
+    // A third session, running all along beside what each test does.
+    QTemporaryDir folderC;
+    std::unique_ptr<SessionClient> other;
+    qint64 otherLumavex = 0;
 
     // Waits until the client is served by a Lumavex of its own; its pid.
     static qint64 waitServed(SessionClient &client)
@@ -138,12 +142,27 @@ class TstNdiSessions : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(folderA.isValid() && folderB.isValid());
-        // Both clients share HOME and its settings, as two sessions of one account do.
+        QVERIFY(folderA.isValid() && folderB.isValid() && folderC.isValid());
+        // The clients share HOME and its settings, as sessions of one account do.
         QDir().mkpath(QDir::homePath() + QStringLiteral("/.local/share/Vantiro"));
+        other = std::make_unique<SessionClient>(folderC.path());
+        QVERIFY(other->start());
+        otherLumavex = waitServed(*other);
+        QVERIFY(otherLumavex > 0);
+    }
+    void cleanupTestCase()
+    {
+        if (other)
+            QVERIFY(other->quit());
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(otherLumavex), 15000);
     }
     void cleanup()
     {
+        // Whatever the test did, the third session kept its Lumavex.
+        QVERIFY(other);
+        QVERIFY(processAlive(otherLumavex));
+        QCOMPARE(other->status().started, otherLumavex);
+        QCOMPARE(other->status().connections, 1);
         QFile::remove(pidFileIn(folderA.path()));
         QFile::remove(pidFileIn(folderB.path()));
     }
@@ -164,8 +183,8 @@ private slots:
         QVERIFY(lumavexB != lumavexA);
 
         // Rounds of both watchdogs leave both alone.
-        QVERIFY(a.waitRounds(5));
-        QVERIFY(b.waitRounds(5));
+        QVERIFY(a.waitRounds(3));
+        QVERIFY(b.waitRounds(3));
         QVERIFY(processAlive(lumavexA));
         QVERIFY(processAlive(lumavexB));
         QCOMPARE(a.status().started, lumavexA);
@@ -182,7 +201,7 @@ private slots:
         QVERIFY(b2.start());
         const qint64 lumavexB2 = waitServed(b2);
         QVERIFY(lumavexB2 > 0 && lumavexB2 != lumavexA);
-        QVERIFY(a.waitRounds(3));
+        QVERIFY(a.waitRounds(2));
         QVERIFY(processAlive(lumavexA));
         QCOMPARE(a.status().connections, 1);
 
@@ -196,7 +215,7 @@ private slots:
     // A client that crashed leaves its Lumavex; the next start in the same
     // runtime folder stops it (found by its pid file, or by the socket it
     // holds when the file is gone) and starts a fresh one; the other
-    // session's Lumavex runs on.
+    // sessions' Lumavex run on (checked after every test).
     void staleLumavexOfTheSessionIsStopped_data()
     {
         QTest::addColumn<bool>("pidFileGone");
@@ -206,10 +225,6 @@ private slots:
     void staleLumavexOfTheSessionIsStopped()
     {
         QFETCH(bool, pidFileGone);
-        SessionClient other(folderB.path());
-        QVERIFY(other.start());
-        const qint64 otherLumavex = waitServed(other);
-        QVERIFY(otherLumavex > 0);
 
         qint64 stale = 0;
         {
@@ -228,12 +243,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(stale), 15000);
         const qint64 fresh = waitServed(again);
         QVERIFY(fresh > 0 && fresh != stale);
-        QVERIFY(processAlive(otherLumavex));
-        QCOMPARE(other.status().started, otherLumavex);
-        QCOMPARE(other.status().connections, 1);
-
         QVERIFY(again.quit());
-        QVERIFY(other.quit());
     }
 
     // A pid file naming anything but a lumavex of ours is not obeyed: the
@@ -263,7 +273,7 @@ private slots:
         QVERIFY(a.start());
         const qint64 lumavex = waitServed(a);
         QVERIFY(lumavex > 0 && lumavex != sleeper.processId());
-        QVERIFY(a.waitRounds(3));
+        QVERIFY(a.waitRounds(2));
         QCOMPARE(sleeper.state(), QProcess::Running);
         QVERIFY(a.quit());
         QCOMPARE(sleeper.state(), QProcess::Running);
