@@ -7,6 +7,9 @@
 #include <NdiLinkEndpoint.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
+#include <PidFile.h>
+
+#include <QCoreApplication>
 
 namespace {
 QString kindName(int kind)
@@ -100,6 +103,12 @@ void NDIServer::run()
     }
     listening.store(true);
     Util::writeLog(4, QStringLiteral("%1 ; listening on %2").arg(who, serverPath));
+    // Registered beside the socket: Vantiro stops only the Lumavex of its own
+    // session, never one another session of the same user runs.
+    const QString pidFile = NdiLinkEndpoint::pidFilePath(serverPath);
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    if (!PidFile::write(pidFile, ownPid, &error))
+        Util::writeLog(3, QStringLiteral("%1 ; cannot write %2: %3").arg(who, pidFile, error));
     emit emitListenResult(true);
 
     // A stop between this check and exec() is kept by QThread and ends exec() at once.
@@ -108,6 +117,7 @@ void NDIServer::run()
 
     listening.store(false);
     server.close();
+    PidFile::removeIfNamed(pidFile, ownPid);
     emit emitReadyToClose();
     Util::writeLog(
         7,

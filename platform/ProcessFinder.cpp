@@ -5,7 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +69,20 @@ QString ProcessFinder::executableName(qint64 pid) const
     return QString();
 }
 
+bool ProcessFinder::matchesName(qint64 pid, const QString &exeName) const
+{
+    const QString name = executableName(pid);
+    bool matches = false;
+    if (!name.isEmpty()) {
+        matches = name == exeName;
+    } else if (!readSmallFile(procRoot + QStringLiteral("/%1/cmdline").arg(pid), 1).isEmpty()) {
+        // No readable exe link; kernel threads (empty command line) never match.
+        const QString comm = commandName(pid);
+        matches = !comm.isEmpty() && comm == exeName.left(CommandNameLength);
+    }
+    return matches && !isZombie(pid);
+}
+
 qint64 ProcessFinder::findOtherProcessId(const QString &exeName) const
 {
     if (exeName.isEmpty())
@@ -81,19 +98,37 @@ qint64 ProcessFinder::findOtherProcessId(const QString &exeName) const
     }
     std::sort(pids.begin(), pids.end());
     for (const qint64 pid : pids) {
-        if (!isOurs(pid))
-            continue;
-        const QString name = executableName(pid);
-        bool matches = false;
-        if (!name.isEmpty()) {
-            matches = name == exeName;
-        } else if (!readSmallFile(procRoot + QStringLiteral("/%1/cmdline").arg(pid), 1).isEmpty()) {
-            // No readable exe link; kernel threads (empty command line) never match.
-            const QString comm = commandName(pid);
-            matches = !comm.isEmpty() && comm == exeName.left(CommandNameLength);
-        }
-        if (matches && !isZombie(pid))
+        if (isOurs(pid) && matchesName(pid, exeName))
             return pid;
     }
     return 0;
+}
+
+bool ProcessFinder::isOtherProcessNamed(qint64 pid, const QString &exeName) const
+{
+    return pid > 0 && pid != ownPid && !exeName.isEmpty() && isOurs(pid) && matchesName(pid, exeName);
+}
+
+qint64 ProcessFinder::listeningProcess(const QString &socketPath)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return 0;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return 0;
+    // A connection waiting in the listener's queue is enough: the kernel
+    // names the listener whether or not it ever accepts.
+    qint64 pid = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid())
+            pid = peer.pid;
+    }
+    ::close(fd);
+    return pid;
 }

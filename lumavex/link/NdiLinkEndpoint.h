@@ -12,4 +12,8 @@ public:
     // <PrivateRuntimeDir>/NDIServer; empty (and *error set) when the private
     // folder cannot be had.
     static QString serverPath(QString *error = nullptr);
+    // The file beside a server path naming the Lumavex that listens there
+    // ("<server path>.pid"): how Vantiro tells its session's Lumavex from
+    // another session's.
+    static QString pidFilePath(const QString &serverPath) { return serverPath + QStringLiteral(".pid"); }
 };

@@ -314,6 +314,66 @@ private slots:
         QVERIFY(passwordField()->text().isEmpty());
     }
 
+    // Keys typed at once land in a field, sent to the window as a keyboard
+    // sends them: in the account field while it is empty, else in the
+    // password field, whose refused text they replace.
+    void typingStartsInTheFirstEmptyField_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("inPassword");
+        QTest::newRow("fresh window") << "fresh" << false;
+        QTest::newRow("after a refused log-in") << "refused" << true;
+        QTest::newRow("after a cancelled e-mail step") << "cancelled" << true;
+        QTest::newRow("after a log-out") << "logout" << false;
+        QTest::newRow("after a layout change") << "layout" << false;
+    }
+    void typingStartsInTheFirstEmptyField()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, inPassword);
+        // The e-mail step comes only while the first administrator is alone.
+        if (situation != "cancelled")
+            QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
+        openWindow();
+        if (situation == "refused") {
+            typeAndLogin("bob", "Bob-wrong");
+            QVERIFY(errorLine()->isVisible());
+        } else if (situation == "cancelled") {
+            cancelEmailStep();
+            typeAndLogin("qelvo", "qelvo");
+            QTRY_VERIFY(watcher->steps.empty());
+            QTRY_VERIFY(!ModalWatcher::visible<EmailSetting>());
+            QVERIFY(!window->mainPageWindow());
+        } else if (situation == "logout") {
+            typeAndLogin("bob", "Bob-pass1");
+            QTRY_VERIFY(window->mainPageWindow());
+            logoutFromMainPage();
+        } else if (situation == "layout") {
+            QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
+            typeAndLogin("qelvo", "qelvo");
+            QTRY_VERIFY(window->mainPageWindow());
+            changeLayout(720);
+            QTRY_VERIFY(window->isVisible());
+        }
+        // As a window manager does when the window comes (back) to the front.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.data()));
+        const QString account = userField()->text();
+        for (const char c : QByteArray("Typed1"))
+            QTest::keyClick(window->windowHandle(), c);
+        if (inPassword) {
+            QCOMPARE(passwordField()->text(), QString("Typed1"));
+            QCOMPARE(userField()->text(), account);
+        } else {
+            QCOMPARE(userField()->text(), QString("Typed1"));
+            QVERIFY(passwordField()->text().isEmpty());
+        }
+        if (situation == "layout") {
+            appResolution = 1080;
+            Util::writeSettingInt("Setting", "Resolution", 1080);
+        }
+    }
+
     void legacyPasswordLogsInAndIsUpgraded()
     {
         // A database of an older version keeps the password Base64-encoded.

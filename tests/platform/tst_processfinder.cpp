@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
 
 class TstProcessFinder : public QObject
@@ -32,6 +33,57 @@ private:
     }
 
 private slots:
+    void otherProcessNamedInFakeProc_data()
+    {
+        QTest::addColumn<qint64>("pid");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("lumavex") << qint64(200) << true;
+        QTest::newRow("another program") << qint64(201) << false;
+        QTest::newRow("zombie") << qint64(202) << false;
+        QTest::newRow("gone") << qint64(203) << false;
+        QTest::newRow("ourselves") << qint64(150) << false;
+        QTest::newRow("no pid") << qint64(0) << false;
+    }
+    void otherProcessNamedInFakeProc()
+    {
+        QFETCH(qint64, pid);
+        QFETCH(bool, expected);
+        QTemporaryDir root;
+        for (const char *entry : {"200|/a/lumavex|lumavex|x|S", "201|/bin/sleep|sleep|x|S",
+                                     "202|/a/lumavex|lumavex|x|Z", "150|/a/lumavex|lumavex|x|S"})
+            QVERIFY(addEntry(root.path(), entry));
+        ProcessFinder finder(root.path(), 150);
+        QCOMPARE(finder.isOtherProcessNamed(pid, QStringLiteral("lumavex")), expected);
+    }
+
+    // The listener of a local socket, also while it accepts nothing (socat
+    // stopped), and nobody for a socket file left behind or another path.
+    void findsTheListenerOfASocket()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("NDIServer"));
+        QCOMPARE(ProcessFinder::listeningProcess(path), qint64(0));
+        QProcess listener;
+        listener.start(QStringLiteral("socat"),
+                       {QStringLiteral("UNIX-LISTEN:") + path + QStringLiteral(",fork"), QStringLiteral("/dev/null")});
+        QVERIFY(listener.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessFinder::listeningProcess(path), listener.processId(), 10000);
+        ::kill(pid_t(listener.processId()), SIGSTOP);
+        QCOMPARE(ProcessFinder::listeningProcess(path), listener.processId());
+        ::kill(pid_t(listener.processId()), SIGCONT);
+        ProcessFinder finder;
+        QVERIFY(finder.isOtherProcessNamed(listener.processId(), QStringLiteral("socat")));
+        QVERIFY(!finder.isOtherProcessNamed(listener.processId(), QStringLiteral("lumavex")));
+        QCOMPARE(ProcessFinder::listeningProcess(path + QStringLiteral("2")), qint64(0));
+        QCOMPARE(ProcessFinder::listeningProcess(dir.path()), qint64(0));
+        QCOMPARE(ProcessFinder::listeningProcess(QString()), qint64(0));
+        QCOMPARE(ProcessFinder::listeningProcess(dir.path() + '/' + QString(120, 'x')), qint64(0));
+        listener.kill();
+        QVERIFY(listener.waitForFinished(5000));
+        // The children it forked for the connections above may hold the socket a moment longer.
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessFinder::listeningProcess(path), qint64(0), 10000);
+    }
+
     void findsInFakeProc_data()
     {
         QTest::addColumn<QStringList>("entries");

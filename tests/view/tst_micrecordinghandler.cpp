@@ -132,6 +132,29 @@ double soundingLevel(const QVector<double> &sound)
     return levels.at(levels.size() / 2);
 }
 
+// A 440 Hz tone of `frames` frames in a capture format (8-, 16- or 32-bit
+// integers or 32-bit floats, little-endian), the same on every channel.
+QByteArray toneIn(const QAudioFormat &format, int frames)
+{
+    if (format.sampleType() == QAudioFormat::Float)
+        return floatTone(440, format.sampleRate(), format.channelCount(), frames, 0.5, 0);
+    const int bytes = format.sampleSize() / 8;
+    QByteArray out(frames * format.channelCount() * bytes, Qt::Uninitialized);
+    char *p = out.data();
+    const double full = double((qint64(1) << (format.sampleSize() - 1)) - 1);
+    for (int i = 0; i < frames; ++i) {
+        const double v = 0.5 * std::sin(2.0 * M_PI * 440 * i / format.sampleRate());
+        qint64 sample = qint64(std::lround(v * full));
+        if (format.sampleType() == QAudioFormat::UnSignedInt)
+            sample += qint64(1) << (format.sampleSize() - 1);
+        for (int c = 0; c < format.channelCount(); ++c, p += bytes) {
+            for (int b = 0; b < bytes; ++b)
+                p[b] = char((quint64(sample) >> (8 * b)) & 0xFF);
+        }
+    }
+    return out;
+}
+
 // 16-bit samples counting up from `first`: each file sent is recognisable.
 QByteArray countingSamples(int first, int count)
 {
@@ -161,6 +184,8 @@ private slots:
     void volumeIsApplied();
     void otherCaptureFormatIsConverted();
     void filesReachTheCameraInCaptureOrder();
+    void longCaptureGoesOutInHalfSeconds_data();
+    void longCaptureGoesOutInHalfSeconds();
     void cameraRefusesUploads();
     void deviceGoneWhileSending();
 
@@ -281,8 +306,12 @@ void TstMicRecordingHandler::toneToFamily6Camera()
     QVERIFY(handler->isSending());
     QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(captureStreams(), 1, 10000);
-    // Half-second files: about two a second.
-    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 5, 15000);
+    // Half-second files: about two a second, until half a second of the tone
+    // arrived clean (a busy machine's real-time capture may take longer).
+    const auto cleanWindows = [&] {
+        return AudioTestKit::windowsWithTone(AudioTestKit::channel(received(*camera), 1), 48000, 440, 4800, 0.8);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 5 && cleanWindows() >= 5, 30000);
 
     for (const CameraEvents::Upload &u : wavUploads(*camera)) {
         QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
@@ -555,6 +584,79 @@ void TstMicRecordingHandler::filesReachTheCameraInCaptureOrder()
     // The camera played the sound as it was captured.
     QCOMPARE(received(*camera).size(), fed.size());
     QVERIFY(received(*camera) == fed);
+}
+
+void TstMicRecordingHandler::longCaptureGoesOutInHalfSeconds_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<int>("sampleType");
+    QTest::addColumn<int>("frames");
+    // A busy machine tells late, and the device then holds seconds of sound.
+    QTest::newRow("48000 Hz mono 16-bit, 2.5 s at once") << 48000 << 1 << 16 << int(QAudioFormat::SignedInt)
+                                                         << 120000;
+    // Conversion gives four bytes for every byte read.
+    QTest::newRow("24000 Hz mono 8-bit, 2 s at once") << 24000 << 1 << 8 << int(QAudioFormat::UnSignedInt)
+                                                      << 48000;
+    QTest::newRow("44100 Hz stereo float, 2 s at once") << 44100 << 2 << 32 << int(QAudioFormat::Float) << 88200;
+}
+
+void TstMicRecordingHandler::longCaptureGoesOutInHalfSeconds()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, sampleSize);
+    QFETCH(int, sampleType);
+    QFETCH(int, frames);
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleSize(sampleSize);
+    format.setSampleType(QAudioFormat::SampleType(sampleType));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    handler->setFormatChooser([format](const QAudioDeviceInfo &, const QAudioFormat &) { return format; });
+    handler->changeInputDevice(*handler->audioDeviceInfo);
+    QCOMPARE(handler->captureFormat(), format);
+
+    auto camera = startCamera(family6Model, 9, dir.filePath(QStringLiteral("long%1.pcm").arg(QTest::currentDataTag()).remove(' ')));
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    CaptureFeed feed;
+    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    QVERIFY(handler->startSending(item.get()));
+    const QByteArray fed = toneIn(format, frames);
+    feed.feed(fed);
+    QCOMPARE(feed.bytesAvailable(), qint64(0));
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), handler->sentFiles(), 10000);
+
+    // Half-second files, as when the device tells in time; only the last one
+    // (what was left at the stop) may be shorter.
+    const QList<CameraEvents::Upload> uploads = wavUploads(*camera);
+    const double seconds = double(frames) / rate;
+    QVERIFY2(uploads.size() >= int(seconds) + 1, qPrintable(QString::number(uploads.size())));
+    for (int i = 0; i < uploads.size(); ++i) {
+        const CameraEvents::Upload &u = uploads.at(i);
+        QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
+        QVERIFY2(u.wav.dataSize <= 96000 && (i == uploads.size() - 1 || u.wav.dataSize > 48000),
+                 qPrintable(QStringLiteral("file %1 of %2: %3 bytes").arg(i + 1).arg(uploads.size()).arg(u.wav.dataSize)));
+    }
+    // All of the sound arrived, in order.
+    const QByteArray sound = received(*camera);
+    if (rate == 48000 && channels == 1 && sampleSize == 16) {
+        QCOMPARE(sound.size(), fed.size());
+        QVERIFY(sound == fed);
+    } else {
+        // The resampler may still hold a few samples when sending stops.
+        const int expected = int(seconds * 48000);
+        const QVector<double> samples = AudioTestKit::channel(sound, 1);
+        QVERIFY2(samples.size() <= expected && samples.size() > expected - 100,
+                 qPrintable(QString::number(samples.size())));
+        QCOMPARE(AudioTestKit::windowsWithTone(samples, 48000, 440, 4800, 0.9), samples.size() / 4800);
+    }
 }
 
 void TstMicRecordingHandler::cameraRefusesUploads()

@@ -6,7 +6,9 @@
 #include <NDIClientSocket.h>
 #include <NDIHandler.h>
 #include <NdiLinkEndpoint.h>
+#include <ProcessCheck.h>
 #include <NdiServiceDouble.h>
+#include <PidFile.h>
 #include <TestLogCapture.h>
 #include <Util.h>
 
@@ -24,16 +26,6 @@
 #include <sys/types.h>
 
 namespace {
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    // A zombie has ended.
-    return !status.readAll().contains("State:\tZ");
-}
 // The process has set SIGTERM to be ignored (SigIgn of /proc/<pid>/status).
 bool ignoresSigterm(qint64 pid)
 {
@@ -218,29 +210,53 @@ private slots:
         QCOMPARE(closeHandler(), 0);
     }
 
-    // A Lumavex running before the handler is asked to quit; the handler's own
-    // starts after the restart delay.
+    // A Lumavex of this session (registered beside its socket) running before
+    // the handler is asked to quit; the handler's own starts after the restart
+    // delay. One of another session (not registered here) is left running.
+    void runningAtStartIsReplaced_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("this session's") << true;
+        QTest::newRow("another session's") << false;
+    }
     void runningAtStartIsReplaced()
     {
+        QFETCH(bool, registered);
         writeSettings(QString());
         QProcess old;
         old.start(FAKE_LUMAVEX_DIR "/lumavex", QStringList());
         QVERIFY(old.waitForStarted(10000));
         QTRY_COMPARE(Util::findOtherProcessId("lumavex"), old.processId());
+        const QString pidFile = NdiLinkEndpoint::pidFilePath(NdiLinkEndpoint::serverPath());
+        if (registered)
+            QVERIFY(PidFile::write(pidFile, old.processId()));
+        QCOMPARE(NDIHandler::findSessionLumavex(NdiLinkEndpoint::serverPath()), registered ? old.processId() : 0);
         TestLogCapture capture;
         handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
-        QCOMPARE(capture.levelOf(
-                     QString("NDIHandler::NDIHandler Braxel NDI service exist id = %1 , ready to restart")
-                         .arg(old.processId())),
-                 7);
-        QVERIFY(!handler->serviceProcess());
-        QVERIFY(old.waitForFinished(10000));
-        QCOMPARE(old.exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+        const QString found =
+            QString("NDIHandler::NDIHandler Braxel NDI service exist id = %1 , ready to restart").arg(old.processId());
+        if (registered) {
+            QCOMPARE(capture.levelOf(found), 7);
+            QVERIFY(!handler->serviceProcess());
+            QVERIFY(old.waitForFinished(10000));
+            QCOMPARE(old.exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+        } else {
+            QVERIFY(capture.matching(found).isEmpty());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             handler->serviceProcess() && handler->serviceProcess()->state() == QProcess::Running, 10000);
         QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
         QVERIFY(connected.wait(15000));
+        // The Lumavex serving the handler has registered itself.
+        QTRY_COMPARE(PidFile::read(pidFile), handler->serviceProcess()->processId());
         QCOMPARE(closeHandler(), 0);
+        if (!registered) {
+            QCOMPARE(old.state(), QProcess::Running);
+            old.kill();
+            QVERIFY(old.waitForFinished(10000));
+        }
+        // The orderly end took the registration with it.
+        QVERIFY(!QFile::exists(pidFile));
     }
 
     // A Lumavex gone between connections is started again by the watchdog.

@@ -8,7 +8,8 @@
 //   vantiro-devicedb list
 //
 // Power, authorization and stream state are not stored: the main page's
-// monitoring learns them from the cameras.
+// monitoring learns them from the cameras, and so the model, MAC and firmware
+// of a camera added without --model.
 #include <DBManager.h>
 #include <DataHandler.h>
 #include <EditType.h>
@@ -97,8 +98,11 @@ int main(int argc, char **argv)
     args.setApplicationDescription(QStringLiteral("Adds cameras to Vantiro's database, or lists them."));
     args.addHelpOption();
     args.addPositionalArgument(QStringLiteral("command"), QStringLiteral("add NAME ADDRESS, or list"));
-    args.addOption({QStringLiteral("model"), QStringLiteral("Camera model."), QStringLiteral("model"),
-                    QStringLiteral("BX-K100")});
+    // Without a model the program asks the camera in each dialect and stores
+    // what it answers; a wrong one would send it the wrong dialect's requests.
+    args.addOption({QStringLiteral("model"),
+                    QStringLiteral("Camera model; left out, Vantiro learns it from the camera."),
+                    QStringLiteral("model")});
     args.addOption(
         {QStringLiteral("port"), QStringLiteral("HTTP port."), QStringLiteral("port"), QStringLiteral("80")});
     args.addOption({QStringLiteral("account"), QStringLiteral("Camera account."), QStringLiteral("account"),

@@ -8,7 +8,10 @@
 #include <DBManager.h>
 #include <MsgHandler.h>
 #include <NdiMessageBody.h>
+#include <NdiLinkEndpoint.h>
 #include <NdiMessageType.h>
+#include <PidFile.h>
+#include <ProcessFinder.h>
 #include <TemplateUtil.h>
 #include <Util.h>
 
@@ -34,13 +37,6 @@ namespace {
 // The executable name Lumavex is found by (our user's processes only).
 const QString LumavexExecutable = QStringLiteral("lumavex");
 std::atomic<qint64> lastServiceProcessId{0};
-
-qint64 findLumavex()
-{
-    const qint64 pid = Util::findOtherProcessId(LumavexExecutable);
-    lastServiceProcessId = pid;
-    return pid;
-}
 } // namespace
 
 NDIHandler::Config &NDIHandler::defaultConfig()
@@ -52,6 +48,35 @@ NDIHandler::Config &NDIHandler::defaultConfig()
 qint64 NDIHandler::serviceProcessId()
 {
     return lastServiceProcessId;
+}
+
+qint64 NDIHandler::findSessionLumavex(const QString &serverPath)
+{
+    // Another session of this user (a second display, a remote desktop) runs
+    // a Lumavex of its own in its own runtime folder: only the one registered
+    // beside this session's socket, or the one listening on that socket, is ours.
+    const ProcessFinder finder;
+    qint64 pid = PidFile::read(NdiLinkEndpoint::pidFilePath(serverPath));
+    if (!finder.isOtherProcessNamed(pid, LumavexExecutable))
+        pid = ProcessFinder::listeningProcess(serverPath);
+    if (!finder.isOtherProcessNamed(pid, LumavexExecutable))
+        pid = 0;
+    lastServiceProcessId = pid;
+    return pid;
+}
+
+qint64 NDIHandler::findLumavex() const
+{
+    const qint64 found = findSessionLumavex(linkPath);
+    if (found > 0)
+        return found;
+    // The one we started, before it has registered.
+    if (ndiServiceProc && ndiServiceProc->state() == QProcess::Running &&
+        ProcessFinder().isOtherProcessNamed(ndiServiceProc->processId(), LumavexExecutable)) {
+        lastServiceProcessId = ndiServiceProc->processId();
+        return ndiServiceProc->processId();
+    }
+    return 0;
 }
 
 NDIHandler::NDIHandler(DBManager *db, QObject *parent) : NDIHandler(db, defaultConfig(), parent) {}
@@ -66,6 +91,7 @@ NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObj
     if (!programDir.endsWith(QLatin1Char('/')))
         programDir += QLatin1Char('/');
     serviceFile = programDir + LumavexExecutable;
+    linkPath = config.serverPath.isEmpty() ? NdiLinkEndpoint::serverPath() : config.serverPath;
     chooseRuntimeFolder();
 
     const qint64 running = findLumavex();
@@ -214,6 +240,7 @@ void NDIHandler::startNDIService()
 {
     QMutexLocker locker(&serviceLock);
     const QString who = QStringLiteral("NDIHandler::startNDIService");
+    ++serviceCheckCount;
     const qint64 running = findLumavex();
     if (running > 0) {
         Util::getProcessMemoryInfo(running);
@@ -223,7 +250,7 @@ void NDIHandler::startNDIService()
     if (ndiServiceProc && ndiServiceProc->state() == QProcess::Starting)
         return;
     if (ndiServiceProc && ndiServiceProc->state() != QProcess::NotRunning) {
-        // Not found by name: it has ended and only waits to be reaped.
+        // Not found: it has ended and only waits to be reaped.
         ndiServiceProc->kill();
         ndiServiceProc->waitForFinished(1000);
     }

@@ -54,6 +54,11 @@ public:
     // The configuration later handlers start with.
     static Config &defaultConfig();
 
+    // This session's Lumavex for the link at `serverPath`: the live lumavex
+    // of our user registered in the pid file beside the socket, else the one
+    // listening on the socket; 0 when none. Another session's is never found.
+    static qint64 findSessionLumavex(const QString &serverPath);
+
     explicit NDIHandler(DBManager *db, QObject *parent = nullptr);
     NDIHandler(DBManager *db, const Config &config, QObject *parent = nullptr);
     ~NDIHandler() override;
@@ -134,6 +139,8 @@ public:
 
     // The id of the Lumavex found last (0: none).
     static qint64 serviceProcessId();
+    // How many times the handler checked that Lumavex runs (for checks).
+    int serviceChecks() const { return serviceCheckCount; }
 
     // The NDI source table (company name -> its sources, in the order
     // received) as Lumavex last reported it; a copy. GUI thread.
@@ -182,6 +189,8 @@ private slots:
 
 private:
     void chooseRuntimeFolder();
+    // This session's Lumavex, or the one we started before it registered.
+    qint64 findLumavex() const;
     NDIClientSocket *createSocket(int kind);
     void stopSocket(NDIClientSocket *&socket);
     // Ends a receiver taken out of the table (GUI thread, no lock held).
@@ -195,10 +204,12 @@ private:
     bool videoReconnect = false;
     QString programDir;
     QString serviceFile;
+    QString linkPath; // the socket Lumavex serves this session at
     QString ndiRuntimeFolder;
     bool runtimeFound = false;
     QProcess *ndiServiceProc = nullptr;
     QMutex serviceLock;
+    int serviceCheckCount = 0;
     QTimer watchdog;
     QTimer queryTimer;
     NDIClientSocket *commandClient = nullptr;

@@ -26,9 +26,6 @@ QAudioFormat wavFormat()
     return f;
 }
 
-// The most bytes taken from the device in one read.
-constexpr int MaxReadBytes = 4 * RecordingHandler::chunkBytes;
-
 } // namespace
 
 qreal convertMicVolume(int percent)
@@ -189,9 +186,17 @@ bool RecordingHandler::startSending(CameraItem *camera)
 void RecordingHandler::stopSending()
 {
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("RecordingHandler::stopSending")));
-    // What the device still holds belongs to this message.
-    if (isCapturing())
-        handleAudioReady();
+    // What the device still holds belongs to this message: taken in the same
+    // bounded reads, so the files before the last one keep their size.
+    if (isCapturing()) {
+        qint64 left = qMax<qint64>(audioInput->bytesReady(), captureDevice->bytesAvailable());
+        while (left > 0) {
+            const int got = readCaptured();
+            if (got <= 0)
+                break;
+            left -= got;
+        }
+    }
     stopCapture();
     if (targetCamera) {
         createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
@@ -252,19 +257,27 @@ void RecordingHandler::handleStateChanged(QAudio::State state)
 
 void RecordingHandler::handleAudioReady()
 {
+    readCaptured();
+}
+
+int RecordingHandler::readCaptured()
+{
     if (!audioInput || !captureDevice)
-        return;
-    // Bounded reads: some back ends fail on an unbounded readAll().
+        return 0;
+    // At most half a second's bytes per notification (bounded reads also keep
+    // some back ends from failing on an unbounded readAll()); the device tells
+    // again while it holds more.
     qint64 ready = audioInput->bytesReady();
     if (ready <= 0)
         ready = captureDevice->bytesAvailable();
-    const int n = int(qBound<qint64>(inputFormat.bytesPerFrame(), ready > 0 ? ready : 4096, MaxReadBytes));
+    const int n = int(qBound<qint64>(inputFormat.bytesPerFrame(), ready > 0 ? ready : 4096, chunkBytes));
     QByteArray bytes(n, Qt::Uninitialized);
     const qint64 got = captureDevice->read(bytes.data(), n);
     if (got <= 0)
-        return;
+        return 0;
     bytes.resize(int(got));
     takeCaptured(bytes);
+    return int(got);
 }
 
 void RecordingHandler::takeCaptured(const QByteArray &bytes)
@@ -274,11 +287,17 @@ void RecordingHandler::takeCaptured(const QByteArray &bytes)
     const int whole = frameBytes > 0 ? pendingRaw.size() / frameBytes * frameBytes : 0;
     if (whole <= 0)
         return;
-    pcmBuffer.append(converter.convert(pendingRaw.constData(), whole));
+    const QByteArray samples = converter.convert(pendingRaw.constData(), whole);
     pendingRaw.remove(0, whole);
-    if (pcmBuffer.size() > chunkBytes) {
-        createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
-        pcmBuffer.clear();
+    // Conversion may give more than it took (a lower rate or smaller samples
+    // captured): added in half-second pieces, every file sent holds more than
+    // half a second and at most a second.
+    for (int at = 0; at < samples.size(); at += chunkBytes) {
+        pcmBuffer.append(samples.constData() + at, qMin(chunkBytes, samples.size() - at));
+        if (pcmBuffer.size() > chunkBytes) {
+            createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
+            pcmBuffer.clear();
+        }
     }
 }
 

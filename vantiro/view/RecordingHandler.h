@@ -102,6 +102,8 @@ private slots:
 private:
     void initializeAudio(const QAudioDeviceInfo &device);
     void createWavAndSending(const char *samples, int length);
+    // One bounded read of the capture device; the bytes read (0 for none).
+    int readCaptured();
     // Turns captured bytes into 48000 Hz mono 16-bit samples and sends each
     // half second that is complete.
     void takeCaptured(const QByteArray &bytes);

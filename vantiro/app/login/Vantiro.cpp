@@ -285,6 +285,18 @@ void Vantiro::initLoginPage()
 
     if (!databaseUsable())
         showDatabaseFailure();
+    else
+        focusFirstEmptyField();
+}
+
+void Vantiro::focusFirstEmptyField()
+{
+    // The first characters typed must not be lost to a window without focus;
+    // a password typed again replaces the refused one.
+    QLineEdit *field = lineEditUserName->text().isEmpty() ? lineEditUserName : lineEditPassword;
+    field->setFocus(Qt::OtherFocusReason);
+    if (field == lineEditPassword)
+        lineEditPassword->selectAll();
 }
 
 void Vantiro::showDatabaseFailure()
@@ -341,6 +353,7 @@ void Vantiro::startLogin()
     if (!checkAccountPassword(input)) {
         appLog(4, QStringLiteral("Check account or password Fail,userName==[%1]").arg(input.userName));
         labelMessageLogin->show();
+        focusFirstEmptyField();
         return;
     }
     appLog(4, QStringLiteral("Check account and password successful,userName==[%1]").arg(input.userName));
@@ -355,8 +368,10 @@ void Vantiro::startLogin()
             EmailSetting dialog(dbManager, &util, currentAccount, nullptr);
             result = dialog.exec();
         }
-        if (result != QDialog::Accepted)
+        if (result != QDialog::Accepted) {
+            focusFirstEmptyField();
             return;
+        }
         loggedInAccount = *currentAccount;
         refreshAccountList();
     }

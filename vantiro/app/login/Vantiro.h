@@ -87,6 +87,9 @@ private:
     void loadLoginForm();
     void askUserDataCollection();
     void showDatabaseFailure();
+    // Puts the typing focus where the operator goes on: the account field
+    // while it is empty, else the password field.
+    void focusFirstEmptyField();
     void startNdiHandler();
     void stopNdiHandler();
 
