@@ -9,6 +9,7 @@
 #include <AppLog.h>
 #include <DataHandler.h>
 #include <EditType.h>
+#include <FileChooser.h>
 #include <GroupDeviceInfo.h>
 #include <MsgUtil.h>
 #include <PTZOrder.h>
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
@@ -56,10 +56,10 @@ DeviceListTransfer::DeviceListTransfer(StackedWidgetSetup *page) : QObject(page)
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
     folderChooser = [](QWidget *parent, const QString &caption, const QString &start) {
-        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+        return ::FileChooser::existingFolder(parent, caption, start);
     };
     fileChooser = [](QWidget *parent, const QString &caption, const QString &start, const QString &filter) {
-        return QFileDialog::getOpenFileName(parent, caption, start, filter);
+        return ::FileChooser::openFile(parent, caption, start, filter);
     };
     // The page relays the main page's answer by msgType; only the import's are ours.
     auto note = [this](MsgStruct request, bool result, QString text) { noteReply(request, result, text); };
