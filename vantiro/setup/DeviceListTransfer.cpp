@@ -8,6 +8,7 @@
 
 #include <AppLog.h>
 #include <DataHandler.h>
+#include <DialogShowMessage.h>
 #include <EditType.h>
 #include <FileChooser.h>
 #include <GroupDeviceInfo.h>
@@ -126,11 +127,7 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
     QString scratch;
     QTextStream scratchStream(&scratch);
     changed = DeviceListFile::writeDeviceLines(scratchStream, dataHandler->getPTZDeviceList());
-    WidgetUtil::showMessage(tr("Export"),
-                            tr(" Export file successful. \n") + QStringLiteral("[%1]").arg(path) +
-                                QStringLiteral("\n") +
-                                tr("The file holds the cameras' passwords. Keep it in a safe place."),
-                            page);
+    showResult(tr("Export"), exportDoneText(path), page);
     if (!changed.isEmpty()) {
         WidgetUtil::showMessage(
             tr("Warning"),
@@ -286,11 +283,36 @@ void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> grou
         importProcessingDialog->close();
     stopBusyCursor();
     // 8.-9.
-    WidgetUtil::showMessage(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
+    showResult(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
     if (!importErrorText.isEmpty())
         WidgetUtil::showMessage(tr("Error"), importErrorText, nullptr);
     // 10.
     delete importProcessingDialog.data();
+}
+
+QString DeviceListTransfer::exportDoneText(const QString &path)
+{
+    return tr(" Export file successful. \n") + QStringLiteral("[%1]").arg(path) + QStringLiteral("\n") +
+           tr("The file holds the cameras' passwords. Keep it in a safe place.");
+}
+
+DialogShowMessage *DeviceListTransfer::makeResultBox(const QString &title, const QString &text, QWidget *parent)
+{
+    // Built as WidgetUtil::showMessage builds its box: parent first, then the message.
+    auto *box = new DialogShowMessage(nullptr);
+    if (parent)
+        box->setParent(parent);
+    box->setTextMode(true);
+    box->setMessage(title, text);
+    box->fitToMessage();
+    return box;
+}
+
+void DeviceListTransfer::showResult(const QString &title, const QString &text, QWidget *parent)
+{
+    DialogShowMessage *box = makeResultBox(title, text, parent);
+    box->exec();
+    delete box;
 }
 
 QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const Summary &summary)
