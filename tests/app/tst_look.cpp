@@ -1,0 +1,171 @@
+// The look of the windows an operator meets, offscreen in both layouts, with
+// the program's dark theme installed as the log-in window installs it: in
+// every window (LookCatalogue) every label's and table header section's text
+// fits its place in the font it is drawn with, every widget uses the
+// application font, and table headers are 12 points times the layout's scale.
+// The theme's controls and the places fixed one by one are checked by
+// tst_lookcontrols.
+//
+// "tst_look --shots <folder>" (under Xvfb, tools/look/take_look_shots.sh)
+// writes a picture of each of these windows at both layouts instead.
+#include "LookCatalogue.h"
+#include "LookChecks.h"
+
+#include <AppGlobals.h>
+#include <CameraLabel.h>
+#include <DarkTheme.h>
+#include <DialogShowMessage.h>
+#include <StackedWidgetView.h>
+#include <Util.h>
+#include <ViewTestKit.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace LookChecks;
+using LookCatalogue::Shown;
+using LookCatalogue::Window;
+
+namespace {
+
+QString joined(const QStringList &problems)
+{
+    return problems.join(QStringLiteral("\n  "));
+}
+
+// The screenshot set: each window at both layouts, as the screen shows it.
+int writeShots(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return 2;
+    int failures = 0;
+    for (int resolution : LookCatalogue::Layouts) {
+        for (const QString &name : LookCatalogue::names()) {
+            Shown shown(name, resolution);
+            if (!shown.widget()) {
+                qWarning("%s at %d did not show", qPrintable(name), resolution);
+                ++failures;
+                continue;
+            }
+            QTest::qWait(400); // the first frames reach the X server
+            QRect area = shown.widget()->frameGeometry();
+            if (shown.window.above)
+                area |= shown.window.above->frameGeometry();
+            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                               area.width(), area.height());
+            const QString file = QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(resolution);
+            if (!shot.save(file)) {
+                qWarning("cannot write %s", qPrintable(file));
+                ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 3;
+}
+
+} // namespace
+
+class TstLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every check runs at both layouts.
+    void initTestCase_data() { LookCatalogue::addLayoutRows(); }
+    void initTestCase() { QVERIFY2(LookCatalogue::useProgramFont(), qPrintable(appFamily())); }
+
+    void everyWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : LookCatalogue::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    // Texts fit, headers are drawn in their own font, everything is in the
+    // application font.
+    void everyWindow()
+    {
+        QFETCH(QString, name);
+        Shown shown(name);
+        QVERIFY(shown.widget());
+        for (QWidget *window : {shown.window.widget, shown.window.above}) {
+            if (!window)
+                continue;
+            const QStringList labels = labelProblems(window);
+            QVERIFY2(labels.isEmpty(), qPrintable(joined(labels)));
+            const QStringList headers = headerProblems(window);
+            QVERIFY2(headers.isEmpty(), qPrintable(joined(headers)));
+            const QStringList fonts = fontProblems(window);
+            QVERIFY2(fonts.isEmpty(), qPrintable(joined(fonts)));
+        }
+    }
+
+    void tableHeaders_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"scheduleList", "cruiseSetting", "recordingFile", "autoSearch", "ruleList"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    // The table headers' font: 12 points times the layout's scale.
+    void tableHeaders()
+    {
+        QFETCH(QString, name);
+        QFETCH_GLOBAL(int, resolution);
+        const int points = int(12 * (resolution == 1080 ? 1.0 : 0.6666667));
+        Shown shown(name, resolution);
+        QVERIFY(shown.widget());
+        int checked = 0;
+        for (QHeaderView *header : shown.widget()->findChildren<QHeaderView *>()) {
+            if (!header->isVisible() || header->orientation() != Qt::Horizontal)
+                continue;
+            QCOMPARE(header->font().pointSize(), points);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
+    // The log-in window installs the theme for its layout.
+    void loginInstallsTheme()
+    {
+        QFETCH_GLOBAL(int, resolution);
+        qApp->setStyleSheet(QString());
+        appResolution = resolution;
+        QVERIFY(!DarkTheme::isInstalled());
+        {
+            LookCatalogue::Rig unused;
+            Window window = LookCatalogue::build(QStringLiteral("login"), unused);
+            QVERIFY(window.widget);
+            QVERIFY(DarkTheme::isInstalled());
+            QVERIFY(qApp->styleSheet().contains(QStringLiteral("QRadioButton::indicator{width:%1px")
+                                                    .arg(resolution == 1080 ? 16 : 10)));
+            QCOMPARE(QApplication::font().family(), appFamily());
+        }
+        appLogClosed = false;
+        appResolution = 1080;
+    }
+
+};
+
+int main(int argc, char **argv)
+{
+    ViewTestKit::initApplication();
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--shots") == 0)
+        return writeShots(QString::fromLocal8Bit(argv[2]));
+    TstLook test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_look.moc"
