@@ -16,6 +16,7 @@
 #include <DialogSystemNotification.h>
 #include <EmailSetting.h>
 #include <FileChooser.h>
+#include <MainPageTestKit.h>
 #include <ForgotPassword.h>
 #include <StackedWidgetView.h>
 #include <Vantiro.h>
@@ -132,6 +133,21 @@ Window sixteenView(Rig &rig)
     window.owner = view;
     return window;
 }
+// The main page as the log-in window opens it, on one of its pages. It holds
+// a data model of its own.
+Window mainPage(const char *showSlot)
+{
+    auto pages = std::make_shared<MainPageTestKit::PageRig>();
+    if (!pages->openModel(6) || !pages->logIn())
+        return Window();
+    DialogMainPage *page = pages->openPage(appResolution);
+    QMetaObject::invokeMethod(page, showSlot);
+    page->show();
+    Window window;
+    window.widget = page;
+    window.owner = pages;
+    return window;
+}
 } // namespace
 
 bool Rig::open()
@@ -186,12 +202,18 @@ QStringList names()
             QStringLiteral("fileChooser"),   QStringLiteral("exportDone"),    QStringLiteral("importResult"),
             QStringLiteral("scheduleList"),  QStringLiteral("scheduleEditor"), QStringLiteral("cruiseSetting"),
             QStringLiteral("recordingFile"), QStringLiteral("ruleList"),      QStringLiteral("ruleEditorAll"),
-            QStringLiteral("ruleMail"),      QStringLiteral("sixteenView")};
+            QStringLiteral("ruleMail")};
+}
+
+QStringList pageNames()
+{
+    return {QStringLiteral("cameraPage"), QStringLiteral("deviceSetupPage"), QStringLiteral("managementPage"),
+            QStringLiteral("sixteenView")};
 }
 
 bool needsModel(const QString &name)
 {
-    return name != QLatin1String("login");
+    return name != QLatin1String("login") && !name.endsWith(QLatin1String("Page"));
 }
 
 QString exportedPath()
@@ -244,6 +266,12 @@ Window build(const QString &name, Rig &rig)
         return own(new DialogSysNotiEmail(QString())); // a new rule: no recipients yet
     if (name == QLatin1String("sixteenView"))
         return sixteenView(rig);
+    if (name == QLatin1String("cameraPage"))
+        return mainPage("showCamera");
+    if (name == QLatin1String("deviceSetupPage"))
+        return mainPage("showDevice");
+    if (name == QLatin1String("managementPage"))
+        return mainPage("showManagement");
     return Window();
 }
 

@@ -52,10 +52,13 @@ void addLayoutRows();
 // the family widgets get (Roboto).
 bool useProgramFont();
 
-// Every window's name, in the order of the screenshot set.
+// The dialogs' names, in the order of the screenshot set.
 QStringList names();
-// The windows that read the data model (all but the log-in window, which opens
-// the database itself).
+// The main page's pages and the live view, after them.
+QStringList pageNames();
+// The windows that read the catalogue's data model (all but the log-in window,
+// which opens the database itself, and the main page's pages, which hold a
+// model of their own).
 bool needsModel(const QString &name);
 // Builds and shows the named window; an empty Window when the name is unknown.
 Window build(const QString &name, Rig &rig);

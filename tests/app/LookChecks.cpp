@@ -199,6 +199,11 @@ QStringList fontProblems(QWidget *window)
     return problems;
 }
 
+QString windowProblems(QWidget *window)
+{
+    return (labelProblems(window) + headerProblems(window) + fontProblems(window)).join(QLatin1Char('\n'));
+}
+
 int lightness(QRgb pixel)
 {
     return QColor(pixel).lightness();

@@ -33,6 +33,8 @@ QStringList headerProblems(QWidget *window);
 QStringList headerProblems(QHeaderView *header);
 // Visible widgets whose font resolves to another family than appFamily().
 QStringList fontProblems(QWidget *window);
+// All three of a window, one problem a line (empty when there are none).
+QString windowProblems(QWidget *window);
 
 // Lightness (0..255) of a pixel.
 int lightness(QRgb pixel);

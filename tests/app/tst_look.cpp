@@ -1,38 +1,30 @@
-// The look of the windows an operator meets, offscreen in both layouts, with
+// The look of the dialogs an operator meets, offscreen in both layouts, with
 // the program's dark theme installed as the log-in window installs it: in
-// every window (LookCatalogue) every label's and table header section's text
-// fits its place in the font it is drawn with, every widget uses the
-// application font, and table headers are 12 points times the layout's scale.
-// The theme's controls and the places fixed one by one are checked by
+// every dialog of the catalogue (LookCatalogue) every label's and table header
+// section's text fits its place in the font it is drawn with, every widget
+// uses the application font, table headers are 12 points times the layout's
+// scale and drop-lists open in the application font. The main page's pages:
+// tst_lookpages; the theme's controls and the places fixed one by one:
 // tst_lookcontrols.
 //
 // "tst_look --shots <folder>" (under Xvfb, tools/look/take_look_shots.sh)
-// writes a picture of each of these windows at both layouts instead.
+// writes a picture of every window of the catalogue, pages included, at both
+// layouts instead.
 #include "LookCatalogue.h"
 #include "LookChecks.h"
 
 #include <AppGlobals.h>
-#include <CameraLabel.h>
 #include <DarkTheme.h>
-#include <DialogShowMessage.h>
-#include <StackedWidgetView.h>
-#include <Util.h>
 #include <ViewTestKit.h>
 
-#include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace LookChecks;
@@ -41,11 +33,6 @@ using LookCatalogue::Window;
 
 namespace {
 
-QString joined(const QStringList &problems)
-{
-    return problems.join(QStringLiteral("\n  "));
-}
-
 // The screenshot set: each window at both layouts, as the screen shows it.
 int writeShots(const QString &folder)
 {
@@ -53,7 +40,7 @@ int writeShots(const QString &folder)
         return 2;
     int failures = 0;
     for (int resolution : LookCatalogue::Layouts) {
-        for (const QString &name : LookCatalogue::names()) {
+        for (const QString &name : LookCatalogue::names() + LookCatalogue::pageNames()) {
             Shown shown(name, resolution);
             if (!shown.widget()) {
                 qWarning("%s at %d did not show", qPrintable(name), resolution);
@@ -101,14 +88,8 @@ private slots:
         Shown shown(name);
         QVERIFY(shown.widget());
         for (QWidget *window : {shown.window.widget, shown.window.above}) {
-            if (!window)
-                continue;
-            const QStringList labels = labelProblems(window);
-            QVERIFY2(labels.isEmpty(), qPrintable(joined(labels)));
-            const QStringList headers = headerProblems(window);
-            QVERIFY2(headers.isEmpty(), qPrintable(joined(headers)));
-            const QStringList fonts = fontProblems(window);
-            QVERIFY2(fonts.isEmpty(), qPrintable(joined(fonts)));
+            const QString problems = window ? windowProblems(window) : QString();
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
         }
     }
 
@@ -134,6 +115,31 @@ private slots:
             ++checked;
         }
         QVERIFY(checked > 0);
+    }
+
+    // The recording dialog's drop-lists open in the application font, their
+    // entries fitting the list.
+    void dropLists()
+    {
+        Shown shown(QStringLiteral("recordingFile"));
+        QVERIFY(shown.widget());
+        int opened = 0;
+        for (QComboBox *combo : shown.widget()->findChildren<QComboBox *>()) {
+            if (!combo->isVisible())
+                continue;
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            QTRY_VERIFY(list->isVisible());
+            QCOMPARE(QFontInfo(list->font()).family(), appFamily());
+            const QFontMetrics metrics(list->font());
+            for (int row = 0; row < combo->count(); ++row) {
+                const QString text = combo->itemText(row);
+                QVERIFY2(metrics.horizontalAdvance(text) <= list->viewport()->width(), qPrintable(text));
+            }
+            combo->hidePopup();
+            ++opened;
+        }
+        QVERIFY(opened > 0);
     }
 
     // The log-in window installs the theme for its layout.

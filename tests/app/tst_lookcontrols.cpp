@@ -9,11 +9,9 @@
 #include "LookCatalogue.h"
 #include "LookChecks.h"
 
-#include <AppGlobals.h>
 #include <CameraLabel.h>
 #include <DarkTheme.h>
 #include <StackedWidgetView.h>
-#include <Util.h>
 #include <ViewTestKit.h>
 
 #include <QAbstractSpinBox>
@@ -104,6 +102,7 @@ private slots:
         };
         row("login", "lineEditUserName");
         row("login", "lineEditPassword");
+        row("cameraPage", "lineEditSavePreset");
         row("emailSetting", "lineEditMail");
         row("forgotPassword", "lineEditForgetMail");
         row("scheduleList", "lineEditFilter");
@@ -132,6 +131,10 @@ private slots:
         QTRY_COMPARE(field->palette().color(QPalette::PlaceholderText), DarkTheme::placeholderColor());
         const int placeholder = lightestText(field);
         QVERIFY2(placeholder >= 90 && placeholder <= 160, qPrintable(QString::number(placeholder)));
+        // Typed text is white where the field takes input (the preset field
+        // waits for a camera to be chosen).
+        if (!field->isEnabled())
+            return;
         field->setEchoMode(QLineEdit::Normal);
         field->setText(QStringLiteral("Typed"));
         QVERIFY2(lightestText(field) >= 230, qPrintable(QString::number(lightestText(field))));
