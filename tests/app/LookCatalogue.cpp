@@ -25,6 +25,7 @@
 #include <QFontInfo>
 #include <QFileDialog>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 namespace LookCatalogue {
@@ -133,15 +134,18 @@ Window sixteenView(Rig &rig)
     window.owner = view;
     return window;
 }
-// The main page as the log-in window opens it, on one of its pages. It holds
-// a data model of its own.
-Window mainPage(const char *showSlot)
+// The main page as the log-in window opens it, on one of its pages (0 camera,
+// 1 setup, 2 management), shown by the slot its tab's click calls. It holds a
+// data model of its own.
+Window mainPage(const char *tabSlot, int mainIndex)
 {
     auto pages = std::make_shared<MainPageTestKit::PageRig>();
     if (!pages->openModel(6) || !pages->logIn())
         return Window();
     DialogMainPage *page = pages->openPage(appResolution);
-    QMetaObject::invokeMethod(page, showSlot);
+    auto *stack = page ? page->findChild<QStackedWidget *>(QStringLiteral("stackedWidgetMain")) : nullptr;
+    if (!stack || !QMetaObject::invokeMethod(page, tabSlot) || stack->currentIndex() != mainIndex)
+        return Window();
     page->show();
     Window window;
     window.widget = page;
@@ -267,11 +271,11 @@ Window build(const QString &name, Rig &rig)
     if (name == QLatin1String("sixteenView"))
         return sixteenView(rig);
     if (name == QLatin1String("cameraPage"))
-        return mainPage("showCamera");
+        return mainPage("releaseCameraBtn", 0);
     if (name == QLatin1String("deviceSetupPage"))
-        return mainPage("showDevice");
+        return mainPage("releaseSetupBtn", 1);
     if (name == QLatin1String("managementPage"))
-        return mainPage("showManagement");
+        return mainPage("releaseManageBtn", 2);
     return Window();
 }
 

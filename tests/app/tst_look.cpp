@@ -7,9 +7,9 @@
 // tst_lookpages; the theme's controls and the places fixed one by one:
 // tst_lookcontrols.
 //
-// "tst_look --shots <folder>" (under Xvfb, tools/look/take_look_shots.sh)
-// writes a picture of every window of the catalogue, pages included, at both
-// layouts instead.
+// "tst_look --shots <folder> [1080|720]" (under Xvfb,
+// tools/look/take_look_shots.sh) writes a picture of every window of the
+// catalogue, pages included, at both layouts or the one given, instead.
 #include "LookCatalogue.h"
 #include "LookChecks.h"
 
@@ -33,13 +33,13 @@ using LookCatalogue::Window;
 
 namespace {
 
-// The screenshot set: each window at both layouts, as the screen shows it.
-int writeShots(const QString &folder)
+// The screenshot set: each window at the given layouts, as the screen shows it.
+int writeShots(const QString &folder, const QList<int> &layouts)
 {
     if (!QDir().mkpath(folder))
         return 2;
     int failures = 0;
-    for (int resolution : LookCatalogue::Layouts) {
+    for (int resolution : layouts) {
         for (const QString &name : LookCatalogue::names() + LookCatalogue::pageNames()) {
             Shown shown(name, resolution);
             if (!shown.widget()) {
@@ -168,8 +168,17 @@ int main(int argc, char **argv)
 {
     ViewTestKit::initApplication();
     QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--shots") == 0)
-        return writeShots(QString::fromLocal8Bit(argv[2]));
+    // "--shots <folder> [layout]": one layout, as on a screen of its own size.
+    if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--shots") == 0) {
+        QList<int> layouts(std::begin(LookCatalogue::Layouts), std::end(LookCatalogue::Layouts));
+        if (argc == 4) {
+            const int layout = QByteArray(argv[3]).toInt();
+            if (!layouts.contains(layout))
+                return 2;
+            layouts = {layout};
+        }
+        return writeShots(QString::fromLocal8Bit(argv[2]), layouts);
+    }
     TstLook test;
     return QTest::qExec(&test, argc, argv);
 }
