@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QColor>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -277,6 +278,16 @@ QRect spinUpButton(QAbstractSpinBox *spin)
 QRect spinDownButton(QAbstractSpinBox *spin)
 {
     return spinButton(spin, QStyle::SC_SpinBoxDown);
+}
+
+QRect comboArrow(QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = combo->currentText();
+    option.subControls = QStyle::SC_All;
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
 }
 
 int lightestText(QLineEdit *edit)

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QAbstractSpinBox;
+class QComboBox;
 class QWidget;
 
 namespace LookChecks {
@@ -50,6 +51,8 @@ QRect radioIndicator(QRadioButton *radio);
 // The up and down buttons of a spin box in its own coordinates.
 QRect spinUpButton(QAbstractSpinBox *spin);
 QRect spinDownButton(QAbstractSpinBox *spin);
+// The drop-down button of a combo box in its own coordinates.
+QRect comboArrow(QComboBox *combo);
 // The lightest pixel of the line edit's text area as grabbed now.
 int lightestText(QLineEdit *edit);
 

@@ -16,6 +16,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -89,6 +90,46 @@ private slots:
             QVERIFY(!up.isEmpty() && !down.isEmpty() && up.bottom() < down.bottom());
             QVERIFY2(lightPixels(image, up, 140) >= 3, qPrintable(box->objectName()));
             QVERIFY2(lightPixels(image, down, 140) >= 3, qPrintable(box->objectName()));
+        }
+    }
+
+    void comboArrows_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : LookCatalogue::names() + LookCatalogue::pageNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    // Every drop-list shows a light arrow on the box's own
+    // ground: the drop-down button is not left to the style (a lighter strip
+    // with a tiny arrow).
+    void comboArrows()
+    {
+        QFETCH(QString, name);
+        Shown shown(name);
+        QVERIFY(shown.widget());
+        for (QWidget *window : {shown.window.widget, shown.window.above}) {
+            if (!window)
+                continue;
+            for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+                // One lying under a button only drops its list there.
+                const QPoint centre = combo->mapTo(window, combo->rect().center());
+                QWidget *seen = window->childAt(centre);
+                if (!combo->isVisible() || !combo->isEnabled() || !seen ||
+                    (seen != combo && !combo->isAncestorOf(seen)))
+                    continue;
+                const QImage image = combo->grab().toImage();
+                const QRect arrow = comboArrow(combo).intersected(image.rect());
+                QVERIFY2(!arrow.isEmpty(), qPrintable(combo->objectName()));
+                const int ground = lightness(image.pixel(arrow.center().x(), arrow.top() + 1));
+                const int body = lightness(image.pixel(combo->width() / 2, arrow.top() + 1));
+                const QString what = QStringLiteral("%1: arrow %2 light pixels, ground %3, box %4")
+                                         .arg(combo->objectName())
+                                         .arg(lightPixels(image, arrow, 150))
+                                         .arg(ground)
+                                         .arg(body);
+                QVERIFY2(lightPixels(image, arrow, 150) >= 8, qPrintable(what));
+                QVERIFY2(qAbs(ground - body) <= 4, qPrintable(what));
+            }
         }
     }
 
