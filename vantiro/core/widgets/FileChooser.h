@@ -19,7 +19,10 @@ public:
 
     // Gives a chooser the program's look: Qt's dialog, the file-dialog sheet
     // as its own sheet (so no sheet of the opening window reaches its
-    // labels and buttons) and the application font.
+    // labels and buttons), the application font, and at least the default
+    // size (within the screen).
     static void applyLook(QFileDialog *dialog);
+    static constexpr int DefaultWidth = 900;
+    static constexpr int DefaultHeight = 540;
     static QString styleSheet();
 };
