@@ -13,6 +13,7 @@
 #include <DialogImportProcessing.h>
 #include <DialogShowMessage.h>
 #include <EditType.h>
+#include <FileChooser.h>
 #include <GroupDeviceInfo.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -165,6 +167,7 @@ private slots:
 
     void exportWritesPrivateFileWithNote();
     void exportUnwritableFolderAsksAgain();
+    void choosersInTheProgramsLook();
     void roundTripWithDeleteAll();
     void onlyGroupLinesAndNothingValid();
     void limits_data();
@@ -319,6 +322,33 @@ void TestDeviceListImport::exportWritesPrivateFileWithNote()
     QVERIFY(driver.boxes.first().startsWith("Export| Export file successful. \n["));
     QVERIFY(
         driver.boxes.first().endsWith("\nThe file holds the cameras' passwords. Keep it in a safe place."));
+}
+
+// The export's folder chooser and the import's file chooser are the program's
+// own dark chooser (as every window's, the recording folder's among them), not
+// a dialog that takes the setup page's style sheet.
+void TestDeviceListImport::choosersInTheProgramsLook()
+{
+    makePage();
+    DeviceListTransfer own(page); // its own choosers, none replaced
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&seen] {
+        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        seen << QStringLiteral("%1|%2|%3").arg(
+            chooser->windowTitle(),
+            chooser->testOption(QFileDialog::DontUseNativeDialog) ? QStringLiteral("own") : QStringLiteral("desktop"),
+            chooser->styleSheet() == FileChooser::styleSheet() ? QStringLiteral("dark") : chooser->styleSheet());
+        chooser->reject();
+    });
+    watch.start();
+    own.exportDevice();
+    QVERIFY(!own.importDevice());
+    QCOMPARE(seen, QStringList({QStringLiteral("Export Device|own|dark"), QStringLiteral("Import Device|own|dark")}));
+    QVERIFY(!FileChooser::styleSheet().isEmpty());
 }
 
 void TestDeviceListImport::exportUnwritableFolderAsksAgain()

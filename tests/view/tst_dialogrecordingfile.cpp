@@ -8,6 +8,7 @@
 
 #include "CustComboBox.h"
 #include "DialogRecordingFile.h"
+#include "FileChooser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,14 +113,18 @@ void chooseFolderNext(const QString &folder, QString *startedAt = nullptr)
     whenModal(
         [folder, startedAt](QWidget *modal) {
             auto *files = qobject_cast<QFileDialog *>(modal);
+            // The program's own dark chooser, as the export's and the import's.
+            const bool ownLook = files->testOption(QFileDialog::DontUseNativeDialog) &&
+                                 files->styleSheet() == FileChooser::styleSheet();
             if (startedAt)
                 *startedAt = files->directory().absolutePath();
             if (folder.isEmpty()) {
                 files->reject();
-                return;
+            } else {
+                files->setDirectory(folder);
+                QMetaObject::invokeMethod(files, "accept");
             }
-            files->setDirectory(folder);
-            QMetaObject::invokeMethod(files, "accept");
+            QVERIFY2(ownLook, "the recording folder's chooser is not the program's own");
         },
         "QFileDialog");
 }

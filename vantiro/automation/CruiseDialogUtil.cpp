@@ -50,6 +50,9 @@ void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &colu
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     util.setLanguageFont(table, 12 * Util::getAppScale());
     WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
+    // The header's own font, as every table header of the program has it: a
+    // header polished by its style sheet no longer follows the table's font.
+    util.setLanguageFont(table->horizontalHeader(), 12 * Util::getAppScale());
     WidgetUtil::setScrollBarStyle(table);
     widgetUtil.setNoFocusDelegate(table);
     table->verticalHeader()->setDefaultSectionSize(Util::getRowHeight());

@@ -241,29 +241,24 @@ QStringList Util::getAppFontFamilies()
     return appFontFamilies;
 }
 
+QString Util::languageFontFamily()
+{
+    if (readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1) == 1)
+        return TraditionalChineseFamily;
+    QMutexLocker lock(&appFontMutex);
+    addAppFontLocked();
+    return appFontFamilies.isEmpty() ? QString() : appFontFamilies.first();
+}
+
 void Util::setLanguageFont(QWidget *widget, double pointSize) const
 {
     if (!widget)
         return;
-    const int language = readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
     // A point size below 1 is refused by QFont with a warning.
     const int size = qMax(1, int(fontScale * pointSize));
-    if (language == 1) {
-        widget->setFont(QFont(TraditionalChineseFamily, size));
-        return;
-    }
-    QString family;
-    {
-        QMutexLocker lock(&appFontMutex);
-        addAppFontLocked();
-        if (!appFontFamilies.isEmpty())
-            family = appFontFamilies.first();
-    }
-    if (family.isEmpty())
-        return;
-    QFont font(family);
-    font.setPointSize(size);
-    widget->setFont(font);
+    const QString family = languageFontFamily();
+    if (!family.isEmpty())
+        widget->setFont(QFont(family, size));
 }
 
 double Util::fontDpiFactor(double logicalDpi)

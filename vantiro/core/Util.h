@@ -65,6 +65,10 @@ public:
     static void removeAppFont();
     static int getAppFontId();
     static QStringList getAppFontFamilies();
+    // The family setLanguageFont gives widgets for the language setting: the
+    // Traditional Chinese one, else the resource font's (added if it is not
+    // yet); empty when the resource font cannot be added.
+    static QString languageFontFamily();
     void setLanguageFont(QWidget *widget, double pointSize) const;
     // A new font the caller owns and deletes, sized for the screen of the main page.
     QFont *createLanguageFont(int pointSize) const;

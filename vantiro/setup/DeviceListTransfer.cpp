@@ -8,7 +8,9 @@
 
 #include <AppLog.h>
 #include <DataHandler.h>
+#include <DialogShowMessage.h>
 #include <EditType.h>
+#include <FileChooser.h>
 #include <GroupDeviceInfo.h>
 #include <MsgUtil.h>
 #include <PTZOrder.h>
@@ -20,7 +22,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
@@ -56,10 +57,10 @@ DeviceListTransfer::DeviceListTransfer(StackedWidgetSetup *page) : QObject(page)
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
     folderChooser = [](QWidget *parent, const QString &caption, const QString &start) {
-        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+        return ::FileChooser::existingFolder(parent, caption, start);
     };
     fileChooser = [](QWidget *parent, const QString &caption, const QString &start, const QString &filter) {
-        return QFileDialog::getOpenFileName(parent, caption, start, filter);
+        return ::FileChooser::openFile(parent, caption, start, filter);
     };
     // The page relays the main page's answer by msgType; only the import's are ours.
     auto note = [this](MsgStruct request, bool result, QString text) { noteReply(request, result, text); };
@@ -126,11 +127,7 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
     QString scratch;
     QTextStream scratchStream(&scratch);
     changed = DeviceListFile::writeDeviceLines(scratchStream, dataHandler->getPTZDeviceList());
-    WidgetUtil::showMessage(tr("Export"),
-                            tr(" Export file successful. \n") + QStringLiteral("[%1]").arg(path) +
-                                QStringLiteral("\n") +
-                                tr("The file holds the cameras' passwords. Keep it in a safe place."),
-                            page);
+    showResult(tr("Export"), exportDoneText(path), page);
     if (!changed.isEmpty()) {
         WidgetUtil::showMessage(
             tr("Warning"),
@@ -286,11 +283,36 @@ void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> grou
         importProcessingDialog->close();
     stopBusyCursor();
     // 8.-9.
-    WidgetUtil::showMessage(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
+    showResult(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
     if (!importErrorText.isEmpty())
         WidgetUtil::showMessage(tr("Error"), importErrorText, nullptr);
     // 10.
     delete importProcessingDialog.data();
+}
+
+QString DeviceListTransfer::exportDoneText(const QString &path)
+{
+    return tr(" Export file successful. \n") + QStringLiteral("[%1]").arg(path) + QStringLiteral("\n") +
+           tr("The file holds the cameras' passwords. Keep it in a safe place.");
+}
+
+DialogShowMessage *DeviceListTransfer::makeResultBox(const QString &title, const QString &text, QWidget *parent)
+{
+    // Built as WidgetUtil::showMessage builds its box: parent first, then the message.
+    auto *box = new DialogShowMessage(nullptr);
+    if (parent)
+        box->setParent(parent);
+    box->setTextMode(true);
+    box->setMessage(title, text);
+    box->fitToMessage();
+    return box;
+}
+
+void DeviceListTransfer::showResult(const QString &title, const QString &text, QWidget *parent)
+{
+    DialogShowMessage *box = makeResultBox(title, text, parent);
+    box->exec();
+    delete box;
 }
 
 QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const Summary &summary)

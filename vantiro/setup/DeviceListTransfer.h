@@ -16,6 +16,7 @@
 #include <functional>
 
 class DataHandler;
+class DialogShowMessage;
 class DialogImportConfiguration;
 #include "DialogImportProcessing.h"
 class QIODevice;
@@ -119,6 +120,12 @@ public:
     // The question's text: both devices, passwords masked.
     static QString conflictText(const PTZDevice &stored, const PTZDevice &imported);
     static QString summaryText(int readDevices, int readGroups, const Summary &summary);
+    // The export's message for the file written.
+    static QString exportDoneText(const QString &path);
+    // The box the export and the import report their result in: the program's
+    // message box, grown to show the whole text. The caller runs and deletes it.
+    static DialogShowMessage *makeResultBox(const QString &title, const QString &text, QWidget *parent);
+    static void showResult(const QString &title, const QString &text, QWidget *parent);
 
     void startBusyCursorTimer();
     void stopBusyCursor();

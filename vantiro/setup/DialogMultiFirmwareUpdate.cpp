@@ -12,6 +12,7 @@
 #include <CgiUtil.h>
 #include <CheckboxHeader.h>
 #include <DataHandler.h>
+#include <FileChooser.h>
 #include <DownloadUtil.h>
 #include <GoogleAnalyticsManager.h>
 #include <LayoutUtil.h>
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -790,7 +790,7 @@ void DialogMultiFirmwareUpdate::selectManualUpdateFile()
     const QString caption = tr("Firmware Folder");
     const QString filter = QStringLiteral("Dat (*.dat)");
     const QString chosen = fileChooser() ? fileChooser()(this, caption, lastFolder, filter)
-                                         : QFileDialog::getOpenFileName(this, caption, lastFolder, filter);
+                                         : ::FileChooser::openFile(this, caption, lastFolder, filter);
     if (chosen.isEmpty())
         return;
     if (!resetManualFile()) {

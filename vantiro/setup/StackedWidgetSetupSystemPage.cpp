@@ -10,6 +10,7 @@
 #include <CgiUtil.h>
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
+#include <FileChooser.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZControllerHandler.h>
 
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -317,7 +317,7 @@ void StackedWidgetSetup::setSnapshotFolder()
     // 3.
     const QPointer<StackedWidgetSetup> self(this);
     const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Snapshot Folder"), start, QFileDialog::ShowDirsOnly);
+        FileChooser::existingFolder(this, tr("Snapshot Folder"), start);
     if (!self || folder.isEmpty())
         return;
     // 4.

@@ -6,13 +6,13 @@
 #include "CruiseDialogUtil.h"
 #include "CustComboBox.h"
 #include "DataHandler.h"
+#include "FileChooser.h"
 #include "GoogleAnalyticsManager.h"
 #include "RecordingDialogResources.h"
 #include "RecordingFileHandler.h"
 #include "TemplateUtil.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -272,7 +272,7 @@ void DialogRecordingFile::handleBrowseFolder()
         start = defaultFolder;
     }
     const QString chosen =
-        QFileDialog::getExistingDirectory(this, tr("Recording"), start, QFileDialog::ShowDirsOnly);
+        FileChooser::existingFolder(this, tr("Recording"), start);
     if (chosen.isEmpty())
         return;
     lineEditFolder->setText(QDir::toNativeSeparators(chosen));

@@ -244,6 +244,19 @@ void StackedWidgetView::initCameraLabelLists()
         sixteenNameLabels << findChild<QLabel *>(QStringLiteral("labelImageName%1").arg(i));
         sixteenStateLabels << findChild<QLabel *>(QStringLiteral("labelState%1").arg(i));
     }
+    // A slot hidden because the page has fewer cameras keeps its cell: the
+    // grid keeps all its rows and columns, so the shown tiles keep the grid's
+    // shape instead of stretching over the free rows.
+    QList<QWidget *> cells;
+    for (QWidget *cell : fourCameraLabels + sixteenCameraLabels)
+        cells << cell;
+    for (QWidget *cell : fourNameLabels + sixteenNameLabels + fourStateLabels + sixteenStateLabels)
+        cells << cell;
+    for (QWidget *cell : qAsConst(cells)) {
+        QSizePolicy policy = cell->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        cell->setSizePolicy(policy);
+    }
     // State labels lie over their tiles; clicks must reach the tiles.
     QList<QLabel *> states = fourStateLabels + sixteenStateLabels;
     states << labelSingleCameraState << labelSingleCameraStateNDI;

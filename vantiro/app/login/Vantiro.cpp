@@ -14,6 +14,7 @@
 #include <ClickableLabel.h>
 #include <DBManager.h>
 #include <DBUtil.h>
+#include <DarkTheme.h>
 #include <DataHandler.h>
 #include <DialogMainPage.h>
 #include <DialogShowYesNoMessage.h>
@@ -247,6 +248,9 @@ void Vantiro::initLoginPage()
     Util::loadAppFont();
     Util::parseSupportModelList(nullptr);
     util.loadLanguage();
+    // Every window of the program takes its control styles and font from here,
+    // in the size of the layout the form was just loaded for.
+    DarkTheme::install();
 
     setWindowTitle(QStringLiteral(" "));
     // Changing the flags of a shown window hides it; the log-in page is also

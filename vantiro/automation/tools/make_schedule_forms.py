@@ -84,13 +84,20 @@ def margins(x, values, spacing=None):
         x.prop(name, "number", v)
 
 
-def spacer(x, name, horizontal=True):
+def spacer(x, name, horizontal=True, size=None):
     x.open("item")
     x.open("spacer", name=name)
     x.prop("orientation", "enum", "Qt::Horizontal" if horizontal else "Qt::Vertical")
-    x.prop("sizeHint", "size", (40, 20) if horizontal else (20, 40), stdset="0")
+    x.prop("sizeHint", "size", size or ((40, 20) if horizontal else (20, 40)), stdset="0")
     x.close("spacer")
     x.close("item")
+
+
+def target_filler(x):
+    """A vertical spacer of no height below the target tables: while the
+    tables show it gets nothing (they have the stretch); when "All" hides them
+    it takes their height, so the rows above stay together at the top."""
+    spacer(x, "verticalSpacer_Targets", horizontal=False, size=(20, 0))
 
 
 def fixed(x, size):
@@ -283,7 +290,7 @@ def control_schedule_form(L):
     title(x, L, "Device Control Schedule")
     x.open("item")
     x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,0,1,0")
+    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,0,1,0,0")
     margins(x, L["edit_margins"], L["edit_spacing"])
 
     # Repeat row.
@@ -384,6 +391,7 @@ def control_schedule_form(L):
         x.close("widget")
     x.close("widget")
     x.close("item")
+    target_filler(x)
 
     # Cancel and Save.
     x.open("item")

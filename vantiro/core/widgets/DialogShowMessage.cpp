@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -109,6 +110,36 @@ void DialogShowMessage::setMessage(const QString &title, const QString &text)
         cursor.insertText(lines.at(i));
     }
     textEdit->moveCursor(QTextCursor::Start);
+}
+
+void DialogShowMessage::fitToMessage()
+{
+    fitMessage = true;
+    if (isVisible())
+        growToMessage();
+}
+
+void DialogShowMessage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The page's sizes are known from here on; a resize now comes before the
+    // window is first drawn.
+    if (fitMessage)
+        growToMessage();
+}
+
+void DialogShowMessage::growToMessage()
+{
+    if (!labelMode || !labelMessageText || !scrollArea_2)
+        return;
+    const QWidget *viewport = scrollArea_2->viewport();
+    const int missing = labelMessageText->heightForWidth(viewport->width()) - viewport->height();
+    if (missing <= 0)
+        return;
+    int height = this->height() + missing;
+    if (const QScreen *shown = screen())
+        height = qMin(height, shown->availableGeometry().height() * 9 / 10);
+    resize(width(), qMax(height, this->height()));
 }
 
 void DialogShowMessage::pressOK()

@@ -31,12 +31,20 @@ public:
     void setTextMode(bool labelMode);
     bool isLabelMode() const { return labelMode; }
     void setMessage(const QString &title, const QString &text);
+    // Lets the box grow taller when it shows, so that the whole message fits
+    // without scrolling (never beyond nine tenths of the screen's height);
+    // without it the box keeps the size of its form. Label page only.
+    void fitToMessage();
 
 public slots:
     void pressOK();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setupWindow();
+    void growToMessage();
     void showPage();
 
     QVBoxLayout *verticalLayout = nullptr;
@@ -58,5 +66,6 @@ private:
     QCheckBox *checkBox = nullptr;
     Util util;
     bool labelMode = true;
+    bool fitMessage = false;
     LayoutUtil layoutUtil;
 };

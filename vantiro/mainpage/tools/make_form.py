@@ -33,8 +33,12 @@ RADIO = ("QRadioButton{color:#ffffff;background-color:transparent;}QRadioButton:
          "background-color:#313131;}"
          "QRadioButton::indicator:checked{border-color:#0599ff;background-color:#0599ff;}"
          "QRadioButton::indicator:disabled{border-color:#464646;}")
+# The drop-down button draws the program's arrow: left to the style, it is a
+# narrow light strip with a tiny arrow beside the rounded box.
 COMBO = ("QComboBox{border-radius:5px;border:none;background-color:#464646;color:#ffffff;padding-left:10px;}"
          "QComboBox:disabled{color:#787878;}"
+         "QComboBox::drop-down{border:none;width:30px;subcontrol-origin:padding;subcontrol-position:top right;}"
+         "QComboBox::down-arrow{image:url(:/picture/Picture/combo_arrow.png);width:12px;height:8px;}"
          "QComboBox QAbstractItemView{background-color:#464646;color:#ffffff;"
          "selection-background-color:#0599ff;}")
 LINE_EDIT = ("QLineEdit{border-radius:5px;border:1px solid #464646;background-color:#313131;color:#ffffff;"

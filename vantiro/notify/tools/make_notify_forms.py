@@ -18,7 +18,8 @@ _spec.loader.exec_module(S)
 Xml, MAX = S.Xml, S.MAX
 
 LAYOUTS = {
-    1080: dict(S.LAYOUTS[1080], list_min=(915, 850), edit_min=(915, 820), mail_min=(600, 300),
+    # The editor opens over the list: at least as large, so none of it shows.
+    1080: dict(S.LAYOUTS[1080], list_min=(915, 850), edit_min=(915, 850), mail_min=(600, 300),
                mail_margins=(40, 30, 40, 30), mail_edit_h=34, grid_spacing=(40, 20),
                tooltip="QToolTip{color:#000000;background-color:#ffffff;border:1px solid #565656;}",
                ok_text="Save"),
@@ -87,7 +88,7 @@ def modify_form(L):
     S.title(x, L, "Add Device to be Notified")
     x.open("item")
     x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,1,0")
+    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,1,0,0")
     S.margins(x, L["edit_margins"], L["edit_spacing"])
 
     # Conditions and the recipients button.
@@ -186,6 +187,7 @@ def modify_form(L):
         x.close("widget")
     x.close("widget")
     x.close("item")
+    S.target_filler(x)
 
     # Cancel and Save.
     x.open("item")
@@ -253,12 +255,7 @@ def mail_form(L):
     x.prop("wordWrap", "bool", "true")
     x.close("widget")
     x.close("item")
-    x.open("item")
-    x.open("spacer", name="verticalSpacer")
-    x.prop("orientation", "enum", "Qt::Vertical")
-    x.prop("sizeHint", "size", (20, 10), stdset="0")
-    x.close("spacer")
-    x.close("item")
+    S.spacer(x, "verticalSpacer", horizontal=False, size=(20, 10))
     x.open("item")
     x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Buttons")
     S.margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)

@@ -15,7 +15,7 @@ LAYOUTS = {
     'DialogAboutPage.ui': dict(
         width=655, height=588, title_height=45,
         title_sheet='QLabel{background-image:url(:/picture/Picture/1_bar.png);'
-                    'background-repeat:no-repeat;color:#ffffff;padding-left:25px;}',
+                    'background-repeat:repeat-x;color:#ffffff;padding-left:25px;}',
         panel_margins=(50, 20, 50, 0), panel=(500, 400), browser_margins=(0, 20, 0, 20),
         link_margins=(0, 20, 0, 0), rights_margins=(0, 16, 0, 17), fonts=(12, 14, 12, 11)),
     'DialogAboutPage_720p.ui': dict(

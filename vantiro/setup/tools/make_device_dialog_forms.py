@@ -68,7 +68,9 @@ def modify_device(big):
                                        button("toolButtonAutoSearch", "Auto Search", int(150 * s), rh)])),
         ("labelModifyCameraName", "Camera Name", line_edit("lineEditCameraName", rh)),
         ("labelModifyCameraIP", "Camera Address",
-         '<layout class="QVBoxLayout" name="verticalLayoutAddress"><item>'
+         # The mode row keeps a gap to the address field in both layouts.
+         f'<layout class="QVBoxLayout" name="verticalLayoutAddress"><property name="spacing"><number>{int(10 * s)}'
+         '</number></property><item>'
          + hbox("horizontalLayoutAddress", [radio("radioIP", "IP"), radio("radioHostName", "Hostname")])
          + "</item><item>" + line_edit("lineEditCameraIP", rh) + "</item></layout>"),
         ("labelCameraPort", "Port", line_edit("lineEditCameraPort", rh)),

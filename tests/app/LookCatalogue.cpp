@@ -1,0 +1,314 @@
+#include "LookCatalogue.h"
+
+#include <AppGlobals.h>
+#include <DarkTheme.h>
+#include <DeviceListTransfer.h>
+#include <DialogAboutPage.h>
+#include <DialogAutoSearchDevice.h>
+#include <DialogCruiseSetting.h>
+#include <DialogDeviceControlSchedule.h>
+#include <DialogModifyDevice.h>
+#include <DialogRecordingFile.h>
+#include <DialogScheduling.h>
+#include <DialogShowMessage.h>
+#include <DialogSysNotiEmail.h>
+#include <DialogSystemNotiModify.h>
+#include <DialogSystemNotification.h>
+#include <EmailSetting.h>
+#include <FileChooser.h>
+#include <MainPageTestKit.h>
+#include <ForgotPassword.h>
+#include <StackedWidgetView.h>
+#include <Vantiro.h>
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace LookCatalogue {
+
+namespace {
+using ViewTestKit::CameraSpec;
+
+template<class T> Window own(T *widget)
+{
+    Window window;
+    window.widget = widget;
+    window.owner = std::shared_ptr<void>(widget, [](void *w) { delete static_cast<T *>(w); });
+    widget->show();
+    return window;
+}
+
+ScheduleEntry schedule(bool everyDay, const QString &on, const QString &reboot, const QString &off,
+                       const QList<int> &gids)
+{
+    ScheduleEntry entry;
+    BraxelSchedule &s = entry.schedule;
+    s.isMon = s.isWed = s.isFri = true;
+    s.isTue = s.isThu = s.isSat = s.isSun = everyDay;
+    s.isPowerOn = !on.isEmpty();
+    s.onTime = on;
+    s.isReboot = !reboot.isEmpty();
+    s.rebootTime = reboot;
+    s.isPowerOff = !off.isEmpty();
+    s.offTime = off;
+    s.scheduleObject = gids.isEmpty() ? BraxelSchedule::ObjectAllDevices : BraxelSchedule::ObjectGroups;
+    entry.ids = gids;
+    return entry;
+}
+
+Window scheduleList(Rig &rig)
+{
+    auto *dialog = new DialogScheduling;
+    const int gid = rig.groups.value(0).gid;
+    dialog->setScheduleList({schedule(true, QStringLiteral("07:00"), QStringLiteral("12:30"),
+                                      QStringLiteral("22:00"), {gid}),
+                             schedule(false, QString(), QStringLiteral("03:15"), QString(), {})},
+                            rig.groups, rig.devices);
+    // As the scheduler fills it before it runs the list.
+    dialog->initTable();
+    return own(dialog);
+}
+
+Window ruleList(Rig &rig)
+{
+    NotificationEntry entry;
+    entry.noti.isEventNotify = true;
+    entry.noti.EMail = QStringList{QStringLiteral("operator@example.com")};
+    return own(new DialogSystemNotification({entry}, rig.groups, rig.devices));
+}
+
+// The rule editor over its list, as the list opens it, with "All" chosen.
+Window ruleEditorAll(Rig &rig)
+{
+    Window window = ruleList(rig);
+    auto *editor = new DialogSystemNotiModify(&rig.groups, &rig.devices, window.widget);
+    editor->show();
+    // Centred over the list, as a window manager places it.
+    editor->move(window.widget->frameGeometry().center() - editor->rect().center());
+    if (auto *all = editor->findChild<QRadioButton *>(QStringLiteral("rbtnAll")))
+        all->click();
+    window.above = editor;
+    return window;
+}
+
+// The box the export and the import show their result in.
+Window resultBox(const QString &title, const QString &text)
+{
+    return own(DeviceListTransfer::makeResultBox(title, text, nullptr));
+}
+
+// The export's folder chooser, opened from a window whose own sheet would
+// make its texts unreadable.
+Window fileChooser()
+{
+    auto *page = new QWidget;
+    page->setStyleSheet(QStringLiteral("QWidget{background-color:#000000;color:#313131;}"
+                                       "QLabel{color:#464646;}QPushButton{color:#313131;}"));
+    auto *dialog = new QFileDialog(page, DeviceListTransfer::tr("Export Device"), QDir::homePath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    FileChooser::applyLook(dialog);
+    Window window;
+    window.widget = dialog;
+    window.owner = std::shared_ptr<void>(page, [](void *w) { delete static_cast<QWidget *>(w); });
+    dialog->show();
+    return window;
+}
+
+// The live view in the sixteen layout with five cameras of the group shown.
+Window sixteenView(Rig &rig)
+{
+    const int gid = rig.model.addGroup(QStringLiteral("Five"), rig.dids.mid(0, 5));
+    auto view = std::make_shared<ViewTestKit::ViewWindow>(appResolution, true);
+    if (!view->isValid())
+        return Window();
+    view->view()->changeShownGroup(gid);
+    view->view()->setViewPage(1);
+    view->view()->setViewPage(2);
+    Window window;
+    window.widget = view->window();
+    window.owner = view;
+    return window;
+}
+// The main page as the log-in window opens it, on one of its pages (0 camera,
+// 1 setup, 2 management), shown by the slot its tab's click calls. It holds a
+// data model of its own.
+Window mainPage(const char *tabSlot, int mainIndex)
+{
+    auto pages = std::make_shared<MainPageTestKit::PageRig>();
+    if (!pages->openModel(6) || !pages->logIn())
+        return Window();
+    DialogMainPage *page = pages->openPage(appResolution);
+    auto *stack = page ? page->findChild<QStackedWidget *>(QStringLiteral("stackedWidgetMain")) : nullptr;
+    if (!stack || !QMetaObject::invokeMethod(page, tabSlot) || stack->currentIndex() != mainIndex)
+        return Window();
+    page->show();
+    Window window;
+    window.widget = page;
+    window.owner = pages;
+    return window;
+}
+} // namespace
+
+bool Rig::open()
+{
+    if (!model.open())
+        return false;
+    const char *names[] = {"Lobby", "Stage left", "Reception desk", "Parking", "Studio A", "Warehouse gate"};
+    dids.clear();
+    int index = 1;
+    for (const char *name : names) {
+        CameraSpec spec;
+        spec.name = QLatin1String(name);
+        spec.simIndex = index++;
+        const int did = model.addCamera(spec);
+        if (did < 0)
+            return false;
+        dids << did;
+    }
+    if (model.addGroup(QStringLiteral("Studio"), dids.mid(0, 3)) < 0 ||
+        model.addGroup(QStringLiteral("Outside"), dids.mid(3)) < 0)
+        return false;
+    groups = model.model()->getPTZGroupList();
+    devices = model.model()->getPTZDeviceList();
+    account = PTZAccount();
+    account.userName = QStringLiteral("qelvo");
+    account.type = 0;
+    return true;
+}
+
+void Rig::close()
+{
+    model.close();
+}
+
+void addLayoutRows()
+{
+    QTest::addColumn<int>("resolution");
+    for (int resolution : Layouts)
+        QTest::newRow(qPrintable(QString::number(resolution))) << resolution;
+}
+
+bool useProgramFont()
+{
+    Util::loadAppFont();
+    return QFontInfo(QFont(Util::languageFontFamily())).family() == QLatin1String("Roboto");
+}
+
+QStringList names()
+{
+    return {QStringLiteral("login"),         QStringLiteral("emailSetting"),  QStringLiteral("forgotPassword"),
+            QStringLiteral("about"),         QStringLiteral("deviceAdd"),     QStringLiteral("autoSearch"),
+            QStringLiteral("fileChooser"),   QStringLiteral("exportDone"),    QStringLiteral("importResult"),
+            QStringLiteral("scheduleList"),  QStringLiteral("scheduleEditor"), QStringLiteral("cruiseSetting"),
+            QStringLiteral("recordingFile"), QStringLiteral("ruleList"),      QStringLiteral("ruleEditorAll"),
+            QStringLiteral("ruleMail")};
+}
+
+QStringList pageNames()
+{
+    return {QStringLiteral("cameraPage"), QStringLiteral("deviceSetupPage"), QStringLiteral("managementPage"),
+            QStringLiteral("sixteenView")};
+}
+
+bool needsModel(const QString &name)
+{
+    return name != QLatin1String("login") && !name.endsWith(QLatin1String("Page"));
+}
+
+QString exportedPath()
+{
+    return QDir::homePath() + QStringLiteral("/Documents/Braxel/Vantiro/Export/DeviceList_20240611_101500.txt");
+}
+
+Window build(const QString &name, Rig &rig)
+{
+    if (name == QLatin1String("login")) {
+        // The window reads the layout from the settings, as at start-up.
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), appResolution);
+        return own(new Vantiro);
+    }
+    if (name == QLatin1String("emailSetting"))
+        return own(new EmailSetting(rig.model.db(), &rig.util, &rig.account));
+    if (name == QLatin1String("forgotPassword"))
+        return own(new ForgotPassword);
+    if (name == QLatin1String("about"))
+        return own(new DialogAboutPage);
+    if (name == QLatin1String("deviceAdd"))
+        return own(new DialogModifyDevice(rig.groups));
+    if (name == QLatin1String("autoSearch"))
+        return own(new DialogAutoSearchDevice);
+    if (name == QLatin1String("fileChooser"))
+        return fileChooser();
+    if (name == QLatin1String("exportDone"))
+        return resultBox(DeviceListTransfer::tr("Export"), DeviceListTransfer::exportDoneText(exportedPath()));
+    if (name == QLatin1String("importResult")) {
+        DeviceListTransfer::Summary summary;
+        summary.addedDevices = 4;
+        summary.replacedDevices = 2;
+        summary.addedGroups = 1;
+        summary.mergedGroups = 1;
+        return resultBox(DeviceListTransfer::tr("Import"), DeviceListTransfer::summaryText(6, 2, summary));
+    }
+    if (name == QLatin1String("scheduleList"))
+        return scheduleList(rig);
+    if (name == QLatin1String("scheduleEditor"))
+        return own(new DialogDeviceControlSchedule(&rig.groups, &rig.devices));
+    if (name == QLatin1String("cruiseSetting"))
+        return own(new DialogCruiseSetting(rig.dids.value(0), {QStringLiteral("1@10"), QStringLiteral("2@20")}));
+    if (name == QLatin1String("recordingFile"))
+        return own(new DialogRecordingFile);
+    if (name == QLatin1String("ruleList"))
+        return ruleList(rig);
+    if (name == QLatin1String("ruleEditorAll"))
+        return ruleEditorAll(rig);
+    if (name == QLatin1String("ruleMail"))
+        return own(new DialogSysNotiEmail(QString())); // a new rule: no recipients yet
+    if (name == QLatin1String("sixteenView"))
+        return sixteenView(rig);
+    if (name == QLatin1String("cameraPage"))
+        return mainPage("releaseCameraBtn", 0);
+    if (name == QLatin1String("deviceSetupPage"))
+        return mainPage("releaseSetupBtn", 1);
+    if (name == QLatin1String("managementPage"))
+        return mainPage("releaseManageBtn", 2);
+    return Window();
+}
+
+namespace {
+int currentLayout()
+{
+    QFETCH_GLOBAL(int, resolution);
+    return resolution;
+}
+} // namespace
+
+Shown::Shown(const QString &name) : Shown(name, currentLayout()) {}
+
+Shown::Shown(const QString &name, int resolution) : name(name)
+{
+    appResolution = resolution;
+    DarkTheme::install();
+    if (needsModel(name) && !rig.open())
+        return;
+    window = build(name, rig);
+    if (window.widget && !QTest::qWaitForWindowExposed(window.widget, 10000))
+        window.widget = nullptr;
+    if (window.above && !QTest::qWaitForWindowExposed(window.above, 10000))
+        window.widget = nullptr;
+}
+
+Shown::~Shown()
+{
+    window = Window();
+    rig.close();
+    // The log-in window marks the log closed when it goes.
+    appLogClosed = false;
+    appResolution = 1080;
+}
+
+} // namespace LookCatalogue

@@ -1,0 +1,299 @@
+#include "LookChecks.h"
+
+#include <Util.h>
+
+#include <QAbstractSpinBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QWidget>
+#include <QtMath>
+
+namespace LookChecks {
+
+namespace {
+QString nameOf(const QObject *object)
+{
+    const QString name = object->objectName();
+    return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
+}
+
+// The area QLabel draws its text in (its contents less margin and indent).
+QRect labelTextArea(const QLabel *label, const QFontMetrics &metrics)
+{
+    QRect area = label->contentsRect();
+    const int margin = label->margin();
+    area.adjust(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        const Qt::Alignment align = label->alignment();
+        if (align & Qt::AlignLeft)
+            area.setLeft(area.left() + indent);
+        if (align & Qt::AlignRight)
+            area.setRight(area.right() - indent);
+        if (align & Qt::AlignTop)
+            area.setTop(area.top() + indent);
+        if (align & Qt::AlignBottom)
+            area.setBottom(area.bottom() - indent);
+    }
+    return area;
+}
+
+// The width of the text drawn in area: from the first column holding pixels
+// clearly lighter than the area's lower right corner (the ground) to the last
+// one before a gap wider than any space between words (what follows such a
+// gap, a sort arrow, is not text).
+int inkWidth(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    if (inside.isEmpty())
+        return 0;
+    const int ground = lightness(image.pixel(inside.right(), inside.bottom()));
+    constexpr int WordGap = 8;
+    int first = -1;
+    int last = -1;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        bool inked = false;
+        for (int y = inside.top(); y <= inside.bottom() && !inked; ++y)
+            inked = lightness(image.pixel(x, y)) > ground + 30;
+        if (!inked) {
+            if (first >= 0 && x - last > WordGap)
+                break;
+            continue;
+        }
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+} // namespace
+
+QString appFamily()
+{
+    return QFontInfo(QFont(Util::languageFontFamily())).family();
+}
+
+QString labelProblem(const QLabel *label)
+{
+    const QString text = label->text();
+    if (text.trimmed().isEmpty() || (label->pixmap() && !label->pixmap()->isNull()))
+        return QString();
+    const QFontMetrics metrics(label->font());
+    const QRect area = labelTextArea(label, metrics);
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    QSizeF need;
+    if (rich) {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(label->font());
+        document.setHtml(text);
+        if (label->wordWrap())
+            document.setTextWidth(area.width());
+        need = QSizeF(document.idealWidth(), document.size().height());
+    } else {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        need = metrics.boundingRect(area, flags, text).size();
+    }
+    if (need.width() <= area.width() + 0.5 && need.height() <= area.height() + 0.5)
+        return QString();
+    return QStringLiteral("%1: \"%2\" needs %3 x %4 px, has %5 x %6")
+        .arg(nameOf(label), text.left(60))
+        .arg(qCeil(need.width()))
+        .arg(qCeil(need.height()))
+        .arg(area.width())
+        .arg(area.height());
+}
+
+QStringList labelProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        const QString problem = labelProblem(label);
+        if (!problem.isEmpty())
+            problems << problem;
+    }
+    return problems;
+}
+
+QStringList headerProblems(QHeaderView *header)
+{
+    QStringList problems;
+    if (!header || !header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+        return problems;
+    const QImage shot = header->grab().toImage();
+    const QFontMetrics metrics(header->font());
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+            continue;
+        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = logical;
+        option.text = text;
+        option.orientation = Qt::Horizontal;
+        option.textAlignment = header->defaultAlignment();
+        option.rect = QRect(header->sectionViewportPosition(logical), 0, header->sectionSize(logical),
+                            header->height());
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+            option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder
+                                       ? QStyleOptionHeader::SortDown
+                                       : QStyleOptionHeader::SortUp;
+        // A section scrolled partly out of view is not judged.
+        if (option.rect.left() < 0 || option.rect.right() >= header->viewport()->width())
+            continue;
+        const QRect area = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        const QString where = QStringLiteral("%1 section %2 \"%3\"").arg(nameOf(header)).arg(logical).arg(text);
+        const int need = metrics.horizontalAdvance(text);
+        if (need > area.width()) {
+            problems << QStringLiteral("%1: needs %2 px, has %3").arg(where).arg(need).arg(area.width());
+            continue;
+        }
+        // The text as drawn is as wide as the header's own font makes it (a
+        // point more or less changes the width by far more than the faint
+        // edges of thin glyphs do).
+        const int drawn = inkWidth(shot, area);
+        const int expected = metrics.tightBoundingRect(text).width();
+        if (qAbs(drawn - expected) > qMax(4, expected * 6 / 100))
+            problems << QStringLiteral("%1: drawn %2 px wide, its font makes %3").arg(where).arg(drawn).arg(expected);
+    }
+    return problems;
+}
+
+QStringList headerProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QHeaderView *header : window->findChildren<QHeaderView *>())
+        problems += headerProblems(header);
+    return problems;
+}
+
+QStringList fontProblems(QWidget *window)
+{
+    QStringList problems;
+    const QString wanted = appFamily();
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible())
+            continue;
+        const QString family = QFontInfo(widget->font()).family();
+        if (family != wanted)
+            problems << QStringLiteral("%1: %2").arg(nameOf(widget), family);
+    }
+    return problems;
+}
+
+QString windowProblems(QWidget *window)
+{
+    return (labelProblems(window) + headerProblems(window) + fontProblems(window)).join(QLatin1Char('\n'));
+}
+
+int lightness(QRgb pixel)
+{
+    return QColor(pixel).lightness();
+}
+
+int pixelsNear(const QImage &image, const QRect &area, QRgb colour, int tolerance)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) <= tolerance && qAbs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                qAbs(qBlue(p) - qBlue(colour)) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int lightPixels(const QImage &image, const QRect &area, int minLightness)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += lightness(image.pixel(x, y)) >= minLightness ? 1 : 0;
+    }
+    return count;
+}
+
+int lightestIn(const QImage &image, const QRect &area)
+{
+    int best = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = qMax(best, lightness(image.pixel(x, y)));
+    }
+    return best;
+}
+
+QRect radioIndicator(QRadioButton *radio)
+{
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    option.state |= radio->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    return radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+}
+
+namespace {
+QRect spinButton(QAbstractSpinBox *spin, QStyle::SubControl which)
+{
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown |
+                         QStyle::SC_SpinBoxEditField;
+    option.buttonSymbols = spin->buttonSymbols();
+    option.frame = spin->hasFrame();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, which, spin);
+}
+} // namespace
+
+QRect spinUpButton(QAbstractSpinBox *spin)
+{
+    return spinButton(spin, QStyle::SC_SpinBoxUp);
+}
+
+QRect spinDownButton(QAbstractSpinBox *spin)
+{
+    return spinButton(spin, QStyle::SC_SpinBoxDown);
+}
+
+QRect comboArrow(QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = combo->currentText();
+    option.subControls = QStyle::SC_All;
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+}
+
+int lightestText(QLineEdit *edit)
+{
+    // Inside the frame: its border may be lit while the edit has focus.
+    return lightestIn(edit->grab().toImage(), edit->rect().adjusted(3, 3, -3, -3));
+}
+
+} // namespace LookChecks

@@ -1,0 +1,59 @@
+#pragma once
+
+// Checks of what a window shows, as an operator would see it: every label's
+// and table header section's text fits its place in the font it is drawn
+// with, every widget draws in the application font, and the dark theme's
+// controls (radio buttons, spin-box arrows, placeholder texts) can be told
+// apart from their ground in a grab.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QAbstractSpinBox;
+class QComboBox;
+class QWidget;
+
+namespace LookChecks {
+
+// The family the program's own font resolves to on this machine.
+QString appFamily();
+
+// "object: problem" for each visible label whose text does not fit.
+QStringList labelProblems(QWidget *window);
+// The same for one label; empty when it fits (or shows no text).
+QString labelProblem(const QLabel *label);
+// "header section n: problem" for each section of each visible header whose
+// text does not fit its label area, or whose drawn text is not as wide as the
+// header's font makes it (a style sheet drawing it in another font).
+QStringList headerProblems(QWidget *window);
+QStringList headerProblems(QHeaderView *header);
+// Visible widgets whose font resolves to another family than appFamily().
+QStringList fontProblems(QWidget *window);
+// All three of a window, one problem a line (empty when there are none).
+QString windowProblems(QWidget *window);
+
+// Lightness (0..255) of a pixel.
+int lightness(QRgb pixel);
+// Pixels in area whose colour is within tolerance of colour.
+int pixelsNear(const QImage &image, const QRect &area, QRgb colour, int tolerance);
+// Pixels in area at least this light.
+int lightPixels(const QImage &image, const QRect &area, int minLightness);
+// The lightest pixel in area.
+int lightestIn(const QImage &image, const QRect &area);
+
+// The indicator's rectangle in the radio button's own coordinates.
+QRect radioIndicator(QRadioButton *radio);
+// The up and down buttons of a spin box in its own coordinates.
+QRect spinUpButton(QAbstractSpinBox *spin);
+QRect spinDownButton(QAbstractSpinBox *spin);
+// The drop-down button of a combo box in its own coordinates.
+QRect comboArrow(QComboBox *combo);
+// The lightest pixel of the line edit's text area as grabbed now.
+int lightestText(QLineEdit *edit);
+
+} // namespace LookChecks

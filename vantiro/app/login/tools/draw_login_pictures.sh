@@ -1,0 +1,37 @@
+#!/bin/sh
+# Draws the two icons of the log-in window beside its fields (both layouts)
+# with ImageMagick: login_user.png, a head and shoulders, and login_lock.png,
+# a padlock with a keyhole, in the window's blue on a transparent ground. Each
+# is drawn on a 144 px grid and scaled down to the label (36 px at 1080, 22 px
+# at 720). The PNGs are committed, so the build does not need this; run it
+# again after changing a drawing.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+convert=/usr/bin/convert
+blue='#2f8fd8'
+
+user() {
+    $convert -size 144x144 xc:none -fill "$blue" -stroke none \
+        -draw 'circle 72,46 72,16' \
+        -draw 'path "M 20,132 C 20,90 44,78 72,78 C 100,78 124,90 124,132 Z"' \
+        -resize "${2}x${2}" -strip "PNG32:$here/$1/login_user.png"
+}
+
+# The shackle is a polyline along a half circle (ImageMagick closes its own arcs).
+shackle=$(awk 'BEGIN { printf "44,74 "; for (a = 180; a <= 360; a += 10) {
+    r = a * 3.14159265 / 180; printf "%.1f,%.1f ", 72 + 28 * cos(r), 50 + 28 * sin(r) }
+    printf "100,74" }')
+
+lock() {
+    $convert -size 144x144 xc:none \
+        -fill none -stroke "$blue" -strokewidth 14 -draw "stroke-linejoin round polyline $shackle" \
+        -fill "$blue" -stroke none -draw 'roundrectangle 26,64 118,132 12,12' \
+        -channel A -fx 'hypot(i-72,j-92)<11 || (abs(i-72)<5 && j>92 && j<116) ? 0 : a' +channel \
+        -resize "${2}x${2}" -strip "PNG32:$here/$1/login_lock.png"
+}
+
+mkdir -p "$here/Picture" "$here/Picture_720p"
+user Picture 36
+user Picture_720p 22
+lock Picture 36
+lock Picture_720p 22

@@ -1,0 +1,141 @@
+#include "DarkTheme.h"
+
+#include "VantiroResources.h"
+#include "WidgetUtil.h"
+
+#include <AppGlobals.h>
+#include <Util.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPalette>
+#include <QStringList>
+
+namespace {
+// Keeps placeholder texts dim, header texts in their header's font and the
+// application font in step with the language. A style sheet that sets a text
+// colour also sets the placeholder colour, on every polish; the tint is put
+// back just after each polish.
+class ThemeWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+            if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                // Queued: the style sheet sets the palette once more after the
+                // polish event of a window that is being shown.
+                QMetaObject::invokeMethod(
+                    edit, [edit] { DarkTheme::tintPlaceholder(edit); }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::FontChange:
+            // A header draws its section texts on its viewport, whose font a
+            // style sheet fixes at its first polish: keep it the header's.
+            if (auto *header = qobject_cast<QHeaderView *>(watched)) {
+                if (header->viewport()->font() != header->font())
+                    header->viewport()->setFont(header->font());
+            }
+            break;
+        case QEvent::LanguageChange:
+            if (watched == QCoreApplication::instance())
+                applyApplicationFont();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    static void applyApplicationFont()
+    {
+        const QString family = Util::languageFontFamily();
+        if (family.isEmpty())
+            return;
+        QFont font = QApplication::font();
+        if (font.family() == family)
+            return;
+        font.setFamily(family);
+        QApplication::setFont(font);
+    }
+};
+
+ThemeWatcher *watcher = nullptr;
+
+QString layoutFile(const QString &name)
+{
+    return name + (appResolution == 720 ? QStringLiteral("_728.qss") : QStringLiteral("_1080.qss"));
+}
+} // namespace
+
+QStringList DarkTheme::controlSheetFiles()
+{
+    return {layoutFile(QStringLiteral("checkbox")), layoutFile(QStringLiteral("radiobutton")),
+            layoutFile(QStringLiteral("spinbox"))};
+}
+
+QString DarkTheme::controlSheet()
+{
+    QString sheet;
+    for (const QString &file : controlSheetFiles())
+        sheet += WidgetUtil::readStyleSheet(file);
+    return sheet;
+}
+
+bool DarkTheme::isInstalled()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) && watcher &&
+           qApp->styleSheet() == controlSheet();
+}
+
+void DarkTheme::install()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    ensureVantiroResources();
+    if (!watcher) {
+        watcher = new ThemeWatcher(app);
+        QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
+        app->installEventFilter(watcher);
+    }
+    ThemeWatcher::applyApplicationFont();
+    const QString sheet = controlSheet();
+    if (app->styleSheet() == sheet)
+        return;
+    // Replacing one application sheet by another makes Qt repolish every
+    // object in its style-rule cache, which may still name objects that are
+    // gone; dropping the sheet first repolishes only the widgets that exist.
+    if (!app->styleSheet().isEmpty())
+        app->setStyleSheet(QString());
+    app->setStyleSheet(sheet);
+}
+
+QColor DarkTheme::placeholderColor()
+{
+    return QColor(0x8a, 0x8a, 0x8a);
+}
+
+void DarkTheme::tintPlaceholder(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    const QColor colour = placeholderColor();
+    QPalette palette = edit->palette();
+    bool changed = false;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (palette.color(group, QPalette::PlaceholderText) != colour) {
+            palette.setColor(group, QPalette::PlaceholderText, colour);
+            changed = true;
+        }
+    }
+    if (changed)
+        edit->setPalette(palette);
+}

@@ -1,0 +1,68 @@
+#include "FileChooser.h"
+
+#include "WidgetUtil.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+
+namespace {
+QString run(QFileDialog &dialog)
+{
+    FileChooser::applyLook(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+} // namespace
+
+QString FileChooser::styleSheet()
+{
+    return WidgetUtil::readStyleSheet(QStringLiteral("filedialog.qss"));
+}
+
+void FileChooser::applyLook(QFileDialog *dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFont(QApplication::font());
+    dialog->setStyleSheet(styleSheet());
+    // The sheet's ground would cover the corner of the Cancel button under
+    // the size grip; the window frame still resizes the chooser.
+    dialog->setSizeGripEnabled(false);
+    // The size, type and date columns are as wide as their texts (Qt gives
+    // them fixed widths that cut dates short); the name column takes the rest.
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    // Qt's own size leaves the name column narrow. The chooser's font is the
+    // same at both layouts, so is its size; never beyond nine tenths of the
+    // screen.
+    QSize size = dialog->size().expandedTo(QSize(DefaultWidth, DefaultHeight));
+    if (const QScreen *screen = dialog->screen())
+        size = size.boundedTo(screen->availableSize() * 0.9);
+    dialog->resize(size);
+}
+
+QString FileChooser::existingFolder(QWidget *parent, const QString &caption, const QString &start)
+{
+    QFileDialog dialog(parent, caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return run(dialog);
+}
+
+QString FileChooser::openFile(QWidget *parent, const QString &caption, const QString &start,
+                              const QString &filter)
+{
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return run(dialog);
+}
