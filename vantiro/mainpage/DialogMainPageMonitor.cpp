@@ -474,18 +474,24 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
     // authorization answer will not change: its stream type is asked at once
     // (the post asks for the authorization), not at the next refresh.
     for (const PTZDevice &device : qAsConst(cameBack)) {
-        if (awaitStreamMode(device))
-            askStreamMode(device, false);
+        if (!awaitStreamMode(device))
+            continue;
+        appLog(4, QStringLiteral("[%1] did=[%2] ip=[%3] came on, stream type asked")
+                      .arg(method)
+                      .arg(device.did)
+                      .arg(device.cameraIP));
+        askStreamMode(device, false);
     }
 }
 
 // Marks an authorised camera that is on and whose stream type is unknown as
 // waiting for it, here and in the view (whose tile then shows the connecting
-// state); false for any other.
+// state); false for any other, and for all once logged out (answers are then
+// ignored).
 bool DialogMainPage::awaitStreamMode(const PTZDevice &device)
 {
-    if (device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict || !isOn(device) ||
-        !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
+    if (!mainPageActive || device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict ||
+        !isOn(device) || !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
         return false;
     if (!streamModeAwaited.contains(device.did))
         streamModeAwaited[device.did].start();
