@@ -174,6 +174,34 @@ private slots:
         QCOMPARE(tap.postsOf(otherDid).size(), 0);
     }
 
+    // The page starts the search and sends its first probe while it is still
+    // being built, so the first answers wait in the sockets; the answers of
+    // every later cycle are read as well, and the sockets' queues stay empty.
+    void everyCycleIsReadAfterThePageStarted()
+    {
+        DeviceSpec spec;
+        spec.ip = QStringLiteral("10.81.1.3");
+        spec.mac = MacMoved;
+        devices.add(rig.model().model(), spec);
+        QVERIFY(addCamera(QStringLiteral("c1"), keys(QStringLiteral("10.81.1.3"), MacMoved)));
+        QVERIFY(openPageAndDiscover(1));
+        QVERIFY(waitFor([] { return NetnsCamera::udpQueuesEmpty(UtilitySearch::SearchPort); }));
+        const int sentBase = host->answersSent();
+        const int readBase = search->answersRead();
+        for (int cycle = 1; cycle <= 4; ++cycle) {
+            QVERIFY(QMetaObject::invokeMethod(search, "utilitySearchBrcSendFuncWithTimer"));
+            QVERIFY(waitFor([&] { return host->answersSent() == sentBase + cycle; }));
+            QVERIFY2(waitFor([&] { return search->answersRead() == readBase + cycle; }),
+                     qPrintable(QStringLiteral("cycle %1: %2 answers read of %3")
+                                    .arg(cycle)
+                                    .arg(search->answersRead() - readBase)
+                                    .arg(cycle)));
+            QVERIFY(waitFor([] { return NetnsCamera::udpQueuesEmpty(UtilitySearch::SearchPort); }));
+            QCOMPARE(search->foundList().size(), 1);
+            QCOMPARE(search->foundList().at(0).aliveCount, 1);
+        }
+    }
+
     // The same through the discovery's own send cycle (30 s in the program).
     void sendCycleDrivesTheMerge()
     {

@@ -1,7 +1,10 @@
 #include "NetnsCamera.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 // For a child or an `ip` run to answer; generous for a loaded machine, and
@@ -80,6 +83,29 @@ bool NetnsCamera::hasLocalAddress(const QString &address)
         return false;
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     return text.contains(QStringLiteral(" inet %1/").arg(address));
+}
+
+QList<int> NetnsCamera::udpReceiveQueues(quint16 port)
+{
+    QList<int> queues;
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {-1};
+    const QByteArray suffix = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    table.readLine(); // the header
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        // sl local_address rem_address st tx_queue:rx_queue ...
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1).endsWith(suffix))
+            queues << fields.at(4).split(':').value(1).toInt(nullptr, 16);
+    }
+    return queues;
+}
+
+bool NetnsCamera::udpQueuesEmpty(quint16 port)
+{
+    const QList<int> queues = udpReceiveQueues(port);
+    return !queues.isEmpty() && std::all_of(queues.cbegin(), queues.cend(), [](int q) { return q == 0; });
 }
 
 bool NetnsCamera::ipInChild(const QStringList &args)

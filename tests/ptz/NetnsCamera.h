@@ -65,6 +65,11 @@ public:
     static bool waitLinkUp(const QString &name, int timeoutMs = 10000);
     // Whether an address shows in `ip -o addr` here.
     static bool hasLocalAddress(const QString &address);
+    // The receive queue (bytes) of every UDP socket here bound to `port`, from
+    // the kernel's table; {-1} when the table cannot be read.
+    static QList<int> udpReceiveQueues(quint16 port);
+    // Whether there are such sockets and all their queues are empty.
+    static bool udpQueuesEmpty(quint16 port);
 
 private:
     QStringList request(const QString &line, int timeoutMs = 15000);

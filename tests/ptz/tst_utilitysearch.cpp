@@ -8,6 +8,7 @@
 //
 // Cycles run by hand (the send timer is set to an hour) unless a case is about
 // the timer itself.
+#include "DiscoveryDatagram.h"
 #include "DiscoveryTestAnswer.h"
 #include "NetnsDiscoveryHost.h"
 #include "NetworkInterfaceMonitor.h"
@@ -15,6 +16,7 @@
 #include "UtilitySearch.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -42,6 +44,22 @@ QStringList entries(const QList<UtilitySearchCamInfo> &list)
     out.sort();
     return out;
 }
+
+// A camera's keys for the responder: model BX-K100, firmware 1.0, the MAC
+// aa:bb:cc:00:00:<n>.
+QString cameraKeys(const QString &ip, int n, const QString &name, const QString &extra = QString())
+{
+    return QStringLiteral("address=%1 mac=aa:bb:cc:00:00:%2 model=BX-K100 firmware=1.0 name=%3 %4")
+        .arg(ip)
+        .arg(n, 2, 10, QLatin1Char('0'))
+        .arg(name, extra)
+        .trimmed();
+}
+
+bool queuesEmpty()
+{
+    return NetnsCamera::udpQueuesEmpty(UtilitySearch::SearchPort);
+}
 } // namespace
 
 class TstUtilitySearch : public QObject
@@ -64,6 +82,9 @@ private slots:
     void ownProbeAndStrayDatagramsChangeNothing();
     void answersOnBothSocketsAtOnceKeepFlowing();
     void silentCameraGoesAtTheThirdCycle();
+    void everyCycleIsReadAfterAStartLikeThePages();
+    void timerCyclesAfterAStartKeepReading();
+    void eventLoopInAListHandlerLosesNothing();
     void returnedListLeavesOutInvalidEntries();
     void emptyListLeavesTheCallersListAlone();
     void isValidItem_data();
@@ -81,11 +102,25 @@ private:
     // Probes once by hand and waits until host A has sent `answers` more.
     bool probeAndWaitForAnswers(int answers);
     bool sendAnswerFromHostA(const QByteArray &datagram, const QString &to = LocalA);
+    // Answers sent to the search since this case began: by the hosts'
+    // responders and by hand.
+    int answersSent() { return hostA->answersSent() + hostB->answersSent() - sentBefore + sentByHand; }
+    // As the main page starts it: startSearch and a probe at once, while the
+    // page goes on building itself, so the answers wait in the sockets before
+    // this thread's event loop runs again.
+    void startLikeThePage(int answers);
+    // The alive count of the entry at ip; 0 when there is none.
+    int aliveOf(const QString &ip) const;
+    // One cycle by hand; waits until the hosts answered `answers` times and
+    // every answer is read, with the sockets' queues empty.
+    void cycleAndReadAll(int answers);
 
     std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NetnsDiscoveryHost> hostA, hostB;
     bool networkReady = false;
     UtilitySearch *search = nullptr;
+    int sentBefore = 0;
+    int sentByHand = 0;
 };
 
 void TstUtilitySearch::initTestCase()
@@ -123,6 +158,10 @@ void TstUtilitySearch::init()
     if (name != "withoutAddressNothingIsBound")
         QVERIFY2(ensureNetwork(), "could not build the namespaces and veth links");
     logs->clear();
+    sentBefore = 0;
+    sentByHand = 0;
+    if (networkReady)
+        sentBefore = answersSent();
     if (name != "withoutAddressNothingIsBound" && name != "bindFailureKeepsTheSocket")
         search = UtilitySearch::acquire();
 }
@@ -165,7 +204,50 @@ bool TstUtilitySearch::probeAndWaitForAnswers(int answers)
 
 bool TstUtilitySearch::sendAnswerFromHostA(const QByteArray &datagram, const QString &to)
 {
-    return hostA->sendFrom(HostA, to, UtilitySearch::SearchPort, datagram);
+    const bool sent = hostA->sendFrom(HostA, to, UtilitySearch::SearchPort, datagram);
+    if (sent && datagram.size() == DiscoveryDatagram::AnswerSize)
+        ++sentByHand;
+    return sent;
+}
+
+void TstUtilitySearch::startLikeThePage(int answers)
+{
+    const int before = answersSent();
+    search->startSearch();
+    search->sendProbe();
+    // Neither of these waits runs the event loop.
+    QDeadlineTimer deadline(WaitMs);
+    while (answersSent() < before + answers && !deadline.hasExpired())
+        QThread::msleep(10);
+    QVERIFY(answersSent() >= before + answers);
+    QDeadlineTimer queued(WaitMs);
+    while (queuesEmpty() && !queued.hasExpired())
+        QThread::msleep(10);
+    QVERIFY2(!queuesEmpty(), "the answers never reached the sockets");
+    QThread::msleep(100); // the last of them too
+    QTRY_COMPARE_WITH_TIMEOUT(search->answersRead(), answersSent(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(queuesEmpty(), WaitMs);
+}
+
+int TstUtilitySearch::aliveOf(const QString &ip) const
+{
+    for (const UtilitySearchCamInfo &i : search->foundList()) {
+        if (i.ipAdr == ip)
+            return i.aliveCount;
+    }
+    return 0;
+}
+
+void TstUtilitySearch::cycleAndReadAll(int answers)
+{
+    const int before = answersSent();
+    cycle();
+    // Each cycle starts the single-shot timer again.
+    QVERIFY(search->getSendTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(answersSent() >= before + answers, WaitMs);
+    QCOMPARE(answersSent(), before + answers);
+    QTRY_COMPARE_WITH_TIMEOUT(search->answersRead(), answersSent(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(queuesEmpty(), WaitMs);
 }
 
 void TstUtilitySearch::withoutAddressNothingIsBound()
@@ -392,13 +474,6 @@ void TstUtilitySearch::silentCameraGoesAtTheThirdCycle()
     QVERIFY(hostA->setAnswering(false));
 
     QSignalSpy sizeChanges(search, &UtilitySearch::emitUtilitySearchCamListSizeChange);
-    auto aliveOf = [this](const QString &ip) {
-        for (const UtilitySearchCamInfo &i : search->foundList()) {
-            if (i.ipAdr == ip)
-                return i.aliveCount;
-        }
-        return 0;
-    };
     for (int silent = 1; silent <= 3; ++silent) {
         const int answersB = hostB->answersSent();
         cycle();
@@ -413,6 +488,119 @@ void TstUtilitySearch::silentCameraGoesAtTheThirdCycle()
     QVERIFY(
         logs->contains(QStringLiteral("4 utilitySearch removeAt Cam,IP=[10.78.1.3],mac=[aa:bb:cc:00:00:01],"
                                       "model=[BX-K100],name=[a],softVersion=[1.0]")));
+}
+
+void TstUtilitySearch::everyCycleIsReadAfterAStartLikeThePages()
+{
+    // c1 answers host A's probe by unicast, c3 by broadcast (to the 0.0.0.0
+    // receiver), c2 answers host B's probe and falls silent for a while.
+    QVERIFY(hostA->addCamera(QStringLiteral("c1"), cameraKeys(QStringLiteral("10.78.1.3"), 1, "a")));
+    QVERIFY(hostA->addCamera(QStringLiteral("c3"),
+                             cameraKeys(QStringLiteral("10.78.1.4"), 3, "c", "broadcast=1")));
+    QVERIFY(hostB->addCamera(QStringLiteral("c2"), cameraKeys(QStringLiteral("10.78.2.2"), 2, "b")));
+    const QString a = QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 BX-K100 1.0 a");
+    const QString b = QStringLiteral("10.78.2.2 aa:bb:cc:00:00:02 BX-K100 1.0 b");
+    const QString c = QStringLiteral("10.78.1.4 aa:bb:cc:00:00:03 BX-K100 1.0 c");
+
+    startLikeThePage(3);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(entries(search->foundList()), (QStringList{a, c, b}));
+    QSignalSpy sizeChanges(search, &UtilitySearch::emitUtilitySearchCamListSizeChange);
+
+    // cycle: answers expected, c2 answering, c2's alive count after it (0: gone)
+    struct Step
+    {
+        int answers;
+        bool c2Answers;
+        int c2Alive;
+    };
+    const QList<Step> steps{{3, true, 1},  {3, true, 1}, {2, false, 2}, {2, false, 3},
+                            {2, false, 0}, {3, true, 1}, {3, true, 1}};
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        QVERIFY(
+            hostB->setCamera(QStringLiteral("c2"), QStringLiteral("silent=%1").arg(step.c2Answers ? 0 : 1)));
+        const int changesBefore = sizeChanges.count();
+        cycleAndReadAll(step.answers);
+        if (QTest::currentTestFailed())
+            return;
+        const QString where = QStringLiteral("cycle %1").arg(i + 1);
+        QVERIFY2(aliveOf(QStringLiteral("10.78.1.3")) == 1, qPrintable(where));
+        QVERIFY2(aliveOf(QStringLiteral("10.78.1.4")) == 1, qPrintable(where));
+        QVERIFY2(aliveOf(QStringLiteral("10.78.2.2")) == step.c2Alive, qPrintable(where));
+        // The list's size changes when c2 goes (in the cycle) and when it is back.
+        const bool changes = i == 4 || i == 5;
+        QVERIFY2(sizeChanges.count() == changesBefore + (changes ? 1 : 0), qPrintable(where));
+    }
+    QCOMPARE(entries(search->foundList()), (QStringList{a, c, b}));
+    QCOMPARE(logs->count(QStringLiteral("utilitySearch removeAt Cam,IP=[10.78.2.2]")), 1);
+    QCOMPARE(logs->count(QStringLiteral("utilitySearch append Cam,IP=[10.78.2.2]")), 2);
+}
+
+void TstUtilitySearch::timerCyclesAfterAStartKeepReading()
+{
+    QVERIFY(hostA->addCamera(QStringLiteral("c1"), cameraKeys(QStringLiteral("10.78.1.3"), 1, "a")));
+    QVERIFY(hostB->addCamera(QStringLiteral("c2"),
+                             cameraKeys(QStringLiteral("10.78.2.2"), 2, "b", "broadcast=1")));
+    startLikeThePage(2);
+    if (QTest::currentTestFailed())
+        return;
+    // Now the timer drives the cycles, quickly.
+    QSignalSpy cycles(search->getSendTimer(), &QTimer::timeout);
+    UtilitySearch::setSendInterval(100);
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.count() >= 5, WaitMs);
+    UtilitySearch::setSendInterval(HandCycles);
+    QTRY_COMPARE_WITH_TIMEOUT(search->getSendTimer()->interval(), HandCycles, WaitMs);
+    // Every answer of every cycle read; both cameras listed and fresh.
+    QVERIFY(answersSent() >= 2 * 5);
+    QTRY_COMPARE_WITH_TIMEOUT(search->answersRead(), answersSent(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(queuesEmpty(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(entries(search->foundList()),
+                              (QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 BX-K100 1.0 a"),
+                                           QStringLiteral("10.78.2.2 aa:bb:cc:00:00:02 BX-K100 1.0 b")}),
+                              WaitMs);
+}
+
+void TstUtilitySearch::eventLoopInAListHandlerLosesNothing()
+{
+    QVERIFY(hostA->addCamera(QStringLiteral("c1"), cameraKeys(QStringLiteral("10.78.1.3"), 1, "a")));
+    // A handler of the list's signal that opens a modal box, say: an event
+    // loop of its own, during which one more answer reaches the same socket.
+    bool handled = false;
+    bool arrived = false;
+    connect(search, &UtilitySearch::emitUtilitySearchCamListSizeChange, this, [&] {
+        if (handled)
+            return;
+        handled = true;
+        DiscoveryTestAnswer extra;
+        extra.address = DiscoveryTestAnswer::quad("10.78.1.9");
+        extra.mac = QByteArray::fromHex("aabbcc000009");
+        if (!sendAnswerFromHostA(extra.bytes()))
+            return;
+        QEventLoop box;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &box, [&] {
+            if (!queuesEmpty()) {
+                arrived = true;
+                box.quit();
+            }
+        });
+        poll.start(10);
+        QTimer::singleShot(WaitMs, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    cycle();
+    QTRY_VERIFY_WITH_TIMEOUT(handled, WaitMs);
+    QVERIFY(arrived);
+    // c1's answer and the one that came during the box.
+    QTRY_COMPARE_WITH_TIMEOUT(search->answersRead(), 2, WaitMs);
+    QCOMPARE(answersSent(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(queuesEmpty(), WaitMs);
+    QCOMPARE(search->foundList().size(), 2);
+    for (int i = 0; i < 3 && !QTest::currentTestFailed(); ++i)
+        cycleAndReadAll(1);
+    QCOMPARE(search->foundList().at(0).aliveCount, 1);
 }
 
 void TstUtilitySearch::returnedListLeavesOutInvalidEntries()

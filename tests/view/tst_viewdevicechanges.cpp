@@ -274,6 +274,70 @@ private slots:
         }
     }
 
+    // While the main page asks a camera that is on and authorised for its
+    // unknown stream type, the tile waits in the connecting state; how the
+    // wait ends decides what it shows next.
+    void awaitedStreamType_data()
+    {
+        QTest::addColumn<int>("end");       // 0 a stream type, 1 USB only, 2 no answer, 3 off
+        QTest::addColumn<int>("finalCode"); // the tile's status afterwards
+        QTest::newRow("a stream type arrives") << 0 << 5;
+        QTest::newRow("USB only arrives") << 1 << 7;
+        QTest::newRow("the answer leaves it unknown") << 2 << 7;
+        QTest::newRow("the camera goes off") << 3 << 0;
+    }
+    void awaitedStreamType()
+    {
+        QFETCH(int, end);
+        QFETCH(int, finalCode);
+        const int index = 56;
+        QVERIFY(startStreamingCamera(fleet, index));
+        CameraSpec unknown = specFor(QStringLiteral("Unknown"), index);
+        unknown.streamType = DEVICE_STREAM_UNKNOW;
+        CameraSpec usb = specFor(QStringLiteral("Usb"), 61);
+        usb.streamType = DEVICE_USB_ONLY;
+        QList<int> dids;
+        const int gid = addCameras({unknown, usb}, &dids, QStringLiteral("unknown"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        QCOMPARE(gridTile(0)->status(), 7);
+        view->setStreamModeAwaited(did, true);
+        QCOMPARE(gridTile(0)->status(), 2);
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
+        QVERIFY(view->rtspSessions().isEmpty());
+        // A camera whose type is known to offer no stream does not wait.
+        view->setStreamModeAwaited(dids.last(), true);
+        QCOMPARE(gridTile(1)->status(), 7);
+        // Redrawing the page keeps the wait.
+        view->showDefaultCameraLabelPic();
+        QCOMPARE(gridTile(0)->status(), 2);
+
+        PTZDevice device = shownDevice(did);
+        switch (end) {
+        case 0:
+        case 1:
+            device.streamStatus = end == 0 ? DEVICE_STREAM_ONLY : DEVICE_USB_ONLY;
+            view->handleDeviceChangeByMask(device, StreamTypeBit);
+            break;
+        case 2:
+            view->setStreamModeAwaited(did, false);
+            break;
+        default:
+            device.status = 0;
+            view->handleDeviceChangeByMask(device, StatusBit);
+            break;
+        }
+        QVERIFY(!view->isStreamModeAwaited(did));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), finalCode, waitMs);
+        if (end == 3) {
+            // Back on without a new question: the type is unknown, not awaited.
+            device.status = 1;
+            view->handleDeviceChangeByMask(device, StatusBit);
+            QCOMPARE(gridTile(0)->status(), 7);
+        }
+    }
+
     // ---- name, model, address ----
 
     void nameChangeRelabelsModelChangeRestarts()

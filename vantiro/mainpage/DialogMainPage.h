@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostInfo>
 #include <QImage>
 #include <QList>
@@ -196,6 +197,7 @@ public:
         int hostLookupMs = 60000;      // host-name lookups
         int hostLookupDelayMs = 100;   // from scheduling one lookup to starting it
         int bindPortBoxDelayMs = 1000; // from a VISCA bind failure to its message box
+        int streamModeRetryMs = 10000; // an unanswered stream-type question of a camera that came on
     };
     static void setMonitorIntervals(const MonitorIntervals &intervals);
     static MonitorIntervals monitorIntervals();
@@ -517,6 +519,9 @@ private:
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
     void storeDeviceStatus(PTZDevice &device, QString *errors);
     void retryPendingStatusWrites();
+    void askStreamMode(const PTZDevice &device, bool setFromTimer);
+    bool awaitStreamMode(const PTZDevice &device);
+    void askAwaitedStreamModes();
     void handleOnlineCheckTimeout();
     void handleIpConflictQueryTimeout();
 
@@ -820,6 +825,9 @@ private:
     // Status writes the data model refused: did -> the status to store, tried
     // again every online-check cycle and logged only the first time.
     QMap<int, int> pendingStatusWrites;
+    // Authorised cameras that came on and whose stream type is asked for,
+    // until they answer: did -> since when (asked again after streamModeRetryMs).
+    QHash<int, QElapsedTimer> streamModeAwaited;
     MonitorIntervals intervals = monitorIntervals();
 
     // Linux: the system notices, and what the shell keeps for them.

@@ -659,6 +659,10 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
                   .arg(msgData.msgType)
                   .arg(mask)
                   .arg(detail));
+    // A successful authorization asks for the stream type below: until it is
+    // known the camera's tile waits instead of blaming its video mode.
+    if ((mask & DeviceChangeList::ChangeAuth) && device.getAuthStatus() == DEVICE_AUTH_SUCCESS)
+        awaitStreamMode(device);
     if (stackedWidgetView)
         stackedWidgetView->handleDeviceChangeByMask(device, uint(mask));
 

@@ -261,6 +261,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
         return;
     static const QString method = QStringLiteral("DialogMainPage::sendCheckingOnlineCmd");
     retryPendingStatusWrites();
+    askAwaitedStreamModes();
 
     // 1.-4. Under the lock: new addresses are watched, every item is
     // evaluated, the items to remove go.
@@ -442,6 +443,7 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 
     // 4. Every device at that address takes the new status.
     DeviceChangeList changes;
+    DeviceList cameBack;
     const DeviceList devices = getDeviceList();
     for (const PTZDevice &cached : devices) {
         if (addressKey(cached.cameraIP) != key || cached.isNdiSource() || cached.isHostNameInvalid())
@@ -458,12 +460,72 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
                    QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
                        errors);
         changes.compareDevice(cached, device);
+        if (cached.status == 0 && newStatus == 1)
+            cameBack.append(device);
     }
 
     // 5. The caches, then one post.
     if (!changes.isEmpty()) {
         updateDevicesData(changes.devices);
         msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    }
+
+    // 6. A camera that came on lost its stream type when it went off, and its
+    // authorization answer will not change: its stream type is asked at once
+    // (the post asks for the authorization), not at the next refresh.
+    for (const PTZDevice &device : qAsConst(cameBack)) {
+        if (!awaitStreamMode(device))
+            continue;
+        appLog(4, QStringLiteral("[%1] did=[%2] ip=[%3] came on, stream type asked")
+                      .arg(method)
+                      .arg(device.did)
+                      .arg(device.cameraIP));
+        askStreamMode(device, false);
+    }
+}
+
+// Marks an authorised camera that is on and whose stream type is unknown as
+// waiting for it, here and in the view (whose tile then shows the connecting
+// state); false for any other, and for all once logged out (answers are then
+// ignored).
+bool DialogMainPage::awaitStreamMode(const PTZDevice &device)
+{
+    if (!mainPageActive || device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict ||
+        !isOn(device) || !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
+        return false;
+    if (!streamModeAwaited.contains(device.did))
+        streamModeAwaited[device.did].start();
+    if (stackedWidgetView)
+        stackedWidgetView->setStreamModeAwaited(device.did, true);
+    return true;
+}
+
+void DialogMainPage::askStreamMode(const PTZDevice &device, bool setFromTimer)
+{
+    if (!cgiUtil)
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
+    cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
+}
+
+// A stream-mode request may end without an answer (the camera's web server is
+// not up yet, a network renewal): a camera still waiting is asked again.
+void DialogMainPage::askAwaitedStreamModes()
+{
+    const QList<int> awaited = streamModeAwaited.keys();
+    for (int did : awaited) {
+        PTZDevice device;
+        if (getDevice(did, device) && awaitStreamMode(device)) {
+            QElapsedTimer &asked = streamModeAwaited[did];
+            if (asked.elapsed() >= intervals.streamModeRetryMs) {
+                asked.start();
+                askStreamMode(device, true);
+            }
+            continue;
+        }
+        streamModeAwaited.remove(did);
+        if (stackedWidgetView)
+            stackedWidgetView->setStreamModeAwaited(did, false);
     }
 }
 
@@ -523,6 +585,7 @@ void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devic
                    QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
                        errors);
         item->state = 0;
+        streamModeAwaited.remove(device.did);
         changes.compareDevice(before, device);
     }
     if (!changes.isEmpty()) {
@@ -628,8 +691,7 @@ void DialogMainPage::queryStreamMode(bool setFromTimer)
     for (const PTZDevice &device : devices) {
         if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device) || !device.isAuthSuccess())
             continue;
-        cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
-        cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
+        askStreamMode(device, setFromTimer);
     }
 }
 
@@ -668,9 +730,18 @@ void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
     static const QString method = QStringLiteral("DialogMainPage::receiveCgiStreamStatus");
     if (!mainPageActive)
         return;
+    // An answer ends the wait; a new stream type ends it in the view too, when
+    // its post arrives there.
+    const bool awaited = streamModeAwaited.remove(device.did);
+    const auto answeredUnknown = [&] {
+        if (awaited && stackedWidgetView)
+            stackedWidgetView->setStreamModeAwaited(device.did, false);
+    };
     PTZDevice oldDevice;
-    if (!getDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus)
+    if (!getDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
+        answeredUnknown();
         return;
+    }
     PTZDevice newDevice = oldDevice;
     newDevice.streamStatus = device.streamStatus;
     if (!dataHandler || !dataHandler->updatePTZDeviceData(newDevice)) {
@@ -679,6 +750,7 @@ void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
                       .arg(newDevice.did)
                       .arg(newDevice.cameraIP)
                       .arg(newDevice.streamStatus));
+        answeredUnknown();
         return;
     }
     DeviceChangeList changes;

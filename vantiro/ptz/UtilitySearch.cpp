@@ -4,6 +4,7 @@
 #include "DiscoveryDatagram.h"
 #include "NetworkInterfaceMonitor.h"
 
+#include <QPointer>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -75,13 +76,10 @@ UtilitySearch::UtilitySearch()
     probe = DiscoveryDatagram::probeText();
     interfaceMonitor = NetworkInterfaceMonitor::acquire();
     interfaceMonitor->getAddresses(localAddressList);
-    for (const QHostAddress &address : qAsConst(localAddressList)) {
-        QUdpSocket *socket = bindSocket(address, true);
-        connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
-        socketList.append(socket);
-    }
+    for (const QHostAddress &address : qAsConst(localAddressList))
+        socketList.append(bindSocket(address, true));
     if (!localAddressList.isEmpty())
-        bindBroadcastReceiver(true);
+        bindBroadcastReceiver();
     sendTimer.setInterval(searchSendIntervalMs);
     sendTimer.setSingleShot(true);
     connect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
@@ -119,10 +117,11 @@ QUdpSocket *UtilitySearch::bindSocket(const QHostAddress &address, bool logResul
         else
             appLog(4, "bind udp fail,port:%d", int(SearchPort));
     }
+    connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
     return socket;
 }
 
-void UtilitySearch::bindBroadcastReceiver(bool connectRead)
+void UtilitySearch::bindBroadcastReceiver()
 {
     if (broadcastReceiver)
         return;
@@ -138,8 +137,7 @@ void UtilitySearch::bindBroadcastReceiver(bool connectRead)
                   .arg(SearchPort)
                   .arg(bound ? QStringLiteral("bound")
                              : QStringLiteral("not bound: ") + broadcastReceiver->errorString()));
-    if (connectRead)
-        connect(broadcastReceiver, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
+    connect(broadcastReceiver, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
 }
 
 void UtilitySearch::closeSockets()
@@ -147,52 +145,34 @@ void UtilitySearch::closeSockets()
     for (QUdpSocket *socket : qAsConst(socketList)) {
         socket->disconnect();
         socket->close();
-        delete socket;
+        // Later: a rebind may come from a handler of one of its own signals.
+        socket->deleteLater();
     }
     socketList.clear();
 }
 
-QList<QUdpSocket *> UtilitySearch::receivingSockets() const
-{
-    QList<QUdpSocket *> all = socketList;
-    if (broadcastReceiver)
-        all.append(broadcastReceiver);
-    return all;
-}
-
-void UtilitySearch::connectSockets()
-{
-    for (QUdpSocket *socket : receivingSockets())
-        connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
-    connect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
-}
-
-void UtilitySearch::disconnectSockets()
-{
-    for (QUdpSocket *socket : receivingSockets())
-        disconnect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
-    disconnect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
-}
-
 void UtilitySearch::startSearch()
 {
-    QMutexLocker lock(&searchMutex);
-    if (running) {
-        disconnectSockets();
-        sendTimer.stop();
+    {
+        QMutexLocker lock(&searchMutex);
+        if (running) {
+            disconnect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
+            sendTimer.stop();
+        }
+        connect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
+        sendTimer.start();
+        running = 1;
     }
-    connectSockets();
-    sendTimer.start();
-    running = 1;
-    // A socket that got datagrams while nobody listened has had its read
-    // notice and gives no other until it is read: read every socket once.
-    QMetaObject::invokeMethod(this, &UtilitySearch::utilitySearchBrcRecvFunc, Qt::QueuedConnection);
+    // What came while the search was stopped counts now.
+    QList<QByteArray> held;
+    held.swap(heldAnswers);
+    takeAnswers(held);
 }
 
 void UtilitySearch::stopSearch()
 {
     QMutexLocker lock(&searchMutex);
-    disconnectSockets();
+    disconnect(&sendTimer, &QTimer::timeout, this, &UtilitySearch::utilitySearchBrcSendFuncWithTimer);
     sendTimer.stop();
     running = 0;
 }
@@ -231,15 +211,10 @@ void UtilitySearch::networkInterfaceChanged()
     ++rebinds;
     interfaceMonitor->getAddresses(localAddressList);
     closeSockets();
-    for (const QHostAddress &address : qAsConst(localAddressList)) {
-        QUdpSocket *socket = bindSocket(address, false);
-        // While stopped answers stay unread; startSearch connects them again.
-        if (running)
-            connect(socket, &QUdpSocket::readyRead, this, &UtilitySearch::utilitySearchBrcRecvFunc);
-        socketList.append(socket);
-    }
+    for (const QHostAddress &address : qAsConst(localAddressList))
+        socketList.append(bindSocket(address, false));
     if (!localAddressList.isEmpty())
-        bindBroadcastReceiver(running != 0);
+        bindBroadcastReceiver();
 }
 
 void UtilitySearch::utilitySearchBrcSendFuncWithTimer()
@@ -264,28 +239,63 @@ void UtilitySearch::utilitySearchBrcSendFuncWithTimer()
 
 void UtilitySearch::utilitySearchBrcRecvFunc()
 {
-    const int before = camInfoList.size();
-    // A read notice is answered from its own socket only: emptying another
-    // socket here would leave that one a notice for an empty queue, after
-    // which Qt stops telling about it. Called directly, it reads them all.
-    auto *origin = qobject_cast<QUdpSocket *>(sender());
-    const QList<QUdpSocket *> sockets = origin ? QList<QUdpSocket *>{origin} : receivingSockets();
-    QByteArray buffer;
-    for (QUdpSocket *socket : sockets) {
-        // A socket whose bind failed has nothing to read.
-        if (socket->state() != QAbstractSocket::BoundState)
-            continue;
-        while (socket->hasPendingDatagrams()) {
-            const qint64 pending = socket->pendingDatagramSize();
-            // One byte at least, so an empty datagram is taken off the queue too.
-            buffer.resize(int(qBound<qint64>(1, pending, 65536)));
-            const qint64 length = socket->readDatagram(buffer.data(), buffer.size());
-            if (length < 0)
-                break;
-            if (length == DiscoveryDatagram::AnswerSize && pending == DiscoveryDatagram::AnswerSize)
-                handleAnswer(buffer.constData(), length);
+    // Each socket is read in answer to its own readyRead, and only then: Qt
+    // reports a socket again only after a read that follows its notice, so a
+    // notice left unread (or a queue emptied from elsewhere, which leaves the
+    // socket a notice for nothing) would make it deaf for good.
+    QPointer<QUdpSocket> socket = qobject_cast<QUdpSocket *>(sender());
+    if (!socket || socket->state() != QAbstractSocket::BoundState)
+        return;
+    bool readAny = false;
+    do {
+        takeAnswers(readPending(socket, readAny));
+        // A handler of the list's signal may have run an event loop of its
+        // own, in which Qt does not repeat this socket's notice: read what
+        // came meanwhile here.
+    } while (socket && socket->state() == QAbstractSocket::BoundState && socket->hasPendingDatagrams());
+}
+
+QList<QByteArray> UtilitySearch::readPending(QUdpSocket *socket, bool &readAny)
+{
+    QList<QByteArray> answers;
+    while (socket->hasPendingDatagrams()) {
+        const qint64 pending = socket->pendingDatagramSize();
+        // One byte at least, so an empty datagram is taken off the queue too.
+        QByteArray buffer(int(qBound<qint64>(1, pending, 65536)), Qt::Uninitialized);
+        const qint64 length = socket->readDatagram(buffer.data(), buffer.size());
+        if (length < 0)
+            break;
+        readAny = true;
+        if (length == DiscoveryDatagram::AnswerSize && pending == DiscoveryDatagram::AnswerSize) {
+            ++answerCount;
+            answers.append(buffer);
         }
     }
+    if (!readAny) {
+        // A notice with nothing to read (a datagram the kernel dropped after
+        // announcing it): read all the same, or Qt stays silent.
+        char byte = 0;
+        socket->readDatagram(&byte, 1);
+        readAny = true;
+    }
+    return answers;
+}
+
+void UtilitySearch::takeAnswers(const QList<QByteArray> &answers)
+{
+    if (answers.isEmpty())
+        return;
+    if (!running) {
+        // Stopped: nothing changes the list; the answers count once started again.
+        for (const QByteArray &answer : answers) {
+            if (heldAnswers.size() < MaxHeldAnswers)
+                heldAnswers.append(answer);
+        }
+        return;
+    }
+    const int before = camInfoList.size();
+    for (const QByteArray &answer : answers)
+        handleAnswer(answer.constData(), answer.size());
     if (camInfoList.size() != before)
         emit emitUtilitySearchCamListSizeChange();
 }

@@ -20,6 +20,11 @@ class QUdpSocket;
 // across rebinds: on Linux a socket bound to a unicast address receives no
 // broadcast, and some cameras broadcast their answers.
 //
+// Every socket is read in answer to its own readyRead for as long as it
+// exists, also while the search is stopped: Qt reports a socket again only
+// after such a read. A stopped search holds the answers back (they change
+// nothing) until it starts again.
+//
 // Threads: everything runs on the thread that first acquired it (the GUI
 // thread); the search mutex guards only startSearch and stopSearch.
 class UtilitySearch : public QObject
@@ -36,6 +41,8 @@ public:
     static constexpr int ReceiveBufferBytes = 1 << 20;
     // The list is logged whole at every fifth change.
     static constexpr int ListLogEvery = 4;
+    // Answers kept while the search is stopped, for its next start.
+    static constexpr int MaxHeldAnswers = 1024;
 
     static UtilitySearch *acquire();
     static void release();
@@ -64,6 +71,8 @@ public:
     QList<UtilitySearchCamInfo> foundList() const { return camInfoList; }
     // How many full rebinds have run since construction.
     int rebindCount() const { return rebinds; }
+    // How many answer-sized datagrams have been read from the sockets.
+    int answersRead() const { return answerCount; }
 
 signals:
     void emitUtilitySearchCamListSizeChange();
@@ -78,11 +87,10 @@ private:
     ~UtilitySearch() override;
 
     QUdpSocket *bindSocket(const QHostAddress &address, bool logResult);
-    void bindBroadcastReceiver(bool connectRead);
+    void bindBroadcastReceiver();
     void closeSockets();
-    QList<QUdpSocket *> receivingSockets() const;
-    void connectSockets();
-    void disconnectSockets();
+    QList<QByteArray> readPending(QUdpSocket *socket, bool &readAny);
+    void takeAnswers(const QList<QByteArray> &answers);
     void writeProbe();
     void handleAnswer(const char *data, qint64 size);
     void logList();
@@ -100,4 +108,6 @@ private:
     int changeCount = 0;
     int changedFlag = 0;
     int rebinds = 0;
+    int answerCount = 0;
+    QList<QByteArray> heldAnswers;
 };

@@ -787,7 +787,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     }
     if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
         leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state, StatusNoStream);
+        setCameraLabelStatusPic(tile, state, statusBeforeStream(device));
         releaseStreamOf(item);
         return;
     }
@@ -833,10 +833,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
         return;
     }
     if (device.getPowerStatus() == 1) {
-        int code = StatusNoStream;
-        if (!device.isAuthSuccess())
-            code = device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized : StatusWrongAccount;
-        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, code);
+        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, statusBeforeStream(device));
         if (item->isRtspStream)
             releaseRtspSession(did);
         else

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,15 @@ public:
     // The status a camera shows before any stream: 0 off, 1 NDI source or a
     // camera with a stream, 3 or 4 authorization, 7 no stream.
     static int defaultStatusOf(const PTZDevice &device);
+    // The main page is asking an authorised camera for its stream type (it
+    // came on, or its authorization succeeded): while the type is unknown its
+    // tile shows "Connecting..." rather than blaming the camera's video mode.
+    // A stream type for the camera or its going off ends the wait; the page
+    // ends it (false) when the answer left the type unknown.
+    void setStreamModeAwaited(int did, bool awaited);
+    bool isStreamModeAwaited(int did) const { return streamModeAwaited.contains(did); }
+    // defaultStatusOf, with the connecting state while the stream type is awaited.
+    int statusBeforeStream(const PTZDevice &device) const;
     // ":/picture/Picture/<file>" (":/picture720p/Picture_720p/<file>" at 720)
     // of the code's picture in the layout; empty for codes without a picture.
     static QString statusPicturePath(int code, int layout);
@@ -351,6 +361,8 @@ private:
     int currentLayout = SixteenLayout;
     int currentCameraPage = -1;
     int shownGroupId = 0;
+    // Cameras whose stream type the main page is asking for.
+    QSet<int> streamModeAwaited;
 
     ViscaOipControl *viscaOipControl = nullptr;
     int panTiltSpeed = 9;

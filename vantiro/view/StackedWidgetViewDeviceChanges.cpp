@@ -65,6 +65,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         removeDeviceFromLabels(device.did);
         releaseStreamOf(item);
         deleteCameraItem(device.did);
+        streamModeAwaited.remove(device.did);
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
             keep = selectedCameraId();
@@ -123,6 +124,9 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
     }
     if (!item)
         return;
+    // A stream type came, or the camera went off: no stream type is awaited.
+    if ((mask & 256) || ((mask & 16) && device.status != 1))
+        streamModeAwaited.remove(did);
     bool refresh = false;
     if ((mask & 1) && item->device.cameraIP.compare(device.cameraIP, Qt::CaseInsensitive) != 0) {
         logChange(QStringLiteral("IP_Change"));

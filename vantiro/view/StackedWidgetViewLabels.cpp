@@ -40,6 +40,29 @@ int StackedWidgetView::defaultStatusOf(const PTZDevice &device)
     return device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized : StatusWrongAccount;
 }
 
+int StackedWidgetView::statusBeforeStream(const PTZDevice &device) const
+{
+    const int code = defaultStatusOf(device);
+    if (code == StatusNoStream && device.streamStatus == DEVICE_STREAM_UNKNOW &&
+        streamModeAwaited.contains(device.did))
+        return StatusConnecting;
+    return code;
+}
+
+void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
+{
+    const bool changed = awaited ? !streamModeAwaited.contains(did) : streamModeAwaited.remove(did);
+    if (!changed)
+        return;
+    if (awaited)
+        streamModeAwaited.insert(did);
+    // A tile that waits for the type, or blames the video mode, is drawn again.
+    CameraItem *item = itemById(did);
+    if (item && defaultStatusOf(item->device) == StatusNoStream &&
+        item->device.streamStatus == DEVICE_STREAM_UNKNOW)
+        updateCameraViewById(did);
+}
+
 QString StackedWidgetView::statusPicturePath(int code, int layout)
 {
     QString base;
@@ -187,7 +210,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 continue;
             }
             CameraItem *item = cameraItemList.at(i);
-            setCameraLabelStatusPic(tiles[k], states[k], defaultStatusOf(item->device));
+            setCameraLabelStatusPic(tiles[k], states[k], statusBeforeStream(item->device));
             tiles[k]->connectCameraItem(item);
             updateCameraNameLabel(names[k], item->device);
             tiles[k]->show();
@@ -197,7 +220,8 @@ void StackedWidgetView::showDefaultCameraLabelPic()
     } else if (currentLayout == OneLayout) {
         if (currentCameraPage < cameraItemList.size()) {
             CameraItem *item = cameraItemList.at(currentCameraPage);
-            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, defaultStatusOf(item->device));
+            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState,
+                                    statusBeforeStream(item->device));
             labelSingleCamera->connectCameraItem(item);
             labelSingleCameraName->setText(item->device.cameraName);
             labelSingleCamera->show();
