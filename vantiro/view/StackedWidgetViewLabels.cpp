@@ -49,6 +49,7 @@ QString StackedWidgetView::statusPicturePath(int code, int layout)
         break;
     case StatusUnavailable:
     case StatusNoStream:
+    case StatusNotInSplitView:
         base = QStringLiteral("streaming_unavailable_");
         break;
     case StatusConnecting:
@@ -125,6 +126,8 @@ QString StackedWidgetView::statusText(int code)
         return tr("Unauthorized camera account or password");
     case StatusNoStream:
         return tr("Livestream unavailable, incorrect camera video mode");
+    case StatusNotInSplitView:
+        return tr("This model is not available for 4 and 16 Split Screen.");
     default:
         return QString();
     }
@@ -158,7 +161,8 @@ void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
             if (item && item->device.did == did)
-                setCameraLabelStatusPic(tiles[k], states[k], code);
+                setCameraLabelStatusPic(tiles[k], states[k],
+                                        item->isShownInSplitView ? code : int(StatusNotInSplitView));
         }
     } else if (currentLayout == OneLayout) {
         CameraItem *item = labelSingleCamera->cameraItem();
@@ -187,7 +191,9 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 continue;
             }
             CameraItem *item = cameraItemList.at(i);
-            setCameraLabelStatusPic(tiles[k], states[k], defaultStatusOf(item->device));
+            setCameraLabelStatusPic(tiles[k], states[k],
+                                    item->isShownInSplitView ? defaultStatusOf(item->device)
+                                                             : int(StatusNotInSplitView));
             tiles[k]->connectCameraItem(item);
             updateCameraNameLabel(names[k], item->device);
             tiles[k]->show();
