@@ -210,7 +210,7 @@
     </message>
     <message>
         <source>vip ip</source>
-        <translation>VIP IP</translation>
+        <translation>VIP IP 位址</translation>
     </message>
     <message>
         <source>serialnum</source>

@@ -784,6 +784,42 @@ private slots:
             QVERIFY(t->status() != 0);
     }
 
+    void cameraNotShownInSplitViews_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("four") << 1;
+        QTest::newRow("sixteen") << 2;
+    }
+    void cameraNotShownInSplitViews()
+    {
+        QFETCH(int, layout);
+        const QString notShown = QStringLiteral("This model is not available for 4 and 16 Split Screen.");
+        openWindow();
+        if (layout == 2)
+            view->setViewPage(1);
+        showGroup(groups.nineGroup, layout);
+        const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
+        const QList<QLabel *> states = layout == 1 ? view->fourStates() : view->sixteenStates();
+        CameraItem *hidden = tiles.at(1)->cameraItem();
+        QVERIFY(hidden);
+        QVERIFY(hidden->isShownInSplitView);
+        hidden->isShownInSplitView = false;
+        view->showDefaultCameraLabelPic();
+        QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
+        QCOMPARE(states.at(1)->text(), notShown);
+        QVERIFY(!tiles.at(1)->pixmap()->isNull());
+        // A later status of that camera does not replace the text; the others keep theirs.
+        view->setCameraLabelStatusPicById(hidden->device.did, StackedWidgetView::StatusConnecting);
+        QCOMPARE(states.at(1)->text(), notShown);
+        QVERIFY(states.at(0)->text() != notShown);
+        // The one-camera page shows it as usual.
+        showGroup(groups.nineGroup, 0);
+        view->setFullPageCamera(hidden->device.did);
+        QCOMPARE(tile("labelSingleCamera")->cameraItem(), hidden);
+        QVERIFY(!label("labelSingleCameraState")->text().isEmpty());
+        QVERIFY(label("labelSingleCameraState")->text() != notShown);
+    }
+
     void languageChangeRedrawsTexts()
     {
         class Translator : public QTranslator

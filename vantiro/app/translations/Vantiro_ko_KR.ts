@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>Copyright © 2024 Braxel Corporation. All rights reserved.</source>
-        <translation>Copyright © 2024 Braxel Corporation. All rights reserved.</translation>
+        <translation>Copyright © 2024 Braxel Corporation. 모든 권리 보유.</translation>
     </message>
 </context>
 <context>
