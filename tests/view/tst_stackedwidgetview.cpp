@@ -813,8 +813,8 @@ private slots:
         QCOMPARE(states.at(1)->text(), notShown);
         QVERIFY(states.at(0)->text() != notShown);
         // The one-camera page shows it as usual.
-        showGroup(groups.nineGroup, 0);
-        view->setFullPageCamera(hidden->device.did);
+        view->setViewPage(0);
+        view->findPageByCameraId(hidden->device.did);
         QCOMPARE(tile("labelSingleCamera")->cameraItem(), hidden);
         QVERIFY(!label("labelSingleCameraState")->text().isEmpty());
         QVERIFY(label("labelSingleCameraState")->text() != notShown);

@@ -3246,6 +3246,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>OK</source>
         <translation>확인</translation>
     </message>
+    <message>
+        <source>Location:</source>
+        <translation>위치:</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>스냅샷</translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetSetup</name>

@@ -3246,6 +3246,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>OK</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>Location:</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>快照</translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetSetup</name>
