@@ -607,19 +607,26 @@ void TstNotificationList::refusedEnableRestoresCombo()
 void TstNotificationList::mailRelayWarnedOnce_data()
 {
     QTest::addColumn<QString>("relay");
+    QTest::addColumn<bool>("byEditor");   // the first rule switched on by saving it in the editor
     QTest::addColumn<QString>("warning"); // empty: none
-    QTest::newRow("not set") << QString()
-                             << QStringLiteral("E-mail notices cannot be sent: no mail relay is set. Enter its https "
-                                               "address as MailRelayUrl in the [SystemNotification] section of %1.");
-    QTest::newRow("not https") << QStringLiteral("http://127.0.0.1:9")
-                               << QStringLiteral("E-mail notices cannot be sent: MailRelayUrl in the "
-                                                 "[SystemNotification] section of %1 is not a valid https address.");
-    QTest::newRow("usable") << QStringLiteral("https://127.0.0.1:9") << QString();
+    const QString unset =
+        QStringLiteral("E-mail notices cannot be sent: no mail relay is set. Enter its https "
+                       "address as MailRelayUrl in the [SystemNotification] section of %1.");
+    const QString notHttps =
+        QStringLiteral("E-mail notices cannot be sent: MailRelayUrl in the "
+                       "[SystemNotification] section of %1 is not a valid https address.");
+    QTest::newRow("not set, switched on") << QString() << false << unset;
+    QTest::newRow("not set, saved on") << QString() << true << unset;
+    QTest::newRow("not https, switched on") << QStringLiteral("http://127.0.0.1:9") << false << notHttps;
+    QTest::newRow("not https, saved on") << QStringLiteral("http://127.0.0.1:9") << true << notHttps;
+    QTest::newRow("usable, switched on") << QStringLiteral("https://127.0.0.1:9") << false << QString();
+    QTest::newRow("usable, saved on") << QStringLiteral("https://127.0.0.1:9") << true << QString();
 }
 
 void TstNotificationList::mailRelayWarnedOnce()
 {
     QFETCH(QString, relay);
+    QFETCH(bool, byEditor);
     QFETCH(QString, warning);
     Util::writeSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), relay);
     const auto warnings = [this] {
@@ -630,26 +637,47 @@ void TstNotificationList::mailRelayWarnedOnce()
         }
         return texts;
     };
+    bool saved = false;
+    // Opens the editor of an enabled rule and saves it unchanged.
+    const auto saveEnabledRule = [this, &saved] {
+        whenEditor([](DialogSystemNotiModify *editor) { named<QPushButton>(editor, "btnSave")->click(); },
+                   &saved);
+        dialog->getEditActionList().at(rowOf(sidTwo))->trigger();
+    };
+    const auto switchOn = [this](int sid) {
+        dialog->getComboBoxList().at(rowOf(sid))->setCurrentIndex(TargetListDialog::EnableIndex);
+    };
     // Switching a rule off says nothing.
     dialog->getComboBoxList().at(rowOf(sidAll))->setCurrentIndex(TargetListDialog::DisableIndex);
     QCOMPARE(storedEnable(sidAll), QStringLiteral("0"));
-    // Switching one on: the warning once the slot has returned.
-    dialog->getComboBoxList().at(rowOf(sidHall))->setCurrentIndex(TargetListDialog::EnableIndex);
-    QCOMPARE(storedEnable(sidHall), QStringLiteral("1"));
+    // The first rule switched on: the warning once the slot has returned.
+    if (byEditor) {
+        saveEnabledRule();
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 10000);
+    } else {
+        switchOn(sidHall);
+        QCOMPARE(storedEnable(sidHall), QStringLiteral("1"));
+    }
     const QStringList expected =
-        warning.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning|") + warning.arg(Util::getSystemSettingPath())};
+        warning.isEmpty()
+            ? QStringList()
+            : QStringList{QStringLiteral("Warning|") + warning.arg(Util::getSystemSettingPath())};
     if (!expected.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(warnings(), expected, 10000);
-    // A second rule switched on, and an edited rule saved switched on: not again.
-    dialog->getComboBoxList().at(rowOf(sidAll))->setCurrentIndex(TargetListDialog::EnableIndex);
+    // The other way and another rule: not again.
+    if (byEditor) {
+        switchOn(sidHall);
+        QCOMPARE(storedEnable(sidHall), QStringLiteral("1"));
+    } else {
+        saveEnabledRule();
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 10000);
+    }
+    switchOn(sidAll);
     QCOMPARE(storedEnable(sidAll), QStringLiteral("1"));
-    bool ran = false;
-    whenEditor([](DialogSystemNotiModify *editor) { named<QPushButton>(editor, "btnSave")->click(); }, &ran);
-    dialog->getEditActionList().at(rowOf(sidTwo))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 10000);
     // A box queued after them: once it has shown and nothing modal is left,
     // every warning queued before it has shown too.
-    QTimer::singleShot(0, [] { WidgetUtil::showMessage(QStringLiteral("Marker"), QStringLiteral("marker"), nullptr); });
+    QTimer::singleShot(
+        0, [] { WidgetUtil::showMessage(QStringLiteral("Marker"), QStringLiteral("marker"), nullptr); });
     QTRY_VERIFY_WITH_TIMEOUT(answerer->texts().contains(QStringLiteral("Marker|marker")) &&
                                  !QApplication::activeModalWidget(),
                              10000);

@@ -803,21 +803,36 @@ private slots:
         CameraItem *hidden = tiles.at(1)->cameraItem();
         QVERIFY(hidden);
         QVERIFY(hidden->isShownInSplitView);
+        const int did = hidden->device.did;
+        QVERIFY(view->sessionByDeviceId(did)); // a camera that streams
+        // Marked before the split page is built again (through the one-camera page).
         hidden->isShownInSplitView = false;
-        view->showDefaultCameraLabelPic();
+        view->setViewPage(0);
+        view->setViewPage(layout);
+        QCOMPARE(view->layoutMode(), layout);
+        QCOMPARE(view->cameraPage(), 0);
+        QCOMPARE(tiles.at(1)->cameraItem(), hidden);
         QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
         QCOMPARE(states.at(1)->text(), notShown);
         QVERIFY(!tiles.at(1)->pixmap()->isNull());
-        // A later status of that camera does not replace the text; the others keep theirs.
-        view->setCameraLabelStatusPicById(hidden->device.did, StackedWidgetView::StatusConnecting);
-        QCOMPARE(states.at(1)->text(), notShown);
+        // No stream for it; the others stream and keep their own texts.
+        QVERIFY(!view->sessionByDeviceId(did));
+        QVERIFY(view->sessionByDeviceId(tiles.at(0)->cameraItem()->device.did));
         QVERIFY(states.at(0)->text() != notShown);
-        // The one-camera page shows it as usual.
+        // A later status or update of that camera does not replace the text.
+        view->setCameraLabelStatusPicById(did, StackedWidgetView::StatusConnecting);
+        QCOMPARE(states.at(1)->text(), notShown);
+        view->updateCameraViewById(did);
+        QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
+        QCOMPARE(states.at(1)->text(), notShown);
+        QVERIFY(!view->sessionByDeviceId(did));
+        // The one-camera page shows and streams it as usual.
         view->setViewPage(0);
-        view->findPageByCameraId(hidden->device.did);
+        view->findPageByCameraId(did);
         QCOMPARE(tile("labelSingleCamera")->cameraItem(), hidden);
         QVERIFY(!label("labelSingleCameraState")->text().isEmpty());
         QVERIFY(label("labelSingleCameraState")->text() != notShown);
+        QVERIFY(view->sessionByDeviceId(did));
     }
 
     void languageChangeRedrawsTexts()

@@ -137,6 +137,10 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
 {
     if (!tile || !stateLabel)
         return;
+    // A camera the split pages do not show says so there, whatever its state.
+    const CameraItem *item = tile->cameraItem();
+    if (item && !item->isShownInSplitView && gridTiles().contains(tile))
+        code = StatusNotInSplitView;
     tile->setStatus(code);
     if (pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when clearCameraLabel"));
@@ -161,8 +165,7 @@ void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
             if (item && item->device.did == did)
-                setCameraLabelStatusPic(tiles[k], states[k],
-                                        item->isShownInSplitView ? code : int(StatusNotInSplitView));
+                setCameraLabelStatusPic(tiles[k], states[k], code);
         }
     } else if (currentLayout == OneLayout) {
         CameraItem *item = labelSingleCamera->cameraItem();
