@@ -73,8 +73,10 @@ private slots:
         QVERIFY(work.isValid());
         kept = TranslationCatalog::keptEnglish(SourceDir + QStringLiteral("/tools/i18n/texts.tsv"));
         QVERIFY(kept.contains(QStringLiteral("NDI")));
-        extracted.insert(QStringLiteral("Vantiro"), extract(QStringLiteral("Vantiro"), QStringLiteral("vantiro")));
-        extracted.insert(QStringLiteral("Clinova"), extract(QStringLiteral("Clinova"), QStringLiteral("clinova")));
+        extracted.insert(QStringLiteral("Vantiro"),
+                         extract(QStringLiteral("Vantiro"), QStringLiteral("vantiro")));
+        extracted.insert(QStringLiteral("Clinova"),
+                         extract(QStringLiteral("Clinova"), QStringLiteral("clinova")));
         // The collection itself works: the texts of a few classes are there.
         const QList<Message> &vantiro = extracted.value(QStringLiteral("Vantiro"));
         const auto has = [&vantiro](const char *context, const char *source) {
@@ -123,7 +125,8 @@ private slots:
                 if (TranslationCatalog::placeholders(text) != TranslationCatalog::placeholders(m.source))
                     faults << QStringLiteral("markers differ: ") + where + QStringLiteral(" -> ") + text;
                 if (!inScript(text, locale))
-                    faults << QStringLiteral("not in the language's script: ") + where + QStringLiteral(" -> ") + text;
+                    faults << QStringLiteral("not in the language's script: ") + where +
+                                  QStringLiteral(" -> ") + text;
             }
         }
         QVERIFY(checked > 50);
@@ -136,11 +139,16 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("translation");
         QTest::addColumn<bool>("same");
-        QTest::newRow("kept") << "A %1 of %2" << "%2 的 %1" << true;
-        QTest::newRow("dropped") << "A %1 of %2" << "%1 的" << false;
-        QTest::newRow("renumbered") << "A %1" << "%2" << false;
-        QTest::newRow("doubled") << "%1 and %1" << "%1" << false;
-        QTest::newRow("none") << "Plain" << "純文字" << true;
+        QTest::newRow("kept") << "A %1 of %2"
+                              << "%2 的 %1" << true;
+        QTest::newRow("dropped") << "A %1 of %2"
+                                 << "%1 的" << false;
+        QTest::newRow("renumbered") << "A %1"
+                                    << "%2" << false;
+        QTest::newRow("doubled") << "%1 and %1"
+                                 << "%1" << false;
+        QTest::newRow("none") << "Plain"
+                              << "純文字" << true;
     }
 
     void placeholderMarkers()
@@ -148,7 +156,8 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, translation);
         QFETCH(bool, same);
-        QCOMPARE(TranslationCatalog::placeholders(translation) == TranslationCatalog::placeholders(source), same);
+        QCOMPARE(TranslationCatalog::placeholders(translation) == TranslationCatalog::placeholders(source),
+                 same);
     }
 
     void needsNoTranslation_data()

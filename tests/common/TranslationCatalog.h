@@ -83,7 +83,8 @@ inline QSet<QString> keptEnglish(const QString &tablePath)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 3 && (fields.at(1) == QLatin1String("=") || fields.at(2) == QLatin1String("="))) {
+        if (fields.size() == 3 &&
+            (fields.at(1) == QLatin1String("=") || fields.at(2) == QLatin1String("="))) {
             QString source = fields.at(0);
             source.replace(QLatin1String("\\n"), QLatin1String("\n"));
             kept.insert(source);

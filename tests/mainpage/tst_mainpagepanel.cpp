@@ -255,10 +255,12 @@ private slots:
         QFETCH(QString, camera);
         QFETCH(bool, shownInSplitView);
         QFETCH(bool, snapshot);
-        CameraItem *item = camera == QLatin1String("osprey") ? &osprey
+        CameraItem *item = camera == QLatin1String("osprey")  ? &osprey
                            : camera == QLatin1String("heron") ? &heron
-                                                               : &kestrel;
-        QVERIFY(item->isFamily(camera == QLatin1String("osprey") ? 1 : camera == QLatin1String("heron") ? 2 : 0));
+                                                              : &kestrel;
+        QVERIFY(item->isFamily(camera == QLatin1String("osprey")  ? 1
+                               : camera == QLatin1String("heron") ? 2
+                                                                  : 0));
         item->isShownInSplitView = shownInSplitView;
         select(item);
         item->isShownInSplitView = true;

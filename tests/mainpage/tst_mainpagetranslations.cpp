@@ -14,7 +14,8 @@
 #include <ModalAnswerer.h>
 #include <TranslationCatalog.h>
 
-#include <ClickableLabel.h>
+#include <CameraItem.h>
+#include <CameraLabel.h>
 #include <DialogAboutPage.h>
 #include <DialogModifyDevice.h>
 #include <DialogMultiFirmwareUpdate.h>
@@ -22,6 +23,7 @@
 #include <DialogSystemNotiModify.h>
 #include <DialogSystemNotification.h>
 #include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
 #include <Util.h>
 
 #include <QAbstractButton>
@@ -42,7 +44,8 @@ namespace {
 QSet<QString> translatedSources(const QString &locale)
 {
     QSet<QString> sources;
-    const QString ts = QStringLiteral(BRAXEL_SOURCE_DIR "/vantiro/app/translations/Vantiro_%1.ts").arg(locale);
+    const QString ts =
+        QStringLiteral(BRAXEL_SOURCE_DIR "/vantiro/app/translations/Vantiro_%1.ts").arg(locale);
     for (const TranslationCatalog::Message &m : TranslationCatalog::readTs(ts)) {
         if (m.finished && !m.translation.isEmpty() && m.translation != m.source)
             sources.insert(m.source);
@@ -112,14 +115,7 @@ class TstMainPageTranslations : public QObject
     QStringList faults;
     QStringList windowsRead;
 
-    void click(const char *labelName)
-    {
-        auto *label = rig.widget<ClickableLabel>(labelName);
-        QVERIFY2(label, labelName);
-        QTest::mouseClick(label, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void click(const char *labelName) { QVERIFY2(rig.clickLabel(labelName), labelName); }
 
     void read(const QString &window, QWidget *root)
     {
@@ -135,7 +131,8 @@ class TstMainPageTranslations : public QObject
         const QString folder = qEnvironmentVariable("BRAXEL_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            root->grab().save(QStringLiteral("%1/%2_%3_%4.png").arg(folder, locale).arg(resolution).arg(window));
+            root->grab().save(
+                QStringLiteral("%1/%2_%3_%4.png").arg(folder, locale).arg(resolution).arg(window));
         }
     }
 
@@ -212,7 +209,17 @@ private slots:
         page->show();
         QCoreApplication::processEvents();
 
-        // 1-5: the page's own windows.
+        // 1-5: the page's own windows; on the camera page one camera is of a
+        // model the split views do not show, so its tile says so.
+        StackedWidgetView *view = rig.view();
+        QVERIFY(view);
+        QVERIFY(!view->fourTiles().isEmpty() && view->fourTiles().at(1)->cameraItem());
+        view->fourTiles().at(1)->cameraItem()->isShownInSplitView = false;
+        view->showDefaultCameraLabelPic();
+        const char *notShown = "This model is not available for 4 and 16 Split Screen.";
+        QCOMPARE(view->fourStates().at(1)->text(),
+                 QCoreApplication::translate("StackedWidgetView", notShown));
+        QVERIFY(view->fourStates().at(1)->text() != QLatin1String(notShown));
         read(QStringLiteral("camera"), page);
         click("labelSetupBtn");
         click("labelDeviceBtn");

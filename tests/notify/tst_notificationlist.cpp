@@ -24,8 +24,8 @@
 #include <SystemNotification.h>
 #include <TableUtil.h>
 #include <TargetSection.h>
-#include <WidgetUtil.h>
 #include <Util.h>
+#include <WidgetUtil.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -78,14 +78,16 @@ void DialogSystemNotification::warnWithoutMailRelay(bool isEnable)
         return;
     mailRelayWarned = true;
     const bool unset =
-        Util::readSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), QString()).trimmed().isEmpty();
-    const QString text =
-        unset ? tr("E-mail notices cannot be sent: no mail relay is set. Enter its https address as MailRelayUrl "
-                   "in the [SystemNotification] section of %1.")
-                    .arg(Util::getSystemSettingPath())
-              : tr("E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] section of %1 is not "
-                   "a valid https address.")
-                    .arg(Util::getSystemSettingPath());
+        Util::readSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), QString())
+            .trimmed()
+            .isEmpty();
+    const QString file = Util::getSystemSettingPath();
+    const QString text = unset ? tr("E-mail notices cannot be sent: no mail relay is set. Enter its https "
+                                    "address as MailRelayUrl in the [SystemNotification] section of %1.")
+                                     .arg(file)
+                               : tr("E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] "
+                                    "section of %1 is not a valid https address.")
+                                     .arg(file);
     // After the slot that enabled the rule has returned.
     QTimer::singleShot(0, this, [this, text] { WidgetUtil::showMessage(tr("Warning"), text, this); });
 }

@@ -382,11 +382,12 @@ void StackedWidgetSetup::updataSupportList()
         appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no download server set ([Server] "
                                  "DownloadUrl)"));
         // Nothing was sent: the network is not the cause.
-        WidgetUtil::showMessage(tr("Warning"),
-                                tr("No download server is set. Enter its address as DownloadUrl in the [Server] "
-                                   "section of %1.")
-                                    .arg(Util::getSystemSettingPath()),
-                                nullptr);
+        WidgetUtil::showMessage(
+            tr("Warning"),
+            tr("No download server is set. Enter its address as DownloadUrl in the [Server] "
+               "section of %1.")
+                .arg(Util::getSystemSettingPath()),
+            nullptr);
         return;
     }
     // 1.
@@ -723,11 +724,12 @@ void StackedWidgetSetup::handleShowUserManual()
     }
     // 4. Without a service server no manual could have been fetched: say so.
     if (userManualUrl().isEmpty()) {
-        WidgetUtil::showMessage(tr("Error"),
-                                tr("The user manual is missing and no service server is set to fetch it. Enter "
-                                   "its address as ServiceUrl in the [Server] section of %1.")
-                                    .arg(Util::getSystemSettingPath()),
-                                nullptr);
+        WidgetUtil::showMessage(
+            tr("Error"),
+            tr("The user manual is missing and no service server is set to fetch it. Enter "
+               "its address as ServiceUrl in the [Server] section of %1.")
+                .arg(Util::getSystemSettingPath()),
+            nullptr);
         return;
     }
     WidgetUtil::showMessage(tr("Error"), tr("File is not existed."), nullptr);

@@ -1172,7 +1172,7 @@
     </message>
     <message>
         <source>On</source>
-        <translation>켜기</translation>
+        <translation>켜짐</translation>
     </message>
     <message>
         <source>QRadioButton{color:#ffffff;background-color:transparent;}QRadioButton:disabled{color:#787878;}QRadioButton::indicator{width:14px;height:14px;border-radius:8px;border:2px solid #8c8c8c;background-color:#313131;}QRadioButton::indicator:checked{border-color:#0599ff;background-color:#0599ff;}QRadioButton::indicator:disabled{border-color:#464646;}</source>
@@ -1180,7 +1180,7 @@
     </message>
     <message>
         <source>Off</source>
-        <translation>끄기</translation>
+        <translation>꺼짐</translation>
     </message>
     <message>
         <source>Mode</source>
@@ -3187,7 +3187,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <name>PTZDevice</name>
     <message>
         <source>On</source>
-        <translation>켜기</translation>
+        <translation>켜짐</translation>
     </message>
     <message>
         <source>Standby</source>
@@ -3195,7 +3195,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Off</source>
-        <translation>끄기</translation>
+        <translation>꺼짐</translation>
     </message>
 </context>
 <context>
@@ -3738,7 +3738,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Off</source>
-        <translation>끄기</translation>
+        <translation>꺼짐</translation>
     </message>
     <message>
         <source>Streaming Unavailable</source>

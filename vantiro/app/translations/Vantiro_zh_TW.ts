@@ -3762,7 +3762,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>This model is not available for 4 and 16 Split Screen.</source>
-        <translation>此型號不適用於 4 與 16 分割畫面。</translation>
+        <translation>此型號不支援 4 與 16 分割畫面。</translation>
     </message>
 </context>
 <context>
