@@ -266,7 +266,7 @@
     </message>
     <message>
         <source>Plateau Pressure</source>
-        <translation>고원 압력</translation>
+        <translation>플래토 압력</translation>
     </message>
     <message>
         <source>Mean Pressure</source>
@@ -378,11 +378,11 @@
     </message>
     <message>
         <source>ET Size</source>
-        <translation>기관 튜브 크기</translation>
+        <translation>기관내관 크기</translation>
     </message>
     <message>
         <source>ET Mark</source>
-        <translation>기관 튜브 눈금</translation>
+        <translation>기관내관 눈금</translation>
     </message>
     <message>
         <source>Cuff Pressure cmH2O ml</source>

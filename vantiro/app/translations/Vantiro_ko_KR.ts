@@ -2561,11 +2561,11 @@ Recording can not enable!</source>
     </message>
     <message>
         <source>Use</source>
-        <translation>이 문제는</translation>
+        <translation>이 문제를 해결하려면</translation>
     </message>
     <message>
         <source>to fix this problem.</source>
-        <translation>(으)로 해결하세요.</translation>
+        <translation>프로그램을 사용하세요.</translation>
     </message>
     <message>
         <source>All Devices</source>
