@@ -16,6 +16,7 @@
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSignalMapper>
+#include <QTest>
 #include <QTimer>
 #include <QWriteLocker>
 
@@ -210,6 +211,18 @@ StackedWidgetSetup *PageRig::setup() const
 StackedWidgetView *PageRig::view() const
 {
     return widget<StackedWidgetView>("stackedWidgetView");
+}
+
+bool PageRig::clickLabel(const char *name)
+{
+    auto *label = widget<ClickableLabel>(name);
+    if (!label)
+        return false;
+    QTest::mouseClick(label, Qt::LeftButton);
+    // The click reaches the page queued.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 void whenModal(const char *className, std::function<void(QWidget *)> action)

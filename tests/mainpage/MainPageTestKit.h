@@ -146,6 +146,9 @@ public:
     ViewTestKit::ModelRig &model() { return modelRig; }
     StackedWidgetSetup *setup() const;
     StackedWidgetView *view() const;
+    // Clicks the page's clickable label of that name (a tab or page button)
+    // and lets the queued click reach the page; false without such a label.
+    bool clickLabel(const char *name);
     template<typename T> T *widget(const char *name) const
     {
         return mainPage ? mainPage->findChild<T *>(QLatin1String(name)) : nullptr;

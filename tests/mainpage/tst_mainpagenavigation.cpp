@@ -3,7 +3,6 @@
 // area is told, and the management buttons of an ordinary user.
 #include "MainPageTestKit.h"
 
-#include <ClickableLabel.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 
@@ -30,15 +29,7 @@ class TstMainPageNavigation : public QObject
         return names[index];
     }
     QStackedWidget *mainStack() const { return rig.widget<QStackedWidget>("stackedWidgetMain"); }
-    void click(const char *labelName)
-    {
-        auto *label = rig.widget<ClickableLabel>(labelName);
-        QVERIFY2(label, labelName);
-        QTest::mouseClick(label, Qt::LeftButton);
-        // The click reaches the page queued.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void click(const char *labelName) { QVERIFY2(rig.clickLabel(labelName), labelName); }
     void hover(const char *labelName, bool enter)
     {
         QEvent event(enter ? QEvent::Enter : QEvent::Leave);

@@ -67,6 +67,7 @@ class TstMainPagePanel : public QObject
     CameraItem heron;   // cgi-bin dialect, family 2
     CameraItem kestrel; // family 0: smart shooting
     CameraItem ndi;
+    CameraItem osprey; // family 1: webui dialect
 
     // The view's relay calls of the panel (other pending calls of the view left out).
     QStringList relayCalls() const
@@ -129,6 +130,10 @@ private slots:
         ndi.device.did = 9003;
         ndi.device.cameraModel = QStringLiteral("NDI");
         ndi.updateModelFlags();
+        osprey.device.did = 9004;
+        osprey.device.cameraModel = QStringLiteral("BX-O300");
+        osprey.device.cameraIP = QStringLiteral("127.0.0.42");
+        osprey.updateModelFlags();
     }
     void cleanupTestCase() { rig.close(); }
     void init()
@@ -231,6 +236,39 @@ private slots:
         for (const char *name : {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonHybird",
                                  "btnClickTrack", "labelClickTrackIcon"})
             QVERIFY2(!w<QWidget>(name)->isHidden(), name);
+    }
+
+    // The snapshot button of a camera the split views do not show: off for
+    // family 1 only.
+    void snapshotOfCameraNotShownInSplitViews_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<bool>("shownInSplitView");
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("family 1 shown") << "osprey" << true << true;
+        QTest::newRow("family 1 not shown") << "osprey" << false << false;
+        QTest::newRow("family 2 not shown") << "heron" << false << true;
+        QTest::newRow("family 0 not shown") << "kestrel" << false << true;
+    }
+    void snapshotOfCameraNotShownInSplitViews()
+    {
+        QFETCH(QString, camera);
+        QFETCH(bool, shownInSplitView);
+        QFETCH(bool, snapshot);
+        CameraItem *item = camera == QLatin1String("osprey")  ? &osprey
+                           : camera == QLatin1String("heron") ? &heron
+                                                              : &kestrel;
+        QVERIFY(item->isFamily(camera == QLatin1String("osprey")  ? 1
+                               : camera == QLatin1String("heron") ? 2
+                                                                  : 0));
+        item->isShownInSplitView = shownInSplitView;
+        select(item);
+        item->isShownInSplitView = true;
+        QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
+        QCOMPARE(w<QPushButton>("btnSnapshot")->isEnabled(), snapshot);
+        // Another camera gets its snapshot button back.
+        select(&heron);
+        QVERIFY(w<QPushButton>("btnSnapshot")->isEnabled());
     }
 
     void presetsOnSixteenPages()

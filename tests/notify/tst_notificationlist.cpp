@@ -20,10 +20,12 @@
 #include <FirmwareCheckObj.h>
 #include <MsgStruct.h>
 #include <MsgUtil.h>
+#include <SendEmail.h>
 #include <SystemNotification.h>
 #include <TableUtil.h>
 #include <TargetSection.h>
 #include <Util.h>
+#include <WidgetUtil.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -200,6 +202,9 @@ private slots:
         // Today's firmware check is done: these cases are about the dialogs.
         Util::writeSettingString(FirmwareCheckObj::settingsGroup(), FirmwareCheckObj::settingsKey(),
                                  QStringLiteral("2024-03-05"));
+        // A mail relay is set: these cases are about the dialogs (mailRelayWarnedOnce sets its own).
+        Util::writeSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(),
+                                 QStringLiteral("https://127.0.0.1:9"));
         stats.reset(new StatsRig);
         answerer.reset(new ModalAnswerer);
         if (QString(QTest::currentTestFunction()) != QLatin1String("emptyList")) {
@@ -235,6 +240,8 @@ private slots:
     void editLeavingFilter();
     void disableUnderFilter();
     void refusedEnableRestoresCombo();
+    void mailRelayWarnedOnce_data();
+    void mailRelayWarnedOnce();
     void deleteAsksFirst();
     void staleActionsDoNothing();
     void usageEvents();
@@ -595,6 +602,86 @@ void TstNotificationList::refusedEnableRestoresCombo()
     QCOMPARE(changes.count(), 1);
     QCOMPARE(storedEnable(sidAll), QStringLiteral("1"));
     QVERIFY(dialog->getAllList().at(0).noti.isEnable);
+}
+
+void TstNotificationList::mailRelayWarnedOnce_data()
+{
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<bool>("byEditor");   // the first rule switched on by saving it in the editor
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QString unset =
+        QStringLiteral("E-mail notices cannot be sent: no mail relay is set. Enter its https "
+                       "address as MailRelayUrl in the [SystemNotification] section of %1.");
+    const QString notHttps =
+        QStringLiteral("E-mail notices cannot be sent: MailRelayUrl in the "
+                       "[SystemNotification] section of %1 is not a valid https address.");
+    QTest::newRow("not set, switched on") << QString() << false << unset;
+    QTest::newRow("not set, saved on") << QString() << true << unset;
+    QTest::newRow("not https, switched on") << QStringLiteral("http://127.0.0.1:9") << false << notHttps;
+    QTest::newRow("not https, saved on") << QStringLiteral("http://127.0.0.1:9") << true << notHttps;
+    QTest::newRow("usable, switched on") << QStringLiteral("https://127.0.0.1:9") << false << QString();
+    QTest::newRow("usable, saved on") << QStringLiteral("https://127.0.0.1:9") << true << QString();
+}
+
+void TstNotificationList::mailRelayWarnedOnce()
+{
+    QFETCH(QString, relay);
+    QFETCH(bool, byEditor);
+    QFETCH(QString, warning);
+    Util::writeSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), relay);
+    const auto warnings = [this] {
+        QStringList texts;
+        for (const ModalAnswerer::Seen &box : answerer->seen) {
+            if (box.text.startsWith(QLatin1String("E-mail notices")))
+                texts << box.title + QLatin1Char('|') + box.text;
+        }
+        return texts;
+    };
+    bool saved = false;
+    // Opens the editor of an enabled rule and saves it unchanged.
+    const auto saveEnabledRule = [this, &saved] {
+        whenEditor([](DialogSystemNotiModify *editor) { named<QPushButton>(editor, "btnSave")->click(); },
+                   &saved);
+        dialog->getEditActionList().at(rowOf(sidTwo))->trigger();
+    };
+    const auto switchOn = [this](int sid) {
+        dialog->getComboBoxList().at(rowOf(sid))->setCurrentIndex(TargetListDialog::EnableIndex);
+    };
+    // Switching a rule off says nothing.
+    dialog->getComboBoxList().at(rowOf(sidAll))->setCurrentIndex(TargetListDialog::DisableIndex);
+    QCOMPARE(storedEnable(sidAll), QStringLiteral("0"));
+    // The first rule switched on: the warning once the slot has returned.
+    if (byEditor) {
+        saveEnabledRule();
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 10000);
+    } else {
+        switchOn(sidHall);
+        QCOMPARE(storedEnable(sidHall), QStringLiteral("1"));
+    }
+    const QStringList expected =
+        warning.isEmpty()
+            ? QStringList()
+            : QStringList{QStringLiteral("Warning|") + warning.arg(Util::getSystemSettingPath())};
+    if (!expected.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(warnings(), expected, 10000);
+    // The other way and another rule: not again.
+    if (byEditor) {
+        switchOn(sidHall);
+        QCOMPARE(storedEnable(sidHall), QStringLiteral("1"));
+    } else {
+        saveEnabledRule();
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 10000);
+    }
+    switchOn(sidAll);
+    QCOMPARE(storedEnable(sidAll), QStringLiteral("1"));
+    // A box queued after them: once it has shown and nothing modal is left,
+    // every warning queued before it has shown too.
+    QTimer::singleShot(
+        0, [] { WidgetUtil::showMessage(QStringLiteral("Marker"), QStringLiteral("marker"), nullptr); });
+    QTRY_VERIFY_WITH_TIMEOUT(answerer->texts().contains(QStringLiteral("Marker|marker")) &&
+                                 !QApplication::activeModalWidget(),
+                             10000);
+    QCOMPARE(warnings(), expected);
 }
 
 void TstNotificationList::deleteAsksFirst()

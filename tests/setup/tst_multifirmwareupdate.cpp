@@ -748,6 +748,12 @@ void TstMultiFirmwareUpdate::serverNotConfigured()
     auto dialog = makeDialog({h.did});
     QCOMPARE(dialog->getAutoState(), 3);
     QVERIFY(boxes->waitForBoxes(1));
+    // Nothing was sent: the box names the missing setting and its file, not the network.
+    QCOMPARE(
+        boxes->summaries().first(),
+        QStringLiteral("Warning|No download server is set. Enter its address as DownloadUrl in the [Server] "
+                       "section of %1.")
+            .arg(Util::getSystemSettingPath()));
     QCOMPARE(server->requestCount(), 0);
 }
 

@@ -205,6 +205,8 @@ private slots:
     void supportListTimeoutAndRepeat();
     void supportListRequeriesCameras();
     void supportListNotConfigured();
+    void manualMissing_data();
+    void manualMissing();
     void manualDownload_data();
     void manualDownload();
     void manualFolderAtStartAndRead();
@@ -683,8 +685,48 @@ void TestSystemPage::supportListNotConfigured()
     TestLogCapture capture;
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
-    QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
+    // Nothing was sent: the box names the missing setting and its file, not the network.
+    QCOMPARE(
+        boxes->summaries().first(),
+        QStringLiteral("Warning|No download server is set. Enter its address as DownloadUrl in the [Server] "
+                       "section of %1.")
+            .arg(Util::getSystemSettingPath()));
     QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("DownloadUrl")).size(), 1);
+}
+
+void TestSystemPage::manualMissing_data()
+{
+    QTest::addColumn<bool>("serviceServer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no service server")
+        << false
+        << QStringLiteral(
+               "The user manual is missing and no service server is set to fetch it. Enter its address "
+               "as ServiceUrl in the [Server] section of %1.");
+    QTest::newRow("service server set") << true << QStringLiteral("File is not existed.");
+}
+
+void TestSystemPage::manualMissing()
+{
+    QFETCH(bool, serviceServer);
+    QFETCH(QString, text);
+    // A file where the manual folder belongs: no manual can be stored or copied.
+    const QString folder = StackedWidgetSetup::userManualFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(writeFile(folder.chopped(1), "not a folder"));
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("ServiceUrl"),
+                             serviceServer ? server.baseUrl() : QString());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    makeFrame();
+    QMetaObject::invokeMethod(frame, "handleShowUserManual");
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries().first(), QStringLiteral("Error|") + text.arg(Util::getSystemSettingPath()));
+    QVERIFY(catcher.opened.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QFile::remove(folder.chopped(1));
 }
 
 // ---- User manual ----

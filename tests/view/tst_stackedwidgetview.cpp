@@ -784,6 +784,57 @@ private slots:
             QVERIFY(t->status() != 0);
     }
 
+    void cameraNotShownInSplitViews_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("four") << 1;
+        QTest::newRow("sixteen") << 2;
+    }
+    void cameraNotShownInSplitViews()
+    {
+        QFETCH(int, layout);
+        const QString notShown = QStringLiteral("This model is not available for 4 and 16 Split Screen.");
+        openWindow();
+        if (layout == 2)
+            view->setViewPage(1);
+        showGroup(groups.nineGroup, layout);
+        const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
+        const QList<QLabel *> states = layout == 1 ? view->fourStates() : view->sixteenStates();
+        CameraItem *hidden = tiles.at(1)->cameraItem();
+        QVERIFY(hidden);
+        QVERIFY(hidden->isShownInSplitView);
+        const int did = hidden->device.did;
+        QVERIFY(view->sessionByDeviceId(did)); // a camera that streams
+        // Marked before the split page is built again (through the one-camera page).
+        hidden->isShownInSplitView = false;
+        view->setViewPage(0);
+        view->setViewPage(layout);
+        QCOMPARE(view->layoutMode(), layout);
+        QCOMPARE(view->cameraPage(), 0);
+        QCOMPARE(tiles.at(1)->cameraItem(), hidden);
+        QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
+        QCOMPARE(states.at(1)->text(), notShown);
+        QVERIFY(!tiles.at(1)->pixmap()->isNull());
+        // No stream for it; the others stream and keep their own texts.
+        QVERIFY(!view->sessionByDeviceId(did));
+        QVERIFY(view->sessionByDeviceId(tiles.at(0)->cameraItem()->device.did));
+        QVERIFY(states.at(0)->text() != notShown);
+        // A later status or update of that camera does not replace the text.
+        view->setCameraLabelStatusPicById(did, StackedWidgetView::StatusConnecting);
+        QCOMPARE(states.at(1)->text(), notShown);
+        view->updateCameraViewById(did);
+        QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
+        QCOMPARE(states.at(1)->text(), notShown);
+        QVERIFY(!view->sessionByDeviceId(did));
+        // The one-camera page shows and streams it as usual.
+        view->setViewPage(0);
+        view->findPageByCameraId(did);
+        QCOMPARE(tile("labelSingleCamera")->cameraItem(), hidden);
+        QVERIFY(!label("labelSingleCameraState")->text().isEmpty());
+        QVERIFY(label("labelSingleCameraState")->text() != notShown);
+        QVERIFY(view->sessionByDeviceId(did));
+    }
+
     void languageChangeRedrawsTexts()
     {
         class Translator : public QTranslator

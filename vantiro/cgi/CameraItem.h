@@ -52,6 +52,9 @@ public:
     PTZDevice device;
     std::array<bool, ModelFamilies::FamilyCount> familyFlags{};
     bool isRtspStream = false;
+    // Whether the four and sixteen camera pages show this camera; when not,
+    // its tile there says the model is not available and starts no stream.
+    bool isShownInSplitView = true;
 
 signals:
     void snapshotReady(QByteArray jpeg);

@@ -212,6 +212,9 @@ void DialogMainPage::setControlPanelCamera(bool enable, CameraItem *item)
     if (item->isFamily(1)) {
         for (QWidget *button : modeButtons)
             button->setEnabled(false);
+        // The split pages do not show such a camera, so there is no picture to keep.
+        if (!item->isShownInSplitView)
+            btnSnapshot->setEnabled(false);
         return;
     }
     stackedWidgetView->getMode();

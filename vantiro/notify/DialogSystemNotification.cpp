@@ -3,8 +3,10 @@
 #include "DialogSystemNotiModify.h"
 #include "GoogleAnalyticsManager.h"
 #include "NotifyDialogResources.h"
+#include "SendEmail.h"
 
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 enum Column
@@ -66,6 +68,28 @@ DialogSystemNotification::DialogSystemNotification(const QList<NotificationEntry
     // One delegate for every Enable combo box.
     comboDelegate = new QStyledItemDelegate(nullptr);
     initTable();
+    connect(this, &TargetListDialog::signalSchdeuleEnableChange, this,
+            [this](int, bool isEnable) { warnWithoutMailRelay(isEnable); });
+}
+
+void DialogSystemNotification::warnWithoutMailRelay(bool isEnable)
+{
+    if (!isEnable || mailRelayWarned || SendEmail::relayUrl().isValid())
+        return;
+    mailRelayWarned = true;
+    const bool unset =
+        Util::readSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), QString())
+            .trimmed()
+            .isEmpty();
+    const QString file = Util::getSystemSettingPath();
+    const QString text = unset ? tr("E-mail notices cannot be sent: no mail relay is set. Enter its https "
+                                    "address as MailRelayUrl in the [SystemNotification] section of %1.")
+                                     .arg(file)
+                               : tr("E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] "
+                                    "section of %1 is not a valid https address.")
+                                     .arg(file);
+    // After the slot that enabled the rule has returned.
+    QTimer::singleShot(0, this, [this, text] { WidgetUtil::showMessage(tr("Warning"), text, this); });
 }
 
 DialogSystemNotification::~DialogSystemNotification()
@@ -86,6 +110,8 @@ QDialog *DialogSystemNotification::createEditor(const NotificationEntry *entry)
 {
     auto *editor = new DialogSystemNotiModify(groupList, deviceList, this);
     connect(editor, &DialogSystemNotiModify::signalNotiModify, this, &DialogSystemNotification::signalModify);
+    connect(editor, &DialogSystemNotiModify::signalNotiModify, this,
+            [this](int, BraxelNotification noti, QList<int>) { warnWithoutMailRelay(noti.isEnable); });
     connect(this, &TargetListDialog::signalUpdateFinish, editor, &DialogSystemNotiModify::handleUpdateFinish);
     if (entry)
         editor->setNotificationData(*entry);

@@ -63,4 +63,9 @@ protected:
 
 private:
     static TargetListSetup listSetup();
+    // A rule was switched on or saved switched on: without a usable mail relay
+    // its notices cannot leave, which the operator is told once per dialog.
+    void warnWithoutMailRelay(bool isEnable);
+
+    bool mailRelayWarned = false;
 };

@@ -698,13 +698,16 @@ void DialogMultiFirmwareUpdate::configDownloadFailed(bool serverUnset)
     }
     if (serverUnset)
         appLog(3, QStringLiteral("DialogMultiFirmwareUpdate ; [Server] DownloadUrl is not set"));
+    // Nothing was sent without a server: the network is not the cause then.
+    const QString text =
+        serverUnset
+            ? tr("No download server is set. Enter its address as DownloadUrl in the [Server] section "
+                 "of %1.")
+                  .arg(Util::getSystemSettingPath())
+            : tr("Failed to download auto update, please check your network connection and "
+                 "try again.");
     // Shown once the caller's slot has returned (the constructor included).
-    QTimer::singleShot(0, this, [] {
-        WidgetUtil::showMessage(tr("Warning"),
-                                tr("Failed to download auto update, please check your network connection and "
-                                   "try again."),
-                                nullptr);
-    });
+    QTimer::singleShot(0, this, [text] { WidgetUtil::showMessage(tr("Warning"), text, nullptr); });
 }
 
 void DialogMultiFirmwareUpdate::clickedManualUpdate()

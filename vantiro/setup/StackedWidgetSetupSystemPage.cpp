@@ -383,7 +383,13 @@ void StackedWidgetSetup::updataSupportList()
     if (address.isEmpty()) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no download server set ([Server] "
                                  "DownloadUrl)"));
-        WidgetUtil::showMessage(tr("Warning"), networkWarning(), nullptr);
+        // Nothing was sent: the network is not the cause.
+        WidgetUtil::showMessage(
+            tr("Warning"),
+            tr("No download server is set. Enter its address as DownloadUrl in the [Server] "
+               "section of %1.")
+                .arg(Util::getSystemSettingPath()),
+            nullptr);
         return;
     }
     // 1.
@@ -702,6 +708,15 @@ void StackedWidgetSetup::handleShowUserManual()
             appLog(2, QStringLiteral("[%1] Failed to open user Manual file path=[%2]").arg(method, path));
         return;
     }
-    // 4.
+    // 4. Without a service server no manual could have been fetched: say so.
+    if (userManualUrl().isEmpty()) {
+        WidgetUtil::showMessage(
+            tr("Error"),
+            tr("The user manual is missing and no service server is set to fetch it. Enter "
+               "its address as ServiceUrl in the [Server] section of %1.")
+                .arg(Util::getSystemSettingPath()),
+            nullptr);
+        return;
+    }
     WidgetUtil::showMessage(tr("Error"), tr("File is not existed."), nullptr);
 }

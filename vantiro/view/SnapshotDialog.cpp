@@ -41,7 +41,7 @@ SnapshotDialog::SnapshotDialog(QWidget *parent) : QDialog(parent)
     labelContent->setGeometry(0, 85, 522, 100);
     labelContent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     labelContent->setStyleSheet(QStringLiteral("color: #ffffff;"));
-    labelContent->setText(QStringLiteral("Location:"));
+    labelContent->setText(tr("Location:"));
     labelContent->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     labelContent->setWordWrap(true);
 
@@ -56,7 +56,7 @@ SnapshotDialog::SnapshotDialog(QWidget *parent) : QDialog(parent)
     labelTitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     labelTitle->setStyleSheet(QStringLiteral(
         "color: #ffffff;\npadding-left:25px;\nbackground-image: url(:/picture/Picture/1_bar.png);"));
-    labelTitle->setText(QStringLiteral("Snapshot"));
+    labelTitle->setText(tr("Snapshot"));
     // The bar picture stands in the title until a title is set.
     labelTitle->setPixmap(QPixmap(QStringLiteral(":/picture/Picture/1_bar.png")));
     labelTitle->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);

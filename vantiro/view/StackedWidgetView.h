@@ -70,7 +70,9 @@ public:
         StatusWrongAccount = 3,
         StatusUnauthorized = 4,
         StatusVideo = 5,
-        StatusNoStream = 7
+        StatusNoStream = 7,
+        // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
+        StatusNotInSplitView = 8
     };
 
     static constexpr int DefaultPageChangeIntervalMs = 100;

@@ -72,6 +72,7 @@ QString StackedWidgetView::statusPicturePath(int code, int layout)
         break;
     case StatusUnavailable:
     case StatusNoStream:
+    case StatusNotInSplitView:
         base = QStringLiteral("streaming_unavailable_");
         break;
     case StatusConnecting:
@@ -148,6 +149,8 @@ QString StackedWidgetView::statusText(int code)
         return tr("Unauthorized camera account or password");
     case StatusNoStream:
         return tr("Livestream unavailable, incorrect camera video mode");
+    case StatusNotInSplitView:
+        return tr("This model is not available for 4 and 16 Split Screen.");
     default:
         return QString();
     }
@@ -157,6 +160,10 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
 {
     if (!tile || !stateLabel)
         return;
+    // A camera the split pages do not show says so there, whatever its state.
+    const CameraItem *item = tile->cameraItem();
+    if (item && !item->isShownInSplitView && gridTiles().contains(tile))
+        code = StatusNotInSplitView;
     tile->setStatus(code);
     if (pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when clearCameraLabel"));
@@ -210,7 +217,9 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 continue;
             }
             CameraItem *item = cameraItemList.at(i);
-            setCameraLabelStatusPic(tiles[k], states[k], statusBeforeStream(item->device));
+            setCameraLabelStatusPic(tiles[k], states[k],
+                                    item->isShownInSplitView ? statusBeforeStream(item->device)
+                                                             : int(StatusNotInSplitView));
             tiles[k]->connectCameraItem(item);
             updateCameraNameLabel(names[k], item->device);
             tiles[k]->show();

@@ -156,7 +156,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
             initRtspSession(did, rtspUrl(item), OneLayout);
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        if (!isViewable(item->device))
+        if (!isViewable(item->device) || !item->isShownInSplitView)
             return;
         if (RtspClientSession *session = sessionByDeviceId(did)) {
             session->setStreamMode(currentLayout);

@@ -1,0 +1,185 @@
+// The shipped translations against the code as it is now: lupdate collects
+// every text of Vantiro and Clinova (tr() calls and forms, by class) afresh,
+// and each one must come out of the built .qm file translated, with its %N
+// markers, in the language's own script. A text that moves to a new class
+// (a new context), a new text without a translation and a translation that
+// drops a marker all fail here.
+#include <TranslationCatalog.h>
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+using TranslationCatalog::Message;
+
+namespace {
+
+const QString SourceDir = QStringLiteral(BRAXEL_SOURCE_DIR);
+const QString BinaryDir = QStringLiteral(BRAXEL_BINARY_DIR);
+
+// Han characters for Chinese, Hangul syllables for Korean.
+bool inScript(const QString &text, const QString &locale)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (locale == QLatin1String("zh_TW") && u >= 0x4E00 && u <= 0x9FFF)
+            return true;
+        if (locale == QLatin1String("ko_KR") && u >= 0xAC00 && u <= 0xD7A3)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TstTranslations : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir work;
+    QMap<QString, QList<Message>> extracted; // program -> messages in the code
+    QSet<QString> kept;
+
+    // lupdate over the program's folder into a fresh .ts file.
+    QList<Message> extract(const QString &program, const QString &folder)
+    {
+        QStringList files;
+        QDirIterator it(SourceDir + QLatin1Char('/') + folder, {"*.cpp", "*.h", "*.ui"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        QFile list(work.filePath(program + QStringLiteral(".lst")));
+        if (!list.open(QIODevice::WriteOnly) || list.write(files.join(QLatin1Char('\n')).toUtf8()) < 0)
+            return {};
+        list.close();
+        const QString ts = work.filePath(program + QStringLiteral(".ts"));
+        QProcess lupdate;
+        lupdate.start(QStringLiteral(LUPDATE_PROGRAM),
+                      {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                       QLatin1Char('@') + list.fileName(), QStringLiteral("-ts"), ts});
+        if (!lupdate.waitForFinished(-1) || lupdate.exitCode() != 0) {
+            qWarning() << "lupdate failed:" << lupdate.readAllStandardError();
+            return {};
+        }
+        return TranslationCatalog::readTs(ts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        kept = TranslationCatalog::keptEnglish(SourceDir + QStringLiteral("/tools/i18n/texts.tsv"));
+        QVERIFY(kept.contains(QStringLiteral("NDI")));
+        extracted.insert(QStringLiteral("Vantiro"),
+                         extract(QStringLiteral("Vantiro"), QStringLiteral("vantiro")));
+        extracted.insert(QStringLiteral("Clinova"),
+                         extract(QStringLiteral("Clinova"), QStringLiteral("clinova")));
+        // The collection itself works: the texts of a few classes are there.
+        const QList<Message> &vantiro = extracted.value(QStringLiteral("Vantiro"));
+        const auto has = [&vantiro](const char *context, const char *source) {
+            return std::any_of(vantiro.begin(), vantiro.end(), [&](const Message &m) {
+                return m.context == QLatin1String(context) && m.source == QLatin1String(source);
+            });
+        };
+        QVERIFY(vantiro.size() > 500);
+        QVERIFY(has("StackedWidgetView", "Connecting..."));
+        QVERIFY(has("DialogMainPage", "Need administrator permission"));
+        QVERIFY(has("DialogMultiFirmwareUpdate", "Auto update")); // from the form
+        QVERIFY(extracted.value(QStringLiteral("Clinova")).size() > 50);
+    }
+
+    void everyTextTranslated_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("locale");
+        for (const char *program : {"Vantiro", "Clinova"})
+            for (const char *locale : {"zh_TW", "ko_KR"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(program, locale))) << program << locale;
+    }
+
+    void everyTextTranslated()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, locale);
+        QTranslator translator;
+        const QString qm =
+            QStringLiteral("%1/%2/%3_%4.qm").arg(BinaryDir, program.toLower(), program, locale);
+        QVERIFY2(translator.load(qm), qPrintable(qm));
+        QStringList faults;
+        int checked = 0;
+        for (const Message &m : extracted.value(program)) {
+            if (TranslationCatalog::needsNoTranslation(m.source))
+                continue;
+            ++checked;
+            const QString text = translator.translate(m.context.toUtf8(), m.source.toUtf8());
+            const QString where = QStringLiteral("[%1] \"%2\"").arg(m.context, m.source.left(80));
+            if (text.isEmpty()) {
+                faults << QStringLiteral("no translation: ") + where;
+            } else if (text == m.source) {
+                if (!kept.contains(m.source))
+                    faults << QStringLiteral("left in English: ") + where;
+            } else {
+                if (TranslationCatalog::placeholders(text) != TranslationCatalog::placeholders(m.source))
+                    faults << QStringLiteral("markers differ: ") + where + QStringLiteral(" -> ") + text;
+                if (!inScript(text, locale))
+                    faults << QStringLiteral("not in the language's script: ") + where +
+                                  QStringLiteral(" -> ") + text;
+            }
+        }
+        QVERIFY(checked > 50);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
+    // The placeholders rule itself: a dropped or renumbered marker is caught.
+    void placeholderMarkers_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("kept") << "A %1 of %2"
+                              << "%2 的 %1" << true;
+        QTest::newRow("dropped") << "A %1 of %2"
+                                 << "%1 的" << false;
+        QTest::newRow("renumbered") << "A %1"
+                                    << "%2" << false;
+        QTest::newRow("doubled") << "%1 and %1"
+                                 << "%1" << false;
+        QTest::newRow("none") << "Plain"
+                              << "純文字" << true;
+    }
+
+    void placeholderMarkers()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, translation);
+        QFETCH(bool, same);
+        QCOMPARE(TranslationCatalog::placeholders(translation) == TranslationCatalog::placeholders(source),
+                 same);
+    }
+
+    void needsNoTranslation_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("none");
+        QTest::newRow("style block") << "QLabel{color:#ffffff;}" << true;
+        QTest::newRow("declarations") << "color:#FFFFFF;background-color: #282828;" << true;
+        QTest::newRow("number") << "15" << true;
+        QTest::newRow("arrow") << "↖" << true;
+        QTest::newRow("word") << "Off" << false;
+        QTest::newRow("label with colon") << "Location:" << false;
+        QTest::newRow("sentence") << "Failed to parse " << false;
+    }
+
+    void needsNoTranslation()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, none);
+        QCOMPARE(TranslationCatalog::needsNoTranslation(source), none);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTranslations)
+#include "tst_translations.moc"
