@@ -181,8 +181,8 @@ void sessionRestarts(benchmark::State &state, int layout)
                     }
                 }
             }
-            if (firstTile && !firstTile->pixmap(Qt::ReturnByValue).isNull())
-                picture = firstTile->pixmap(Qt::ReturnByValue).size();
+            if (firstTile && !firstTile->pictureSize().isEmpty())
+                picture = firstTile->pictureSize();
             for (int did : dids)
                 view->handleRtspFailed(did, RtspClientSession::ResposeTimeout);
             if (!waitFor([] { return freeRtspThreadCnt.load() == 0; })) {

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(state->isHidden());
         // Scaled to the tile on the decode thread: the picture fits the tile
         // and the GUI thread scaled at most the first frames.
-        QVERIFY(tile->pixmap());
+        QVERIFY(!tile->frame().isNull());
         QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), tile->size(), waitMs);
         const int scaledBefore = view->frameCounters().guiScaled;
         const int paintedBefore = view->frameCounters().painted;
@@ -106,15 +106,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= paintedBefore + (layout == 2 ? 3 : 30),
                                  waitMs);
         const QSize fit = QSize(1920, 1080).scaled(tile->size(), Qt::KeepAspectRatio);
-        QVERIFY2(qAbs(tile->pixmap()->width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
-        QVERIFY(qAbs(tile->pixmap()->height() - fit.height()) <= 2);
+        QVERIFY2(qAbs(tile->pictureSize().width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
+        QVERIFY(qAbs(tile->pictureSize().height() - fit.height()) <= 2);
         // (A tile may still settle its size once after the page is shown.)
         QVERIFY(view->frameCounters().guiScaled - scaledBefore <= 2);
         if (layout == 0) {
             // The shown camera is selected at its first frame; the shown height is kept.
             QVERIFY(tile->isSelected());
             QVERIFY(nested > 0);
-            QCOMPARE(view->shownVideoLines(), tile->pixmap()->height());
+            QCOMPARE(view->shownVideoLines(), tile->pictureSize().height());
         }
         // The same camera asks for no second session.
         const int objId = session->objId();
@@ -171,13 +171,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 15, waitMs);
         QVERIFY(view->frameCounters().guiScaled - scaled <= 3);
         const QSize fit = QSize(1920, 1080).scaled(gridTile(0)->size(), Qt::KeepAspectRatio);
-        QVERIFY(qAbs(gridTile(0)->pixmap()->width() - fit.width()) <= 2);
+        QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
         // Scaling on the GUI thread instead: full frames, each scaled here.
         view->setDecodeThreadScaling(false);
         QCOMPARE(session->outputSize(), QSize());
         const int scaledOff = view->frameCounters().guiScaled;
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().guiScaled >= scaledOff + 10, waitMs);
-        QVERIFY(qAbs(gridTile(0)->pixmap()->width() - fit.width()) <= 2);
+        QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
     }
 
     void newestFrameWhenMoreThanASecondWaits_data()

@@ -285,8 +285,8 @@ private:
     bool fullTileShown() const;
     // On, authorised and with a stream (streamType neither 0 nor 2).
     static bool isViewable(const PTZDevice &device);
-    // Paints the image on a tile, scaled to it on this thread only when it
-    // arrived at another size; the painted picture's height.
+    // Shows the image on a tile as its live frame (fitted there only when it
+    // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
