@@ -180,6 +180,39 @@ private slots:
         QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
     }
 
+    // A minimised window: frames are still decoded, no picture is made or
+    // painted; restored, pictures come again.
+    void minimisedWindowMakesNoPictures()
+    {
+        CameraFleet fleet;
+        QVERIFY(startStreamingCamera(fleet, 25));
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Unseen"), 25)}, &dids, QStringLiteral("unseen"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        RtspClientSession *session = view->sessionByDeviceId(dids.first());
+        QVERIFY(session->picturesWanted());
+        window->window()->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(!session->picturesWanted(), waitMs);
+        // Pictures made before may still be painted.
+        int listed = -1;
+        QDeadlineTimer settle(waitMs);
+        while (session->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
+            listed = session->decodeCounters().imagesListed;
+            QTest::qWait(300);
+        }
+        const int painted = view->frameCounters().painted;
+        const int decoded = session->decodeCounters().framesDecoded;
+        QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().framesDecoded >= decoded + 30, waitMs);
+        QCOMPARE(session->decodeCounters().imagesListed, listed);
+        QCOMPARE(view->frameCounters().painted, painted);
+        QCOMPARE(view->sessionByDeviceId(dids.first()), session);
+        window->window()->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(session->picturesWanted(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 10, waitMs);
+    }
+
     void newestFrameWhenMoreThanASecondWaits_data()
     {
         QTest::addColumn<int>("waiting");

@@ -244,6 +244,8 @@ struct RtspClientSession::Private
     QSize outputSize;
     std::vector<uint8_t> scaled; // I420 planes of a scaled frame (session thread)
     std::shared_ptr<PicturePool> pictures = std::make_shared<PicturePool>();
+    // Off while no tile shows the pictures: frames are decoded, not converted.
+    std::atomic<bool> picturesWanted{true};
     std::atomic<bool> toldPixelFormat{false};
 
     mutable QMutex countersMutex;
@@ -606,6 +608,16 @@ QSize RtspClientSession::outputSize() const
 {
     QMutexLocker lock(&d->sizeMutex);
     return d->outputSize;
+}
+
+void RtspClientSession::setPicturesWanted(bool on)
+{
+    d->picturesWanted = on;
+}
+
+bool RtspClientSession::picturesWanted() const
+{
+    return d->picturesWanted;
 }
 
 bool RtspClientSession::takeImage(bool newest, QImage &out, int *dropped)
@@ -1098,6 +1110,12 @@ void RtspClientSession::decodeVideoUnit(const uint8_t *data, int size, bool keyF
                              .arg(QString::fromLatin1(av_get_pix_fmt_name(format))),
                          2);
             av_frame_unref(f);
+            continue;
+        }
+        if (!d->picturesWanted) {
+            // Nobody looks: the decoder keeps its references, nothing more.
+            av_frame_unref(f);
+            ++d->frameCounter;
             continue;
         }
         const bool fullRange = format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;

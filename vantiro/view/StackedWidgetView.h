@@ -37,6 +37,7 @@ class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
 class ViscaOipControl;
+class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
 // and an NDI page) of camera tiles with a name label above and a state label
@@ -291,6 +292,8 @@ private:
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
+    // The session's picture size, and whether it makes pictures at all (not
+    // while the view cannot be seen).
     void updateSessionOutputSize(RtspClientSession *session);
     void updateSessionOutputSizes();
     // Disconnected sessions to the release thread.
@@ -387,6 +390,8 @@ private:
     // Released sessions are deleted there; it outlives the view.
     FreeRtspResourceThread *freeThread = nullptr;
     bool decodeThreadScaling = true;
+    // Whether the view can be seen; sessions make no pictures while it cannot.
+    WindowSeenWatcher *seenWatcher = nullptr;
     FrameCounters frameCount;
 
     RecordingFileHandler *recordingFileHandler = nullptr;

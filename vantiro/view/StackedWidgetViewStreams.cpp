@@ -16,6 +16,7 @@
 #include "NDIObj.h"
 #include "RecordingFileHandler.h"
 #include "RecordingFileInfo.h"
+#include "WindowSeenWatcher.h"
 
 #include <QAudio>
 #include <QLabel>
@@ -399,6 +400,7 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 
 void StackedWidgetView::updateSessionOutputSize(RtspClientSession *session)
 {
+    session->setPicturesWanted(seenWatcher && seenWatcher->isSeen());
     if (!decodeThreadScaling) {
         if (!session->outputSize().isEmpty())
             session->setOutputSize(QSize());
