@@ -246,6 +246,9 @@ private slots:
         capture.clear();
         view->setImageNotify(did, session->objId());
         const StackedWidgetView::FrameCounters after = view->frameCounters();
+        // Read before the count of images listed meanwhile, so that the
+        // decoder listing more cannot make it exceed that count.
+        const int left = session->imageCount();
         const int listed = session->decodeCounters().imagesListed - before.imagesListed;
         QCOMPARE(after.painted, counted.painted + 1);
         const int dropped = after.dropped - counted.dropped;
@@ -258,7 +261,8 @@ private slots:
             const int seen = parts.value(4).toInt();
             QVERIFY2(seen >= waiting, qPrintable(logged.first()));
             QVERIFY(dropped >= seen - 1 && dropped <= seen - 1 + listed);
-            QVERIFY(session->imageCount() <= listed);
+            // (An image is put in the list just before it is counted.)
+            QVERIFY2(left <= listed + 1, qPrintable(QStringLiteral("%1 left, %2 listed").arg(left).arg(listed)));
         } else {
             // Under a second's worth: the oldest, nothing dropped.
             QCOMPARE(logged.size(), 0);
