@@ -354,12 +354,7 @@ void TstRtspClientSession::takeImage()
     // Recording only: no more pictures, the list stays as it is.
     rig->setStreamMode(5);
     // A frame being converted when the mode changed may still arrive.
-    int listed = -1;
-    QDeadlineTimer settle(waitMs);
-    while (rig->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
-        listed = rig->decodeCounters().imagesListed;
-        QTest::qWait(300);
-    }
+    const int listed = settledImagesListed(rig.get());
     const int n = rig->imageCount();
     QVERIFY(n >= 4);
     QImage oldest, newest;
@@ -385,13 +380,7 @@ void TstRtspClientSession::picturesWanted()
     QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().imagesListed >= 3, waitMs);
     rig->setPicturesWanted(false);
     QVERIFY(!rig->picturesWanted());
-    // A frame being converted when it was switched off may still arrive.
-    int listed = -1;
-    QDeadlineTimer settle(waitMs);
-    while (rig->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
-        listed = rig->decodeCounters().imagesListed;
-        QTest::qWait(300);
-    }
+    const int listed = settledImagesListed(rig.get());
     const int decoded = rig->decodeCounters().framesDecoded;
     QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().framesDecoded >= decoded + 30, waitMs);
     QCOMPARE(rig->decodeCounters().imagesListed, listed);

@@ -196,12 +196,7 @@ private slots:
         window->window()->showMinimized();
         QTRY_VERIFY_WITH_TIMEOUT(!session->picturesWanted(), waitMs);
         // Pictures made before may still be painted.
-        int listed = -1;
-        QDeadlineTimer settle(waitMs);
-        while (session->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
-            listed = session->decodeCounters().imagesListed;
-            QTest::qWait(300);
-        }
+        const int listed = RtspTestKit::settledImagesListed(session);
         const int painted = view->frameCounters().painted;
         const int decoded = session->decodeCounters().framesDecoded;
         QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().framesDecoded >= decoded + 30, waitMs);
