@@ -14,6 +14,8 @@
 // Build in Release and run inside a private network namespace with a
 // temporary home:
 //   scripts/isolated scripts/testenv build-release/bench/view/bench_rtspsession
+#include "ViewBenchKit.h"
+
 #include "RecordingFileHandler.h"
 #include "RtspClientSession.h"
 #include "TemplateUtil.h"
@@ -34,38 +36,12 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ViewBenchKit;
+
 namespace {
 
 constexpr int WindowMs = 8000;
 constexpr int WarmUpMs = 2000;
-
-double processCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// CPU seconds (user + system) of another process of ours; -1 when gone.
-double childCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name (which may hold spaces) start after ')'.
-    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13)
-        return -1;
-    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The simulated camera: one camsim process for the whole run.
 struct Camera
@@ -152,14 +128,14 @@ void decode(benchmark::State &state, int n, int mode, QSize output)
     for (auto _ : state) {
         Sessions sessions(n, mode, output);
         runEvents(WarmUpMs);
-        const double cpu0 = processCpuSeconds();
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double sim0 = childCpuSeconds(camera->process.processId());
         const qint64 images0 = sessions.images;
         QElapsedTimer wall;
         wall.start();
         runEvents(WindowMs);
         const double seconds = wall.nsecsElapsed() / 1e9;
-        const double cpu = processCpuSeconds() - cpu0;
+        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         const double sim = childCpuSeconds(camera->process.processId()) - sim0;
         state.SetIterationTime(seconds);
         state.counters["cpu_pct_per_session"] = 100.0 * cpu / seconds / n;

@@ -1,24 +1,30 @@
 // Live streams in the view, all in one run against 16 simulated 1080p30 H.264
-// cameras (one camsim process, RTSP only, no audio track), shown by the view
+// cameras (one camsim program, RTSP only, no audio track), shown by the view
 // in its main-page stand-in window:
-// - View/<layout>/<scaling>: for BENCH_VIEW_SECONDS (30) after a 3 s warm-up,
-//   the GUI thread's CPU in ms per second, the process's CPU in % of one core,
-//   pictures painted and pictures the GUI thread scaled per second, the
-//   process's resident memory (mean and highest sample, every 200 ms), the
-//   simulator's CPU, and the time the GUI thread spent in the release call
-//   that let the layout's sessions go at the end. Layouts: "sixteen" (16
-//   cameras, key frames only, as the sixteen layout decodes), "sixteen_mode1"
-//   (every session forced to decode mode 1: 480 pictures a second to paint),
-//   "four" (4 cameras). Scaling: "decode" (each session scales to its tile on
-//   its own thread) or "gui" (full frames, scaled by the GUI thread; not for
-//   "sixteen_mode1", where the GUI thread falls behind and the sessions'
-//   lists fill with full 1080p frames, several GB). Memory figures are the
-//   whole process's: run one case per process (--benchmark_filter) to read
-//   them without what earlier cases left in the allocator.
-// - Ffmpeg/<case>: `ffmpeg -threads 1 -rtsp_transport tcp -i <url> -f null -`
-//   on the same streams (one process per camera; `-skip_frame nokey` for the
-//   sixteen layout's key frames), their CPU summed in % of one core and their
-//   resident memory summed.
+// - View/<case>: the view's CPU per decoded picture beside ffmpeg's on the same
+//   streams at the same time: `ffmpeg -threads 1 -rtsp_transport tcp -i <url>
+//   -f null -` per camera (`-skip_frame nokey` where the view decodes key
+//   frames only), its decoded pictures counted from its progress file. Each
+//   round shows the layout, starts the ffmpeg processes, waits 3 s, then
+//   measures BENCH_VIEW_SECONDS (20); BENCH_VIEW_ROUNDS rounds (3). Cases:
+//   "four" (4 cameras, every picture), "sixteen_mode1" (16 cameras, every
+//   session forced to decode mode 1: 480 pictures a second to paint),
+//   "sixteen" (16 cameras, key frames only, as the sixteen layout decodes).
+//   Counters (medians over the rounds unless named otherwise):
+//     ratio              view CPU per decoded picture / ffmpeg's (also
+//                        ratio_min, ratio_max over the rounds);
+//     view_ms, ffmpeg_ms CPU per decoded picture, this whole process (decode
+//                        threads, GUI thread, painting) and the ffmpeg
+//                        processes summed;
+//     view_fps, ffmpeg_fps decoded pictures per second and camera, each side
+//                        (ffmpeg keeping up is part of a fair comparison);
+//     painted_per_s, unpainted_per_s pictures painted, and decoded pictures
+//                        that were not (dropped on the way; 0 is the goal);
+//     gui_cpu_ms_per_s   the GUI thread's CPU; rss_max_mb this process's
+//                        highest resident memory; sim_cpu_pct the simulator's;
+//     rounds_repeated    rounds measured again because a session failed on
+//                        the way (a busy machine) and was replaced;
+//     load_start, load_end the machine's one-minute load average.
 // - Release/sixteen: the longest and the mean GUI time of one release call
 //   (releaseRtspStream) over 10 rounds of 16 playing sessions.
 // - Stalled/sixteen_mode1: the GUI thread takes no images for 10 s (it is
@@ -28,10 +34,14 @@
 //   to paint again.
 // - Hidden/sixteen_mode1: the window hidden (minimised) for 10 s: pictures
 //   taken and painted per second and the highest resident memory.
-// Build in Release and run inside a private network namespace with a
-// temporary home, under Xvfb or offscreen:
-//   scripts/isolated scripts/testenv xvfb-run -a -s "-screen 0 1920x1080x24" \
+// Memory figures are the whole process's: run one case per process
+// (--benchmark_filter) to read them without what earlier cases left.
+// Build in Release (or RelWithDebInfo) and run inside a private network
+// namespace with a temporary home, under Xvfb or offscreen:
+//   scripts/isolated scripts/testenv xvfb-run -a -s "-screen 0 1920x1080x24"
 //       env QT_QPA_PLATFORM=xcb build-release/bench/view/bench_viewstreams
+// (one command line).
+#include "ViewBenchKit.h"
 #include "ViewTestKit.h"
 
 #include <CameraLabel.h>
@@ -43,22 +53,16 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QMap>
 #include <QThread>
-#include <QTimer>
 
-#include <ctime>
+#include <algorithm>
+#include <csignal>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 using namespace ViewTestKit;
+using namespace ViewBenchKit;
 
 namespace {
 
@@ -68,104 +72,14 @@ constexpr int WarmUpMs = 3000;
 int windowMs()
 {
     const int seconds = qEnvironmentVariableIntValue("BENCH_VIEW_SECONDS");
-    return (seconds > 0 ? seconds : 30) * 1000;
+    return (seconds > 0 ? seconds : 20) * 1000;
 }
 
-double cpuSeconds(clockid_t clock)
+int roundCount()
 {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    const int rounds = qEnvironmentVariableIntValue("BENCH_VIEW_ROUNDS");
+    return rounds > 0 ? rounds : 3;
 }
-
-// CPU seconds (user + system) of another process; -1 when gone.
-double childCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (f.size() < 13)
-        return -1;
-    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// A field of /proc/<pid>/status in MB ("VmRSS", "VmHWM").
-double statusMb(const QString &pid, const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString cameraAddress(int i)
-{
-    return QStringLiteral("127.0.0.%1").arg(i + 2);
-}
-
-QString cameraUrl(int i)
-{
-    return RtspClientSession::makeUrl(QStringLiteral("admin"), QStringLiteral("bench"), cameraAddress(i));
-}
-
-// The 16 simulated cameras: one camsim process for the whole run.
-struct Simulator
-{
-    QProcess process;
-    QTemporaryDir dir;
-    QString error;
-
-    bool start()
-    {
-        QJsonArray cameras;
-        for (int i = 0; i < CameraCount; ++i)
-            cameras.append(QJsonObject{
-                {"address", cameraAddress(i)},
-                {"password", "bench"},
-                {"frameRate", 30},
-                {"fallbackPort", false},
-                {"modules", QJsonArray{"rtsp"}},
-                {"rtsp", QJsonObject{{"size", "1920x1080"}, {"frameRate", 30}, {"audio", false}}}});
-        QFile config(dir.filePath(QStringLiteral("cameras.json")));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write(QJsonDocument(QJsonObject{{"cameras", cameras}}).toJson());
-        config.close();
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(CAMSIM_PROGRAM),
-                      {QStringLiteral("-q"), QStringLiteral("-c"), config.fileName()});
-        QByteArray out;
-        QDeadlineTimer deadline(60000);
-        while (!out.contains("ready") && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(100);
-            out += process.readAll();
-        }
-        if (!out.contains("ready")) {
-            error = QString::fromUtf8(out);
-            return false;
-        }
-        return true;
-    }
-    double cpu() const { return childCpuSeconds(process.processId()); }
-    ~Simulator()
-    {
-        process.terminate();
-        process.waitForFinished(10000);
-    }
-};
 
 struct Fixture
 {
@@ -180,7 +94,7 @@ struct Fixture
     bool start()
     {
         sim = std::make_unique<Simulator>();
-        if (!sim->start()) {
+        if (!sim->start(CameraCount)) {
             error = QStringLiteral("camsim: ") + sim->error;
             return false;
         }
@@ -266,108 +180,260 @@ void runAndSample(int ms, MemorySamples &memory)
     }
 }
 
-void viewStreams(benchmark::State &state, int layout, bool everyFrame, bool decodeScaling)
+// ffmpeg decoding the same cameras, one process per camera, its decoded
+// pictures read from its progress file. The processes are started detached,
+// with no pipe to this process: their output must cost the view's event loop
+// nothing.
+class FfmpegSide
+{
+public:
+    bool start(int cameras, bool keyFramesOnly)
+    {
+        for (int i = 0; i < cameras; ++i) {
+            const QString progress = folder.filePath(QStringLiteral("camera%1.progress").arg(i));
+            QStringList args{QStringLiteral("-nostdin"),      QStringLiteral("-v"),
+                             QStringLiteral("quiet"),         QStringLiteral("-nostats"),
+                             QStringLiteral("-progress"),     progress,
+                             QStringLiteral("-stats_period"), QStringLiteral("0.25"),
+                             QStringLiteral("-threads"),      QStringLiteral("1")};
+            if (keyFramesOnly)
+                args << QStringLiteral("-skip_frame") << QStringLiteral("nokey");
+            args << QStringLiteral("-rtsp_transport") << QStringLiteral("tcp") << QStringLiteral("-i")
+                 << cameraUrl(i) << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+            qint64 pid = 0;
+            if (!QProcess::startDetached(QStringLiteral("ffmpeg"), args, QString(), &pid) || pid <= 0)
+                return false;
+            pids.push_back(pid);
+            progressFiles << progress;
+        }
+        return true;
+    }
+    double cpu() const
+    {
+        double sum = 0;
+        for (qint64 pid : pids)
+            sum += qMax(0.0, childCpuSeconds(pid));
+        return sum;
+    }
+    // Pictures each process has reported decoded.
+    std::vector<qint64> decodedEach() const
+    {
+        std::vector<qint64> frames;
+        for (const QString &name : progressFiles) {
+            QFile file(name);
+            qint64 last = 0;
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray text = file.readAll();
+                const int at = text.lastIndexOf("\nframe=");
+                if (at >= 0)
+                    last = text.mid(at + 7, text.indexOf('\n', at + 7) - at - 7).toLongLong();
+                else if (text.startsWith("frame="))
+                    last = text.mid(6, text.indexOf('\n') - 6).toLongLong();
+            }
+            frames.push_back(last);
+        }
+        return frames;
+    }
+    qint64 decoded() const
+    {
+        qint64 sum = 0;
+        for (qint64 n : decodedEach())
+            sum += n;
+        return sum;
+    }
+    // Processes that have reported decoded pictures.
+    int startedCount() const
+    {
+        int n = 0;
+        for (qint64 f : decodedEach())
+            n += f > 0 ? 1 : 0;
+        return n;
+    }
+    int running() const
+    {
+        int n = 0;
+        for (qint64 pid : pids)
+            n += processAlive(pid) ? 1 : 0;
+        return n;
+    }
+    ~FfmpegSide()
+    {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGTERM);
+        QDeadlineTimer deadline(10000);
+        while (running() > 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+
+private:
+    QTemporaryDir folder;
+    std::vector<qint64> pids;
+    QStringList progressFiles;
+};
+
+// Decoded pictures of each session (by objId).
+QMap<int, qint64> viewDecoded(StackedWidgetView *view)
+{
+    QMap<int, qint64> decoded;
+    for (RtspClientSession *session : view->rtspSessions())
+        decoded.insert(session->objId(), session->decodeCounters().framesDecoded);
+    return decoded;
+}
+
+// Sessions that decode at the stream's rate.
+int startedSessions(StackedWidgetView *view)
+{
+    int n = 0;
+    for (RtspClientSession *session : view->rtspSessions())
+        n += session->decodeCounters().framesDecoded > 0 && session->frameRate() > 0 ? 1 : 0;
+    return n;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One round: the view and ffmpeg on the same cameras at the same time.
+struct Round
+{
+    double ratio = 0, viewMs = 0, ffmpegMs = 0, viewFps = 0, ffmpegFps = 0;
+    double painted = 0, unpainted = 0, gui = 0, rssMax = 0, sim = 0;
+    int ffmpegRunning = 0;
+};
+
+bool measureRound(int layout, bool everyFrame, Round *out, QString *error)
+{
+    StackedWidgetView *view = fixture->view;
+    const int cameras = layout == StackedWidgetView::FourLayout ? 4 : CameraCount;
+    fixture->show(layout == StackedWidgetView::FourLayout ? fixture->fourGroup : fixture->sixteenGroup,
+                  layout);
+    if (everyFrame) {
+        for (RtspClientSession *session : view->rtspSessions())
+            session->setDecodeMode(1, false);
+    }
+    FfmpegSide ffmpeg;
+    if (!ffmpeg.start(cameras, layout == StackedWidgetView::SixteenLayout && !everyFrame)) {
+        *error = QStringLiteral("ffmpeg did not start");
+        return false;
+    }
+    // Both sides under way (what the streams buffered while they were being
+    // set up is decoded first), then the warm-up.
+    const QDeadlineTimer started(60000);
+    while (!started.hasExpired() && (ffmpeg.startedCount() < cameras || startedSessions(view) < cameras))
+        runEvents(100);
+    runEvents(WarmUpMs);
+    // A session that failed on a busy machine comes back in the layout's mode.
+    if (everyFrame) {
+        for (RtspClientSession *session : view->rtspSessions())
+            session->setDecodeMode(1, false);
+    }
+    const StackedWidgetView::FrameCounters frames0 = view->frameCounters();
+    const QMap<int, qint64> decoded0 = viewDecoded(view);
+    const qint64 ffmpegDecoded0 = ffmpeg.decoded();
+    const double ffmpegCpu0 = ffmpeg.cpu();
+    const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double sim0 = fixture->sim->cpu();
+    MemorySamples memory;
+    QElapsedTimer wall;
+    wall.start();
+    runAndSample(windowMs(), memory);
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
+    const double ffmpegCpu = ffmpeg.cpu() - ffmpegCpu0;
+    const QMap<int, qint64> decoded1 = viewDecoded(view);
+    qint64 decoded = 0;
+    for (auto it = decoded1.cbegin(); it != decoded1.cend(); ++it)
+        decoded += it.value() - decoded0.value(it.key(), 0);
+    // A session replaced during the window (it failed) takes its pictures
+    // with it, not its CPU: the round does not count.
+    if (decoded1.keys() != decoded0.keys()) {
+        *error = QStringLiteral("sessions replaced during the window");
+        fixture->release();
+        return false;
+    }
+    const qint64 ffmpegDecoded = ffmpeg.decoded() - ffmpegDecoded0;
+    const StackedWidgetView::FrameCounters frames = view->frameCounters();
+    out->ffmpegRunning = ffmpeg.running();
+    if (decoded <= 0 || ffmpegDecoded <= 0) {
+        *error = QStringLiteral("no pictures decoded (view %1, ffmpeg %2)").arg(decoded).arg(ffmpegDecoded);
+        return false;
+    }
+    const int painted = frames.painted - frames0.painted;
+    out->viewMs = 1000.0 * cpu / decoded;
+    out->ffmpegMs = 1000.0 * ffmpegCpu / ffmpegDecoded;
+    out->ratio = out->viewMs / out->ffmpegMs;
+    out->viewFps = decoded / seconds / cameras;
+    out->ffmpegFps = ffmpegDecoded / seconds / cameras;
+    out->painted = painted / seconds;
+    out->unpainted = qMax<qint64>(0, decoded - painted) / seconds;
+    out->gui = 1000.0 * gui / seconds;
+    out->rssMax = memory.peak;
+    out->sim = 100.0 * (fixture->sim->cpu() - sim0) / seconds;
+    fixture->release();
+    return true;
+}
+
+void viewStreams(benchmark::State &state, int layout, bool everyFrame)
 {
     if (!fixture) {
         state.SkipWithError("no fixture");
         return;
     }
-    StackedWidgetView *view = fixture->view;
     for (auto _ : state) {
-        view->setDecodeThreadScaling(decodeScaling);
-        fixture->show(layout == StackedWidgetView::FourLayout ? fixture->fourGroup : fixture->sixteenGroup,
-                      layout);
-        if (everyFrame) {
-            for (RtspClientSession *session : view->rtspSessions())
-                session->setDecodeMode(1, false);
-        }
-        runEvents(WarmUpMs);
-        const StackedWidgetView::FrameCounters frames0 = view->frameCounters();
-        const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double sim0 = fixture->sim->cpu();
-        MemorySamples memory;
+        const double loadStart = loadAverage();
+        std::vector<Round> rounds;
         QElapsedTimer wall;
         wall.start();
-        runAndSample(windowMs(), memory);
-        const double seconds = wall.nsecsElapsed() / 1e9;
-        const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
-        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        const double sim = fixture->sim->cpu() - sim0;
-        const StackedWidgetView::FrameCounters frames = view->frameCounters();
-        state.SetIterationTime(seconds);
-        state.counters["gui_cpu_ms_per_s"] = 1000.0 * gui / seconds;
-        state.counters["process_cpu_pct"] = 100.0 * cpu / seconds;
-        state.counters["painted_per_s"] = (frames.painted - frames0.painted) / seconds;
-        state.counters["gui_scaled_per_s"] = (frames.guiScaled - frames0.guiScaled) / seconds;
-        state.counters["dropped_per_s"] = (frames.dropped - frames0.dropped) / seconds;
-        state.counters["rss_mean_mb"] = memory.mean();
-        state.counters["rss_max_mb"] = memory.peak;
-        state.counters["sim_cpu_pct"] = 100.0 * sim / seconds;
-        state.counters["sessions"] = view->rtspSessions().size();
-        state.counters["release_call_ms"] = fixture->release();
-    }
-}
-
-void ffmpegReference(benchmark::State &state, int cameras, bool keyFramesOnly)
-{
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> processes;
-        for (int i = 0; i < cameras; ++i) {
-            QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-threads"), QStringLiteral("1")};
-            if (keyFramesOnly)
-                args << QStringLiteral("-skip_frame") << QStringLiteral("nokey");
-            args << QStringLiteral("-rtsp_transport") << QStringLiteral("tcp") << QStringLiteral("-i")
-                 << cameraUrl(i) << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
-            auto process = std::make_unique<QProcess>();
-            process->start(QStringLiteral("ffmpeg"), args);
-            if (!process->waitForStarted(10000)) {
-                state.SkipWithError("ffmpeg did not start");
-                return;
+        int failedRounds = 0;
+        for (int r = 0; r < roundCount(); ++r) {
+            Round round;
+            QString error;
+            if (!measureRound(layout, everyFrame, &round, &error)) {
+                fprintf(stderr, "round %d: %s\n", r + 1, qPrintable(error));
+                if (++failedRounds > 3) {
+                    state.SkipWithError(qPrintable(error));
+                    return;
+                }
+                --r;
+                continue;
             }
-            processes.push_back(std::move(process));
+            fprintf(stderr,
+                    "round %d: ratio %.3f (view %.3f ms, ffmpeg %.3f ms per picture; %.1f / %.1f fps)\n",
+                    r + 1, round.ratio, round.viewMs, round.ffmpegMs, round.viewFps, round.ffmpegFps);
+            rounds.push_back(round);
         }
-        runEvents(WarmUpMs);
-        const auto totalCpu = [&processes] {
-            double sum = 0;
-            for (const auto &p : processes)
-                sum += qMax(0.0, childCpuSeconds(p->processId()));
-            return sum;
+        const auto pick = [&rounds](double Round::*field) {
+            std::vector<double> values;
+            for (const Round &r : rounds)
+                values.push_back(r.*field);
+            return values;
         };
-        const auto totalRss = [&processes] {
-            double sum = 0;
-            for (const auto &p : processes)
-                sum += statusMb(QString::number(p->processId()), "VmRSS");
-            return sum;
-        };
-        const double cpu0 = totalCpu();
-        double rssSum = 0;
-        double rssPeak = 0;
-        int samples = 0;
-        QElapsedTimer wall;
-        wall.start();
-        while (wall.elapsed() < windowMs()) {
-            runEvents(200);
-            const double rss = totalRss();
-            rssSum += rss;
-            rssPeak = qMax(rssPeak, rss);
-            ++samples;
-        }
-        const double seconds = wall.nsecsElapsed() / 1e9;
-        const double cpu = totalCpu() - cpu0;
-        int running = 0;
-        for (const auto &p : processes)
-            running += p->state() == QProcess::Running ? 1 : 0;
-        state.SetIterationTime(seconds);
-        state.counters["cpu_pct"] = 100.0 * cpu / seconds;
-        state.counters["rss_mean_mb"] = samples ? rssSum / samples : 0;
-        state.counters["rss_max_mb"] = rssPeak;
-        state.counters["running"] = running;
-        for (auto &p : processes) {
-            p->terminate();
-            p->waitForFinished(10000);
-        }
+        const std::vector<double> ratios = pick(&Round::ratio);
+        state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["view_ms"] = median(pick(&Round::viewMs));
+        state.counters["ffmpeg_ms"] = median(pick(&Round::ffmpegMs));
+        state.counters["view_fps"] = median(pick(&Round::viewFps));
+        state.counters["ffmpeg_fps"] = median(pick(&Round::ffmpegFps));
+        state.counters["painted_per_s"] = median(pick(&Round::painted));
+        state.counters["unpainted_per_s"] = median(pick(&Round::unpainted));
+        state.counters["gui_cpu_ms_per_s"] = median(pick(&Round::gui));
+        state.counters["rss_max_mb"] = median(pick(&Round::rssMax));
+        state.counters["sim_cpu_pct"] = median(pick(&Round::sim));
+        state.counters["rounds_repeated"] = failedRounds;
+        state.counters["load_start"] = loadStart;
+        state.counters["load_end"] = loadAverage();
     }
 }
 
@@ -377,8 +443,6 @@ void releaseCalls(benchmark::State &state)
         state.SkipWithError("no fixture");
         return;
     }
-    StackedWidgetView *view = fixture->view;
-    view->setDecodeThreadScaling(true);
     double longest = 0;
     double total = 0;
     int rounds = 0;
@@ -399,7 +463,6 @@ void releaseCalls(benchmark::State &state)
 void showSixteenEveryFrame()
 {
     StackedWidgetView *view = fixture->view;
-    view->setDecodeThreadScaling(true);
     fixture->show(fixture->sixteenGroup, StackedWidgetView::SixteenLayout);
     for (RtspClientSession *session : view->rtspSessions())
         session->setDecodeMode(1, false);
@@ -491,32 +554,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s\n", qPrintable(f.error));
 
     using L = StackedWidgetView::LayoutMode;
-    for (const bool decode : {true, false}) {
-        const char *scaling = decode ? "decode" : "gui";
-        benchmark::RegisterBenchmark(QStringLiteral("View/sixteen/%1").arg(scaling).toUtf8().constData(),
-                                     viewStreams, L::SixteenLayout, false, decode)
-            ->Iterations(1)
-            ->UseManualTime();
-        // Not with full frames for the GUI thread to scale: it falls behind,
-        // and each session's list fills with 1080p images (gigabytes).
-        if (decode)
-            benchmark::RegisterBenchmark(
-                QStringLiteral("View/sixteen_mode1/%1").arg(scaling).toUtf8().constData(), viewStreams,
-                L::SixteenLayout, true, decode)
-                ->Iterations(1)
-                ->UseManualTime();
-        benchmark::RegisterBenchmark(QStringLiteral("View/four/%1").arg(scaling).toUtf8().constData(),
-                                     viewStreams, L::FourLayout, false, decode)
-            ->Iterations(1)
-            ->UseManualTime();
-    }
-    benchmark::RegisterBenchmark("Ffmpeg/sixteen_keyframes", ffmpegReference, CameraCount, true)
+    benchmark::RegisterBenchmark("View/four", viewStreams, L::FourLayout, false)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("Ffmpeg/sixteen_every_frame", ffmpegReference, CameraCount, false)
+    benchmark::RegisterBenchmark("View/sixteen_mode1", viewStreams, L::SixteenLayout, true)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("Ffmpeg/four", ffmpegReference, 4, false)->Iterations(1)->UseManualTime();
+    benchmark::RegisterBenchmark("View/sixteen", viewStreams, L::SixteenLayout, false)
+        ->Iterations(1)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("Release/sixteen", releaseCalls)
         ->Iterations(10)
         ->UseManualTime()

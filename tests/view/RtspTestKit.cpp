@@ -6,7 +6,9 @@
 #include "RtspClientSession.h"
 #include "SimCamera.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 namespace RtspTestKit {
@@ -99,3 +101,14 @@ int failCode(const QSignalSpy &fails, int i)
 }
 
 } // namespace RtspTestKit
+
+int RtspTestKit::settledImagesListed(RtspClientSession *session)
+{
+    int listed = -1;
+    const QDeadlineTimer settle(10000);
+    while (session->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
+        listed = session->decodeCounters().imagesListed;
+        QTest::qWait(300);
+    }
+    return listed;
+}

@@ -74,4 +74,9 @@ public:
 // The code of the i-th failure report.
 int failCode(const QSignalSpy &fails, int i = 0);
 
+// Waits until the session lists no more images (a frame being converted when
+// pictures were switched off may still arrive; 300 ms without one counts as
+// settled); the count of images listed then.
+int settledImagesListed(RtspClientSession *session);
+
 } // namespace RtspTestKit

@@ -1,7 +1,8 @@
 // The camera tile: roles from its name however the name is set, selection by
 // press, double clicks and the delayed single click of the big tiles, wheel
 // steps, binding to a camera item, and snapshot pictures (good, truncated,
-// portrait, not a JPEG, oversized, and one whose pixels cannot be allocated).
+// portrait, not a JPEG, oversized, and one whose pixels cannot be allocated),
+// and live frames painted centred over the tile's background.
 
 #include "ViewTestKit.h"
 
@@ -534,6 +535,72 @@ private slots:
         emit item->snapshotReady(jpegOf(320, 180));
         QCOMPARE(image.count(), 0);
         QCOMPARE(rig.tile->pixmap()->size(), QSize(10, 10));
+    }
+
+    // ---- live frames ----
+
+    void liveFrameCentredInTheTile_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("shown");
+        // Made for the tile by the decoder (even sizes): painted as it is.
+        QTest::newRow("tile size") << QSize(400, 224) << QRect(0, 38, 400, 224);
+        QTest::newRow("two pixels narrower") << QSize(398, 224) << QRect(1, 38, 398, 224);
+        QTest::newRow("portrait") << QSize(168, 300) << QRect(116, 0, 168, 300);
+        // Any other size is fitted.
+        QTest::newRow("full frame") << QSize(1920, 1080) << QRect(0, 37, 400, 225);
+        QTest::newRow("small frame") << QSize(160, 90) << QRect(0, 37, 400, 225);
+    }
+
+    void liveFrameCentredInTheTile()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QRect, shown);
+        TileRig rig(QStringLiteral("labelImage1"));
+        rig.tile->setStyleSheet(QStringLiteral("background-color: rgb(10, 20, 30);"));
+        rig.tile->setPixmap(marker());
+        QImage image(frame, QImage::Format_RGB32);
+        image.fill(qRgb(200, 40, 90));
+        rig.tile->showFrame(image);
+        // The tile keeps the caller's pixels (no copy) and drops the still picture.
+        QCOMPARE(rig.tile->frame().constBits(), image.constBits());
+        QVERIFY(rig.tile->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(rig.tile->frameRect(), shown);
+        QCOMPARE(rig.tile->pictureSize(), shown.size());
+        const QImage painted = rig.tile->grab().toImage();
+        QCOMPARE(painted.pixel(shown.center()), qRgb(200, 40, 90));
+        QCOMPARE(painted.pixel(shown.topLeft()), qRgb(200, 40, 90));
+        QCOMPARE(painted.pixel(shown.bottomRight()), qRgb(200, 40, 90));
+        // Around the picture: the tile's own background, not the picture's
+        // nor an old one's.
+        const QRect all = rig.tile->rect();
+        for (const QPoint &p : {QPoint(shown.left() - 1, shown.center().y()), QPoint(shown.center().x(), shown.top() - 1),
+                                QPoint(shown.right() + 1, shown.center().y()), QPoint(shown.center().x(), shown.bottom() + 1)}) {
+            if (all.contains(p))
+                QCOMPARE(painted.pixel(p), qRgb(10, 20, 30));
+        }
+    }
+
+    void stillPictureEndsTheLiveFrame()
+    {
+        TileRig rig(QStringLiteral("labelImage1"));
+        rig.tile->setAlignment(Qt::AlignCenter); // as the view's tiles
+        QImage image(400, 224, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        rig.tile->showFrame(image);
+        rig.tile->setPixmap(marker());
+        QVERIFY(rig.tile->frame().isNull());
+        QCOMPARE(rig.tile->pictureSize(), QSize(10, 10));
+        QCOMPARE(rig.tile->grab().toImage().pixel(200, 150), QColor(Qt::magenta).rgb());
+        rig.tile->showFrame(image);
+        rig.tile->clear();
+        QVERIFY(rig.tile->frame().isNull());
+        QVERIFY(rig.tile->pictureSize().isEmpty());
+        QVERIFY(rig.tile->grab().toImage().pixel(200, 150) != QColor(Qt::green).rgb());
+        // A null frame ends it too.
+        rig.tile->showFrame(image);
+        rig.tile->showFrame(QImage());
+        QVERIFY(rig.tile->frame().isNull());
     }
 };
 

@@ -98,6 +98,7 @@ private slots:
     void imageListBound();
     void outputSize();
     void takeImage();
+    void picturesWanted();
     void objIdCounter();
     void logRedaction_data();
     void logRedaction();
@@ -353,12 +354,7 @@ void TstRtspClientSession::takeImage()
     // Recording only: no more pictures, the list stays as it is.
     rig->setStreamMode(5);
     // A frame being converted when the mode changed may still arrive.
-    int listed = -1;
-    QDeadlineTimer settle(waitMs);
-    while (rig->decodeCounters().imagesListed != listed && !settle.hasExpired()) {
-        listed = rig->decodeCounters().imagesListed;
-        QTest::qWait(300);
-    }
+    const int listed = settledImagesListed(rig.get());
     const int n = rig->imageCount();
     QVERIFY(n >= 4);
     QImage oldest, newest;
@@ -369,6 +365,28 @@ void TstRtspClientSession::takeImage()
     QVERIFY(!rig->takeImage(true, newest));
     QVERIFY(!rig->takeImage(false, oldest));
     QCOMPARE(rig->decodeCounters().imagesListed, listed);
+}
+
+// Off: frames are decoded and counted, no picture is made; on again: pictures.
+void TstRtspClientSession::picturesWanted()
+{
+    QString why;
+    auto camera = startCamera(QStringLiteral("127.0.0.18"), rtspSettings({{"audio", false}}),
+                              QStringLiteral("secret"), &why);
+    QVERIFY2(camera, qPrintable(why));
+    SessionRig rig(10, urlFor(QStringLiteral("127.0.0.18"), QStringLiteral("secret")), 1);
+    QVERIFY(rig->picturesWanted());
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().imagesListed >= 3, waitMs);
+    rig->setPicturesWanted(false);
+    QVERIFY(!rig->picturesWanted());
+    const int listed = settledImagesListed(rig.get());
+    const int decoded = rig->decodeCounters().framesDecoded;
+    QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().framesDecoded >= decoded + 30, waitMs);
+    QCOMPARE(rig->decodeCounters().imagesListed, listed);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->frameRate() > 0, waitMs);
+    rig->setPicturesWanted(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().imagesListed >= listed + 3, waitMs);
 }
 
 void TstRtspClientSession::objIdCounter()

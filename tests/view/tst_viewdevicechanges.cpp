@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(view->cameraItems().size(), 1);
         QCOMPARE(view->sessionByDeviceId(added), nullptr);
         QCOMPARE(gridTile(1)->cameraItem(), nullptr);
-        QVERIFY(gridTile(1)->isHidden() || gridTile(1)->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(gridTile(1)->isHidden() || gridTile(1)->pictureSize().isEmpty());
         QCOMPARE(view->sessionByDeviceId(dids.first())->objId(), objId);
     }
 

@@ -186,12 +186,12 @@ int runGrab(int resolution, int layout, const QString &out)
         for (QLabel *name : names)
             widest = qMax(widest, name->width());
         facts.insert("widestName", widest);
-        facts.insert("pictureWidth", tiles[2]->pixmap() ? tiles[2]->pixmap()->width() : 0);
+        facts.insert("pictureWidth", tiles[2]->pictureSize().width());
     } else {
         auto *single = view->findChild<CameraLabel *>(QStringLiteral("labelSingleCamera"));
         view->findPageByCameraId(view->cameraItems().at(1)->device.did); // "Gate", off
         facts.insert("singleTile", rectJson(single, window.window()));
-        facts.insert("pictureWidth", single->pixmap() ? single->pixmap()->width() : 0);
+        facts.insert("pictureWidth", single->pictureSize().width());
     }
     facts.insert("window", rectJson(window.window(), window.window()));
     QTest::qWait(300); // let the last paint reach the server

@@ -189,7 +189,7 @@ private slots:
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF2060A0u));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), 5, waitMs);
         QVERIFY(stateOf(layout)->isHidden());
-        const QImage shown = tile->pixmap(Qt::ReturnByValue).toImage();
+        const QImage shown = tile->frame();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0x2060A0u);
         // A start while video flows changes nothing on the tile.
@@ -270,7 +270,7 @@ private slots:
                                   waitMs);
         QVERIFY(service->writeVideoFrame(did, 640, 360, 25, 0xFF10E010u));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
-        const QImage shown = gridTile(0)->pixmap(Qt::ReturnByValue).toImage();
+        const QImage shown = gridTile(0)->frame();
         QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0x10E010u);
         // Back to a plain stream: the receiver goes, a session comes.
         device.streamStatus = DEVICE_STREAM_ONLY;

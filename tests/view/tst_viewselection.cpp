@@ -236,7 +236,7 @@ private slots:
         QVERIFY(camera);
         paintSingle(did, tileSize, picture);
         QCOMPARE(view->shownVideoLines(), picture.height());
-        QCOMPARE(singleTile()->pixmap(Qt::ReturnByValue).size(), picture);
+        QCOMPARE(singleTile()->pictureSize(), picture);
         emit singleTile()->emitMosuePTEvent(click.x(), click.y());
         if (expected.x() < 0) {
             QTest::qWait(300);

@@ -164,7 +164,7 @@ private slots:
         const int did = dids.first();
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         RtspClientSession *session = view->sessionByDeviceId(did);
-        const qint64 picture = gridTile(0)->pixmap()->cacheKey();
+        const qint64 picture = gridTile(0)->frame().cacheKey();
         // Log-out begins; the stream then stalls and the session reports it.
         view->setReadyToClose(true);
         const int painted = view->frameCounters().painted;
@@ -177,7 +177,7 @@ private slots:
         QTest::qWait(view->getRetryDelay() + 500);
         QCOMPARE(gridTile(0)->status(), 5);
         QVERIFY(gridState(0)->isHidden());
-        QCOMPARE(gridTile(0)->pixmap()->cacheKey(), picture);
+        QCOMPARE(gridTile(0)->frame().cacheKey(), picture);
         QCOMPARE(view->frameCounters().painted, painted);
         QCOMPARE(view->sessionByDeviceId(did), session);
         // The log-out lets every session go, also a recording one.

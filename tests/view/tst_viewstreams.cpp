@@ -98,7 +98,7 @@ private slots:
         QVERIFY(state->isHidden());
         // Scaled to the tile on the decode thread: the picture fits the tile
         // and the GUI thread scaled at most the first frames.
-        QVERIFY(tile->pixmap());
+        QVERIFY(!tile->frame().isNull());
         QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), tile->size(), waitMs);
         const int scaledBefore = view->frameCounters().guiScaled;
         const int paintedBefore = view->frameCounters().painted;
@@ -106,15 +106,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= paintedBefore + (layout == 2 ? 3 : 30),
                                  waitMs);
         const QSize fit = QSize(1920, 1080).scaled(tile->size(), Qt::KeepAspectRatio);
-        QVERIFY2(qAbs(tile->pixmap()->width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
-        QVERIFY(qAbs(tile->pixmap()->height() - fit.height()) <= 2);
+        QVERIFY2(qAbs(tile->pictureSize().width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
+        QVERIFY(qAbs(tile->pictureSize().height() - fit.height()) <= 2);
         // (A tile may still settle its size once after the page is shown.)
         QVERIFY(view->frameCounters().guiScaled - scaledBefore <= 2);
         if (layout == 0) {
             // The shown camera is selected at its first frame; the shown height is kept.
             QVERIFY(tile->isSelected());
             QVERIFY(nested > 0);
-            QCOMPARE(view->shownVideoLines(), tile->pixmap()->height());
+            QCOMPARE(view->shownVideoLines(), tile->pictureSize().height());
         }
         // The same camera asks for no second session.
         const int objId = session->objId();
@@ -171,13 +171,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 15, waitMs);
         QVERIFY(view->frameCounters().guiScaled - scaled <= 3);
         const QSize fit = QSize(1920, 1080).scaled(gridTile(0)->size(), Qt::KeepAspectRatio);
-        QVERIFY(qAbs(gridTile(0)->pixmap()->width() - fit.width()) <= 2);
+        QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
         // Scaling on the GUI thread instead: full frames, each scaled here.
         view->setDecodeThreadScaling(false);
         QCOMPARE(session->outputSize(), QSize());
         const int scaledOff = view->frameCounters().guiScaled;
         QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().guiScaled >= scaledOff + 10, waitMs);
-        QVERIFY(qAbs(gridTile(0)->pixmap()->width() - fit.width()) <= 2);
+        QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
+    }
+
+    // A minimised window: frames are still decoded, no picture is made or
+    // painted; restored, pictures come again.
+    void minimisedWindowMakesNoPictures()
+    {
+        CameraFleet fleet;
+        QVERIFY(startStreamingCamera(fleet, 25));
+        QList<int> dids;
+        const int gid = addCameras({specFor(QStringLiteral("Unseen"), 25)}, &dids, QStringLiteral("unseen"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
+        RtspClientSession *session = view->sessionByDeviceId(dids.first());
+        QVERIFY(session->picturesWanted());
+        window->window()->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(!session->picturesWanted(), waitMs);
+        // Pictures made before may still be painted.
+        const int listed = RtspTestKit::settledImagesListed(session);
+        const int painted = view->frameCounters().painted;
+        const int decoded = session->decodeCounters().framesDecoded;
+        QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().framesDecoded >= decoded + 30, waitMs);
+        QCOMPARE(session->decodeCounters().imagesListed, listed);
+        QCOMPARE(view->frameCounters().painted, painted);
+        QCOMPARE(view->sessionByDeviceId(dids.first()), session);
+        window->window()->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(session->picturesWanted(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 10, waitMs);
     }
 
     void newestFrameWhenMoreThanASecondWaits_data()
@@ -213,6 +241,9 @@ private slots:
         capture.clear();
         view->setImageNotify(did, session->objId());
         const StackedWidgetView::FrameCounters after = view->frameCounters();
+        // Read before the count of images listed meanwhile, so that the
+        // decoder listing more cannot make it exceed that count.
+        const int left = session->imageCount();
         const int listed = session->decodeCounters().imagesListed - before.imagesListed;
         QCOMPARE(after.painted, counted.painted + 1);
         const int dropped = after.dropped - counted.dropped;
@@ -225,7 +256,8 @@ private slots:
             const int seen = parts.value(4).toInt();
             QVERIFY2(seen >= waiting, qPrintable(logged.first()));
             QVERIFY(dropped >= seen - 1 && dropped <= seen - 1 + listed);
-            QVERIFY(session->imageCount() <= listed);
+            // (An image is put in the list just before it is counted.)
+            QVERIFY2(left <= listed + 1, qPrintable(QStringLiteral("%1 left, %2 listed").arg(left).arg(listed)));
         } else {
             // Under a second's worth: the oldest, nothing dropped.
             QCOMPARE(logged.size(), 0);

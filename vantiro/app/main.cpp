@@ -5,6 +5,7 @@
 #include <AppLog.h>
 #include <AutoSerialFileLogger.h>
 #include <FirmwareUpdateVerdicts.h>
+#include <HeapReturn.h>
 #include <LogFolder.h>
 #include <MetaTypes.h>
 #include <Scribora.h>
@@ -23,6 +24,9 @@ unsigned int runningInstancePid = 0;
 
 int main(int argc, char **argv)
 {
+    // Before any thread: camera streams come and go for days, and what their
+    // large buffers freed must not stay with the heap.
+    HeapReturn::fixThresholds();
     // High-DPI screens: Qt's own handling on Linux, nothing to declare.
     // The form loader pulls in the web-view plugin, which needs shared contexts
     // before the application object exists.

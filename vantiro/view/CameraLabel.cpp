@@ -4,6 +4,10 @@
 #include "CameraItem.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -41,9 +45,98 @@ CameraLabel::CameraLabel(QWidget *parent) : QLabel(parent)
 CameraLabel::~CameraLabel()
 {
     handleCameraItemDestroyed();
-    clear();
+    liveFrame = QImage();
+    QLabel::clear();
     delete clickTimer;
     clickTimer = nullptr;
+}
+
+void CameraLabel::showFrame(const QImage &frame)
+{
+    if (frame.isNull()) {
+        endFrame();
+        return;
+    }
+    const QRect before = frameRect();
+    if (liveFrame.isNull()) {
+        // The still picture goes; the frame covers its rectangle and the
+        // background the rest, so nothing below the tile is painted.
+        QLabel::clear();
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+    liveFrame = frame;
+    const QRect after = frameRect();
+    update(after == before ? after : rect());
+}
+
+QRect CameraLabel::frameRect() const
+{
+    if (liveFrame.isNull())
+        return QRect();
+    const QRect area = contentsRect();
+    QSize size = liveFrame.size();
+    // A frame made for the tile at most a pixel or two larger (even sizes) is
+    // painted as it is; any other is fitted.
+    const QSize fitted = size.scaled(this->size(), Qt::KeepAspectRatio);
+    if (qAbs(size.width() - fitted.width()) > 2 || qAbs(size.height() - fitted.height()) > 2)
+        size = fitted;
+    return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
+}
+
+QSize CameraLabel::pictureSize() const
+{
+    if (!liveFrame.isNull())
+        return frameRect().size();
+    return pixmap(Qt::ReturnByValue).size();
+}
+
+void CameraLabel::setPixmap(const QPixmap &pixmap)
+{
+    endFrame();
+    QLabel::setPixmap(pixmap);
+}
+
+void CameraLabel::clear()
+{
+    endFrame();
+    QLabel::clear();
+}
+
+void CameraLabel::endFrame()
+{
+    if (liveFrame.isNull())
+        return;
+    liveFrame = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void CameraLabel::paintEvent(QPaintEvent *event)
+{
+    if (liveFrame.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect picture = frameRect();
+    QPainter painter(this);
+    // The tile's own background and border (its style sheet) around the
+    // picture only.
+    const QRegion around = event->region().subtracted(picture);
+    if (!around.isEmpty()) {
+        painter.setClipRegion(around);
+        QStyleOption option;
+        option.initFrom(this);
+        if (testAttribute(Qt::WA_StyledBackground))
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        else
+            painter.fillRect(rect(), palette().brush(backgroundRole()));
+        painter.setClipping(false);
+    }
+    if (picture.size() == liveFrame.size())
+        painter.drawImage(picture.topLeft(), liveFrame);
+    else
+        painter.drawImage(picture, liveFrame);
 }
 
 void CameraLabel::setObjectName(const QString &name)

@@ -4,6 +4,7 @@
 #include "ZoneInfo.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QMetaObject>
@@ -51,6 +52,22 @@ public:
     int status() const { return statusCode; }
     void setStatus(int code) { statusCode = code; }
 
+    // Live video: the frame is painted centred at its own size (the decoder
+    // made it to fit), or fitted into the tile when it has another size. It
+    // bypasses the label's pixmap: no layout pass, no copy, and only the
+    // picture's rectangle is painted again. A still picture (setPixmap,
+    // clear) ends it.
+    void showFrame(const QImage &frame);
+    // The live frame shown; null when none.
+    QImage frame() const { return liveFrame; }
+    // Where the live frame is painted; empty without one.
+    QRect frameRect() const;
+    // The size of the picture shown: the painted live frame's, else the pixmap's.
+    QSize pictureSize() const;
+    // QLabel's, ending the live frame first.
+    void setPixmap(const QPixmap &pixmap);
+    void clear();
+
     bool isSingleCamera() const { return singleCamera; }
     bool isLayoutLabel() const { return layoutLabel; }
     bool isMouseInside() const { return mouseInside; }
@@ -94,10 +111,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void updateRoles();
     int cameraId() const;
+    void endFrame();
 
     bool selected = false;
     int doubleClickIntervalMs = DefaultDoubleClickIntervalMs;
@@ -112,4 +131,5 @@ private:
     bool layoutLabel = false;
     SnapshotJpegDecoder jpegDecoder;
     bool mouseInside = false;
+    QImage liveFrame;
 };

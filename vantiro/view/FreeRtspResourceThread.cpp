@@ -1,6 +1,7 @@
 #include "FreeRtspResourceThread.h"
 
 #include "AppLog.h"
+#include "HeapReturn.h"
 #include "RtspClientSession.h"
 
 #include <QElapsedTimer>
@@ -94,6 +95,11 @@ void FreeRtspResourceThread::reap(RtspClientSession *session)
     const int did = session->did();
     const int objId = session->objId();
     delete session;
+    // After the last one waiting: what the ended sessions freed (decoder
+    // frames, pictures, stream buffers) goes back to the system now, before
+    // they count as deleted.
+    if (pending.load() == 1)
+        HeapReturn::giveBack();
     --pending;
     --freeRtspThreadCnt;
     appLog(7, QStringLiteral("%1 ; did = %2 objId = %3 deleted , left = %4")

@@ -11,7 +11,8 @@ class RtspClientSession;
 // one long-lived thread that takes stopped sessions and deletes each one once
 // its decoding thread has finished (on that thread's `finished`, no polling).
 // Deleting a session waits for its FFmpeg thread and its writers, so it never
-// runs on the GUI thread.
+// runs on the GUI thread. Once the last session waiting is deleted, the heap
+// gives back what they freed (HeapReturn::giveBack).
 //
 // Threads: release() and finishWhenEmpty() are called on the thread the
 // sessions live on (the view's, the GUI thread); the deletions and the

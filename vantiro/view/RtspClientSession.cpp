@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -82,6 +83,82 @@ QSize fittedSize(int width, int height, const QSize &target)
     const int w = qMax(2, int(width * scale) & ~1);
     const int h = qMax(2, int(height * scale) & ~1);
     return QSize(w, h);
+}
+
+// Pixel buffers of one session's pictures, used again and again: a picture
+// wraps a buffer, and when its last copy goes (in the view, possibly after the
+// session) the buffer comes back here, so no picture costs an allocation and
+// the page faults of fresh memory. Buffers of another size than the current
+// pictures' are freed. Any thread.
+struct PicturePool
+{
+    static constexpr size_t KeepFree = 4;
+
+    QMutex mutex;
+    size_t bytes = 0;
+    std::vector<uchar *> spare;
+
+    ~PicturePool()
+    {
+        for (uchar *buffer : spare)
+            std::free(buffer);
+    }
+    uchar *take(size_t size)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (size != bytes) {
+                for (uchar *buffer : spare)
+                    std::free(buffer);
+                spare.clear();
+                bytes = size;
+            }
+            if (!spare.empty()) {
+                uchar *buffer = spare.back();
+                spare.pop_back();
+                return buffer;
+            }
+        }
+        return static_cast<uchar *>(std::malloc(size));
+    }
+    void give(uchar *buffer, size_t size)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (size == bytes && spare.size() < KeepFree) {
+                spare.push_back(buffer);
+                return;
+            }
+        }
+        std::free(buffer);
+    }
+};
+
+// What a picture's cleanup needs: its pool (kept alive) and its buffer.
+struct PictureLease
+{
+    std::shared_ptr<PicturePool> pool;
+    uchar *buffer = nullptr;
+    size_t size = 0;
+};
+
+void returnPicture(void *info)
+{
+    auto *lease = static_cast<PictureLease *>(info);
+    lease->pool->give(lease->buffer, lease->size);
+    delete lease;
+}
+
+// A 32-bit RGB picture of that size over a buffer of the pool; null when no
+// memory is left.
+QImage pooledPicture(const std::shared_ptr<PicturePool> &pool, const QSize &size)
+{
+    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    uchar *buffer = pool->take(bytes);
+    if (!buffer)
+        return QImage();
+    return QImage(buffer, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, returnPicture,
+                  new PictureLease{pool, buffer, bytes});
 }
 
 } // namespace
@@ -166,6 +243,9 @@ struct RtspClientSession::Private
     mutable QMutex sizeMutex;
     QSize outputSize;
     std::vector<uint8_t> scaled; // I420 planes of a scaled frame (session thread)
+    std::shared_ptr<PicturePool> pictures = std::make_shared<PicturePool>();
+    // Off while no tile shows the pictures: frames are decoded, not converted.
+    std::atomic<bool> picturesWanted{true};
     std::atomic<bool> toldPixelFormat{false};
 
     mutable QMutex countersMutex;
@@ -528,6 +608,16 @@ QSize RtspClientSession::outputSize() const
 {
     QMutexLocker lock(&d->sizeMutex);
     return d->outputSize;
+}
+
+void RtspClientSession::setPicturesWanted(bool on)
+{
+    d->picturesWanted = on;
+}
+
+bool RtspClientSession::picturesWanted() const
+{
+    return d->picturesWanted;
 }
 
 bool RtspClientSession::takeImage(bool newest, QImage &out, int *dropped)
@@ -1022,10 +1112,16 @@ void RtspClientSession::decodeVideoUnit(const uint8_t *data, int size, bool keyF
             av_frame_unref(f);
             continue;
         }
+        if (!d->picturesWanted) {
+            // Nobody looks: the decoder keeps its references, nothing more.
+            av_frame_unref(f);
+            ++d->frameCounter;
+            continue;
+        }
         const bool fullRange = format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
         const QSize outSize = fittedSize(d->width, d->height, outputSize());
-        // Converted straight into the image's own pixels (B, G, R, A bytes).
-        QImage image(outSize, QImage::Format_RGB32);
+        // Converted straight into the picture's own pixels (B, G, R, A bytes).
+        QImage image = pooledPicture(d->pictures, outSize);
         if (image.isNull()) {
             av_frame_unref(f);
             continue;

@@ -119,6 +119,11 @@ public:
     // keeping their aspect ratio; videoWidth()/videoHeight() stay the stream's.
     void setOutputSize(const QSize &size);
     QSize outputSize() const;
+    // Off: frames are still decoded as the decode mode says (and counted in the
+    // frame rate), but no picture is made or announced; for a view that nobody
+    // sees. On by default; any thread.
+    void setPicturesWanted(bool on);
+    bool picturesWanted() const;
 
     // Takes the oldest image, or with newest the newest one and clears the rest
     // (how many were cleared goes to *dropped); false when none is waiting.

@@ -18,6 +18,7 @@
 #include "TemplateUtil.h"
 #include "ViewPageResources.h"
 #include "ViscaOipControl.h"
+#include "WindowSeenWatcher.h"
 
 #include <QAudio>
 #include <QFile>
@@ -84,6 +85,10 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     // Sessions let go are deleted there; it outlives the view.
     freeThread = new FreeRtspResourceThread;
     freeThread->start(QThread::InheritPriority);
+
+    // A view nobody can see (hidden or minimised window) has no pictures made.
+    seenWatcher = new WindowSeenWatcher(this);
+    connect(seenWatcher, &WindowSeenWatcher::seenChanged, this, &StackedWidgetView::updateSessionOutputSizes);
 }
 
 StackedWidgetView::~StackedWidgetView()

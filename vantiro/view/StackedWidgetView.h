@@ -38,6 +38,7 @@ class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
 class ViscaOipControl;
+class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
 // and an NDI page) of camera tiles with a name label above and a state label
@@ -297,12 +298,14 @@ private:
     bool fullTileShown() const;
     // On, authorised and with a stream (streamType neither 0 nor 2).
     static bool isViewable(const PTZDevice &device);
-    // Paints the image on a tile, scaled to it on this thread only when it
-    // arrived at another size; the painted picture's height.
+    // Shows the image on a tile as its live frame (fitted there only when it
+    // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
+    // The session's picture size, and whether it makes pictures at all (not
+    // while the view cannot be seen).
     void updateSessionOutputSize(RtspClientSession *session);
     void updateSessionOutputSizes();
     // Disconnected sessions to the release thread.
@@ -401,6 +404,8 @@ private:
     // Released sessions are deleted there; it outlives the view.
     FreeRtspResourceThread *freeThread = nullptr;
     bool decodeThreadScaling = true;
+    // Whether the view can be seen; sessions make no pictures while it cannot.
+    WindowSeenWatcher *seenWatcher = nullptr;
     FrameCounters frameCount;
 
     RecordingFileHandler *recordingFileHandler = nullptr;

@@ -549,9 +549,9 @@ QRect StackedWidgetView::shownPictureRect(const CameraLabel *tile, const QSize &
         return {};
     // The big tile paints its picture centred; a picture narrower than the
     // tile leaves bars at both sides.
-    const QPixmap shown = tile ? tile->pixmap(Qt::ReturnByValue) : QPixmap();
+    const QSize shown = tile ? tile->pictureSize() : QSize();
     int width = area.width();
-    if (!shown.isNull() && shown.height() == shownVideoHeight && shown.width() > 0)
+    if (shown.height() == shownVideoHeight && shown.width() > 0)
         width = qMin(shown.width(), area.width());
     const int left = (area.width() - width) / 2;
     const int top = (area.height() - shownVideoHeight) / 2;

@@ -16,6 +16,7 @@
 #include "NDIObj.h"
 #include "RecordingFileHandler.h"
 #include "RecordingFileInfo.h"
+#include "WindowSeenWatcher.h"
 
 #include <QAudio>
 #include <QLabel>
@@ -315,18 +316,13 @@ void StackedWidgetView::setImageNotify(int did, int objId)
 
 int StackedWidgetView::paintOnTile(CameraLabel *tile, const QImage &image)
 {
-    const QSize target = image.size().scaled(tile->size(), Qt::KeepAspectRatio);
-    // The session scales to the tile on its own thread (to an even size);
-    // only a frame of another size is scaled here.
-    QPixmap picture;
-    if (qAbs(image.width() - target.width()) <= 2 && qAbs(image.height() - target.height()) <= 2) {
-        picture = QPixmap::fromImage(image);
-    } else {
+    // The session scales to the tile on its own thread (to an even size); the
+    // tile paints the picture as it is, and fits only a frame of another size.
+    tile->showFrame(image);
+    const QRect shown = tile->frameRect();
+    if (shown.size() != image.size())
         ++frameCount.guiScaled;
-        picture = QPixmap::fromImage(image.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    tile->setPixmap(picture);
-    return picture.height();
+    return shown.height();
 }
 
 void StackedWidgetView::setRtspImage(int did, QImage image)
@@ -404,6 +400,7 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 
 void StackedWidgetView::updateSessionOutputSize(RtspClientSession *session)
 {
+    session->setPicturesWanted(seenWatcher && seenWatcher->isSeen());
     if (!decodeThreadScaling) {
         if (!session->outputSize().isEmpty())
             session->setOutputSize(QSize());
