@@ -7,6 +7,8 @@
 #include "StackedWidgetSetup.h"
 
 #include "DeviceListTransfer.h"
+#include "GroupDialogSupport.h"
+#include "SetupUserPage.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -144,15 +146,7 @@ QString languageItemText(int index)
 // the area stays usable and says why in the log.
 template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
 {
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2,
-           QStringLiteral("StackedWidgetSetup::StackedWidgetSetup ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
+    return GroupDialogSupport::formChild<T>(form, owner, name, SetupPage::formOwner());
 }
 
 const QString DisabledComboLook = QStringLiteral(
@@ -182,21 +176,18 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     retranslateTexts();
 
     // 4. Usage statistics of 16 buttons; the system page's combo boxes.
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder,
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonAddDevice,
-             toolButtonDeleteDevice, toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice,
-             toolButtonSetupDevice, toolButtonImport, toolButtonExport, toolButtonGroup})
+    QList<QAbstractButton *> counted{btnUpdateSupportList, btnPTZController, btnUserManual,
+                                     toolButtonSnapshotFolder};
+    counted << userPageWidget->countedButtons();
+    counted << QList<QAbstractButton *>{toolButtonAddDevice,  toolButtonDeleteDevice, toolButtonSortDevice,
+                                        toolButtonNDIManager, toolButtonEditDevice,   toolButtonSetupDevice,
+                                        toolButtonImport,     toolButtonExport,       toolButtonGroup};
+    for (QAbstractButton *button : qAsConst(counted))
         connect(button, &QAbstractButton::clicked, this, &StackedWidgetSetup::reportButtonClick);
 
     // 5. The user page.
-    connect(toolButtonAddUser, &QToolButton::clicked, this, &StackedWidgetSetup::addUser);
-    connect(toolButtonEditUser, &QToolButton::clicked, this, &StackedWidgetSetup::editUser);
-    connect(toolButtonDeleteUser, &QToolButton::clicked, this, &StackedWidgetSetup::deleteUser);
-    connect(tableWidgetUser, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectUserTable);
-    tableWidgetUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WidgetUtil::setScrollBarStyle(tableWidgetUser);
-    widgetUtil.setNoFocusDelegate(tableWidgetUser);
+    userPageWidget->connectActions();
+    connect(userPageWidget, &SetupUserPage::requestDataChange, this, &StackedWidgetSetup::requestDataChange);
 
     // 6. The device page; the system page's buttons and link.
     connect(toolButtonAddDevice, &QToolButton::clicked, this, &StackedWidgetSetup::addDevice);
@@ -257,8 +248,10 @@ StackedWidgetSetup::~StackedWidgetSetup()
     // touched again by its opener, which checks that the frame is still there).
     for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})
         delete dialog->data();
-    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog,
-                                      &addGroupDeviceDialog, &webEngineDialog})
+    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog})
+        delete dialog->data();
+    userPageWidget->closeDialog();
+    for (QPointer<QDialog> *dialog : {&addGroupDeviceDialog, &webEngineDialog})
         delete dialog->data();
     delete openControllerSettingDialog();
 
@@ -313,26 +306,27 @@ void StackedWidgetSetup::buildWidgetTree()
         setStyleSheet(form->styleSheet());
     else
         setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
-    if (auto *stack = qobject_cast<QStackedWidget *>(form)) {
-        while (stack->count() > 0) {
-            QWidget *pageWidget = stack->widget(0);
+    auto *stack = qobject_cast<QStackedWidget *>(form);
+    const auto formPage = [stack](const char *name) -> QWidget * {
+        return stack ? stack->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
+    };
+    const auto plainPage = [&](const char *name) {
+        QWidget *pageWidget = formPage(name);
+        if (pageWidget)
             stack->removeWidget(pageWidget);
-            addWidget(pageWidget);
-        }
-    }
+        return pageWidget ? pageWidget : formChild<QWidget>(nullptr, this, name);
+    };
+    page = plainPage("page");
+    userPageWidget = new SetupUserPage(formPage("page_2"), this);
+    page_3 = plainPage("page_3");
+    for (QWidget *pageWidget : {page, static_cast<QWidget *>(userPageWidget), page_3})
+        addWidget(pageWidget);
     findWidgets(this);
     delete form;
-    for (QWidget *pageWidget : {page, page_2, page_3}) {
-        if (indexOf(pageWidget) < 0)
-            addWidget(pageWidget);
-    }
 }
 
 void StackedWidgetSetup::findWidgets(QWidget *form)
 {
-    page = formChild<QWidget>(form, this, "page");
-    page_2 = formChild<QWidget>(form, this, "page_2");
-    page_3 = formChild<QWidget>(form, this, "page_3");
     toolButtonAddDevice = formChild<QToolButton>(form, page, "toolButtonAddDevice");
     comboBoxAddDevice = formChild<CustComboBox>(form, page, "comboBoxAddDevice");
     toolButtonEditDevice = formChild<QToolButton>(form, page, "toolButtonEditDevice");
@@ -344,10 +338,6 @@ void StackedWidgetSetup::findWidgets(QWidget *form)
     widgetStackedDeviceTable = formChild<GroupStackedTable>(form, page, "widgetStackedDeviceTable");
     toolButtonImport = formChild<QToolButton>(form, page, "toolButtonImport");
     toolButtonExport = formChild<QToolButton>(form, page, "toolButtonExport");
-    toolButtonAddUser = formChild<QToolButton>(form, page_2, "toolButtonAddUser");
-    toolButtonEditUser = formChild<QToolButton>(form, page_2, "toolButtonEditUser");
-    toolButtonDeleteUser = formChild<QToolButton>(form, page_2, "toolButtonDeleteUser");
-    tableWidgetUser = formChild<QTableWidget>(form, page_2, "tableWidgetUser");
     labelVersion = formChild<QLabel>(form, page_3, "labelVersion");
     labelVersionNum = formChild<QLabel>(form, page_3, "labelVersionNum");
     labelLanguage = formChild<QLabel>(form, page_3, "labelLanguage");
@@ -380,9 +370,7 @@ void StackedWidgetSetup::retranslateTexts()
     toolButtonSetupDevice->setText(tr("Go to Web"));
     toolButtonImport->setText(tr("Import"));
     toolButtonExport->setText(tr("Export"));
-    toolButtonAddUser->setText(tr("Add"));
-    toolButtonEditUser->setText(tr("Edit"));
-    toolButtonDeleteUser->setText(tr("Delete"));
+    userPageWidget->retranslateTexts();
     labelVersion->setText(tr("Version"));
     labelSnapshotFolder->setText(tr("Snapshot Folder"));
     toolButtonSnapshotFolder->setText(QStringLiteral("..."));
@@ -609,14 +597,14 @@ void StackedWidgetSetup::initSystemPage()
     // 1.
     labelVersionNum->setText(Util::versionText());
     // 2. Everything that changes data waits for the account's kind.
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonGroup,
-             toolButtonAddDevice, toolButtonImport, toolButtonExport})
+    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice,
+                                                            toolButtonImport, toolButtonExport})
         widget->setEnabled(false);
     // 3. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off.
     const bool admin = isAdminAccount(getCurrentAccount());
+    userPageWidget->applyAccountRights(admin);
     const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager,
                                                      comboResolution,      comboBoxPTZController,
                                                      btnPTZController,     btnUpdateSupportList};
@@ -628,8 +616,8 @@ void StackedWidgetSetup::initSystemPage()
             widget->setEnabled(false);
     } else {
         for (QWidget *widget :
-             std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonGroup, toolButtonAddDevice,
-                                              toolButtonImport, toolButtonExport, comboUserDataCollect})
+             std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice, toolButtonImport,
+                                              toolButtonExport, comboUserDataCollect})
             widget->setEnabled(true);
         for (QWidget *widget : adminOnly)
             widget->setEnabled(true);
@@ -648,7 +636,7 @@ void StackedWidgetSetup::initSystemPage()
     }
     // 7.
     shownDevices.clear();
-    shownAccounts.clear();
+    userPageWidget->forgetShownAccounts();
     selectedDeviceRow = -1;
     labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
 }
@@ -889,11 +877,12 @@ void StackedWidgetSetup::changeEvent(QEvent *event)
 void StackedWidgetSetup::applyFontSizes()
 {
     const double size = 12 * Util::getAppScale();
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, tableWidgetUser, toolButtonImport,
-             toolButtonExport, toolButtonSetupDevice, toolButtonSortDevice, toolButtonNDIManager,
-             toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup,
-             comboBoxAddDevice})
+    QList<QWidget *> widgets = userPageWidget->fontWidgets();
+    widgets << QList<QWidget *>{toolButtonImport,     toolButtonExport,     toolButtonSetupDevice,
+                                toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice,
+                                toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup,
+                                comboBoxAddDevice};
+    for (QWidget *widget : qAsConst(widgets))
         util.setLanguageFont(widget, size);
     for (QWidget *widget : page_3->findChildren<QWidget *>()) {
         if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
@@ -972,3 +961,31 @@ void StackedWidgetSetup::exportDevice()
 
 
 void StackedWidgetSetup::handleImportTimerTimeout() {}
+
+// ======== The user page's slots ========
+
+void StackedWidgetSetup::updateUserTable(bool resetSelection)
+{
+    record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
+    userPageWidget->updateUserTable(resetSelection);
+}
+
+void StackedWidgetSetup::addUser()
+{
+    userPageWidget->addUser();
+}
+
+void StackedWidgetSetup::editUser()
+{
+    userPageWidget->editUser();
+}
+
+void StackedWidgetSetup::deleteUser()
+{
+    userPageWidget->deleteUser();
+}
+
+void StackedWidgetSetup::selectUserTable()
+{
+    userPageWidget->selectUserTable();
+}

@@ -48,6 +48,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class SettingUtil;
+class SetupUserPage;
 
 // The setup area of the main window: three pages (devices, users, system) in
 // one stacked widget, the copies of accounts, logged-in account, devices and
@@ -135,6 +136,9 @@ public:
     // builds) or is logged and dropped (release builds, and tests that check it).
     static void setWrongThreadFatal(bool fatal);
     static bool isWrongThreadFatal();
+    SetupUserPage *userPage() const { return userPageWidget; }
+    // The settings held for the pages (null only while the frame is built).
+    SettingUtil *settings() const { return settingUtil; }
 
 signals:
     void updateDeviceContent();
@@ -257,7 +261,6 @@ private:
 
     // The dialogs, each only while it runs (the setup dialog issues give them
     // their classes).
-    QPointer<QDialog> modifyUserDialog;
     QPointer<QDialog> modifyDeviceDialog;
     QPointer<QDialog> modifyGroupDialog;
     QPointer<QDialog> addGroupDeviceDialog;
@@ -270,10 +273,8 @@ private:
     uint shownGid = 0;
     bool addFromMenu = false;
     int selectedDeviceRow = -1;
-    int selectedUserRow = -1;
     QTableWidget *currentTable = nullptr;
     DeviceList shownDevices;
-    QList<PTZAccount> shownAccounts;
     QList<QCheckBox *> rowCheckBoxes;
     QMap<uint, CheckboxHeader *> headerCheckBoxes;
     // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
@@ -298,7 +299,7 @@ private:
 
     // Widgets of the form.
     QWidget *page = nullptr;
-    QWidget *page_2 = nullptr;
+    SetupUserPage *userPageWidget = nullptr;
     QWidget *page_3 = nullptr;
     QToolButton *toolButtonAddDevice = nullptr;
     CustComboBox *comboBoxAddDevice = nullptr;
@@ -311,10 +312,6 @@ private:
     GroupStackedTable *widgetStackedDeviceTable = nullptr;
     QToolButton *toolButtonImport = nullptr;
     QToolButton *toolButtonExport = nullptr;
-    QToolButton *toolButtonAddUser = nullptr;
-    QToolButton *toolButtonEditUser = nullptr;
-    QToolButton *toolButtonDeleteUser = nullptr;
-    QTableWidget *tableWidgetUser = nullptr;
     QLabel *labelVersion = nullptr;
     QLabel *labelVersionNum = nullptr;
     QLabel *labelLanguage = nullptr;
@@ -335,7 +332,7 @@ private:
     QLineEdit *lineEditSnapshotFolder = nullptr;
     QToolButton *toolButtonSnapshotFolder = nullptr;
 
-    // ---- System and user pages (StackedWidgetSetupSystemPage.cpp, StackedWidgetSetupUserPage.cpp) ----
+    // ---- System page (StackedWidgetSetupSystemPage.cpp) ----
 public:
     // How long "Update" waits for the supported-model list.
     static constexpr int DefaultSupportListTimeoutMs = 10000;
@@ -375,8 +372,6 @@ private:
     // false (with a log line) for an account that is not an administrator.
     bool allowAdminOnly(const char *method);
     void showControllerDisabled();
-    void fillUserTable(int count);
-    void fillUserRow(int row, PTZAccount account);
 
     const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
     QString currentManualName = defaultManualName;
