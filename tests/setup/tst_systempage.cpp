@@ -18,6 +18,7 @@
 #include <GoogleAnalyticsManager.h>
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
+#include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
@@ -215,6 +216,8 @@ private slots:
     void privacyPolicy();
     void destroyedWithDialogOpen_data();
     void destroyedWithDialogOpen();
+    void pageOnItsOwn_data();
+    void pageOnItsOwn();
 
 private:
     StackedWidgetSetup *makeFrame(int type = 0);
@@ -458,12 +461,12 @@ void TestSystemPage::controllerPortRemoved()
     bool dialogSeen = false;
     TestLogCapture capture;
     QTimer::singleShot(0, frame, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(frame->openControllerSettingDialog() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->openControllerSettingDialog() != nullptr, 10000);
         dialogSeen = true;
         frame->handleWMDeviceChange(0, 0);
         // Nothing was reopened or reported while the dialog is open.
         QCOMPARE(boxes->seen.size(), 0);
-        frame->openControllerSettingDialog()->reject();
+        frame->systemPage()->openControllerSettingDialog()->reject();
     });
     // The box scripts do not touch the setting dialog; it is closed above.
     QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");
@@ -580,7 +583,7 @@ void TestSystemPage::supportList()
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl() + "/");
     // The list in use before the update.
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    QVERIFY(writeFile(SetupSystemPage::supportListPath(), old));
     makeFrame();
     frame->clearCalls();
     QMetaObject::invokeMethod(frame, "updataSupportList");
@@ -592,8 +595,8 @@ void TestSystemPage::supportList()
         QVERIFY(boxes->seen.first().text.contains(QStringLiteral("Failed to parse  sw70 Model!\n")));
         QVERIFY(!boxes->seen.first().text.contains(QStringLiteral("ks10")));
     }
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), replaced ? complete : old);
-    QVERIFY(!QFile::exists(StackedWidgetSetup::supportListPath() + QStringLiteral(".download")));
+    QCOMPARE(readAll(SetupSystemPage::supportListPath()), replaced ? complete : old);
+    QVERIFY(!QFile::exists(SetupSystemPage::supportListPath() + QStringLiteral(".download")));
     QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
     // One request; Qt's HTTP client may send a GET again itself when the
     // server closes the connection (the cut-off row).
@@ -602,7 +605,7 @@ void TestSystemPage::supportList()
     else
         QCOMPARE(server.requestCount(), 1);
     QCOMPARE(server.lastRequest().path, path);
-    QVERIFY(!frame->isSupportListPending());
+    QVERIFY(!frame->systemPage()->isSupportListPending());
 }
 
 void TestSystemPage::supportListTimeoutAndRepeat()
@@ -614,26 +617,26 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     server.addFile(path, complete);
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    QVERIFY(writeFile(SetupSystemPage::supportListPath(), old));
     makeFrame();
 
     // Silence: a non-modal warning on the page; the late answer changes nothing.
     HttpFault slow = HttpFault::delay(path, 1500);
     slow.times = 1;
     server.addFault(slow);
-    frame->setSupportListTimeoutMs(200);
+    frame->systemPage()->setSupportListTimeoutMs(200);
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
     QVERIFY(!boxes->seen.first().modal);
     QVERIFY(boxes->seen.first().hadParent);
-    QVERIFY(!frame->isSupportListPending());
+    QVERIFY(!frame->systemPage()->isSupportListPending());
     QTest::qWait(1800);
     QCOMPARE(boxes->seen.size(), 1);
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), old);
+    QCOMPARE(readAll(SetupSystemPage::supportListPath()), old);
 
     // Twice within the guard: only the second answer is used.
-    frame->setSupportListTimeoutMs(10000);
+    frame->systemPage()->setSupportListTimeoutMs(10000);
     HttpFault first = HttpFault::delay(path, 800);
     first.times = 1;
     server.addFault(first);
@@ -645,7 +648,7 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     QTest::qWait(1200);
     QCOMPARE(boxes->summaries().mid(1), QStringList{QStringLiteral("Update|Update successfully.")});
     QCOMPARE(frame->calls().filter(QStringLiteral("updateAmendDeviceTable(0)")).size(), 1);
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), complete);
+    QCOMPARE(readAll(SetupSystemPage::supportListPath()), complete);
 }
 
 void TestSystemPage::supportListRequeriesCameras()
@@ -706,7 +709,7 @@ void TestSystemPage::manualDownload()
 {
     QFETCH(QByteArray, disposition);
     QFETCH(QString, written);
-    QDir(StackedWidgetSetup::userManualFolder()).removeRecursively();
+    QDir(SetupSystemPage::userManualFolder()).removeRecursively();
     Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString());
     FileServerDouble server;
     QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
@@ -729,28 +732,28 @@ void TestSystemPage::manualDownload()
     QCOMPARE(request.path, QStringLiteral("/DownloadFile.aspx"));
     QCOMPARE(request.query, QStringLiteral("n=4711&t=ServiceDownload"));
     QTest::qWait(300);
-    const QStringList files = QDir(StackedWidgetSetup::userManualFolder()).entryList(QDir::Files);
+    const QStringList files = QDir(SetupSystemPage::userManualFolder()).entryList(QDir::Files);
     if (written.isEmpty()) {
-        QCOMPARE(files, QStringList{frame->defaultUserManualName()});
-        QCOMPARE(frame->currentUserManualName(), frame->defaultUserManualName());
+        QCOMPARE(files, QStringList{frame->systemPage()->defaultUserManualName()});
+        QCOMPARE(frame->systemPage()->currentUserManualName(), frame->systemPage()->defaultUserManualName());
         if (disposition.contains("a.exe"))
             QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("manual file name refused")).size(), 1);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(StackedWidgetSetup::userManualFolder() + written), 10000);
-        QCOMPARE(readAll(StackedWidgetSetup::userManualFolder() + written), pdf);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SetupSystemPage::userManualFolder() + written), 10000);
+        QCOMPARE(readAll(SetupSystemPage::userManualFolder() + written), pdf);
         QCOMPARE(
             Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
             written);
-        QCOMPARE(frame->currentUserManualName(), written);
+        QCOMPARE(frame->systemPage()->currentUserManualName(), written);
     }
     // Nothing outside the manual folder.
     QVERIFY(
-        !QFile::exists(QFileInfo(StackedWidgetSetup::userManualFolder() + "../x.pdf").absoluteFilePath()));
+        !QFile::exists(QFileInfo(SetupSystemPage::userManualFolder() + "../x.pdf").absoluteFilePath()));
 }
 
 void TestSystemPage::manualFolderAtStartAndRead()
 {
-    const QString folder = StackedWidgetSetup::userManualFolder();
+    const QString folder = SetupSystemPage::userManualFolder();
     QDir(folder).removeRecursively();
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2030.01.01.pdf", "%PDF newer"));
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2022.06.06.pdf", "%PDF older"));
@@ -769,15 +772,15 @@ void TestSystemPage::manualFolderAtStartAndRead()
     // Deleted by hand: "Read" copies the built-in manual and opens it.
     QVERIFY(QFile::remove(folder + "Vantiro_UM_EN_2030.01.01.pdf"));
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
-    const QString builtIn = folder + frame->defaultUserManualName();
+    const QString builtIn = folder + frame->systemPage()->defaultUserManualName();
     QVERIFY(QFile::exists(builtIn));
-    QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->defaultUserManualName()));
+    QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->systemPage()->defaultUserManualName()));
     QVERIFY(readAll(builtIn).startsWith("%PDF-"));
     QCOMPARE(catcher.opened.size(), 2);
     QCOMPARE(catcher.opened.at(1),
-             QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->defaultUserManualName()));
+             QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->systemPage()->defaultUserManualName()));
     QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
-             frame->defaultUserManualName());
+             frame->systemPage()->defaultUserManualName());
     QCOMPARE(boxes->seen.size(), 0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
@@ -942,6 +945,59 @@ void TestSystemPage::destroyedWithDialogOpen()
     QTest::qWait(50);
     QVERIFY(!dialog);
     DialogPTZControllerSetting::setPortLister({});
+}
+
+// The page through its own face: what an account kind may use, the language
+// shown without a change of the setting, and the snapshot folder request on
+// the page's own signal.
+void TestSystemPage::pageOnItsOwn_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("ordinary user") << false;
+}
+
+void TestSystemPage::pageOnItsOwn()
+{
+    QFETCH(bool, admin);
+    makeFrame(0);
+    SetupSystemPage *page = frame->systemPage();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("page_3"));
+    QCOMPARE(frame->widget(2), static_cast<QWidget *>(page));
+    page->initPage(admin);
+    for (const char *name : {"comboResolution", "comboBoxPTZController", "comboUserDataCollect"})
+        QCOMPARE(page->findChild<QComboBox *>(QLatin1String(name))->isEnabled(), admin);
+    for (const char *name : {"btnPTZController", "btnUpdateSupportList"})
+        QCOMPARE(page->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), admin);
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("labelVersionNum"))->text(), Util::versionText());
+
+    auto *language = page->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    QSignalSpy picks(language, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    page->showLanguage(2);
+    QCOMPARE(language->currentIndex(), 2);
+    page->showLanguage(-1);
+    QCOMPARE(language->currentIndex(), 0);
+    // Shown only: the stored choice is not touched.
+    QCOMPARE(picks.count(), 0);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), -1);
+
+    page->setSnapshotFolderText(QStringLiteral("/tmp/shots"));
+    QCOMPARE(frame->snapshotFolderText(), QStringLiteral("/tmp/shots"));
+    QTemporaryDir chosen;
+    boxes->folderAnswer = chosen.path();
+    QStringList sent;
+    connect(page, &SetupSystemPage::requestDataChange, this, [&sent](MsgStruct request) {
+        QCOMPARE(request.wndUid, 21);
+        QCOMPARE(request.msgType, 4);
+        QCOMPARE(request.subMsgType, 1);
+        sent << static_cast<const PTZAccount *>(request.data)->snapshotFolder;
+    });
+    QSignalSpy frameRequests(frame, &StackedWidgetSetup::requestDataChange);
+    page->setSnapshotFolder();
+    QCOMPARE(sent, QStringList{chosen.path()});
+    QCOMPARE(page->snapshotFolderText(), chosen.path());
+    QCOMPARE(frameRequests.count(), 1);
 }
 
 int main(int argc, char **argv)

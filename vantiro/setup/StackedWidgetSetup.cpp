@@ -8,6 +8,7 @@
 
 #include "DeviceListTransfer.h"
 #include "GroupDialogSupport.h"
+#include "SetupSystemPage.h"
 #include "SetupUserPage.h"
 
 #include <AppGlobals.h>
@@ -109,49 +110,12 @@ const QHash<QString, QPair<QString, QString>> &buttonEventNames()
     return names;
 }
 
-// The locales of the language items, in item order (the item index is the
-// value of Setting/Language).
-const QStringList &languageLocales()
-{
-    static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
-                                     QStringLiteral("ko_KR")};
-    return locales;
-}
-
-// The item text of a language: "ID_LANGUAGE" as that language's translation
-// file gives it; the language's own name when there is no such file.
-QString languageItemText(int index)
-{
-    const QString locale = languageLocales().value(index);
-    QStringList folders{QDir::currentPath()};
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    for (const QString &folder : qAsConst(folders)) {
-        const QFileInfo file(QDir(folder), Util::translationFileName(locale));
-        QTranslator translator;
-        if (file.isFile() && translator.load(file.absoluteFilePath())) {
-            const QString text = translator.translate("", "ID_LANGUAGE");
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    // Never a blank item: the language's own name, and a note of the missing file.
-    const QString fallback = QLocale(locale).nativeLanguageName();
-    appLog(3, QStringLiteral("StackedWidgetSetup ; no ID_LANGUAGE for [%1] in [%2], item shows [%3]")
-                  .arg(locale, Util::translationFileName(locale), fallback));
-    return fallback;
-}
-
 // A form that failed to load still leaves every widget in place (hidden), so
 // the area stays usable and says why in the log.
 template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
 {
     return GroupDialogSupport::formChild<T>(form, owner, name, SetupPage::formOwner());
 }
-
-const QString DisabledComboLook = QStringLiteral(
-    "QComboBox:disabled{color: #787878}            QComboBox::down-arrow             {                "
-    "image: url(:/picture/Picture/arrow1_disabled.png);                margin-right:8px;            }");
 
 } // namespace
 
@@ -176,8 +140,7 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     retranslateTexts();
 
     // 4. Usage statistics of 16 buttons; the system page's combo boxes.
-    QList<QAbstractButton *> counted{btnUpdateSupportList, btnPTZController, btnUserManual,
-                                     toolButtonSnapshotFolder};
+    QList<QAbstractButton *> counted = systemPageWidget->countedButtons();
     counted << userPageWidget->countedButtons();
     counted << QList<QAbstractButton *>{toolButtonAddDevice,  toolButtonDeleteDevice, toolButtonSortDevice,
                                         toolButtonNDIManager, toolButtonEditDevice,   toolButtonSetupDevice,
@@ -199,27 +162,23 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     connect(toolButtonImport, &QToolButton::clicked, this, &StackedWidgetSetup::importDevice);
     connect(toolButtonExport, &QToolButton::clicked, this, &StackedWidgetSetup::exportDevice);
     connect(toolButtonGroup, &QToolButton::clicked, this, &StackedWidgetSetup::manageGroup);
-    connect(labelPrivacyPolicy, &ClickableLabel::clicked, this, &StackedWidgetSetup::showPrivacyPolicy);
-    connect(toolButtonSnapshotFolder, &QToolButton::clicked, this, &StackedWidgetSetup::setSnapshotFolder);
-    connect(btnUpdateSupportList, &QPushButton::clicked, this, &StackedWidgetSetup::updataSupportList);
-    connect(btnPTZController, &QPushButton::clicked, this, &StackedWidgetSetup::handlePTZControllerSetting);
-    connect(btnUserManual, &QPushButton::clicked, this, &StackedWidgetSetup::handleShowUserManual);
+    systemPageWidget->connectActions();
+    connect(systemPageWidget, &SetupSystemPage::requestDataChange, this, &StackedWidgetSetup::requestDataChange);
+    connect(systemPageWidget, &SetupSystemPage::appResolutionChanged, this,
+            &StackedWidgetSetup::emitChangeAppResolution);
 
     // 7. The Add list and the Enable/Disable combo boxes.
     comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
     connect(comboBoxAddDevice, &CustComboBox::isShowPopup, this, &StackedWidgetSetup::setPopupShow);
     connect(comboBoxAddDevice, &CustComboBox::isHidePopup, this, &StackedWidgetSetup::setPopupHide);
-    initSystemCombos();
+    initDeviceCombo();
+    systemPageWidget->initCombos();
     connect(comboBoxAddDevice, QOverload<int>::of(&QComboBox::activated), this,
             &StackedWidgetSetup::setAddDevice);
 
     // 8. Label colours, the language and resolution lists, the language font.
-    labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
-    labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
-    initLanguageCombos();
-    connectSystemPageStatistics();
-    for (QWidget *widget : std::initializer_list<QWidget *>{this, labelSnapshotFolder, labelLanguage})
-        util.setLanguageFont(widget, 12);
+    util.setLanguageFont(this, 12);
+    systemPageWidget->initLanguageCombos();
 
     // 9. The group tables announce the table to show.
     connect(widgetStackedDeviceTable, &GroupStackedTable::showTable, this,
@@ -236,8 +195,8 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
 
     // 11. The manual folder (a newer manual is fetched a second later), the
     // system page and the button states of all three pages.
-    initUserManualFolder();
-    QTimer::singleShot(1000, this, &StackedWidgetSetup::downloadLastUserManual);
+    systemPageWidget->initUserManualFolder();
+    QTimer::singleShot(1000, systemPageWidget, &SetupSystemPage::downloadLastUserManual);
     initSystemPage();
     callLog.clear();
 }
@@ -253,7 +212,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     userPageWidget->closeDialog();
     for (QPointer<QDialog> *dialog : {&addGroupDeviceDialog, &webEngineDialog})
         delete dialog->data();
-    delete openControllerSettingDialog();
+    systemPageWidget->closeDialogs();
 
     // 2. The singletons (the bus held by msgUtil goes with that member).
     TemplateUtil<SettingUtil>::release(settingUtil);
@@ -318,8 +277,9 @@ void StackedWidgetSetup::buildWidgetTree()
     };
     page = plainPage("page");
     userPageWidget = new SetupUserPage(formPage("page_2"), this);
-    page_3 = plainPage("page_3");
-    for (QWidget *pageWidget : {page, static_cast<QWidget *>(userPageWidget), page_3})
+    systemPageWidget = new SetupSystemPage(formPage("page_3"), this, ptzControllerHandler);
+    for (QWidget *pageWidget :
+         {page, static_cast<QWidget *>(userPageWidget), static_cast<QWidget *>(systemPageWidget)})
         addWidget(pageWidget);
     findWidgets(this);
     delete form;
@@ -338,25 +298,6 @@ void StackedWidgetSetup::findWidgets(QWidget *form)
     widgetStackedDeviceTable = formChild<GroupStackedTable>(form, page, "widgetStackedDeviceTable");
     toolButtonImport = formChild<QToolButton>(form, page, "toolButtonImport");
     toolButtonExport = formChild<QToolButton>(form, page, "toolButtonExport");
-    labelVersion = formChild<QLabel>(form, page_3, "labelVersion");
-    labelVersionNum = formChild<QLabel>(form, page_3, "labelVersionNum");
-    labelLanguage = formChild<QLabel>(form, page_3, "labelLanguage");
-    comboLanguageSelection = formChild<QComboBox>(form, page_3, "comboLanguageSelection");
-    labelResolutionSetting = formChild<QLabel>(form, page_3, "labelResolutionSetting");
-    comboResolution = formChild<QComboBox>(form, page_3, "comboResolution");
-    labelPTZCntroller = formChild<QLabel>(form, page_3, "labelPTZCntroller");
-    comboBoxPTZController = formChild<QComboBox>(form, page_3, "comboBoxPTZController");
-    btnPTZController = formChild<QPushButton>(form, page_3, "btnPTZController");
-    labelUserDataCollect = formChild<QLabel>(form, page_3, "labelUserDataCollect");
-    comboUserDataCollect = formChild<QComboBox>(form, page_3, "comboUserDataCollect");
-    labelPrivacyPolicy = formChild<ClickableLabel>(form, page_3, "labelPrivacyPolicy");
-    labelSupportList = formChild<QLabel>(form, page_3, "labelSupportList");
-    btnUpdateSupportList = formChild<QPushButton>(form, page_3, "btnUpdateSupportList");
-    labelUserManual = formChild<QLabel>(form, page_3, "labelUserManual");
-    btnUserManual = formChild<QPushButton>(form, page_3, "btnUserManual");
-    labelSnapshotFolder = formChild<QLabel>(form, page_3, "labelSnapshotFolder");
-    lineEditSnapshotFolder = formChild<QLineEdit>(form, page_3, "lineEditSnapshotFolder");
-    toolButtonSnapshotFolder = formChild<QToolButton>(form, page_3, "toolButtonSnapshotFolder");
 }
 
 void StackedWidgetSetup::retranslateTexts()
@@ -371,61 +312,14 @@ void StackedWidgetSetup::retranslateTexts()
     toolButtonImport->setText(tr("Import"));
     toolButtonExport->setText(tr("Export"));
     userPageWidget->retranslateTexts();
-    labelVersion->setText(tr("Version"));
-    labelSnapshotFolder->setText(tr("Snapshot Folder"));
-    toolButtonSnapshotFolder->setText(QStringLiteral("..."));
-    labelLanguage->setText(tr("Language Selection"));
-    labelSupportList->setText(tr("Supported Camera Update"));
-    btnUpdateSupportList->setText(tr("Update"));
-    labelResolutionSetting->setText(tr("Adjust Resolution"));
-    labelUserDataCollect->setText(tr("Usage Data"));
-    labelPrivacyPolicy->setText(tr("Privacy Policy"));
-    labelPTZCntroller->setText(tr("Camera Controller"));
-    btnPTZController->setText(tr("Setting"));
-    labelUserManual->setText(tr("User Manaul"));
-    btnUserManual->setText(tr("Read"));
+    systemPageWidget->retranslateTexts();
 }
 
-void StackedWidgetSetup::initSystemCombos()
+void StackedWidgetSetup::initDeviceCombo()
 {
     comboBoxAddDevice->clear();
     comboBoxAddDevice->addItem(tr("Add New"));
     comboBoxAddDevice->addItem(tr("From Existing List"));
-
-    comboUserDataCollect->clear();
-    comboUserDataCollect->addItem(tr("Enable"));
-    comboUserDataCollect->addItem(tr("Disable"));
-    dataCollectEnableIndex = 0;
-    dataCollectDisableIndex = 1;
-    comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
-    comboUserDataCollect->setCurrentIndex(
-        GoogleAnalyticsManager::isUserDataCollectAgree() ? dataCollectEnableIndex : dataCollectDisableIndex);
-    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeUserDataCollect);
-
-    comboBoxPTZController->clear();
-    comboBoxPTZController->addItem(tr("Enable"));
-    comboBoxPTZController->addItem(tr("Disable"));
-    comboBoxPTZController->setItemDelegate(new QStyledItemDelegate(comboBoxPTZController));
-    comboBoxPTZController->setCurrentIndex(
-        Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0) != 0 ? 0 : 1);
-    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this,
-            &StackedWidgetSetup::changePTZController);
-}
-
-void StackedWidgetSetup::initLanguageCombos()
-{
-    comboLanguageSelection->clear();
-    for (int i = 0; i < languageLocales().size(); ++i)
-        comboLanguageSelection->addItem(languageItemText(i));
-    comboResolution->clear();
-    comboResolution->addItem(QStringLiteral("1920 x 1080"));
-    comboResolution->addItem(QStringLiteral("1280 x 720"));
-    comboResolution->setCurrentIndex(appResolution == 1080 ? 0 : 1);
-    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeLanguage);
-    connect(comboResolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeAppResolution);
 }
 
 // ======== Operations of the main page ========
@@ -594,8 +488,6 @@ bool StackedWidgetSetup::isImporting()
 void StackedWidgetSetup::initSystemPage()
 {
     record(QStringLiteral("initSystemPage()"));
-    // 1.
-    labelVersionNum->setText(Util::versionText());
     // 2. Everything that changes data waits for the account's kind.
     for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice,
                                                             toolButtonImport, toolButtonExport})
@@ -604,22 +496,14 @@ void StackedWidgetSetup::initSystemPage()
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off.
     const bool admin = isAdminAccount(getCurrentAccount());
+    // 1. and 3. on the system page.
+    systemPageWidget->initPage(admin);
     userPageWidget->applyAccountRights(admin);
-    const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager,
-                                                     comboResolution,      comboBoxPTZController,
-                                                     btnPTZController,     btnUpdateSupportList};
-    if (!admin) {
-        if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
-            comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
-        comboUserDataCollect->setEnabled(false);
-        for (QWidget *widget : adminOnly)
-            widget->setEnabled(false);
-    } else {
-        for (QWidget *widget :
-             std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice, toolButtonImport,
-                                              toolButtonExport, comboUserDataCollect})
-            widget->setEnabled(true);
-        for (QWidget *widget : adminOnly)
+    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonSortDevice, toolButtonNDIManager})
+        widget->setEnabled(admin);
+    if (admin) {
+        for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice,
+                                                                toolButtonImport, toolButtonExport})
             widget->setEnabled(true);
     }
     // 4. They wait for a selection.
@@ -629,27 +513,23 @@ void StackedWidgetSetup::initSystemPage()
     // 5.
     applyFontSizes();
     // 6. The stored language; none chosen (-1) shows English.
-    const int language = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
-    {
-        const QSignalBlocker block(comboLanguageSelection);
-        comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
-    }
+    systemPageWidget->showLanguage(
+        Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1));
     // 7.
     shownDevices.clear();
     userPageWidget->forgetShownAccounts();
     selectedDeviceRow = -1;
-    labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
 }
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
 {
     record(QStringLiteral("setSnapshotFolderText(%1)").arg(text));
-    lineEditSnapshotFolder->setText(text);
+    systemPageWidget->setSnapshotFolderText(text);
 }
 
 QString StackedWidgetSetup::snapshotFolderText() const
 {
-    return lineEditSnapshotFolder->text();
+    return systemPageWidget->snapshotFolderText();
 }
 
 QList<PTZAccount> StackedWidgetSetup::getAccountList()
@@ -854,21 +734,13 @@ void StackedWidgetSetup::sendButtonClicked(const QString &prefix, const QString 
 
 void StackedWidgetSetup::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && labelVersionNum) {
+    if (event->type() == QEvent::LanguageChange && systemPageWidget) {
         retranslateTexts();
-        labelVersionNum->setText(Util::versionText());
         comboBoxAddDevice->setItemText(0, tr("Add New"));
         comboBoxAddDevice->setItemText(1, tr("From Existing List"));
-        comboUserDataCollect->setItemText(dataCollectEnableIndex, tr("Enable"));
-        comboUserDataCollect->setItemText(dataCollectDisableIndex, tr("Disable"));
-        comboBoxPTZController->setItemText(0, tr("Enable"));
-        comboBoxPTZController->setItemText(1, tr("Disable"));
+        systemPageWidget->retranslateLists();
         applyFontSizes();
-        {
-            const QSignalBlocker block(comboLanguageSelection);
-            const int language = util.readLanguageSetting();
-            comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
-        }
+        systemPageWidget->showLanguage(util.readLanguageSetting());
         updateAmendDeviceTable(0);
     }
     QStackedWidget::changeEvent(event);
@@ -884,11 +756,8 @@ void StackedWidgetSetup::applyFontSizes()
                                 comboBoxAddDevice};
     for (QWidget *widget : qAsConst(widgets))
         util.setLanguageFont(widget, size);
-    for (QWidget *widget : page_3->findChildren<QWidget *>()) {
-        if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
-            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
-            util.setLanguageFont(widget, size);
-    }
+    for (QWidget *widget : systemPageWidget->fontWidgets())
+        util.setLanguageFont(widget, size);
 }
 
 bool StackedWidgetSetup::eventFilter(QObject *watched, QEvent *event)
@@ -988,4 +857,79 @@ void StackedWidgetSetup::deleteUser()
 void StackedWidgetSetup::selectUserTable()
 {
     userPageWidget->selectUserTable();
+}
+
+// ======== The system page's slots ========
+
+void StackedWidgetSetup::openPTZController()
+{
+    record(QStringLiteral("openPTZController()"));
+    systemPageWidget->openPTZController();
+}
+
+void StackedWidgetSetup::handlePTZControllerSetting()
+{
+    record(QStringLiteral("handlePTZControllerSetting()"));
+    systemPageWidget->handlePTZControllerSetting();
+}
+
+void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+{
+    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
+    systemPageWidget->handleWMDeviceChange();
+}
+
+void StackedWidgetSetup::updataSupportList()
+{
+    systemPageWidget->updataSupportList();
+}
+
+void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
+{
+    systemPageWidget->downloadSupportListFinished(reply);
+}
+
+void StackedWidgetSetup::setSnapshotFolder()
+{
+    systemPageWidget->setSnapshotFolder();
+}
+
+void StackedWidgetSetup::changeLanguage(int index)
+{
+    systemPageWidget->changeLanguage(index);
+}
+
+void StackedWidgetSetup::changeAppResolution(int index)
+{
+    systemPageWidget->changeAppResolution(index);
+}
+
+void StackedWidgetSetup::changeUserDataCollect(int index)
+{
+    systemPageWidget->changeUserDataCollect(index);
+}
+
+void StackedWidgetSetup::changePTZController(int index)
+{
+    systemPageWidget->changePTZController(index);
+}
+
+void StackedWidgetSetup::handleShowUserManual()
+{
+    systemPageWidget->handleShowUserManual();
+}
+
+void StackedWidgetSetup::downloadLastUserManual()
+{
+    systemPageWidget->downloadLastUserManual();
+}
+
+void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
+{
+    systemPageWidget->downloadUserManualFinished(reply);
+}
+
+void StackedWidgetSetup::showPrivacyPolicy()
+{
+    systemPageWidget->showPrivacyPolicy();
 }

@@ -48,6 +48,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class SettingUtil;
+class SetupSystemPage;
 class SetupUserPage;
 
 // The setup area of the main window: three pages (devices, users, system) in
@@ -137,6 +138,8 @@ public:
     static void setWrongThreadFatal(bool fatal);
     static bool isWrongThreadFatal();
     SetupUserPage *userPage() const { return userPageWidget; }
+    SetupSystemPage *systemPage() const { return systemPageWidget; }
+    CgiUtil *cgi() const { return cgiUtil; }
     // The settings held for the pages (null only while the frame is built).
     SettingUtil *settings() const { return settingUtil; }
 
@@ -225,13 +228,12 @@ private:
     void buildWidgetTree();
     void findWidgets(QWidget *form);
     void retranslateTexts();
-    void initSystemCombos();
-    void initLanguageCombos();
     void applyFontSizes();
     void rebuildGroupTables();
     void clearHeaderCheckBoxes();
     void clearRowCheckBoxes();
     void sendButtonClicked(const QString &prefix, const QString &suffix);
+    void initDeviceCombo();
 
     // Helpers
     Util util;
@@ -291,16 +293,12 @@ private:
     QTimer *importBusyTimer = nullptr;
     bool importBusy = false;
 
-    // System page.
-    int dataCollectEnableIndex = 0;
-    int dataCollectDisableIndex = 1;
-
     QStringList callLog;
 
     // Widgets of the form.
     QWidget *page = nullptr;
     SetupUserPage *userPageWidget = nullptr;
-    QWidget *page_3 = nullptr;
+    SetupSystemPage *systemPageWidget = nullptr;
     QToolButton *toolButtonAddDevice = nullptr;
     CustComboBox *comboBoxAddDevice = nullptr;
     QToolButton *toolButtonEditDevice = nullptr;
@@ -312,75 +310,6 @@ private:
     GroupStackedTable *widgetStackedDeviceTable = nullptr;
     QToolButton *toolButtonImport = nullptr;
     QToolButton *toolButtonExport = nullptr;
-    QLabel *labelVersion = nullptr;
-    QLabel *labelVersionNum = nullptr;
-    QLabel *labelLanguage = nullptr;
-    QComboBox *comboLanguageSelection = nullptr;
-    QLabel *labelResolutionSetting = nullptr;
-    QComboBox *comboResolution = nullptr;
-    QLabel *labelPTZCntroller = nullptr;
-    QComboBox *comboBoxPTZController = nullptr;
-    QPushButton *btnPTZController = nullptr;
-    QLabel *labelUserDataCollect = nullptr;
-    QComboBox *comboUserDataCollect = nullptr;
-    ClickableLabel *labelPrivacyPolicy = nullptr;
-    QLabel *labelSupportList = nullptr;
-    QPushButton *btnUpdateSupportList = nullptr;
-    QLabel *labelUserManual = nullptr;
-    QPushButton *btnUserManual = nullptr;
-    QLabel *labelSnapshotFolder = nullptr;
-    QLineEdit *lineEditSnapshotFolder = nullptr;
-    QToolButton *toolButtonSnapshotFolder = nullptr;
-
-    // ---- System page (StackedWidgetSetupSystemPage.cpp) ----
-public:
-    // How long "Update" waits for the supported-model list.
-    static constexpr int DefaultSupportListTimeoutMs = 10000;
-    // A longer list is refused (the real one is a few kilobytes).
-    static constexpr qint64 SupportListMaxBytes = 1024 * 1024;
-    void setSupportListTimeoutMs(int ms) { supportListTimeoutMs = ms; }
-
-    // The manual files: the folder holds only the manual in use.
-    void initUserManualFolder();
-    QString getLastUserManualName();
-    bool isNewerUserManual(QString name);
-    QString getUserManualPath();
-    void getDefaultUserManualFile();
-    static QString userManualFolder();
-    QString defaultUserManualName() const { return defaultManualName; }
-    QString currentUserManualName() const { return currentManualName; }
-    // The manual's file name in a Content-Disposition value: the plain
-    // filename= parameter, unquoted, without further parameters, base name
-    // only; empty when there is none or it is not a plain "*.pdf" name.
-    static QString userManualFileName(const QByteArray &contentDisposition);
-    // The download addresses ([Server] settings); empty while not configured.
-    static QString supportListUrl();
-    static QString userManualUrl();
-    // SupportModelList.cfg in the settings folder.
-    static QString supportListPath();
-    // A serial port is present when the system lists it or its name is an
-    // existing device path (pseudo-terminals and by-id links are not listed).
-    static bool isSerialPortPresent(const QString &portName);
-    // For checks.
-    bool isSupportListPending() const { return supportListReply != nullptr; }
-    DialogPTZControllerSetting *openControllerSettingDialog() const;
-
-private:
-    void handleSupportListTimeout();
-    void connectSystemPageStatistics();
-    void sendSystemPick(const QString &suffix, const QString &status);
-    // false (with a log line) for an account that is not an administrator.
-    bool allowAdminOnly(const char *method);
-    void showControllerDisabled();
-
-    const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
-    QString currentManualName = defaultManualName;
-    QNetworkAccessManager *manualNetworkManager = nullptr;
-    QNetworkReply *manualReply = nullptr;
-    QNetworkReply *supportListReply = nullptr;
-    QTimer *supportListTimer = nullptr;
-    int supportListTimeoutMs = DefaultSupportListTimeoutMs;
-    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
 
     // ---- Device page (StackedWidgetSetupDevicePage.cpp) ----
 public:

@@ -1,6 +1,6 @@
-// The system page of the setup area: language, layout size, usage-data consent,
-// the serial camera controller's life, the snapshot folder, the privacy page,
-// the supported-model list download and the user manual.
+#include "SetupSystemPage.h"
+
+#include "GroupDialogSupport.h"
 #include "StackedWidgetSetup.h"
 
 #include "DownloadServerReply.h"
@@ -8,27 +8,35 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <CgiUtil.h>
+#include <ClickableLabel.h>
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZControllerHandler.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -58,6 +66,43 @@ QString serverSetting(const char *key)
     return value;
 }
 
+// The locales of the language items, in item order (the item index is the
+// value of Setting/Language).
+const QStringList &languageLocales()
+{
+    static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                     QStringLiteral("ko_KR")};
+    return locales;
+}
+
+// The item text of a language: "ID_LANGUAGE" as that language's translation
+// file gives it; the language's own name when there is no such file.
+QString languageItemText(int index)
+{
+    const QString locale = languageLocales().value(index);
+    QStringList folders{QDir::currentPath()};
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    for (const QString &folder : qAsConst(folders)) {
+        const QFileInfo file(QDir(folder), Util::translationFileName(locale));
+        QTranslator translator;
+        if (file.isFile() && translator.load(file.absoluteFilePath())) {
+            const QString text = translator.translate("", "ID_LANGUAGE");
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    // Never a blank item: the language's own name, and a note of the missing file.
+    const QString fallback = QLocale(locale).nativeLanguageName();
+    appLog(3, QStringLiteral("StackedWidgetSetup ; no ID_LANGUAGE for [%1] in [%2], item shows [%3]")
+                  .arg(locale, Util::translationFileName(locale), fallback));
+    return fallback;
+}
+
+const QString DisabledComboLook = QStringLiteral(
+    "QComboBox:disabled{color: #787878}            QComboBox::down-arrow             {                "
+    "image: url(:/picture/Picture/arrow1_disabled.png);                margin-right:8px;            }");
+
 void ensureSystemPageResources()
 {
     static bool done = false;
@@ -69,9 +114,180 @@ void ensureSystemPageResources()
 
 } // namespace
 
+// ======== The page and its set-up ========
+
+SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner, PTZControllerHandler *controller)
+    : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner), ptzControllerHandler(controller)
+{
+    using GroupDialogSupport::formChild;
+    const char *where = formOwner();
+    labelVersion = formChild<QLabel>(this, this, "labelVersion", where);
+    labelVersionNum = formChild<QLabel>(this, this, "labelVersionNum", where);
+    labelLanguage = formChild<QLabel>(this, this, "labelLanguage", where);
+    comboLanguageSelection = formChild<QComboBox>(this, this, "comboLanguageSelection", where);
+    labelResolutionSetting = formChild<QLabel>(this, this, "labelResolutionSetting", where);
+    comboResolution = formChild<QComboBox>(this, this, "comboResolution", where);
+    labelPTZCntroller = formChild<QLabel>(this, this, "labelPTZCntroller", where);
+    comboBoxPTZController = formChild<QComboBox>(this, this, "comboBoxPTZController", where);
+    btnPTZController = formChild<QPushButton>(this, this, "btnPTZController", where);
+    labelUserDataCollect = formChild<QLabel>(this, this, "labelUserDataCollect", where);
+    comboUserDataCollect = formChild<QComboBox>(this, this, "comboUserDataCollect", where);
+    labelPrivacyPolicy = formChild<ClickableLabel>(this, this, "labelPrivacyPolicy", where);
+    labelSupportList = formChild<QLabel>(this, this, "labelSupportList", where);
+    btnUpdateSupportList = formChild<QPushButton>(this, this, "btnUpdateSupportList", where);
+    labelUserManual = formChild<QLabel>(this, this, "labelUserManual", where);
+    btnUserManual = formChild<QPushButton>(this, this, "btnUserManual", where);
+    labelSnapshotFolder = formChild<QLabel>(this, this, "labelSnapshotFolder", where);
+    lineEditSnapshotFolder = formChild<QLineEdit>(this, this, "lineEditSnapshotFolder", where);
+    toolButtonSnapshotFolder = formChild<QToolButton>(this, this, "toolButtonSnapshotFolder", where);
+}
+
+SetupSystemPage::~SetupSystemPage() = default;
+
+DialogPTZControllerSetting *SetupSystemPage::openControllerSettingDialog() const
+{
+    return controllerSettingDialog.data();
+}
+
+void SetupSystemPage::closeDialogs()
+{
+    delete privacyDialog.data();
+    delete controllerSettingDialog.data();
+}
+
+QList<QAbstractButton *> SetupSystemPage::countedButtons() const
+{
+    return {btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder};
+}
+
+void SetupSystemPage::connectActions()
+{
+    connect(labelPrivacyPolicy, &ClickableLabel::clicked, this, &SetupSystemPage::showPrivacyPolicy);
+    connect(toolButtonSnapshotFolder, &QToolButton::clicked, this, &SetupSystemPage::setSnapshotFolder);
+    connect(btnUpdateSupportList, &QPushButton::clicked, this, &SetupSystemPage::updataSupportList);
+    connect(btnPTZController, &QPushButton::clicked, frame, &StackedWidgetSetup::handlePTZControllerSetting);
+    connect(btnUserManual, &QPushButton::clicked, this, &SetupSystemPage::handleShowUserManual);
+}
+
+void SetupSystemPage::retranslateTexts()
+{
+    labelVersion->setText(StackedWidgetSetup::tr("Version"));
+    labelSnapshotFolder->setText(StackedWidgetSetup::tr("Snapshot Folder"));
+    toolButtonSnapshotFolder->setText(QStringLiteral("..."));
+    labelLanguage->setText(StackedWidgetSetup::tr("Language Selection"));
+    labelSupportList->setText(StackedWidgetSetup::tr("Supported Camera Update"));
+    btnUpdateSupportList->setText(StackedWidgetSetup::tr("Update"));
+    labelResolutionSetting->setText(StackedWidgetSetup::tr("Adjust Resolution"));
+    labelUserDataCollect->setText(StackedWidgetSetup::tr("Usage Data"));
+    labelPrivacyPolicy->setText(StackedWidgetSetup::tr("Privacy Policy"));
+    labelPTZCntroller->setText(StackedWidgetSetup::tr("Camera Controller"));
+    btnPTZController->setText(StackedWidgetSetup::tr("Setting"));
+    labelUserManual->setText(StackedWidgetSetup::tr("User Manaul"));
+    btnUserManual->setText(StackedWidgetSetup::tr("Read"));
+}
+
+void SetupSystemPage::retranslateLists()
+{
+    labelVersionNum->setText(Util::versionText());
+    comboUserDataCollect->setItemText(dataCollectEnableIndex, StackedWidgetSetup::tr("Enable"));
+    comboUserDataCollect->setItemText(dataCollectDisableIndex, StackedWidgetSetup::tr("Disable"));
+    comboBoxPTZController->setItemText(0, StackedWidgetSetup::tr("Enable"));
+    comboBoxPTZController->setItemText(1, StackedWidgetSetup::tr("Disable"));
+}
+
+void SetupSystemPage::initCombos()
+{
+    comboUserDataCollect->clear();
+    comboUserDataCollect->addItem(StackedWidgetSetup::tr("Enable"));
+    comboUserDataCollect->addItem(StackedWidgetSetup::tr("Disable"));
+    dataCollectEnableIndex = 0;
+    dataCollectDisableIndex = 1;
+    comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
+    comboUserDataCollect->setCurrentIndex(
+        GoogleAnalyticsManager::isUserDataCollectAgree() ? dataCollectEnableIndex : dataCollectDisableIndex);
+    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeUserDataCollect);
+
+    comboBoxPTZController->clear();
+    comboBoxPTZController->addItem(StackedWidgetSetup::tr("Enable"));
+    comboBoxPTZController->addItem(StackedWidgetSetup::tr("Disable"));
+    comboBoxPTZController->setItemDelegate(new QStyledItemDelegate(comboBoxPTZController));
+    comboBoxPTZController->setCurrentIndex(
+        Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0) != 0 ? 0 : 1);
+    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this,
+            &SetupSystemPage::changePTZController);
+}
+
+void SetupSystemPage::initLanguageCombos()
+{
+    labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    comboLanguageSelection->clear();
+    for (int i = 0; i < languageLocales().size(); ++i)
+        comboLanguageSelection->addItem(languageItemText(i));
+    comboResolution->clear();
+    comboResolution->addItem(QStringLiteral("1920 x 1080"));
+    comboResolution->addItem(QStringLiteral("1280 x 720"));
+    comboResolution->setCurrentIndex(appResolution == 1080 ? 0 : 1);
+    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeLanguage);
+    connect(comboResolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeAppResolution);
+    connectSystemPageStatistics();
+    for (QWidget *widget : std::initializer_list<QWidget *>{labelSnapshotFolder, labelLanguage})
+        util.setLanguageFont(widget, 12);
+}
+
+QList<QWidget *> SetupSystemPage::fontWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
+            widgets << widget;
+    }
+    return widgets;
+}
+
+void SetupSystemPage::initPage(bool admin)
+{
+    // 1.
+    labelVersionNum->setText(Util::versionText());
+    // 3. An ordinary user changes neither the layout, the serial controller,
+    // the model list nor the consent.
+    const std::initializer_list<QWidget *> adminOnly{comboResolution, comboBoxPTZController, btnPTZController,
+                                                     btnUpdateSupportList};
+    if (!admin) {
+        if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
+            comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
+        comboUserDataCollect->setEnabled(false);
+    } else {
+        comboUserDataCollect->setEnabled(true);
+    }
+    for (QWidget *widget : adminOnly)
+        widget->setEnabled(admin);
+    labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
+}
+
+void SetupSystemPage::showLanguage(int language)
+{
+    const QSignalBlocker block(comboLanguageSelection);
+    comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
+}
+
+void SetupSystemPage::setSnapshotFolderText(const QString &text)
+{
+    lineEditSnapshotFolder->setText(text);
+}
+
+QString SetupSystemPage::snapshotFolderText() const
+{
+    return lineEditSnapshotFolder->text();
+}
+
 // ======== Language, layout size, usage data ========
 
-void StackedWidgetSetup::connectSystemPageStatistics()
+void SetupSystemPage::connectSystemPageStatistics()
 {
     ensureSystemPageResources();
     connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
@@ -98,17 +314,17 @@ void StackedWidgetSetup::connectSystemPageStatistics()
     });
 }
 
-void StackedWidgetSetup::sendSystemPick(const QString &suffix, const QString &status)
+void SetupSystemPage::sendSystemPick(const QString &suffix, const QString &status)
 {
     if (!gaManager)
         return;
-    gaManager->sendButtonClicked(gaPrefixSystem + suffix,
+    gaManager->sendButtonClicked(QStringLiteral("SetupSystem") + suffix,
                                  gaManager->appendStringParam(QString(), QStringLiteral("Status"), status));
 }
 
-bool StackedWidgetSetup::allowAdminOnly(const char *method)
+bool SetupSystemPage::allowAdminOnly(const char *method)
 {
-    if (isAdminAccount(getCurrentAccount()))
+    if (StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()))
         return true;
     appLog(
         3,
@@ -116,7 +332,7 @@ bool StackedWidgetSetup::allowAdminOnly(const char *method)
     return false;
 }
 
-void StackedWidgetSetup::changeLanguage(int index)
+void SetupSystemPage::changeLanguage(int index)
 {
     if (index < 0)
         return;
@@ -125,7 +341,7 @@ void StackedWidgetSetup::changeLanguage(int index)
     util.loadLanguage();
 }
 
-void StackedWidgetSetup::changeAppResolution(int index)
+void SetupSystemPage::changeAppResolution(int index)
 {
     const int current = appResolution == 1080 ? 0 : 1;
     if (index < 0 || index == current)
@@ -135,8 +351,8 @@ void StackedWidgetSetup::changeAppResolution(int index)
         comboResolution->setCurrentIndex(current);
         return;
     }
-    if (!WidgetUtil::askYesNo(tr("Adjust Resolution"),
-                              tr("Are you sure you want to adjust the resolution and reboot the software?"),
+    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Adjust Resolution"),
+                              StackedWidgetSetup::tr("Are you sure you want to adjust the resolution and reboot the software?"),
                               nullptr)) {
         // Emits again with the current choice, which the first check ignores.
         comboResolution->setCurrentIndex(current);
@@ -144,10 +360,10 @@ void StackedWidgetSetup::changeAppResolution(int index)
     }
     appResolution = index == 1 ? 720 : 1080;
     Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), appResolution);
-    emit emitChangeAppResolution();
+    emit appResolutionChanged();
 }
 
-void StackedWidgetSetup::changeUserDataCollect(int index)
+void SetupSystemPage::changeUserDataCollect(int index)
 {
     if (index < 0 || !gaManager)
         return;
@@ -156,12 +372,7 @@ void StackedWidgetSetup::changeUserDataCollect(int index)
 
 // ======== The serial camera controller ========
 
-DialogPTZControllerSetting *StackedWidgetSetup::openControllerSettingDialog() const
-{
-    return controllerSettingDialog.data();
-}
-
-bool StackedWidgetSetup::isSerialPortPresent(const QString &portName)
+bool SetupSystemPage::isSerialPortPresent(const QString &portName)
 {
     if (portName.isEmpty())
         return false;
@@ -176,7 +387,7 @@ bool StackedWidgetSetup::isSerialPortPresent(const QString &portName)
     return QFileInfo::exists(QStringLiteral("/dev/") + portName);
 }
 
-void StackedWidgetSetup::changePTZController(int index)
+void SetupSystemPage::changePTZController(int index)
 {
     if (index > 1) {
         appLog(3, QStringLiteral("Error PTZController index = [%1]").arg(index));
@@ -195,19 +406,18 @@ void StackedWidgetSetup::changePTZController(int index)
     const int enable = index == 0 ? 1 : 0;
     Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), enable);
     appLog(4, QStringLiteral("Change PTZController To [%1]").arg(enable));
-    openPTZController();
+    frame->openPTZController();
 }
 
-void StackedWidgetSetup::showControllerDisabled()
+void SetupSystemPage::showControllerDisabled()
 {
     Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0);
     const QSignalBlocker block(comboBoxPTZController);
     comboBoxPTZController->setCurrentIndex(1);
 }
 
-void StackedWidgetSetup::openPTZController()
+void SetupSystemPage::openPTZController()
 {
-    record(QStringLiteral("openPTZController()"));
     if (!ptzControllerHandler)
         return;
     const QString group = PTZControllerHandler::settingsGroup();
@@ -231,9 +441,9 @@ void StackedWidgetSetup::openPTZController()
     } else if (port.isEmpty()) {
         // 4.
         showControllerDisabled();
-        WidgetUtil::showMessage(tr("Error"),
-                                tr("No Camera Controller Setting!") + QStringLiteral("\n") +
-                                    tr("Disable Camera Controller."),
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                                StackedWidgetSetup::tr("No Camera Controller Setting!") + QStringLiteral("\n") +
+                                    StackedWidgetSetup::tr("Disable Camera Controller."),
                                 nullptr);
         return;
     }
@@ -245,24 +455,23 @@ void StackedWidgetSetup::openPTZController()
         return;
     }
     showControllerDisabled();
-    WidgetUtil::showMessage(tr("Error"),
-                            tr("Open Camera Controller failed!") + QStringLiteral("\n") + tr("Port") +
-                                QStringLiteral("=[%1]").arg(port) + QStringLiteral("\n") + tr("Speed") +
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") + StackedWidgetSetup::tr("Port") +
+                                QStringLiteral("=[%1]").arg(port) + QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
                                 QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
-                                tr("Disable Camera Controller."),
+                                StackedWidgetSetup::tr("Disable Camera Controller."),
                             nullptr);
 }
 
-void StackedWidgetSetup::handlePTZControllerSetting()
+void SetupSystemPage::handlePTZControllerSetting()
 {
-    record(QStringLiteral("handlePTZControllerSetting()"));
     if (!allowAdminOnly("handlePTZControllerSetting") || controllerSettingDialog)
         return;
     if (ptzControllerHandler)
         ptzControllerHandler->setReading(false);
     auto *dialog = new DialogPTZControllerSetting(nullptr);
     controllerSettingDialog = dialog;
-    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<SetupSystemPage> self(this);
     const QPointer<DialogPTZControllerSetting> guard(dialog);
     dialog->exec();
     // The frame's destructor deletes a dialog that still runs.
@@ -271,12 +480,11 @@ void StackedWidgetSetup::handlePTZControllerSetting()
     if (!self)
         return;
     controllerSettingDialog.clear();
-    openPTZController();
+    frame->openPTZController();
 }
 
-void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+void SetupSystemPage::handleWMDeviceChange()
 {
-    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
     // 1.
     appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("StackedWidgetSetup::handleWMDeviceChange")));
     // 2.
@@ -296,15 +504,15 @@ void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lPara
     ptzControllerHandler->setReplyEnabled(false);
     ptzControllerHandler->setReading(false);
     if (!controllerSettingDialog)
-        openPTZController();
+        frame->openPTZController();
 }
 
 // ======== Snapshot folder, privacy page ========
 
-void StackedWidgetSetup::setSnapshotFolder()
+void SetupSystemPage::setSnapshotFolder()
 {
     // 1.
-    PTZAccount account = getCurrentAccount();
+    PTZAccount account = frame->getCurrentAccount();
     // 2.
     QString start = lineEditSnapshotFolder->text();
     if (start.isEmpty() || !QFileInfo(start).isDir()) {
@@ -315,9 +523,9 @@ void StackedWidgetSetup::setSnapshotFolder()
                    QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
     }
     // 3.
-    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<SetupSystemPage> self(this);
     const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Snapshot Folder"), start, QFileDialog::ShowDirsOnly);
+        QFileDialog::getExistingDirectory(frame, StackedWidgetSetup::tr("Snapshot Folder"), start, QFileDialog::ShowDirsOnly);
     if (!self || folder.isEmpty())
         return;
     // 4.
@@ -331,11 +539,11 @@ void StackedWidgetSetup::setSnapshotFolder()
     emit requestDataChange(request);
 }
 
-void StackedWidgetSetup::showPrivacyPolicy()
+void SetupSystemPage::showPrivacyPolicy()
 {
     ensureSystemPageResources();
     // On the heap: the frame's destructor deletes a dialog that still runs.
-    auto *dialog = new QDialog(this);
+    auto *dialog = new QDialog(frame);
     dialog->setWindowTitle(QStringLiteral("Privacy Policy"));
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                            Qt::WindowCloseButtonHint);
@@ -344,7 +552,7 @@ void StackedWidgetSetup::showPrivacyPolicy()
     layout->addWidget(view);
     view->load(QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
     dialog->resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
-    webEngineDialog = dialog;
+    privacyDialog = dialog;
     const QPointer<QDialog> guard(dialog);
     dialog->exec();
     delete guard.data();
@@ -352,19 +560,19 @@ void StackedWidgetSetup::showPrivacyPolicy()
 
 // ======== Supported-model list ========
 
-QString StackedWidgetSetup::supportListUrl()
+QString SetupSystemPage::supportListUrl()
 {
     const QString base = serverSetting("DownloadUrl");
     return base.isEmpty() ? QString() : base + QStringLiteral("/VizUD/SW/SupportModelList.cfg");
 }
 
-QString StackedWidgetSetup::supportListPath()
+QString SetupSystemPage::supportListPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/SupportModelList.cfg");
 }
 
-void StackedWidgetSetup::updataSupportList()
+void SetupSystemPage::updataSupportList()
 {
     if (!allowAdminOnly("updataSupportList"))
         return;
@@ -383,17 +591,17 @@ void StackedWidgetSetup::updataSupportList()
     if (address.isEmpty()) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no download server set ([Server] "
                                  "DownloadUrl)"));
-        WidgetUtil::showMessage(tr("Warning"), networkWarning(), nullptr);
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"), networkWarning(), nullptr);
         return;
     }
     // 1.
     auto *manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this,
-            &StackedWidgetSetup::downloadSupportListFinished);
+            &SetupSystemPage::downloadSupportListFinished);
     // 3.
     supportListTimer = new QTimer(this);
     supportListTimer->setSingleShot(true);
-    connect(supportListTimer, &QTimer::timeout, this, &StackedWidgetSetup::handleSupportListTimeout);
+    connect(supportListTimer, &QTimer::timeout, this, &SetupSystemPage::handleSupportListTimeout);
     supportListTimer->start(supportListTimeoutMs);
     // 4.
     QNetworkRequest request{QUrl(address)};
@@ -411,7 +619,7 @@ void StackedWidgetSetup::updataSupportList()
     connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
 }
 
-void StackedWidgetSetup::handleSupportListTimeout()
+void SetupSystemPage::handleSupportListTimeout()
 {
     if (supportListTimer) {
         supportListTimer->deleteLater();
@@ -423,15 +631,15 @@ void StackedWidgetSetup::handleSupportListTimeout()
     }
     appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no answer within %1 ms")
                   .arg(supportListTimeoutMs));
-    auto *box = new DialogShowMessage(this);
+    auto *box = new DialogShowMessage(frame);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextMode(true);
-    box->setMessage(tr("Warning"), networkWarning());
+    box->setMessage(StackedWidgetSetup::tr("Warning"), networkWarning());
     box->setModal(false);
     box->show();
 }
 
-void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
+void SetupSystemPage::downloadSupportListFinished(QNetworkReply *reply)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::downloadSupportListFinished");
     // 1.
@@ -449,12 +657,12 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
         supportListTimer->deleteLater();
         supportListTimer = nullptr;
     }
-    QString title = tr("Warning");
+    QString title = StackedWidgetSetup::tr("Warning");
     QString text;
     bool replaced = false;
     const bool oversized =
         reply->property("oversized").toBool() || reply->bytesAvailable() > SupportListMaxBytes;
-    const QString parseFailed = tr("Failed to parse supported camera list.");
+    const QString parseFailed = StackedWidgetSetup::tr("Failed to parse supported camera list.");
     if (oversized) {
         appLog(3,
                QStringLiteral("[%1] list larger than %2 bytes refused").arg(method).arg(SupportListMaxBytes));
@@ -482,8 +690,8 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
                                 QFile::encodeName(target).constData()) == 0) {
                     replaced = true;
                     Util::parseSupportModelList(nullptr);
-                    title = tr("Update");
-                    text = tr("Update successfully.");
+                    title = StackedWidgetSetup::tr("Update");
+                    text = StackedWidgetSetup::tr("Update successfully.");
                 } else {
                     text = QStringLiteral("Could not open %1 for writing: %2")
                                .arg(target, QString::fromLocal8Bit(strerror(errno)));
@@ -491,7 +699,7 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
             } else {
                 text = parseFailed + QStringLiteral("\n\n");
                 for (const QString &family : qAsConst(missing))
-                    text += tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) + tr("Model!") +
+                    text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) + StackedWidgetSetup::tr("Model!") +
                             QStringLiteral("\n");
                 appLog(3, QStringLiteral("[%1] incomplete list kept out, missing [%2]")
                               .arg(method, missing.join(QLatin1Char(','))));
@@ -501,13 +709,14 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
     }
     // 6.-7.
     reply->deleteLater();
-    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<SetupSystemPage> self(this);
     WidgetUtil::showMessage(title, text, nullptr);
     if (!self || !replaced)
         return;
     // 8. Devices of newly supported models are asked again.
-    updateAmendDeviceTable(0);
-    const DeviceList copy = getDeviceList();
+    frame->updateAmendDeviceTable(0);
+    const DeviceList copy = frame->getDeviceList();
+    CgiUtil *cgiUtil = frame->cgi();
     for (const PTZDevice &device : copy) {
         if (device.status == 1 && !device.isAuthSuccess() && cgiUtil)
             cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
@@ -516,13 +725,13 @@ void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
 
 // ======== User manual ========
 
-QString StackedWidgetSetup::userManualFolder()
+QString SetupSystemPage::userManualFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Vantiro/UserManual/");
 }
 
-QString StackedWidgetSetup::userManualUrl()
+QString SetupSystemPage::userManualUrl()
 {
     const QString base = serverSetting("ServiceUrl");
     if (base.isEmpty())
@@ -535,12 +744,12 @@ QString StackedWidgetSetup::userManualUrl()
     return url.toString();
 }
 
-QString StackedWidgetSetup::userManualFileName(const QByteArray &contentDisposition)
+QString SetupSystemPage::userManualFileName(const QByteArray &contentDisposition)
 {
     return DownloadServerReply::userManualFileName(contentDisposition);
 }
 
-void StackedWidgetSetup::initUserManualFolder()
+void SetupSystemPage::initUserManualFolder()
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::initUserManualFolder");
     const QString folder = userManualFolder();
@@ -568,19 +777,19 @@ void StackedWidgetSetup::initUserManualFolder()
     appLog(4, QStringLiteral("CurrentUserManualFullPath =[%1] ").arg(getUserManualPath()));
 }
 
-QString StackedWidgetSetup::getLastUserManualName()
+QString SetupSystemPage::getLastUserManualName()
 {
     return Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
                                    currentManualName);
 }
 
-bool StackedWidgetSetup::isNewerUserManual(QString name)
+bool SetupSystemPage::isNewerUserManual(QString name)
 {
     currentManualName = getLastUserManualName();
     return currentManualName < name;
 }
 
-QString StackedWidgetSetup::getUserManualPath()
+QString SetupSystemPage::getUserManualPath()
 {
     QString path = userManualFolder() + QStringLiteral("/") + currentManualName;
     path.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -595,7 +804,7 @@ QString StackedWidgetSetup::getUserManualPath()
     return path;
 }
 
-void StackedWidgetSetup::getDefaultUserManualFile()
+void SetupSystemPage::getDefaultUserManualFile()
 {
     ensureSystemPageResources();
     const QString resource = QStringLiteral(":/resource/") + defaultManualName;
@@ -615,7 +824,7 @@ void StackedWidgetSetup::getDefaultUserManualFile()
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
 }
 
-void StackedWidgetSetup::downloadLastUserManual()
+void SetupSystemPage::downloadLastUserManual()
 {
     const QString address = userManualUrl();
     if (address.isEmpty()) {
@@ -627,7 +836,7 @@ void StackedWidgetSetup::downloadLastUserManual()
     if (!manualNetworkManager) {
         manualNetworkManager = new QNetworkAccessManager(this);
         connect(manualNetworkManager, &QNetworkAccessManager::finished, this,
-                &StackedWidgetSetup::downloadUserManualFinished,
+                &SetupSystemPage::downloadUserManualFinished,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
     QNetworkRequest request{QUrl(address)};
@@ -635,7 +844,7 @@ void StackedWidgetSetup::downloadLastUserManual()
     manualReply = manualNetworkManager->get(request);
 }
 
-void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
+void SetupSystemPage::downloadUserManualFinished(QNetworkReply *reply)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::downloadUserManualFinished");
     if (!reply)
@@ -687,7 +896,7 @@ void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
     }
 }
 
-void StackedWidgetSetup::handleShowUserManual()
+void SetupSystemPage::handleShowUserManual()
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::handleShowUserManual");
     // 1. A newer manual is fetched for the next time.
@@ -703,5 +912,5 @@ void StackedWidgetSetup::handleShowUserManual()
         return;
     }
     // 4.
-    WidgetUtil::showMessage(tr("Error"), tr("File is not existed."), nullptr);
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."), nullptr);
 }

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "SetupPage.h"
+
+#include <MsgStruct.h>
+#include <Util.h>
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class ClickableLabel;
+class DialogPTZControllerSetting;
+class PTZControllerHandler;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class StackedWidgetSetup;
+
+// The setup area's system page: language, layout size, usage-data consent,
+// the serial camera controller's life, the snapshot folder, the privacy page,
+// the supported-model list download and the user manual.
+class SetupSystemPage : public SetupPage
+{
+    Q_OBJECT
+
+public:
+    // How long "Update" waits for the supported-model list.
+    static constexpr int DefaultSupportListTimeoutMs = 10000;
+    // A longer list is refused (the real one is a few kilobytes).
+    static constexpr qint64 SupportListMaxBytes = 1024 * 1024;
+
+    // Takes over formPage ("page_3" of the setup form; null when it failed to load).
+    SetupSystemPage(QWidget *formPage, StackedWidgetSetup *frame, PTZControllerHandler *controller);
+    ~SetupSystemPage() override;
+
+    // ---- Set-up steps the frame runs in its order ----
+    void connectActions();
+    QList<QAbstractButton *> countedButtons() const;
+    // The Enable/Disable lists of the consent and the controller.
+    void initCombos();
+    // Label colours, the language and resolution lists, their statistics.
+    void initLanguageCombos();
+    QList<QWidget *> fontWidgets() const;
+    void retranslateTexts();
+    // After a language change: the lists' texts and the stored language again.
+    void retranslateLists();
+    // The version and which controls the account may use.
+    void initPage(bool admin);
+    // The language list shows that language (none chosen, -1, shows English).
+    void showLanguage(int language);
+    // Deletes the dialogs still open (the frame goes).
+    void closeDialogs();
+
+    void setSnapshotFolderText(const QString &text);
+    QString snapshotFolderText() const;
+    void setSupportListTimeoutMs(int ms) { supportListTimeoutMs = ms; }
+
+    // ---- The serial controller ----
+    void openPTZController();
+    void handlePTZControllerSetting();
+    void handleWMDeviceChange();
+    // A serial port is present when the system lists it or its name is an
+    // existing device path (pseudo-terminals and by-id links are not listed).
+    static bool isSerialPortPresent(const QString &portName);
+
+    // ---- The manual files: the folder holds only the manual in use ----
+    void initUserManualFolder();
+    QString getLastUserManualName();
+    bool isNewerUserManual(QString name);
+    QString getUserManualPath();
+    void getDefaultUserManualFile();
+    static QString userManualFolder();
+    QString defaultUserManualName() const { return defaultManualName; }
+    QString currentUserManualName() const { return currentManualName; }
+    // The manual's file name in a Content-Disposition value: the plain
+    // filename= parameter, unquoted, without further parameters, base name
+    // only; empty when there is none or it is not a plain "*.pdf" name.
+    static QString userManualFileName(const QByteArray &contentDisposition);
+    // The download addresses ([Server] settings); empty while not configured.
+    static QString supportListUrl();
+    static QString userManualUrl();
+    // SupportModelList.cfg in the settings folder.
+    static QString supportListPath();
+
+    // For checks.
+    bool isSupportListPending() const { return supportListReply != nullptr; }
+    DialogPTZControllerSetting *openControllerSettingDialog() const;
+
+public slots:
+    void updataSupportList();
+    void downloadSupportListFinished(QNetworkReply *reply);
+    void setSnapshotFolder();
+    void changeLanguage(int index);
+    void changeAppResolution(int index);
+    void changeUserDataCollect(int index);
+    void changePTZController(int index);
+    void handleShowUserManual();
+    void downloadLastUserManual();
+    void downloadUserManualFinished(QNetworkReply *reply);
+    void showPrivacyPolicy();
+
+signals:
+    // The snapshot folder of the logged-in account, for the main page.
+    void requestDataChange(MsgStruct requestMsg);
+    // The layout size was changed and stored: the program restarts its window.
+    void appResolutionChanged();
+
+private:
+    void connectSystemPageStatistics();
+    void handleSupportListTimeout();
+    void sendSystemPick(const QString &suffix, const QString &status);
+    // false (with a log line) for an account that is not an administrator.
+    bool allowAdminOnly(const char *method);
+    void showControllerDisabled();
+
+    StackedWidgetSetup *frame = nullptr;
+    PTZControllerHandler *ptzControllerHandler = nullptr;
+    Util util;
+    int dataCollectEnableIndex = 0;
+    int dataCollectDisableIndex = 1;
+    const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
+    QString currentManualName = defaultManualName;
+    QNetworkAccessManager *manualNetworkManager = nullptr;
+    QNetworkReply *manualReply = nullptr;
+    QNetworkReply *supportListReply = nullptr;
+    QTimer *supportListTimer = nullptr;
+    int supportListTimeoutMs = DefaultSupportListTimeoutMs;
+    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
+    QPointer<QDialog> privacyDialog;
+
+    QLabel *labelVersion = nullptr;
+    QLabel *labelVersionNum = nullptr;
+    QLabel *labelLanguage = nullptr;
+    QComboBox *comboLanguageSelection = nullptr;
+    QLabel *labelResolutionSetting = nullptr;
+    QComboBox *comboResolution = nullptr;
+    QLabel *labelPTZCntroller = nullptr;
+    QComboBox *comboBoxPTZController = nullptr;
+    QPushButton *btnPTZController = nullptr;
+    QLabel *labelUserDataCollect = nullptr;
+    QComboBox *comboUserDataCollect = nullptr;
+    ClickableLabel *labelPrivacyPolicy = nullptr;
+    QLabel *labelSupportList = nullptr;
+    QPushButton *btnUpdateSupportList = nullptr;
+    QLabel *labelUserManual = nullptr;
+    QPushButton *btnUserManual = nullptr;
+    QLabel *labelSnapshotFolder = nullptr;
+    QLineEdit *lineEditSnapshotFolder = nullptr;
+    QToolButton *toolButtonSnapshotFolder = nullptr;
+};
