@@ -747,8 +747,7 @@ void TestSystemPage::manualDownload()
         QCOMPARE(frame->systemPage()->currentUserManualName(), written);
     }
     // Nothing outside the manual folder.
-    QVERIFY(
-        !QFile::exists(QFileInfo(SetupSystemPage::userManualFolder() + "../x.pdf").absoluteFilePath()));
+    QVERIFY(!QFile::exists(QFileInfo(SetupSystemPage::userManualFolder() + "../x.pdf").absoluteFilePath()));
 }
 
 void TestSystemPage::manualFolderAtStartAndRead()
@@ -774,7 +773,8 @@ void TestSystemPage::manualFolderAtStartAndRead()
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
     const QString builtIn = folder + frame->systemPage()->defaultUserManualName();
     QVERIFY(QFile::exists(builtIn));
-    QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->systemPage()->defaultUserManualName()));
+    QCOMPARE(readAll(builtIn),
+             readAll(QStringLiteral(":/resource/") + frame->systemPage()->defaultUserManualName()));
     QVERIFY(readAll(builtIn).startsWith("%PDF-"));
     QCOMPARE(catcher.opened.size(), 2);
     QCOMPARE(catcher.opened.at(1),

@@ -116,7 +116,8 @@ void ensureSystemPageResources()
 
 // ======== The page and its set-up ========
 
-SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner, PTZControllerHandler *controller)
+SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
+                                 PTZControllerHandler *controller)
     : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner), ptzControllerHandler(controller)
 {
     using GroupDialogSupport::formChild;
@@ -351,9 +352,10 @@ void SetupSystemPage::changeAppResolution(int index)
         comboResolution->setCurrentIndex(current);
         return;
     }
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Adjust Resolution"),
-                              StackedWidgetSetup::tr("Are you sure you want to adjust the resolution and reboot the software?"),
-                              nullptr)) {
+    if (!WidgetUtil::askYesNo(
+            StackedWidgetSetup::tr("Adjust Resolution"),
+            StackedWidgetSetup::tr("Are you sure you want to adjust the resolution and reboot the software?"),
+            nullptr)) {
         // Emits again with the current choice, which the first check ignores.
         comboResolution->setCurrentIndex(current);
         return;
@@ -442,7 +444,8 @@ void SetupSystemPage::openPTZController()
         // 4.
         showControllerDisabled();
         WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                                StackedWidgetSetup::tr("No Camera Controller Setting!") + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("No Camera Controller Setting!") +
+                                    QStringLiteral("\n") +
                                     StackedWidgetSetup::tr("Disable Camera Controller."),
                                 nullptr);
         return;
@@ -456,8 +459,9 @@ void SetupSystemPage::openPTZController()
     }
     showControllerDisabled();
     WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") + StackedWidgetSetup::tr("Port") +
-                                QStringLiteral("=[%1]").arg(port) + QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
+                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(port) +
+                                QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
                                 QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
                                 StackedWidgetSetup::tr("Disable Camera Controller."),
                             nullptr);
@@ -524,8 +528,8 @@ void SetupSystemPage::setSnapshotFolder()
     }
     // 3.
     const QPointer<SetupSystemPage> self(this);
-    const QString folder =
-        QFileDialog::getExistingDirectory(frame, StackedWidgetSetup::tr("Snapshot Folder"), start, QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(frame, StackedWidgetSetup::tr("Snapshot Folder"),
+                                                             start, QFileDialog::ShowDirsOnly);
     if (!self || folder.isEmpty())
         return;
     // 4.
@@ -596,8 +600,7 @@ void SetupSystemPage::updataSupportList()
     }
     // 1.
     auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this,
-            &SetupSystemPage::downloadSupportListFinished);
+    connect(manager, &QNetworkAccessManager::finished, this, &SetupSystemPage::downloadSupportListFinished);
     // 3.
     supportListTimer = new QTimer(this);
     supportListTimer->setSingleShot(true);
@@ -699,8 +702,8 @@ void SetupSystemPage::downloadSupportListFinished(QNetworkReply *reply)
             } else {
                 text = parseFailed + QStringLiteral("\n\n");
                 for (const QString &family : qAsConst(missing))
-                    text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) + StackedWidgetSetup::tr("Model!") +
-                            QStringLiteral("\n");
+                    text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) +
+                            StackedWidgetSetup::tr("Model!") + QStringLiteral("\n");
                 appLog(3, QStringLiteral("[%1] incomplete list kept out, missing [%2]")
                               .arg(method, missing.join(QLatin1Char(','))));
             }
@@ -912,5 +915,6 @@ void SetupSystemPage::handleShowUserManual()
         return;
     }
     // 4.
-    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."), nullptr);
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."),
+                            nullptr);
 }

@@ -89,7 +89,8 @@ void SetupUserPage::updateUserTable(bool resetSelection)
     tableWidgetUser->horizontalHeader()->setStretchLastSection(true);
     tableWidgetUser->setColumnCount(5);
     tableWidgetUser->setHorizontalHeaderLabels(
-        {StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("User Name"), StackedWidgetSetup::tr("Type"), StackedWidgetSetup::tr("E-Mail"), StackedWidgetSetup::tr("Last Login")});
+        {StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("User Name"), StackedWidgetSetup::tr("Type"),
+         StackedWidgetSetup::tr("E-Mail"), StackedWidgetSetup::tr("Last Login")});
     QHeaderView *header = tableWidgetUser->horizontalHeader();
     WidgetUtil::setTableHeaderStyle(header);
     util.setLanguageFont(header, 12 * Util::getAppScale());
@@ -175,15 +176,16 @@ void SetupUserPage::deleteUser()
     const QString k = itemCell ? itemCell->text() : QString();
     const QString name = nameCell ? nameCell->text() : QString();
     if (row >= shownAccounts.size()) {
-        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"), StackedWidgetSetup::tr("Fetch database error."), this);
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
+                                StackedWidgetSetup::tr("Fetch database error."), this);
         return;
     }
     // Which accounts may go is the main page's decision (it refuses an
     // ordinary user and the logged-in account); its refusal shows as "Error".
     PTZAccount account = shownAccounts.at(row);
-    const QString question = StackedWidgetSetup::tr("Are you sure to delete \n") + StackedWidgetSetup::tr("Item") +
-                             QStringLiteral("=[%1] \n").arg(k) + StackedWidgetSetup::tr("User name") +
-                             QStringLiteral("=[%1] ").arg(name);
+    const QString question = StackedWidgetSetup::tr("Are you sure to delete \n") +
+                             StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(k) +
+                             StackedWidgetSetup::tr("User name") + QStringLiteral("=[%1] ").arg(name);
     const QPointer<SetupUserPage> self(this);
     if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete User"), question, this) || !self)
         return;
@@ -201,10 +203,11 @@ void SetupUserPage::addUser()
     const int count = frame->getAccountList().size();
     SettingUtil *settings = frame->settings();
     if (settings && settings->isOverUserLimit(count + 1)) {
-        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                                StackedWidgetSetup::tr("The number of users exceeds the maximum number supported") +
-                                    StackedWidgetSetup::tr(" (max. %1).").arg(settings->maxUserLimit),
-                                this);
+        WidgetUtil::showMessage(
+            StackedWidgetSetup::tr("Error"),
+            StackedWidgetSetup::tr("The number of users exceeds the maximum number supported") +
+                StackedWidgetSetup::tr(" (max. %1).").arg(settings->maxUserLimit),
+            this);
         return;
     }
     // 2.-4.
@@ -217,7 +220,8 @@ void SetupUserPage::editUser()
     if (row < 0)
         return;
     if (row >= shownAccounts.size()) {
-        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"), StackedWidgetSetup::tr("Fetch database error."), this);
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
+                                StackedWidgetSetup::tr("Fetch database error."), this);
         return;
     }
     runUserDialog(StackedWidgetSetup::tr("Edit User"), true, shownAccounts.at(row).aid);

@@ -2,12 +2,13 @@
 // three pages, the copies of the data model, the request-and-reply cycle with
 // the main page, usage statistics, language change, fonts and tool-tips.
 //
-// The slots of the device, user and system pages and of the import are built
-// by their own work; until then they do nothing.
+// The three pages are widgets of their own (SetupDevicePage, SetupUserPage,
+// SetupSystemPage); the frame's slots and operations of the pages delegate to
+// them, and the frame keeps the copies, the cycle and the import.
 #include "StackedWidgetSetup.h"
 
 #include "DeviceListTransfer.h"
-#include "GroupDialogSupport.h"
+#include "SetupDevicePage.h"
 #include "SetupSystemPage.h"
 #include "SetupUserPage.h"
 
@@ -110,13 +111,6 @@ const QHash<QString, QPair<QString, QString>> &buttonEventNames()
     return names;
 }
 
-// A form that failed to load still leaves every widget in place (hidden), so
-// the area stays usable and says why in the log.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    return GroupDialogSupport::formChild<T>(form, owner, name, SetupPage::formOwner());
-}
-
 } // namespace
 
 // ======== Construction and shutdown ========
@@ -142,9 +136,7 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     // 4. Usage statistics of 16 buttons; the system page's combo boxes.
     QList<QAbstractButton *> counted = systemPageWidget->countedButtons();
     counted << userPageWidget->countedButtons();
-    counted << QList<QAbstractButton *>{toolButtonAddDevice,  toolButtonDeleteDevice, toolButtonSortDevice,
-                                        toolButtonNDIManager, toolButtonEditDevice,   toolButtonSetupDevice,
-                                        toolButtonImport,     toolButtonExport,       toolButtonGroup};
+    counted << devicePageWidget->countedButtons();
     for (QAbstractButton *button : qAsConst(counted))
         connect(button, &QAbstractButton::clicked, this, &StackedWidgetSetup::reportButtonClick);
 
@@ -153,38 +145,23 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     connect(userPageWidget, &SetupUserPage::requestDataChange, this, &StackedWidgetSetup::requestDataChange);
 
     // 6. The device page; the system page's buttons and link.
-    connect(toolButtonAddDevice, &QToolButton::clicked, this, &StackedWidgetSetup::addDevice);
-    connect(toolButtonDeleteDevice, &QToolButton::clicked, this, &StackedWidgetSetup::deleteDevice);
-    connect(toolButtonSortDevice, &QToolButton::clicked, this, &StackedWidgetSetup::launchSortDeviceDlg);
-    connect(toolButtonNDIManager, &QToolButton::clicked, this, &StackedWidgetSetup::launchNDIManagerDlg);
-    connect(toolButtonEditDevice, &QToolButton::clicked, this, &StackedWidgetSetup::editDevice);
-    connect(toolButtonSetupDevice, &QToolButton::clicked, this, &StackedWidgetSetup::goToWeb);
-    connect(toolButtonImport, &QToolButton::clicked, this, &StackedWidgetSetup::importDevice);
-    connect(toolButtonExport, &QToolButton::clicked, this, &StackedWidgetSetup::exportDevice);
-    connect(toolButtonGroup, &QToolButton::clicked, this, &StackedWidgetSetup::manageGroup);
+    devicePageWidget->connectActions();
+    connect(devicePageWidget, &SetupDevicePage::requestDataChange, this,
+            &StackedWidgetSetup::requestDataChange);
     systemPageWidget->connectActions();
-    connect(systemPageWidget, &SetupSystemPage::requestDataChange, this, &StackedWidgetSetup::requestDataChange);
+    connect(systemPageWidget, &SetupSystemPage::requestDataChange, this,
+            &StackedWidgetSetup::requestDataChange);
     connect(systemPageWidget, &SetupSystemPage::appResolutionChanged, this,
             &StackedWidgetSetup::emitChangeAppResolution);
 
     // 7. The Add list and the Enable/Disable combo boxes.
-    comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
-    connect(comboBoxAddDevice, &CustComboBox::isShowPopup, this, &StackedWidgetSetup::setPopupShow);
-    connect(comboBoxAddDevice, &CustComboBox::isHidePopup, this, &StackedWidgetSetup::setPopupHide);
-    initDeviceCombo();
+    // 9. The group tables announce the table to show.
+    devicePageWidget->initAddCombo();
     systemPageWidget->initCombos();
-    connect(comboBoxAddDevice, QOverload<int>::of(&QComboBox::activated), this,
-            &StackedWidgetSetup::setAddDevice);
 
     // 8. Label colours, the language and resolution lists, the language font.
     util.setLanguageFont(this, 12);
     systemPageWidget->initLanguageCombos();
-
-    // 9. The group tables announce the table to show.
-    connect(widgetStackedDeviceTable, &GroupStackedTable::showTable, this,
-            &StackedWidgetSetup::showStackedGroupTable);
-    connect(widgetStackedDeviceTable, &GroupStackedTable::requestShowTableHeader, this,
-            &StackedWidgetSetup::showStackedGroupTableHeader);
 
     // 10. The database helpers, the bus and the CGI front end.
     if (!dbUtil)
@@ -207,11 +184,9 @@ StackedWidgetSetup::~StackedWidgetSetup()
     // touched again by its opener, which checks that the frame is still there).
     for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})
         delete dialog->data();
-    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog})
-        delete dialog->data();
+    devicePageWidget->closeDialogs();
     userPageWidget->closeDialog();
-    for (QPointer<QDialog> *dialog : {&addGroupDeviceDialog, &webEngineDialog})
-        delete dialog->data();
+    delete webEngineDialog.data();
     systemPageWidget->closeDialogs();
 
     // 2. The singletons (the bus held by msgUtil goes with that member).
@@ -225,10 +200,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     TemplateUtil<CgiUtil>::release(cgiUtil);
     TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
 
-    // 3.-4. Check boxes of the device tables.
-    clearHeaderCheckBoxes();
-    clearRowCheckBoxes();
-
+    // 3.-4. The device page removes the check boxes of its tables as it goes.
     // 5. The import's busy cursor.
     if (importBusyTimer) {
         importBusyTimer->disconnect(this);
@@ -269,57 +241,21 @@ void StackedWidgetSetup::buildWidgetTree()
     const auto formPage = [stack](const char *name) -> QWidget * {
         return stack ? stack->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
     };
-    const auto plainPage = [&](const char *name) {
-        QWidget *pageWidget = formPage(name);
-        if (pageWidget)
-            stack->removeWidget(pageWidget);
-        return pageWidget ? pageWidget : formChild<QWidget>(nullptr, this, name);
-    };
-    page = plainPage("page");
+    devicePageWidget = new SetupDevicePage(formPage("page"), this);
     userPageWidget = new SetupUserPage(formPage("page_2"), this);
     systemPageWidget = new SetupSystemPage(formPage("page_3"), this, ptzControllerHandler);
     for (QWidget *pageWidget :
-         {page, static_cast<QWidget *>(userPageWidget), static_cast<QWidget *>(systemPageWidget)})
+         {static_cast<QWidget *>(devicePageWidget), static_cast<QWidget *>(userPageWidget),
+          static_cast<QWidget *>(systemPageWidget)})
         addWidget(pageWidget);
-    findWidgets(this);
     delete form;
-}
-
-void StackedWidgetSetup::findWidgets(QWidget *form)
-{
-    toolButtonAddDevice = formChild<QToolButton>(form, page, "toolButtonAddDevice");
-    comboBoxAddDevice = formChild<CustComboBox>(form, page, "comboBoxAddDevice");
-    toolButtonEditDevice = formChild<QToolButton>(form, page, "toolButtonEditDevice");
-    toolButtonDeleteDevice = formChild<QToolButton>(form, page, "toolButtonDeleteDevice");
-    toolButtonSortDevice = formChild<QToolButton>(form, page, "toolButtonSortDevice");
-    toolButtonGroup = formChild<QToolButton>(form, page, "toolButtonGroup");
-    toolButtonNDIManager = formChild<QToolButton>(form, page, "toolButtonNDIManager");
-    toolButtonSetupDevice = formChild<QToolButton>(form, page, "toolButtonSetupDevice");
-    widgetStackedDeviceTable = formChild<GroupStackedTable>(form, page, "widgetStackedDeviceTable");
-    toolButtonImport = formChild<QToolButton>(form, page, "toolButtonImport");
-    toolButtonExport = formChild<QToolButton>(form, page, "toolButtonExport");
 }
 
 void StackedWidgetSetup::retranslateTexts()
 {
-    toolButtonAddDevice->setText(tr("Add"));
-    toolButtonEditDevice->setText(tr("Edit"));
-    toolButtonDeleteDevice->setText(tr("Delete"));
-    toolButtonSortDevice->setText(tr("Sort"));
-    toolButtonGroup->setText(tr("Group"));
-    toolButtonNDIManager->setText(tr("NDI Manager"));
-    toolButtonSetupDevice->setText(tr("Go to Web"));
-    toolButtonImport->setText(tr("Import"));
-    toolButtonExport->setText(tr("Export"));
+    devicePageWidget->retranslateTexts();
     userPageWidget->retranslateTexts();
     systemPageWidget->retranslateTexts();
-}
-
-void StackedWidgetSetup::initDeviceCombo()
-{
-    comboBoxAddDevice->clear();
-    comboBoxAddDevice->addItem(tr("Add New"));
-    comboBoxAddDevice->addItem(tr("From Existing List"));
 }
 
 // ======== Operations of the main page ========
@@ -350,7 +286,7 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
         QWriteLocker lock(&groupsLock);
         groups = groupCopies;
     }
-    widgetStackedDeviceTable->setGroupList(groupCopies);
+    devicePageWidget->groupTables()->setGroupList(groupCopies);
     record(QStringLiteral("setSetupData(%1,%2,%3,%4)")
                .arg(accountCopies.size())
                .arg(account.userName)
@@ -470,7 +406,7 @@ void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
     if (!problem.isEmpty())
         appLog(3, problem.arg(method).arg(int(editType)).arg(group.gid).arg(group.groupName));
     // The group tables keep their own list and judge the change themselves.
-    widgetStackedDeviceTable->modifyGroupData(editType, group);
+    devicePageWidget->groupTables()->modifyGroupData(editType, group);
 }
 
 void StackedWidgetSetup::updateFontSize()
@@ -488,37 +424,21 @@ bool StackedWidgetSetup::isImporting()
 void StackedWidgetSetup::initSystemPage()
 {
     record(QStringLiteral("initSystemPage()"));
-    // 2. Everything that changes data waits for the account's kind.
-    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice,
-                                                            toolButtonImport, toolButtonExport})
-        widget->setEnabled(false);
-    // 3. An ordinary user changes nothing here but its own account: the
+    // 1.-4. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
-    // layout, the serial controller, the model list and the consent stay off.
+    // layout, the serial controller, the model list and the consent stay off;
+    // the row buttons wait for a selection. Step 7's device rows go here too.
     const bool admin = isAdminAccount(getCurrentAccount());
-    // 1. and 3. on the system page.
     systemPageWidget->initPage(admin);
     userPageWidget->applyAccountRights(admin);
-    for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonSortDevice, toolButtonNDIManager})
-        widget->setEnabled(admin);
-    if (admin) {
-        for (QWidget *widget : std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice,
-                                                                toolButtonImport, toolButtonExport})
-            widget->setEnabled(true);
-    }
-    // 4. They wait for a selection.
-    toolButtonDeleteDevice->setEnabled(false);
-    toolButtonEditDevice->setEnabled(false);
-    toolButtonSetupDevice->setEnabled(false);
+    devicePageWidget->applyAccountRights(admin);
     // 5.
     applyFontSizes();
     // 6. The stored language; none chosen (-1) shows English.
     systemPageWidget->showLanguage(
         Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1));
     // 7.
-    shownDevices.clear();
     userPageWidget->forgetShownAccounts();
-    selectedDeviceRow = -1;
 }
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
@@ -669,7 +589,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
                           .arg(errorMsg));
         } else if (requestMsg.msgType == MsgKind::DeviceEdit &&
                    (requestMsg.subMsgType == EditAdd || requestMsg.subMsgType == EditModify)) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         importReplyPending = false;
@@ -679,7 +599,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     case MsgKind::DeviceEdit:
         emit replyDeviceChangeResult(requestMsg, result, errorMsg);
         if (result && requestMsg.subMsgType == EditDelete) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         break;
@@ -698,7 +618,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
         break;
     case MsgKind::DeviceListRequest:
         if (requestMsg.subMsgType == EditDelete) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         break;
@@ -709,7 +629,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
 
 void StackedWidgetSetup::rebuildGroupTables()
 {
-    widgetStackedDeviceTable->rebuildGroupTables();
+    devicePageWidget->rebuildGroupTables();
 }
 
 // ======== Usage statistics, language, fonts, tool-tips ========
@@ -736,8 +656,6 @@ void StackedWidgetSetup::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && systemPageWidget) {
         retranslateTexts();
-        comboBoxAddDevice->setItemText(0, tr("Add New"));
-        comboBoxAddDevice->setItemText(1, tr("From Existing List"));
         systemPageWidget->retranslateLists();
         applyFontSizes();
         systemPageWidget->showLanguage(util.readLanguageSetting());
@@ -750,10 +668,7 @@ void StackedWidgetSetup::applyFontSizes()
 {
     const double size = 12 * Util::getAppScale();
     QList<QWidget *> widgets = userPageWidget->fontWidgets();
-    widgets << QList<QWidget *>{toolButtonImport,     toolButtonExport,     toolButtonSetupDevice,
-                                toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice,
-                                toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup,
-                                comboBoxAddDevice};
+    widgets << devicePageWidget->fontWidgets();
     for (QWidget *widget : qAsConst(widgets))
         util.setLanguageFont(widget, size);
     for (QWidget *widget : systemPageWidget->fontWidgets())
@@ -762,6 +677,7 @@ void StackedWidgetSetup::applyFontSizes()
 
 bool StackedWidgetSetup::eventFilter(QObject *watched, QEvent *event)
 {
+    QTableWidget *currentTable = devicePageWidget ? devicePageWidget->deviceTable() : nullptr;
     if (event->type() == QEvent::MouseMove && currentTable && watched == currentTable->viewport() &&
         QToolTip::isVisible()) {
         QToolTip::hideText();
@@ -777,28 +693,7 @@ void StackedWidgetSetup::updateSetupItemTip(QTableWidgetItem *)
         QToolTip::hideText();
 }
 
-void StackedWidgetSetup::clearHeaderCheckBoxes()
-{
-    for (CheckboxHeader *header : qAsConst(headerCheckBoxes)) {
-        if (header) {
-            header->disconnect(this);
-            delete header;
-        }
-    }
-    headerCheckBoxes.clear();
-}
-
-void StackedWidgetSetup::clearRowCheckBoxes()
-{
-    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
-        if (box)
-            box->disconnect(this);
-    }
-    rowCheckBoxes.clear();
-}
-
 // ======== Slots of the pages (their own work fills them) ========
-
 
 void StackedWidgetSetup::importDevice()
 {
@@ -813,7 +708,7 @@ void StackedWidgetSetup::importDevice()
         emit replyImportingStatus(on);
     });
     if (transfer->importDevice()) {
-        selectedDeviceRow = -1;
+        devicePageWidget->forgetSelectedRow();
         rebuildGroupTables();
     }
 }
@@ -827,7 +722,6 @@ void StackedWidgetSetup::exportDevice()
     }
     DeviceListTransfer::of(this)->exportDevice();
 }
-
 
 void StackedWidgetSetup::handleImportTimerTimeout() {}
 
@@ -933,3 +827,120 @@ void StackedWidgetSetup::showPrivacyPolicy()
 {
     systemPageWidget->showPrivacyPolicy();
 }
+
+// ======== The device page's slots ========
+
+GroupStackedTable *StackedWidgetSetup::groupTables() const
+{
+    return devicePageWidget->groupTables();
+}
+
+void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
+{
+    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
+    devicePageWidget->refreshGroupTables(resetSelection, rebuild);
+}
+
+void StackedWidgetSetup::updateAmendDeviceTable(int did)
+{
+    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
+    devicePageWidget->amendDeviceRows(did);
+}
+
+void StackedWidgetSetup::launchNDIManagerDlg()
+{
+    record(QStringLiteral("launchNDIManagerDlg()"));
+    devicePageWidget->launchNDIManagerDlg();
+}
+
+void StackedWidgetSetup::goToWeb()
+{
+    record(QStringLiteral("goToWeb()"));
+    devicePageWidget->goToWeb();
+}
+
+void StackedWidgetSetup::addDevice()
+{
+    devicePageWidget->addDevice();
+}
+
+void StackedWidgetSetup::deleteDevice()
+{
+    devicePageWidget->deleteDevice();
+}
+
+void StackedWidgetSetup::editDevice()
+{
+    devicePageWidget->editDevice();
+}
+
+void StackedWidgetSetup::launchSortDeviceDlg()
+{
+    devicePageWidget->launchSortDeviceDlg();
+}
+
+void StackedWidgetSetup::manageGroup()
+{
+    devicePageWidget->manageGroup();
+}
+
+void StackedWidgetSetup::setAddDevice(int comboxIndex)
+{
+    devicePageWidget->setAddDevice(comboxIndex);
+}
+
+void StackedWidgetSetup::showStackedGroupTable(uint gid, QTableWidget *table)
+{
+    devicePageWidget->showStackedGroupTable(gid, table);
+}
+
+void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *tableWidget,
+                                                      DeviceList &showDeviceList)
+{
+    devicePageWidget->showStackedGroupTableContent(gid, tableWidget, showDeviceList);
+}
+
+void StackedWidgetSetup::selectStackedDeviceTable()
+{
+    devicePageWidget->selectStackedDeviceTable();
+}
+
+void StackedWidgetSetup::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+{
+    devicePageWidget->showStackedGroupTableHeader(gid, table);
+}
+
+void StackedWidgetSetup::checkDeviceTableCheckBoxSize()
+{
+    devicePageWidget->checkDeviceTableCheckBoxSize();
+}
+
+void StackedWidgetSetup::tableHeaderChange(int logicalIndex, int oldSize, int newSize)
+{
+    devicePageWidget->tableHeaderChange(logicalIndex, oldSize, newSize);
+}
+
+void StackedWidgetSetup::handleUpdateRemarkTimer()
+{
+    devicePageWidget->handleUpdateRemarkTimer();
+}
+
+void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()
+{
+    devicePageWidget->handleDeviceAllCheckBoxItemSelect();
+}
+
+void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool isCheck)
+{
+    devicePageWidget->handleSetAllDeviceCheckBox(isCheck);
+}
+
+// ======== Slots without effect ========
+
+void StackedWidgetSetup::selectDeviceTable() {}
+
+void StackedWidgetSetup::setPopupShow() {}
+
+void StackedWidgetSetup::setPopupHide() {}
+
+void StackedWidgetSetup::handleBusyCursorTimeout() {}

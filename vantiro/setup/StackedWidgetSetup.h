@@ -48,6 +48,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class SettingUtil;
+class SetupDevicePage;
 class SetupSystemPage;
 class SetupUserPage;
 
@@ -131,15 +132,20 @@ public:
     // The snapshot folder last shown on the system page.
     QString snapshotFolderText() const;
     bool isImportReplyPending() const { return importReplyPending; }
-    int getSelectedDeviceRow() const { return selectedDeviceRow; }
-    GroupStackedTable *groupTables() const { return widgetStackedDeviceTable; }
+    GroupStackedTable *groupTables() const;
     // Whether a call of the cycle on another thread stops the program (debug
     // builds) or is logged and dropped (release builds, and tests that check it).
     static void setWrongThreadFatal(bool fatal);
     static bool isWrongThreadFatal();
+    SetupDevicePage *devicePage() const { return devicePageWidget; }
     SetupUserPage *userPage() const { return userPageWidget; }
     SetupSystemPage *systemPage() const { return systemPageWidget; }
     CgiUtil *cgi() const { return cgiUtil; }
+    DataHandler *data() const { return dataHandler; }
+    MsgUtil &bus() { return msgUtil; }
+    // The camera web page while it runs.
+    QDialog *webDialog() const { return webEngineDialog.data(); }
+    void setWebDialog(QDialog *dialog) { webEngineDialog = dialog; }
     // The settings held for the pages (null only while the frame is built).
     SettingUtil *settings() const { return settingUtil; }
 
@@ -175,14 +181,16 @@ public slots:
     void launchNDIManagerDlg();
     void goToWeb();
 
-private slots:
+public slots:
     void importDevice();
     void exportDevice();
+    void setPopupShow();
+    void setPopupHide();
+
+private slots:
     void selectDeviceTable();
     void downloadSupportListFinished(QNetworkReply *reply);
     void manageGroup();
-    void setPopupShow();
-    void setPopupHide();
     void setAddDevice(int comboxIndex);
     void setSnapshotFolder();
     void changeLanguage(int index);
@@ -226,19 +234,13 @@ private:
     void record(const QString &call);
     bool onFrameThread(const char *method) const;
     void buildWidgetTree();
-    void findWidgets(QWidget *form);
     void retranslateTexts();
     void applyFontSizes();
     void rebuildGroupTables();
-    void clearHeaderCheckBoxes();
-    void clearRowCheckBoxes();
     void sendButtonClicked(const QString &prefix, const QString &suffix);
-    void initDeviceCombo();
 
     // Helpers
     Util util;
-    WidgetUtil widgetUtil;
-    TableUtil tableUtil;
     MsgUtil msgUtil;
 
     // Singleton references.
@@ -263,25 +265,10 @@ private:
 
     // The dialogs, each only while it runs (the setup dialog issues give them
     // their classes).
-    QPointer<QDialog> modifyDeviceDialog;
-    QPointer<QDialog> modifyGroupDialog;
-    QPointer<QDialog> addGroupDeviceDialog;
     QPointer<QDialog> webEngineDialog;
     QPointer<QFileDialog> snapshotFolderDialog;
     QPointer<QFileDialog> exportDialog;
     QPointer<QFileDialog> importDialog;
-
-    // Device and user tables.
-    uint shownGid = 0;
-    bool addFromMenu = false;
-    int selectedDeviceRow = -1;
-    QTableWidget *currentTable = nullptr;
-    DeviceList shownDevices;
-    QList<QCheckBox *> rowCheckBoxes;
-    QMap<uint, CheckboxHeader *> headerCheckBoxes;
-    // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
-    QMutex tableMutex;
-    QTimer remarkTimer;
 
     const QString gaPrefixDevice = QStringLiteral("SetupDevice");
     const QString gaPrefixUser = QStringLiteral("SetupUser");
@@ -296,68 +283,9 @@ private:
     QStringList callLog;
 
     // Widgets of the form.
-    QWidget *page = nullptr;
+    SetupDevicePage *devicePageWidget = nullptr;
     SetupUserPage *userPageWidget = nullptr;
     SetupSystemPage *systemPageWidget = nullptr;
-    QToolButton *toolButtonAddDevice = nullptr;
-    CustComboBox *comboBoxAddDevice = nullptr;
-    QToolButton *toolButtonEditDevice = nullptr;
-    QToolButton *toolButtonDeleteDevice = nullptr;
-    QToolButton *toolButtonSortDevice = nullptr;
-    QToolButton *toolButtonGroup = nullptr;
-    QToolButton *toolButtonNDIManager = nullptr;
-    QToolButton *toolButtonSetupDevice = nullptr;
-    GroupStackedTable *widgetStackedDeviceTable = nullptr;
-    QToolButton *toolButtonImport = nullptr;
-    QToolButton *toolButtonExport = nullptr;
-
-    // ---- Device page (StackedWidgetSetupDevicePage.cpp) ----
-public:
-    // Column widths of the device tables at 1080 and at 720 lines.
-    static const QList<int> &deviceColumnWidths(int resolution);
-    // Text of the Remark column: the device's remark behind at most one
-    // "(reason) " prefix.
-    static QString getRemarkText(const PTZDevice &device);
-    // How long after the last column resize the rows are rewritten (1000 ms).
-    void setRemarkDelay(int ms) { remarkDelayMs = ms; }
-    // For checks.
-    QTableWidget *deviceTable() const { return currentTable; }
-    uint shownGroupId() const { return shownGid; }
-    DeviceList shownDeviceList() const { return shownDevices; }
-    QList<QCheckBox *> deviceRowCheckBoxes() const { return rowCheckBoxes; }
-    CheckboxHeader *deviceHeaderCheckBox(uint gid) const { return headerCheckBoxes.value(gid); }
-    bool isAddFromMenu() const { return addFromMenu; }
-
-private:
-    CheckboxHeader *getHeaderCheckBox(uint gid);
-    void initDeviceTableHeader(uint gid, QTableWidget *table);
-    void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
-    void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
-    void updateDeviceRow(int row, QTableWidget *table, PTZDevice device);
-    void setRowCheckBox(int row, int col, QTableWidget *table);
-    void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
-    QList<int> getSelectedRows() const;
-    int getSelectedRow() const;
-    QList<int> getCheckedRows() const;
-    int getCheckedCount() const;
-    int getFirstCheckedRow() const;
-    void updateSelectionButtons(QList<int> rows);
-    bool updateDeviceHeaderCheckBox();
-    void syncCheckBoxesToSelection(QList<int> rows);
-    void syncSelectionToCheckBoxes(QList<int> rows);
-    bool isWebAccessible(int row);
-    void deleteDevices();
-    void deleteGroupDevice();
-    void deleteGroupDevices();
-    // A delete request of that kind to the main page.
-    void postDeleteRequest(int msgType, void *data);
-    // The copy of the shown group; false (logged, "Fetch database error.") when gone.
-    bool shownGroupCopy(const char *method, PTZGroup &group);
-    void amendDeviceRows(int did);
-    bool refuseNonAdmin(const char *method);
-    void showFetchError();
-
-    int remarkDelayMs = 1000;
 };
 
 template<class D>
