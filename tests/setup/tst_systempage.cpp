@@ -22,6 +22,7 @@
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <UserManualFiles.h>
 #include <Util.h>
 
 #include <QApplication>
@@ -209,6 +210,8 @@ private slots:
     void manualDownload_data();
     void manualDownload();
     void manualFolderAtStartAndRead();
+    void manualFilesWithoutPage_data();
+    void manualFilesWithoutPage();
     void ordinaryAccount();
     void usageEvents();
     void layouts_data();
@@ -709,7 +712,7 @@ void TestSystemPage::manualDownload()
 {
     QFETCH(QByteArray, disposition);
     QFETCH(QString, written);
-    QDir(SetupSystemPage::userManualFolder()).removeRecursively();
+    QDir(UserManualFiles::userManualFolder()).removeRecursively();
     Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString());
     FileServerDouble server;
     QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
@@ -732,27 +735,28 @@ void TestSystemPage::manualDownload()
     QCOMPARE(request.path, QStringLiteral("/DownloadFile.aspx"));
     QCOMPARE(request.query, QStringLiteral("n=4711&t=ServiceDownload"));
     QTest::qWait(300);
-    const QStringList files = QDir(SetupSystemPage::userManualFolder()).entryList(QDir::Files);
+    const QStringList files = QDir(UserManualFiles::userManualFolder()).entryList(QDir::Files);
     if (written.isEmpty()) {
-        QCOMPARE(files, QStringList{frame->systemPage()->defaultUserManualName()});
-        QCOMPARE(frame->systemPage()->currentUserManualName(), frame->systemPage()->defaultUserManualName());
+        QCOMPARE(files, QStringList{frame->systemPage()->manual()->defaultUserManualName()});
+        QCOMPARE(frame->systemPage()->manual()->currentUserManualName(),
+                 frame->systemPage()->manual()->defaultUserManualName());
         if (disposition.contains("a.exe"))
             QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("manual file name refused")).size(), 1);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SetupSystemPage::userManualFolder() + written), 10000);
-        QCOMPARE(readAll(SetupSystemPage::userManualFolder() + written), pdf);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(UserManualFiles::userManualFolder() + written), 10000);
+        QCOMPARE(readAll(UserManualFiles::userManualFolder() + written), pdf);
         QCOMPARE(
             Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
             written);
-        QCOMPARE(frame->systemPage()->currentUserManualName(), written);
+        QCOMPARE(frame->systemPage()->manual()->currentUserManualName(), written);
     }
     // Nothing outside the manual folder.
-    QVERIFY(!QFile::exists(QFileInfo(SetupSystemPage::userManualFolder() + "../x.pdf").absoluteFilePath()));
+    QVERIFY(!QFile::exists(QFileInfo(UserManualFiles::userManualFolder() + "../x.pdf").absoluteFilePath()));
 }
 
 void TestSystemPage::manualFolderAtStartAndRead()
 {
-    const QString folder = SetupSystemPage::userManualFolder();
+    const QString folder = UserManualFiles::userManualFolder();
     QDir(folder).removeRecursively();
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2030.01.01.pdf", "%PDF newer"));
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2022.06.06.pdf", "%PDF older"));
@@ -771,18 +775,51 @@ void TestSystemPage::manualFolderAtStartAndRead()
     // Deleted by hand: "Read" copies the built-in manual and opens it.
     QVERIFY(QFile::remove(folder + "Vantiro_UM_EN_2030.01.01.pdf"));
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
-    const QString builtIn = folder + frame->systemPage()->defaultUserManualName();
+    const QString builtIn = folder + frame->systemPage()->manual()->defaultUserManualName();
     QVERIFY(QFile::exists(builtIn));
     QCOMPARE(readAll(builtIn),
-             readAll(QStringLiteral(":/resource/") + frame->systemPage()->defaultUserManualName()));
+             readAll(QStringLiteral(":/resource/") + frame->systemPage()->manual()->defaultUserManualName()));
     QVERIFY(readAll(builtIn).startsWith("%PDF-"));
     QCOMPARE(catcher.opened.size(), 2);
     QCOMPARE(catcher.opened.at(1),
-             QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->systemPage()->defaultUserManualName()));
+             QUrl::fromLocalFile(folder.chopped(1) + "/" +
+                                 frame->systemPage()->manual()->defaultUserManualName()));
     QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
-             frame->systemPage()->defaultUserManualName());
+             frame->systemPage()->manual()->defaultUserManualName());
     QCOMPARE(boxes->seen.size(), 0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestSystemPage::manualFilesWithoutPage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("inUse");
+    QTest::newRow("newer manual") << "Vantiro_UM_EN_2030.01.01.pdf" << "Vantiro_UM_EN_2030.01.01.pdf";
+    // An older name than the program's own never wins.
+    QTest::newRow("older name") << "Vantiro_UM_EN_2001.01.01.pdf" << "Vantiro_UM_EN_2022.06.06.pdf";
+}
+
+// The manual files on their own, no widget: the folder keeps only the manual
+// in use, and a missing manual falls back to the program's own copy.
+void TestSystemPage::manualFilesWithoutPage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, inUse);
+    const QString folder = UserManualFiles::userManualFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(writeFile(folder + stored, "%PDF stored"));
+    QVERIFY(writeFile(folder + "leftover.txt", "x"));
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), stored);
+    UserManualFiles files;
+    files.initUserManualFolder();
+    QCOMPARE(files.currentUserManualName(), inUse);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{inUse});
+    QVERIFY(files.isNewerUserManual(QStringLiteral("Vantiro_UM_EN_2099.01.01.pdf")));
+    QVERIFY(!files.isNewerUserManual(QStringLiteral("Vantiro_UM_EN_2000.01.01.pdf")));
+    QDir(folder).removeRecursively();
+    const QString path = files.getUserManualPath();
+    QCOMPARE(QFileInfo(path).fileName(), files.defaultUserManualName());
+    QVERIFY(readAll(path).startsWith("%PDF-"));
 }
 
 // ---- Account kinds and statistics ----

@@ -24,6 +24,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class StackedWidgetSetup;
+class UserManualFiles;
 
 // The setup area's system page: language, layout size, usage-data consent,
 // the serial camera controller's life, the snapshot folder, the privacy page,
@@ -72,22 +73,10 @@ public:
     // existing device path (pseudo-terminals and by-id links are not listed).
     static bool isSerialPortPresent(const QString &portName);
 
-    // ---- The manual files: the folder holds only the manual in use ----
-    void initUserManualFolder();
-    QString getLastUserManualName();
-    bool isNewerUserManual(QString name);
-    QString getUserManualPath();
-    void getDefaultUserManualFile();
-    static QString userManualFolder();
-    QString defaultUserManualName() const { return defaultManualName; }
-    QString currentUserManualName() const { return currentManualName; }
-    // The manual's file name in a Content-Disposition value: the plain
-    // filename= parameter, unquoted, without further parameters, base name
-    // only; empty when there is none or it is not a plain "*.pdf" name.
-    static QString userManualFileName(const QByteArray &contentDisposition);
-    // The download addresses ([Server] settings); empty while not configured.
+    // The user manual's files.
+    UserManualFiles *manual() const { return manualFiles; }
+    // The download address of the model list ([Server] settings); empty while not configured.
     static QString supportListUrl();
-    static QString userManualUrl();
     // SupportModelList.cfg in the settings folder.
     static QString supportListPath();
 
@@ -104,8 +93,6 @@ public slots:
     void changeUserDataCollect(int index);
     void changePTZController(int index);
     void handleShowUserManual();
-    void downloadLastUserManual();
-    void downloadUserManualFinished(QNetworkReply *reply);
     void showPrivacyPolicy();
 
 signals:
@@ -127,10 +114,7 @@ private:
     Util util;
     int dataCollectEnableIndex = 0;
     int dataCollectDisableIndex = 1;
-    const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
-    QString currentManualName = defaultManualName;
-    QNetworkAccessManager *manualNetworkManager = nullptr;
-    QNetworkReply *manualReply = nullptr;
+    UserManualFiles *manualFiles = nullptr;
     QNetworkReply *supportListReply = nullptr;
     QTimer *supportListTimer = nullptr;
     int supportListTimeoutMs = DefaultSupportListTimeoutMs;

@@ -11,6 +11,7 @@
 #include "SetupDevicePage.h"
 #include "SetupSystemPage.h"
 #include "SetupUserPage.h"
+#include "UserManualFiles.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -172,8 +173,8 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
 
     // 11. The manual folder (a newer manual is fetched a second later), the
     // system page and the button states of all three pages.
-    systemPageWidget->initUserManualFolder();
-    QTimer::singleShot(1000, systemPageWidget, &SetupSystemPage::downloadLastUserManual);
+    systemPageWidget->manual()->initUserManualFolder();
+    QTimer::singleShot(1000, systemPageWidget->manual(), &UserManualFiles::downloadLastUserManual);
     initSystemPage();
     callLog.clear();
 }
@@ -815,12 +816,12 @@ void StackedWidgetSetup::handleShowUserManual()
 
 void StackedWidgetSetup::downloadLastUserManual()
 {
-    systemPageWidget->downloadLastUserManual();
+    systemPageWidget->manual()->downloadLastUserManual();
 }
 
 void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
 {
-    systemPageWidget->downloadUserManualFinished(reply);
+    systemPageWidget->manual()->downloadUserManualFinished(reply);
 }
 
 void StackedWidgetSetup::showPrivacyPolicy()
