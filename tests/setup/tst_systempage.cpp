@@ -20,6 +20,7 @@
 #include <PTZControllerHandler.h>
 #include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
+#include <SupportListDownload.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <UserManualFiles.h>
@@ -212,6 +213,8 @@ private slots:
     void manualFolderAtStartAndRead();
     void manualFilesWithoutPage_data();
     void manualFilesWithoutPage();
+    void supportListWithoutPage_data();
+    void supportListWithoutPage();
     void ordinaryAccount();
     void usageEvents();
     void layouts_data();
@@ -586,7 +589,7 @@ void TestSystemPage::supportList()
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl() + "/");
     // The list in use before the update.
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(SetupSystemPage::supportListPath(), old));
+    QVERIFY(writeFile(SupportListDownload::path(), old));
     makeFrame();
     frame->clearCalls();
     QMetaObject::invokeMethod(frame, "updataSupportList");
@@ -598,8 +601,8 @@ void TestSystemPage::supportList()
         QVERIFY(boxes->seen.first().text.contains(QStringLiteral("Failed to parse  sw70 Model!\n")));
         QVERIFY(!boxes->seen.first().text.contains(QStringLiteral("ks10")));
     }
-    QCOMPARE(readAll(SetupSystemPage::supportListPath()), replaced ? complete : old);
-    QVERIFY(!QFile::exists(SetupSystemPage::supportListPath() + QStringLiteral(".download")));
+    QCOMPARE(readAll(SupportListDownload::path()), replaced ? complete : old);
+    QVERIFY(!QFile::exists(SupportListDownload::path() + QStringLiteral(".download")));
     QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
     // One request; Qt's HTTP client may send a GET again itself when the
     // server closes the connection (the cut-off row).
@@ -608,7 +611,7 @@ void TestSystemPage::supportList()
     else
         QCOMPARE(server.requestCount(), 1);
     QCOMPARE(server.lastRequest().path, path);
-    QVERIFY(!frame->systemPage()->isSupportListPending());
+    QVERIFY(!frame->systemPage()->supportList()->isPending());
 }
 
 void TestSystemPage::supportListTimeoutAndRepeat()
@@ -620,26 +623,26 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     server.addFile(path, complete);
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(SetupSystemPage::supportListPath(), old));
+    QVERIFY(writeFile(SupportListDownload::path(), old));
     makeFrame();
 
     // Silence: a non-modal warning on the page; the late answer changes nothing.
     HttpFault slow = HttpFault::delay(path, 1500);
     slow.times = 1;
     server.addFault(slow);
-    frame->systemPage()->setSupportListTimeoutMs(200);
+    frame->systemPage()->supportList()->setTimeoutMs(200);
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
     QVERIFY(!boxes->seen.first().modal);
     QVERIFY(boxes->seen.first().hadParent);
-    QVERIFY(!frame->systemPage()->isSupportListPending());
+    QVERIFY(!frame->systemPage()->supportList()->isPending());
     QTest::qWait(1800);
     QCOMPARE(boxes->seen.size(), 1);
-    QCOMPARE(readAll(SetupSystemPage::supportListPath()), old);
+    QCOMPARE(readAll(SupportListDownload::path()), old);
 
     // Twice within the guard: only the second answer is used.
-    frame->systemPage()->setSupportListTimeoutMs(10000);
+    frame->systemPage()->supportList()->setTimeoutMs(10000);
     HttpFault first = HttpFault::delay(path, 800);
     first.times = 1;
     server.addFault(first);
@@ -651,7 +654,7 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     QTest::qWait(1200);
     QCOMPARE(boxes->summaries().mid(1), QStringList{QStringLiteral("Update|Update successfully.")});
     QCOMPARE(frame->calls().filter(QStringLiteral("updateAmendDeviceTable(0)")).size(), 1);
-    QCOMPARE(readAll(SetupSystemPage::supportListPath()), complete);
+    QCOMPARE(readAll(SupportListDownload::path()), complete);
 }
 
 void TestSystemPage::supportListRequeriesCameras()
@@ -794,9 +797,11 @@ void TestSystemPage::manualFilesWithoutPage_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("inUse");
-    QTest::newRow("newer manual") << "Vantiro_UM_EN_2030.01.01.pdf" << "Vantiro_UM_EN_2030.01.01.pdf";
+    QTest::newRow("newer manual") << "Vantiro_UM_EN_2030.01.01.pdf"
+                                  << "Vantiro_UM_EN_2030.01.01.pdf";
     // An older name than the program's own never wins.
-    QTest::newRow("older name") << "Vantiro_UM_EN_2001.01.01.pdf" << "Vantiro_UM_EN_2022.06.06.pdf";
+    QTest::newRow("older name") << "Vantiro_UM_EN_2001.01.01.pdf"
+                                << "Vantiro_UM_EN_2022.06.06.pdf";
 }
 
 // The manual files on their own, no widget: the folder keeps only the manual
@@ -820,6 +825,46 @@ void TestSystemPage::manualFilesWithoutPage()
     const QString path = files.getUserManualPath();
     QCOMPARE(QFileInfo(path).fileName(), files.defaultUserManualName());
     QVERIFY(readAll(path).startsWith("%PDF-"));
+}
+
+void TestSystemPage::supportListWithoutPage_data()
+{
+    QTest::addColumn<int>("skipFamily");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("missing");
+    QTest::newRow("complete") << -1 << int(SupportListDownload::Replaced) << 0;
+    QTest::newRow("one family missing") << 6 << int(SupportListDownload::Incomplete) << 1;
+}
+
+// The model-list download on its own, no widget: what it reports, and the
+// list in use replaced only by a complete one.
+void TestSystemPage::supportListWithoutPage()
+{
+    QFETCH(int, skipFamily);
+    QFETCH(int, outcome);
+    QFETCH(int, missing);
+    SupportListDownload download;
+    // No server set: nothing asked.
+    QVERIFY(!download.start());
+    QVERIFY(!download.isPending());
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    server.addFile(QStringLiteral("/VizUD/SW/SupportModelList.cfg"), modelList(skipFamily));
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"),
+                             server.baseUrl() + "//");
+    QCOMPARE(SupportListDownload::url(), server.baseUrl() + QStringLiteral("/VizUD/SW/SupportModelList.cfg"));
+    const QByteArray old = modelList() + "; the old list\n";
+    QVERIFY(writeFile(SupportListDownload::path(), old));
+    QSignalSpy finished(&download, &SupportListDownload::finished);
+    QVERIFY(download.start());
+    QVERIFY(download.isPending());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(int(finished.first().at(0).value<SupportListDownload::Outcome>()), outcome);
+    QCOMPARE(finished.first().at(2).toStringList().size(), missing);
+    QVERIFY(!download.isPending());
+    QCOMPARE(readAll(SupportListDownload::path()),
+             outcome == SupportListDownload::Replaced ? modelList(skipFamily) : old);
+    QCOMPARE(boxes->seen.size(), 0);
 }
 
 // ---- Account kinds and statistics ----

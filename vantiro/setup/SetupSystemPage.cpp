@@ -24,12 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -37,13 +33,8 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebEngineView>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -96,8 +87,12 @@ const QString DisabledComboLook = QStringLiteral(
 SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
                                  PTZControllerHandler *controller)
     : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner), ptzControllerHandler(controller),
-      manualFiles(new UserManualFiles(this))
+      manualFiles(new UserManualFiles(this)), supportListDownload(new SupportListDownload(this))
 {
+    connect(supportListDownload, &SupportListDownload::timedOut, this,
+            &SetupSystemPage::showSupportListTimeout);
+    connect(supportListDownload, &SupportListDownload::finished, this,
+            &SetupSystemPage::showSupportListResult);
     using GroupDialogSupport::formChild;
     const char *where = formOwner();
     labelVersion = formChild<QLabel>(this, this, "labelVersion", where);
@@ -542,76 +537,21 @@ void SetupSystemPage::showPrivacyPolicy()
 
 // ======== Supported-model list ========
 
-QString SetupSystemPage::supportListUrl()
-{
-    const QString base = UserManualFiles::serverSetting("DownloadUrl");
-    return base.isEmpty() ? QString() : base + QStringLiteral("/VizUD/SW/SupportModelList.cfg");
-}
-
-QString SetupSystemPage::supportListPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/SupportModelList.cfg");
-}
-
 void SetupSystemPage::updataSupportList()
 {
     if (!allowAdminOnly("updataSupportList"))
         return;
-    // An earlier request is forgotten: only the latest answer is used.
-    if (supportListTimer) {
-        supportListTimer->stop();
-        supportListTimer->disconnect(this);
-        delete supportListTimer;
-        supportListTimer = nullptr;
-    }
-    if (QNetworkReply *earlier = supportListReply) {
-        supportListReply = nullptr;
-        earlier->abort();
-    }
-    const QString address = supportListUrl();
-    if (address.isEmpty()) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no download server set ([Server] "
-                                 "DownloadUrl)"));
+    if (!supportListDownload->start())
         WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"), networkWarning(), nullptr);
-        return;
-    }
-    // 1.
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &SetupSystemPage::downloadSupportListFinished);
-    // 3.
-    supportListTimer = new QTimer(this);
-    supportListTimer->setSingleShot(true);
-    connect(supportListTimer, &QTimer::timeout, this, &SetupSystemPage::handleSupportListTimeout);
-    supportListTimer->start(supportListTimeoutMs);
-    // 4.
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager->get(request);
-    supportListReply = reply;
-    // A body beyond the limit is cut off at once rather than held in memory.
-    connect(reply, &QNetworkReply::readyRead, this, [reply]() {
-        if (reply->bytesAvailable() > SupportListMaxBytes && !reply->property("oversized").toBool()) {
-            reply->setProperty("oversized", true);
-            reply->abort();
-        }
-    });
-    // The manager goes with its last reply.
-    connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
 }
 
-void SetupSystemPage::handleSupportListTimeout()
+void SetupSystemPage::downloadSupportListFinished(QNetworkReply *reply)
 {
-    if (supportListTimer) {
-        supportListTimer->deleteLater();
-        supportListTimer = nullptr;
-    }
-    if (QNetworkReply *late = supportListReply) {
-        supportListReply = nullptr;
-        late->abort();
-    }
-    appLog(3, QStringLiteral("[StackedWidgetSetup::updataSupportList] no answer within %1 ms")
-                  .arg(supportListTimeoutMs));
+    supportListDownload->handleFinished(reply);
+}
+
+void SetupSystemPage::showSupportListTimeout()
+{
     auto *box = new DialogShowMessage(frame);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextMode(true);
@@ -620,79 +560,37 @@ void SetupSystemPage::handleSupportListTimeout()
     box->show();
 }
 
-void SetupSystemPage::downloadSupportListFinished(QNetworkReply *reply)
+void SetupSystemPage::showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
+                                            const QStringList &missing)
 {
-    static const QString method = QStringLiteral("StackedWidgetSetup::downloadSupportListFinished");
-    // 1.
-    if (!reply)
-        return;
-    if (reply != supportListReply) {
-        reply->deleteLater();
-        return;
-    }
-    supportListReply = nullptr;
-    // 2.
-    if (supportListTimer) {
-        supportListTimer->stop();
-        supportListTimer->disconnect(this);
-        supportListTimer->deleteLater();
-        supportListTimer = nullptr;
-    }
     QString title = StackedWidgetSetup::tr("Warning");
     QString text;
-    bool replaced = false;
-    const bool oversized =
-        reply->property("oversized").toBool() || reply->bytesAvailable() > SupportListMaxBytes;
     const QString parseFailed = StackedWidgetSetup::tr("Failed to parse supported camera list.");
-    if (oversized) {
-        appLog(3,
-               QStringLiteral("[%1] list larger than %2 bytes refused").arg(method).arg(SupportListMaxBytes));
+    switch (outcome) {
+    case SupportListDownload::Replaced:
+        title = StackedWidgetSetup::tr("Update");
+        text = StackedWidgetSetup::tr("Update successfully.");
+        break;
+    case SupportListDownload::Oversized:
         text = parseFailed;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        // 3.
-        appLog(3, QStringLiteral("[%1] download failed: %2").arg(method, reply->errorString()));
+        break;
+    case SupportListDownload::NetworkFailed:
         text = networkWarning();
-    } else {
-        // 4. The body goes beside the list first; only a complete list replaces it.
-        const QString target = supportListPath();
-        const QString temporary = target + QStringLiteral(".download");
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            text = QStringLiteral("Could not open %1 for writing: %2").arg(temporary, file.errorString());
-        } else {
-            const QByteArray body = reply->readAll();
-            const bool written = file.write(body) == body.size() && file.flush();
-            file.close();
-            QStringList missing;
-            // 5.
-            if (written && Util::checkSupportModelList(temporary, &missing)) {
-                if (std::rename(QFile::encodeName(temporary).constData(),
-                                QFile::encodeName(target).constData()) == 0) {
-                    replaced = true;
-                    Util::parseSupportModelList(nullptr);
-                    title = StackedWidgetSetup::tr("Update");
-                    text = StackedWidgetSetup::tr("Update successfully.");
-                } else {
-                    text = QStringLiteral("Could not open %1 for writing: %2")
-                               .arg(target, QString::fromLocal8Bit(strerror(errno)));
-                }
-            } else {
-                text = parseFailed + QStringLiteral("\n\n");
-                for (const QString &family : qAsConst(missing))
-                    text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) +
-                            StackedWidgetSetup::tr("Model!") + QStringLiteral("\n");
-                appLog(3, QStringLiteral("[%1] incomplete list kept out, missing [%2]")
-                              .arg(method, missing.join(QLatin1Char(','))));
-            }
-            QFile::remove(temporary);
-        }
+        break;
+    case SupportListDownload::NotWritten:
+        text = detail;
+        break;
+    case SupportListDownload::Incomplete:
+        text = parseFailed + QStringLiteral("\n\n");
+        for (const QString &family : missing)
+            text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) +
+                    StackedWidgetSetup::tr("Model!") + QStringLiteral("\n");
+        break;
     }
-    // 6.-7.
-    reply->deleteLater();
+    // 7.
     const QPointer<SetupSystemPage> self(this);
     WidgetUtil::showMessage(title, text, nullptr);
-    if (!self || !replaced)
+    if (!self || outcome != SupportListDownload::Replaced)
         return;
     // 8. Devices of newly supported models are asked again.
     frame->updateAmendDeviceTable(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SetupPage.h"
+#include "SupportListDownload.h"
 
 #include <MsgStruct.h>
 #include <Util.h>
@@ -34,11 +35,6 @@ class SetupSystemPage : public SetupPage
     Q_OBJECT
 
 public:
-    // How long "Update" waits for the supported-model list.
-    static constexpr int DefaultSupportListTimeoutMs = 10000;
-    // A longer list is refused (the real one is a few kilobytes).
-    static constexpr qint64 SupportListMaxBytes = 1024 * 1024;
-
     // Takes over formPage ("page_3" of the setup form; null when it failed to load).
     SetupSystemPage(QWidget *formPage, StackedWidgetSetup *frame, PTZControllerHandler *controller);
     ~SetupSystemPage() override;
@@ -63,7 +59,6 @@ public:
 
     void setSnapshotFolderText(const QString &text);
     QString snapshotFolderText() const;
-    void setSupportListTimeoutMs(int ms) { supportListTimeoutMs = ms; }
 
     // ---- The serial controller ----
     void openPTZController();
@@ -75,13 +70,10 @@ public:
 
     // The user manual's files.
     UserManualFiles *manual() const { return manualFiles; }
-    // The download address of the model list ([Server] settings); empty while not configured.
-    static QString supportListUrl();
-    // SupportModelList.cfg in the settings folder.
-    static QString supportListPath();
+    // The supported-model list's download.
+    SupportListDownload *supportList() const { return supportListDownload; }
 
     // For checks.
-    bool isSupportListPending() const { return supportListReply != nullptr; }
     DialogPTZControllerSetting *openControllerSettingDialog() const;
 
 public slots:
@@ -103,7 +95,9 @@ signals:
 
 private:
     void connectSystemPageStatistics();
-    void handleSupportListTimeout();
+    void showSupportListTimeout();
+    void showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
+                               const QStringList &missing);
     void sendSystemPick(const QString &suffix, const QString &status);
     // false (with a log line) for an account that is not an administrator.
     bool allowAdminOnly(const char *method);
@@ -115,9 +109,7 @@ private:
     int dataCollectEnableIndex = 0;
     int dataCollectDisableIndex = 1;
     UserManualFiles *manualFiles = nullptr;
-    QNetworkReply *supportListReply = nullptr;
-    QTimer *supportListTimer = nullptr;
-    int supportListTimeoutMs = DefaultSupportListTimeoutMs;
+    SupportListDownload *supportListDownload = nullptr;
     QPointer<DialogPTZControllerSetting> controllerSettingDialog;
     QPointer<QDialog> privacyDialog;
 
