@@ -8,6 +8,7 @@
 #include <DataHandler.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
+#include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 #include <Util.h>
@@ -80,7 +81,7 @@ void BM_FirstFill(benchmark::State &state)
         page->setSetupData({administrator()}, administrator(), data.model->getPTZDeviceList(), {});
         state.ResumeTiming();
         page->refreshGroupTables(true, true);
-        benchmark::DoNotOptimize(page->deviceTable()->rowCount());
+        benchmark::DoNotOptimize(page->devicePage()->deviceTable()->rowCount());
         state.PauseTiming();
         delete page;
         state.ResumeTiming();
@@ -100,7 +101,7 @@ void BM_UpdateAllRows(benchmark::State &state)
     for (auto _ : state) {
         page.updateAmendDeviceTable(0);
         page.clearCalls();
-        benchmark::DoNotOptimize(page.deviceTable()->rowCount());
+        benchmark::DoNotOptimize(page.devicePage()->deviceTable()->rowCount());
     }
     appResolution = 1080;
 }

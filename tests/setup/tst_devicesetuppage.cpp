@@ -28,6 +28,7 @@
 #include <GroupTableFrame.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
+#include <SetupDevicePage.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <TableUtil.h>
@@ -163,6 +164,8 @@ private slots:
     void ndiManagerForAdministrator();
     void languageChange();
     void editAndRefreshOneDevice();
+    void pageOnItsOwn_data();
+    void pageOnItsOwn();
 
 private:
     // Fresh model with these devices (name, ip); returns the dids.
@@ -228,12 +231,12 @@ QTableWidget *TestDeviceSetupPage::show(uint gid)
     page->groupTables()->rebuildGroupTables();
     page->groupTables()->groupTableFrame()->selectGroupList(int(gid));
     QCoreApplication::processEvents();
-    return page->deviceTable();
+    return page->devicePage()->deviceTable();
 }
 
 void TestDeviceSetupPage::clickBox(int row)
 {
-    page->deviceRowCheckBoxes().at(row)->click();
+    page->devicePage()->deviceRowCheckBoxes().at(row)->click();
     QCoreApplication::processEvents();
 }
 
@@ -298,7 +301,7 @@ void TestDeviceSetupPage::remarkTexts()
     device.status = status;
     device.setAuthStatus(auth, code);
     device.streamStatus = stream;
-    QCOMPARE(StackedWidgetSetup::getRemarkText(device), expected);
+    QCOMPARE(SetupDevicePage::getRemarkText(device), expected);
 }
 
 void TestDeviceSetupPage::tableCells_data()
@@ -322,17 +325,17 @@ void TestDeviceSetupPage::tableCells()
     makePage(0, resolution);
     QTableWidget *table = show();
     QVERIFY(table);
-    QCOMPARE(page->shownGroupId(), 0u);
+    QCOMPARE(page->devicePage()->shownGroupId(), 0u);
     QCOMPARE(table->columnCount(), 8);
     QCOMPARE(table->rowCount(), devices);
-    QCOMPARE(page->deviceRowCheckBoxes().size(), devices);
+    QCOMPARE(page->devicePage()->deviceRowCheckBoxes().size(), devices);
     QCOMPARE(table->model()->headerData(7, Qt::Horizontal).toString(), QString("Remark"));
     QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QString("IP Info."));
     auto *header = qobject_cast<CheckboxHeader *>(table->horizontalHeader());
     QVERIFY(header);
-    QCOMPARE(header, page->deviceHeaderCheckBox(0));
+    QCOMPARE(header, page->devicePage()->deviceHeaderCheckBox(0));
     QCOMPARE(header->isCheckable(), devices > 0);
-    const QList<int> widths = StackedWidgetSetup::deviceColumnWidths(resolution);
+    const QList<int> widths = SetupDevicePage::deviceColumnWidths(resolution);
     for (int column = 0; column < 7; ++column)
         QCOMPARE(table->columnWidth(column), widths.at(column));
     QCOMPARE(table->selectionMode(), QAbstractItemView::MultiSelection);
@@ -347,14 +350,14 @@ void TestDeviceSetupPage::tableCells()
         QCOMPARE(ip->text(), QStringLiteral("127.0.1.%1").arg(row + 1));
         QCOMPARE(ip->textFormat(), Qt::PlainText);
         QCOMPARE(cellText(table, row, 6), QString("Off"));
-        QVERIFY(!page->deviceRowCheckBoxes().at(row)->isChecked());
-        QVERIFY(page->deviceRowCheckBoxes().at(row)->isEnabled());
+        QVERIFY(!page->devicePage()->deviceRowCheckBoxes().at(row)->isChecked());
+        QVERIFY(page->devicePage()->deviceRowCheckBoxes().at(row)->isEnabled());
     }
-    QCOMPARE(page->shownDeviceList().size(), dids.size());
+    QCOMPARE(page->devicePage()->shownDeviceList().size(), dids.size());
     // Shown again: rewritten in place, the same boxes.
-    const QList<QCheckBox *> boxes = page->deviceRowCheckBoxes();
+    const QList<QCheckBox *> boxes = page->devicePage()->deviceRowCheckBoxes();
     show();
-    QCOMPARE(page->deviceRowCheckBoxes(), boxes);
+    QCOMPARE(page->devicePage()->deviceRowCheckBoxes(), boxes);
 }
 
 void TestDeviceSetupPage::conflictAndNdiRows()
@@ -409,20 +412,20 @@ void TestDeviceSetupPage::checkBoxesFollowSelection()
     QVERIFY(button("toolButtonEditDevice")->isEnabled());
     QVERIFY(button("toolButtonDeleteDevice")->isEnabled());
     QVERIFY(button("toolButtonSetupDevice")->isEnabled());
-    QCOMPARE(page->getSelectedDeviceRow(), 1);
+    QCOMPARE(page->devicePage()->getSelectedDeviceRow(), 1);
     clickBox(2);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     QVERIFY(!button("toolButtonEditDevice")->isEnabled());
     QVERIFY(!button("toolButtonSetupDevice")->isEnabled());
     QVERIFY(button("toolButtonDeleteDevice")->isEnabled());
-    QCOMPARE(page->getSelectedDeviceRow(), -1);
+    QCOMPARE(page->devicePage()->getSelectedDeviceRow(), -1);
     // The other way round: a selected row checks its box (queued).
     table->setCurrentCell(0, 0);
-    QTRY_VERIFY(page->deviceRowCheckBoxes().at(0)->isChecked());
-    QVERIFY(page->deviceHeaderCheckBox(0)->isChecked());
+    QTRY_VERIFY(page->devicePage()->deviceRowCheckBoxes().at(0)->isChecked());
+    QVERIFY(page->devicePage()->deviceHeaderCheckBox(0)->isChecked());
     table->setCurrentCell(2, 0, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    QTRY_VERIFY(!page->deviceRowCheckBoxes().at(2)->isChecked());
-    QVERIFY(!page->deviceHeaderCheckBox(0)->isChecked());
+    QTRY_VERIFY(!page->devicePage()->deviceRowCheckBoxes().at(2)->isChecked());
+    QVERIFY(!page->devicePage()->deviceHeaderCheckBox(0)->isChecked());
 }
 
 void TestDeviceSetupPage::headerCheckBox()
@@ -430,16 +433,16 @@ void TestDeviceSetupPage::headerCheckBox()
     addDevices({"A", "B", "C"});
     makePage();
     QTableWidget *table = show();
-    CheckboxHeader *header = page->deviceHeaderCheckBox(0);
+    CheckboxHeader *header = page->devicePage()->deviceHeaderCheckBox(0);
     emit header->checkStausChange(true);
     QCoreApplication::processEvents();
-    for (QCheckBox *box : page->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
         QVERIFY(box->isChecked());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 3);
     QVERIFY(button("toolButtonDeleteDevice")->isEnabled());
     emit header->checkStausChange(false);
     QCoreApplication::processEvents();
-    for (QCheckBox *box : page->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
         QVERIFY(!box->isChecked());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
     QVERIFY(!button("toolButtonDeleteDevice")->isEnabled());
@@ -486,7 +489,7 @@ void TestDeviceSetupPage::addDevice()
     }
     QTRY_COMPARE(script.dialogs, QStringList{"DialogModifyDevice"});
     QCOMPARE(checkedGroups.size(), inGroup ? 1 : 0);
-    QVERIFY(!page->isAddFromMenu());
+    QVERIFY(!page->devicePage()->isAddFromMenu());
     if (inGroup) {
         // "From Existing List" for the shown group.
         int dialogGroup = -1;
@@ -574,7 +577,7 @@ void TestDeviceSetupPage::deleteFromAllDevices()
             deleteStored(model.model(), device.did);
     });
     clickBox(2);
-    QCOMPARE(page->getSelectedDeviceRow(), 2);
+    QCOMPARE(page->devicePage()->getSelectedDeviceRow(), 2);
     ModalScript script;
     button("toolButtonDeleteDevice")->click();
     QTRY_VERIFY(script.boxes.size() >= 1);
@@ -589,12 +592,12 @@ void TestDeviceSetupPage::deleteFromAllDevices()
     if (accepted) {
         QCOMPARE(script.boxes.size(), 1);
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(page->getSelectedDeviceRow(), -1);
+        QCOMPARE(page->devicePage()->getSelectedDeviceRow(), -1);
     } else {
         QTRY_COMPARE(script.boxes.size(), 2);
         QCOMPARE(script.boxes.at(1), QString("Error|Device is busy"));
         QCOMPARE(table->rowCount(), 3);
-        QVERIFY(page->deviceRowCheckBoxes().at(2)->isChecked());
+        QVERIFY(page->devicePage()->deviceRowCheckBoxes().at(2)->isChecked());
     }
 }
 
@@ -604,7 +607,7 @@ void TestDeviceSetupPage::removeTwoFromGroup()
     const int gid = model.addGroup("Hall", dids);
     makePage();
     show(uint(gid));
-    QCOMPARE(page->shownGroupId(), uint(gid));
+    QCOMPARE(page->devicePage()->shownGroupId(), uint(gid));
     SetupRequestResponder responder(page);
     clickBox(0);
     clickBox(2);
@@ -728,7 +731,7 @@ void TestDeviceSetupPage::deviceOrder()
     button("toolButtonSortDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogSortDeviceList"});
     QCOMPARE(shows.count(), 1);
-    QCOMPARE(page->getSelectedDeviceRow(), -1);
+    QCOMPARE(page->devicePage()->getSelectedDeviceRow(), -1);
     {
         QSqlDatabase db = QSqlDatabase::database("orderspy");
         QSqlQuery query(db);
@@ -760,7 +763,7 @@ void TestDeviceSetupPage::columnResizesRefreshOnce()
 {
     addDevices({"A", "B"});
     makePage();
-    page->setRemarkDelay(300);
+    page->devicePage()->setRemarkDelay(300);
     QTableWidget *table = show();
     TestLogCapture capture;
     const QString line = QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After");
@@ -845,7 +848,7 @@ void TestDeviceSetupPage::goToWebDeviceGone()
     QVERIFY(deleteStored(model.model(), dids[0]));
     page->modifyDeviceData(EditDelete, gone);
     page->updateAmendDeviceTable(0);
-    QCOMPARE(cellText(page->deviceTable(), 0, 2), QString("Cam"));
+    QCOMPARE(cellText(page->devicePage()->deviceTable(), 0, 2), QString("Cam"));
     CgiUtil *cgi = TemplateUtil<CgiUtil>::acquireInstantiate();
     TestLogCapture capture;
     ModalScript script;
@@ -871,9 +874,9 @@ void TestDeviceSetupPage::userAccount()
     for (const char *name : {"toolButtonSortDevice", "toolButtonNDIManager", "toolButtonEditDevice",
                              "toolButtonSetupDevice", "toolButtonDeleteDevice", "toolButtonAddDevice"})
         QVERIFY2(!button(name)->isEnabled(), name);
-    for (QCheckBox *box : page->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
         QVERIFY(!box->isEnabled());
-    QVERIFY(!page->deviceHeaderCheckBox(0)->isCheckable());
+    QVERIFY(!page->devicePage()->deviceHeaderCheckBox(0)->isCheckable());
     // A selection does not enable anything.
     table->setCurrentCell(0, 0);
     QCoreApplication::processEvents();
@@ -1015,6 +1018,61 @@ void TestDeviceSetupPage::editAndRefreshOneDevice()
             .arg(dids[1])));
     page->updateAmendDeviceTable(0);
     QCOMPARE(cellText(table, 0, 2), QString("A renamed"));
+}
+
+// The page through its own face: what an account kind may use, the rows of
+// the shown table, and a delete of several devices on the page's own signal.
+void TestDeviceSetupPage::pageOnItsOwn_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("ordinary user") << false;
+}
+
+void TestDeviceSetupPage::pageOnItsOwn()
+{
+    QFETCH(bool, admin);
+    const QList<int> dids = addDevices({"Hall", "Desk", "Lobby"});
+    makePage();
+    SetupDevicePage *devices = page->devicePage();
+    QVERIFY(devices);
+    QCOMPARE(devices->objectName(), QStringLiteral("page"));
+    QCOMPARE(page->widget(0), static_cast<QWidget *>(devices));
+    QCOMPARE(devices->groupTables(), page->groupTables());
+    QTableWidget *table = show();
+    QCOMPARE(devices->shownDeviceList().size(), 3);
+    clickBox(0);
+    QCOMPARE(devices->getSelectedDeviceRow(), 0);
+    devices->applyAccountRights(admin);
+    for (const char *name : {"toolButtonGroup", "toolButtonAddDevice", "toolButtonImport", "toolButtonExport",
+                             "toolButtonSortDevice", "toolButtonNDIManager"})
+        QCOMPARE(button(name)->isEnabled(), admin);
+    for (const char *name : {"toolButtonDeleteDevice", "toolButtonEditDevice", "toolButtonSetupDevice"})
+        QVERIFY(!button(name)->isEnabled());
+    QVERIFY(devices->shownDeviceList().isEmpty());
+    QCOMPARE(devices->getSelectedDeviceRow(), -1);
+
+    // Two boxes: one device-list delete on the page's signal, the devices readable while it is sent.
+    devices->refreshGroupTables(true, true);
+    QCoreApplication::processEvents();
+    table = devices->deviceTable();
+    QCOMPARE(table->rowCount(), 3);
+    clickBox(0);
+    clickBox(2);
+    QList<int> sent;
+    connect(devices, &SetupDevicePage::requestDataChange, this, [&sent](MsgStruct request) {
+        QCOMPARE(request.wndUid, 21);
+        QCOMPARE(request.msgType, 8);
+        QCOMPARE(request.subMsgType, 2);
+        for (const PTZDevice &device : *static_cast<const DeviceList *>(request.data))
+            sent << device.did;
+    });
+    QSignalSpy frameRequests(page, &StackedWidgetSetup::requestDataChange);
+    ModalScript script;
+    devices->deleteDevice();
+    QCOMPARE(sent, (QList<int>{dids[0], dids[2]}));
+    QCOMPARE(frameRequests.count(), 1);
+    QCOMPARE(script.boxes.size(), 1);
 }
 
 int main(int argc, char **argv)

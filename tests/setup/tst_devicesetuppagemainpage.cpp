@@ -11,6 +11,7 @@
 #include <DialogSortDeviceList.h>
 #include <GroupStackedTable.h>
 #include <GroupTableFrame.h>
+#include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
 
 #include <QApplication>
@@ -47,16 +48,16 @@ void TestDeviceSetupPageMainPage::ordinaryUserForcedDelete()
     StackedWidgetSetup *setup = rig.setup();
     setup->refreshGroupTables(true, true);
     QCoreApplication::processEvents();
-    QTableWidget *table = setup->deviceTable();
+    QTableWidget *table = setup->devicePage()->deviceTable();
     QVERIFY(table);
     const int rows = table->rowCount();
     QVERIFY(rows > 0);
-    for (QCheckBox *box : setup->deviceRowCheckBoxes())
+    for (QCheckBox *box : setup->devicePage()->deviceRowCheckBoxes())
         QVERIFY(!box->isEnabled());
     auto *remove = setup->findChild<QToolButton *>("toolButtonDeleteDevice");
     QVERIFY(!remove->isEnabled());
     // Forced past the disabled controls: the main page refuses.
-    QCheckBox *box = setup->deviceRowCheckBoxes().at(0);
+    QCheckBox *box = setup->devicePage()->deviceRowCheckBoxes().at(0);
     box->setEnabled(true);
     box->click();
     remove->setEnabled(true);
@@ -79,10 +80,10 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     StackedWidgetSetup *setup = rig.setup();
     setup->refreshGroupTables(true, true);
     QCoreApplication::processEvents();
-    QTableWidget *table = setup->deviceTable();
+    QTableWidget *table = setup->devicePage()->deviceTable();
     QVERIFY(table);
     const int rows = table->rowCount();
-    setup->deviceRowCheckBoxes().at(0)->click();
+    setup->devicePage()->deviceRowCheckBoxes().at(0)->click();
     QCoreApplication::processEvents();
     ModalScript script;
     script.onDialog = [](QDialog *dialog) { dialog->done(DialogSortDeviceList::ResultSaved); };
@@ -91,14 +92,14 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     PTZDevice stored;
     QVERIFY(!rig.model().model()->getPTZDeviceData(rig.dids.at(0), stored));
     // Rebuilt by the answer, nothing selected.
-    QTRY_COMPARE(setup->deviceTable()->rowCount(), rows - 1);
-    QCOMPARE(setup->getSelectedDeviceRow(), -1);
+    QTRY_COMPARE(setup->devicePage()->deviceTable()->rowCount(), rows - 1);
+    QCOMPARE(setup->devicePage()->getSelectedDeviceRow(), -1);
     QCOMPARE(setup->getDeviceList().size(), rows - 1);
     // The order of the shown list saved by the page; the main page follows the notice.
     setup->findChild<QToolButton *>("toolButtonSortDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogSortDeviceList"});
     QCOMPARE(script.boxes.size(), 1);
-    QCOMPARE(setup->deviceTable()->rowCount(), rows - 1);
+    QCOMPARE(setup->devicePage()->deviceTable()->rowCount(), rows - 1);
 }
 
 void TestDeviceSetupPageMainPage::administratorAddsToShownGroup()
@@ -117,7 +118,7 @@ void TestDeviceSetupPageMainPage::administratorAddsToShownGroup()
     setup->refreshGroupTables(true, true);
     setup->groupTables()->groupTableFrame()->selectGroupList(gid);
     QCoreApplication::processEvents();
-    const int members = setup->deviceTable()->rowCount();
+    const int members = setup->devicePage()->deviceTable()->rowCount();
     ModalScript script;
     script.onDialog = [](QDialog *dialog) {
         auto *device = qobject_cast<DialogModifyDevice *>(dialog);
@@ -143,9 +144,9 @@ void TestDeviceSetupPageMainPage::administratorAddsToShownGroup()
     QTRY_COMPARE(script.dialogs, QStringList{"DialogModifyDevice"});
     QVERIFY(script.boxes.isEmpty());
     // Stored in the shown group and shown in its rebuilt table.
-    QTRY_COMPARE(setup->deviceTable()->rowCount(), members + 1);
-    QCOMPARE(setup->shownGroupId(), uint(gid));
-    QCOMPARE(setup->shownDeviceList().last().cameraName, QString("Gallery"));
+    QTRY_COMPARE(setup->devicePage()->deviceTable()->rowCount(), members + 1);
+    QCOMPARE(setup->devicePage()->shownGroupId(), uint(gid));
+    QCOMPARE(setup->devicePage()->shownDeviceList().last().cameraName, QString("Gallery"));
 }
 
 void TestDeviceSetupPageMainPage::pictures_data()
@@ -213,7 +214,7 @@ void TestDeviceSetupPageMainPage::pictures()
     });
     setup->refreshGroupTables(true, true);
     QCoreApplication::processEvents();
-    setup->deviceRowCheckBoxes().at(0)->click();
+    setup->devicePage()->deviceRowCheckBoxes().at(0)->click();
     QTest::qWait(200);
     QVERIFY(page->grab().save(QStringLiteral("%1/device-page-%2.png").arg(folder).arg(resolution)));
 }

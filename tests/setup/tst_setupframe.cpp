@@ -18,6 +18,7 @@
 #include <MsgHandler.h>
 #include <PTZControllerHandler.h>
 #include <SettingUtil.h>
+#include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 #include <Util.h>
@@ -507,7 +508,7 @@ void TestSetupFrame::pageDeviceDelete()
     QCOMPARE(replies.count(), 1);
     QCOMPARE(responder.requests().at(0).device.did, 4);
     if (result)
-        QCOMPARE(frame->getSelectedDeviceRow(), -1);
+        QCOMPARE(frame->devicePage()->getSelectedDeviceRow(), -1);
 }
 
 void TestSetupFrame::deviceListAndGroupDevices_data()
@@ -662,7 +663,7 @@ void TestSetupFrame::importDeviceAddThroughModel()
     QVERIFY(model.model()->getPTZDeviceData(device.did, stored));
     QCOMPARE(stored.cameraName, QString("Imported"));
     QCOMPARE(rebuilds(), 1);
-    QCOMPARE(frame->getSelectedDeviceRow(), -1);
+    QCOMPARE(frame->devicePage()->getSelectedDeviceRow(), -1);
 }
 
 void TestSetupFrame::buttonEvents()

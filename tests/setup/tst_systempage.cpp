@@ -18,9 +18,12 @@
 #include <GoogleAnalyticsManager.h>
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
+#include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
+#include <SupportListDownload.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <UserManualFiles.h>
 #include <Util.h>
 
 #include <QApplication>
@@ -210,6 +213,10 @@ private slots:
     void manualDownload_data();
     void manualDownload();
     void manualFolderAtStartAndRead();
+    void manualFilesWithoutPage_data();
+    void manualFilesWithoutPage();
+    void supportListWithoutPage_data();
+    void supportListWithoutPage();
     void ordinaryAccount();
     void usageEvents();
     void layouts_data();
@@ -217,6 +224,8 @@ private slots:
     void privacyPolicy();
     void destroyedWithDialogOpen_data();
     void destroyedWithDialogOpen();
+    void pageOnItsOwn_data();
+    void pageOnItsOwn();
 
 private:
     StackedWidgetSetup *makeFrame(int type = 0);
@@ -460,12 +469,12 @@ void TestSystemPage::controllerPortRemoved()
     bool dialogSeen = false;
     TestLogCapture capture;
     QTimer::singleShot(0, frame, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(frame->openControllerSettingDialog() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->openControllerSettingDialog() != nullptr, 10000);
         dialogSeen = true;
         frame->handleWMDeviceChange(0, 0);
         // Nothing was reopened or reported while the dialog is open.
         QCOMPARE(boxes->seen.size(), 0);
-        frame->openControllerSettingDialog()->reject();
+        frame->systemPage()->openControllerSettingDialog()->reject();
     });
     // The box scripts do not touch the setting dialog; it is closed above.
     QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");
@@ -582,7 +591,7 @@ void TestSystemPage::supportList()
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl() + "/");
     // The list in use before the update.
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    QVERIFY(writeFile(SupportListDownload::path(), old));
     makeFrame();
     frame->clearCalls();
     QMetaObject::invokeMethod(frame, "updataSupportList");
@@ -594,8 +603,8 @@ void TestSystemPage::supportList()
         QVERIFY(boxes->seen.first().text.contains(QStringLiteral("Failed to parse  sw70 Model!\n")));
         QVERIFY(!boxes->seen.first().text.contains(QStringLiteral("ks10")));
     }
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), replaced ? complete : old);
-    QVERIFY(!QFile::exists(StackedWidgetSetup::supportListPath() + QStringLiteral(".download")));
+    QCOMPARE(readAll(SupportListDownload::path()), replaced ? complete : old);
+    QVERIFY(!QFile::exists(SupportListDownload::path() + QStringLiteral(".download")));
     QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
     // One request; Qt's HTTP client may send a GET again itself when the
     // server closes the connection (the cut-off row).
@@ -604,7 +613,7 @@ void TestSystemPage::supportList()
     else
         QCOMPARE(server.requestCount(), 1);
     QCOMPARE(server.lastRequest().path, path);
-    QVERIFY(!frame->isSupportListPending());
+    QVERIFY(!frame->systemPage()->supportList()->isPending());
 }
 
 void TestSystemPage::supportListTimeoutAndRepeat()
@@ -616,26 +625,26 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     server.addFile(path, complete);
     Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), server.baseUrl());
     const QByteArray old = modelList() + "; the old list\n";
-    QVERIFY(writeFile(StackedWidgetSetup::supportListPath(), old));
+    QVERIFY(writeFile(SupportListDownload::path(), old));
     makeFrame();
 
     // Silence: a non-modal warning on the page; the late answer changes nothing.
     HttpFault slow = HttpFault::delay(path, 1500);
     slow.times = 1;
     server.addFault(slow);
-    frame->setSupportListTimeoutMs(200);
+    frame->systemPage()->supportList()->setTimeoutMs(200);
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->summaries().first(), QStringLiteral("Warning|") + NetworkWarning);
     QVERIFY(!boxes->seen.first().modal);
     QVERIFY(boxes->seen.first().hadParent);
-    QVERIFY(!frame->isSupportListPending());
+    QVERIFY(!frame->systemPage()->supportList()->isPending());
     QTest::qWait(1800);
     QCOMPARE(boxes->seen.size(), 1);
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), old);
+    QCOMPARE(readAll(SupportListDownload::path()), old);
 
     // Twice within the guard: only the second answer is used.
-    frame->setSupportListTimeoutMs(10000);
+    frame->systemPage()->supportList()->setTimeoutMs(10000);
     HttpFault first = HttpFault::delay(path, 800);
     first.times = 1;
     server.addFault(first);
@@ -647,7 +656,7 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     QTest::qWait(1200);
     QCOMPARE(boxes->summaries().mid(1), QStringList{QStringLiteral("Update|Update successfully.")});
     QCOMPARE(frame->calls().filter(QStringLiteral("updateAmendDeviceTable(0)")).size(), 1);
-    QCOMPARE(readAll(StackedWidgetSetup::supportListPath()), complete);
+    QCOMPARE(readAll(SupportListDownload::path()), complete);
 }
 
 void TestSystemPage::supportListRequeriesCameras()
@@ -748,7 +757,7 @@ void TestSystemPage::manualDownload()
 {
     QFETCH(QByteArray, disposition);
     QFETCH(QString, written);
-    QDir(StackedWidgetSetup::userManualFolder()).removeRecursively();
+    QDir(UserManualFiles::userManualFolder()).removeRecursively();
     Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString());
     FileServerDouble server;
     QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
@@ -771,28 +780,28 @@ void TestSystemPage::manualDownload()
     QCOMPARE(request.path, QStringLiteral("/DownloadFile.aspx"));
     QCOMPARE(request.query, QStringLiteral("n=4711&t=ServiceDownload"));
     QTest::qWait(300);
-    const QStringList files = QDir(StackedWidgetSetup::userManualFolder()).entryList(QDir::Files);
+    const QStringList files = QDir(UserManualFiles::userManualFolder()).entryList(QDir::Files);
     if (written.isEmpty()) {
-        QCOMPARE(files, QStringList{frame->defaultUserManualName()});
-        QCOMPARE(frame->currentUserManualName(), frame->defaultUserManualName());
+        QCOMPARE(files, QStringList{frame->systemPage()->manual()->defaultUserManualName()});
+        QCOMPARE(frame->systemPage()->manual()->currentUserManualName(),
+                 frame->systemPage()->manual()->defaultUserManualName());
         if (disposition.contains("a.exe"))
             QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("manual file name refused")).size(), 1);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(StackedWidgetSetup::userManualFolder() + written), 10000);
-        QCOMPARE(readAll(StackedWidgetSetup::userManualFolder() + written), pdf);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(UserManualFiles::userManualFolder() + written), 10000);
+        QCOMPARE(readAll(UserManualFiles::userManualFolder() + written), pdf);
         QCOMPARE(
             Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
             written);
-        QCOMPARE(frame->currentUserManualName(), written);
+        QCOMPARE(frame->systemPage()->manual()->currentUserManualName(), written);
     }
     // Nothing outside the manual folder.
-    QVERIFY(
-        !QFile::exists(QFileInfo(StackedWidgetSetup::userManualFolder() + "../x.pdf").absoluteFilePath()));
+    QVERIFY(!QFile::exists(QFileInfo(UserManualFiles::userManualFolder() + "../x.pdf").absoluteFilePath()));
 }
 
 void TestSystemPage::manualFolderAtStartAndRead()
 {
-    const QString folder = StackedWidgetSetup::userManualFolder();
+    const QString folder = UserManualFiles::userManualFolder();
     QDir(folder).removeRecursively();
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2030.01.01.pdf", "%PDF newer"));
     QVERIFY(writeFile(folder + "Vantiro_UM_EN_2022.06.06.pdf", "%PDF older"));
@@ -811,17 +820,93 @@ void TestSystemPage::manualFolderAtStartAndRead()
     // Deleted by hand: "Read" copies the built-in manual and opens it.
     QVERIFY(QFile::remove(folder + "Vantiro_UM_EN_2030.01.01.pdf"));
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
-    const QString builtIn = folder + frame->defaultUserManualName();
+    const QString builtIn = folder + frame->systemPage()->manual()->defaultUserManualName();
     QVERIFY(QFile::exists(builtIn));
-    QCOMPARE(readAll(builtIn), readAll(QStringLiteral(":/resource/") + frame->defaultUserManualName()));
+    QCOMPARE(readAll(builtIn),
+             readAll(QStringLiteral(":/resource/") + frame->systemPage()->manual()->defaultUserManualName()));
     QVERIFY(readAll(builtIn).startsWith("%PDF-"));
     QCOMPARE(catcher.opened.size(), 2);
     QCOMPARE(catcher.opened.at(1),
-             QUrl::fromLocalFile(folder.chopped(1) + "/" + frame->defaultUserManualName()));
+             QUrl::fromLocalFile(folder.chopped(1) + "/" +
+                                 frame->systemPage()->manual()->defaultUserManualName()));
     QCOMPARE(Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), QString()),
-             frame->defaultUserManualName());
+             frame->systemPage()->manual()->defaultUserManualName());
     QCOMPARE(boxes->seen.size(), 0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestSystemPage::manualFilesWithoutPage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("inUse");
+    QTest::newRow("newer manual") << "Vantiro_UM_EN_2030.01.01.pdf"
+                                  << "Vantiro_UM_EN_2030.01.01.pdf";
+    // An older name than the program's own never wins.
+    QTest::newRow("older name") << "Vantiro_UM_EN_2001.01.01.pdf"
+                                << "Vantiro_UM_EN_2022.06.06.pdf";
+}
+
+// The manual files on their own, no widget: the folder keeps only the manual
+// in use, and a missing manual falls back to the program's own copy.
+void TestSystemPage::manualFilesWithoutPage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, inUse);
+    const QString folder = UserManualFiles::userManualFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(writeFile(folder + stored, "%PDF stored"));
+    QVERIFY(writeFile(folder + "leftover.txt", "x"));
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), stored);
+    UserManualFiles files;
+    files.initUserManualFolder();
+    QCOMPARE(files.currentUserManualName(), inUse);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{inUse});
+    QVERIFY(files.isNewerUserManual(QStringLiteral("Vantiro_UM_EN_2099.01.01.pdf")));
+    QVERIFY(!files.isNewerUserManual(QStringLiteral("Vantiro_UM_EN_2000.01.01.pdf")));
+    QDir(folder).removeRecursively();
+    const QString path = files.getUserManualPath();
+    QCOMPARE(QFileInfo(path).fileName(), files.defaultUserManualName());
+    QVERIFY(readAll(path).startsWith("%PDF-"));
+}
+
+void TestSystemPage::supportListWithoutPage_data()
+{
+    QTest::addColumn<int>("skipFamily");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("missing");
+    QTest::newRow("complete") << -1 << int(SupportListDownload::Replaced) << 0;
+    QTest::newRow("one family missing") << 6 << int(SupportListDownload::Incomplete) << 1;
+}
+
+// The model-list download on its own, no widget: what it reports, and the
+// list in use replaced only by a complete one.
+void TestSystemPage::supportListWithoutPage()
+{
+    QFETCH(int, skipFamily);
+    QFETCH(int, outcome);
+    QFETCH(int, missing);
+    SupportListDownload download;
+    // No server set: nothing asked.
+    QVERIFY(!download.start());
+    QVERIFY(!download.isPending());
+    FileServerDouble server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    server.addFile(QStringLiteral("/VizUD/SW/SupportModelList.cfg"), modelList(skipFamily));
+    Util::writeSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"),
+                             server.baseUrl() + "//");
+    QCOMPARE(SupportListDownload::url(), server.baseUrl() + QStringLiteral("/VizUD/SW/SupportModelList.cfg"));
+    const QByteArray old = modelList() + "; the old list\n";
+    QVERIFY(writeFile(SupportListDownload::path(), old));
+    QSignalSpy finished(&download, &SupportListDownload::finished);
+    QVERIFY(download.start());
+    QVERIFY(download.isPending());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(int(finished.first().at(0).value<SupportListDownload::Outcome>()), outcome);
+    QCOMPARE(finished.first().at(2).toStringList().size(), missing);
+    QVERIFY(!download.isPending());
+    QCOMPARE(readAll(SupportListDownload::path()),
+             outcome == SupportListDownload::Replaced ? modelList(skipFamily) : old);
+    QCOMPARE(boxes->seen.size(), 0);
 }
 
 // ---- Account kinds and statistics ----
@@ -984,6 +1069,59 @@ void TestSystemPage::destroyedWithDialogOpen()
     QTest::qWait(50);
     QVERIFY(!dialog);
     DialogPTZControllerSetting::setPortLister({});
+}
+
+// The page through its own face: what an account kind may use, the language
+// shown without a change of the setting, and the snapshot folder request on
+// the page's own signal.
+void TestSystemPage::pageOnItsOwn_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("ordinary user") << false;
+}
+
+void TestSystemPage::pageOnItsOwn()
+{
+    QFETCH(bool, admin);
+    makeFrame(0);
+    SetupSystemPage *page = frame->systemPage();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("page_3"));
+    QCOMPARE(frame->widget(2), static_cast<QWidget *>(page));
+    page->initPage(admin);
+    for (const char *name : {"comboResolution", "comboBoxPTZController", "comboUserDataCollect"})
+        QCOMPARE(page->findChild<QComboBox *>(QLatin1String(name))->isEnabled(), admin);
+    for (const char *name : {"btnPTZController", "btnUpdateSupportList"})
+        QCOMPARE(page->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), admin);
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("labelVersionNum"))->text(), Util::versionText());
+
+    auto *language = page->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    QSignalSpy picks(language, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    page->showLanguage(2);
+    QCOMPARE(language->currentIndex(), 2);
+    page->showLanguage(-1);
+    QCOMPARE(language->currentIndex(), 0);
+    // Shown only: the stored choice is not touched.
+    QCOMPARE(picks.count(), 0);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), -1);
+
+    page->setSnapshotFolderText(QStringLiteral("/tmp/shots"));
+    QCOMPARE(frame->snapshotFolderText(), QStringLiteral("/tmp/shots"));
+    QTemporaryDir chosen;
+    boxes->folderAnswer = chosen.path();
+    QStringList sent;
+    connect(page, &SetupSystemPage::requestDataChange, this, [&sent](MsgStruct request) {
+        QCOMPARE(request.wndUid, 21);
+        QCOMPARE(request.msgType, 4);
+        QCOMPARE(request.subMsgType, 1);
+        sent << static_cast<const PTZAccount *>(request.data)->snapshotFolder;
+    });
+    QSignalSpy frameRequests(frame, &StackedWidgetSetup::requestDataChange);
+    page->setSnapshotFolder();
+    QCOMPARE(sent, QStringList{chosen.path()});
+    QCOMPARE(page->snapshotFolderText(), chosen.path());
+    QCOMPARE(frameRequests.count(), 1);
 }
 
 int main(int argc, char **argv)

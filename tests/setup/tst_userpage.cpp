@@ -8,12 +8,14 @@
 #include <DialogModifyUser.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
+#include <SetupUserPage.h>
 #include <StackedWidgetSetup.h>
 #include <TestLogCapture.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +103,7 @@ private slots:
     void userLimit();
     void addAndEdit();
     void deleteAccount();
+    void pageOnItsOwn();
 
 private:
     StackedWidgetSetup *makeFrame(int type, const QList<PTZAccount> &accounts);
@@ -259,7 +262,6 @@ void TestUserPage::addAndEdit()
 {
     makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
     select(1);
-    frame->clearCalls();
     Answers answers;
     QString title;
     bool editing = true;
@@ -275,8 +277,9 @@ void TestUserPage::addAndEdit()
     QMetaObject::invokeMethod(frame, "addUser");
     QCOMPARE(answers.userDialogs, 1);
     QVERIFY(!editing);
-    QVERIFY(frame->calls().contains(QStringLiteral("updateUserTable(0)")));
+    // The table was built again from the copy.
     QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("third"));
     // The earlier selection is kept, and the buttons follow it.
     QCOMPARE(table->currentRow(), 1);
     QVERIFY(remove->isEnabled());
@@ -289,12 +292,13 @@ void TestUserPage::addAndEdit()
         dialog->done(DialogModifyUser::ResultCancelled);
     };
     select(2);
-    frame->clearCalls();
+    // A mark in a cell survives only when the table is not built again.
+    table->item(2, 3)->setText(QStringLiteral("mark"));
     QMetaObject::invokeMethod(frame, "editUser");
     QCOMPARE(answers.userDialogs, 2);
     QVERIFY(editing);
     QCOMPARE(editAid, 3);
-    QVERIFY(frame->calls().filter(QStringLiteral("updateUserTable")).isEmpty());
+    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("mark"));
     QVERIFY(answers.seen.isEmpty());
 }
 
@@ -336,6 +340,44 @@ void TestUserPage::deleteAccount()
     QMetaObject::invokeMethod(frame, "deleteUser");
     QCOMPARE(answers.seen.last(), QStringLiteral("Error|Need administrator permission"));
     QCOMPARE(table->rowCount(), 2);
+}
+
+// The page through its own face: the table from the frame's copy, the
+// selection rules and the delete request on the page's own signal.
+void TestUserPage::pageOnItsOwn()
+{
+    makeFrame(0, {accountOf(0, 1, "admin"), accountOf(1, 2, "guest")});
+    SetupUserPage *page = frame->userPage();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("page_2"));
+    QCOMPARE(frame->widget(1), static_cast<QWidget *>(page));
+    QCOMPARE(page->findChild<QTableWidget *>(QStringLiteral("tableWidgetUser")), table);
+    frame->modifyAccountData(EditAdd, accountOf(1, 3, "third"));
+    page->updateUserTable(true);
+    QCOMPARE(table->rowCount(), 3);
+    select(2);
+    QVERIFY(edit->isEnabled());
+    QVERIFY(remove->isEnabled());
+    page->applyAccountRights(false);
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!frame->findChild<QToolButton *>(QStringLiteral("toolButtonAddUser"))->isEnabled());
+
+    // The delete goes out on the page's signal, the account readable while it is sent.
+    QList<int> sent;
+    connect(page, &SetupUserPage::requestDataChange, this, [&sent](MsgStruct request) {
+        QCOMPARE(request.wndUid, 21);
+        QCOMPARE(request.msgType, 4);
+        QCOMPARE(request.subMsgType, 2);
+        sent << static_cast<const PTZAccount *>(request.data)->aid;
+    });
+    QSignalSpy frameRequests(frame, &StackedWidgetSetup::requestDataChange);
+    Answers answers;
+    answers.yesNo = {true};
+    select(2);
+    page->deleteUser();
+    QCOMPARE(sent, QList<int>{3});
+    // The frame passes it on to the main page unchanged.
+    QCOMPARE(frameRequests.count(), 1);
 }
 
 int main(int argc, char **argv)

@@ -2,11 +2,16 @@
 // three pages, the copies of the data model, the request-and-reply cycle with
 // the main page, usage statistics, language change, fonts and tool-tips.
 //
-// The slots of the device, user and system pages and of the import are built
-// by their own work; until then they do nothing.
+// The three pages are widgets of their own (SetupDevicePage, SetupUserPage,
+// SetupSystemPage); the frame's slots and operations of the pages delegate to
+// them, and the frame keeps the copies, the cycle and the import.
 #include "StackedWidgetSetup.h"
 
 #include "DeviceListTransfer.h"
+#include "SetupDevicePage.h"
+#include "SetupSystemPage.h"
+#include "SetupUserPage.h"
+#include "UserManualFiles.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -107,58 +112,6 @@ const QHash<QString, QPair<QString, QString>> &buttonEventNames()
     return names;
 }
 
-// The locales of the language items, in item order (the item index is the
-// value of Setting/Language).
-const QStringList &languageLocales()
-{
-    static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
-                                     QStringLiteral("ko_KR")};
-    return locales;
-}
-
-// The item text of a language: "ID_LANGUAGE" as that language's translation
-// file gives it; the language's own name when there is no such file.
-QString languageItemText(int index)
-{
-    const QString locale = languageLocales().value(index);
-    QStringList folders{QDir::currentPath()};
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    for (const QString &folder : qAsConst(folders)) {
-        const QFileInfo file(QDir(folder), Util::translationFileName(locale));
-        QTranslator translator;
-        if (file.isFile() && translator.load(file.absoluteFilePath())) {
-            const QString text = translator.translate("", "ID_LANGUAGE");
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    // Never a blank item: the language's own name, and a note of the missing file.
-    const QString fallback = QLocale(locale).nativeLanguageName();
-    appLog(3, QStringLiteral("StackedWidgetSetup ; no ID_LANGUAGE for [%1] in [%2], item shows [%3]")
-                  .arg(locale, Util::translationFileName(locale), fallback));
-    return fallback;
-}
-
-// A form that failed to load still leaves every widget in place (hidden), so
-// the area stays usable and says why in the log.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2,
-           QStringLiteral("StackedWidgetSetup::StackedWidgetSetup ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
-
-const QString DisabledComboLook = QStringLiteral(
-    "QComboBox:disabled{color: #787878}            QComboBox::down-arrow             {                "
-    "image: url(:/picture/Picture/arrow1_disabled.png);                margin-right:8px;            }");
-
 } // namespace
 
 // ======== Construction and shutdown ========
@@ -182,59 +135,34 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     retranslateTexts();
 
     // 4. Usage statistics of 16 buttons; the system page's combo boxes.
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder,
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonAddDevice,
-             toolButtonDeleteDevice, toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice,
-             toolButtonSetupDevice, toolButtonImport, toolButtonExport, toolButtonGroup})
+    QList<QAbstractButton *> counted = systemPageWidget->countedButtons();
+    counted << userPageWidget->countedButtons();
+    counted << devicePageWidget->countedButtons();
+    for (QAbstractButton *button : qAsConst(counted))
         connect(button, &QAbstractButton::clicked, this, &StackedWidgetSetup::reportButtonClick);
 
     // 5. The user page.
-    connect(toolButtonAddUser, &QToolButton::clicked, this, &StackedWidgetSetup::addUser);
-    connect(toolButtonEditUser, &QToolButton::clicked, this, &StackedWidgetSetup::editUser);
-    connect(toolButtonDeleteUser, &QToolButton::clicked, this, &StackedWidgetSetup::deleteUser);
-    connect(tableWidgetUser, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectUserTable);
-    tableWidgetUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WidgetUtil::setScrollBarStyle(tableWidgetUser);
-    widgetUtil.setNoFocusDelegate(tableWidgetUser);
+    userPageWidget->connectActions();
+    connect(userPageWidget, &SetupUserPage::requestDataChange, this, &StackedWidgetSetup::requestDataChange);
 
     // 6. The device page; the system page's buttons and link.
-    connect(toolButtonAddDevice, &QToolButton::clicked, this, &StackedWidgetSetup::addDevice);
-    connect(toolButtonDeleteDevice, &QToolButton::clicked, this, &StackedWidgetSetup::deleteDevice);
-    connect(toolButtonSortDevice, &QToolButton::clicked, this, &StackedWidgetSetup::launchSortDeviceDlg);
-    connect(toolButtonNDIManager, &QToolButton::clicked, this, &StackedWidgetSetup::launchNDIManagerDlg);
-    connect(toolButtonEditDevice, &QToolButton::clicked, this, &StackedWidgetSetup::editDevice);
-    connect(toolButtonSetupDevice, &QToolButton::clicked, this, &StackedWidgetSetup::goToWeb);
-    connect(toolButtonImport, &QToolButton::clicked, this, &StackedWidgetSetup::importDevice);
-    connect(toolButtonExport, &QToolButton::clicked, this, &StackedWidgetSetup::exportDevice);
-    connect(toolButtonGroup, &QToolButton::clicked, this, &StackedWidgetSetup::manageGroup);
-    connect(labelPrivacyPolicy, &ClickableLabel::clicked, this, &StackedWidgetSetup::showPrivacyPolicy);
-    connect(toolButtonSnapshotFolder, &QToolButton::clicked, this, &StackedWidgetSetup::setSnapshotFolder);
-    connect(btnUpdateSupportList, &QPushButton::clicked, this, &StackedWidgetSetup::updataSupportList);
-    connect(btnPTZController, &QPushButton::clicked, this, &StackedWidgetSetup::handlePTZControllerSetting);
-    connect(btnUserManual, &QPushButton::clicked, this, &StackedWidgetSetup::handleShowUserManual);
+    devicePageWidget->connectActions();
+    connect(devicePageWidget, &SetupDevicePage::requestDataChange, this,
+            &StackedWidgetSetup::requestDataChange);
+    systemPageWidget->connectActions();
+    connect(systemPageWidget, &SetupSystemPage::requestDataChange, this,
+            &StackedWidgetSetup::requestDataChange);
+    connect(systemPageWidget, &SetupSystemPage::appResolutionChanged, this,
+            &StackedWidgetSetup::emitChangeAppResolution);
 
     // 7. The Add list and the Enable/Disable combo boxes.
-    comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
-    connect(comboBoxAddDevice, &CustComboBox::isShowPopup, this, &StackedWidgetSetup::setPopupShow);
-    connect(comboBoxAddDevice, &CustComboBox::isHidePopup, this, &StackedWidgetSetup::setPopupHide);
-    initSystemCombos();
-    connect(comboBoxAddDevice, QOverload<int>::of(&QComboBox::activated), this,
-            &StackedWidgetSetup::setAddDevice);
+    // 9. The group tables announce the table to show.
+    devicePageWidget->initAddCombo();
+    systemPageWidget->initCombos();
 
     // 8. Label colours, the language and resolution lists, the language font.
-    labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
-    labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
-    initLanguageCombos();
-    connectSystemPageStatistics();
-    for (QWidget *widget : std::initializer_list<QWidget *>{this, labelSnapshotFolder, labelLanguage})
-        util.setLanguageFont(widget, 12);
-
-    // 9. The group tables announce the table to show.
-    connect(widgetStackedDeviceTable, &GroupStackedTable::showTable, this,
-            &StackedWidgetSetup::showStackedGroupTable);
-    connect(widgetStackedDeviceTable, &GroupStackedTable::requestShowTableHeader, this,
-            &StackedWidgetSetup::showStackedGroupTableHeader);
+    util.setLanguageFont(this, 12);
+    systemPageWidget->initLanguageCombos();
 
     // 10. The database helpers, the bus and the CGI front end.
     if (!dbUtil)
@@ -245,8 +173,8 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
 
     // 11. The manual folder (a newer manual is fetched a second later), the
     // system page and the button states of all three pages.
-    initUserManualFolder();
-    QTimer::singleShot(1000, this, &StackedWidgetSetup::downloadLastUserManual);
+    systemPageWidget->manual()->initUserManualFolder();
+    QTimer::singleShot(1000, systemPageWidget->manual(), &UserManualFiles::downloadLastUserManual);
     initSystemPage();
     callLog.clear();
 }
@@ -257,10 +185,10 @@ StackedWidgetSetup::~StackedWidgetSetup()
     // touched again by its opener, which checks that the frame is still there).
     for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})
         delete dialog->data();
-    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog, &modifyUserDialog,
-                                      &addGroupDeviceDialog, &webEngineDialog})
-        delete dialog->data();
-    delete openControllerSettingDialog();
+    devicePageWidget->closeDialogs();
+    userPageWidget->closeDialog();
+    delete webEngineDialog.data();
+    systemPageWidget->closeDialogs();
 
     // 2. The singletons (the bus held by msgUtil goes with that member).
     TemplateUtil<SettingUtil>::release(settingUtil);
@@ -273,10 +201,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     TemplateUtil<CgiUtil>::release(cgiUtil);
     TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
 
-    // 3.-4. Check boxes of the device tables.
-    clearHeaderCheckBoxes();
-    clearRowCheckBoxes();
-
+    // 3.-4. The device page removes the check boxes of its tables as it goes.
     // 5. The import's busy cursor.
     if (importBusyTimer) {
         importBusyTimer->disconnect(this);
@@ -313,131 +238,25 @@ void StackedWidgetSetup::buildWidgetTree()
         setStyleSheet(form->styleSheet());
     else
         setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
-    if (auto *stack = qobject_cast<QStackedWidget *>(form)) {
-        while (stack->count() > 0) {
-            QWidget *pageWidget = stack->widget(0);
-            stack->removeWidget(pageWidget);
-            addWidget(pageWidget);
-        }
-    }
-    findWidgets(this);
+    auto *stack = qobject_cast<QStackedWidget *>(form);
+    const auto formPage = [stack](const char *name) -> QWidget * {
+        return stack ? stack->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
+    };
+    devicePageWidget = new SetupDevicePage(formPage("page"), this);
+    userPageWidget = new SetupUserPage(formPage("page_2"), this);
+    systemPageWidget = new SetupSystemPage(formPage("page_3"), this, ptzControllerHandler);
+    for (QWidget *pageWidget :
+         {static_cast<QWidget *>(devicePageWidget), static_cast<QWidget *>(userPageWidget),
+          static_cast<QWidget *>(systemPageWidget)})
+        addWidget(pageWidget);
     delete form;
-    for (QWidget *pageWidget : {page, page_2, page_3}) {
-        if (indexOf(pageWidget) < 0)
-            addWidget(pageWidget);
-    }
-}
-
-void StackedWidgetSetup::findWidgets(QWidget *form)
-{
-    page = formChild<QWidget>(form, this, "page");
-    page_2 = formChild<QWidget>(form, this, "page_2");
-    page_3 = formChild<QWidget>(form, this, "page_3");
-    toolButtonAddDevice = formChild<QToolButton>(form, page, "toolButtonAddDevice");
-    comboBoxAddDevice = formChild<CustComboBox>(form, page, "comboBoxAddDevice");
-    toolButtonEditDevice = formChild<QToolButton>(form, page, "toolButtonEditDevice");
-    toolButtonDeleteDevice = formChild<QToolButton>(form, page, "toolButtonDeleteDevice");
-    toolButtonSortDevice = formChild<QToolButton>(form, page, "toolButtonSortDevice");
-    toolButtonGroup = formChild<QToolButton>(form, page, "toolButtonGroup");
-    toolButtonNDIManager = formChild<QToolButton>(form, page, "toolButtonNDIManager");
-    toolButtonSetupDevice = formChild<QToolButton>(form, page, "toolButtonSetupDevice");
-    widgetStackedDeviceTable = formChild<GroupStackedTable>(form, page, "widgetStackedDeviceTable");
-    toolButtonImport = formChild<QToolButton>(form, page, "toolButtonImport");
-    toolButtonExport = formChild<QToolButton>(form, page, "toolButtonExport");
-    toolButtonAddUser = formChild<QToolButton>(form, page_2, "toolButtonAddUser");
-    toolButtonEditUser = formChild<QToolButton>(form, page_2, "toolButtonEditUser");
-    toolButtonDeleteUser = formChild<QToolButton>(form, page_2, "toolButtonDeleteUser");
-    tableWidgetUser = formChild<QTableWidget>(form, page_2, "tableWidgetUser");
-    labelVersion = formChild<QLabel>(form, page_3, "labelVersion");
-    labelVersionNum = formChild<QLabel>(form, page_3, "labelVersionNum");
-    labelLanguage = formChild<QLabel>(form, page_3, "labelLanguage");
-    comboLanguageSelection = formChild<QComboBox>(form, page_3, "comboLanguageSelection");
-    labelResolutionSetting = formChild<QLabel>(form, page_3, "labelResolutionSetting");
-    comboResolution = formChild<QComboBox>(form, page_3, "comboResolution");
-    labelPTZCntroller = formChild<QLabel>(form, page_3, "labelPTZCntroller");
-    comboBoxPTZController = formChild<QComboBox>(form, page_3, "comboBoxPTZController");
-    btnPTZController = formChild<QPushButton>(form, page_3, "btnPTZController");
-    labelUserDataCollect = formChild<QLabel>(form, page_3, "labelUserDataCollect");
-    comboUserDataCollect = formChild<QComboBox>(form, page_3, "comboUserDataCollect");
-    labelPrivacyPolicy = formChild<ClickableLabel>(form, page_3, "labelPrivacyPolicy");
-    labelSupportList = formChild<QLabel>(form, page_3, "labelSupportList");
-    btnUpdateSupportList = formChild<QPushButton>(form, page_3, "btnUpdateSupportList");
-    labelUserManual = formChild<QLabel>(form, page_3, "labelUserManual");
-    btnUserManual = formChild<QPushButton>(form, page_3, "btnUserManual");
-    labelSnapshotFolder = formChild<QLabel>(form, page_3, "labelSnapshotFolder");
-    lineEditSnapshotFolder = formChild<QLineEdit>(form, page_3, "lineEditSnapshotFolder");
-    toolButtonSnapshotFolder = formChild<QToolButton>(form, page_3, "toolButtonSnapshotFolder");
 }
 
 void StackedWidgetSetup::retranslateTexts()
 {
-    toolButtonAddDevice->setText(tr("Add"));
-    toolButtonEditDevice->setText(tr("Edit"));
-    toolButtonDeleteDevice->setText(tr("Delete"));
-    toolButtonSortDevice->setText(tr("Sort"));
-    toolButtonGroup->setText(tr("Group"));
-    toolButtonNDIManager->setText(tr("NDI Manager"));
-    toolButtonSetupDevice->setText(tr("Go to Web"));
-    toolButtonImport->setText(tr("Import"));
-    toolButtonExport->setText(tr("Export"));
-    toolButtonAddUser->setText(tr("Add"));
-    toolButtonEditUser->setText(tr("Edit"));
-    toolButtonDeleteUser->setText(tr("Delete"));
-    labelVersion->setText(tr("Version"));
-    labelSnapshotFolder->setText(tr("Snapshot Folder"));
-    toolButtonSnapshotFolder->setText(QStringLiteral("..."));
-    labelLanguage->setText(tr("Language Selection"));
-    labelSupportList->setText(tr("Supported Camera Update"));
-    btnUpdateSupportList->setText(tr("Update"));
-    labelResolutionSetting->setText(tr("Adjust Resolution"));
-    labelUserDataCollect->setText(tr("Usage Data"));
-    labelPrivacyPolicy->setText(tr("Privacy Policy"));
-    labelPTZCntroller->setText(tr("Camera Controller"));
-    btnPTZController->setText(tr("Setting"));
-    labelUserManual->setText(tr("User Manaul"));
-    btnUserManual->setText(tr("Read"));
-}
-
-void StackedWidgetSetup::initSystemCombos()
-{
-    comboBoxAddDevice->clear();
-    comboBoxAddDevice->addItem(tr("Add New"));
-    comboBoxAddDevice->addItem(tr("From Existing List"));
-
-    comboUserDataCollect->clear();
-    comboUserDataCollect->addItem(tr("Enable"));
-    comboUserDataCollect->addItem(tr("Disable"));
-    dataCollectEnableIndex = 0;
-    dataCollectDisableIndex = 1;
-    comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
-    comboUserDataCollect->setCurrentIndex(
-        GoogleAnalyticsManager::isUserDataCollectAgree() ? dataCollectEnableIndex : dataCollectDisableIndex);
-    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeUserDataCollect);
-
-    comboBoxPTZController->clear();
-    comboBoxPTZController->addItem(tr("Enable"));
-    comboBoxPTZController->addItem(tr("Disable"));
-    comboBoxPTZController->setItemDelegate(new QStyledItemDelegate(comboBoxPTZController));
-    comboBoxPTZController->setCurrentIndex(
-        Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0) != 0 ? 0 : 1);
-    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this,
-            &StackedWidgetSetup::changePTZController);
-}
-
-void StackedWidgetSetup::initLanguageCombos()
-{
-    comboLanguageSelection->clear();
-    for (int i = 0; i < languageLocales().size(); ++i)
-        comboLanguageSelection->addItem(languageItemText(i));
-    comboResolution->clear();
-    comboResolution->addItem(QStringLiteral("1920 x 1080"));
-    comboResolution->addItem(QStringLiteral("1280 x 720"));
-    comboResolution->setCurrentIndex(appResolution == 1080 ? 0 : 1);
-    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeLanguage);
-    connect(comboResolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StackedWidgetSetup::changeAppResolution);
+    devicePageWidget->retranslateTexts();
+    userPageWidget->retranslateTexts();
+    systemPageWidget->retranslateTexts();
 }
 
 // ======== Operations of the main page ========
@@ -468,7 +287,7 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
         QWriteLocker lock(&groupsLock);
         groups = groupCopies;
     }
-    widgetStackedDeviceTable->setGroupList(groupCopies);
+    devicePageWidget->groupTables()->setGroupList(groupCopies);
     record(QStringLiteral("setSetupData(%1,%2,%3,%4)")
                .arg(accountCopies.size())
                .arg(account.userName)
@@ -588,7 +407,7 @@ void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
     if (!problem.isEmpty())
         appLog(3, problem.arg(method).arg(int(editType)).arg(group.gid).arg(group.groupName));
     // The group tables keep their own list and judge the change themselves.
-    widgetStackedDeviceTable->modifyGroupData(editType, group);
+    devicePageWidget->groupTables()->modifyGroupData(editType, group);
 }
 
 void StackedWidgetSetup::updateFontSize()
@@ -606,62 +425,32 @@ bool StackedWidgetSetup::isImporting()
 void StackedWidgetSetup::initSystemPage()
 {
     record(QStringLiteral("initSystemPage()"));
-    // 1.
-    labelVersionNum->setText(Util::versionText());
-    // 2. Everything that changes data waits for the account's kind.
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, toolButtonGroup,
-             toolButtonAddDevice, toolButtonImport, toolButtonExport})
-        widget->setEnabled(false);
-    // 3. An ordinary user changes nothing here but its own account: the
+    // 1.-4. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
-    // layout, the serial controller, the model list and the consent stay off.
+    // layout, the serial controller, the model list and the consent stay off;
+    // the row buttons wait for a selection. Step 7's device rows go here too.
     const bool admin = isAdminAccount(getCurrentAccount());
-    const std::initializer_list<QWidget *> adminOnly{toolButtonSortDevice, toolButtonNDIManager,
-                                                     comboResolution,      comboBoxPTZController,
-                                                     btnPTZController,     btnUpdateSupportList};
-    if (!admin) {
-        if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
-            comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
-        comboUserDataCollect->setEnabled(false);
-        for (QWidget *widget : adminOnly)
-            widget->setEnabled(false);
-    } else {
-        for (QWidget *widget :
-             std::initializer_list<QWidget *>{toolButtonAddUser, toolButtonGroup, toolButtonAddDevice,
-                                              toolButtonImport, toolButtonExport, comboUserDataCollect})
-            widget->setEnabled(true);
-        for (QWidget *widget : adminOnly)
-            widget->setEnabled(true);
-    }
-    // 4. They wait for a selection.
-    toolButtonDeleteDevice->setEnabled(false);
-    toolButtonEditDevice->setEnabled(false);
-    toolButtonSetupDevice->setEnabled(false);
+    systemPageWidget->initPage(admin);
+    userPageWidget->applyAccountRights(admin);
+    devicePageWidget->applyAccountRights(admin);
     // 5.
     applyFontSizes();
     // 6. The stored language; none chosen (-1) shows English.
-    const int language = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
-    {
-        const QSignalBlocker block(comboLanguageSelection);
-        comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
-    }
+    systemPageWidget->showLanguage(
+        Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1));
     // 7.
-    shownDevices.clear();
-    shownAccounts.clear();
-    selectedDeviceRow = -1;
-    labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
+    userPageWidget->forgetShownAccounts();
 }
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
 {
     record(QStringLiteral("setSnapshotFolderText(%1)").arg(text));
-    lineEditSnapshotFolder->setText(text);
+    systemPageWidget->setSnapshotFolderText(text);
 }
 
 QString StackedWidgetSetup::snapshotFolderText() const
 {
-    return lineEditSnapshotFolder->text();
+    return systemPageWidget->snapshotFolderText();
 }
 
 QList<PTZAccount> StackedWidgetSetup::getAccountList()
@@ -801,7 +590,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
                           .arg(errorMsg));
         } else if (requestMsg.msgType == MsgKind::DeviceEdit &&
                    (requestMsg.subMsgType == EditAdd || requestMsg.subMsgType == EditModify)) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         importReplyPending = false;
@@ -811,7 +600,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     case MsgKind::DeviceEdit:
         emit replyDeviceChangeResult(requestMsg, result, errorMsg);
         if (result && requestMsg.subMsgType == EditDelete) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         break;
@@ -830,7 +619,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
         break;
     case MsgKind::DeviceListRequest:
         if (requestMsg.subMsgType == EditDelete) {
-            selectedDeviceRow = -1;
+            devicePageWidget->forgetSelectedRow();
             rebuildGroupTables();
         }
         break;
@@ -841,7 +630,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
 
 void StackedWidgetSetup::rebuildGroupTables()
 {
-    widgetStackedDeviceTable->rebuildGroupTables();
+    devicePageWidget->rebuildGroupTables();
 }
 
 // ======== Usage statistics, language, fonts, tool-tips ========
@@ -866,21 +655,11 @@ void StackedWidgetSetup::sendButtonClicked(const QString &prefix, const QString 
 
 void StackedWidgetSetup::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && labelVersionNum) {
+    if (event->type() == QEvent::LanguageChange && systemPageWidget) {
         retranslateTexts();
-        labelVersionNum->setText(Util::versionText());
-        comboBoxAddDevice->setItemText(0, tr("Add New"));
-        comboBoxAddDevice->setItemText(1, tr("From Existing List"));
-        comboUserDataCollect->setItemText(dataCollectEnableIndex, tr("Enable"));
-        comboUserDataCollect->setItemText(dataCollectDisableIndex, tr("Disable"));
-        comboBoxPTZController->setItemText(0, tr("Enable"));
-        comboBoxPTZController->setItemText(1, tr("Disable"));
+        systemPageWidget->retranslateLists();
         applyFontSizes();
-        {
-            const QSignalBlocker block(comboLanguageSelection);
-            const int language = util.readLanguageSetting();
-            comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
-        }
+        systemPageWidget->showLanguage(util.readLanguageSetting());
         updateAmendDeviceTable(0);
     }
     QStackedWidget::changeEvent(event);
@@ -889,21 +668,17 @@ void StackedWidgetSetup::changeEvent(QEvent *event)
 void StackedWidgetSetup::applyFontSizes()
 {
     const double size = 12 * Util::getAppScale();
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             toolButtonAddUser, toolButtonEditUser, toolButtonDeleteUser, tableWidgetUser, toolButtonImport,
-             toolButtonExport, toolButtonSetupDevice, toolButtonSortDevice, toolButtonNDIManager,
-             toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice, toolButtonGroup,
-             comboBoxAddDevice})
+    QList<QWidget *> widgets = userPageWidget->fontWidgets();
+    widgets << devicePageWidget->fontWidgets();
+    for (QWidget *widget : qAsConst(widgets))
         util.setLanguageFont(widget, size);
-    for (QWidget *widget : page_3->findChildren<QWidget *>()) {
-        if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
-            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
-            util.setLanguageFont(widget, size);
-    }
+    for (QWidget *widget : systemPageWidget->fontWidgets())
+        util.setLanguageFont(widget, size);
 }
 
 bool StackedWidgetSetup::eventFilter(QObject *watched, QEvent *event)
 {
+    QTableWidget *currentTable = devicePageWidget ? devicePageWidget->deviceTable() : nullptr;
     if (event->type() == QEvent::MouseMove && currentTable && watched == currentTable->viewport() &&
         QToolTip::isVisible()) {
         QToolTip::hideText();
@@ -919,28 +694,7 @@ void StackedWidgetSetup::updateSetupItemTip(QTableWidgetItem *)
         QToolTip::hideText();
 }
 
-void StackedWidgetSetup::clearHeaderCheckBoxes()
-{
-    for (CheckboxHeader *header : qAsConst(headerCheckBoxes)) {
-        if (header) {
-            header->disconnect(this);
-            delete header;
-        }
-    }
-    headerCheckBoxes.clear();
-}
-
-void StackedWidgetSetup::clearRowCheckBoxes()
-{
-    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
-        if (box)
-            box->disconnect(this);
-    }
-    rowCheckBoxes.clear();
-}
-
 // ======== Slots of the pages (their own work fills them) ========
-
 
 void StackedWidgetSetup::importDevice()
 {
@@ -955,7 +709,7 @@ void StackedWidgetSetup::importDevice()
         emit replyImportingStatus(on);
     });
     if (transfer->importDevice()) {
-        selectedDeviceRow = -1;
+        devicePageWidget->forgetSelectedRow();
         rebuildGroupTables();
     }
 }
@@ -970,5 +724,224 @@ void StackedWidgetSetup::exportDevice()
     DeviceListTransfer::of(this)->exportDevice();
 }
 
-
 void StackedWidgetSetup::handleImportTimerTimeout() {}
+
+// ======== The user page's slots ========
+
+void StackedWidgetSetup::updateUserTable(bool resetSelection)
+{
+    record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
+    userPageWidget->updateUserTable(resetSelection);
+}
+
+void StackedWidgetSetup::addUser()
+{
+    userPageWidget->addUser();
+}
+
+void StackedWidgetSetup::editUser()
+{
+    userPageWidget->editUser();
+}
+
+void StackedWidgetSetup::deleteUser()
+{
+    userPageWidget->deleteUser();
+}
+
+void StackedWidgetSetup::selectUserTable()
+{
+    userPageWidget->selectUserTable();
+}
+
+// ======== The system page's slots ========
+
+void StackedWidgetSetup::openPTZController()
+{
+    record(QStringLiteral("openPTZController()"));
+    systemPageWidget->openPTZController();
+}
+
+void StackedWidgetSetup::handlePTZControllerSetting()
+{
+    record(QStringLiteral("handlePTZControllerSetting()"));
+    systemPageWidget->handlePTZControllerSetting();
+}
+
+void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
+{
+    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
+    systemPageWidget->handleWMDeviceChange();
+}
+
+void StackedWidgetSetup::updataSupportList()
+{
+    systemPageWidget->updataSupportList();
+}
+
+void StackedWidgetSetup::downloadSupportListFinished(QNetworkReply *reply)
+{
+    systemPageWidget->downloadSupportListFinished(reply);
+}
+
+void StackedWidgetSetup::setSnapshotFolder()
+{
+    systemPageWidget->setSnapshotFolder();
+}
+
+void StackedWidgetSetup::changeLanguage(int index)
+{
+    systemPageWidget->changeLanguage(index);
+}
+
+void StackedWidgetSetup::changeAppResolution(int index)
+{
+    systemPageWidget->changeAppResolution(index);
+}
+
+void StackedWidgetSetup::changeUserDataCollect(int index)
+{
+    systemPageWidget->changeUserDataCollect(index);
+}
+
+void StackedWidgetSetup::changePTZController(int index)
+{
+    systemPageWidget->changePTZController(index);
+}
+
+void StackedWidgetSetup::handleShowUserManual()
+{
+    systemPageWidget->handleShowUserManual();
+}
+
+void StackedWidgetSetup::downloadLastUserManual()
+{
+    systemPageWidget->manual()->downloadLastUserManual();
+}
+
+void StackedWidgetSetup::downloadUserManualFinished(QNetworkReply *reply)
+{
+    systemPageWidget->manual()->downloadUserManualFinished(reply);
+}
+
+void StackedWidgetSetup::showPrivacyPolicy()
+{
+    systemPageWidget->showPrivacyPolicy();
+}
+
+// ======== The device page's slots ========
+
+GroupStackedTable *StackedWidgetSetup::groupTables() const
+{
+    return devicePageWidget->groupTables();
+}
+
+void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
+{
+    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
+    devicePageWidget->refreshGroupTables(resetSelection, rebuild);
+}
+
+void StackedWidgetSetup::updateAmendDeviceTable(int did)
+{
+    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
+    devicePageWidget->amendDeviceRows(did);
+}
+
+void StackedWidgetSetup::launchNDIManagerDlg()
+{
+    record(QStringLiteral("launchNDIManagerDlg()"));
+    devicePageWidget->launchNDIManagerDlg();
+}
+
+void StackedWidgetSetup::goToWeb()
+{
+    record(QStringLiteral("goToWeb()"));
+    devicePageWidget->goToWeb();
+}
+
+void StackedWidgetSetup::addDevice()
+{
+    devicePageWidget->addDevice();
+}
+
+void StackedWidgetSetup::deleteDevice()
+{
+    devicePageWidget->deleteDevice();
+}
+
+void StackedWidgetSetup::editDevice()
+{
+    devicePageWidget->editDevice();
+}
+
+void StackedWidgetSetup::launchSortDeviceDlg()
+{
+    devicePageWidget->launchSortDeviceDlg();
+}
+
+void StackedWidgetSetup::manageGroup()
+{
+    devicePageWidget->manageGroup();
+}
+
+void StackedWidgetSetup::setAddDevice(int comboxIndex)
+{
+    devicePageWidget->setAddDevice(comboxIndex);
+}
+
+void StackedWidgetSetup::showStackedGroupTable(uint gid, QTableWidget *table)
+{
+    devicePageWidget->showStackedGroupTable(gid, table);
+}
+
+void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *tableWidget,
+                                                      DeviceList &showDeviceList)
+{
+    devicePageWidget->showStackedGroupTableContent(gid, tableWidget, showDeviceList);
+}
+
+void StackedWidgetSetup::selectStackedDeviceTable()
+{
+    devicePageWidget->selectStackedDeviceTable();
+}
+
+void StackedWidgetSetup::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+{
+    devicePageWidget->showStackedGroupTableHeader(gid, table);
+}
+
+void StackedWidgetSetup::checkDeviceTableCheckBoxSize()
+{
+    devicePageWidget->checkDeviceTableCheckBoxSize();
+}
+
+void StackedWidgetSetup::tableHeaderChange(int logicalIndex, int oldSize, int newSize)
+{
+    devicePageWidget->tableHeaderChange(logicalIndex, oldSize, newSize);
+}
+
+void StackedWidgetSetup::handleUpdateRemarkTimer()
+{
+    devicePageWidget->handleUpdateRemarkTimer();
+}
+
+void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()
+{
+    devicePageWidget->handleDeviceAllCheckBoxItemSelect();
+}
+
+void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool isCheck)
+{
+    devicePageWidget->handleSetAllDeviceCheckBox(isCheck);
+}
+
+// ======== Slots without effect ========
+
+void StackedWidgetSetup::selectDeviceTable() {}
+
+void StackedWidgetSetup::setPopupShow() {}
+
+void StackedWidgetSetup::setPopupHide() {}
+
+void StackedWidgetSetup::handleBusyCursorTimeout() {}

@@ -48,6 +48,9 @@ class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class SettingUtil;
+class SetupDevicePage;
+class SetupSystemPage;
+class SetupUserPage;
 
 // The setup area of the main window: three pages (devices, users, system) in
 // one stacked widget, the copies of accounts, logged-in account, devices and
@@ -129,12 +132,22 @@ public:
     // The snapshot folder last shown on the system page.
     QString snapshotFolderText() const;
     bool isImportReplyPending() const { return importReplyPending; }
-    int getSelectedDeviceRow() const { return selectedDeviceRow; }
-    GroupStackedTable *groupTables() const { return widgetStackedDeviceTable; }
+    GroupStackedTable *groupTables() const;
     // Whether a call of the cycle on another thread stops the program (debug
     // builds) or is logged and dropped (release builds, and tests that check it).
     static void setWrongThreadFatal(bool fatal);
     static bool isWrongThreadFatal();
+    SetupDevicePage *devicePage() const { return devicePageWidget; }
+    SetupUserPage *userPage() const { return userPageWidget; }
+    SetupSystemPage *systemPage() const { return systemPageWidget; }
+    CgiUtil *cgi() const { return cgiUtil; }
+    DataHandler *data() const { return dataHandler; }
+    MsgUtil &bus() { return msgUtil; }
+    // The camera web page while it runs.
+    QDialog *webDialog() const { return webEngineDialog.data(); }
+    void setWebDialog(QDialog *dialog) { webEngineDialog = dialog; }
+    // The settings held for the pages (null only while the frame is built).
+    SettingUtil *settings() const { return settingUtil; }
 
 signals:
     void updateDeviceContent();
@@ -168,14 +181,16 @@ public slots:
     void launchNDIManagerDlg();
     void goToWeb();
 
-private slots:
+public slots:
     void importDevice();
     void exportDevice();
+    void setPopupShow();
+    void setPopupHide();
+
+private slots:
     void selectDeviceTable();
     void downloadSupportListFinished(QNetworkReply *reply);
     void manageGroup();
-    void setPopupShow();
-    void setPopupHide();
     void setAddDevice(int comboxIndex);
     void setSnapshotFolder();
     void changeLanguage(int index);
@@ -219,20 +234,13 @@ private:
     void record(const QString &call);
     bool onFrameThread(const char *method) const;
     void buildWidgetTree();
-    void findWidgets(QWidget *form);
     void retranslateTexts();
-    void initSystemCombos();
-    void initLanguageCombos();
     void applyFontSizes();
     void rebuildGroupTables();
-    void clearHeaderCheckBoxes();
-    void clearRowCheckBoxes();
     void sendButtonClicked(const QString &prefix, const QString &suffix);
 
     // Helpers
     Util util;
-    WidgetUtil widgetUtil;
-    TableUtil tableUtil;
     MsgUtil msgUtil;
 
     // Singleton references.
@@ -257,28 +265,10 @@ private:
 
     // The dialogs, each only while it runs (the setup dialog issues give them
     // their classes).
-    QPointer<QDialog> modifyUserDialog;
-    QPointer<QDialog> modifyDeviceDialog;
-    QPointer<QDialog> modifyGroupDialog;
-    QPointer<QDialog> addGroupDeviceDialog;
     QPointer<QDialog> webEngineDialog;
     QPointer<QFileDialog> snapshotFolderDialog;
     QPointer<QFileDialog> exportDialog;
     QPointer<QFileDialog> importDialog;
-
-    // Device and user tables.
-    uint shownGid = 0;
-    bool addFromMenu = false;
-    int selectedDeviceRow = -1;
-    int selectedUserRow = -1;
-    QTableWidget *currentTable = nullptr;
-    DeviceList shownDevices;
-    QList<PTZAccount> shownAccounts;
-    QList<QCheckBox *> rowCheckBoxes;
-    QMap<uint, CheckboxHeader *> headerCheckBoxes;
-    // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
-    QMutex tableMutex;
-    QTimer remarkTimer;
 
     const QString gaPrefixDevice = QStringLiteral("SetupDevice");
     const QString gaPrefixUser = QStringLiteral("SetupUser");
@@ -290,150 +280,12 @@ private:
     QTimer *importBusyTimer = nullptr;
     bool importBusy = false;
 
-    // System page.
-    int dataCollectEnableIndex = 0;
-    int dataCollectDisableIndex = 1;
-
     QStringList callLog;
 
     // Widgets of the form.
-    QWidget *page = nullptr;
-    QWidget *page_2 = nullptr;
-    QWidget *page_3 = nullptr;
-    QToolButton *toolButtonAddDevice = nullptr;
-    CustComboBox *comboBoxAddDevice = nullptr;
-    QToolButton *toolButtonEditDevice = nullptr;
-    QToolButton *toolButtonDeleteDevice = nullptr;
-    QToolButton *toolButtonSortDevice = nullptr;
-    QToolButton *toolButtonGroup = nullptr;
-    QToolButton *toolButtonNDIManager = nullptr;
-    QToolButton *toolButtonSetupDevice = nullptr;
-    GroupStackedTable *widgetStackedDeviceTable = nullptr;
-    QToolButton *toolButtonImport = nullptr;
-    QToolButton *toolButtonExport = nullptr;
-    QToolButton *toolButtonAddUser = nullptr;
-    QToolButton *toolButtonEditUser = nullptr;
-    QToolButton *toolButtonDeleteUser = nullptr;
-    QTableWidget *tableWidgetUser = nullptr;
-    QLabel *labelVersion = nullptr;
-    QLabel *labelVersionNum = nullptr;
-    QLabel *labelLanguage = nullptr;
-    QComboBox *comboLanguageSelection = nullptr;
-    QLabel *labelResolutionSetting = nullptr;
-    QComboBox *comboResolution = nullptr;
-    QLabel *labelPTZCntroller = nullptr;
-    QComboBox *comboBoxPTZController = nullptr;
-    QPushButton *btnPTZController = nullptr;
-    QLabel *labelUserDataCollect = nullptr;
-    QComboBox *comboUserDataCollect = nullptr;
-    ClickableLabel *labelPrivacyPolicy = nullptr;
-    QLabel *labelSupportList = nullptr;
-    QPushButton *btnUpdateSupportList = nullptr;
-    QLabel *labelUserManual = nullptr;
-    QPushButton *btnUserManual = nullptr;
-    QLabel *labelSnapshotFolder = nullptr;
-    QLineEdit *lineEditSnapshotFolder = nullptr;
-    QToolButton *toolButtonSnapshotFolder = nullptr;
-
-    // ---- System and user pages (StackedWidgetSetupSystemPage.cpp, StackedWidgetSetupUserPage.cpp) ----
-public:
-    // How long "Update" waits for the supported-model list.
-    static constexpr int DefaultSupportListTimeoutMs = 10000;
-    // A longer list is refused (the real one is a few kilobytes).
-    static constexpr qint64 SupportListMaxBytes = 1024 * 1024;
-    void setSupportListTimeoutMs(int ms) { supportListTimeoutMs = ms; }
-
-    // The manual files: the folder holds only the manual in use.
-    void initUserManualFolder();
-    QString getLastUserManualName();
-    bool isNewerUserManual(QString name);
-    QString getUserManualPath();
-    void getDefaultUserManualFile();
-    static QString userManualFolder();
-    QString defaultUserManualName() const { return defaultManualName; }
-    QString currentUserManualName() const { return currentManualName; }
-    // The manual's file name in a Content-Disposition value: the plain
-    // filename= parameter, unquoted, without further parameters, base name
-    // only; empty when there is none or it is not a plain "*.pdf" name.
-    static QString userManualFileName(const QByteArray &contentDisposition);
-    // The download addresses ([Server] settings); empty while not configured.
-    static QString supportListUrl();
-    static QString userManualUrl();
-    // SupportModelList.cfg in the settings folder.
-    static QString supportListPath();
-    // A serial port is present when the system lists it or its name is an
-    // existing device path (pseudo-terminals and by-id links are not listed).
-    static bool isSerialPortPresent(const QString &portName);
-    // For checks.
-    bool isSupportListPending() const { return supportListReply != nullptr; }
-    DialogPTZControllerSetting *openControllerSettingDialog() const;
-
-private:
-    void handleSupportListTimeout();
-    void connectSystemPageStatistics();
-    void sendSystemPick(const QString &suffix, const QString &status);
-    // false (with a log line) for an account that is not an administrator.
-    bool allowAdminOnly(const char *method);
-    void showControllerDisabled();
-    void fillUserTable(int count);
-    void fillUserRow(int row, PTZAccount account);
-
-    const QString defaultManualName = QStringLiteral("Vantiro_UM_EN_2022.06.06.pdf");
-    QString currentManualName = defaultManualName;
-    QNetworkAccessManager *manualNetworkManager = nullptr;
-    QNetworkReply *manualReply = nullptr;
-    QNetworkReply *supportListReply = nullptr;
-    QTimer *supportListTimer = nullptr;
-    int supportListTimeoutMs = DefaultSupportListTimeoutMs;
-    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
-
-    // ---- Device page (StackedWidgetSetupDevicePage.cpp) ----
-public:
-    // Column widths of the device tables at 1080 and at 720 lines.
-    static const QList<int> &deviceColumnWidths(int resolution);
-    // Text of the Remark column: the device's remark behind at most one
-    // "(reason) " prefix.
-    static QString getRemarkText(const PTZDevice &device);
-    // How long after the last column resize the rows are rewritten (1000 ms).
-    void setRemarkDelay(int ms) { remarkDelayMs = ms; }
-    // For checks.
-    QTableWidget *deviceTable() const { return currentTable; }
-    uint shownGroupId() const { return shownGid; }
-    DeviceList shownDeviceList() const { return shownDevices; }
-    QList<QCheckBox *> deviceRowCheckBoxes() const { return rowCheckBoxes; }
-    CheckboxHeader *deviceHeaderCheckBox(uint gid) const { return headerCheckBoxes.value(gid); }
-    bool isAddFromMenu() const { return addFromMenu; }
-
-private:
-    CheckboxHeader *getHeaderCheckBox(uint gid);
-    void initDeviceTableHeader(uint gid, QTableWidget *table);
-    void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
-    void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
-    void updateDeviceRow(int row, QTableWidget *table, PTZDevice device);
-    void setRowCheckBox(int row, int col, QTableWidget *table);
-    void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
-    QList<int> getSelectedRows() const;
-    int getSelectedRow() const;
-    QList<int> getCheckedRows() const;
-    int getCheckedCount() const;
-    int getFirstCheckedRow() const;
-    void updateSelectionButtons(QList<int> rows);
-    bool updateDeviceHeaderCheckBox();
-    void syncCheckBoxesToSelection(QList<int> rows);
-    void syncSelectionToCheckBoxes(QList<int> rows);
-    bool isWebAccessible(int row);
-    void deleteDevices();
-    void deleteGroupDevice();
-    void deleteGroupDevices();
-    // A delete request of that kind to the main page.
-    void postDeleteRequest(int msgType, void *data);
-    // The copy of the shown group; false (logged, "Fetch database error.") when gone.
-    bool shownGroupCopy(const char *method, PTZGroup &group);
-    void amendDeviceRows(int did);
-    bool refuseNonAdmin(const char *method);
-    void showFetchError();
-
-    int remarkDelayMs = 1000;
+    SetupDevicePage *devicePageWidget = nullptr;
+    SetupUserPage *userPageWidget = nullptr;
+    SetupSystemPage *systemPageWidget = nullptr;
 };
 
 template<class D>

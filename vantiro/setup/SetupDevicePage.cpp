@@ -1,11 +1,6 @@
-// The device page of the setup area: one device table per group with a check
-// box in every row and one in the header, the selection and the boxes kept in
-// step, and the actions of the page (add, edit, delete, groups, device order,
-// NDI manager, the camera's own web page).
-//
-// The page changes the data model only for the device order; everything else
-// is a request through the frame's cycle (the answer arrives before the emit
-// returns). All of it runs on the GUI thread.
+#include "SetupDevicePage.h"
+
+#include "GroupDialogSupport.h"
 #include "StackedWidgetSetup.h"
 
 #include "DialogAddGroupDevice.h"
@@ -34,13 +29,17 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMetaEnum>
 #include <QMutexLocker>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+
+// The texts are the setup area's: they keep its translation context.
 
 namespace {
 
@@ -93,16 +92,149 @@ const PTZDevice *findDevice(const DeviceList &list, int did)
 
 } // namespace
 
+// ======== The page and its set-up ========
+
+SetupDevicePage::SetupDevicePage(QWidget *formPage, StackedWidgetSetup *owner)
+    : SetupPage(formPage, QStringLiteral("page"), owner), frame(owner)
+{
+    using GroupDialogSupport::formChild;
+    const char *where = formOwner();
+    toolButtonAddDevice = formChild<QToolButton>(this, this, "toolButtonAddDevice", where);
+    comboBoxAddDevice = formChild<CustComboBox>(this, this, "comboBoxAddDevice", where);
+    toolButtonEditDevice = formChild<QToolButton>(this, this, "toolButtonEditDevice", where);
+    toolButtonDeleteDevice = formChild<QToolButton>(this, this, "toolButtonDeleteDevice", where);
+    toolButtonSortDevice = formChild<QToolButton>(this, this, "toolButtonSortDevice", where);
+    toolButtonGroup = formChild<QToolButton>(this, this, "toolButtonGroup", where);
+    toolButtonNDIManager = formChild<QToolButton>(this, this, "toolButtonNDIManager", where);
+    toolButtonSetupDevice = formChild<QToolButton>(this, this, "toolButtonSetupDevice", where);
+    widgetStackedDeviceTable = formChild<GroupStackedTable>(this, this, "widgetStackedDeviceTable", where);
+    toolButtonImport = formChild<QToolButton>(this, this, "toolButtonImport", where);
+    toolButtonExport = formChild<QToolButton>(this, this, "toolButtonExport", where);
+}
+
+SetupDevicePage::~SetupDevicePage()
+{
+    clearHeaderCheckBoxes();
+    clearRowCheckBoxes();
+}
+
+void SetupDevicePage::closeDialogs()
+{
+    for (QPointer<QDialog> *dialog : {&modifyDeviceDialog, &modifyGroupDialog, &addGroupDeviceDialog})
+        delete dialog->data();
+}
+
+QList<QAbstractButton *> SetupDevicePage::countedButtons() const
+{
+    return {toolButtonAddDevice,  toolButtonDeleteDevice, toolButtonSortDevice,
+            toolButtonNDIManager, toolButtonEditDevice,   toolButtonSetupDevice,
+            toolButtonImport,     toolButtonExport,       toolButtonGroup};
+}
+
+void SetupDevicePage::connectActions()
+{
+    connect(toolButtonAddDevice, &QToolButton::clicked, this, &SetupDevicePage::addDevice);
+    connect(toolButtonDeleteDevice, &QToolButton::clicked, this, &SetupDevicePage::deleteDevice);
+    connect(toolButtonSortDevice, &QToolButton::clicked, this, &SetupDevicePage::launchSortDeviceDlg);
+    // The frame's own slots: the main page's operations of the area go through it.
+    connect(toolButtonNDIManager, &QToolButton::clicked, frame, &StackedWidgetSetup::launchNDIManagerDlg);
+    connect(toolButtonEditDevice, &QToolButton::clicked, this, &SetupDevicePage::editDevice);
+    connect(toolButtonSetupDevice, &QToolButton::clicked, frame, &StackedWidgetSetup::goToWeb);
+    connect(toolButtonImport, &QToolButton::clicked, frame, &StackedWidgetSetup::importDevice);
+    connect(toolButtonExport, &QToolButton::clicked, frame, &StackedWidgetSetup::exportDevice);
+    connect(toolButtonGroup, &QToolButton::clicked, this, &SetupDevicePage::manageGroup);
+}
+
+void SetupDevicePage::initAddCombo()
+{
+    comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
+    connect(comboBoxAddDevice, &CustComboBox::isShowPopup, frame, &StackedWidgetSetup::setPopupShow);
+    connect(comboBoxAddDevice, &CustComboBox::isHidePopup, frame, &StackedWidgetSetup::setPopupHide);
+    comboBoxAddDevice->clear();
+    comboBoxAddDevice->addItem(StackedWidgetSetup::tr("Add New"));
+    comboBoxAddDevice->addItem(StackedWidgetSetup::tr("From Existing List"));
+    connect(comboBoxAddDevice, QOverload<int>::of(&QComboBox::activated), this,
+            &SetupDevicePage::setAddDevice);
+    // The group tables announce the table to show.
+    connect(widgetStackedDeviceTable, &GroupStackedTable::showTable, this,
+            &SetupDevicePage::showStackedGroupTable);
+    connect(widgetStackedDeviceTable, &GroupStackedTable::requestShowTableHeader, this,
+            &SetupDevicePage::showStackedGroupTableHeader);
+}
+
+void SetupDevicePage::retranslateTexts()
+{
+    toolButtonAddDevice->setText(StackedWidgetSetup::tr("Add"));
+    toolButtonEditDevice->setText(StackedWidgetSetup::tr("Edit"));
+    toolButtonDeleteDevice->setText(StackedWidgetSetup::tr("Delete"));
+    toolButtonSortDevice->setText(StackedWidgetSetup::tr("Sort"));
+    toolButtonGroup->setText(StackedWidgetSetup::tr("Group"));
+    toolButtonNDIManager->setText(StackedWidgetSetup::tr("NDI Manager"));
+    toolButtonSetupDevice->setText(StackedWidgetSetup::tr("Go to Web"));
+    toolButtonImport->setText(StackedWidgetSetup::tr("Import"));
+    toolButtonExport->setText(StackedWidgetSetup::tr("Export"));
+    // The Add list's entries (none yet while the page is built).
+    comboBoxAddDevice->setItemText(0, StackedWidgetSetup::tr("Add New"));
+    comboBoxAddDevice->setItemText(1, StackedWidgetSetup::tr("From Existing List"));
+}
+
+QList<QWidget *> SetupDevicePage::fontWidgets() const
+{
+    return {toolButtonImport,     toolButtonExport,     toolButtonSetupDevice,  toolButtonSortDevice,
+            toolButtonNDIManager, toolButtonEditDevice, toolButtonDeleteDevice, toolButtonAddDevice,
+            toolButtonGroup,      comboBoxAddDevice};
+}
+
+void SetupDevicePage::applyAccountRights(bool admin)
+{
+    // Changes of devices and groups, the order and the NDI groups: administrators only.
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{toolButtonGroup, toolButtonAddDevice, toolButtonImport,
+                                          toolButtonExport, toolButtonSortDevice, toolButtonNDIManager})
+        widget->setEnabled(admin);
+    // They wait for a selection.
+    toolButtonDeleteDevice->setEnabled(false);
+    toolButtonEditDevice->setEnabled(false);
+    toolButtonSetupDevice->setEnabled(false);
+    shownDevices.clear();
+    selectedDeviceRow = -1;
+}
+
+void SetupDevicePage::rebuildGroupTables()
+{
+    widgetStackedDeviceTable->rebuildGroupTables();
+}
+
+void SetupDevicePage::clearHeaderCheckBoxes()
+{
+    for (CheckboxHeader *header : qAsConst(headerCheckBoxes)) {
+        if (header) {
+            header->disconnect(this);
+            delete header;
+        }
+    }
+    headerCheckBoxes.clear();
+}
+
+void SetupDevicePage::clearRowCheckBoxes()
+{
+    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
+        if (box)
+            box->disconnect(this);
+    }
+    rowCheckBoxes.clear();
+}
+
 // ======== Tables ========
 
-const QList<int> &StackedWidgetSetup::deviceColumnWidths(int resolution)
+const QList<int> &SetupDevicePage::deviceColumnWidths(int resolution)
 {
     static const QList<int> widths1080{45, 70, 260, 220, 220, 220, 120, 1};
     static const QList<int> widths720{31, 45, 165, 140, 150, 150, 90, 1};
     return resolution == 1080 ? widths1080 : widths720;
 }
 
-void StackedWidgetSetup::showStackedGroupTable(uint gid, QTableWidget *table)
+void SetupDevicePage::showStackedGroupTable(uint gid, QTableWidget *table)
 {
     if (!table)
         return;
@@ -113,18 +245,19 @@ void StackedWidgetSetup::showStackedGroupTable(uint gid, QTableWidget *table)
     QMutexLocker lock(&tableMutex);
     currentTable = table;
     shownGid = gid;
-    DeviceList groupDevices = dataHandler->getGroupPTZDeviceList(int(gid));
+    DeviceList groupDevices = frame->data()->getGroupPTZDeviceList(int(gid));
     showStackedGroupTableContent(gid, table, groupDevices);
     table->viewport()->setMouseTracking(true);
-    table->viewport()->installEventFilter(this);
-    connect(table, &QTableWidget::itemEntered, this, &StackedWidgetSetup::updateSetupItemTip,
+    // The frame hides a tool-tip that the mouse leaves behind.
+    table->viewport()->installEventFilter(frame);
+    connect(table, &QTableWidget::itemEntered, frame, &StackedWidgetSetup::updateSetupItemTip,
             Qt::UniqueConnection);
     connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &StackedWidgetSetup::tableHeaderChange, Qt::UniqueConnection);
+            &SetupDevicePage::tableHeaderChange, Qt::UniqueConnection);
 }
 
-void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *tableWidget,
-                                                      DeviceList &showDeviceList)
+void SetupDevicePage::showStackedGroupTableContent(uint gid, QTableWidget *tableWidget,
+                                                   DeviceList &showDeviceList)
 {
     if (!tableWidget)
         return;
@@ -140,7 +273,7 @@ void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *ta
         tableWidget->setFrameShape(QFrame::NoFrame);
         tableWidget->setShowGrid(false);
         connect(tableWidget, &QTableWidget::itemSelectionChanged, this,
-                &StackedWidgetSetup::selectStackedDeviceTable,
+                &SetupDevicePage::selectStackedDeviceTable,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         WidgetUtil::setScrollBarStyle(tableWidget);
         tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -169,14 +302,14 @@ void StackedWidgetSetup::showStackedGroupTableContent(uint gid, QTableWidget *ta
     checkDeviceTableCheckBoxSize();
 }
 
-void StackedWidgetSetup::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+void SetupDevicePage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
 {
     if (!table)
         return;
     QMutexLocker lock(&tableMutex);
     currentTable = table;
     shownGid = gid;
-    shownDevices = dataHandler->getGroupPTZDeviceList(int(gid));
+    shownDevices = frame->data()->getGroupPTZDeviceList(int(gid));
     if (!qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
         initDeviceTableHeader(gid, table);
     if (selectedDeviceRow >= 0 && selectedDeviceRow < table->rowCount())
@@ -185,19 +318,19 @@ void StackedWidgetSetup::showStackedGroupTableHeader(uint gid, QTableWidget *tab
     checkDeviceTableCheckBoxSize();
 }
 
-CheckboxHeader *StackedWidgetSetup::getHeaderCheckBox(uint gid)
+CheckboxHeader *SetupDevicePage::getHeaderCheckBox(uint gid)
 {
     CheckboxHeader *header = headerCheckBoxes.value(gid);
     if (!header) {
         header = new CheckboxHeader(Qt::Horizontal, widgetStackedDeviceTable);
         connect(header, &CheckboxHeader::checkStausChange, this,
-                &StackedWidgetSetup::handleSetAllDeviceCheckBox);
+                &SetupDevicePage::handleSetAllDeviceCheckBox);
         headerCheckBoxes.insert(gid, header);
     }
     return header;
 }
 
-void StackedWidgetSetup::initDeviceTableHeader(uint gid, QTableWidget *table)
+void SetupDevicePage::initDeviceTableHeader(uint gid, QTableWidget *table)
 {
     const double size = tableFontSize();
     const QList<int> &widths = deviceColumnWidths(appResolution);
@@ -219,8 +352,11 @@ void StackedWidgetSetup::initDeviceTableHeader(uint gid, QTableWidget *table)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setColumnCount(ColumnCount);
-    table->setHorizontalHeaderLabels({QString(), tr("Item"), tr("Camera Name"), tr("IP Info."),
-                                      tr("Camera Model"), tr("Hostname"), tr("Status"), tr("Remark")});
+    table->setHorizontalHeaderLabels(
+        {QString(), StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("Camera Name"),
+         StackedWidgetSetup::tr("IP Info."), StackedWidgetSetup::tr("Camera Model"),
+         StackedWidgetSetup::tr("Hostname"), StackedWidgetSetup::tr("Status"),
+         StackedWidgetSetup::tr("Remark")});
     util.setLanguageFont(header, size);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
@@ -228,34 +364,29 @@ void StackedWidgetSetup::initDeviceTableHeader(uint gid, QTableWidget *table)
         table->setColumnWidth(column, widths.at(column));
     WidgetUtil::setScrollBarPadding(table);
     // 3. Only an administrator checks everything at once.
-    header->setCheckable(isAdminAccount(getCurrentAccount()) && table->rowCount() > 0);
+    header->setCheckable(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()) &&
+                         table->rowCount() > 0);
     header->setChecked(false);
 }
 
-void StackedWidgetSetup::fillDeviceRow(int row, QTableWidget *table, PTZDevice device)
+void SetupDevicePage::fillDeviceRow(int row, QTableWidget *table, PTZDevice device)
 {
     table->setRowHeight(row, Util::getRowHeight());
     setRowCheckBox(row, ColumnCheck, table);
     writeDeviceCells(row, table, device, true);
 }
 
-void StackedWidgetSetup::updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices)
+void SetupDevicePage::updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices)
 {
     CheckboxHeader *header = getHeaderCheckBox(gid);
-    header->setCheckable(!devices.isEmpty() && isAdminAccount(getCurrentAccount()));
+    header->setCheckable(!devices.isEmpty() &&
+                         StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
     header->setChecked(false);
     for (int row = 0; row < devices.size(); ++row)
-        updateDeviceRow(row, table, devices.at(row));
+        fillDeviceRow(row, table, devices.at(row));
 }
 
-void StackedWidgetSetup::updateDeviceRow(int row, QTableWidget *table, PTZDevice device)
-{
-    table->setRowHeight(row, Util::getRowHeight());
-    setRowCheckBox(row, ColumnCheck, table);
-    writeDeviceCells(row, table, device, true);
-}
-
-void StackedWidgetSetup::setRowCheckBox(int row, int col, QTableWidget *table)
+void SetupDevicePage::setRowCheckBox(int row, int col, QTableWidget *table)
 {
     auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, col));
     if (!box) {
@@ -266,15 +397,14 @@ void StackedWidgetSetup::setRowCheckBox(int row, int col, QTableWidget *table)
         table->setCellWidget(row, col, box);
     }
     // clearRowCheckBoxes cut the links of a reused box.
-    connect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect,
+    connect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect,
             Qt::UniqueConnection);
     box->setChecked(false);
-    box->setEnabled(isAdminAccount(getCurrentAccount()));
+    box->setEnabled(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
     rowCheckBoxes.append(box);
 }
 
-void StackedWidgetSetup::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device,
-                                          bool withItem)
+void SetupDevicePage::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem)
 {
     const double size = tableFontSize();
     if (withItem)
@@ -294,46 +424,47 @@ void StackedWidgetSetup::writeDeviceCells(int row, QTableWidget *table, const PT
     tableUtil.setWrappedToolTip(table, row, ColumnRemark, remark);
 }
 
-QString StackedWidgetSetup::getRemarkText(const PTZDevice &device)
+QString SetupDevicePage::getRemarkText(const PTZDevice &device)
 {
     const QString &remark = device.remark;
     auto prefixed = [&remark](const QString &reason) {
         return QStringLiteral("(") + reason + QStringLiteral(") ") + remark;
     };
     if (device.hostNameType == HOST_NAME_UNKNOWN)
-        return prefixed(tr("Unknown IP Info."));
+        return prefixed(StackedWidgetSetup::tr("Unknown IP Info."));
     if (device.hostNameType == HOST_NAME_ERROR)
-        return prefixed(tr("Look up IP failed"));
+        return prefixed(StackedWidgetSetup::tr("Look up IP failed"));
     if (device.isIPConflict)
-        return prefixed(tr("IP Conflict"));
+        return prefixed(StackedWidgetSetup::tr("IP Conflict"));
     if (device.isNdiSource())
         return remark;
     if (device.status != 1)
         return remark;
     if (Util::isUnsupportedModel(device.cameraModel))
-        return prefixed(tr("Unsupported Model Name"));
+        return prefixed(StackedWidgetSetup::tr("Unsupported Model Name"));
     const int auth = device.getAuthStatus();
     if (auth == DEVICE_AUTH_FAIL)
-        return prefixed(tr("Incorrect Camera Account or Password"));
+        return prefixed(StackedWidgetSetup::tr("Incorrect Camera Account or Password"));
     if (auth == DEVICE_AUTH_SUCCESS) {
         if (device.streamStatus == DEVICE_USB_ONLY)
-            return prefixed(
-                tr("Livestream unavailable. The current camera video mode doesn't support livestream."));
+            return prefixed(StackedWidgetSetup::tr(
+                "Livestream unavailable. The current camera video mode doesn't support livestream."));
         return remark;
     }
     QString error;
     if (const int code = device.getAuthErrorCode()) {
         // The code's name as Qt spells it; empty for a code Qt has no name for.
         const QMetaEnum names = QMetaEnum::fromType<QNetworkReply::NetworkError>();
-        error = tr(", ") + tr("error code") + QStringLiteral(":") + QStringLiteral(" ") +
-                QString::number(code) + QStringLiteral(":") + QString::fromLatin1(names.valueToKey(code));
+        error = StackedWidgetSetup::tr(", ") + StackedWidgetSetup::tr("error code") + QStringLiteral(":") +
+                QStringLiteral(" ") + QString::number(code) + QStringLiteral(":") +
+                QString::fromLatin1(names.valueToKey(code));
     }
-    return prefixed(tr("Unauthorized camera account or password") + error);
+    return prefixed(StackedWidgetSetup::tr("Unauthorized camera account or password") + error);
 }
 
 // ======== Selection and check boxes ========
 
-QList<int> StackedWidgetSetup::getSelectedRows() const
+QList<int> SetupDevicePage::getSelectedRows() const
 {
     QList<int> rows;
     if (!currentTable)
@@ -345,7 +476,7 @@ QList<int> StackedWidgetSetup::getSelectedRows() const
     return rows;
 }
 
-int StackedWidgetSetup::getSelectedRow() const
+int SetupDevicePage::getSelectedRow() const
 {
     if (!currentTable)
         return -1;
@@ -353,7 +484,7 @@ int StackedWidgetSetup::getSelectedRow() const
     return items.isEmpty() ? -1 : items.first()->row();
 }
 
-QList<int> StackedWidgetSetup::getCheckedRows() const
+QList<int> SetupDevicePage::getCheckedRows() const
 {
     QList<int> rows;
     for (int i = 0; i < rowCheckBoxes.size(); ++i) {
@@ -363,22 +494,22 @@ QList<int> StackedWidgetSetup::getCheckedRows() const
     return rows;
 }
 
-int StackedWidgetSetup::getCheckedCount() const
+int SetupDevicePage::getCheckedCount() const
 {
     return getCheckedRows().size();
 }
 
-int StackedWidgetSetup::getFirstCheckedRow() const
+int SetupDevicePage::getFirstCheckedRow() const
 {
     const QList<int> rows = getCheckedRows();
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-void StackedWidgetSetup::selectStackedDeviceTable()
+void SetupDevicePage::selectStackedDeviceTable()
 {
     if (!currentTable)
         return;
-    if (!isAdminAccount(getCurrentAccount())) {
+    if (!StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount())) {
         for (QToolButton *button :
              {toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice, toolButtonSetupDevice})
             button->setEnabled(false);
@@ -392,10 +523,10 @@ void StackedWidgetSetup::selectStackedDeviceTable()
     updateDeviceHeaderCheckBox();
 }
 
-void StackedWidgetSetup::syncCheckBoxesToSelection(QList<int> rows)
+void SetupDevicePage::syncCheckBoxesToSelection(QList<int> rows)
 {
     for (QCheckBox *box : qAsConst(rowCheckBoxes))
-        disconnect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect);
+        disconnect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect);
     for (int i = 0; i < rowCheckBoxes.size(); ++i) {
         QCheckBox *box = rowCheckBoxes.at(i);
         const bool wanted = rows.contains(i);
@@ -403,11 +534,11 @@ void StackedWidgetSetup::syncCheckBoxesToSelection(QList<int> rows)
             box->setChecked(wanted);
     }
     for (QCheckBox *box : qAsConst(rowCheckBoxes))
-        connect(box, &QCheckBox::clicked, this, &StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect,
+        connect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect,
                 Qt::UniqueConnection);
 }
 
-void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()
+void SetupDevicePage::handleDeviceAllCheckBoxItemSelect()
 {
     if (updateDeviceHeaderCheckBox()) {
         checkDeviceTableCheckBoxSize();
@@ -415,9 +546,9 @@ void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()
     }
 }
 
-void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool isCheck)
+void SetupDevicePage::handleSetAllDeviceCheckBox(bool isCheck)
 {
-    const bool admin = isAdminAccount(getCurrentAccount());
+    const bool admin = StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount());
     for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
         if (!admin) {
             box->setChecked(false);
@@ -430,13 +561,12 @@ void StackedWidgetSetup::handleSetAllDeviceCheckBox(bool isCheck)
     syncSelectionToCheckBoxes(getCheckedRows());
 }
 
-void StackedWidgetSetup::syncSelectionToCheckBoxes(QList<int> rows)
+void SetupDevicePage::syncSelectionToCheckBoxes(QList<int> rows)
 {
     if (!currentTable)
         return;
     QTableWidget *table = currentTable;
-    disconnect(table, &QTableWidget::itemSelectionChanged, this,
-               &StackedWidgetSetup::selectStackedDeviceTable);
+    disconnect(table, &QTableWidget::itemSelectionChanged, this, &SetupDevicePage::selectStackedDeviceTable);
     updateSelectionButtons(rows);
     QItemSelectionModel *selection = table->selectionModel();
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -449,14 +579,14 @@ void StackedWidgetSetup::syncSelectionToCheckBoxes(QList<int> rows)
             table->setCurrentCell(row, ColumnCheck,
                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
-    connect(table, &QTableWidget::itemSelectionChanged, this, &StackedWidgetSetup::selectStackedDeviceTable,
+    connect(table, &QTableWidget::itemSelectionChanged, this, &SetupDevicePage::selectStackedDeviceTable,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
-bool StackedWidgetSetup::updateDeviceHeaderCheckBox()
+bool SetupDevicePage::updateDeviceHeaderCheckBox()
 {
     CheckboxHeader *header = getHeaderCheckBox(shownGid);
-    if (rowCheckBoxes.isEmpty() || !isAdminAccount(getCurrentAccount())) {
+    if (rowCheckBoxes.isEmpty() || !StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount())) {
         header->setCheckable(false);
         header->setChecked(false);
         return false;
@@ -466,14 +596,15 @@ bool StackedWidgetSetup::updateDeviceHeaderCheckBox()
     return true;
 }
 
-void StackedWidgetSetup::checkDeviceTableCheckBoxSize()
+void SetupDevicePage::checkDeviceTableCheckBoxSize()
 {
-    toolButtonDeleteDevice->setEnabled(isAdminAccount(getCurrentAccount()) && getCheckedCount() > 0);
+    toolButtonDeleteDevice->setEnabled(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()) &&
+                                       getCheckedCount() > 0);
 }
 
-void StackedWidgetSetup::updateSelectionButtons(QList<int> rows)
+void SetupDevicePage::updateSelectionButtons(QList<int> rows)
 {
-    const bool admin = isAdminAccount(getCurrentAccount());
+    const bool admin = StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount());
     if (rows.size() == 1) {
         selectedDeviceRow = rows.first();
         toolButtonEditDevice->setEnabled(admin);
@@ -485,10 +616,10 @@ void StackedWidgetSetup::updateSelectionButtons(QList<int> rows)
     }
 }
 
-bool StackedWidgetSetup::isWebAccessible(int row)
+bool SetupDevicePage::isWebAccessible(int row)
 {
     const int did = row >= 0 && row < shownDevices.size() ? shownDevices.at(row).did : 0;
-    const DeviceList stored = dataHandler->getPTZDeviceList();
+    const DeviceList stored = frame->data()->getPTZDeviceList();
     const PTZDevice *device = findDevice(stored, did);
     if (!device)
         return false;
@@ -499,22 +630,23 @@ bool StackedWidgetSetup::isWebAccessible(int row)
 
 // ======== Actions ========
 
-void StackedWidgetSetup::showFetchError()
+void SetupDevicePage::showFetchError()
 {
-    WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this, true);
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
+                            StackedWidgetSetup::tr("Fetch database error."), frame, true);
 }
 
-bool StackedWidgetSetup::refuseNonAdmin(const char *method)
+bool SetupDevicePage::refuseNonAdmin(const char *method)
 {
-    const PTZAccount account = getCurrentAccount();
-    if (isAdminAccount(account))
+    const PTZAccount account = frame->getCurrentAccount();
+    if (StackedWidgetSetup::isAdminAccount(account))
         return false;
     appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
                   .arg(QLatin1String(method), account.userName));
     return true;
 }
 
-void StackedWidgetSetup::addDevice()
+void SetupDevicePage::addDevice()
 {
     // 1. With a group shown, Add offers "Add New" and "From Existing List".
     if (shownGid != 0 && !addFromMenu) {
@@ -522,26 +654,28 @@ void StackedWidgetSetup::addDevice()
         return;
     }
     // 2.
-    if (settingUtil->isOverDeviceLimit(getDeviceList().size() + 1)) {
-        WidgetUtil::showMessage(tr("Error"),
-                                tr("The number of devices exceeds the maximum number supported") +
-                                    tr(" (max. %1).").arg(settingUtil->maxDeviceLimit),
-                                this, true);
+    if (frame->settings()->isOverDeviceLimit(frame->getDeviceList().size() + 1)) {
+        WidgetUtil::showMessage(
+            StackedWidgetSetup::tr("Error"),
+            StackedWidgetSetup::tr("The number of devices exceeds the maximum number supported") +
+                StackedWidgetSetup::tr(" (max. %1).").arg(frame->settings()->maxDeviceLimit),
+            frame, true);
         addFromMenu = false;
         return;
     }
     // 3.
     delete modifyDeviceDialog.data();
-    auto *dialog = new DialogModifyDevice(getGroupList(), this);
-    dialog->setTitle(tr("Add Device"));
+    auto *dialog = new DialogModifyDevice(frame->getGroupList(), frame);
+    dialog->setTitle(StackedWidgetSetup::tr("Add Device"));
     if (addFromMenu) {
         addFromMenu = false;
         dialog->setDefaultGroup(int(shownGid));
     }
     // 4.
-    const QPointer<StackedWidgetSetup> self(this);
-    const int result = runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                        MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const QPointer<SetupDevicePage> self(this);
+    const int result =
+        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
+                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
     if (!self)
         return;
     appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]")
@@ -552,26 +686,27 @@ void StackedWidgetSetup::addDevice()
         rebuildGroupTables();
 }
 
-void StackedWidgetSetup::setAddDevice(int comboxIndex)
+void SetupDevicePage::setAddDevice(int comboxIndex)
 {
     if (comboxIndex == 0) {
         addFromMenu = true;
         addDevice();
     } else if (comboxIndex == 1) {
         delete addGroupDeviceDialog.data();
-        auto *dialog = new DialogAddGroupDevice(getGroupList(), dataHandler->getPTZDeviceList(), this);
+        auto *dialog =
+            new DialogAddGroupDevice(frame->getGroupList(), frame->data()->getPTZDeviceList(), frame);
         dialog->setGroupId(int(shownGid));
         dialog->showDevices(DialogAddGroupDevice::FilterAll);
-        const QPointer<StackedWidgetSetup> self(this);
-        const int result =
-            runRequestDialog(dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
-                             MsgKind::GroupDevices, &DialogAddGroupDevice::receiveGroupDeviceChangeResult);
+        const QPointer<SetupDevicePage> self(this);
+        const int result = frame->runRequestDialog(
+            dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
+            MsgKind::GroupDevices, &DialogAddGroupDevice::receiveGroupDeviceChangeResult);
         if (self && result > 0)
             rebuildGroupTables();
     }
 }
 
-void StackedWidgetSetup::editDevice()
+void SetupDevicePage::editDevice()
 {
     if (!currentTable)
         return;
@@ -584,19 +719,20 @@ void StackedWidgetSetup::editDevice()
     }
     const int did = shownDevices.at(row).did;
     delete modifyDeviceDialog.data();
-    auto *dialog = new DialogModifyDevice(getGroupList(), this);
-    dialog->setTitle(tr("Edit Device"));
-    const DeviceList copies = getDeviceList();
+    auto *dialog = new DialogModifyDevice(frame->getGroupList(), frame);
+    dialog->setTitle(StackedWidgetSetup::tr("Edit Device"));
+    const DeviceList copies = frame->getDeviceList();
     const PTZDevice *device = findDevice(copies, did);
     dialog->setDevice(device ? *device : PTZDevice());
-    const QPointer<StackedWidgetSetup> self(this);
-    const int result = runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                        MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const QPointer<SetupDevicePage> self(this);
+    const int result =
+        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
+                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
     if (self && result == DeviceStored)
-        updateAmendDeviceTable(did);
+        frame->updateAmendDeviceTable(did);
 }
 
-void StackedWidgetSetup::deleteDevice()
+void SetupDevicePage::deleteDevice()
 {
     if (!currentTable)
         return;
@@ -621,36 +757,38 @@ void StackedWidgetSetup::deleteDevice()
     }
     const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
     const QTableWidgetItem *name = currentTable->item(row, ColumnName);
-    const QString text = tr("Do you want to delete \n") + QStringLiteral("\n") + tr("Item") +
-                         QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) + tr("Camera name") +
-                         QStringLiteral("=[%1]").arg(name ? name->text() : QString());
-    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+    const QString text =
+        StackedWidgetSetup::tr("Do you want to delete \n") + QStringLiteral("\n") +
+        StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) +
+        StackedWidgetSetup::tr("Camera name") + QStringLiteral("=[%1]").arg(name ? name->text() : QString());
+    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
         return;
     PTZDevice device = shownDevices.at(row);
     postDeleteRequest(MsgKind::DeviceEdit, &device);
 }
 
-void StackedWidgetSetup::deleteDevices()
+void SetupDevicePage::deleteDevices()
 {
     const QList<int> rows = getCheckedRows();
-    QString text = tr("Do you want to delete \n");
+    QString text = StackedWidgetSetup::tr("Do you want to delete \n");
     DeviceList chosen;
     for (int row : rows) {
         if (row >= shownDevices.size())
             continue;
         const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) +
-                tr("Camera name") + QStringLiteral(":[%1] ").arg(device.cameraName);
+        text += QStringLiteral("\n") + StackedWidgetSetup::tr("Item") +
+                QStringLiteral(":[%1] ").arg(row + 1) + StackedWidgetSetup::tr("Camera name") +
+                QStringLiteral(":[%1] ").arg(device.cameraName);
         chosen << device;
     }
-    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this)) {
+    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame)) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::deleteDevices]abort delete Camera"));
         return;
     }
     postDeleteRequest(MsgKind::DeviceListRequest, &chosen);
 }
 
-void StackedWidgetSetup::postDeleteRequest(int msgType, void *data)
+void SetupDevicePage::postDeleteRequest(int msgType, void *data)
 {
     MsgStruct request;
     request.wndUid = MsgPoster::SetupPage;
@@ -660,9 +798,9 @@ void StackedWidgetSetup::postDeleteRequest(int msgType, void *data)
     emit requestDataChange(request);
 }
 
-bool StackedWidgetSetup::shownGroupCopy(const char *method, PTZGroup &group)
+bool SetupDevicePage::shownGroupCopy(const char *method, PTZGroup &group)
 {
-    const QList<PTZGroup> groupCopies = getGroupList();
+    const QList<PTZGroup> groupCopies = frame->getGroupList();
     for (const PTZGroup &candidate : groupCopies) {
         if (candidate.gid == int(shownGid)) {
             group = candidate;
@@ -678,7 +816,7 @@ bool StackedWidgetSetup::shownGroupCopy(const char *method, PTZGroup &group)
     return false;
 }
 
-void StackedWidgetSetup::deleteGroupDevice()
+void SetupDevicePage::deleteGroupDevice()
 {
     const int row = getFirstCheckedRow();
     if (row < 0)
@@ -696,49 +834,53 @@ void StackedWidgetSetup::deleteGroupDevice()
     }
     const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
     const QTableWidgetItem *name = currentTable->item(row, ColumnName);
-    const QString text = tr("Do you want to delete \n") + QStringLiteral("\n") + tr("Item") +
-                         QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) + tr("Camera name") +
-                         QStringLiteral("=[%1] \n").arg(name ? name->text() : QString()) + tr("from Group") +
-                         QStringLiteral("[%1] \n").arg(shownGroup.groupName);
-    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+    const QString text =
+        StackedWidgetSetup::tr("Do you want to delete \n") + QStringLiteral("\n") +
+        StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) +
+        StackedWidgetSetup::tr("Camera name") +
+        QStringLiteral("=[%1] \n").arg(name ? name->text() : QString()) +
+        StackedWidgetSetup::tr("from Group") + QStringLiteral("[%1] \n").arg(shownGroup.groupName);
+    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
         return;
     QList<GroupDeviceInfo> members{GroupDeviceInfo(int(shownGid), shownDevices.at(row).did)};
     postDeleteRequest(MsgKind::GroupDevices, &members);
 }
 
-void StackedWidgetSetup::deleteGroupDevices()
+void SetupDevicePage::deleteGroupDevices()
 {
     PTZGroup shownGroup;
     if (!shownGroupCopy("deleteGroupDevices", shownGroup))
         return;
-    QString text = tr("Do you want to delete \n");
+    QString text = StackedWidgetSetup::tr("Do you want to delete \n");
     QList<GroupDeviceInfo> members;
     for (int row : getCheckedRows()) {
         if (row >= shownDevices.size())
             continue;
         const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + tr("Item") + QStringLiteral(":[%1] ").arg(row + 1) +
-                tr("Camera name") + QStringLiteral(":[%1] ").arg(device.cameraName);
+        text += QStringLiteral("\n") + StackedWidgetSetup::tr("Item") +
+                QStringLiteral(":[%1] ").arg(row + 1) + StackedWidgetSetup::tr("Camera name") +
+                QStringLiteral(":[%1] ").arg(device.cameraName);
         members << GroupDeviceInfo(int(shownGid), device.did);
     }
-    text += QStringLiteral("\n") + tr("from Group") + QStringLiteral(":[%1] \n").arg(shownGroup.groupName);
-    if (!WidgetUtil::askYesNo(tr("Delete Camera"), text, this))
+    text += QStringLiteral("\n") + StackedWidgetSetup::tr("from Group") +
+            QStringLiteral(":[%1] \n").arg(shownGroup.groupName);
+    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
         return;
     postDeleteRequest(MsgKind::GroupDevices, &members);
 }
 
-void StackedWidgetSetup::manageGroup()
+void SetupDevicePage::manageGroup()
 {
     delete modifyGroupDialog.data();
-    auto *dialog = new DialogModifyGroup(getGroupList(), this);
-    const QPointer<StackedWidgetSetup> self(this);
-    runRequestDialog(dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
-                     &DialogModifyGroup::receiveGroupChangeResult);
+    auto *dialog = new DialogModifyGroup(frame->getGroupList(), frame);
+    const QPointer<SetupDevicePage> self(this);
+    frame->runRequestDialog(dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange,
+                            MsgKind::GroupEdit, &DialogModifyGroup::receiveGroupChangeResult);
     if (self)
         rebuildGroupTables();
 }
 
-void StackedWidgetSetup::launchSortDeviceDlg()
+void SetupDevicePage::launchSortDeviceDlg()
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::launchSortDeviceDlg");
     // The page writes the order itself, so this check is the only one.
@@ -746,8 +888,8 @@ void StackedWidgetSetup::launchSortDeviceDlg()
         return;
     const uint gid = shownGid;
     // Built without parent, as the order dialog sizes itself on its own.
-    auto *dialog = new DialogSortDeviceList(dataHandler->getGroupPTZDeviceList(int(gid)), nullptr);
-    const QPointer<StackedWidgetSetup> self(this);
+    auto *dialog = new DialogSortDeviceList(frame->data()->getGroupPTZDeviceList(int(gid)), nullptr);
+    const QPointer<SetupDevicePage> self(this);
     const QPointer<DialogSortDeviceList> guard(dialog);
     const int result = dialog->exec();
     const QMap<int, int> positions = guard ? guard->devicePositions() : QMap<int, int>();
@@ -763,7 +905,7 @@ void StackedWidgetSetup::launchSortDeviceDlg()
         order.gid = int(gid);
         order.did = entry.key();
         order.dOrder = entry.value();
-        if (dataHandler->modifyOrder(order)) {
+        if (frame->data()->modifyOrder(order)) {
             ++stored;
         } else {
             ++refused;
@@ -775,18 +917,18 @@ void StackedWidgetSetup::launchSortDeviceDlg()
         }
     }
     if (refused > 0)
-        WidgetUtil::showMessage(tr("Error"), tr("Fetch database error."), this, true);
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                                StackedWidgetSetup::tr("Fetch database error."), frame, true);
     if (!self)
         return;
     selectedDeviceRow = -1;
     rebuildGroupTables();
     if (stored > 0)
-        msgUtil.postInt(MsgPoster::SetupPage, MsgKind::GroupOrder, 1, int(gid));
+        frame->bus().postInt(MsgPoster::SetupPage, MsgKind::GroupOrder, 1, int(gid));
 }
 
-void StackedWidgetSetup::launchNDIManagerDlg()
+void SetupDevicePage::launchNDIManagerDlg()
 {
-    record(QStringLiteral("launchNDIManagerDlg()"));
     // The NDI groups are Lumavex's own: administrators only.
     if (refuseNonAdmin("launchNDIManagerDlg"))
         return;
@@ -802,9 +944,8 @@ void StackedWidgetSetup::launchNDIManagerDlg()
     delete guard.data();
 }
 
-void StackedWidgetSetup::goToWeb()
+void SetupDevicePage::goToWeb()
 {
-    record(QStringLiteral("goToWeb()"));
     // The page holds the camera's credentials: administrators only.
     if (refuseNonAdmin("goToWeb"))
         return;
@@ -817,7 +958,7 @@ void StackedWidgetSetup::goToWeb()
         return;
     }
     // 2. Only a stored device has an address and an account to open.
-    const DeviceList copies = getDeviceList();
+    const DeviceList copies = frame->getDeviceList();
     const PTZDevice *found = findDevice(copies, shownDevices.at(row).did);
     if (!found) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::goToWeb] device did=[%1] is no longer stored")
@@ -830,33 +971,32 @@ void StackedWidgetSetup::goToWeb()
     if (!device.port.isEmpty())
         address += QStringLiteral(":") + device.port;
     // 3.
-    delete webEngineDialog.data();
-    auto *dialog = new DialogWebEngine(this);
-    webEngineDialog = dialog;
+    delete frame->webDialog();
+    auto *dialog = new DialogWebEngine(frame);
+    frame->setWebDialog(dialog);
     dialog->setLoginAccount(device.loginAccount, device.password);
     if (device.isNdiSource()) {
         dialog->setCloseOnAuthFailure(false);
         dialog->setAskForCredentials(true);
     }
     dialog->loadUrl(address);
-    const QPointer<StackedWidgetSetup> self(this);
+    const QPointer<SetupDevicePage> self(this);
     const QPointer<DialogWebEngine> guard(dialog);
     dialog->exec();
     if (!self)
         return;
     if (guard)
         guard->deleteLater();
-    webEngineDialog.clear();
+    frame->setWebDialog(nullptr);
     // 4. The table catches what was changed on the web page.
-    cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
-    cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, false);
+    frame->cgi()->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+    frame->cgi()->sendCgiRequest(CGI_GET_STREAM_MODE, device, false);
 }
 
 // ======== Refresh ========
 
-void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
+void SetupDevicePage::refreshGroupTables(bool resetSelection, bool rebuild)
 {
-    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
     if (resetSelection)
         selectedDeviceRow = -1;
     if (rebuild)
@@ -864,19 +1004,13 @@ void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
     widgetStackedDeviceTable->refreshGroupLabels();
 }
 
-void StackedWidgetSetup::updateAmendDeviceTable(int did)
-{
-    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
-    amendDeviceRows(did);
-}
-
-void StackedWidgetSetup::amendDeviceRows(int did)
+void SetupDevicePage::amendDeviceRows(int did)
 {
     if (!currentTable)
         return;
     {
         QMutexLocker lock(&tableMutex);
-        const DeviceList fresh = dataHandler->getPTZDeviceList();
+        const DeviceList fresh = frame->data()->getPTZDeviceList();
         QTableWidget *table = currentTable;
         for (int row = 0; row < table->rowCount() && row < shownDevices.size(); ++row) {
             if (!table->item(row, ColumnItem))
@@ -899,28 +1033,18 @@ void StackedWidgetSetup::amendDeviceRows(int did)
     selectStackedDeviceTable();
 }
 
-void StackedWidgetSetup::tableHeaderChange(int, int, int)
+void SetupDevicePage::tableHeaderChange(int, int, int)
 {
     remarkTimer.stop();
     remarkTimer.setSingleShot(true);
     remarkTimer.setInterval(remarkDelayMs);
-    connect(&remarkTimer, &QTimer::timeout, this, &StackedWidgetSetup::handleUpdateRemarkTimer,
+    connect(&remarkTimer, &QTimer::timeout, this, &SetupDevicePage::handleUpdateRemarkTimer,
             Qt::UniqueConnection);
     remarkTimer.start();
 }
 
-void StackedWidgetSetup::handleUpdateRemarkTimer()
+void SetupDevicePage::handleUpdateRemarkTimer()
 {
     // Wraps the tool-tips to the new column widths.
     amendDeviceRows(0);
 }
-
-// ======== Slots without effect ========
-
-void StackedWidgetSetup::selectDeviceTable() {}
-
-void StackedWidgetSetup::setPopupShow() {}
-
-void StackedWidgetSetup::setPopupHide() {}
-
-void StackedWidgetSetup::handleBusyCursorTimeout() {}

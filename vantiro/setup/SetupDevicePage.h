@@ -1,0 +1,162 @@
+#pragma once
+
+#include "SetupPage.h"
+
+#include <DeviceList.h>
+#include <MsgStruct.h>
+#include <PTZDevice.h>
+#include <PTZGroup.h>
+#include <TableUtil.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QTimer>
+
+class CheckboxHeader;
+class CustComboBox;
+class GroupStackedTable;
+class QAbstractButton;
+class QCheckBox;
+class QTableWidget;
+class QToolButton;
+class StackedWidgetSetup;
+
+// The setup area's device page: one device table per group with a check box
+// in every row and one in the header, the selection and the boxes kept in
+// step, and the page's actions (add, edit, delete, groups, device order, NDI
+// manager, the camera's own web page). It changes the data model only for the
+// device order; everything else is a request, on its own signal or through
+// the frame's dialog cycle. GUI thread only.
+class SetupDevicePage : public SetupPage
+{
+    Q_OBJECT
+
+public:
+    // Takes over formPage ("page" of the setup form; null when it failed to load).
+    SetupDevicePage(QWidget *formPage, StackedWidgetSetup *frame);
+    ~SetupDevicePage() override;
+
+    // ---- Set-up steps the frame runs in its order ----
+    void connectActions();
+    QList<QAbstractButton *> countedButtons() const;
+    // The Add list's two entries and its links.
+    void initAddCombo();
+    void retranslateTexts();
+    QList<QWidget *> fontWidgets() const;
+    // Which buttons the account may use before a row is chosen; forgets the rows shown.
+    void applyAccountRights(bool admin);
+    void closeDialogs();
+
+    // ---- Tables ----
+    // Column widths of the device tables at 1080 and at 720 lines.
+    static const QList<int> &deviceColumnWidths(int resolution);
+    // Text of the Remark column: the device's remark behind at most one
+    // "(reason) " prefix.
+    static QString getRemarkText(const PTZDevice &device);
+    void refreshGroupTables(bool resetSelection, bool rebuild);
+    void rebuildGroupTables();
+    // Rewrites the rows of that device (0: every row) from the data model.
+    void amendDeviceRows(int did);
+    // The next refill selects no row.
+    void forgetSelectedRow() { selectedDeviceRow = -1; }
+    // How long after the last column resize the rows are rewritten (1000 ms).
+    void setRemarkDelay(int ms) { remarkDelayMs = ms; }
+
+    // For checks.
+    GroupStackedTable *groupTables() const { return widgetStackedDeviceTable; }
+    QTableWidget *deviceTable() const { return currentTable; }
+    uint shownGroupId() const { return shownGid; }
+    DeviceList shownDeviceList() const { return shownDevices; }
+    int getSelectedDeviceRow() const { return selectedDeviceRow; }
+    QList<QCheckBox *> deviceRowCheckBoxes() const { return rowCheckBoxes; }
+    CheckboxHeader *deviceHeaderCheckBox(uint gid) const { return headerCheckBoxes.value(gid); }
+    bool isAddFromMenu() const { return addFromMenu; }
+
+public slots:
+    void addDevice();
+    void deleteDevice();
+    void editDevice();
+    void launchSortDeviceDlg();
+    void launchNDIManagerDlg();
+    void goToWeb();
+    void manageGroup();
+    void setAddDevice(int comboxIndex);
+    void showStackedGroupTable(uint gid, QTableWidget *table);
+    void showStackedGroupTableContent(uint gid, QTableWidget *tableWidget, DeviceList &showDeviceList);
+    void selectStackedDeviceTable();
+    void showStackedGroupTableHeader(uint gid, QTableWidget *table);
+    void checkDeviceTableCheckBoxSize();
+    void tableHeaderChange(int logicalIndex, int oldSize, int newSize);
+    void handleUpdateRemarkTimer();
+    void handleDeviceAllCheckBoxItemSelect();
+    void handleSetAllDeviceCheckBox(bool isCheck);
+
+signals:
+    // The page's own deletes, for the main page.
+    void requestDataChange(MsgStruct requestMsg);
+
+private:
+    CheckboxHeader *getHeaderCheckBox(uint gid);
+    void initDeviceTableHeader(uint gid, QTableWidget *table);
+    void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
+    void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
+    void setRowCheckBox(int row, int col, QTableWidget *table);
+    void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
+    QList<int> getSelectedRows() const;
+    int getSelectedRow() const;
+    QList<int> getCheckedRows() const;
+    int getCheckedCount() const;
+    int getFirstCheckedRow() const;
+    void updateSelectionButtons(QList<int> rows);
+    bool updateDeviceHeaderCheckBox();
+    void syncCheckBoxesToSelection(QList<int> rows);
+    void syncSelectionToCheckBoxes(QList<int> rows);
+    bool isWebAccessible(int row);
+    void deleteDevices();
+    void deleteGroupDevice();
+    void deleteGroupDevices();
+    // A delete request of that kind to the main page.
+    void postDeleteRequest(int msgType, void *data);
+    // The copy of the shown group; false (logged, "Fetch database error.") when gone.
+    bool shownGroupCopy(const char *method, PTZGroup &group);
+    bool refuseNonAdmin(const char *method);
+    void showFetchError();
+    void clearHeaderCheckBoxes();
+    void clearRowCheckBoxes();
+
+    StackedWidgetSetup *frame = nullptr;
+    Util util;
+    WidgetUtil widgetUtil;
+    TableUtil tableUtil;
+    QPointer<QDialog> modifyDeviceDialog;
+    QPointer<QDialog> modifyGroupDialog;
+    QPointer<QDialog> addGroupDeviceDialog;
+    uint shownGid = 0;
+    bool addFromMenu = false;
+    int selectedDeviceRow = -1;
+    QTableWidget *currentTable = nullptr;
+    DeviceList shownDevices;
+    QList<QCheckBox *> rowCheckBoxes;
+    QMap<uint, CheckboxHeader *> headerCheckBoxes;
+    // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
+    QMutex tableMutex;
+    QTimer remarkTimer;
+    int remarkDelayMs = 1000;
+
+    QToolButton *toolButtonAddDevice = nullptr;
+    CustComboBox *comboBoxAddDevice = nullptr;
+    QToolButton *toolButtonEditDevice = nullptr;
+    QToolButton *toolButtonDeleteDevice = nullptr;
+    QToolButton *toolButtonSortDevice = nullptr;
+    QToolButton *toolButtonGroup = nullptr;
+    QToolButton *toolButtonNDIManager = nullptr;
+    QToolButton *toolButtonSetupDevice = nullptr;
+    GroupStackedTable *widgetStackedDeviceTable = nullptr;
+    QToolButton *toolButtonImport = nullptr;
+    QToolButton *toolButtonExport = nullptr;
+};

@@ -1,0 +1,638 @@
+#include "SetupSystemPage.h"
+
+#include "GroupDialogSupport.h"
+#include "StackedWidgetSetup.h"
+#include "UserManualFiles.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <CgiUtil.h>
+#include <ClickableLabel.h>
+#include <DialogPTZControllerSetting.h>
+#include <DialogShowMessage.h>
+#include <FileChooser.h>
+#include <GoogleAnalyticsManager.h>
+#include <PTZControllerHandler.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace {
+
+QString networkWarning()
+{
+    return StackedWidgetSetup::tr("Update failed, please check your network connection and try again.");
+}
+
+// The locales of the language items, in item order (the item index is the
+// value of Setting/Language).
+const QStringList &languageLocales()
+{
+    static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                     QStringLiteral("ko_KR")};
+    return locales;
+}
+
+// The item text of a language: "ID_LANGUAGE" as that language's translation
+// file gives it; the language's own name when there is no such file.
+QString languageItemText(int index)
+{
+    const QString locale = languageLocales().value(index);
+    QStringList folders{QDir::currentPath()};
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    for (const QString &folder : qAsConst(folders)) {
+        const QFileInfo file(QDir(folder), Util::translationFileName(locale));
+        QTranslator translator;
+        if (file.isFile() && translator.load(file.absoluteFilePath())) {
+            const QString text = translator.translate("", "ID_LANGUAGE");
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    // Never a blank item: the language's own name, and a note of the missing file.
+    const QString fallback = QLocale(locale).nativeLanguageName();
+    appLog(3, QStringLiteral("StackedWidgetSetup ; no ID_LANGUAGE for [%1] in [%2], item shows [%3]")
+                  .arg(locale, Util::translationFileName(locale), fallback));
+    return fallback;
+}
+
+const QString DisabledComboLook = QStringLiteral(
+    "QComboBox:disabled{color: #787878}            QComboBox::down-arrow             {                "
+    "image: url(:/picture/Picture/arrow1_disabled.png);                margin-right:8px;            }");
+
+} // namespace
+
+// ======== The page and its set-up ========
+
+SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
+                                 PTZControllerHandler *controller)
+    : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner), ptzControllerHandler(controller),
+      manualFiles(new UserManualFiles(this)), supportListDownload(new SupportListDownload(this))
+{
+    connect(supportListDownload, &SupportListDownload::timedOut, this,
+            &SetupSystemPage::showSupportListTimeout);
+    connect(supportListDownload, &SupportListDownload::finished, this,
+            &SetupSystemPage::showSupportListResult);
+    using GroupDialogSupport::formChild;
+    const char *where = formOwner();
+    labelVersion = formChild<QLabel>(this, this, "labelVersion", where);
+    labelVersionNum = formChild<QLabel>(this, this, "labelVersionNum", where);
+    labelLanguage = formChild<QLabel>(this, this, "labelLanguage", where);
+    comboLanguageSelection = formChild<QComboBox>(this, this, "comboLanguageSelection", where);
+    labelResolutionSetting = formChild<QLabel>(this, this, "labelResolutionSetting", where);
+    comboResolution = formChild<QComboBox>(this, this, "comboResolution", where);
+    labelPTZCntroller = formChild<QLabel>(this, this, "labelPTZCntroller", where);
+    comboBoxPTZController = formChild<QComboBox>(this, this, "comboBoxPTZController", where);
+    btnPTZController = formChild<QPushButton>(this, this, "btnPTZController", where);
+    labelUserDataCollect = formChild<QLabel>(this, this, "labelUserDataCollect", where);
+    comboUserDataCollect = formChild<QComboBox>(this, this, "comboUserDataCollect", where);
+    labelPrivacyPolicy = formChild<ClickableLabel>(this, this, "labelPrivacyPolicy", where);
+    labelSupportList = formChild<QLabel>(this, this, "labelSupportList", where);
+    btnUpdateSupportList = formChild<QPushButton>(this, this, "btnUpdateSupportList", where);
+    labelUserManual = formChild<QLabel>(this, this, "labelUserManual", where);
+    btnUserManual = formChild<QPushButton>(this, this, "btnUserManual", where);
+    labelSnapshotFolder = formChild<QLabel>(this, this, "labelSnapshotFolder", where);
+    lineEditSnapshotFolder = formChild<QLineEdit>(this, this, "lineEditSnapshotFolder", where);
+    toolButtonSnapshotFolder = formChild<QToolButton>(this, this, "toolButtonSnapshotFolder", where);
+}
+
+SetupSystemPage::~SetupSystemPage() = default;
+
+DialogPTZControllerSetting *SetupSystemPage::openControllerSettingDialog() const
+{
+    return controllerSettingDialog.data();
+}
+
+void SetupSystemPage::closeDialogs()
+{
+    delete privacyDialog.data();
+    delete controllerSettingDialog.data();
+}
+
+QList<QAbstractButton *> SetupSystemPage::countedButtons() const
+{
+    return {btnUpdateSupportList, btnPTZController, btnUserManual, toolButtonSnapshotFolder};
+}
+
+void SetupSystemPage::connectActions()
+{
+    connect(labelPrivacyPolicy, &ClickableLabel::clicked, this, &SetupSystemPage::showPrivacyPolicy);
+    connect(toolButtonSnapshotFolder, &QToolButton::clicked, this, &SetupSystemPage::setSnapshotFolder);
+    connect(btnUpdateSupportList, &QPushButton::clicked, this, &SetupSystemPage::updataSupportList);
+    connect(btnPTZController, &QPushButton::clicked, frame, &StackedWidgetSetup::handlePTZControllerSetting);
+    connect(btnUserManual, &QPushButton::clicked, this, &SetupSystemPage::handleShowUserManual);
+}
+
+void SetupSystemPage::retranslateTexts()
+{
+    labelVersion->setText(StackedWidgetSetup::tr("Version"));
+    labelSnapshotFolder->setText(StackedWidgetSetup::tr("Snapshot Folder"));
+    toolButtonSnapshotFolder->setText(QStringLiteral("..."));
+    labelLanguage->setText(StackedWidgetSetup::tr("Language Selection"));
+    labelSupportList->setText(StackedWidgetSetup::tr("Supported Camera Update"));
+    btnUpdateSupportList->setText(StackedWidgetSetup::tr("Update"));
+    labelResolutionSetting->setText(StackedWidgetSetup::tr("Adjust Resolution"));
+    labelUserDataCollect->setText(StackedWidgetSetup::tr("Usage Data"));
+    labelPrivacyPolicy->setText(StackedWidgetSetup::tr("Privacy Policy"));
+    labelPTZCntroller->setText(StackedWidgetSetup::tr("Camera Controller"));
+    btnPTZController->setText(StackedWidgetSetup::tr("Setting"));
+    labelUserManual->setText(StackedWidgetSetup::tr("User Manaul"));
+    btnUserManual->setText(StackedWidgetSetup::tr("Read"));
+}
+
+void SetupSystemPage::retranslateLists()
+{
+    labelVersionNum->setText(Util::versionText());
+    comboUserDataCollect->setItemText(dataCollectEnableIndex, StackedWidgetSetup::tr("Enable"));
+    comboUserDataCollect->setItemText(dataCollectDisableIndex, StackedWidgetSetup::tr("Disable"));
+    comboBoxPTZController->setItemText(0, StackedWidgetSetup::tr("Enable"));
+    comboBoxPTZController->setItemText(1, StackedWidgetSetup::tr("Disable"));
+}
+
+void SetupSystemPage::initCombos()
+{
+    comboUserDataCollect->clear();
+    comboUserDataCollect->addItem(StackedWidgetSetup::tr("Enable"));
+    comboUserDataCollect->addItem(StackedWidgetSetup::tr("Disable"));
+    dataCollectEnableIndex = 0;
+    dataCollectDisableIndex = 1;
+    comboUserDataCollect->setItemDelegate(new QStyledItemDelegate(comboUserDataCollect));
+    comboUserDataCollect->setCurrentIndex(
+        GoogleAnalyticsManager::isUserDataCollectAgree() ? dataCollectEnableIndex : dataCollectDisableIndex);
+    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeUserDataCollect);
+
+    comboBoxPTZController->clear();
+    comboBoxPTZController->addItem(StackedWidgetSetup::tr("Enable"));
+    comboBoxPTZController->addItem(StackedWidgetSetup::tr("Disable"));
+    comboBoxPTZController->setItemDelegate(new QStyledItemDelegate(comboBoxPTZController));
+    comboBoxPTZController->setCurrentIndex(
+        Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), 0) != 0 ? 0 : 1);
+    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this,
+            &SetupSystemPage::changePTZController);
+}
+
+void SetupSystemPage::initLanguageCombos()
+{
+    labelSnapshotFolder->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    labelLanguage->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    comboLanguageSelection->clear();
+    for (int i = 0; i < languageLocales().size(); ++i)
+        comboLanguageSelection->addItem(languageItemText(i));
+    comboResolution->clear();
+    comboResolution->addItem(QStringLiteral("1920 x 1080"));
+    comboResolution->addItem(QStringLiteral("1280 x 720"));
+    comboResolution->setCurrentIndex(appResolution == 1080 ? 0 : 1);
+    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeLanguage);
+    connect(comboResolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupSystemPage::changeAppResolution);
+    connectSystemPageStatistics();
+    for (QWidget *widget : std::initializer_list<QWidget *>{labelSnapshotFolder, labelLanguage})
+        util.setLanguageFont(widget, 12);
+}
+
+QList<QWidget *> SetupSystemPage::fontWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
+            widgets << widget;
+    }
+    return widgets;
+}
+
+void SetupSystemPage::initPage(bool admin)
+{
+    // 1.
+    labelVersionNum->setText(Util::versionText());
+    // 3. An ordinary user changes neither the layout, the serial controller,
+    // the model list nor the consent.
+    const std::initializer_list<QWidget *> adminOnly{comboResolution, comboBoxPTZController, btnPTZController,
+                                                     btnUpdateSupportList};
+    if (!admin) {
+        if (!comboUserDataCollect->styleSheet().contains(DisabledComboLook))
+            comboUserDataCollect->setStyleSheet(comboUserDataCollect->styleSheet() + DisabledComboLook);
+        comboUserDataCollect->setEnabled(false);
+    } else {
+        comboUserDataCollect->setEnabled(true);
+    }
+    for (QWidget *widget : adminOnly)
+        widget->setEnabled(admin);
+    labelPrivacyPolicy->setCursor(Qt::PointingHandCursor);
+}
+
+void SetupSystemPage::showLanguage(int language)
+{
+    const QSignalBlocker block(comboLanguageSelection);
+    comboLanguageSelection->setCurrentIndex(language < 1 ? 0 : language);
+}
+
+void SetupSystemPage::setSnapshotFolderText(const QString &text)
+{
+    lineEditSnapshotFolder->setText(text);
+}
+
+QString SetupSystemPage::snapshotFolderText() const
+{
+    return lineEditSnapshotFolder->text();
+}
+
+// ======== Language, layout size, usage data ========
+
+void SetupSystemPage::connectSystemPageStatistics()
+{
+    UserManualFiles::ensureResources();
+    connect(comboLanguageSelection, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        static const QStringList locales{QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                         QStringLiteral("ko_KR")};
+        if (index >= 0 && index < locales.size())
+            sendSystemPick(QStringLiteral("Language"), locales.at(index));
+    });
+    connect(comboResolution, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("Resolution"), comboResolution->itemText(index));
+    });
+    connect(comboUserDataCollect, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("UserDataCollect"), index == dataCollectEnableIndex
+                                                                  ? QStringLiteral("Enable")
+                                                                  : QStringLiteral("Disable"));
+    });
+    connect(comboBoxPTZController, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            sendSystemPick(QStringLiteral("PTZControllerPick"),
+                           QStringLiteral("PTZController_") +
+                               (index == 0 ? QStringLiteral("Enable") : QStringLiteral("Disable")));
+    });
+}
+
+void SetupSystemPage::sendSystemPick(const QString &suffix, const QString &status)
+{
+    if (!gaManager)
+        return;
+    gaManager->sendButtonClicked(QStringLiteral("SetupSystem") + suffix,
+                                 gaManager->appendStringParam(QString(), QStringLiteral("Status"), status));
+}
+
+bool SetupSystemPage::allowAdminOnly(const char *method)
+{
+    if (StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()))
+        return true;
+    appLog(
+        3,
+        QStringLiteral("[StackedWidgetSetup::%1] refused: not an administrator").arg(QLatin1String(method)));
+    return false;
+}
+
+void SetupSystemPage::changeLanguage(int index)
+{
+    if (index < 0)
+        return;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), index);
+    // The language-change events then retranslate every window, this one included.
+    util.loadLanguage();
+}
+
+void SetupSystemPage::changeAppResolution(int index)
+{
+    const int current = appResolution == 1080 ? 0 : 1;
+    if (index < 0 || index == current)
+        return;
+    if (!allowAdminOnly("changeAppResolution")) {
+        const QSignalBlocker block(comboResolution);
+        comboResolution->setCurrentIndex(current);
+        return;
+    }
+    if (!WidgetUtil::askYesNo(
+            StackedWidgetSetup::tr("Adjust Resolution"),
+            StackedWidgetSetup::tr("Are you sure you want to adjust the resolution and reboot the software?"),
+            nullptr)) {
+        // Emits again with the current choice, which the first check ignores.
+        comboResolution->setCurrentIndex(current);
+        return;
+    }
+    appResolution = index == 1 ? 720 : 1080;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), appResolution);
+    emit appResolutionChanged();
+}
+
+void SetupSystemPage::changeUserDataCollect(int index)
+{
+    if (index < 0 || !gaManager)
+        return;
+    gaManager->setUserDataCollectAgree(index == dataCollectEnableIndex ? 1 : 0);
+}
+
+// ======== The serial camera controller ========
+
+bool SetupSystemPage::isSerialPortPresent(const QString &portName)
+{
+    if (portName.isEmpty())
+        return false;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (!info.isNull() && (info.portName() == portName || info.systemLocation() == portName))
+            return true;
+    }
+    // Pseudo-terminals and /dev/serial/by-id links are not listed, but open fine.
+    if (portName.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(portName);
+    return QFileInfo::exists(QStringLiteral("/dev/") + portName);
+}
+
+void SetupSystemPage::changePTZController(int index)
+{
+    if (index > 1) {
+        appLog(3, QStringLiteral("Error PTZController index = [%1]").arg(index));
+        return;
+    }
+    if (index < 0)
+        return;
+    if (!allowAdminOnly("changePTZController")) {
+        const QSignalBlocker block(comboBoxPTZController);
+        comboBoxPTZController->setCurrentIndex(Util::readSettingInt(PTZControllerHandler::settingsGroup(),
+                                                                    PTZControllerHandler::enableKey(), 0) != 0
+                                                   ? 0
+                                                   : 1);
+        return;
+    }
+    const int enable = index == 0 ? 1 : 0;
+    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), enable);
+    appLog(4, QStringLiteral("Change PTZController To [%1]").arg(enable));
+    frame->openPTZController();
+}
+
+void SetupSystemPage::showControllerDisabled()
+{
+    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0);
+    const QSignalBlocker block(comboBoxPTZController);
+    comboBoxPTZController->setCurrentIndex(1);
+}
+
+void SetupSystemPage::openPTZController()
+{
+    if (!ptzControllerHandler)
+        return;
+    const QString group = PTZControllerHandler::settingsGroup();
+    // 1.
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0) {
+        ptzControllerHandler->setReplyEnabled(false);
+        ptzControllerHandler->setReading(false);
+        return;
+    }
+    // 2.
+    const QString port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    const int speed = Util::readSettingInt(group, PTZControllerHandler::speedKey(), -1);
+    // 3.
+    if (ptzControllerHandler->isReading()) {
+        if (ptzControllerHandler->portName() == port && ptzControllerHandler->baudRate() == speed) {
+            ptzControllerHandler->setReplyEnabled(true);
+            return;
+        }
+        ptzControllerHandler->setReplyEnabled(false);
+        ptzControllerHandler->setReading(false);
+    } else if (port.isEmpty()) {
+        // 4.
+        showControllerDisabled();
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                                StackedWidgetSetup::tr("No Camera Controller Setting!") +
+                                    QStringLiteral("\n") +
+                                    StackedWidgetSetup::tr("Disable Camera Controller."),
+                                nullptr);
+        return;
+    }
+    // 5.
+    if (ptzControllerHandler->reopenSerialPort(port, speed)) {
+        ptzControllerHandler->setReplyEnabled(true);
+        if (!ptzControllerHandler->isReading())
+            ptzControllerHandler->start(QThread::TimeCriticalPriority);
+        return;
+    }
+    showControllerDisabled();
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(port) +
+                                QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
+                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Disable Camera Controller."),
+                            nullptr);
+}
+
+void SetupSystemPage::handlePTZControllerSetting()
+{
+    if (!allowAdminOnly("handlePTZControllerSetting") || controllerSettingDialog)
+        return;
+    if (ptzControllerHandler)
+        ptzControllerHandler->setReading(false);
+    auto *dialog = new DialogPTZControllerSetting(nullptr);
+    controllerSettingDialog = dialog;
+    const QPointer<SetupSystemPage> self(this);
+    const QPointer<DialogPTZControllerSetting> guard(dialog);
+    dialog->exec();
+    // The frame's destructor deletes a dialog that still runs.
+    if (guard)
+        guard->deleteLater();
+    if (!self)
+        return;
+    controllerSettingDialog.clear();
+    frame->openPTZController();
+}
+
+void SetupSystemPage::handleWMDeviceChange()
+{
+    // 1.
+    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("StackedWidgetSetup::handleWMDeviceChange")));
+    // 2.
+    if (controllerSettingDialog)
+        controllerSettingDialog->updatePortList();
+    // 3.
+    const QString group = PTZControllerHandler::settingsGroup();
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0 || !ptzControllerHandler)
+        return;
+    // 4. The handler's port, or the configured one while nothing is open yet.
+    QString port = ptzControllerHandler->portName();
+    if (port.isEmpty())
+        port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    if (isSerialPortPresent(port))
+        return;
+    appLog(3, QStringLiteral("Can't find setting Port=[%1]").arg(port));
+    ptzControllerHandler->setReplyEnabled(false);
+    ptzControllerHandler->setReading(false);
+    if (!controllerSettingDialog)
+        frame->openPTZController();
+}
+
+// ======== Snapshot folder, privacy page ========
+
+void SetupSystemPage::setSnapshotFolder()
+{
+    // 1.
+    PTZAccount account = frame->getCurrentAccount();
+    // 2.
+    QString start = lineEditSnapshotFolder->text();
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+        start = documents.value(0, QDir::homePath()) + QStringLiteral("/Braxel/Vantiro/Picture/");
+        if (!QDir().mkpath(start))
+            appLog(3,
+                   QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
+    }
+    // 3.
+    const QPointer<SetupSystemPage> self(this);
+    const QString folder = FileChooser::existingFolder(frame, StackedWidgetSetup::tr("Snapshot Folder"), start);
+    if (!self || folder.isEmpty())
+        return;
+    // 4.
+    lineEditSnapshotFolder->setText(folder);
+    account.snapshotFolder = folder;
+    MsgStruct request;
+    request.wndUid = MsgPoster::SetupPage;
+    request.msgType = MsgKind::AccountEdit;
+    request.subMsgType = EditModify;
+    request.data = &account;
+    emit requestDataChange(request);
+}
+
+void SetupSystemPage::showPrivacyPolicy()
+{
+    UserManualFiles::ensureResources();
+    // On the heap: the frame's destructor deletes a dialog that still runs.
+    auto *dialog = new QDialog(frame);
+    dialog->setWindowTitle(QStringLiteral("Privacy Policy"));
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                           Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *view = new QWebEngineView(dialog);
+    layout->addWidget(view);
+    view->load(QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
+    dialog->resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
+    privacyDialog = dialog;
+    const QPointer<QDialog> guard(dialog);
+    dialog->exec();
+    delete guard.data();
+}
+
+// ======== Supported-model list ========
+
+void SetupSystemPage::updataSupportList()
+{
+    if (!allowAdminOnly("updataSupportList"))
+        return;
+    // Only refused when no download server is set: nothing was sent, so the
+    // network is not the cause.
+    if (!supportListDownload->start())
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
+                                StackedWidgetSetup::tr("No download server is set. Enter its address as "
+                                                       "DownloadUrl in the [Server] section of %1.")
+                                    .arg(Util::getSystemSettingPath()),
+                                nullptr);
+}
+
+void SetupSystemPage::downloadSupportListFinished(QNetworkReply *reply)
+{
+    supportListDownload->handleFinished(reply);
+}
+
+void SetupSystemPage::showSupportListTimeout()
+{
+    auto *box = new DialogShowMessage(frame);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextMode(true);
+    box->setMessage(StackedWidgetSetup::tr("Warning"), networkWarning());
+    box->setModal(false);
+    box->show();
+}
+
+void SetupSystemPage::showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
+                                            const QStringList &missing)
+{
+    QString title = StackedWidgetSetup::tr("Warning");
+    QString text;
+    const QString parseFailed = StackedWidgetSetup::tr("Failed to parse supported camera list.");
+    switch (outcome) {
+    case SupportListDownload::Replaced:
+        title = StackedWidgetSetup::tr("Update");
+        text = StackedWidgetSetup::tr("Update successfully.");
+        break;
+    case SupportListDownload::Oversized:
+        text = parseFailed;
+        break;
+    case SupportListDownload::NetworkFailed:
+        text = networkWarning();
+        break;
+    case SupportListDownload::NotWritten:
+        text = detail;
+        break;
+    case SupportListDownload::Incomplete:
+        text = parseFailed + QStringLiteral("\n\n");
+        for (const QString &family : missing)
+            text += StackedWidgetSetup::tr("Failed to parse ") + QStringLiteral(" %1 ").arg(family) +
+                    StackedWidgetSetup::tr("Model!") + QStringLiteral("\n");
+        break;
+    }
+    // 7.
+    const QPointer<SetupSystemPage> self(this);
+    WidgetUtil::showMessage(title, text, nullptr);
+    if (!self || outcome != SupportListDownload::Replaced)
+        return;
+    // 8. Devices of newly supported models are asked again.
+    frame->updateAmendDeviceTable(0);
+    const DeviceList copy = frame->getDeviceList();
+    CgiUtil *cgiUtil = frame->cgi();
+    for (const PTZDevice &device : copy) {
+        if (device.status == 1 && !device.isAuthSuccess() && cgiUtil)
+            cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+    }
+}
+
+void SetupSystemPage::handleShowUserManual()
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::handleShowUserManual");
+    // 1. A newer manual is fetched for the next time.
+    manualFiles->downloadLastUserManual();
+    // 2.
+    const QString path = manualFiles->getUserManualPath();
+    // 3.
+    if (QFileInfo::exists(path)) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            appLog(4, QStringLiteral("[%1] Successed to open user Manual file path=[%2]").arg(method, path));
+        else
+            appLog(2, QStringLiteral("[%1] Failed to open user Manual file path=[%2]").arg(method, path));
+        return;
+    }
+    // 4. Without a service server no manual could have been fetched: say so.
+    if (UserManualFiles::userManualUrl().isEmpty()) {
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                                StackedWidgetSetup::tr("The user manual is missing and no service server is set "
+                                                       "to fetch it. Enter its address as ServiceUrl in the "
+                                                       "[Server] section of %1.")
+                                    .arg(Util::getSystemSettingPath()),
+                                nullptr);
+        return;
+    }
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."),
+                            nullptr);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "SetupPage.h"
+#include "SupportListDownload.h"
+
+#include <MsgStruct.h>
+#include <Util.h>
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class ClickableLabel;
+class DialogPTZControllerSetting;
+class PTZControllerHandler;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class StackedWidgetSetup;
+class UserManualFiles;
+
+// The setup area's system page: language, layout size, usage-data consent,
+// the serial camera controller's life, the snapshot folder, the privacy page,
+// the supported-model list download and the user manual.
+class SetupSystemPage : public SetupPage
+{
+    Q_OBJECT
+
+public:
+    // Takes over formPage ("page_3" of the setup form; null when it failed to load).
+    SetupSystemPage(QWidget *formPage, StackedWidgetSetup *frame, PTZControllerHandler *controller);
+    ~SetupSystemPage() override;
+
+    // ---- Set-up steps the frame runs in its order ----
+    void connectActions();
+    QList<QAbstractButton *> countedButtons() const;
+    // The Enable/Disable lists of the consent and the controller.
+    void initCombos();
+    // Label colours, the language and resolution lists, their statistics.
+    void initLanguageCombos();
+    QList<QWidget *> fontWidgets() const;
+    void retranslateTexts();
+    // After a language change: the lists' texts and the stored language again.
+    void retranslateLists();
+    // The version and which controls the account may use.
+    void initPage(bool admin);
+    // The language list shows that language (none chosen, -1, shows English).
+    void showLanguage(int language);
+    // Deletes the dialogs still open (the frame goes).
+    void closeDialogs();
+
+    void setSnapshotFolderText(const QString &text);
+    QString snapshotFolderText() const;
+
+    // ---- The serial controller ----
+    void openPTZController();
+    void handlePTZControllerSetting();
+    void handleWMDeviceChange();
+    // A serial port is present when the system lists it or its name is an
+    // existing device path (pseudo-terminals and by-id links are not listed).
+    static bool isSerialPortPresent(const QString &portName);
+
+    // The user manual's files.
+    UserManualFiles *manual() const { return manualFiles; }
+    // The supported-model list's download.
+    SupportListDownload *supportList() const { return supportListDownload; }
+
+    // For checks.
+    DialogPTZControllerSetting *openControllerSettingDialog() const;
+
+public slots:
+    void updataSupportList();
+    void downloadSupportListFinished(QNetworkReply *reply);
+    void setSnapshotFolder();
+    void changeLanguage(int index);
+    void changeAppResolution(int index);
+    void changeUserDataCollect(int index);
+    void changePTZController(int index);
+    void handleShowUserManual();
+    void showPrivacyPolicy();
+
+signals:
+    // The snapshot folder of the logged-in account, for the main page.
+    void requestDataChange(MsgStruct requestMsg);
+    // The layout size was changed and stored: the program restarts its window.
+    void appResolutionChanged();
+
+private:
+    void connectSystemPageStatistics();
+    void showSupportListTimeout();
+    void showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
+                               const QStringList &missing);
+    void sendSystemPick(const QString &suffix, const QString &status);
+    // false (with a log line) for an account that is not an administrator.
+    bool allowAdminOnly(const char *method);
+    void showControllerDisabled();
+
+    StackedWidgetSetup *frame = nullptr;
+    PTZControllerHandler *ptzControllerHandler = nullptr;
+    Util util;
+    int dataCollectEnableIndex = 0;
+    int dataCollectDisableIndex = 1;
+    UserManualFiles *manualFiles = nullptr;
+    SupportListDownload *supportListDownload = nullptr;
+    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
+    QPointer<QDialog> privacyDialog;
+
+    QLabel *labelVersion = nullptr;
+    QLabel *labelVersionNum = nullptr;
+    QLabel *labelLanguage = nullptr;
+    QComboBox *comboLanguageSelection = nullptr;
+    QLabel *labelResolutionSetting = nullptr;
+    QComboBox *comboResolution = nullptr;
+    QLabel *labelPTZCntroller = nullptr;
+    QComboBox *comboBoxPTZController = nullptr;
+    QPushButton *btnPTZController = nullptr;
+    QLabel *labelUserDataCollect = nullptr;
+    QComboBox *comboUserDataCollect = nullptr;
+    ClickableLabel *labelPrivacyPolicy = nullptr;
+    QLabel *labelSupportList = nullptr;
+    QPushButton *btnUpdateSupportList = nullptr;
+    QLabel *labelUserManual = nullptr;
+    QPushButton *btnUserManual = nullptr;
+    QLabel *labelSnapshotFolder = nullptr;
+    QLineEdit *lineEditSnapshotFolder = nullptr;
+    QToolButton *toolButtonSnapshotFolder = nullptr;
+};
