@@ -27,6 +27,33 @@ private slots:
     }
 
     // Runs first: nothing has registered the module yet.
+    // logText fills every place in one pass: a value's own "%1" stays text.
+    void logTextFillsInOnePass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString pattern = QStringLiteral("[%1] aid=[%2] userName=[%3]userType=[%4]");
+        QTest::newRow("user text with places")
+            << logText(pattern, "DialogMainPage::modifyAccountData", 7, QStringLiteral("ops%1%2%4"), 1)
+            << "[DialogMainPage::modifyAccountData] aid=[7] userName=[ops%1%2%4]userType=[1]";
+        QTest::newRow("percent at the end and alone")
+            << logText(QStringLiteral("%1 is 100% of %2%"), QStringLiteral("50%"), QStringLiteral("%"))
+            << "50% is 100% of %%";
+        QTest::newRow("place without a value stays") << logText(QStringLiteral("%1 %3 %0"), 5) << "5 %3 %0";
+        QTest::newRow("more than nine values")
+            << logText(QStringLiteral("%10|%11|%1|%12"), 1, 2, 3, 4, 5, 6, 7, 8, 9, QStringLiteral("ten%1"),
+                       QLatin1String("eleven"))
+            << "ten%1|eleven|1|12";
+        QTest::newRow("numbers") << logText(QStringLiteral("%1 %2 %3"), -3, 2.5, quint64(1) << 40)
+                                 << "-3 2.5 1099511627776";
+    }
+    void logTextFillsInOnePass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
     void racingFirstCallsRegisterOnce()
     {
         QThreadPool pool;

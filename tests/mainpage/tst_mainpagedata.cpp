@@ -292,6 +292,34 @@ private slots:
         QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
     }
 
+    // Names are the user's own text: a "%1" in them is logged as it is, not
+    // filled with a later value of the same line.
+    void userTextWithPlacesIsLoggedAsItIs()
+    {
+        PTZAccount account;
+        account.aid = 556;
+        account.userName = QStringLiteral("ops%1");
+        account.type = 2;
+        access->modifyAccount(EditAdd, account);
+        access->modifyAccount(EditAdd, account);
+        QCOMPARE(count("[DialogMainPage::modifyAccountData] Account existed editType=[0],aid=[556] "
+                       "userName=[ops%1]userType=[2]"),
+                 1);
+        // The setup frame's copy was told too and warns the same way.
+        QCOMPARE(count("[StackedWidgetSetup::modifyAccountData] Account existed editType=[0],aid=[556] "
+                       "userName=[ops%1]userType=[2]"),
+                 1);
+        access->modifyAccount(EditDelete, account);
+
+        PTZDevice device = cached(rig.dids.first());
+        device.cameraName = QStringLiteral("Hall%12");
+        device.remark = QStringLiteral("%11%13");
+        post(MsgPoster::MainPage, MsgKind::DeviceEdit, EditModify, device);
+        QCOMPARE(count(QStringLiteral("name=[Hall%12] port=[%1] account=[%2] pw=[***] remark=[%11%13]")
+                           .arg(device.port, device.loginAccount)),
+                 1);
+    }
+
     // ---- related edits of a device request ----
 
     void relatedEditsOfADeviceRequest()

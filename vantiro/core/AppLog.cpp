@@ -65,3 +65,32 @@ void appLogFormat(int level, const char *format, ...)
     Scribora::getSysScribora()->log(id, levelOf(level), QString::fromUtf8(format), args);
     va_end(args);
 }
+
+QString logTextOf(const QString &pattern, std::initializer_list<QString> values)
+{
+    const int count = int(values.size());
+    QString out;
+    out.reserve(pattern.size() + 16 * count);
+    const QChar *p = pattern.constData();
+    const int size = pattern.size();
+    for (int i = 0; i < size; ++i) {
+        if (p[i] != QLatin1Char('%') || i + 1 >= size || !p[i + 1].isDigit() || p[i + 1] == QLatin1Char('0')) {
+            out += p[i];
+            continue;
+        }
+        // Two digits when they name a value ("%12" of twelve values), else one.
+        int number = p[i + 1].digitValue();
+        int digits = 1;
+        if (i + 2 < size && p[i + 2].isDigit() && number * 10 + p[i + 2].digitValue() <= count) {
+            number = number * 10 + p[i + 2].digitValue();
+            digits = 2;
+        }
+        if (number > count) {
+            out += p[i];
+            continue;
+        }
+        out += values.begin()[number - 1];
+        i += digits;
+    }
+    return out;
+}

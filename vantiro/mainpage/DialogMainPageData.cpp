@@ -118,10 +118,9 @@ QString authName(const PTZDevice &device)
 
 QString deviceLine(const PTZDevice &device)
 {
-    return QStringLiteral("did=[%1] IP=[%2] MAC=[%3] model=[%4] FWVer=[%5] conflict=[%6]")
-        .arg(device.did)
-        .arg(device.cameraIP, device.cameraMAC, device.cameraModel, device.firmwareVer)
-        .arg(device.isIPConflict ? 1 : 0);
+    return logText(QStringLiteral("did=[%1] IP=[%2] MAC=[%3] model=[%4] FWVer=[%5] conflict=[%6]"), device.did,
+                   device.cameraIP, device.cameraMAC, device.cameraModel, device.firmwareVer,
+                   device.isIPConflict ? 1 : 0);
 }
 } // namespace
 
@@ -161,11 +160,8 @@ void DialogMainPage::initPageData()
     }
     appLog(7, QStringLiteral(
                   "DialogMainPage::initPageData ; account [%1] type %2 accounts %3 devices %4 groups %5")
-                  .arg(login.userName)
-                  .arg(login.type)
-                  .arg(accounts.size())
-                  .arg(devices.size())
-                  .arg(groups.size()));
+                  .arg(login.userName, QString::number(login.type), QString::number(accounts.size()),
+                       QString::number(devices.size()), QString::number(groups.size())));
 }
 
 QList<PTZAccount> DialogMainPage::getAccountList()
@@ -253,11 +249,7 @@ void DialogMainPage::modifyAccountData(EditType editType, PTZAccount &account)
         }
     }
     if (!warning.isEmpty())
-        appLog(3, warning.arg(QLatin1String(name))
-                      .arg(int(editType))
-                      .arg(account.aid)
-                      .arg(account.userName)
-                      .arg(account.type));
+        appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid, account.userName, account.type));
     if (stackedWidgetSetup)
         stackedWidgetSetup->modifyAccountData(editType, account);
     if (editType == EditDelete)
@@ -576,13 +568,13 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
                   .arg(msgData.msgType)
                   .arg(editType));
     // The camera's password never reaches a log line.
-    appLog(4, QStringLiteral("%1 DeviceChange did=[%2] IP=[%3] hostName=[%14] MAC=[%11] name=[%10] port=[%4] "
-                             "account=[%5] pw=[%6] remark=[%7] status=[%8] auth=[%9] model=[%12] FWVer=[%13]")
-                  .arg(QLatin1String(name))
-                  .arg(device.did)
-                  .arg(device.cameraIP, device.port, device.loginAccount, QStringLiteral("***"),
-                       device.remark, statusName(device.status), authName(device), device.cameraName)
-                  .arg(device.cameraMAC, device.cameraModel, device.firmwareVer, device.hostName));
+    appLog(4, logText(QStringLiteral("%1 DeviceChange did=[%2] IP=[%3] hostName=[%14] MAC=[%11] name=[%10] "
+                                     "port=[%4] account=[%5] pw=[%6] remark=[%7] status=[%8] auth=[%9] "
+                                     "model=[%12] FWVer=[%13]"),
+                      QLatin1String(name), device.did, device.cameraIP, device.port, device.loginAccount,
+                      QStringLiteral("***"), device.remark, statusName(device.status), authName(device),
+                      device.cameraName, device.cameraMAC, device.cameraModel, device.firmwareVer,
+                      device.hostName));
 
     if (msgData.wndUid != MsgPoster::MainPage)
         modifyDeviceData(EditType(editType), device);
@@ -814,10 +806,8 @@ void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
         break;
     }
     if (!text.isEmpty())
-        appLog(4, text + QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]")
-                             .arg(account.aid)
-                             .arg(account.userName, account.email)
-                             .arg(account.type));
+        appLog(4, text + logText(QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]"), account.aid,
+                                 account.userName, account.email, account.type));
 }
 
 void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
@@ -836,11 +826,8 @@ void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
             dataHandler->getPTZGroupData(pair.gid, group);
             dataHandler->getPTZDeviceData(pair.did, device);
         }
-        text += QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])")
-                    .arg(pair.gid)
-                    .arg(group.groupName)
-                    .arg(pair.did)
-                    .arg(device.cameraIP);
+        text += logText(QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])"), pair.gid, group.groupName,
+                        pair.did, device.cameraIP);
         if (stackedWidgetView && stackedWidgetView->currentGroupId() == pair.gid)
             stackedWidgetView->handleDeviceMessage(msgData.subMsgType, pair.gid, pair.did);
     }
@@ -910,20 +897,19 @@ void DialogMainPage::sendCgiDeviceInfoCmd()
                 !device.firmwareVer.isEmpty() && device.hostNameType == USE_IP_MODE)
                 continue;
             QString line =
-                QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
-                               "firmwareVer=[%4](did=[%5])")
-                    .arg(device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer)
-                    .arg(device.did);
+                logText(QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
+                                       "firmwareVer=[%4](did=[%5])"),
+                        device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer, device.did);
             if (seen)
                 line += QStringLiteral(" hostNameType=[%1]").arg(device.hostNameStatusText());
             appLog(7, line);
             requests.append(device);
         } else if (device.cameraMAC.isEmpty() || device.cameraModel.isEmpty() ||
                    device.firmwareVer.isEmpty()) {
-            appLog(7, QStringLiteral(
-                          "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])")
-                          .arg(device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer)
-                          .arg(device.did));
+            appLog(7, logText(QStringLiteral(
+                                  "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])"),
+                              device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer,
+                              device.did));
         }
     }
     queryAuthorizationStatus(false, false);

@@ -288,11 +288,8 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
         groups = groupCopies;
     }
     devicePageWidget->groupTables()->setGroupList(groupCopies);
-    record(QStringLiteral("setSetupData(%1,%2,%3,%4)")
-               .arg(accountCopies.size())
-               .arg(account.userName)
-               .arg(deviceCopies.size())
-               .arg(groupCopies.size()));
+    record(logText(QStringLiteral("setSetupData(%1,%2,%3,%4)"), accountCopies.size(), account.userName,
+                   deviceCopies.size(), groupCopies.size()));
 }
 
 void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
@@ -336,9 +333,7 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
         }
     }
     if (!problem.isEmpty())
-        appLog(
-            3,
-            problem.arg(method).arg(int(editType)).arg(account.aid).arg(account.userName).arg(account.type));
+        appLog(3, logText(problem, method, int(editType), account.aid, account.userName, account.type));
 }
 
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
@@ -540,11 +535,8 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
     }
     case MsgKind::GroupEdit: {
         const PTZGroup group = requestMsg.data ? *static_cast<const PTZGroup *>(requestMsg.data) : PTZGroup();
-        appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
-                      .arg(method)
-                      .arg(group.gid)
-                      .arg(group.groupName)
-                      .arg(requestMsg.subMsgType));
+        appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] "), method, group.gid,
+                          group.groupName, requestMsg.subMsgType));
         break;
     }
     case MsgKind::AccountEdit:
