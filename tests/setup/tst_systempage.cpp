@@ -720,7 +720,7 @@ void TestSystemPage::manualMissing()
     QFETCH(bool, serviceServer);
     QFETCH(QString, text);
     // A file where the manual folder belongs: no manual can be stored or copied.
-    const QString folder = StackedWidgetSetup::userManualFolder();
+    const QString folder = UserManualFiles::userManualFolder();
     QDir(folder).removeRecursively();
     QVERIFY(writeFile(folder.chopped(1), "not a folder"));
     FileServerDouble server;
