@@ -468,6 +468,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cruise->getWorkerState(did, &step, &stepping) && stepping, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(recalls.count() >= 2, waitMs);
         QCOMPARE(recalls.first().at(1).toInt(), did);
+        // A source list arriving from the link now would start the shown
+        // tile's receiver, and so its cruise, again, as it should; this test
+        // looks at the stop alone.
+        QObject::disconnect(ndiHandler, &NDIHandler::emitUpdateDeviceList, view, nullptr);
         ndiHandler->stopReceive(did);
         // Halted: no recall follows within many dwell times.
         QTest::qWait(100);
