@@ -33,19 +33,21 @@ int64_t audioOffsetNs(const StandInSource &source, int64_t k)
 }
 
 // The first block (index >= from) not dropped at now, and whether any is due:
-// a block due longer than MaxQueuedNs ago is skipped when a later one is due.
-template<typename Offset> int64_t catchUp(int64_t start, int64_t from, int64_t now, Offset offset)
+// a block due longer than queuedNs ago is skipped when a later one is due, as
+// a live source drops what its receiver was too late for.
+template<typename Offset>
+int64_t catchUp(int64_t start, int64_t from, int64_t now, int64_t queuedNs, Offset offset)
 {
-    if (now - (start + offset(from)) <= StandInReceiver::MaxQueuedNs)
+    if (now - (start + offset(from)) <= queuedNs)
         return from;
     // Binary search for the first index due within the queue window.
     int64_t low = from;
     int64_t high = from + 1;
-    while (start + offset(high) < now - StandInReceiver::MaxQueuedNs)
+    while (start + offset(high) < now - queuedNs)
         high = low + (high - low) * 2;
     while (low < high) {
         const int64_t mid = low + (high - low) / 2;
-        if (start + offset(mid) < now - StandInReceiver::MaxQueuedNs)
+        if (start + offset(mid) < now - queuedNs)
             low = mid + 1;
         else
             high = mid;
@@ -179,7 +181,7 @@ bool StandInReceiver::takeVideoLocked(int64_t now, ndirt_video_frame *video, int
         return false;
     const StandInSource &s = *source;
     const auto offset = [&s](int64_t k) { return videoOffsetNs(s, k); };
-    const int64_t k = catchUp(start, nextVideo, now, offset);
+    const int64_t k = catchUp(start, nextVideo, now, s.queueMs * NsPerMs, offset);
     const int64_t due = start + offset(k);
     if (due >= streamEndLocked())
         return false;
@@ -204,7 +206,7 @@ bool StandInReceiver::takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int
         return false;
     const StandInSource &s = *source;
     const auto offset = [&s](int64_t k) { return audioOffsetNs(s, k); };
-    const int64_t k = catchUp(start, nextAudio, now, offset);
+    const int64_t k = catchUp(start, nextAudio, now, s.queueMs * NsPerMs, offset);
     const int64_t due = start + offset(k);
     if (due >= streamEndLocked())
         return false;

@@ -20,9 +20,6 @@ public:
     // Frame numbers and capture times (monotonic ns) are stamped, little-endian,
     // into the first StampBytes bytes of every video frame.
     static constexpr int StampBytes = 16;
-    // A frame or block due longer ago than this is dropped when a newer one is
-    // due too, as a real receiver's queue drops what its consumer leaves.
-    static constexpr int64_t MaxQueuedNs = 1000000000;
 
     StandInReceiver(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs, int id);
     ~StandInReceiver();

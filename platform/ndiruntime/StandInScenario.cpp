@@ -39,6 +39,7 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("stallAfterMs"),
                                     QStringLiteral("errorAfterMs"),
                                     QStringLiteral("badFrameAfterFrames"),
+                                    QStringLiteral("queueMs"),
                                     QStringLiteral("frameEvents"),
                                     QStringLiteral("rate"),
                                     QStringLiteral("channels"),
@@ -128,6 +129,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "stallAfterMs", &source->stallAfterMs, error) &&
               readInt(object, "errorAfterMs", &source->errorAfterMs, error) &&
               readInt(object, "badFrameAfterFrames", &source->badFrameAfterFrames, error) &&
+              readInt(object, "queueMs", &source->queueMs, error) &&
               readInt(object, "rate", &source->rate, error) &&
               readInt(object, "channels", &source->channels, error) &&
               readInt(object, "samples", &source->samples, error) &&

@@ -40,6 +40,9 @@ struct StandInSource
     int64_t stallAfterMs = -1;
     int64_t errorAfterMs = -1;
     int badFrameAfterFrames = -1;
+    // How long a frame or audio block waits for the receiver before the
+    // source drops it.
+    int64_t queueMs = 1000;
     // One-off frames of other types (metadata, status change, ...) for video captures.
     QVector<Event> frameEvents;
 

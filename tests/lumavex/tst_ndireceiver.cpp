@@ -354,10 +354,14 @@ void TstNdiReceiver::everyFrameReachesTheSegment()
     // default: with the short wait of the other tests a loaded machine lets
     // a frame go unwritten (by design), and then frame k no longer carries
     // counter k.
+    // The source keeps every frame until it is captured (a live source drops
+    // what waited more than a second, which a busy machine's capture thread
+    // can take): any frame missing below was lost by the writer.
     QVERIFY(start({{QStringLiteral("width"), width},
                    {QStringLiteral("height"), height},
                    {QStringLiteral("fpsN"), fpsN},
-                   {QStringLiteral("fpsD"), fpsD}},
+                   {QStringLiteral("fpsD"), fpsD},
+                   {QStringLiteral("queueMs"), 60000}},
                   quickTiming(NDIObj::Timing().captureTimeoutMs)));
     waitForSegment();
     const int bytes = width * height * 4;
