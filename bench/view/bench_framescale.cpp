@@ -3,10 +3,13 @@
 // design window 1407x850 and a full-HD window):
 //   Bilinear     libyuv I420Scale (bilinear) to the fitted size, then I420ToARGB;
 //   Box, Linear, Nearest  the same with libyuv's other filters;
-//   HalfNearest  a 2:1 box step to 960x540, then nearest to the fitted size;
+//   HalfNearest  a 2:1 box step to 960x540, then nearest to the fitted size
+//                (what PictureScaler does for tiles of half the stream or less);
 //   HalfOnly     the 2:1 box step alone;
 //   HalfBilinear a 2:1 box step to 960x540 (libyuv's fast path), a bilinear
 //                step to the fitted size, then I420ToARGB;
+//   HalfConvertArgbBilinear, HalfConvertArgbNearest  the 2:1 box step,
+//                I420ToARGB at 960x540, then libyuv ARGBScale to the fitted size;
 //   Swscale      libswscale fast bilinear, scaling and converting in one pass;
 //   ConvertOnly  I420ToARGB at 960x540 (the picture a 2:1 step leaves).
 // One picture per iteration; items/s is pictures per second of one core.
@@ -159,6 +162,36 @@ void BM_Swscale(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A 2:1 box step, conversion of the half-size picture, then an ARGB scaling
+// step to the fitted size (libyuv's ARGB column filters are SIMD at any ratio).
+void halfConvertThen(benchmark::State &state, libyuv::FilterMode second)
+{
+    const int w = int(state.range(0)) & ~1, h = int(state.range(1)) & ~1;
+    const Source &s = source();
+    Planes half(SrcW / 2, SrcH / 2);
+    std::vector<uint8_t> halfArgb(size_t(half.w) * half.h * 4);
+    std::vector<uint8_t> argb(size_t(w) * h * 4);
+    for (auto _ : state) {
+        libyuv::I420Scale(s.y.data(), SrcW, s.u.data(), SrcW / 2, s.v.data(), SrcW / 2, SrcW, SrcH, half.y(),
+                          half.w, half.u(), half.cw, half.v(), half.cw, half.w, half.h, libyuv::kFilterBox);
+        libyuv::I420ToARGB(half.y(), half.w, half.u(), half.cw, half.v(), half.cw, halfArgb.data(), half.w * 4,
+                           half.w, half.h);
+        libyuv::ARGBScale(halfArgb.data(), half.w * 4, half.w, half.h, argb.data(), w * 4, w, h, second);
+        benchmark::DoNotOptimize(argb.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_HalfConvertArgbBilinear(benchmark::State &state)
+{
+    halfConvertThen(state, libyuv::kFilterBilinear);
+}
+
+void BM_HalfConvertArgbNearest(benchmark::State &state)
+{
+    halfConvertThen(state, libyuv::kFilterNone);
+}
+
 void BM_ConvertOnly(benchmark::State &state)
 {
     Planes half(SrcW / 2, SrcH / 2);
@@ -195,6 +228,8 @@ BENCHMARK(BM_Nearest)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfNearest)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfBilinear)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HalfConvertArgbBilinear)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HalfConvertArgbNearest)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Swscale)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Box)->Apply(fastPathSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bilinear)->Apply(fastPathSizes)->Unit(benchmark::kMicrosecond);

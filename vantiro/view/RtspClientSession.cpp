@@ -6,6 +6,7 @@
 #include "AudioDeviceManager.h"
 #include "FfmpegLogRouter.h"
 #include "MediaFileParams.h"
+#include "PictureScaler.h"
 #include "RecordingFileHandler.h"
 #include "RecordingFileInfo.h"
 #include "RecordingFileName.h"
@@ -242,7 +243,7 @@ struct RtspClientSession::Private
     // Target size of the images (GUI thread writes, session thread reads).
     mutable QMutex sizeMutex;
     QSize outputSize;
-    std::vector<uint8_t> scaled; // I420 planes of a scaled frame (session thread)
+    PictureScaler scaler; // a frame brought to the tile's size (session thread)
     std::shared_ptr<PicturePool> pictures = std::make_shared<PicturePool>();
     // Off while no tile shows the pictures: frames are decoded, not converted.
     std::atomic<bool> picturesWanted{true};
@@ -1131,16 +1132,10 @@ void RtspClientSession::decodeVideoUnit(const uint8_t *data, int size, bool keyF
         const uint8_t *v = f->data[2];
         int ys = f->linesize[0], us = f->linesize[1], vs = f->linesize[2];
         if (outSize != QSize(d->width, d->height)) {
-            const int w = outSize.width(), h = outSize.height();
-            const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-            d->scaled.resize(size_t(w) * h + 2 * size_t(cw) * ch);
-            uint8_t *sy = d->scaled.data();
-            uint8_t *su = sy + size_t(w) * h;
-            uint8_t *sv = su + size_t(cw) * ch;
-            libyuv::I420Scale(y, ys, u, us, v, vs, d->width, d->height, sy, w, su, cw, sv, cw, w, h,
-                              libyuv::kFilterBilinear);
-            y = sy, u = su, v = sv;
-            ys = w, us = cw, vs = cw;
+            const PictureScaler::Planes scaled =
+                d->scaler.scale({y, u, v, ys, us, vs}, QSize(d->width, d->height), outSize);
+            y = scaled.y, u = scaled.u, v = scaled.v;
+            ys = scaled.yStride, us = scaled.uStride, vs = scaled.vStride;
         }
         if (fullRange)
             libyuv::J420ToARGB(y, ys, u, us, v, vs, image.bits(), image.bytesPerLine(), outSize.width(),
@@ -1378,8 +1373,7 @@ void RtspClientSession::freeResource()
     }
     swr_free(&d->resampler);
     av_channel_layout_uninit(&d->swrLayout);
-    d->scaled.clear();
-    d->scaled.shrink_to_fit();
+    d->scaler.release();
     if (d->holdsResources) {
         d->holdsResources = false;
         --liveResources;
