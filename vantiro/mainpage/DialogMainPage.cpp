@@ -4,6 +4,7 @@
 #include "DialogMainPage.h"
 
 #include "MainPageResources.h"
+#include "MainPageSetupRequests.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -143,6 +144,79 @@ void DialogMainPage::setCgiBusyProbe(std::function<bool(CgiUtil *)> probe)
     cgiBusyProbe() = std::move(probe);
 }
 
+// ======== Setup requests ========
+
+void DialogMainPage::initSetupRequests()
+{
+    MainPageSetupRequests::PageHooks hooks;
+    hooks.loginAccount = [this] { return getLoginAccount(); };
+    hooks.deviceList = [this] { return getDeviceList(); };
+    hooks.groupList = [this] { return getGroupList(); };
+    hooks.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
+    hooks.group = [this](int gid, PTZGroup &out) { return getGroup(gid, out); };
+    hooks.editDevice = [this](EditType type, PTZDevice &device) { modifyDeviceData(type, device); };
+    hooks.editGroup = [this](EditType type, PTZGroup &group) { modifyGroupData(type, group); };
+    hooks.editAccount = [this](EditType type, PTZAccount &account) { modifyAccountData(type, account); };
+    hooks.relatedEdits = [this](const MsgStruct &request, EditGroupDeviceInfoList &orders,
+                                EditPTZGroupList &groups, EditPTZAccountList &accounts) {
+        prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
+    };
+    hooks.matchDiscovery = [this](PTZDevice &device) { compareDeviceInfoWithUtilSearchList(device); };
+    hooks.sourceKindChanging = [this](const PTZDevice &device) {
+        // The panel cannot steer it as it was. The view's selected camera is read
+        // without marking it to be kept.
+        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == device.did) {
+            stackedWidgetView->clearLabelSelection();
+            setControlPanelCamera(false, nullptr);
+        }
+        if (stackedWidgetView)
+            stackedWidgetView->handleDeviceChangeByMask(device, 8);
+    };
+    setupRequests = new MainPageSetupRequests(dataHandler, std::move(hooks), this);
+    connect(setupRequests, &MainPageSetupRequests::replySetupDataChangeResult, this,
+            &DialogMainPage::replySetupDataChangeResult, Qt::DirectConnection);
+}
+
+void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDataChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDeviceChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDeviceModify(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
+{
+    setupRequests->handleSetupDeviceListDelete(inputRequestMsg);
+}
+
+void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
+{
+    setupRequests->handleSetupImportChange(inputRequestMsg);
+}
+
+void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupGroupChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupGroupOwnDeviceChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupAccountChange(requestMsg);
+}
+
 // ======== Construction and shutdown ========
 
 DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent), dbManager(db)
@@ -166,6 +240,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
 
     // 4. Change requests of the setup pages are answered before their emission
     // returns, while the request's data is still valid.
+    initSetupRequests();
     connect(stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
             &DialogMainPage::handleSetupDataChange, Qt::DirectConnection);
     connect(this, &DialogMainPage::replySetupDataChangeResult, stackedWidgetSetup,
@@ -366,6 +441,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
 
     // 16. Limits; selectors, discovery and the monitoring timers.
     settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
+    setupRequests->setLimits(settingUtil);
     initOnlineTimer();
 
     // 17. Microphone and recording storage.
@@ -511,6 +587,9 @@ DialogMainPage::~DialogMainPage()
     }
     qDeleteAll(viscaCheckItems);
     viscaCheckItems.clear();
+    // The request handler's bus reference goes with the page's own, after the widgets.
+    delete setupRequests;
+    setupRequests = nullptr;
     appLog(4, QStringLiteral("DialogMainPage::~DialogMainPage end"));
 }
 

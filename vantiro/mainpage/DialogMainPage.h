@@ -49,6 +49,7 @@ class DBUtil;
 class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
+class MainPageSetupRequests;
 class MicRecordingDialog;
 class MsgHandler;
 class MsgReciverObj;
@@ -129,7 +130,7 @@ struct ViscaCheckItem
 //   DialogMainPagePanel.cpp            PTZ panel, selectors, serial controller
 //   DialogMainPageMonitor.cpp          device monitoring, discovery, conflicts
 //   DialogMainPageManagement.cpp       maintenance table and its actions
-//   DialogMainPageSetupRequests.cpp    change requests of the setup pages
+//   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -342,7 +343,7 @@ private slots:
     void checkAllConflictIPDialog();
     void handleUtilitySearchCamListSizeChange();
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    // ---- Setup requests (MainPageSetupRequests forwards) ----
     void handleSetupDeviceChange(MsgStruct requestMsg);
     void handleSetupDeviceModify(MsgStruct requestMsg);
     void handleSetupDeviceListDelete(MsgStruct inputRequestMsg);
@@ -387,7 +388,7 @@ public slots:
     void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP);
     void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP, bool updateFirmware);
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    // ---- Setup requests (MainPageSetupRequests forward) ----
     void handleSetupDataChange(MsgStruct requestMsg);
 
     // ---- PTZ panel (DialogMainPagePanel.cpp) ----
@@ -553,22 +554,9 @@ private:
     // The maintenance tests' door to the table state (tests/mainpage).
     friend class DialogMainPageManagementTestAccess;
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
-    bool checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    bool checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    bool checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    void checkModifyDeviceAuth(PTZDevice &newDevice);
-    void checkDeviceModel(EditType editType, PTZDevice &newDevice);
-    bool handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg);
-    bool handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg);
-    bool handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                         QString &logMsg);
-    // One device request checked, stored, applied to the caches and posted, without
-    // its answer; the stored device (with its did) goes back into the request's data.
-    bool applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    // Whether the logged-in account may make this request (an ordinary user only
-    // its own account's modify with its rights unchanged).
-    bool isSetupRequestAllowed(const MsgStruct &requestMsg);
+    // ---- Setup requests ----
+    // The answering object, on the page's caches, discovery and view.
+    void initSetupRequests();
 
     // ======== Members, in the page's order ========
     Util util;
@@ -800,6 +788,7 @@ private:
     ConflictIPHandler *conflictIPHandler = nullptr;
     QMap<int, int> hostLookupIds; // did -> id of the last host lookup
     PTZControllerHandler *ptzControllerHandler = nullptr;
+    MainPageSetupRequests *setupRequests = nullptr; // child of the page
 
     // Kept from the navigation, panel, maintenance and monitoring halves.
     bool forceButtonRedraw = false;
