@@ -4,6 +4,7 @@
 // posts read by a second bus receiver. Checks what the handler itself decides:
 // one answer per handled request, the permission and data checks, which cache
 // edits, discovery look-ups and view notices it asks the page for, and the posts.
+#include "MonitorTestKit.h"
 #include "tst_mainpagesetuprequests_rig.h"
 
 #include <MainPageSetupRequests.h>
@@ -36,15 +37,7 @@ struct PageSide
         h.loginAccount = [this] { return login; };
         h.deviceList = [this] { return devices; };
         h.groupList = [this] { return groups; };
-        h.device = [this](int did, PTZDevice &out) {
-            for (const PTZDevice &device : qAsConst(devices)) {
-                if (device.did == did) {
-                    out = device;
-                    return true;
-                }
-            }
-            return false;
-        };
+        h.device = [this](int did, PTZDevice &out) { return MonitorTestKit::findDevice(devices, did, out); };
         h.group = [this](int gid, PTZGroup &out) {
             for (const PTZGroup &group : qAsConst(groups)) {
                 if (group.gid == gid) {

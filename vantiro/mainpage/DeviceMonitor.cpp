@@ -1,50 +1,41 @@
-// Device monitoring: the VISCA online check, the CGI authorization and stream-mode
-// refreshes, host-name lookups, the reconciliation with discovery and the
-// IP-conflict dialogs. Everything here runs on the GUI thread.
-#include "DialogMainPage.h"
+// Device monitoring (DeviceMonitor): the VISCA online check, the CGI
+// authorization and stream-mode refreshes, host-name lookups, the
+// reconciliation with discovery and the IP-conflict check. Everything here
+// runs on the GUI thread. Log lines keep the texts operators know them by.
+#include "DeviceMonitor.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
-#include <CameraComboBox.h>
 #include <CgiUtil.h>
-#include <ConflictDeviceItem.h>
 #include <ConflictIPHandler.h>
-#include <CustomLineEditText.h>
 #include <DataHandler.h>
-#include <DialogShowIPConflictMessage.h>
-#include <GroupStackedTable.h>
-#include <PTZControllerHandler.h>
-#include <StackedWidgetSetup.h>
-#include <StackedWidgetView.h>
+#include <MsgStruct.h>
 #include <TemplateUtil.h>
+#include <Util.h>
 #include <UtilitySearch.h>
 #include <ViscaOipControl.h>
-#include <WidgetUtil.h>
 
-#include <QComboBox>
-#include <QFrame>
 #include <QHash>
 #include <QHostAddress>
+#include <QMultiMap>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
 
-int DialogMainPage::lastOfflineCount = 0;
-int DialogMainPage::lastOnlineCount = 0;
+int DeviceMonitor::lastOfflineCount = 0;
+int DeviceMonitor::lastOnlineCount = 0;
 
 namespace {
 constexpr int MaxFailCount = 5;
 
-DialogMainPage::MonitorIntervals &sharedIntervals()
+DeviceMonitor::Intervals &intervalsStore()
 {
-    static DialogMainPage::MonitorIntervals intervals;
+    static DeviceMonitor::Intervals intervals;
     return intervals;
 }
 
-DialogMainPage::HostResolver &sharedResolver()
+DeviceMonitor::HostResolver &resolverStore()
 {
-    static DialogMainPage::HostResolver resolver;
+    static DeviceMonitor::HostResolver resolver;
     return resolver;
 }
 
@@ -89,114 +80,165 @@ bool isOn(const PTZDevice &device)
 }
 } // namespace
 
-void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
+void DeviceMonitor::setIntervals(const Intervals &value)
 {
-    sharedIntervals() = value;
+    intervalsStore() = value;
 }
 
-DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
+DeviceMonitor::Intervals DeviceMonitor::sharedIntervals()
 {
-    return sharedIntervals();
+    return intervalsStore();
 }
 
-void DialogMainPage::setHostResolver(HostResolver resolver)
+void DeviceMonitor::setHostResolver(HostResolver resolver)
 {
-    sharedResolver() = std::move(resolver);
+    resolverStore() = std::move(resolver);
+}
+
+DeviceMonitor::DeviceMonitor(DataHandler *dataHandler, ConflictIPHandler *conflictIPHandler, CgiUtil *cgiUtil,
+                             PageHooks hooks, QObject *parent)
+    : QObject(parent), dataHandler(dataHandler), conflictIPHandler(conflictIPHandler), cgiUtil(cgiUtil),
+      hooks(std::move(hooks))
+{
+    connect(&onlineCheckTimer, &QTimer::timeout, this, &DeviceMonitor::handleOnlineCheckTimeout);
+    connect(&authRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleAuthRefresh);
+    connect(&streamModeRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleStreamModeRefresh);
+    connect(&ipConflictQueryTimer, &QTimer::timeout, this, &DeviceMonitor::handleIpConflictQueryTimeout);
+    connect(&hostLookupTimer, &QTimer::timeout, this, &DeviceMonitor::handleLookupAllHost);
+}
+
+DeviceMonitor::~DeviceMonitor()
+{
+    onlineCheckTimer.stop();
+    authRefreshTimer.stop();
+    streamModeRefreshTimer.stop();
+    ipConflictQueryTimer.stop();
+    hostLookupTimer.stop();
+    if (viscaOipControl)
+        disconnect(viscaOipControl, nullptr, this, nullptr);
+    if (ownsViscaOipControl)
+        ViscaOipControl::release();
+    if (ownsUtilitySearch)
+        UtilitySearch::release();
+    if (ownsCgiUtil)
+        TemplateUtil<CgiUtil>::release(cgiUtil);
+    qDeleteAll(viscaCheckItems);
+    viscaCheckItems.clear();
+}
+
+// ======== The page's side ========
+
+DeviceList DeviceMonitor::cachedDevices() const
+{
+    return hooks.deviceList ? hooks.deviceList() : DeviceList();
+}
+
+bool DeviceMonitor::cachedDevice(int did, PTZDevice &out) const
+{
+    return hooks.device && hooks.device(did, out);
+}
+
+void DeviceMonitor::applyChanges(const DeviceList &changed)
+{
+    if (hooks.applyChanges)
+        hooks.applyChanges(changed);
+}
+
+bool DeviceMonitor::isImporting() const
+{
+    return hooks.isImporting && hooks.isImporting();
+}
+
+CgiUtil *DeviceMonitor::cgi()
+{
+    if (!cgiUtil) {
+        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+        ownsCgiUtil = true;
+    }
+    return cgiUtil;
+}
+
+UtilitySearch *DeviceMonitor::discovery()
+{
+    if (!utilitySearch) {
+        utilitySearch = UtilitySearch::acquire();
+        ownsUtilitySearch = true;
+    }
+    return utilitySearch;
 }
 
 // ======== Set-up ========
 
-// The monitoring set-up, run once at the end of construction, in this order.
-void DialogMainPage::initOnlineTimer()
+void DeviceMonitor::setDiscovery(UtilitySearch *search)
 {
-    // 1. Fonts; the selectors and their delegates.
-    applyPageFonts();
-    refreshGroupComboBox();
-    comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
-    refreshCameraComboBox();
-    comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
+    if (ownsUtilitySearch || !search)
+        return;
+    utilitySearch = search;
+}
 
-    // 2. Navigation: the camera page with four cameras, no camera selected.
-    setupSubPage = 0;
-    cameraButtonPressedDrawn = false;
-    showCamera();
-    stackedWidgetMain->setCurrentIndex(0);
-    stackedWidgetView->initStayTimeStat();
-    cameraLayout = 1;
-    stackedWidgetView->setViewPage(1);
-    setLayoutButtonStyle(cameraLayout);
-    setControlPanelCamera(false, nullptr);
-    lineEditPointNumber->installEventFilter(this);
-    installEventFilter(this);
+void DeviceMonitor::startRefreshes()
+{
+    authRefreshTimer.setSingleShot(false);
+    streamModeRefreshTimer.setSingleShot(false);
+    authRefreshTimer.start(intervals.refreshMs);
+    streamModeRefreshTimer.start(intervals.refreshMs);
+}
 
-    // 3. Discovery: one probe at once; every send cycle merges what was found.
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
-    utilitySearch->startSearch();
-    utilitySearch->sendProbe();
-    utilitySearchSendTimer = utilitySearch->getSendTimer();
-    connect(utilitySearchSendTimer, &QTimer::timeout, this, &DialogMainPage::updateUtilSearchListToPtzData,
-            Qt::UniqueConnection);
-    connect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
-            &DialogMainPage::handleUtilitySearchCamListSizeChange, Qt::UniqueConnection);
+void DeviceMonitor::connectViscaOipControl(ViscaOipControl *control)
+{
+    if (!control)
+        return;
+    if (ownsViscaOipControl) {
+        disconnect(viscaOipControl, nullptr, this, nullptr);
+        ViscaOipControl::release();
+        ownsViscaOipControl = false;
+    }
+    viscaOipControl = control;
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
+            &DeviceMonitor::receiveViscaOnlineState, Qt::UniqueConnection);
+}
 
-    // 4. Authorization and stream-mode refreshes.
-    if (!authRefreshTimer)
-        authRefreshTimer = new QTimer(this);
-    if (!streamModeRefreshTimer)
-        streamModeRefreshTimer = new QTimer(this);
-    connect(authRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleAuthRefresh,
-            Qt::UniqueConnection);
-    connect(streamModeRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleStreamModeRefresh,
-            Qt::UniqueConnection);
-    authRefreshTimer->setSingleShot(false);
-    streamModeRefreshTimer->setSingleShot(false);
-    authRefreshTimer->start(intervals.refreshMs);
-    streamModeRefreshTimer->start(intervals.refreshMs);
+void DeviceMonitor::disconnectViscaOipControl()
+{
+    if (viscaOipControl)
+        disconnect(viscaOipControl, nullptr, this, nullptr);
+    onlineCheckTimer.stop();
+    authRefreshTimer.stop();
+}
 
-    // 5. Tracking poll and the maintenance refresh timer (the maintenance
-    // mappers are made per group with the tables).
-    trackingPollTimer.setInterval(trackingPollInterval);
-    connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
-    startManagementRefresh();
-
-    // 6. Group tables and the conflict check.
-    widgetStackedManageTable->rebuildGroupTables();
-    stackedWidgetSetup->refreshGroupTables(true, true);
-    checkAllConflictIPDialog();
-
-    // 7. Title.
-    setWindowTitle(QStringLiteral("Vantiro"));
-    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("DialogMainPage::initOnlineTimer")));
-
-    // 8. VISCA replies.
-    connectViscaOipControl();
-
-    // 9. The online check; its first cycle counts as not from the timer.
+// The online check (its first cycle counts as not from the timer), the
+// conflict rebuild timer, the host-name state of old records, the host-lookup
+// timer (re-armed after each completed run) and the first lookups.
+void DeviceMonitor::startOnlineCheck()
+{
     onlineCheckTimer.setSingleShot(false);
     onlineCheckTimer.setInterval(intervals.onlineCheckMs);
-    connect(&onlineCheckTimer, &QTimer::timeout, this, &DialogMainPage::handleOnlineCheckTimeout,
-            Qt::UniqueConnection);
     onlineCheckTimer.start();
-
-    // 10. The conflict rebuild after deletions and imports, without a dialog.
     ipConflictQueryTimer.setSingleShot(true);
     ipConflictQueryTimer.setInterval(intervals.ipConflictQueryMs);
-    connect(&ipConflictQueryTimer, &QTimer::timeout, this, &DialogMainPage::handleIpConflictQueryTimeout,
-            Qt::UniqueConnection);
-
-    // 11. Host-name state of old records.
     updateDeviceHostNameType();
-
-    // 12. Host-lookup timer, re-armed after each completed run. 13. The first lookups.
     hostLookupTimer.setSingleShot(true);
     hostLookupTimer.setInterval(intervals.hostLookupMs);
-    connect(&hostLookupTimer, &QTimer::timeout, this, &DialogMainPage::handleLookupAllHost,
-            Qt::UniqueConnection);
     handleLookupAllHost();
 }
 
-void DialogMainPage::handleOnlineCheckTimeout()
+void DeviceMonitor::queueIpConflictQuery()
+{
+    ipConflictQueryTimer.start();
+}
+
+QStringList DeviceMonitor::watchedAddresses()
+{
+    QStringList out;
+    QMutexLocker lock(&viscaCheckMutex);
+    for (const ViscaCheckItem *item : qAsConst(viscaCheckItems))
+        out << item->ip;
+    return out;
+}
+
+// ======== VISCA online check ========
+
+void DeviceMonitor::handleOnlineCheckTimeout()
 {
     if (firstOnlineCheck) {
         firstOnlineCheck = false;
@@ -206,56 +248,16 @@ void DialogMainPage::handleOnlineCheckTimeout()
     }
 }
 
-void DialogMainPage::handleIpConflictQueryTimeout()
+void DeviceMonitor::handleIpConflictQueryTimeout()
 {
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
     appLog(4, QStringLiteral("queryIPConflictTimer timeOut!"));
     if (conflictIPHandler)
         conflictIPHandler->updateConflictIPMap(0, true);
 }
 
-void DialogMainPage::connectViscaOipControl()
-{
-    if (!viscaOipControl)
-        viscaOipControl = ViscaOipControl::acquire();
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
-            &DialogMainPage::receiveViscaOnlineState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-            &DialogMainPage::handleGetZoomPosition, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-            &DialogMainPage::handleGetFocusState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
-            &DialogMainPage::handleCheckViscaBindPortState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-            &DialogMainPage::handleWhiteBalanceModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
-            &DialogMainPage::handleExposureModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
-            &DialogMainPage::handleBackLightModeReply, Qt::UniqueConnection);
-}
-
-void DialogMainPage::disconnectViscaOipControl()
-{
-    if (viscaOipControl) {
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
-                   &DialogMainPage::receiveViscaOnlineState);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-                   &DialogMainPage::handleGetZoomPosition);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-                   &DialogMainPage::handleGetFocusState);
-        disconnect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
-                   &DialogMainPage::handleCheckViscaBindPortState);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-                   &DialogMainPage::handleWhiteBalanceModeReply);
-        disconnect(viscaOipControl, nullptr, this, nullptr);
-    }
-    onlineCheckTimer.stop();
-}
-
-// ======== VISCA online check ========
-
-void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
+void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
 {
     if (!viscaOipControl)
         return;
@@ -265,7 +267,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
 
     // 1.-4. Under the lock: new addresses are watched, every item is
     // evaluated, the items to remove go.
-    DeviceList devices = getDeviceList();
+    DeviceList devices = cachedDevices();
     QStringList targets;
     int offlineCount = 0;
     int onlineCount = 0;
@@ -357,7 +359,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
     lastOnlineCount = onlineCount;
 }
 
-bool DialogMainPage::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
+bool DeviceMonitor::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
 {
     const PTZDevice *found = nullptr;
     for (const PTZDevice &device : qAsConst(devices)) {
@@ -408,16 +410,15 @@ bool DialogMainPage::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
     return false;
 }
 
-void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
+void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveViscaOnlineState");
     if (mode != 2 && mode != 3)
         return;
 
     // 1. The serial controller shows the selected camera's power.
-    if (frameControl && frameControl->isEnabled() && selectedCameraItem && ptzControllerHandler &&
-        addressKey(selectedCameraItem->device.cameraIP) == addressKey(strIp))
-        ptzControllerHandler->replyPowerStatus(mode);
+    if (hooks.powerReply)
+        hooks.powerReply(strIp, mode);
 
     // 2.-3. Only a watched address is answered; a reply from anywhere else
     // (a stray or forged datagram) changes nothing.
@@ -444,11 +445,11 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
     // 4. Every device at that address takes the new status.
     DeviceChangeList changes;
     DeviceList cameBack;
-    const DeviceList devices = getDeviceList();
+    const DeviceList devices = cachedDevices();
     for (const PTZDevice &cached : devices) {
         if (addressKey(cached.cameraIP) != key || cached.isNdiSource() || cached.isHostNameInvalid())
             continue;
-        const bool pending = pendingStatusWrites.contains(cached.did);
+        const bool pending = pendingWrites.contains(cached.did);
         if (cached.status == newStatus && !pending)
             continue;
         PTZDevice device = cached;
@@ -466,7 +467,7 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 
     // 5. The caches, then one post.
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
+        applyChanges(changes.devices);
         msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
@@ -488,34 +489,33 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 // waiting for it, here and in the view (whose tile then shows the connecting
 // state); false for any other, and for all once logged out (answers are then
 // ignored).
-bool DialogMainPage::awaitStreamMode(const PTZDevice &device)
+bool DeviceMonitor::awaitStreamMode(const PTZDevice &device)
 {
     if (!mainPageActive || device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict ||
         !isOn(device) || !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
         return false;
     if (!streamModeAwaited.contains(device.did))
         streamModeAwaited[device.did].start();
-    if (stackedWidgetView)
-        stackedWidgetView->setStreamModeAwaited(device.did, true);
+    if (hooks.streamModeAwaited)
+        hooks.streamModeAwaited(device.did, true);
     return true;
 }
 
-void DialogMainPage::askStreamMode(const PTZDevice &device, bool setFromTimer)
+void DeviceMonitor::askStreamMode(const PTZDevice &device, bool setFromTimer)
 {
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
-    cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
-    cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
+    CgiUtil *cgiFront = cgi();
+    cgiFront->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
+    cgiFront->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
 }
 
 // A stream-mode request may end without an answer (the camera's web server is
 // not up yet, a network renewal): a camera still waiting is asked again.
-void DialogMainPage::askAwaitedStreamModes()
+void DeviceMonitor::askAwaitedStreamModes()
 {
     const QList<int> awaited = streamModeAwaited.keys();
     for (int did : awaited) {
         PTZDevice device;
-        if (getDevice(did, device) && awaitStreamMode(device)) {
+        if (cachedDevice(did, device) && awaitStreamMode(device)) {
             QElapsedTimer &asked = streamModeAwaited[did];
             if (asked.elapsed() >= intervals.streamModeRetryMs) {
                 asked.start();
@@ -524,17 +524,17 @@ void DialogMainPage::askAwaitedStreamModes()
             continue;
         }
         streamModeAwaited.remove(did);
-        if (stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(did, false);
+        if (hooks.streamModeAwaited)
+            hooks.streamModeAwaited(did, false);
     }
 }
 
 // Stores a status; an off device also gets its run-time state reset. A write
 // the data model refuses is kept and tried again every cycle; it is reported
 // (in errors) only the first time.
-void DialogMainPage::storeDeviceStatus(PTZDevice &device, QString *errors)
+void DeviceMonitor::storeDeviceStatus(PTZDevice &device, QString *errors)
 {
-    const bool alreadyFailed = pendingStatusWrites.contains(device.did);
+    const bool alreadyFailed = pendingWrites.contains(device.did);
     QString found;
     if (device.status == 0) {
         saveDeviceOfflineState(device, &found);
@@ -542,26 +542,26 @@ void DialogMainPage::storeDeviceStatus(PTZDevice &device, QString *errors)
         found = QStringLiteral("update status fail status=[%1]").arg(device.status);
     }
     if (found.isEmpty()) {
-        if (pendingStatusWrites.remove(device.did))
+        if (pendingWrites.remove(device.did))
             appLog(4, QStringLiteral("DialogMainPage::storeDeviceStatus ; did=[%1] status=[%2] stored now")
                           .arg(device.did)
                           .arg(device.status));
         return;
     }
-    pendingStatusWrites.insert(device.did, device.status);
+    pendingWrites.insert(device.did, device.status);
     if (!alreadyFailed && errors)
         *errors += found;
 }
 
-void DialogMainPage::retryPendingStatusWrites()
+void DeviceMonitor::retryPendingStatusWrites()
 {
-    if (pendingStatusWrites.isEmpty())
+    if (pendingWrites.isEmpty())
         return;
-    const QMap<int, int> pending = pendingStatusWrites;
+    const QMap<int, int> pending = pendingWrites;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         PTZDevice device;
-        if (!getDevice(it.key(), device)) {
-            pendingStatusWrites.remove(it.key()); // the device went
+        if (!cachedDevice(it.key(), device)) {
+            pendingWrites.remove(it.key()); // the device went
             continue;
         }
         device.status = it.value();
@@ -569,7 +569,7 @@ void DialogMainPage::retryPendingStatusWrites()
     }
 }
 
-void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices)
+void DeviceMonitor::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices)
 {
     static const QString method = QStringLiteral("DialogMainPage::updateDeviceOffline");
     DeviceChangeList changes;
@@ -589,12 +589,12 @@ void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devic
         changes.compareDevice(before, device);
     }
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
+        applyChanges(changes.devices);
         msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
-void DialogMainPage::saveDeviceOfflineState(PTZDevice &device, QString *errors)
+void DeviceMonitor::saveDeviceOfflineState(PTZDevice &device, QString *errors)
 {
     if (device.status != 0)
         return;
@@ -614,7 +614,7 @@ void DialogMainPage::saveDeviceOfflineState(PTZDevice &device, QString *errors)
         *errors += found;
 }
 
-void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP)
+void DeviceMonitor::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP)
 {
     const QString key = addressKey(cameraIP);
     {
@@ -633,17 +633,17 @@ void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &camera
         }
         found->sent = true;
     }
-    if (!viscaOipControl)
+    if (!viscaOipControl) {
         viscaOipControl = ViscaOipControl::acquire();
+        ownsViscaOipControl = true;
+    }
     if (key.isEmpty() || viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
         appLog(3,
                QStringLiteral("[%1] send VICSA error ,IP=[%2]")
                    .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
 }
 
-// ======== CGI authorization and stream mode ========
-
-void DialogMainPage::handleAuthRefresh()
+void DeviceMonitor::handleAuthRefresh()
 {
     if (!mainPageActive)
         return;
@@ -655,23 +655,22 @@ void DialogMainPage::handleAuthRefresh()
 
 // isSendAll: every camera that is on; otherwise only those on and not yet
 // authorised (the partial refresh after a discovery merge).
-void DialogMainPage::queryAuthorizationStatus(bool isSendAll, bool setFromTimer)
+void DeviceMonitor::queryAuthorizationStatus(bool isSendAll, bool setFromTimer)
 {
     if (!mainPageActive)
         return;
-    const DeviceList devices = getDeviceList();
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    const DeviceList devices = cachedDevices();
+    CgiUtil *cgiFront = cgi();
     for (const PTZDevice &device : devices) {
         if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device))
             continue;
         if (!isSendAll && device.isAuthSuccess())
             continue;
-        cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, setFromTimer);
+        cgiFront->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, setFromTimer);
     }
 }
 
-void DialogMainPage::handleStreamModeRefresh()
+void DeviceMonitor::handleStreamModeRefresh()
 {
     if (!mainPageActive)
         return;
@@ -681,13 +680,11 @@ void DialogMainPage::handleStreamModeRefresh()
     queryStreamMode(fromTimer);
 }
 
-void DialogMainPage::queryStreamMode(bool setFromTimer)
+void DeviceMonitor::queryStreamMode(bool setFromTimer)
 {
     if (!mainPageActive)
         return;
-    const DeviceList devices = getDeviceList();
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    const DeviceList devices = cachedDevices();
     for (const PTZDevice &device : devices) {
         if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device) || !device.isAuthSuccess())
             continue;
@@ -695,13 +692,13 @@ void DialogMainPage::queryStreamMode(bool setFromTimer)
     }
 }
 
-void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
+void DeviceMonitor::receiveCgiAuthorizationStatus(PTZDevice device)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveCgiAuthorizationStatus");
     if (!mainPageActive)
         return;
     PTZDevice oldDevice;
-    if (!getDevice(device.did, oldDevice)) {
+    if (!cachedDevice(device.did, oldDevice)) {
         appLog(5, QStringLiteral("[%1] did=[%2] not cached, ignored").arg(method).arg(device.did));
         return;
     }
@@ -721,11 +718,11 @@ void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
     changes.compareDevice(oldDevice, newDevice);
     if (changes.isEmpty())
         return;
-    updateDevicesData(changes.devices);
+    applyChanges(changes.devices);
     msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
-void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
+void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveCgiStreamStatus");
     if (!mainPageActive)
@@ -734,11 +731,11 @@ void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
     // its post arrives there.
     const bool awaited = streamModeAwaited.remove(device.did);
     const auto answeredUnknown = [&] {
-        if (awaited && stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(device.did, false);
+        if (awaited && hooks.streamModeAwaited)
+            hooks.streamModeAwaited(device.did, false);
     };
     PTZDevice oldDevice;
-    if (!getDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
+    if (!cachedDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
         answeredUnknown();
         return;
     }
@@ -757,17 +754,15 @@ void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
     changes.compareDevice(oldDevice, newDevice);
     if (changes.isEmpty())
         return;
-    updateDevicesData(changes.devices);
+    applyChanges(changes.devices);
     msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
-// ======== Host names ========
-
 // Old records with an address and no host name are in IP mode.
-void DialogMainPage::updateDeviceHostNameType()
+void DeviceMonitor::updateDeviceHostNameType()
 {
     DeviceChangeList changes;
-    for (const PTZDevice &device : getDeviceList()) {
+    for (const PTZDevice &device : cachedDevices()) {
         if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() ||
             !device.hostName.isEmpty())
             continue;
@@ -784,18 +779,18 @@ void DialogMainPage::updateDeviceHostNameType()
         changes.compareDevice(device, changed);
     }
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
+        applyChanges(changes.devices);
         msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
-void DialogMainPage::handleLookupAllHost()
+void DeviceMonitor::handleLookupAllHost()
 {
     // During an import nothing is looked up; the end of the import re-arms the timer.
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
     appLog(4, QStringLiteral("queryHostNameTimer timeOut!"));
-    for (const PTZDevice &device : getDeviceList()) {
+    for (const PTZDevice &device : cachedDevices()) {
         // NDI sources are found by their own name, never through the resolver;
         // an empty name can only fail, and a failure clears the address.
         if (device.hostNameType != USE_IP_MODE && !device.isNdiSource() &&
@@ -805,11 +800,11 @@ void DialogMainPage::handleLookupAllHost()
     hostLookupTimer.start(intervals.hostLookupMs);
 }
 
-void DialogMainPage::handleLookupHost(uint did)
+void DeviceMonitor::handleLookupHost(uint did)
 {
     QTimer::singleShot(intervals.hostLookupDelayMs, this, [this, did] {
         PTZDevice device;
-        if (!getDevice(int(did), device))
+        if (!cachedDevice(int(did), device))
             return;
         if (device.hostName.trimmed().isEmpty()) {
             appLog(5, QStringLiteral(
@@ -820,15 +815,15 @@ void DialogMainPage::handleLookupHost(uint did)
         }
         auto reply = [this](const QHostInfo &info) { handleHostReply(info); };
         int id = 0;
-        if (sharedResolver())
-            id = sharedResolver()(device.hostName, this, reply);
+        if (resolverStore())
+            id = resolverStore()(device.hostName, this, reply);
         else
             id = QHostInfo::lookupHost(device.hostName, this, reply);
         hostLookupIds[int(did)] = id;
     });
 }
 
-void DialogMainPage::handleHostReply(QHostInfo hostInfo)
+void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
 {
     static const QString method = QStringLiteral("DialogMainPage::handleHostReply");
     int did = 0;
@@ -846,7 +841,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         return;
     }
     PTZDevice device;
-    if (!getDevice(did, device)) {
+    if (!cachedDevice(did, device)) {
         appLog(5, QStringLiteral("[%1] did=[%2] host=[%3] device gone, reply dropped")
                       .arg(method)
                       .arg(did)
@@ -944,7 +939,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         DeviceChangeList changes;
         changes.compareDevice(before, device);
         if (!changes.isEmpty()) {
-            updateDevicesData(changes.devices);
+            applyChanges(changes.devices);
             msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
         }
     }
@@ -956,22 +951,19 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
                       errors);
 }
 
-// ======== Discovery ========
-
-void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
+void DeviceMonitor::beginUpdateUtilSearchListToPtzData(uint updateDid)
 {
     // 1. Nothing while an import runs.
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
 
     // 2.-3. The discovery list, only complete entries.
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
+    UtilitySearch *search = discovery();
     QList<UtilitySearchCamInfo> found;
     QList<SearchCamInfo> validEntries;
-    if (utilitySearch->getUtilitySearchCamInfoList(found)) {
+    if (search->getUtilitySearchCamInfoList(found)) {
         for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
-            if (utilitySearch->isValidItem(entry))
+            if (search->isValidItem(entry))
                 validEntries.append(entry);
         }
     }
@@ -979,7 +971,7 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
     // 4. Each device (or the one asked for) by the merge rule.
     DeviceList before;
     DeviceChangeList changes;
-    for (PTZDevice device : getDeviceList()) {
+    for (PTZDevice device : cachedDevices()) {
         if (updateDid != 0 && uint(device.did) != updateDid)
             continue;
         if (!updateDeviceBySearchList(device, validEntries, before, changes))
@@ -992,7 +984,7 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
 
     // 5. The caches, then one change-by-mask message per changed device.
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
+        applyChanges(changes.devices);
         msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
@@ -1001,8 +993,8 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
         checkAllConflictIPDialog();
 }
 
-bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries,
-                                              DeviceList &before, DeviceChangeList &changes)
+bool DeviceMonitor::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries,
+                                             DeviceList &before, DeviceChangeList &changes)
 {
     // 1. NDI sources and devices addressed by name are never reconciled.
     if (device.isNdiSource() || device.hostNameType != USE_IP_MODE)
@@ -1065,14 +1057,13 @@ bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCam
     return true;
 }
 
-void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
+void DeviceMonitor::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
 {
     if (newDevice.isNdiSource())
         return;
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
+    UtilitySearch *search = discovery();
     QList<UtilitySearchCamInfo> found;
-    if (!utilitySearch->getUtilitySearchCamInfoList(found)) {
+    if (!search->getUtilitySearchCamInfoList(found)) {
         appLog(2, QStringLiteral("[%1]getUtilitySearchCamInfoList Fail!")
                       .arg(QStringLiteral("DialogMainPage::compareDeviceInfoWithUtilSearchList")));
         return;
@@ -1091,92 +1082,24 @@ void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
     newDevice.firmwareVer = atAddress.first().softVersion;
 }
 
-void DialogMainPage::handleUtilitySearchCamListSizeChange()
+void DeviceMonitor::handleUtilitySearchCamListSizeChange()
 {
     checkAllConflictIPDialog();
 }
 
-// ======== Conflicts ========
-
-void DialogMainPage::checkAllConflictIPDialog()
+void DeviceMonitor::checkAllConflictIPDialog()
 {
-    if (!conflictIPHandler || (stackedWidgetSetup && stackedWidgetSetup->isImporting()))
+    if (!conflictIPHandler || isImporting())
         return;
     conflictIPHandler->updateConflictIPMap(0, true);
     QList<QString> list = conflictIPHandler->getConflictIPList();
     appLog(7, QStringLiteral("DialogMainPage::checkAllConflictIPDialog ; conflicting addresses=[%1]")
                   .arg(list.join(QLatin1Char(','))));
-    if (!list.isEmpty())
-        showUnBlockedConflictIPDialog(list);
+    if (!list.isEmpty() && hooks.showConflicts)
+        hooks.showConflicts(list);
 }
 
-void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPList)
-{
-    if (!conflictIPHandler || !dataHandler)
-        return;
-    const DeviceList devices = dataHandler->getPTZDeviceList();
-    bool opened = false;
-    for (const QString &ip : qAsConst(conflictIPList)) {
-        if (!conflictIPHandler->isUnBlockedConflictIP(ip, devices))
-            continue;
-        const QList<int> dids = conflictIPHandler->getConflictDidList(ip);
-        auto *dialog = new DialogShowIPConflictMessage(this);
-        connect(dialog, &DialogShowIPConflictMessage::noticeConflictIPDialogClose, conflictIPHandler,
-                &ConflictIPHandler::handleConflictIPDialogClose);
-        dialog->setCheckBoxVisible(true);
-        QList<ConflictDeviceItem> rows;
-        for (int did : dids) {
-            for (int i = 0; i < devices.size(); ++i) {
-                if (devices.at(i).did != did)
-                    continue;
-                ConflictDeviceItem row;
-                row.item = i + 1;
-                row.cameraName = devices.at(i).cameraName;
-                row.mac = devices.at(i).cameraMAC;
-                rows.append(row);
-                if (stackedWidgetSetup)
-                    stackedWidgetSetup->updateAmendDeviceTable(did);
-                break;
-            }
-        }
-        dialog->setConflictIP(ip);
-        dialog->setDeviceList(rows);
-        dialog->setNetworkList(conflictIPHandler->getConflictNetworkList(ip));
-        dialog->showConflictMessage();
-        conflictIPHandler->addConflictIPDialog(dialog, ip);
-        opened = true;
-    }
-    appLog(7, QStringLiteral(
-                  "DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
-                  .arg(conflictIPList.join(QLatin1Char(',')))
-                  .arg(int(opened)));
-    // The operator may fix the address now: look again a full cycle from here.
-    if (opened && utilitySearch && utilitySearch->getSendTimer())
-        utilitySearch->getSendTimer()->start();
-}
-
-void DialogMainPage::handleCheckViscaBindPortState()
-{
-    if (!viscaOipControl || !viscaOipControl->isBindPortFailed())
-        return;
-    QTimer::singleShot(intervals.bindPortBoxDelayMs, this, [this] {
-        if (!viscaOipControl)
-            return;
-        QString text = tr("VISCA connection failed.");
-        for (const ViscaBindState &state : viscaOipControl->getBindStateList()) {
-            if (!state.isBound)
-                text += QStringLiteral("\n") + tr("Incorrect network interface") +
-                        QStringLiteral(":[%1]").arg(state.ip);
-        }
-        text += QStringLiteral("\n") +
-                tr("Please close another possible application that is connecting VISCA and restart Vantiro.");
-        WidgetUtil::showMessage(tr("Error"), text, nullptr);
-    });
-}
-
-// ======== Imports ========
-
-void DialogMainPage::handleImportingStatusChange(bool isImporting)
+void DeviceMonitor::handleImportingStatusChange(bool isImporting)
 {
     if (isImporting) {
         ipConflictQueryTimer.stop();
@@ -1189,7 +1112,7 @@ void DialogMainPage::handleImportingStatusChange(bool isImporting)
         hostLookupTimer.start(intervals.hostLookupMs);
 }
 
-void DialogMainPage::handleImportFinished()
+void DeviceMonitor::handleImportFinished()
 {
     appLog(4, QStringLiteral("[%1]queryIPConflictTimer start!")
                   .arg(QStringLiteral("DialogMainPage::handleImportFinished")));
