@@ -21,11 +21,12 @@
 #include <QMutexLocker>
 #include <QSet>
 
-int DeviceMonitor::lastOfflineCount = 0;
-int DeviceMonitor::lastOnlineCount = 0;
-
 namespace {
 constexpr int MaxFailCount = 5;
+
+// The online check's counts of the previous cycle, for its log.
+int lastOfflineCount = 0;
+int lastOnlineCount = 0;
 
 DeviceMonitor::Intervals &intervalsStore()
 {
@@ -80,6 +81,38 @@ bool isOn(const PTZDevice &device)
 }
 } // namespace
 
+struct DeviceMonitor::Private
+{
+    DataHandler *dataHandler = nullptr;
+    ConflictIPHandler *conflictIPHandler = nullptr;
+    CgiUtil *cgiUtil = nullptr;
+    bool ownsCgiUtil = false;
+    QPointer<UtilitySearch> utilitySearch; // the page's, or acquired here
+    bool ownsUtilitySearch = false;
+    QPointer<ViscaOipControl> viscaOipControl; // the page's, or acquired here
+    bool ownsViscaOipControl = false;
+    PageHooks hooks;
+    MsgUtil msgUtil;
+    Intervals intervals = DeviceMonitor::sharedIntervals();
+    QTimer onlineCheckTimer;
+    bool firstOnlineCheck = true;
+    QTimer authRefreshTimer;
+    QTimer streamModeRefreshTimer;
+    bool firstAuthRefresh = true;
+    bool firstStreamModeRefresh = true;
+    QTimer ipConflictQueryTimer;
+    QTimer hostLookupTimer;
+    QMap<int, int> hostLookupIds; // did -> id of the last host lookup
+    QList<ViscaCheckItem *> viscaCheckItems;
+    QMutex viscaCheckMutex;
+    // Status writes the data model refused: did -> the status to store, tried
+    // again every online-check cycle and logged only the first time.
+    QMap<int, int> pendingWrites;
+    // Authorised cameras that came on and whose stream type is asked for,
+    // until they answer: did -> since when (asked again after streamModeRetryMs).
+    QHash<int, QElapsedTimer> streamModeAwaited;
+};
+
 void DeviceMonitor::setIntervals(const Intervals &value)
 {
     intervalsStore() = value;
@@ -97,113 +130,116 @@ void DeviceMonitor::setHostResolver(HostResolver resolver)
 
 DeviceMonitor::DeviceMonitor(DataHandler *dataHandler, ConflictIPHandler *conflictIPHandler, CgiUtil *cgiUtil,
                              PageHooks hooks, QObject *parent)
-    : QObject(parent), dataHandler(dataHandler), conflictIPHandler(conflictIPHandler), cgiUtil(cgiUtil),
-      hooks(std::move(hooks))
+    : QObject(parent), d(new Private)
 {
-    connect(&onlineCheckTimer, &QTimer::timeout, this, &DeviceMonitor::handleOnlineCheckTimeout);
-    connect(&authRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleAuthRefresh);
-    connect(&streamModeRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleStreamModeRefresh);
-    connect(&ipConflictQueryTimer, &QTimer::timeout, this, &DeviceMonitor::handleIpConflictQueryTimeout);
-    connect(&hostLookupTimer, &QTimer::timeout, this, &DeviceMonitor::handleLookupAllHost);
+    d->dataHandler = dataHandler;
+    d->conflictIPHandler = conflictIPHandler;
+    d->cgiUtil = cgiUtil;
+    d->hooks = std::move(hooks);
+    connect(&d->onlineCheckTimer, &QTimer::timeout, this, &DeviceMonitor::handleOnlineCheckTimeout);
+    connect(&d->authRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleAuthRefresh);
+    connect(&d->streamModeRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleStreamModeRefresh);
+    connect(&d->ipConflictQueryTimer, &QTimer::timeout, this, &DeviceMonitor::handleIpConflictQueryTimeout);
+    connect(&d->hostLookupTimer, &QTimer::timeout, this, &DeviceMonitor::handleLookupAllHost);
 }
 
 DeviceMonitor::~DeviceMonitor()
 {
-    onlineCheckTimer.stop();
-    authRefreshTimer.stop();
-    streamModeRefreshTimer.stop();
-    ipConflictQueryTimer.stop();
-    hostLookupTimer.stop();
-    if (viscaOipControl)
-        disconnect(viscaOipControl, nullptr, this, nullptr);
-    if (ownsViscaOipControl)
+    d->onlineCheckTimer.stop();
+    d->authRefreshTimer.stop();
+    d->streamModeRefreshTimer.stop();
+    d->ipConflictQueryTimer.stop();
+    d->hostLookupTimer.stop();
+    if (d->viscaOipControl)
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
+    if (d->ownsViscaOipControl)
         ViscaOipControl::release();
-    if (ownsUtilitySearch)
+    if (d->ownsUtilitySearch)
         UtilitySearch::release();
-    if (ownsCgiUtil)
-        TemplateUtil<CgiUtil>::release(cgiUtil);
-    qDeleteAll(viscaCheckItems);
-    viscaCheckItems.clear();
+    if (d->ownsCgiUtil)
+        TemplateUtil<CgiUtil>::release(d->cgiUtil);
+    qDeleteAll(d->viscaCheckItems);
+    d->viscaCheckItems.clear();
 }
 
 // ======== The page's side ========
 
 DeviceList DeviceMonitor::cachedDevices() const
 {
-    return hooks.deviceList ? hooks.deviceList() : DeviceList();
+    return d->hooks.deviceList ? d->hooks.deviceList() : DeviceList();
 }
 
 bool DeviceMonitor::cachedDevice(int did, PTZDevice &out) const
 {
-    return hooks.device && hooks.device(did, out);
+    return d->hooks.device && d->hooks.device(did, out);
 }
 
 void DeviceMonitor::applyChanges(const DeviceList &changed)
 {
-    if (hooks.applyChanges)
-        hooks.applyChanges(changed);
+    if (d->hooks.applyChanges)
+        d->hooks.applyChanges(changed);
 }
 
 bool DeviceMonitor::isImporting() const
 {
-    return hooks.isImporting && hooks.isImporting();
+    return d->hooks.isImporting && d->hooks.isImporting();
 }
 
 CgiUtil *DeviceMonitor::cgi()
 {
-    if (!cgiUtil) {
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
-        ownsCgiUtil = true;
+    if (!d->cgiUtil) {
+        d->cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+        d->ownsCgiUtil = true;
     }
-    return cgiUtil;
+    return d->cgiUtil;
 }
 
 UtilitySearch *DeviceMonitor::discovery()
 {
-    if (!utilitySearch) {
-        utilitySearch = UtilitySearch::acquire();
-        ownsUtilitySearch = true;
+    if (!d->utilitySearch) {
+        d->utilitySearch = UtilitySearch::acquire();
+        d->ownsUtilitySearch = true;
     }
-    return utilitySearch;
+    return d->utilitySearch;
 }
 
 // ======== Set-up ========
 
 void DeviceMonitor::setDiscovery(UtilitySearch *search)
 {
-    if (ownsUtilitySearch || !search)
+    if (d->ownsUtilitySearch || !search)
         return;
-    utilitySearch = search;
+    d->utilitySearch = search;
 }
 
 void DeviceMonitor::startRefreshes()
 {
-    authRefreshTimer.setSingleShot(false);
-    streamModeRefreshTimer.setSingleShot(false);
-    authRefreshTimer.start(intervals.refreshMs);
-    streamModeRefreshTimer.start(intervals.refreshMs);
+    d->authRefreshTimer.setSingleShot(false);
+    d->streamModeRefreshTimer.setSingleShot(false);
+    d->authRefreshTimer.start(d->intervals.refreshMs);
+    d->streamModeRefreshTimer.start(d->intervals.refreshMs);
 }
 
 void DeviceMonitor::connectViscaOipControl(ViscaOipControl *control)
 {
     if (!control)
         return;
-    if (ownsViscaOipControl) {
-        disconnect(viscaOipControl, nullptr, this, nullptr);
+    if (d->ownsViscaOipControl) {
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
         ViscaOipControl::release();
-        ownsViscaOipControl = false;
+        d->ownsViscaOipControl = false;
     }
-    viscaOipControl = control;
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
+    d->viscaOipControl = control;
+    connect(d->viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
             &DeviceMonitor::receiveViscaOnlineState, Qt::UniqueConnection);
 }
 
 void DeviceMonitor::disconnectViscaOipControl()
 {
-    if (viscaOipControl)
-        disconnect(viscaOipControl, nullptr, this, nullptr);
-    onlineCheckTimer.stop();
-    authRefreshTimer.stop();
+    if (d->viscaOipControl)
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
+    d->onlineCheckTimer.stop();
+    d->authRefreshTimer.stop();
 }
 
 // The online check (its first cycle counts as not from the timer), the
@@ -211,37 +247,47 @@ void DeviceMonitor::disconnectViscaOipControl()
 // timer (re-armed after each completed run) and the first lookups.
 void DeviceMonitor::startOnlineCheck()
 {
-    onlineCheckTimer.setSingleShot(false);
-    onlineCheckTimer.setInterval(intervals.onlineCheckMs);
-    onlineCheckTimer.start();
-    ipConflictQueryTimer.setSingleShot(true);
-    ipConflictQueryTimer.setInterval(intervals.ipConflictQueryMs);
+    d->onlineCheckTimer.setSingleShot(false);
+    d->onlineCheckTimer.setInterval(d->intervals.onlineCheckMs);
+    d->onlineCheckTimer.start();
+    d->ipConflictQueryTimer.setSingleShot(true);
+    d->ipConflictQueryTimer.setInterval(d->intervals.ipConflictQueryMs);
     updateDeviceHostNameType();
-    hostLookupTimer.setSingleShot(true);
-    hostLookupTimer.setInterval(intervals.hostLookupMs);
+    d->hostLookupTimer.setSingleShot(true);
+    d->hostLookupTimer.setInterval(d->intervals.hostLookupMs);
     handleLookupAllHost();
 }
 
 void DeviceMonitor::queueIpConflictQuery()
 {
-    ipConflictQueryTimer.start();
+    d->ipConflictQueryTimer.start();
 }
 
 QStringList DeviceMonitor::watchedAddresses()
 {
     QStringList out;
-    QMutexLocker lock(&viscaCheckMutex);
-    for (const ViscaCheckItem *item : qAsConst(viscaCheckItems))
+    QMutexLocker lock(&d->viscaCheckMutex);
+    for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems))
         out << item->ip;
     return out;
+}
+
+QMap<int, int> DeviceMonitor::pendingStatusWrites() const
+{
+    return d->pendingWrites;
+}
+
+int DeviceMonitor::bindPortBoxDelayMs() const
+{
+    return d->intervals.bindPortBoxDelayMs;
 }
 
 // ======== VISCA online check ========
 
 void DeviceMonitor::handleOnlineCheckTimeout()
 {
-    if (firstOnlineCheck) {
-        firstOnlineCheck = false;
+    if (d->firstOnlineCheck) {
+        d->firstOnlineCheck = false;
         sendCheckingOnlineCmd(false);
     } else {
         sendCheckingOnlineCmd(true);
@@ -253,13 +299,13 @@ void DeviceMonitor::handleIpConflictQueryTimeout()
     if (isImporting())
         return;
     appLog(4, QStringLiteral("queryIPConflictTimer timeOut!"));
-    if (conflictIPHandler)
-        conflictIPHandler->updateConflictIPMap(0, true);
+    if (d->conflictIPHandler)
+        d->conflictIPHandler->updateConflictIPMap(0, true);
 }
 
 void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
 {
-    if (!viscaOipControl)
+    if (!d->viscaOipControl)
         return;
     static const QString method = QStringLiteral("DialogMainPage::sendCheckingOnlineCmd");
     retryPendingStatusWrites();
@@ -272,13 +318,13 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
     int offlineCount = 0;
     int onlineCount = 0;
     {
-        QMutexLocker lock(&viscaCheckMutex);
+        QMutexLocker lock(&d->viscaCheckMutex);
         for (const PTZDevice &device : qAsConst(devices)) {
             if (device.cameraModel == QLatin1String(PTZDevice::NdiModel) || device.isIPConflict)
                 continue;
             const QString key = addressKey(device.cameraIP);
             bool watched = false;
-            for (const ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
                 if (*item == key) {
                     watched = true;
                     break;
@@ -287,13 +333,13 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
             if (!watched) {
                 auto *item = new ViscaCheckItem;
                 item->ip = key;
-                viscaCheckItems.append(item);
+                d->viscaCheckItems.append(item);
             }
         }
         // A device whose host-name state is invalid is marked off without an
         // inquiry: its address is not what the camera answers on.
         QSet<QString> notAsked;
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             bool hostNameInvalid = false;
             for (const PTZDevice &device : qAsConst(devices)) {
                 if (addressKey(device.cameraIP) == item->ip) {
@@ -307,10 +353,10 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
             item->sent = false;
             item->replied = false;
         }
-        for (auto it = viscaCheckItems.begin(); it != viscaCheckItems.end();) {
+        for (auto it = d->viscaCheckItems.begin(); it != d->viscaCheckItems.end();) {
             if ((*it)->state == 2) {
                 delete *it;
-                it = viscaCheckItems.erase(it);
+                it = d->viscaCheckItems.erase(it);
                 continue;
             }
             if ((*it)->state == 0)
@@ -329,7 +375,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
                           .arg(method)
                           .arg(lastOnlineCount)
                           .arg(onlineCount));
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (notAsked.contains(item->ip))
                 continue;
             // Set before sending: a failed send counts as an unanswered cycle.
@@ -342,7 +388,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
     int sentCount = 0;
     for (const QString &ip : qAsConst(targets)) {
         const int result =
-            ip.isEmpty() ? -1 : viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
+            ip.isEmpty() ? -1 : d->viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
         if (result < 0)
             appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]").arg(method, ip));
         else
@@ -417,8 +463,8 @@ void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
         return;
 
     // 1. The serial controller shows the selected camera's power.
-    if (hooks.powerReply)
-        hooks.powerReply(strIp, mode);
+    if (d->hooks.powerReply)
+        d->hooks.powerReply(strIp, mode);
 
     // 2.-3. Only a watched address is answered; a reply from anywhere else
     // (a stray or forged datagram) changes nothing.
@@ -426,8 +472,8 @@ void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
     const int newStatus = mode == 2 ? 1 : 2;
     bool watched = false;
     {
-        QMutexLocker lock(&viscaCheckMutex);
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        QMutexLocker lock(&d->viscaCheckMutex);
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (*item == key) {
                 item->replied = true;
                 item->state = 1;
@@ -449,7 +495,7 @@ void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
     for (const PTZDevice &cached : devices) {
         if (addressKey(cached.cameraIP) != key || cached.isNdiSource() || cached.isHostNameInvalid())
             continue;
-        const bool pending = pendingWrites.contains(cached.did);
+        const bool pending = d->pendingWrites.contains(cached.did);
         if (cached.status == newStatus && !pending)
             continue;
         PTZDevice device = cached;
@@ -468,7 +514,7 @@ void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
     // 5. The caches, then one post.
     if (!changes.isEmpty()) {
         applyChanges(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
     // 6. A camera that came on lost its stream type when it went off, and its
@@ -494,10 +540,10 @@ bool DeviceMonitor::awaitStreamMode(const PTZDevice &device)
     if (!mainPageActive || device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict ||
         !isOn(device) || !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
         return false;
-    if (!streamModeAwaited.contains(device.did))
-        streamModeAwaited[device.did].start();
-    if (hooks.streamModeAwaited)
-        hooks.streamModeAwaited(device.did, true);
+    if (!d->streamModeAwaited.contains(device.did))
+        d->streamModeAwaited[device.did].start();
+    if (d->hooks.streamModeAwaited)
+        d->hooks.streamModeAwaited(device.did, true);
     return true;
 }
 
@@ -512,20 +558,20 @@ void DeviceMonitor::askStreamMode(const PTZDevice &device, bool setFromTimer)
 // not up yet, a network renewal): a camera still waiting is asked again.
 void DeviceMonitor::askAwaitedStreamModes()
 {
-    const QList<int> awaited = streamModeAwaited.keys();
+    const QList<int> awaited = d->streamModeAwaited.keys();
     for (int did : awaited) {
         PTZDevice device;
         if (cachedDevice(did, device) && awaitStreamMode(device)) {
-            QElapsedTimer &asked = streamModeAwaited[did];
-            if (asked.elapsed() >= intervals.streamModeRetryMs) {
+            QElapsedTimer &asked = d->streamModeAwaited[did];
+            if (asked.elapsed() >= d->intervals.streamModeRetryMs) {
                 asked.start();
                 askStreamMode(device, true);
             }
             continue;
         }
-        streamModeAwaited.remove(did);
-        if (hooks.streamModeAwaited)
-            hooks.streamModeAwaited(did, false);
+        d->streamModeAwaited.remove(did);
+        if (d->hooks.streamModeAwaited)
+            d->hooks.streamModeAwaited(did, false);
     }
 }
 
@@ -534,34 +580,34 @@ void DeviceMonitor::askAwaitedStreamModes()
 // (in errors) only the first time.
 void DeviceMonitor::storeDeviceStatus(PTZDevice &device, QString *errors)
 {
-    const bool alreadyFailed = pendingWrites.contains(device.did);
+    const bool alreadyFailed = d->pendingWrites.contains(device.did);
     QString found;
     if (device.status == 0) {
         saveDeviceOfflineState(device, &found);
-    } else if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, device.status)) {
+    } else if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStatus(device.did, device.status)) {
         found = QStringLiteral("update status fail status=[%1]").arg(device.status);
     }
     if (found.isEmpty()) {
-        if (pendingWrites.remove(device.did))
+        if (d->pendingWrites.remove(device.did))
             appLog(4, QStringLiteral("DialogMainPage::storeDeviceStatus ; did=[%1] status=[%2] stored now")
                           .arg(device.did)
                           .arg(device.status));
         return;
     }
-    pendingWrites.insert(device.did, device.status);
+    d->pendingWrites.insert(device.did, device.status);
     if (!alreadyFailed && errors)
         *errors += found;
 }
 
 void DeviceMonitor::retryPendingStatusWrites()
 {
-    if (pendingWrites.isEmpty())
+    if (d->pendingWrites.isEmpty())
         return;
-    const QMap<int, int> pending = pendingWrites;
+    const QMap<int, int> pending = d->pendingWrites;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         PTZDevice device;
         if (!cachedDevice(it.key(), device)) {
-            pendingWrites.remove(it.key()); // the device went
+            d->pendingWrites.remove(it.key()); // the device went
             continue;
         }
         device.status = it.value();
@@ -585,12 +631,12 @@ void DeviceMonitor::updateDeviceOffline(ViscaCheckItem *item, DeviceList &device
                    QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
                        errors);
         item->state = 0;
-        streamModeAwaited.remove(device.did);
+        d->streamModeAwaited.remove(device.did);
         changes.compareDevice(before, device);
     }
     if (!changes.isEmpty()) {
         applyChanges(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
@@ -599,16 +645,16 @@ void DeviceMonitor::saveDeviceOfflineState(PTZDevice &device, QString *errors)
     if (device.status != 0)
         return;
     QString found;
-    if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, 0))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStatus(device.did, 0))
         found += QStringLiteral("update status fail status=[%1]").arg(0);
-    if (!dataHandler ||
-        !dataHandler->updatePTZDeviceAuthCode(device.did, device.getAuthStatus(), device.getAuthErrorCode()))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceAuthCode(device.did, device.getAuthStatus(),
+                                                                    device.getAuthErrorCode()))
         found += QStringLiteral("update updatePTZDeviceAuthCode fail auth=[%1]").arg(device.getAuthStatus());
     device.streamStatus = 0;
-    if (!dataHandler || !dataHandler->updatePTZDeviceStreamStatus(device.did, 0))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStreamStatus(device.did, 0))
         found += QStringLiteral("update updatePTZDeviceStreamStatus fail streamType=[%1]").arg(0);
     device.isCheckedModel = 3;
-    if (!dataHandler || !dataHandler->updatePTZDeviceModleChecked(device.did, 3))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceModleChecked(device.did, 3))
         found += QStringLiteral("update updatePTZDeviceModleChecked fail isCheckedModel=[%1]").arg(3);
     if (errors)
         *errors += found;
@@ -618,9 +664,9 @@ void DeviceMonitor::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraI
 {
     const QString key = addressKey(cameraIP);
     {
-        QMutexLocker lock(&viscaCheckMutex);
+        QMutexLocker lock(&d->viscaCheckMutex);
         ViscaCheckItem *found = nullptr;
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (*item == key) {
                 found = item;
                 break;
@@ -629,15 +675,15 @@ void DeviceMonitor::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraI
         if (!found) {
             found = new ViscaCheckItem;
             found->ip = key;
-            viscaCheckItems.append(found);
+            d->viscaCheckItems.append(found);
         }
         found->sent = true;
     }
-    if (!viscaOipControl) {
-        viscaOipControl = ViscaOipControl::acquire();
-        ownsViscaOipControl = true;
+    if (!d->viscaOipControl) {
+        d->viscaOipControl = ViscaOipControl::acquire();
+        d->ownsViscaOipControl = true;
     }
-    if (key.isEmpty() || viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
+    if (key.isEmpty() || d->viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
         appLog(3,
                QStringLiteral("[%1] send VICSA error ,IP=[%2]")
                    .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
@@ -647,8 +693,8 @@ void DeviceMonitor::handleAuthRefresh()
 {
     if (!mainPageActive)
         return;
-    const bool fromTimer = !firstAuthRefresh;
-    firstAuthRefresh = false;
+    const bool fromTimer = !d->firstAuthRefresh;
+    d->firstAuthRefresh = false;
     appLog(7, QStringLiteral("DialogMainPage::handleAuthRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryAuthorizationStatus(true, fromTimer);
 }
@@ -674,8 +720,8 @@ void DeviceMonitor::handleStreamModeRefresh()
 {
     if (!mainPageActive)
         return;
-    const bool fromTimer = !firstStreamModeRefresh;
-    firstStreamModeRefresh = false;
+    const bool fromTimer = !d->firstStreamModeRefresh;
+    d->firstStreamModeRefresh = false;
     appLog(7, QStringLiteral("DialogMainPage::handleStreamModeRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryStreamMode(fromTimer);
 }
@@ -707,8 +753,8 @@ void DeviceMonitor::receiveCgiAuthorizationStatus(PTZDevice device)
     if (newDevice.getAuthStatus() == oldDevice.getAuthStatus() &&
         newDevice.getAuthErrorCode() == oldDevice.getAuthErrorCode())
         return;
-    if (!dataHandler || !dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(),
-                                                              newDevice.getAuthErrorCode()))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(),
+                                                                    newDevice.getAuthErrorCode()))
         appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]update updatePTZDeviceAuthCode fail auth=[%4]")
                       .arg(method)
                       .arg(newDevice.did)
@@ -719,7 +765,7 @@ void DeviceMonitor::receiveCgiAuthorizationStatus(PTZDevice device)
     if (changes.isEmpty())
         return;
     applyChanges(changes.devices);
-    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
 void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
@@ -729,10 +775,10 @@ void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
         return;
     // An answer ends the wait; a new stream type ends it in the view too, when
     // its post arrives there.
-    const bool awaited = streamModeAwaited.remove(device.did);
+    const bool awaited = d->streamModeAwaited.remove(device.did);
     const auto answeredUnknown = [&] {
-        if (awaited && hooks.streamModeAwaited)
-            hooks.streamModeAwaited(device.did, false);
+        if (awaited && d->hooks.streamModeAwaited)
+            d->hooks.streamModeAwaited(device.did, false);
     };
     PTZDevice oldDevice;
     if (!cachedDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
@@ -741,7 +787,7 @@ void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
     }
     PTZDevice newDevice = oldDevice;
     newDevice.streamStatus = device.streamStatus;
-    if (!dataHandler || !dataHandler->updatePTZDeviceData(newDevice)) {
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceData(newDevice)) {
         appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] updatePTZDeviceData fail streamType=[%4]")
                       .arg(method)
                       .arg(newDevice.did)
@@ -755,7 +801,7 @@ void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
     if (changes.isEmpty())
         return;
     applyChanges(changes.devices);
-    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
 // Old records with an address and no host name are in IP mode.
@@ -766,7 +812,7 @@ void DeviceMonitor::updateDeviceHostNameType()
         if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() ||
             !device.hostName.isEmpty())
             continue;
-        if (!dataHandler || !dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
+        if (!d->dataHandler || !d->dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
             appLog(2, QStringLiteral("DialogMainPage::updateDeviceHostNameType ; did=[%1] ip=[%2] "
                                      "updatePTZDeviceHostNameStatus fail hostNameType=[%3]")
                           .arg(device.did)
@@ -780,7 +826,7 @@ void DeviceMonitor::updateDeviceHostNameType()
     }
     if (!changes.isEmpty()) {
         applyChanges(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
@@ -797,12 +843,12 @@ void DeviceMonitor::handleLookupAllHost()
             !device.hostName.trimmed().isEmpty())
             handleLookupHost(uint(device.did));
     }
-    hostLookupTimer.start(intervals.hostLookupMs);
+    d->hostLookupTimer.start(d->intervals.hostLookupMs);
 }
 
 void DeviceMonitor::handleLookupHost(uint did)
 {
-    QTimer::singleShot(intervals.hostLookupDelayMs, this, [this, did] {
+    QTimer::singleShot(d->intervals.hostLookupDelayMs, this, [this, did] {
         PTZDevice device;
         if (!cachedDevice(int(did), device))
             return;
@@ -819,7 +865,7 @@ void DeviceMonitor::handleLookupHost(uint did)
             id = resolverStore()(device.hostName, this, reply);
         else
             id = QHostInfo::lookupHost(device.hostName, this, reply);
-        hostLookupIds[int(did)] = id;
+        d->hostLookupIds[int(did)] = id;
     });
 }
 
@@ -827,10 +873,10 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
 {
     static const QString method = QStringLiteral("DialogMainPage::handleHostReply");
     int did = 0;
-    for (auto it = hostLookupIds.begin(); it != hostLookupIds.end(); ++it) {
+    for (auto it = d->hostLookupIds.begin(); it != d->hostLookupIds.end(); ++it) {
         if (it.value() == hostInfo.lookupId()) {
             did = it.key();
-            hostLookupIds.erase(it);
+            d->hostLookupIds.erase(it);
             break;
         }
     }
@@ -858,7 +904,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
         device.hostNameType = HOST_NAME_ERROR;
         if (!device.cameraIP.isEmpty()) {
             device.clearNetworkInfo();
-            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceData(device);
             if (stored)
                 appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] Reset IP=[%3] and "
                                          "hostNameType=[%4],orgIP=[%5] orghostNameType=[%6]")
@@ -873,7 +919,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                         .arg(device.hostNameType)
                         .arg(device.cameraIP);
         } else {
-            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
             if (stored) {
                 if (before.hostNameType != HOST_NAME_ERROR)
                     appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] IP=[%4] Reset "
@@ -909,7 +955,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
         } else if (address != device.cameraIP) {
             stateStep = false;
             device.cameraIP = address;
-            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceData(device);
             if (stored)
                 appLog(4, QStringLiteral("Update HostInfo!update IP=[%1], did=[%2] hostname=[%3] oldIP=[%4]")
                               .arg(address)
@@ -919,7 +965,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                 errors += QStringLiteral("Update HostInfo! Update IP=[%1] failed! ").arg(address);
         }
         if (stateStep) {
-            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_SUCCESS);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_SUCCESS);
             if (stored) {
                 if (before.hostNameType != HOST_NAME_SUCCESS)
                     appLog(4, QStringLiteral("Update HostInfo! hostNameType=[%1], did=[%2] IP=[%3] Reset "
@@ -940,7 +986,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
         changes.compareDevice(before, device);
         if (!changes.isEmpty()) {
             applyChanges(changes.devices);
-            msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+            d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
         }
     }
     if (!errors.isEmpty())
@@ -985,7 +1031,7 @@ void DeviceMonitor::beginUpdateUtilSearchListToPtzData(uint updateDid)
     // 5. The caches, then one change-by-mask message per changed device.
     if (!changes.isEmpty()) {
         applyChanges(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
     // 6. A full run re-checks the conflicts.
@@ -1050,7 +1096,7 @@ bool DeviceMonitor::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamI
     if (device.cameraIP == original.cameraIP && device.cameraMAC == original.cameraMAC &&
         device.cameraModel == original.cameraModel && device.firmwareVer == original.firmwareVer)
         return true;
-    if (!dataHandler || !dataHandler->updatePTZDeviceData(device))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceData(device))
         return false;
     changes.compareDevice(original, device);
     before.append(original);
@@ -1089,27 +1135,27 @@ void DeviceMonitor::handleUtilitySearchCamListSizeChange()
 
 void DeviceMonitor::checkAllConflictIPDialog()
 {
-    if (!conflictIPHandler || isImporting())
+    if (!d->conflictIPHandler || isImporting())
         return;
-    conflictIPHandler->updateConflictIPMap(0, true);
-    QList<QString> list = conflictIPHandler->getConflictIPList();
+    d->conflictIPHandler->updateConflictIPMap(0, true);
+    QList<QString> list = d->conflictIPHandler->getConflictIPList();
     appLog(7, QStringLiteral("DialogMainPage::checkAllConflictIPDialog ; conflicting addresses=[%1]")
                   .arg(list.join(QLatin1Char(','))));
-    if (!list.isEmpty() && hooks.showConflicts)
-        hooks.showConflicts(list);
+    if (!list.isEmpty() && d->hooks.showConflicts)
+        d->hooks.showConflicts(list);
 }
 
 void DeviceMonitor::handleImportingStatusChange(bool isImporting)
 {
     if (isImporting) {
-        ipConflictQueryTimer.stop();
-        hostLookupTimer.stop();
+        d->ipConflictQueryTimer.stop();
+        d->hostLookupTimer.stop();
         return;
     }
-    if (!ipConflictQueryTimer.isActive())
-        ipConflictQueryTimer.start(intervals.ipConflictQueryMs);
-    if (!hostLookupTimer.isActive())
-        hostLookupTimer.start(intervals.hostLookupMs);
+    if (!d->ipConflictQueryTimer.isActive())
+        d->ipConflictQueryTimer.start(d->intervals.ipConflictQueryMs);
+    if (!d->hostLookupTimer.isActive())
+        d->hostLookupTimer.start(d->intervals.hostLookupMs);
 }
 
 void DeviceMonitor::handleImportFinished()

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class CgiUtil;
 class ConflictIPHandler;
@@ -127,8 +128,8 @@ public:
 
     // ---- For checks ----
     QStringList watchedAddresses();
-    QMap<int, int> pendingStatusWrites() const { return pendingWrites; }
-    int bindPortBoxDelayMs() const { return intervals.bindPortBoxDelayMs; }
+    QMap<int, int> pendingStatusWrites() const;
+    int bindPortBoxDelayMs() const;
 
 public slots:
     void receiveViscaOnlineState(QString strIp, int mode);
@@ -163,34 +164,8 @@ private:
     CgiUtil *cgi();
     UtilitySearch *discovery();
 
-    DataHandler *dataHandler = nullptr;
-    ConflictIPHandler *conflictIPHandler = nullptr;
-    CgiUtil *cgiUtil = nullptr;
-    bool ownsCgiUtil = false;
-    QPointer<UtilitySearch> utilitySearch; // the page's, or acquired here
-    bool ownsUtilitySearch = false;
-    QPointer<ViscaOipControl> viscaOipControl; // the page's, or acquired here
-    bool ownsViscaOipControl = false;
-    PageHooks hooks;
-    MsgUtil msgUtil;
-    Intervals intervals = sharedIntervals();
-    QTimer onlineCheckTimer;
-    bool firstOnlineCheck = true;
-    QTimer authRefreshTimer;
-    QTimer streamModeRefreshTimer;
-    bool firstAuthRefresh = true;
-    bool firstStreamModeRefresh = true;
-    QTimer ipConflictQueryTimer;
-    QTimer hostLookupTimer;
-    QMap<int, int> hostLookupIds; // did -> id of the last host lookup
-    QList<ViscaCheckItem *> viscaCheckItems;
-    QMutex viscaCheckMutex;
-    static int lastOfflineCount;
-    static int lastOnlineCount;
-    // Status writes the data model refused: did -> the status to store, tried
-    // again every online-check cycle and logged only the first time.
-    QMap<int, int> pendingWrites;
-    // Authorised cameras that came on and whose stream type is asked for,
-    // until they answer: did -> since when (asked again after streamModeRetryMs).
-    QHash<int, QElapsedTimer> streamModeAwaited;
+    // The state (DeviceMonitor.cpp): the shared objects, the hooks, the timers
+    // and the bookkeeping, with what its lock guards.
+    struct Private;
+    std::unique_ptr<Private> d;
 };
