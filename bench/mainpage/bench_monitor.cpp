@@ -77,19 +77,19 @@ void BM_OnlineCheckCycle(benchmark::State &state)
         state.SkipWithError("no site");
         return;
     }
-    DialogMainPageTestAccess access(site.page);
+    DeviceMonitor *monitor = site.page->deviceMonitor();
     QStringList addresses;
     for (int i = 0; i < Devices; ++i)
         addresses << address(1, i);
     for (auto _ : state) {
-        access.sendCheckingOnlineCmd(true);
+        monitor->sendCheckingOnlineCmd(true);
         // Every camera answers "on", as on a site where all are up.
         for (const QString &ip : qAsConst(addresses))
             QMetaObject::invokeMethod(site.page, "receiveViscaOnlineState", Qt::DirectConnection,
                                       Q_ARG(QString, ip), Q_ARG(int, 2));
         QCoreApplication::processEvents();
     }
-    if (access.watchedAddresses().size() != Devices)
+    if (monitor->watchedAddresses().size() != Devices)
         state.SkipWithError("not every device watched");
 }
 BENCHMARK(BM_OnlineCheckCycle)->Unit(benchmark::kMillisecond);
@@ -114,6 +114,7 @@ void BM_Reconciliation(benchmark::State &state)
         }
     }
     DialogMainPageTestAccess access(site.page);
+    DeviceMonitor *monitor = site.page->deviceMonitor();
     int round = 0;
     int changed = 0;
     for (auto _ : state) {
@@ -123,7 +124,7 @@ void BM_Reconciliation(benchmark::State &state)
         // The devices as the page holds them after the previous round.
         DeviceList devices = site.page->getDeviceList();
         for (PTZDevice &device : devices)
-            access.updateDeviceBySearchList(device, now, before, changes);
+            monitor->updateDeviceBySearchList(device, now, before, changes);
         // Keep the page's copies in step, as the real run does.
         if (!changes.isEmpty())
             access.updateDevicesData(changes.devices);

@@ -64,15 +64,6 @@ void DialogMainPageTestAccess::removeCachedDevice(int did)
     }
 }
 
-QStringList DialogMainPageTestAccess::watchedAddresses()
-{
-    QMutexLocker lock(&page->viscaCheckMutex);
-    QStringList list;
-    for (const ViscaCheckItem *item : qAsConst(page->viscaCheckItems))
-        list << item->ip;
-    return list;
-}
-
 void DialogMainPageTestAccess::startGroupStay(const QString &name)
 {
     page->groupStayTimer.start();

@@ -60,34 +60,13 @@ public:
         return true;
     }
     void takeBackViscaControl() { page->viscaOipControl = nullptr; }
-    // Device monitoring.
-    void sendCheckingOnlineCmd(bool isFromTimer) { page->sendCheckingOnlineCmd(isFromTimer); }
-    void sendImmediateInquiry(QString ip) { page->sendViscaOnlineCheckingCmdNoAddOfflineCount(ip); }
-    void queryAuthorizationStatus(bool isSendAll, bool fromTimer)
-    {
-        page->queryAuthorizationStatus(isSendAll, fromTimer);
-    }
-    void compareDeviceInfoWithUtilSearchList(PTZDevice &device)
-    {
-        page->compareDeviceInfoWithUtilSearchList(device);
-    }
-    // Replaces (or, when absent, appends) a device in the page's cache only.
+    // The page's caches, for the device monitoring (the monitoring itself is
+    // DialogMainPage::deviceMonitor()'s public face). Replaces (or, when
+    // absent, appends) a device in the page's cache only.
     void putCachedDevice(const PTZDevice &device);
     void removeCachedDevice(int did);
-    QStringList watchedAddresses();
-    QTimer &onlineCheckTimer() { return page->onlineCheckTimer; }
-    QTimer &hostLookupTimer() { return page->hostLookupTimer; }
-    QTimer &ipConflictQueryTimer() { return page->ipConflictQueryTimer; }
-    QTimer *authRefreshTimer() { return page->authRefreshTimer; }
-    QTimer *streamModeRefreshTimer() { return page->streamModeRefreshTimer; }
     QTimer *discoverySendTimer() { return page->utilitySearchSendTimer; }
-    QMap<int, int> pendingStatusWrites() const { return page->pendingStatusWrites; }
     void updateDevicesData(DeviceList devices) { page->updateDevicesData(devices); }
-    bool updateDeviceBySearchList(PTZDevice &device, const QList<SearchCamInfo> &entries, DeviceList &before,
-                                  DeviceChangeList &changes)
-    {
-        return page->updateDeviceBySearchList(device, entries, before, changes);
-    }
 
 private:
     DialogMainPage *page;

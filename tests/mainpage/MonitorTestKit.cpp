@@ -122,6 +122,17 @@ void DeviceSet::applyAll(DataHandler *model, DialogMainPage *page) const
         applyRuntime(model, page, entry.first, entry.second);
 }
 
+bool findDevice(const DeviceList &devices, int did, PTZDevice &out)
+{
+    for (const PTZDevice &device : devices) {
+        if (device.did == did) {
+            out = device;
+            return true;
+        }
+    }
+    return false;
+}
+
 PTZDevice stored(DataHandler *model, int did)
 {
     PTZDevice device;

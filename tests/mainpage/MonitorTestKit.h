@@ -4,6 +4,7 @@
 // keeps the page's device-state notices, stored devices made to measure, and
 // the page's caches as the monitoring tests need to read them.
 #include <DeviceChangeList.h>
+#include <DeviceList.h>
 #include <MsgStruct.h>
 #include <PTZDevice.h>
 
@@ -98,6 +99,8 @@ private:
 };
 // The model's record of did (a default record when there is none).
 PTZDevice stored(DataHandler *model, int did);
+// The device of did in a list, as a page's cache look-up answers; false when absent.
+bool findDevice(const DeviceList &devices, int did, PTZDevice &out);
 
 // Polls until condition holds, events running; false after timeoutMs.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);

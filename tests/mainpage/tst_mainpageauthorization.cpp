@@ -101,7 +101,7 @@ private slots:
         cam->http()->clearRequests();
         cam->http()->addFault(silent);
         logs.clear();
-        DialogMainPageTestAccess(page).queryAuthorizationStatus(true, true);
+        page->deviceMonitor()->queryAuthorizationStatus(true, true);
         // The query's one result: asked again on the renewed network object
         // and answered there.
         const QString handled = QStringLiteral("CgiUtil::handleCgiResult auth ");

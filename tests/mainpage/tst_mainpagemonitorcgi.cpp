@@ -141,7 +141,7 @@ private slots:
     void partialAuthorizationQuery()
     {
         openPage(Long);
-        DialogMainPageTestAccess(page).queryAuthorizationStatus(false, false);
+        page->deviceMonitor()->queryAuthorizationStatus(false, false);
         QVERIFY(waitFor([&] { return authQueries(cams[2]) >= 1; }));
         QTest::qWait(300);
         QCOMPARE(cams[1]->http()->requestCount(), 0);

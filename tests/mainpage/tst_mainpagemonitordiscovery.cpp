@@ -362,7 +362,7 @@ private slots:
         device.cameraModel = ndi ? QString::fromLatin1(PTZDevice::NdiModel) : QStringLiteral("typed");
         device.firmwareVer = QStringLiteral("typed");
         const PTZDevice entered = device;
-        DialogMainPageTestAccess(page).compareDeviceInfoWithUtilSearchList(device);
+        page->deviceMonitor()->compareDeviceInfoWithUtilSearchList(device);
         if (filled) {
             QCOMPARE(device.cameraMAC, QStringLiteral("02:00:00:00:50:01"));
             QCOMPARE(device.cameraModel, QStringLiteral("BX-H410"));

@@ -255,17 +255,17 @@ private slots:
         QCOMPARE(inquiriesIn(camB->waitLog(0, 0)), 0);
         QCOMPARE(countLines(logs, Inquiry + CamA), 0);
         QCOMPARE(countLines(logs, Inquiry + CamB), 0);
-        QVERIFY(!access.watchedAddresses().contains(CamB));
+        QVERIFY(!page->deviceMonitor()->watchedAddresses().contains(CamB));
 
         // The conflict clears: camera B is asked; it returns: the item goes.
         PTZDevice device = storedDevice(conflictDid);
         device.isIPConflict = false;
         access.putCachedDevice(device);
         QVERIFY(waitFor([&] { return inquiriesIn(camB->waitLog(0, 0)) >= 2; }));
-        QVERIFY(access.watchedAddresses().contains(CamB));
+        QVERIFY(page->deviceMonitor()->watchedAddresses().contains(CamB));
         device.isIPConflict = true;
         access.putCachedDevice(device);
-        QVERIFY(waitFor([&] { return !access.watchedAddresses().contains(CamB); }));
+        QVERIFY(waitFor([&] { return !page->deviceMonitor()->watchedAddresses().contains(CamB); }));
         QVERIFY(logs.contains(QStringLiteral("No online(Visca) Check,IPConflict did=[%1]").arg(conflictDid)));
         camB->clearLog();
         QTest::qWait(CycleMs * 4);
@@ -317,9 +317,9 @@ private slots:
         spec.status = 0;
         const int did = devices.add(rig.model().model(), spec);
         openPage(Long);
-        DialogMainPageTestAccess access(page);
-        access.sendImmediateInquiry(QStringLiteral("010.079.001.002"));
-        QCOMPARE(access.watchedAddresses(), QStringList{CamA});
+        QString written = QStringLiteral("010.079.001.002");
+        page->deviceMonitor()->sendViscaOnlineCheckingCmdNoAddOfflineCount(written);
+        QCOMPARE(page->deviceMonitor()->watchedAddresses(), QStringList{CamA});
         QVERIFY(waitFor([&] { return storedDevice(did).status == 1; }));
         QCOMPARE(inquiriesIn(camA->waitLog(1, 5000)), 1);
     }
@@ -335,7 +335,6 @@ private slots:
         QVERIFY(camA->set(QStringLiteral("silent"), 1));
         BusTap tap;
         openPage();
-        DialogMainPageTestAccess access(page);
         // The model forgets the device while the page still shows it.
         DeviceList *modelList = rig.model().model()->getPTZDeviceListPtr();
         PTZDevice kept;
@@ -346,14 +345,14 @@ private slots:
         QCOMPARE(kept.did, did);
         QVERIFY(tap.waitForPost(did, DeviceChangeList::ChangeStatus));
         QCOMPARE(tap.postsOf(did, DeviceChangeList::ChangeStatus).first().device.status, 0);
-        QVERIFY(access.pendingStatusWrites().contains(did));
+        QVERIFY(page->deviceMonitor()->pendingStatusWrites().contains(did));
         const int before = inquiriesIn(camA->waitLog(0, 0));
         QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 4; }));
         QCOMPARE(countLines(logs, QStringLiteral("update status fail status=[0]"), 2), 1);
 
         // The model takes it back: the next cycle stores the status.
         modelList->append(kept);
-        QVERIFY(waitFor([&] { return !access.pendingStatusWrites().contains(did); }));
+        QVERIFY(waitFor([&] { return !page->deviceMonitor()->pendingStatusWrites().contains(did); }));
         QCOMPARE(storedDevice(did).status, 0);
         QVERIFY(logs.contains(QStringLiteral("did=[%1] status=[0] stored now").arg(did)));
         QCOMPARE(countLines(logs, QStringLiteral("update status fail status=[0]"), 2), 1);

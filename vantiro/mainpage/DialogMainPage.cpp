@@ -3,12 +3,15 @@
 // statistics and stay times, and the system notices (clock set, devices).
 #include "DialogMainPage.h"
 
+#include "DeviceMonitor.h"
 #include "MainPageResources.h"
+#include "MainPageSetupRequests.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <AppUiLoader.h>
 #include <AudioDeviceUtil.h>
+#include <ConflictDeviceItem.h>
 #include <CameraComboBox.h>
 #include <CgiUtil.h>
 #include <ClickableLabel.h>
@@ -19,6 +22,7 @@
 #include <DataHandler.h>
 #include <DeviceChangeWatcher.h>
 #include <DialogAboutPage.h>
+#include <DialogShowIPConflictMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
 #include <MicRecordingDialog.h>
@@ -143,6 +147,349 @@ void DialogMainPage::setCgiBusyProbe(std::function<bool(CgiUtil *)> probe)
     cgiBusyProbe() = std::move(probe);
 }
 
+// ======== Device monitoring: the page's side ========
+
+void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
+{
+    DeviceMonitor::setIntervals(value);
+}
+
+DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
+{
+    return DeviceMonitor::sharedIntervals();
+}
+
+void DialogMainPage::setHostResolver(HostResolver resolver)
+{
+    DeviceMonitor::setHostResolver(std::move(resolver));
+}
+
+void DialogMainPage::initDeviceMonitor()
+{
+    DeviceMonitor::PageHooks hooks;
+    hooks.deviceList = [this] { return getDeviceList(); };
+    hooks.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
+    hooks.applyChanges = [this](const DeviceList &changed) { updateDevicesData(changed); };
+    hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+    hooks.streamModeAwaited = [this](int did, bool awaited) {
+        if (stackedWidgetView)
+            stackedWidgetView->setStreamModeAwaited(did, awaited);
+    };
+    hooks.powerReply = [this](const QString &ip, int mode) {
+        // The serial controller shows the selected camera's power.
+        if (frameControl && frameControl->isEnabled() && selectedCameraItem && ptzControllerHandler &&
+            ConflictIPHandler::ipKey(selectedCameraItem->device.cameraIP) == ConflictIPHandler::ipKey(ip))
+            ptzControllerHandler->replyPowerStatus(mode);
+    };
+    hooks.showConflicts = [this](QList<QString> &ips) { showUnBlockedConflictIPDialog(ips); };
+    monitor = new DeviceMonitor(dataHandler, conflictIPHandler, cgiUtil, std::move(hooks), this);
+}
+
+// The monitoring set-up, run once at the end of construction, in this order.
+void DialogMainPage::initOnlineTimer()
+{
+    // 1. Fonts; the selectors and their delegates.
+    applyPageFonts();
+    refreshGroupComboBox();
+    comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
+    refreshCameraComboBox();
+    comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
+
+    // 2. Navigation: the camera page with four cameras, no camera selected.
+    setupSubPage = 0;
+    cameraButtonPressedDrawn = false;
+    showCamera();
+    stackedWidgetMain->setCurrentIndex(0);
+    stackedWidgetView->initStayTimeStat();
+    cameraLayout = 1;
+    stackedWidgetView->setViewPage(1);
+    setLayoutButtonStyle(cameraLayout);
+    setControlPanelCamera(false, nullptr);
+    lineEditPointNumber->installEventFilter(this);
+    installEventFilter(this);
+
+    // 3. Discovery: one probe at once; every send cycle merges what was found.
+    if (!utilitySearch)
+        utilitySearch = UtilitySearch::acquire();
+    utilitySearch->startSearch();
+    utilitySearch->sendProbe();
+    utilitySearchSendTimer = utilitySearch->getSendTimer();
+    connect(utilitySearchSendTimer, &QTimer::timeout, this, &DialogMainPage::updateUtilSearchListToPtzData,
+            Qt::UniqueConnection);
+    connect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
+            &DialogMainPage::handleUtilitySearchCamListSizeChange, Qt::UniqueConnection);
+    monitor->setDiscovery(utilitySearch);
+
+    // 4. Authorization and stream-mode refreshes.
+    monitor->startRefreshes();
+
+    // 5. Tracking poll and the maintenance refresh timer (the maintenance
+    // mappers are made per group with the tables).
+    trackingPollTimer.setInterval(trackingPollInterval);
+    connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
+    startManagementRefresh();
+
+    // 6. Group tables and the conflict check.
+    widgetStackedManageTable->rebuildGroupTables();
+    stackedWidgetSetup->refreshGroupTables(true, true);
+    checkAllConflictIPDialog();
+
+    // 7. Title.
+    setWindowTitle(QStringLiteral("Vantiro"));
+    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("DialogMainPage::initOnlineTimer")));
+
+    // 8. VISCA replies.
+    connectViscaOipControl();
+
+    // 9. The online check; its first cycle counts as not from the timer.
+    // 10. The conflict rebuild after deletions and imports, without a dialog.
+    // 11. Host-name state of old records. 12. Host-lookup timer, re-armed
+    // after each completed run. 13. The first lookups.
+    monitor->startOnlineCheck();
+}
+
+void DialogMainPage::connectViscaOipControl()
+{
+    if (!viscaOipControl)
+        viscaOipControl = ViscaOipControl::acquire();
+    monitor->connectViscaOipControl(viscaOipControl);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
+            &DialogMainPage::handleGetZoomPosition, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
+            &DialogMainPage::handleGetFocusState, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
+            &DialogMainPage::handleCheckViscaBindPortState, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
+            &DialogMainPage::handleWhiteBalanceModeReply, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
+            &DialogMainPage::handleExposureModeReply, Qt::UniqueConnection);
+    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
+            &DialogMainPage::handleBackLightModeReply, Qt::UniqueConnection);
+}
+
+void DialogMainPage::disconnectViscaOipControl()
+{
+    if (viscaOipControl) {
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
+                   &DialogMainPage::handleGetZoomPosition);
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
+                   &DialogMainPage::handleGetFocusState);
+        disconnect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
+                   &DialogMainPage::handleCheckViscaBindPortState);
+        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
+                   &DialogMainPage::handleWhiteBalanceModeReply);
+        disconnect(viscaOipControl, nullptr, this, nullptr);
+    }
+    if (monitor)
+        monitor->disconnectViscaOipControl();
+}
+
+// ======== VISCA online check ========
+
+void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPList)
+{
+    if (!conflictIPHandler || !dataHandler)
+        return;
+    const DeviceList devices = dataHandler->getPTZDeviceList();
+    bool opened = false;
+    for (const QString &ip : qAsConst(conflictIPList)) {
+        if (!conflictIPHandler->isUnBlockedConflictIP(ip, devices))
+            continue;
+        const QList<int> dids = conflictIPHandler->getConflictDidList(ip);
+        auto *dialog = new DialogShowIPConflictMessage(this);
+        connect(dialog, &DialogShowIPConflictMessage::noticeConflictIPDialogClose, conflictIPHandler,
+                &ConflictIPHandler::handleConflictIPDialogClose);
+        dialog->setCheckBoxVisible(true);
+        QList<ConflictDeviceItem> rows;
+        for (int did : dids) {
+            for (int i = 0; i < devices.size(); ++i) {
+                if (devices.at(i).did != did)
+                    continue;
+                ConflictDeviceItem row;
+                row.item = i + 1;
+                row.cameraName = devices.at(i).cameraName;
+                row.mac = devices.at(i).cameraMAC;
+                rows.append(row);
+                if (stackedWidgetSetup)
+                    stackedWidgetSetup->updateAmendDeviceTable(did);
+                break;
+            }
+        }
+        dialog->setConflictIP(ip);
+        dialog->setDeviceList(rows);
+        dialog->setNetworkList(conflictIPHandler->getConflictNetworkList(ip));
+        dialog->showConflictMessage();
+        conflictIPHandler->addConflictIPDialog(dialog, ip);
+        opened = true;
+    }
+    appLog(7, QStringLiteral(
+                  "DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
+                  .arg(conflictIPList.join(QLatin1Char(',')))
+                  .arg(int(opened)));
+    // The operator may fix the address now: look again a full cycle from here.
+    if (opened && utilitySearch && utilitySearch->getSendTimer())
+        utilitySearch->getSendTimer()->start();
+}
+
+void DialogMainPage::handleCheckViscaBindPortState()
+{
+    if (!viscaOipControl || !viscaOipControl->isBindPortFailed())
+        return;
+    QTimer::singleShot(monitor->bindPortBoxDelayMs(), this, [this] {
+        if (!viscaOipControl)
+            return;
+        QString text = tr("VISCA connection failed.");
+        for (const ViscaBindState &state : viscaOipControl->getBindStateList()) {
+            if (!state.isBound)
+                text += QStringLiteral("\n") + tr("Incorrect network interface") +
+                        QStringLiteral(":[%1]").arg(state.ip);
+        }
+        text += QStringLiteral("\n") +
+                tr("Please close another possible application that is connecting VISCA and restart Vantiro.");
+        WidgetUtil::showMessage(tr("Error"), text, nullptr);
+    });
+}
+
+// ======== Imports ========
+
+void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
+{
+    monitor->receiveViscaOnlineState(strIp, mode);
+}
+
+void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
+{
+    monitor->receiveCgiAuthorizationStatus(device);
+}
+
+void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
+{
+    monitor->receiveCgiStreamStatus(device);
+}
+
+void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
+{
+    monitor->beginUpdateUtilSearchListToPtzData(updateDid);
+}
+
+void DialogMainPage::handleImportingStatusChange(bool isImporting)
+{
+    monitor->handleImportingStatusChange(isImporting);
+}
+
+void DialogMainPage::handleImportFinished()
+{
+    monitor->handleImportFinished();
+}
+
+void DialogMainPage::handleAuthRefresh()
+{
+    monitor->handleAuthRefresh();
+}
+
+void DialogMainPage::handleStreamModeRefresh()
+{
+    monitor->handleStreamModeRefresh();
+}
+
+void DialogMainPage::handleLookupAllHost()
+{
+    monitor->handleLookupAllHost();
+}
+
+void DialogMainPage::handleLookupHost(uint did)
+{
+    monitor->handleLookupHost(did);
+}
+
+void DialogMainPage::handleHostReply(QHostInfo hostInfo)
+{
+    monitor->handleHostReply(hostInfo);
+}
+
+void DialogMainPage::checkAllConflictIPDialog()
+{
+    monitor->checkAllConflictIPDialog();
+}
+
+void DialogMainPage::handleUtilitySearchCamListSizeChange()
+{
+    monitor->handleUtilitySearchCamListSizeChange();
+}
+
+// ======== Setup requests ========
+
+void DialogMainPage::initSetupRequests()
+{
+    MainPageSetupRequests::PageHooks hooks;
+    hooks.loginAccount = [this] { return getLoginAccount(); };
+    hooks.deviceList = [this] { return getDeviceList(); };
+    hooks.groupList = [this] { return getGroupList(); };
+    hooks.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
+    hooks.group = [this](int gid, PTZGroup &out) { return getGroup(gid, out); };
+    hooks.editDevice = [this](EditType type, PTZDevice &device) { modifyDeviceData(type, device); };
+    hooks.editGroup = [this](EditType type, PTZGroup &group) { modifyGroupData(type, group); };
+    hooks.editAccount = [this](EditType type, PTZAccount &account) { modifyAccountData(type, account); };
+    hooks.relatedEdits = [this](const MsgStruct &request, EditGroupDeviceInfoList &orders,
+                                EditPTZGroupList &groups, EditPTZAccountList &accounts) {
+        prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
+    };
+    hooks.matchDiscovery = [this](PTZDevice &device) { monitor->compareDeviceInfoWithUtilSearchList(device); };
+    hooks.sourceKindChanging = [this](const PTZDevice &device) {
+        // The panel cannot steer it as it was. The view's selected camera is read
+        // without marking it to be kept.
+        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == device.did) {
+            stackedWidgetView->clearLabelSelection();
+            setControlPanelCamera(false, nullptr);
+        }
+        if (stackedWidgetView)
+            stackedWidgetView->handleDeviceChangeByMask(device, 8);
+    };
+    setupRequests = new MainPageSetupRequests(dataHandler, std::move(hooks), this);
+    connect(setupRequests, &MainPageSetupRequests::replySetupDataChangeResult, this,
+            &DialogMainPage::replySetupDataChangeResult, Qt::DirectConnection);
+}
+
+void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDataChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDeviceChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupDeviceModify(requestMsg);
+}
+
+void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
+{
+    setupRequests->handleSetupDeviceListDelete(inputRequestMsg);
+}
+
+void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
+{
+    setupRequests->handleSetupImportChange(inputRequestMsg);
+}
+
+void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupGroupChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupGroupOwnDeviceChange(requestMsg);
+}
+
+void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
+{
+    setupRequests->handleSetupAccountChange(requestMsg);
+}
+
 // ======== Construction and shutdown ========
 
 DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent), dbManager(db)
@@ -166,6 +513,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
 
     // 4. Change requests of the setup pages are answered before their emission
     // returns, while the request's data is still valid.
+    initSetupRequests();
     connect(stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
             &DialogMainPage::handleSetupDataChange, Qt::DirectConnection);
     connect(this, &DialogMainPage::replySetupDataChangeResult, stackedWidgetSetup,
@@ -353,6 +701,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
 
     // 15. Results of the CGI front end.
     cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    initDeviceMonitor();
     connect(cgiUtil, &CgiUtil::updateFinish, this, &DialogMainPage::updateFirmwareFinish);
     connect(cgiUtil, &CgiUtil::updateFail, this, &DialogMainPage::updateFirmwareFail);
     connect(cgiUtil, &CgiUtil::getDeviceInfo, this, &DialogMainPage::receiveCgiDeviceInfo);
@@ -366,6 +715,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
 
     // 16. Limits; selectors, discovery and the monitoring timers.
     settingUtil = TemplateUtil<SettingUtil>::acquireInstantiate();
+    setupRequests->setLimits(settingUtil);
     initOnlineTimer();
 
     // 17. Microphone and recording storage.
@@ -482,14 +832,6 @@ DialogMainPage::~DialogMainPage()
     if (conflictIPHandler)
         TemplateUtil<ConflictIPHandler>::release(conflictIPHandler);
 
-    // 10. The authorization timer.
-    if (authRefreshTimer) {
-        authRefreshTimer->stop();
-        disconnect(authRefreshTimer, nullptr, this, nullptr);
-        delete authRefreshTimer;
-        authRefreshTimer = nullptr;
-    }
-
     // 11. CGI front end, database helper, limits.
     if (cgiUtil)
         TemplateUtil<CgiUtil>::release(cgiUtil);
@@ -509,8 +851,12 @@ DialogMainPage::~DialogMainPage()
         disconnect(ptzControllerHandler, nullptr, this, nullptr);
         TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
     }
-    qDeleteAll(viscaCheckItems);
-    viscaCheckItems.clear();
+    // The request handler and the monitoring: their bus references go with the
+    // page's own, after the widgets.
+    delete setupRequests;
+    setupRequests = nullptr;
+    delete monitor;
+    monitor = nullptr;
     appLog(4, QStringLiteral("DialogMainPage::~DialogMainPage end"));
 }
 
@@ -1214,8 +1560,6 @@ bool DialogMainPage::logoutProcess()
     disconnectUtilitySearch();
     stopManagementRefresh();
     disconnectViscaOipControl();
-    if (authRefreshTimer)
-        authRefreshTimer->stop();
 
     if (!cgiUtil)
         cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();

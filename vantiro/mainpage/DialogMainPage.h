@@ -3,6 +3,7 @@
 #include <CameraItem.h>
 #include <CgiErrorMsg.h>
 #include <DeviceChangeList.h>
+#include <DeviceMonitor.h>
 #include <DeviceList.h>
 #include <EditType.h>
 #include <MsgStruct.h>
@@ -49,6 +50,7 @@ class DBUtil;
 class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
+class MainPageSetupRequests;
 class MicRecordingDialog;
 class MsgHandler;
 class MsgReciverObj;
@@ -105,18 +107,6 @@ struct PowerSwitchRequest
     static qint64 timeOutMs();
 };
 
-// One camera address watched by the VISCA online check.
-struct ViscaCheckItem
-{
-    QString ip;
-    bool sent = false;
-    bool replied = false;
-    int failCount = 0;
-    int state = 0; // 0 not answered, 1 answered, 2 to be removed
-
-    bool operator==(const QString &address) const { return ip == address; }
-};
-
 // The main window after log-in: navigation between the camera page (the live
 // view with its selectors and PTZ panel), the setup pages and the maintenance
 // page; it keeps copies of the data model, watches the devices, applies the
@@ -127,9 +117,9 @@ struct ViscaCheckItem
 //                                      log-out, statistics, system notices
 //   DialogMainPageData.cpp             caches, bus notices, data synchronisation
 //   DialogMainPagePanel.cpp            PTZ panel, selectors, serial controller
-//   DialogMainPageMonitor.cpp          device monitoring, discovery, conflicts
+//   DeviceMonitor.h                    device monitoring, discovery, conflicts
 //   DialogMainPageManagement.cpp       maintenance table and its actions
-//   DialogMainPageSetupRequests.cpp    change requests of the setup pages
+//   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -187,25 +177,14 @@ public:
     // The tests' door to the page's state (tests/mainpage).
     friend class DialogMainPageTestAccess;
 
-    // Intervals of the device monitoring in ms, read when a page is built
-    // (tests shorten them; the discovery cycle is UtilitySearch::setSendInterval).
-    struct MonitorIntervals
-    {
-        int onlineCheckMs = 5000;      // VISCA power inquiry cycle
-        int refreshMs = 60000;         // CGI authorization and stream-mode refreshes
-        int ipConflictQueryMs = 1000;  // conflict rebuild after a deletion or an import
-        int hostLookupMs = 60000;      // host-name lookups
-        int hostLookupDelayMs = 100;   // from scheduling one lookup to starting it
-        int bindPortBoxDelayMs = 1000; // from a VISCA bind failure to its message box
-        int streamModeRetryMs = 10000; // an unanswered stream-type question of a camera that came on
-    };
+    // The device monitoring (DeviceMonitor): its intervals, read when a page
+    // is built, and its host-name resolver.
+    using MonitorIntervals = DeviceMonitor::Intervals;
     static void setMonitorIntervals(const MonitorIntervals &intervals);
     static MonitorIntervals monitorIntervals();
-    // Starts a host-name lookup whose answer goes to reply (called with the
-    // context's thread); returns the lookup id the answer carries. Empty: QHostInfo::lookupHost.
-    using HostResolver = std::function<int(const QString &hostName, QObject *context,
-                                           std::function<void(const QHostInfo &)> reply)>;
+    using HostResolver = DeviceMonitor::HostResolver;
     static void setHostResolver(HostResolver resolver);
+    DeviceMonitor *deviceMonitor() const { return monitor; }
 
 signals:
     void previousCameraPageClicked();
@@ -332,7 +311,7 @@ private slots:
     void on_btnSysNotifi_clicked();
     void on_btnShowDialogRecodingFile_clicked();
 
-    // ---- Device monitoring and discovery (DialogMainPageMonitor.cpp) ----
+    // ---- Device monitoring and discovery (DeviceMonitor forwards) ----
     void handleAuthRefresh();
     void handleStreamModeRefresh();
     void handleLookupAllHost();
@@ -342,7 +321,7 @@ private slots:
     void checkAllConflictIPDialog();
     void handleUtilitySearchCamListSizeChange();
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    // ---- Setup requests (MainPageSetupRequests forwards) ----
     void handleSetupDeviceChange(MsgStruct requestMsg);
     void handleSetupDeviceModify(MsgStruct requestMsg);
     void handleSetupDeviceListDelete(MsgStruct inputRequestMsg);
@@ -372,7 +351,7 @@ public slots:
     void receiveCgiDeviceInfo(PTZDevice device);
     void receiveCgiDeviceInfoError(PTZDevice device);
 
-    // ---- Device monitoring (DialogMainPageMonitor.cpp) ----
+    // ---- Device monitoring (DeviceMonitor forwards) ----
     void receiveViscaOnlineState(QString strIp, int mode);
     void receiveCgiAuthorizationStatus(PTZDevice device);
     void receiveCgiStreamStatus(PTZDevice device);
@@ -387,7 +366,7 @@ public slots:
     void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP);
     void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP, bool updateFirmware);
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
+    // ---- Setup requests (MainPageSetupRequests forward) ----
     void handleSetupDataChange(MsgStruct requestMsg);
 
     // ---- PTZ panel (DialogMainPagePanel.cpp) ----
@@ -501,29 +480,12 @@ private:
     void refreshGroupComboBox();
     QString takeLastCommand(QStringList &cmdList);
 
-    // ---- Device monitoring and discovery (DialogMainPageMonitor.cpp) ----
+    // ---- Device monitoring: the page's side (DialogMainPage.cpp) ----
+    void initDeviceMonitor();
     void initOnlineTimer();
     void connectViscaOipControl();
     void disconnectViscaOipControl();
-    void sendCheckingOnlineCmd(bool isFromTimer = false);
-    bool checkViscaItem(ViscaCheckItem *item, DeviceList &devices);
-    void updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices);
-    void saveDeviceOfflineState(PTZDevice &device, QString *errors);
-    void sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP);
-    void queryAuthorizationStatus(bool isSendAll, bool setFromTimer);
-    void queryStreamMode(bool setFromTimer);
-    void updateDeviceHostNameType();
-    bool updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries, DeviceList &before,
-                                  DeviceChangeList &changes);
-    void compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice);
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
-    void storeDeviceStatus(PTZDevice &device, QString *errors);
-    void retryPendingStatusWrites();
-    void askStreamMode(const PTZDevice &device, bool setFromTimer);
-    bool awaitStreamMode(const PTZDevice &device);
-    void askAwaitedStreamModes();
-    void handleOnlineCheckTimeout();
-    void handleIpConflictQueryTimeout();
 
     // ---- Maintenance table (DialogMainPageManagement.cpp) ----
     void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
@@ -553,22 +515,9 @@ private:
     // The maintenance tests' door to the table state (tests/mainpage).
     friend class DialogMainPageManagementTestAccess;
 
-    // ---- Setup requests (DialogMainPageSetupRequests.cpp) ----
-    bool checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    bool checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    bool checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    void checkModifyDeviceAuth(PTZDevice &newDevice);
-    void checkDeviceModel(EditType editType, PTZDevice &newDevice);
-    bool handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg);
-    bool handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg);
-    bool handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                         QString &logMsg);
-    // One device request checked, stored, applied to the caches and posted, without
-    // its answer; the stored device (with its did) goes back into the request's data.
-    bool applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
-    // Whether the logged-in account may make this request (an ordinary user only
-    // its own account's modify with its rights unchanged).
-    bool isSetupRequestAllowed(const MsgStruct &requestMsg);
+    // ---- Setup requests ----
+    // The answering object, on the page's caches, discovery and view.
+    void initSetupRequests();
 
     // ======== Members, in the page's order ========
     Util util;
@@ -597,8 +546,6 @@ private:
     bool isClickTrackOn = false;
     CameraItem *selectedCameraItem = nullptr;
     ViscaOipControl *viscaOipControl = nullptr;
-    QTimer onlineCheckTimer;
-    bool firstOnlineCheck = true;
     bool previousPageEnabled = false;
     bool nextPageEnabled = false;
     QButtonGroup *trackingGroup = nullptr;
@@ -625,8 +572,6 @@ private:
     QMap<uint, QList<QWidget *>> powerSwitches;
     QMap<int, PowerSwitchRequest> powerSwitchRequests;
     QMutex powerSwitchLock;
-    QTimer *authRefreshTimer = nullptr;
-    QTimer *streamModeRefreshTimer = nullptr;
     bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
@@ -687,10 +632,8 @@ private:
     QElapsedTimer *micStayTimer = nullptr;
     QString micModelName;
     PresetCruiseHandler *presetCruiseHandler = nullptr;
-    QTimer ipConflictQueryTimer;
     QTimer wheelZoomTimer;
     QMetaObject::Connection wheelZoomConnection;
-    QTimer hostLookupTimer;
 
     // The form's widgets.
     QScrollArea *scrollArea = nullptr;
@@ -795,11 +738,9 @@ private:
     GroupStackedTable *widgetStackedManageTable = nullptr;
     QStyledItemDelegate *cruiseDelegate = nullptr;
 
-    bool firstAuthRefresh = true;
-    bool firstStreamModeRefresh = true;
     ConflictIPHandler *conflictIPHandler = nullptr;
-    QMap<int, int> hostLookupIds; // did -> id of the last host lookup
     PTZControllerHandler *ptzControllerHandler = nullptr;
+    MainPageSetupRequests *setupRequests = nullptr; // child of the page
 
     // Kept from the navigation, panel, maintenance and monitoring halves.
     bool forceButtonRedraw = false;
@@ -818,17 +759,7 @@ private:
     int colReboot = 6;
     int colPower = 7;
     int columnCount = 8;
-    QList<ViscaCheckItem *> viscaCheckItems;
-    QMutex viscaCheckMutex;
-    static int lastOfflineCount;
-    static int lastOnlineCount;
-    // Status writes the data model refused: did -> the status to store, tried
-    // again every online-check cycle and logged only the first time.
-    QMap<int, int> pendingStatusWrites;
-    // Authorised cameras that came on and whose stream type is asked for,
-    // until they answer: did -> since when (asked again after streamModeRetryMs).
-    QHash<int, QElapsedTimer> streamModeAwaited;
-    MonitorIntervals intervals = monitorIntervals();
+    DeviceMonitor *monitor = nullptr; // child of the page
 
     // Linux: the system notices, and what the shell keeps for them.
     SystemClockWatcher *systemClockWatcher = nullptr;

@@ -605,7 +605,7 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
     bool askDeviceInfo = false;
     if (editType == EditDelete) {
         appLog(4, "queryIPConflictTimer start!");
-        ipConflictQueryTimer.start();
+        monitor->queueIpConflictQuery();
     } else if (editType == EditAdd || editType == EditModify) {
         if (device.hostNameType != USE_IP_MODE) {
             if (!device.hostName.isEmpty()) {
@@ -613,7 +613,7 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
                 askDeviceInfo = true;
             }
         } else {
-            sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
+            monitor->sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
             if (!enteringSetupDevicePage) {
                 beginUpdateUtilSearchListToPtzData(uint(device.did));
                 PTZDevice cached;
@@ -654,7 +654,7 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
     // A successful authorization asks for the stream type below: until it is
     // known the camera's tile waits instead of blaming its video mode.
     if ((mask & DeviceChangeList::ChangeAuth) && device.getAuthStatus() == DEVICE_AUTH_SUCCESS)
-        awaitStreamMode(device);
+        monitor->awaitStreamMode(device);
     if (stackedWidgetView)
         stackedWidgetView->handleDeviceChangeByMask(device, uint(mask));
 
@@ -850,7 +850,7 @@ void DialogMainPage::handleDeviceUpdate()
 {
     if (logoutStarted || tearingDown)
         return;
-    sendCheckingOnlineCmd(false);
+    monitor->sendCheckingOnlineCmd(false);
     beginUpdateUtilSearchListToPtzData(0);
     sendCgiDeviceInfoCmd();
 }
@@ -912,7 +912,7 @@ void DialogMainPage::sendCgiDeviceInfoCmd()
                               device.did));
         }
     }
-    queryAuthorizationStatus(false, false);
+    monitor->queryAuthorizationStatus(false, false);
     if (cgiUtil && !requests.isEmpty())
         cgiUtil->sendGetDeviceInfoList(requests);
 }

@@ -1045,7 +1045,7 @@ void DialogMainPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkEr
         entry.status = 0;
         if (before.status != 0) {
             QString errors;
-            saveDeviceOfflineState(entry, &errors);
+            monitor->saveDeviceOfflineState(entry, &errors);
             if (!errors.isEmpty())
                 appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] %4")
                               .arg(QStringLiteral("DialogMainPage::showRebootResult"))
@@ -1093,7 +1093,7 @@ void DialogMainPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiE
         if (entry.status != 0) {
             entry.status = 0;
             QString errors;
-            saveDeviceOfflineState(entry, &errors);
+            monitor->saveDeviceOfflineState(entry, &errors);
             if (!errors.isEmpty())
                 appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] %4")
                               .arg(QStringLiteral("DialogMainPage::showFactoryResetResult"))

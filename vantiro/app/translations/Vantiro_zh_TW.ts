@@ -927,10 +927,6 @@
         <translation>攝影機</translation>
     </message>
     <message>
-        <source>QComboBox{border-radius:5px;border:none;background-color:#464646;color:#ffffff;padding-left:10px;}QComboBox:disabled{color:#787878;}QComboBox QAbstractItemView{background-color:#464646;color:#ffffff;selection-background-color:#0599ff;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1425,48 +1421,8 @@ audioing and sending.</source>
 錄音與傳送。</translation>
     </message>
     <message>
-        <source>Fetch database error.</source>
-        <translation>讀取資料庫錯誤。</translation>
-    </message>
-    <message>
-        <source>This device&apos;s IP is already existing.</source>
-        <translation>此裝置的 IP 已存在。</translation>
-    </message>
-    <message>
-        <source>This device&apos;s hostname is already existing.</source>
-        <translation>此裝置的主機名稱已存在。</translation>
-    </message>
-    <message>
-        <source>The number of devices in a group exceeds the maximum number supported</source>
-        <translation>群組內的裝置數量超過支援的上限</translation>
-    </message>
-    <message>
-        <source> (max. %1).</source>
-        <translation> (上限 %1)。</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>群組</translation>
-    </message>
-    <message>
-        <source>Camera name</source>
-        <translation>攝影機名稱</translation>
-    </message>
-    <message>
-        <source>Your group name is already taken. Please choose another one.</source>
-        <translation>此群組名稱已被使用，請選擇其他名稱。</translation>
-    </message>
-    <message>
-        <source>Add group date Fail.</source>
-        <translation>新增群組資料失敗。</translation>
-    </message>
-    <message>
-        <source>Update group date Fail.</source>
-        <translation>更新群組資料失敗。</translation>
-    </message>
-    <message>
-        <source>Delete User date Fail.</source>
-        <translation>刪除使用者資料失敗。</translation>
+        <source>QComboBox{border-radius:5px;border:none;background-color:#464646;color:#ffffff;padding-left:10px;}QComboBox:disabled{color:#787878;}QComboBox::drop-down{border:none;width:30px;subcontrol-origin:padding;subcontrol-position:top right;}QComboBox::down-arrow{image:url(:/picture/Picture/combo_arrow.png);width:12px;height:8px;}QComboBox QAbstractItemView{background-color:#464646;color:#ffffff;selection-background-color:#0599ff;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2611,10 +2567,6 @@ Recording can not enable!</source>
         <translation>標題</translation>
     </message>
     <message>
-        <source>QLabel{color:#ffffff;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Message</source>
         <translation>訊息</translation>
     </message>
@@ -2632,6 +2584,14 @@ Recording can not enable!</source>
     </message>
     <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QLabel{color:#ffffff;padding:10px 15px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QLabel{color:#ffffff;padding:6px 9px;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3163,6 +3123,57 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>All Devices</source>
         <translation>所有裝置</translation>
+    </message>
+</context>
+<context>
+    <name>MainPageSetupRequests</name>
+    <message>
+        <source>Fetch database error.</source>
+        <translation>讀取資料庫錯誤。</translation>
+    </message>
+    <message>
+        <source>Need administrator permission</source>
+        <translation>需要管理員權限</translation>
+    </message>
+    <message>
+        <source>This device&apos;s IP is already existing.</source>
+        <translation>此裝置的 IP 已存在。</translation>
+    </message>
+    <message>
+        <source>This device&apos;s hostname is already existing.</source>
+        <translation>此裝置的主機名稱已存在。</translation>
+    </message>
+    <message>
+        <source>The number of devices in a group exceeds the maximum number supported</source>
+        <translation>群組內的裝置數量超過支援的上限</translation>
+    </message>
+    <message>
+        <source> (max. %1).</source>
+        <translation> (上限 %1)。</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>群組</translation>
+    </message>
+    <message>
+        <source>Camera name</source>
+        <translation>攝影機名稱</translation>
+    </message>
+    <message>
+        <source>Your group name is already taken. Please choose another one.</source>
+        <translation>此群組名稱已被使用，請選擇其他名稱。</translation>
+    </message>
+    <message>
+        <source>Add group date Fail.</source>
+        <translation>新增群組資料失敗。</translation>
+    </message>
+    <message>
+        <source>Update group date Fail.</source>
+        <translation>更新群組資料失敗。</translation>
+    </message>
+    <message>
+        <source>Delete User date Fail.</source>
+        <translation>刪除使用者資料失敗。</translation>
     </message>
 </context>
 <context>
@@ -3854,14 +3865,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>登入</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:18px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:6px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{color:#ff5a5a;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3891,11 +3894,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:11px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,4 +1,4 @@
-// Change requests of the setup pages: devices, groups, group memberships, accounts,
+// Change requests of the setup pages (MainPageSetupRequests): devices, groups, group memberships, accounts,
 // device lists and imports, checked against the logged-in account and the page's
 // caches, stored through the data model, applied to the caches, posted on the bus
 // and answered.
@@ -8,13 +8,13 @@
 // the request's data lives only during that call. Unanswered: a kind not handled,
 // a device request of a subtype above 2, a device-list request other than delete.
 // An import answers each added device and then the whole import.
-#include "DialogMainPage.h"
+#include "MainPageSetupRequests.h"
 
 #include <AppLog.h>
 #include <DataHandler.h>
 #include <ImportDeviceItem.h>
 #include <SettingUtil.h>
-#include <StackedWidgetView.h>
+#include <Util.h>
 
 #include <QThread>
 
@@ -46,9 +46,56 @@ SettingUtil limitsOf(const SettingUtil *settingUtil)
 
 } // namespace
 
+MainPageSetupRequests::MainPageSetupRequests(DataHandler *dataHandler, PageHooks hooks, QObject *parent)
+    : QObject(parent), dataHandler(dataHandler), hooks(std::move(hooks))
+{
+}
+
+MainPageSetupRequests::~MainPageSetupRequests() = default;
+
+// ======== The page's caches ========
+
+DeviceList MainPageSetupRequests::cachedDevices() const
+{
+    return hooks.deviceList ? hooks.deviceList() : DeviceList();
+}
+
+QList<PTZGroup> MainPageSetupRequests::cachedGroups() const
+{
+    return hooks.groupList ? hooks.groupList() : QList<PTZGroup>();
+}
+
+bool MainPageSetupRequests::cachedDevice(int did, PTZDevice &out) const
+{
+    return hooks.device && hooks.device(did, out);
+}
+
+bool MainPageSetupRequests::cachedGroup(int gid, PTZGroup &out) const
+{
+    return hooks.group && hooks.group(gid, out);
+}
+
+void MainPageSetupRequests::editCachedDevice(EditType editType, PTZDevice &device)
+{
+    if (hooks.editDevice)
+        hooks.editDevice(editType, device);
+}
+
+void MainPageSetupRequests::editCachedGroup(EditType editType, PTZGroup &group)
+{
+    if (hooks.editGroup)
+        hooks.editGroup(editType, group);
+}
+
+void MainPageSetupRequests::editCachedAccount(EditType editType, PTZAccount &account)
+{
+    if (hooks.editAccount)
+        hooks.editAccount(editType, account);
+}
+
 // ======== Dispatch ========
 
-void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupDataChange(MsgStruct requestMsg)
 {
     // The request's data belongs to the sender's stack and is valid only during
     // its emission: the handler must run inside it, on the page's thread.
@@ -132,9 +179,10 @@ void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
     }
 }
 
-bool DialogMainPage::isSetupRequestAllowed(const MsgStruct &requestMsg)
+bool MainPageSetupRequests::isSetupRequestAllowed(const MsgStruct &requestMsg)
 {
-    const PTZAccount current = dataHandler ? dataHandler->getCurrentAccount() : getLoginAccount();
+    const PTZAccount current = dataHandler ? dataHandler->getCurrentAccount()
+                                           : (hooks.loginAccount ? hooks.loginAccount() : PTZAccount());
     if (current.isAdmin())
         return true;
     // An ordinary user may modify its own account, never its type or rights; the
@@ -165,7 +213,7 @@ bool DialogMainPage::isSetupRequestAllowed(const MsgStruct &requestMsg)
 
 // ======== Devices ========
 
-void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupDeviceChange(MsgStruct requestMsg)
 {
     const PTZDevice *device = static_cast<const PTZDevice *>(requestMsg.data);
     appLog(7, QStringLiteral("[%1]modify device did=[%2]ip=[%3] editType=[%4] ")
@@ -178,7 +226,7 @@ void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
     handleSetupDeviceModify(requestMsg);
 }
 
-void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupDeviceModify(MsgStruct requestMsg)
 {
     QString errorMsg;
     int logLevel = 7;
@@ -189,7 +237,8 @@ void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
     emit replySetupDataChangeResult(requestMsg, result, result ? QString() : errorMsg);
 }
 
-bool DialogMainPage::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg)
+bool MainPageSetupRequests::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                             QString &logMsg)
 {
     errorMsg.clear();
     logMsg.clear();
@@ -206,7 +255,8 @@ bool DialogMainPage::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, i
     EditGroupDeviceInfoList orderEdits;
     EditPTZGroupList groupEdits;
     EditPTZAccountList accountEdits;
-    prepareMoidfyDeviceRelatedData(requestMsg, orderEdits, groupEdits, accountEdits);
+    if (hooks.relatedEdits)
+        hooks.relatedEdits(requestMsg, orderEdits, groupEdits, accountEdits);
     PTZDevice device = *data;
     if (editType == EditModify)
         checkModifyDeviceAuth(device);
@@ -219,13 +269,13 @@ bool DialogMainPage::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, i
         logMsg = QStringLiteral("modifyPTZDeviceDataAndRelatedData fail!");
         return false;
     }
-    modifyDeviceData(editType, device);
+    editCachedDevice(editType, device);
     for (EditPTZGroup &entry : groupEdits)
-        modifyGroupData(entry.editType, entry.group);
+        editCachedGroup(entry.editType, entry.group);
     // The data model writes account rights only with a delete; the caches follow it.
     if (editType == EditDelete) {
         for (EditPTZAccount &entry : accountEdits)
-            modifyAccountData(entry.editType, entry.account);
+            editCachedAccount(entry.editType, entry.account);
     }
     msgUtil.postDevice(MsgPoster::MainPage, MsgKind::DeviceEdit, editType, device);
     msgUtil.postGroupDeviceEdits(MsgPoster::MainPage, MsgKind::GroupDevices, orderEdits);
@@ -234,8 +284,8 @@ bool DialogMainPage::applySetupDevice(MsgStruct requestMsg, QString &errorMsg, i
     return true;
 }
 
-bool DialogMainPage::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                           QString &logMsg)
+bool MainPageSetupRequests::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                                  QString &logMsg)
 {
     const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
     if (device.cameraIP.isEmpty() && !device.hostName.isEmpty())
@@ -243,7 +293,7 @@ bool DialogMainPage::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorM
     if (!limitsOf(settingUtil).isBlockSameIP())
         return true;
     const QString wanted = addressKey(device.cameraIP);
-    for (const PTZDevice &other : getDeviceList()) {
+    for (const PTZDevice &other : cachedDevices()) {
         if (addressKey(other.cameraIP) != wanted)
             continue;
         if (requestMsg.subMsgType == EditModify && other.did == device.did)
@@ -259,13 +309,13 @@ bool DialogMainPage::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorM
     return true;
 }
 
-bool DialogMainPage::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                                 QString &logMsg)
+bool MainPageSetupRequests::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg,
+                                                        int &logLevel, QString &logMsg)
 {
     const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
     if (!limitsOf(settingUtil).isBlockSameIP())
         return true;
-    for (const PTZDevice &other : getDeviceList()) {
+    for (const PTZDevice &other : cachedDevices()) {
         if (other.hostName.compare(device.hostName, Qt::CaseInsensitive) != 0)
             continue;
         if (requestMsg.subMsgType == EditModify && other.did == device.did)
@@ -281,15 +331,15 @@ bool DialogMainPage::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &
     return true;
 }
 
-bool DialogMainPage::checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                            QString &logMsg)
+bool MainPageSetupRequests::checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
+                                                   QString &logMsg)
 {
     const PTZDevice &device = *static_cast<const PTZDevice *>(requestMsg.data);
     const SettingUtil limits = limitsOf(settingUtil);
     QStringList wanted = idList(device.inGroup);
     wanted.removeDuplicates();
     QStringList fullGroups;
-    for (const PTZGroup &group : getGroupList()) {
+    for (const PTZGroup &group : cachedGroups()) {
         if (!wanted.contains(QString::number(group.gid)))
             continue;
         QStringList members = idList(group.ownCamera);
@@ -310,10 +360,10 @@ bool DialogMainPage::checkGroupDeviceIsFull(MsgStruct requestMsg, QString &error
     return false;
 }
 
-void DialogMainPage::checkModifyDeviceAuth(PTZDevice &newDevice)
+void MainPageSetupRequests::checkModifyDeviceAuth(PTZDevice &newDevice)
 {
     PTZDevice cached;
-    if (!getDevice(newDevice.did, cached))
+    if (!cachedDevice(newDevice.did, cached))
         return;
     if (!sameAddress(cached.cameraIP, newDevice.cameraIP) || cached.isNdiSource() || newDevice.isNdiSource())
         return;
@@ -330,33 +380,30 @@ void DialogMainPage::checkModifyDeviceAuth(PTZDevice &newDevice)
     }
 }
 
-void DialogMainPage::checkDeviceModel(EditType editType, PTZDevice &newDevice)
+void MainPageSetupRequests::checkDeviceModel(EditType editType, PTZDevice &newDevice)
 {
     if (editType == EditAdd) {
-        compareDeviceInfoWithUtilSearchList(newDevice);
+        if (hooks.matchDiscovery)
+            hooks.matchDiscovery(newDevice);
         return;
     }
     if (editType != EditModify)
         return;
     PTZDevice cached;
-    if (!getDevice(newDevice.did, cached))
+    if (!cachedDevice(newDevice.did, cached))
         return;
     const bool eitherNdi = cached.isNdiSource() || newDevice.isNdiSource();
     if (eitherNdi && cached.cameraModel != newDevice.cameraModel) {
         // Between an NDI source and a camera: the panel cannot steer it as it was.
-        // The view's selected camera is read without marking it to be kept.
-        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == newDevice.did) {
-            stackedWidgetView->clearLabelSelection();
-            setControlPanelCamera(false, nullptr);
-        }
-        if (stackedWidgetView)
-            stackedWidgetView->handleDeviceChangeByMask(newDevice, 8);
+        if (hooks.sourceKindChanging)
+            hooks.sourceKindChanging(newDevice);
     } else if (!eitherNdi && !sameAddress(cached.cameraIP, newDevice.cameraIP)) {
-        compareDeviceInfoWithUtilSearchList(newDevice);
+        if (hooks.matchDiscovery)
+            hooks.matchDiscovery(newDevice);
     }
 }
 
-void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
+void MainPageSetupRequests::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
 {
     const DeviceList devices = *static_cast<const DeviceList *>(inputRequestMsg.data);
     QString errorMsg;
@@ -374,16 +421,17 @@ void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
         EditGroupDeviceInfoList orderEdits;
         EditPTZGroupList groupEdits;
         EditPTZAccountList accountEdits;
-        prepareMoidfyDeviceRelatedData(itemRequest, orderEdits, groupEdits, accountEdits);
+        if (hooks.relatedEdits)
+            hooks.relatedEdits(itemRequest, orderEdits, groupEdits, accountEdits);
         if (dataHandler &&
             dataHandler->editDevice(EditDelete, device, orderEdits, groupEdits, accountEdits)) {
             deleted << device;
             allOrderEdits << orderEdits;
-            modifyDeviceData(EditDelete, device);
+            editCachedDevice(EditDelete, device);
             for (EditPTZGroup &entry : groupEdits)
-                modifyGroupData(entry.editType, entry.group);
+                editCachedGroup(entry.editType, entry.group);
             for (EditPTZAccount &entry : accountEdits)
-                modifyAccountData(entry.editType, entry.account);
+                editCachedAccount(entry.editType, entry.account);
             continue;
         }
         if (errorMsg.isEmpty())
@@ -404,7 +452,7 @@ void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
     emit replySetupDataChangeResult(inputRequestMsg, !deleted.isEmpty(), errorMsg);
 }
 
-void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
+void MainPageSetupRequests::handleSetupImportChange(MsgStruct inputRequestMsg)
 {
     auto *items = static_cast<ImportDeviceItemList *>(inputRequestMsg.data);
     ImportDeviceItemList updated = *items;
@@ -439,7 +487,7 @@ void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
 
 // ======== Groups ========
 
-void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupGroupChange(MsgStruct requestMsg)
 {
     auto *group = static_cast<PTZGroup *>(requestMsg.data);
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
@@ -471,11 +519,11 @@ void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
     emit replySetupDataChangeResult(requestMsg, result, errorMsg);
 }
 
-bool DialogMainPage::handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg)
+bool MainPageSetupRequests::handleSetupGroupModify(MsgStruct requestMsg, QString &errorMsg)
 {
     auto *data = static_cast<PTZGroup *>(requestMsg.data);
     PTZGroup group = *data;
-    const QList<PTZGroup> groups = getGroupList();
+    const QList<PTZGroup> groups = cachedGroups();
     bool known = false;
     for (const PTZGroup &cached : groups) {
         if (cached.gid != group.gid && cached.groupName == group.groupName) {
@@ -532,12 +580,12 @@ bool DialogMainPage::handleSetupGroupModify(MsgStruct requestMsg, QString &error
     PTZGroup stored;
     if (dataHandler->getPTZGroupData(group.gid, stored))
         group = stored;
-    modifyGroupData(EditType(requestMsg.subMsgType), group);
+    editCachedGroup(EditType(requestMsg.subMsgType), group);
     *data = group;
     return true;
 }
 
-bool DialogMainPage::handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg)
+bool MainPageSetupRequests::handleSetupGroupDelete(MsgStruct requestMsg, QString &errorMsg)
 {
     PTZGroup group = *static_cast<const PTZGroup *>(requestMsg.data);
     EditPTZDeviceList deviceEdits;
@@ -549,15 +597,15 @@ bool DialogMainPage::handleSetupGroupDelete(MsgStruct requestMsg, QString &error
         return false;
     }
     appLog(4, QStringLiteral("Delete group name[%1](gid=%2)").arg(group.groupName).arg(group.gid));
-    modifyGroupData(EditType(requestMsg.subMsgType), group);
+    editCachedGroup(EditType(requestMsg.subMsgType), group);
     for (EditPTZDevice &entry : deviceEdits)
-        modifyDeviceData(entry.editType, entry.device);
+        editCachedDevice(entry.editType, entry.device);
     for (EditPTZAccount &entry : accountEdits)
-        modifyAccountData(entry.editType, entry.account);
+        editCachedAccount(entry.editType, entry.account);
     return true;
 }
 
-void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
 {
     const QString where = QStringLiteral("DialogMainPage::handleSetupGroupOwnDeviceChange");
     appLog(7, QStringLiteral("[%1] editType=[%2] ").arg(where).arg(requestMsg.subMsgType));
@@ -578,8 +626,8 @@ void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
     emit replySetupDataChangeResult(requestMsg, result, errorMsg);
 }
 
-bool DialogMainPage::handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
-                                                     QString &logMsg)
+bool MainPageSetupRequests::handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QString &errorMsg,
+                                                            int &logLevel, QString &logMsg)
 {
     const QString where = QStringLiteral("DialogMainPage::handleSetupGroupOwnDeviceModify");
     const QList<GroupDeviceInfo> list = *static_cast<const QList<GroupDeviceInfo> *>(requestMsg.data);
@@ -592,7 +640,7 @@ bool DialogMainPage::handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QStri
             return false;
         }
         PTZGroup group;
-        if (!getGroup(list.first().gid, group)) {
+        if (!cachedGroup(list.first().gid, group)) {
             errorMsg = tr("Fetch database error.");
             logLevel = 3;
             logMsg = QStringLiteral("[%1] no group gid=[%2]").arg(where).arg(list.first().gid);
@@ -619,18 +667,18 @@ bool DialogMainPage::handleSetupGroupOwnDeviceModify(MsgStruct requestMsg, QStri
     }
     for (EditPTZDevice &entry : deviceEdits) {
         appLog(7, QStringLiteral("[%1] did=[%2]").arg(where).arg(entry.device.did));
-        modifyDeviceData(entry.editType, entry.device);
+        editCachedDevice(entry.editType, entry.device);
     }
     for (EditPTZGroup &entry : groupEdits) {
         appLog(7, QStringLiteral("[%1] gid=[%2]").arg(where).arg(entry.group.gid));
-        modifyGroupData(entry.editType, entry.group);
+        editCachedGroup(entry.editType, entry.group);
     }
     return true;
 }
 
 // ======== Accounts ========
 
-void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
+void MainPageSetupRequests::handleSetupAccountChange(MsgStruct requestMsg)
 {
     const QString where = QStringLiteral("DialogMainPage::handleSetupAccountChange");
     auto *data = static_cast<PTZAccount *>(requestMsg.data);
@@ -681,7 +729,7 @@ void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
         }
         if (sub == EditDelete)
             stored = account;
-        modifyAccountData(EditType(sub), stored);
+        editCachedAccount(EditType(sub), stored);
         msgUtil.postAccount(MsgPoster::MainPage, MsgKind::AccountEdit, sub, stored);
         *data = stored;
     }

@@ -1,50 +1,42 @@
-// Device monitoring: the VISCA online check, the CGI authorization and stream-mode
-// refreshes, host-name lookups, the reconciliation with discovery and the
-// IP-conflict dialogs. Everything here runs on the GUI thread.
-#include "DialogMainPage.h"
+// Device monitoring (DeviceMonitor): the VISCA online check, the CGI
+// authorization and stream-mode refreshes, host-name lookups, the
+// reconciliation with discovery and the IP-conflict check. Everything here
+// runs on the GUI thread. Log lines keep the texts operators know them by.
+#include "DeviceMonitor.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
-#include <CameraComboBox.h>
 #include <CgiUtil.h>
-#include <ConflictDeviceItem.h>
 #include <ConflictIPHandler.h>
-#include <CustomLineEditText.h>
 #include <DataHandler.h>
-#include <DialogShowIPConflictMessage.h>
-#include <GroupStackedTable.h>
-#include <PTZControllerHandler.h>
-#include <StackedWidgetSetup.h>
-#include <StackedWidgetView.h>
+#include <MsgStruct.h>
 #include <TemplateUtil.h>
+#include <Util.h>
 #include <UtilitySearch.h>
 #include <ViscaOipControl.h>
-#include <WidgetUtil.h>
 
-#include <QComboBox>
-#include <QFrame>
 #include <QHash>
 #include <QHostAddress>
+#include <QMultiMap>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
-
-int DialogMainPage::lastOfflineCount = 0;
-int DialogMainPage::lastOnlineCount = 0;
 
 namespace {
 constexpr int MaxFailCount = 5;
 
-DialogMainPage::MonitorIntervals &sharedIntervals()
+// The online check's counts of the previous cycle, for its log.
+int lastOfflineCount = 0;
+int lastOnlineCount = 0;
+
+DeviceMonitor::Intervals &intervalsStore()
 {
-    static DialogMainPage::MonitorIntervals intervals;
+    static DeviceMonitor::Intervals intervals;
     return intervals;
 }
 
-DialogMainPage::HostResolver &sharedResolver()
+DeviceMonitor::HostResolver &resolverStore()
 {
-    static DialogMainPage::HostResolver resolver;
+    static DeviceMonitor::HostResolver resolver;
     return resolver;
 }
 
@@ -89,175 +81,231 @@ bool isOn(const PTZDevice &device)
 }
 } // namespace
 
-void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
+struct DeviceMonitor::Private
 {
-    sharedIntervals() = value;
+    DataHandler *dataHandler = nullptr;
+    ConflictIPHandler *conflictIPHandler = nullptr;
+    CgiUtil *cgiUtil = nullptr;
+    bool ownsCgiUtil = false;
+    QPointer<UtilitySearch> utilitySearch; // the page's, or acquired here
+    bool ownsUtilitySearch = false;
+    QPointer<ViscaOipControl> viscaOipControl; // the page's, or acquired here
+    bool ownsViscaOipControl = false;
+    PageHooks hooks;
+    MsgUtil msgUtil;
+    Intervals intervals = DeviceMonitor::sharedIntervals();
+    QTimer onlineCheckTimer;
+    bool firstOnlineCheck = true;
+    QTimer authRefreshTimer;
+    QTimer streamModeRefreshTimer;
+    bool firstAuthRefresh = true;
+    bool firstStreamModeRefresh = true;
+    QTimer ipConflictQueryTimer;
+    QTimer hostLookupTimer;
+    QMap<int, int> hostLookupIds; // did -> id of the last host lookup
+    QList<ViscaCheckItem *> viscaCheckItems;
+    QMutex viscaCheckMutex;
+    // Status writes the data model refused: did -> the status to store, tried
+    // again every online-check cycle and logged only the first time.
+    QMap<int, int> pendingWrites;
+    // Authorised cameras that came on and whose stream type is asked for,
+    // until they answer: did -> since when (asked again after streamModeRetryMs).
+    QHash<int, QElapsedTimer> streamModeAwaited;
+};
+
+void DeviceMonitor::setIntervals(const Intervals &value)
+{
+    intervalsStore() = value;
 }
 
-DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
+DeviceMonitor::Intervals DeviceMonitor::sharedIntervals()
 {
-    return sharedIntervals();
+    return intervalsStore();
 }
 
-void DialogMainPage::setHostResolver(HostResolver resolver)
+void DeviceMonitor::setHostResolver(HostResolver resolver)
 {
-    sharedResolver() = std::move(resolver);
+    resolverStore() = std::move(resolver);
+}
+
+DeviceMonitor::DeviceMonitor(DataHandler *dataHandler, ConflictIPHandler *conflictIPHandler, CgiUtil *cgiUtil,
+                             PageHooks hooks, QObject *parent)
+    : QObject(parent), d(new Private)
+{
+    d->dataHandler = dataHandler;
+    d->conflictIPHandler = conflictIPHandler;
+    d->cgiUtil = cgiUtil;
+    d->hooks = std::move(hooks);
+    connect(&d->onlineCheckTimer, &QTimer::timeout, this, &DeviceMonitor::handleOnlineCheckTimeout);
+    connect(&d->authRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleAuthRefresh);
+    connect(&d->streamModeRefreshTimer, &QTimer::timeout, this, &DeviceMonitor::handleStreamModeRefresh);
+    connect(&d->ipConflictQueryTimer, &QTimer::timeout, this, &DeviceMonitor::handleIpConflictQueryTimeout);
+    connect(&d->hostLookupTimer, &QTimer::timeout, this, &DeviceMonitor::handleLookupAllHost);
+}
+
+DeviceMonitor::~DeviceMonitor()
+{
+    d->onlineCheckTimer.stop();
+    d->authRefreshTimer.stop();
+    d->streamModeRefreshTimer.stop();
+    d->ipConflictQueryTimer.stop();
+    d->hostLookupTimer.stop();
+    if (d->viscaOipControl)
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
+    if (d->ownsViscaOipControl)
+        ViscaOipControl::release();
+    if (d->ownsUtilitySearch)
+        UtilitySearch::release();
+    if (d->ownsCgiUtil)
+        TemplateUtil<CgiUtil>::release(d->cgiUtil);
+    qDeleteAll(d->viscaCheckItems);
+    d->viscaCheckItems.clear();
+}
+
+// ======== The page's side ========
+
+DeviceList DeviceMonitor::cachedDevices() const
+{
+    return d->hooks.deviceList ? d->hooks.deviceList() : DeviceList();
+}
+
+bool DeviceMonitor::cachedDevice(int did, PTZDevice &out) const
+{
+    return d->hooks.device && d->hooks.device(did, out);
+}
+
+void DeviceMonitor::applyChanges(const DeviceList &changed)
+{
+    if (d->hooks.applyChanges)
+        d->hooks.applyChanges(changed);
+}
+
+bool DeviceMonitor::isImporting() const
+{
+    return d->hooks.isImporting && d->hooks.isImporting();
+}
+
+CgiUtil *DeviceMonitor::cgi()
+{
+    if (!d->cgiUtil) {
+        d->cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+        d->ownsCgiUtil = true;
+    }
+    return d->cgiUtil;
+}
+
+UtilitySearch *DeviceMonitor::discovery()
+{
+    if (!d->utilitySearch) {
+        d->utilitySearch = UtilitySearch::acquire();
+        d->ownsUtilitySearch = true;
+    }
+    return d->utilitySearch;
 }
 
 // ======== Set-up ========
 
-// The monitoring set-up, run once at the end of construction, in this order.
-void DialogMainPage::initOnlineTimer()
+void DeviceMonitor::setDiscovery(UtilitySearch *search)
 {
-    // 1. Fonts; the selectors and their delegates.
-    applyPageFonts();
-    refreshGroupComboBox();
-    comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
-    refreshCameraComboBox();
-    comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
+    if (d->ownsUtilitySearch || !search)
+        return;
+    d->utilitySearch = search;
+}
 
-    // 2. Navigation: the camera page with four cameras, no camera selected.
-    setupSubPage = 0;
-    cameraButtonPressedDrawn = false;
-    showCamera();
-    stackedWidgetMain->setCurrentIndex(0);
-    stackedWidgetView->initStayTimeStat();
-    cameraLayout = 1;
-    stackedWidgetView->setViewPage(1);
-    setLayoutButtonStyle(cameraLayout);
-    setControlPanelCamera(false, nullptr);
-    lineEditPointNumber->installEventFilter(this);
-    installEventFilter(this);
+void DeviceMonitor::startRefreshes()
+{
+    d->authRefreshTimer.setSingleShot(false);
+    d->streamModeRefreshTimer.setSingleShot(false);
+    d->authRefreshTimer.start(d->intervals.refreshMs);
+    d->streamModeRefreshTimer.start(d->intervals.refreshMs);
+}
 
-    // 3. Discovery: one probe at once; every send cycle merges what was found.
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
-    utilitySearch->startSearch();
-    utilitySearch->sendProbe();
-    utilitySearchSendTimer = utilitySearch->getSendTimer();
-    connect(utilitySearchSendTimer, &QTimer::timeout, this, &DialogMainPage::updateUtilSearchListToPtzData,
-            Qt::UniqueConnection);
-    connect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
-            &DialogMainPage::handleUtilitySearchCamListSizeChange, Qt::UniqueConnection);
+void DeviceMonitor::connectViscaOipControl(ViscaOipControl *control)
+{
+    if (!control)
+        return;
+    if (d->ownsViscaOipControl) {
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
+        ViscaOipControl::release();
+        d->ownsViscaOipControl = false;
+    }
+    d->viscaOipControl = control;
+    connect(d->viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
+            &DeviceMonitor::receiveViscaOnlineState, Qt::UniqueConnection);
+}
 
-    // 4. Authorization and stream-mode refreshes.
-    if (!authRefreshTimer)
-        authRefreshTimer = new QTimer(this);
-    if (!streamModeRefreshTimer)
-        streamModeRefreshTimer = new QTimer(this);
-    connect(authRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleAuthRefresh,
-            Qt::UniqueConnection);
-    connect(streamModeRefreshTimer, &QTimer::timeout, this, &DialogMainPage::handleStreamModeRefresh,
-            Qt::UniqueConnection);
-    authRefreshTimer->setSingleShot(false);
-    streamModeRefreshTimer->setSingleShot(false);
-    authRefreshTimer->start(intervals.refreshMs);
-    streamModeRefreshTimer->start(intervals.refreshMs);
+void DeviceMonitor::disconnectViscaOipControl()
+{
+    if (d->viscaOipControl)
+        disconnect(d->viscaOipControl, nullptr, this, nullptr);
+    d->onlineCheckTimer.stop();
+    d->authRefreshTimer.stop();
+}
 
-    // 5. Tracking poll and the maintenance refresh timer (the maintenance
-    // mappers are made per group with the tables).
-    trackingPollTimer.setInterval(trackingPollInterval);
-    connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
-    startManagementRefresh();
-
-    // 6. Group tables and the conflict check.
-    widgetStackedManageTable->rebuildGroupTables();
-    stackedWidgetSetup->refreshGroupTables(true, true);
-    checkAllConflictIPDialog();
-
-    // 7. Title.
-    setWindowTitle(QStringLiteral("Vantiro"));
-    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("DialogMainPage::initOnlineTimer")));
-
-    // 8. VISCA replies.
-    connectViscaOipControl();
-
-    // 9. The online check; its first cycle counts as not from the timer.
-    onlineCheckTimer.setSingleShot(false);
-    onlineCheckTimer.setInterval(intervals.onlineCheckMs);
-    connect(&onlineCheckTimer, &QTimer::timeout, this, &DialogMainPage::handleOnlineCheckTimeout,
-            Qt::UniqueConnection);
-    onlineCheckTimer.start();
-
-    // 10. The conflict rebuild after deletions and imports, without a dialog.
-    ipConflictQueryTimer.setSingleShot(true);
-    ipConflictQueryTimer.setInterval(intervals.ipConflictQueryMs);
-    connect(&ipConflictQueryTimer, &QTimer::timeout, this, &DialogMainPage::handleIpConflictQueryTimeout,
-            Qt::UniqueConnection);
-
-    // 11. Host-name state of old records.
+// The online check (its first cycle counts as not from the timer), the
+// conflict rebuild timer, the host-name state of old records, the host-lookup
+// timer (re-armed after each completed run) and the first lookups.
+void DeviceMonitor::startOnlineCheck()
+{
+    d->onlineCheckTimer.setSingleShot(false);
+    d->onlineCheckTimer.setInterval(d->intervals.onlineCheckMs);
+    d->onlineCheckTimer.start();
+    d->ipConflictQueryTimer.setSingleShot(true);
+    d->ipConflictQueryTimer.setInterval(d->intervals.ipConflictQueryMs);
     updateDeviceHostNameType();
-
-    // 12. Host-lookup timer, re-armed after each completed run. 13. The first lookups.
-    hostLookupTimer.setSingleShot(true);
-    hostLookupTimer.setInterval(intervals.hostLookupMs);
-    connect(&hostLookupTimer, &QTimer::timeout, this, &DialogMainPage::handleLookupAllHost,
-            Qt::UniqueConnection);
+    d->hostLookupTimer.setSingleShot(true);
+    d->hostLookupTimer.setInterval(d->intervals.hostLookupMs);
     handleLookupAllHost();
 }
 
-void DialogMainPage::handleOnlineCheckTimeout()
+void DeviceMonitor::queueIpConflictQuery()
 {
-    if (firstOnlineCheck) {
-        firstOnlineCheck = false;
+    d->ipConflictQueryTimer.start();
+}
+
+QStringList DeviceMonitor::watchedAddresses()
+{
+    QStringList out;
+    QMutexLocker lock(&d->viscaCheckMutex);
+    for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems))
+        out << item->ip;
+    return out;
+}
+
+QMap<int, int> DeviceMonitor::pendingStatusWrites() const
+{
+    return d->pendingWrites;
+}
+
+int DeviceMonitor::bindPortBoxDelayMs() const
+{
+    return d->intervals.bindPortBoxDelayMs;
+}
+
+// ======== VISCA online check ========
+
+void DeviceMonitor::handleOnlineCheckTimeout()
+{
+    if (d->firstOnlineCheck) {
+        d->firstOnlineCheck = false;
         sendCheckingOnlineCmd(false);
     } else {
         sendCheckingOnlineCmd(true);
     }
 }
 
-void DialogMainPage::handleIpConflictQueryTimeout()
+void DeviceMonitor::handleIpConflictQueryTimeout()
 {
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
     appLog(4, QStringLiteral("queryIPConflictTimer timeOut!"));
-    if (conflictIPHandler)
-        conflictIPHandler->updateConflictIPMap(0, true);
+    if (d->conflictIPHandler)
+        d->conflictIPHandler->updateConflictIPMap(0, true);
 }
 
-void DialogMainPage::connectViscaOipControl()
+void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
 {
-    if (!viscaOipControl)
-        viscaOipControl = ViscaOipControl::acquire();
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
-            &DialogMainPage::receiveViscaOnlineState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-            &DialogMainPage::handleGetZoomPosition, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-            &DialogMainPage::handleGetFocusState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
-            &DialogMainPage::handleCheckViscaBindPortState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-            &DialogMainPage::handleWhiteBalanceModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
-            &DialogMainPage::handleExposureModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
-            &DialogMainPage::handleBackLightModeReply, Qt::UniqueConnection);
-}
-
-void DialogMainPage::disconnectViscaOipControl()
-{
-    if (viscaOipControl) {
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, this,
-                   &DialogMainPage::receiveViscaOnlineState);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-                   &DialogMainPage::handleGetZoomPosition);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-                   &DialogMainPage::handleGetFocusState);
-        disconnect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
-                   &DialogMainPage::handleCheckViscaBindPortState);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-                   &DialogMainPage::handleWhiteBalanceModeReply);
-        disconnect(viscaOipControl, nullptr, this, nullptr);
-    }
-    onlineCheckTimer.stop();
-}
-
-// ======== VISCA online check ========
-
-void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
-{
-    if (!viscaOipControl)
+    if (!d->viscaOipControl)
         return;
     static const QString method = QStringLiteral("DialogMainPage::sendCheckingOnlineCmd");
     retryPendingStatusWrites();
@@ -265,18 +313,18 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
 
     // 1.-4. Under the lock: new addresses are watched, every item is
     // evaluated, the items to remove go.
-    DeviceList devices = getDeviceList();
+    DeviceList devices = cachedDevices();
     QStringList targets;
     int offlineCount = 0;
     int onlineCount = 0;
     {
-        QMutexLocker lock(&viscaCheckMutex);
+        QMutexLocker lock(&d->viscaCheckMutex);
         for (const PTZDevice &device : qAsConst(devices)) {
             if (device.cameraModel == QLatin1String(PTZDevice::NdiModel) || device.isIPConflict)
                 continue;
             const QString key = addressKey(device.cameraIP);
             bool watched = false;
-            for (const ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+            for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
                 if (*item == key) {
                     watched = true;
                     break;
@@ -285,13 +333,13 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
             if (!watched) {
                 auto *item = new ViscaCheckItem;
                 item->ip = key;
-                viscaCheckItems.append(item);
+                d->viscaCheckItems.append(item);
             }
         }
         // A device whose host-name state is invalid is marked off without an
         // inquiry: its address is not what the camera answers on.
         QSet<QString> notAsked;
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             bool hostNameInvalid = false;
             for (const PTZDevice &device : qAsConst(devices)) {
                 if (addressKey(device.cameraIP) == item->ip) {
@@ -305,10 +353,10 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
             item->sent = false;
             item->replied = false;
         }
-        for (auto it = viscaCheckItems.begin(); it != viscaCheckItems.end();) {
+        for (auto it = d->viscaCheckItems.begin(); it != d->viscaCheckItems.end();) {
             if ((*it)->state == 2) {
                 delete *it;
-                it = viscaCheckItems.erase(it);
+                it = d->viscaCheckItems.erase(it);
                 continue;
             }
             if ((*it)->state == 0)
@@ -327,7 +375,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
                           .arg(method)
                           .arg(lastOnlineCount)
                           .arg(onlineCount));
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (notAsked.contains(item->ip))
                 continue;
             // Set before sending: a failed send counts as an unanswered cycle.
@@ -340,7 +388,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
     int sentCount = 0;
     for (const QString &ip : qAsConst(targets)) {
         const int result =
-            ip.isEmpty() ? -1 : viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
+            ip.isEmpty() ? -1 : d->viscaOipControl->viscaOipControlInquiryCmdPowerStatus(ip, isFromTimer);
         if (result < 0)
             appLog(3, QStringLiteral("[%1] send VICSA error ,IP=[%2]").arg(method, ip));
         else
@@ -357,7 +405,7 @@ void DialogMainPage::sendCheckingOnlineCmd(bool isFromTimer)
     lastOnlineCount = onlineCount;
 }
 
-bool DialogMainPage::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
+bool DeviceMonitor::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
 {
     const PTZDevice *found = nullptr;
     for (const PTZDevice &device : qAsConst(devices)) {
@@ -408,16 +456,15 @@ bool DialogMainPage::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
     return false;
 }
 
-void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
+void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveViscaOnlineState");
     if (mode != 2 && mode != 3)
         return;
 
     // 1. The serial controller shows the selected camera's power.
-    if (frameControl && frameControl->isEnabled() && selectedCameraItem && ptzControllerHandler &&
-        addressKey(selectedCameraItem->device.cameraIP) == addressKey(strIp))
-        ptzControllerHandler->replyPowerStatus(mode);
+    if (d->hooks.powerReply)
+        d->hooks.powerReply(strIp, mode);
 
     // 2.-3. Only a watched address is answered; a reply from anywhere else
     // (a stray or forged datagram) changes nothing.
@@ -425,8 +472,8 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
     const int newStatus = mode == 2 ? 1 : 2;
     bool watched = false;
     {
-        QMutexLocker lock(&viscaCheckMutex);
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        QMutexLocker lock(&d->viscaCheckMutex);
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (*item == key) {
                 item->replied = true;
                 item->state = 1;
@@ -444,11 +491,11 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
     // 4. Every device at that address takes the new status.
     DeviceChangeList changes;
     DeviceList cameBack;
-    const DeviceList devices = getDeviceList();
+    const DeviceList devices = cachedDevices();
     for (const PTZDevice &cached : devices) {
         if (addressKey(cached.cameraIP) != key || cached.isNdiSource() || cached.isHostNameInvalid())
             continue;
-        const bool pending = pendingStatusWrites.contains(cached.did);
+        const bool pending = d->pendingWrites.contains(cached.did);
         if (cached.status == newStatus && !pending)
             continue;
         PTZDevice device = cached;
@@ -466,8 +513,8 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 
     // 5. The caches, then one post.
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        applyChanges(changes.devices);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
     // 6. A camera that came on lost its stream type when it went off, and its
@@ -488,80 +535,79 @@ void DialogMainPage::receiveViscaOnlineState(QString strIp, int mode)
 // waiting for it, here and in the view (whose tile then shows the connecting
 // state); false for any other, and for all once logged out (answers are then
 // ignored).
-bool DialogMainPage::awaitStreamMode(const PTZDevice &device)
+bool DeviceMonitor::awaitStreamMode(const PTZDevice &device)
 {
     if (!mainPageActive || device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict ||
         !isOn(device) || !device.isAuthSuccess() || device.streamStatus != DEVICE_STREAM_UNKNOW)
         return false;
-    if (!streamModeAwaited.contains(device.did))
-        streamModeAwaited[device.did].start();
-    if (stackedWidgetView)
-        stackedWidgetView->setStreamModeAwaited(device.did, true);
+    if (!d->streamModeAwaited.contains(device.did))
+        d->streamModeAwaited[device.did].start();
+    if (d->hooks.streamModeAwaited)
+        d->hooks.streamModeAwaited(device.did, true);
     return true;
 }
 
-void DialogMainPage::askStreamMode(const PTZDevice &device, bool setFromTimer)
+void DeviceMonitor::askStreamMode(const PTZDevice &device, bool setFromTimer)
 {
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
-    cgiUtil->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
-    cgiUtil->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
+    CgiUtil *cgiFront = cgi();
+    cgiFront->sendCgiRequest(CGI_GET_STREAM_MODE, device, setFromTimer);
+    cgiFront->sendCgiRequest(CGI_GET_NDI_INFO, device, setFromTimer);
 }
 
 // A stream-mode request may end without an answer (the camera's web server is
 // not up yet, a network renewal): a camera still waiting is asked again.
-void DialogMainPage::askAwaitedStreamModes()
+void DeviceMonitor::askAwaitedStreamModes()
 {
-    const QList<int> awaited = streamModeAwaited.keys();
+    const QList<int> awaited = d->streamModeAwaited.keys();
     for (int did : awaited) {
         PTZDevice device;
-        if (getDevice(did, device) && awaitStreamMode(device)) {
-            QElapsedTimer &asked = streamModeAwaited[did];
-            if (asked.elapsed() >= intervals.streamModeRetryMs) {
+        if (cachedDevice(did, device) && awaitStreamMode(device)) {
+            QElapsedTimer &asked = d->streamModeAwaited[did];
+            if (asked.elapsed() >= d->intervals.streamModeRetryMs) {
                 asked.start();
                 askStreamMode(device, true);
             }
             continue;
         }
-        streamModeAwaited.remove(did);
-        if (stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(did, false);
+        d->streamModeAwaited.remove(did);
+        if (d->hooks.streamModeAwaited)
+            d->hooks.streamModeAwaited(did, false);
     }
 }
 
 // Stores a status; an off device also gets its run-time state reset. A write
 // the data model refuses is kept and tried again every cycle; it is reported
 // (in errors) only the first time.
-void DialogMainPage::storeDeviceStatus(PTZDevice &device, QString *errors)
+void DeviceMonitor::storeDeviceStatus(PTZDevice &device, QString *errors)
 {
-    const bool alreadyFailed = pendingStatusWrites.contains(device.did);
+    const bool alreadyFailed = d->pendingWrites.contains(device.did);
     QString found;
     if (device.status == 0) {
         saveDeviceOfflineState(device, &found);
-    } else if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, device.status)) {
+    } else if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStatus(device.did, device.status)) {
         found = QStringLiteral("update status fail status=[%1]").arg(device.status);
     }
     if (found.isEmpty()) {
-        if (pendingStatusWrites.remove(device.did))
+        if (d->pendingWrites.remove(device.did))
             appLog(4, QStringLiteral("DialogMainPage::storeDeviceStatus ; did=[%1] status=[%2] stored now")
                           .arg(device.did)
                           .arg(device.status));
         return;
     }
-    pendingStatusWrites.insert(device.did, device.status);
+    d->pendingWrites.insert(device.did, device.status);
     if (!alreadyFailed && errors)
         *errors += found;
 }
 
-void DialogMainPage::retryPendingStatusWrites()
+void DeviceMonitor::retryPendingStatusWrites()
 {
-    if (pendingStatusWrites.isEmpty())
+    if (d->pendingWrites.isEmpty())
         return;
-    const QMap<int, int> pending = pendingStatusWrites;
+    const QMap<int, int> pending = d->pendingWrites;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         PTZDevice device;
-        if (!getDevice(it.key(), device)) {
-            pendingStatusWrites.remove(it.key()); // the device went
+        if (!cachedDevice(it.key(), device)) {
+            d->pendingWrites.remove(it.key()); // the device went
             continue;
         }
         device.status = it.value();
@@ -569,7 +615,7 @@ void DialogMainPage::retryPendingStatusWrites()
     }
 }
 
-void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices)
+void DeviceMonitor::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices)
 {
     static const QString method = QStringLiteral("DialogMainPage::updateDeviceOffline");
     DeviceChangeList changes;
@@ -585,42 +631,42 @@ void DialogMainPage::updateDeviceOffline(ViscaCheckItem *item, DeviceList &devic
                    QStringLiteral("[%1] did=[%2] ip=[%3]").arg(method).arg(device.did).arg(device.cameraIP) +
                        errors);
         item->state = 0;
-        streamModeAwaited.remove(device.did);
+        d->streamModeAwaited.remove(device.did);
         changes.compareDevice(before, device);
     }
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        applyChanges(changes.devices);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
-void DialogMainPage::saveDeviceOfflineState(PTZDevice &device, QString *errors)
+void DeviceMonitor::saveDeviceOfflineState(PTZDevice &device, QString *errors)
 {
     if (device.status != 0)
         return;
     QString found;
-    if (!dataHandler || !dataHandler->updatePTZDeviceStatus(device.did, 0))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStatus(device.did, 0))
         found += QStringLiteral("update status fail status=[%1]").arg(0);
-    if (!dataHandler ||
-        !dataHandler->updatePTZDeviceAuthCode(device.did, device.getAuthStatus(), device.getAuthErrorCode()))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceAuthCode(device.did, device.getAuthStatus(),
+                                                                    device.getAuthErrorCode()))
         found += QStringLiteral("update updatePTZDeviceAuthCode fail auth=[%1]").arg(device.getAuthStatus());
     device.streamStatus = 0;
-    if (!dataHandler || !dataHandler->updatePTZDeviceStreamStatus(device.did, 0))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceStreamStatus(device.did, 0))
         found += QStringLiteral("update updatePTZDeviceStreamStatus fail streamType=[%1]").arg(0);
     device.isCheckedModel = 3;
-    if (!dataHandler || !dataHandler->updatePTZDeviceModleChecked(device.did, 3))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceModleChecked(device.did, 3))
         found += QStringLiteral("update updatePTZDeviceModleChecked fail isCheckedModel=[%1]").arg(3);
     if (errors)
         *errors += found;
 }
 
-void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP)
+void DeviceMonitor::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &cameraIP)
 {
     const QString key = addressKey(cameraIP);
     {
-        QMutexLocker lock(&viscaCheckMutex);
+        QMutexLocker lock(&d->viscaCheckMutex);
         ViscaCheckItem *found = nullptr;
-        for (ViscaCheckItem *item : qAsConst(viscaCheckItems)) {
+        for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (*item == key) {
                 found = item;
                 break;
@@ -629,65 +675,62 @@ void DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount(QString &camera
         if (!found) {
             found = new ViscaCheckItem;
             found->ip = key;
-            viscaCheckItems.append(found);
+            d->viscaCheckItems.append(found);
         }
         found->sent = true;
     }
-    if (!viscaOipControl)
-        viscaOipControl = ViscaOipControl::acquire();
-    if (key.isEmpty() || viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
+    if (!d->viscaOipControl) {
+        d->viscaOipControl = ViscaOipControl::acquire();
+        d->ownsViscaOipControl = true;
+    }
+    if (key.isEmpty() || d->viscaOipControl->viscaOipControlInquiryCmdPowerStatus(key, false) < 0)
         appLog(3,
                QStringLiteral("[%1] send VICSA error ,IP=[%2]")
                    .arg(QStringLiteral("DialogMainPage::sendViscaOnlineCheckingCmdNoAddOfflineCount"), key));
 }
 
-// ======== CGI authorization and stream mode ========
-
-void DialogMainPage::handleAuthRefresh()
+void DeviceMonitor::handleAuthRefresh()
 {
     if (!mainPageActive)
         return;
-    const bool fromTimer = !firstAuthRefresh;
-    firstAuthRefresh = false;
+    const bool fromTimer = !d->firstAuthRefresh;
+    d->firstAuthRefresh = false;
     appLog(7, QStringLiteral("DialogMainPage::handleAuthRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryAuthorizationStatus(true, fromTimer);
 }
 
 // isSendAll: every camera that is on; otherwise only those on and not yet
 // authorised (the partial refresh after a discovery merge).
-void DialogMainPage::queryAuthorizationStatus(bool isSendAll, bool setFromTimer)
+void DeviceMonitor::queryAuthorizationStatus(bool isSendAll, bool setFromTimer)
 {
     if (!mainPageActive)
         return;
-    const DeviceList devices = getDeviceList();
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    const DeviceList devices = cachedDevices();
+    CgiUtil *cgiFront = cgi();
     for (const PTZDevice &device : devices) {
         if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device))
             continue;
         if (!isSendAll && device.isAuthSuccess())
             continue;
-        cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, setFromTimer);
+        cgiFront->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, setFromTimer);
     }
 }
 
-void DialogMainPage::handleStreamModeRefresh()
+void DeviceMonitor::handleStreamModeRefresh()
 {
     if (!mainPageActive)
         return;
-    const bool fromTimer = !firstStreamModeRefresh;
-    firstStreamModeRefresh = false;
+    const bool fromTimer = !d->firstStreamModeRefresh;
+    d->firstStreamModeRefresh = false;
     appLog(7, QStringLiteral("DialogMainPage::handleStreamModeRefresh ; fromTimer=[%1]").arg(int(fromTimer)));
     queryStreamMode(fromTimer);
 }
 
-void DialogMainPage::queryStreamMode(bool setFromTimer)
+void DeviceMonitor::queryStreamMode(bool setFromTimer)
 {
     if (!mainPageActive)
         return;
-    const DeviceList devices = getDeviceList();
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+    const DeviceList devices = cachedDevices();
     for (const PTZDevice &device : devices) {
         if (device.isNdiSource() || device.isHostNameInvalid() || !isOn(device) || !device.isAuthSuccess())
             continue;
@@ -695,13 +738,13 @@ void DialogMainPage::queryStreamMode(bool setFromTimer)
     }
 }
 
-void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
+void DeviceMonitor::receiveCgiAuthorizationStatus(PTZDevice device)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveCgiAuthorizationStatus");
     if (!mainPageActive)
         return;
     PTZDevice oldDevice;
-    if (!getDevice(device.did, oldDevice)) {
+    if (!cachedDevice(device.did, oldDevice)) {
         appLog(5, QStringLiteral("[%1] did=[%2] not cached, ignored").arg(method).arg(device.did));
         return;
     }
@@ -710,8 +753,8 @@ void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
     if (newDevice.getAuthStatus() == oldDevice.getAuthStatus() &&
         newDevice.getAuthErrorCode() == oldDevice.getAuthErrorCode())
         return;
-    if (!dataHandler || !dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(),
-                                                              newDevice.getAuthErrorCode()))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceAuthCode(newDevice.did, newDevice.getAuthStatus(),
+                                                                    newDevice.getAuthErrorCode()))
         appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3]update updatePTZDeviceAuthCode fail auth=[%4]")
                       .arg(method)
                       .arg(newDevice.did)
@@ -721,30 +764,30 @@ void DialogMainPage::receiveCgiAuthorizationStatus(PTZDevice device)
     changes.compareDevice(oldDevice, newDevice);
     if (changes.isEmpty())
         return;
-    updateDevicesData(changes.devices);
-    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    applyChanges(changes.devices);
+    d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
-void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
+void DeviceMonitor::receiveCgiStreamStatus(PTZDevice device)
 {
     static const QString method = QStringLiteral("DialogMainPage::receiveCgiStreamStatus");
     if (!mainPageActive)
         return;
     // An answer ends the wait; a new stream type ends it in the view too, when
     // its post arrives there.
-    const bool awaited = streamModeAwaited.remove(device.did);
+    const bool awaited = d->streamModeAwaited.remove(device.did);
     const auto answeredUnknown = [&] {
-        if (awaited && stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(device.did, false);
+        if (awaited && d->hooks.streamModeAwaited)
+            d->hooks.streamModeAwaited(device.did, false);
     };
     PTZDevice oldDevice;
-    if (!getDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
+    if (!cachedDevice(device.did, oldDevice) || oldDevice.streamStatus == device.streamStatus) {
         answeredUnknown();
         return;
     }
     PTZDevice newDevice = oldDevice;
     newDevice.streamStatus = device.streamStatus;
-    if (!dataHandler || !dataHandler->updatePTZDeviceData(newDevice)) {
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceData(newDevice)) {
         appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] updatePTZDeviceData fail streamType=[%4]")
                       .arg(method)
                       .arg(newDevice.did)
@@ -757,21 +800,19 @@ void DialogMainPage::receiveCgiStreamStatus(PTZDevice device)
     changes.compareDevice(oldDevice, newDevice);
     if (changes.isEmpty())
         return;
-    updateDevicesData(changes.devices);
-    msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+    applyChanges(changes.devices);
+    d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
 }
 
-// ======== Host names ========
-
 // Old records with an address and no host name are in IP mode.
-void DialogMainPage::updateDeviceHostNameType()
+void DeviceMonitor::updateDeviceHostNameType()
 {
     DeviceChangeList changes;
-    for (const PTZDevice &device : getDeviceList()) {
+    for (const PTZDevice &device : cachedDevices()) {
         if (device.hostNameType != HOST_NAME_UNKNOWN || device.cameraIP.isEmpty() ||
             !device.hostName.isEmpty())
             continue;
-        if (!dataHandler || !dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
+        if (!d->dataHandler || !d->dataHandler->updatePTZDeviceHostNameStatus(device.did, USE_IP_MODE)) {
             appLog(2, QStringLiteral("DialogMainPage::updateDeviceHostNameType ; did=[%1] ip=[%2] "
                                      "updatePTZDeviceHostNameStatus fail hostNameType=[%3]")
                           .arg(device.did)
@@ -784,32 +825,32 @@ void DialogMainPage::updateDeviceHostNameType()
         changes.compareDevice(device, changed);
     }
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        applyChanges(changes.devices);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 }
 
-void DialogMainPage::handleLookupAllHost()
+void DeviceMonitor::handleLookupAllHost()
 {
     // During an import nothing is looked up; the end of the import re-arms the timer.
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
     appLog(4, QStringLiteral("queryHostNameTimer timeOut!"));
-    for (const PTZDevice &device : getDeviceList()) {
+    for (const PTZDevice &device : cachedDevices()) {
         // NDI sources are found by their own name, never through the resolver;
         // an empty name can only fail, and a failure clears the address.
         if (device.hostNameType != USE_IP_MODE && !device.isNdiSource() &&
             !device.hostName.trimmed().isEmpty())
             handleLookupHost(uint(device.did));
     }
-    hostLookupTimer.start(intervals.hostLookupMs);
+    d->hostLookupTimer.start(d->intervals.hostLookupMs);
 }
 
-void DialogMainPage::handleLookupHost(uint did)
+void DeviceMonitor::handleLookupHost(uint did)
 {
-    QTimer::singleShot(intervals.hostLookupDelayMs, this, [this, did] {
+    QTimer::singleShot(d->intervals.hostLookupDelayMs, this, [this, did] {
         PTZDevice device;
-        if (!getDevice(int(did), device))
+        if (!cachedDevice(int(did), device))
             return;
         if (device.hostName.trimmed().isEmpty()) {
             appLog(5, QStringLiteral(
@@ -820,22 +861,22 @@ void DialogMainPage::handleLookupHost(uint did)
         }
         auto reply = [this](const QHostInfo &info) { handleHostReply(info); };
         int id = 0;
-        if (sharedResolver())
-            id = sharedResolver()(device.hostName, this, reply);
+        if (resolverStore())
+            id = resolverStore()(device.hostName, this, reply);
         else
             id = QHostInfo::lookupHost(device.hostName, this, reply);
-        hostLookupIds[int(did)] = id;
+        d->hostLookupIds[int(did)] = id;
     });
 }
 
-void DialogMainPage::handleHostReply(QHostInfo hostInfo)
+void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
 {
     static const QString method = QStringLiteral("DialogMainPage::handleHostReply");
     int did = 0;
-    for (auto it = hostLookupIds.begin(); it != hostLookupIds.end(); ++it) {
+    for (auto it = d->hostLookupIds.begin(); it != d->hostLookupIds.end(); ++it) {
         if (it.value() == hostInfo.lookupId()) {
             did = it.key();
-            hostLookupIds.erase(it);
+            d->hostLookupIds.erase(it);
             break;
         }
     }
@@ -846,7 +887,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         return;
     }
     PTZDevice device;
-    if (!getDevice(did, device)) {
+    if (!cachedDevice(did, device)) {
         appLog(5, QStringLiteral("[%1] did=[%2] host=[%3] device gone, reply dropped")
                       .arg(method)
                       .arg(did)
@@ -863,7 +904,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         device.hostNameType = HOST_NAME_ERROR;
         if (!device.cameraIP.isEmpty()) {
             device.clearNetworkInfo();
-            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceData(device);
             if (stored)
                 appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] Reset IP=[%3] and "
                                          "hostNameType=[%4],orgIP=[%5] orghostNameType=[%6]")
@@ -878,7 +919,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
                         .arg(device.hostNameType)
                         .arg(device.cameraIP);
         } else {
-            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_ERROR);
             if (stored) {
                 if (before.hostNameType != HOST_NAME_ERROR)
                     appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] IP=[%4] Reset "
@@ -914,7 +955,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         } else if (address != device.cameraIP) {
             stateStep = false;
             device.cameraIP = address;
-            stored = dataHandler && dataHandler->updatePTZDeviceData(device);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceData(device);
             if (stored)
                 appLog(4, QStringLiteral("Update HostInfo!update IP=[%1], did=[%2] hostname=[%3] oldIP=[%4]")
                               .arg(address)
@@ -924,7 +965,7 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
                 errors += QStringLiteral("Update HostInfo! Update IP=[%1] failed! ").arg(address);
         }
         if (stateStep) {
-            stored = dataHandler && dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_SUCCESS);
+            stored = d->dataHandler && d->dataHandler->updatePTZDeviceHostNameStatus(did, HOST_NAME_SUCCESS);
             if (stored) {
                 if (before.hostNameType != HOST_NAME_SUCCESS)
                     appLog(4, QStringLiteral("Update HostInfo! hostNameType=[%1], did=[%2] IP=[%3] Reset "
@@ -944,8 +985,8 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
         DeviceChangeList changes;
         changes.compareDevice(before, device);
         if (!changes.isEmpty()) {
-            updateDevicesData(changes.devices);
-            msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+            applyChanges(changes.devices);
+            d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
         }
     }
     if (!errors.isEmpty())
@@ -956,22 +997,19 @@ void DialogMainPage::handleHostReply(QHostInfo hostInfo)
                       errors);
 }
 
-// ======== Discovery ========
-
-void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
+void DeviceMonitor::beginUpdateUtilSearchListToPtzData(uint updateDid)
 {
     // 1. Nothing while an import runs.
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting())
+    if (isImporting())
         return;
 
     // 2.-3. The discovery list, only complete entries.
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
+    UtilitySearch *search = discovery();
     QList<UtilitySearchCamInfo> found;
     QList<SearchCamInfo> validEntries;
-    if (utilitySearch->getUtilitySearchCamInfoList(found)) {
+    if (search->getUtilitySearchCamInfoList(found)) {
         for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
-            if (utilitySearch->isValidItem(entry))
+            if (search->isValidItem(entry))
                 validEntries.append(entry);
         }
     }
@@ -979,7 +1017,7 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
     // 4. Each device (or the one asked for) by the merge rule.
     DeviceList before;
     DeviceChangeList changes;
-    for (PTZDevice device : getDeviceList()) {
+    for (PTZDevice device : cachedDevices()) {
         if (updateDid != 0 && uint(device.did) != updateDid)
             continue;
         if (!updateDeviceBySearchList(device, validEntries, before, changes))
@@ -992,8 +1030,8 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
 
     // 5. The caches, then one change-by-mask message per changed device.
     if (!changes.isEmpty()) {
-        updateDevicesData(changes.devices);
-        msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
+        applyChanges(changes.devices);
+        d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
 
     // 6. A full run re-checks the conflicts.
@@ -1001,8 +1039,8 @@ void DialogMainPage::beginUpdateUtilSearchListToPtzData(uint updateDid)
         checkAllConflictIPDialog();
 }
 
-bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries,
-                                              DeviceList &before, DeviceChangeList &changes)
+bool DeviceMonitor::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamInfo> validEntries,
+                                             DeviceList &before, DeviceChangeList &changes)
 {
     // 1. NDI sources and devices addressed by name are never reconciled.
     if (device.isNdiSource() || device.hostNameType != USE_IP_MODE)
@@ -1058,21 +1096,20 @@ bool DialogMainPage::updateDeviceBySearchList(PTZDevice &device, QList<SearchCam
     if (device.cameraIP == original.cameraIP && device.cameraMAC == original.cameraMAC &&
         device.cameraModel == original.cameraModel && device.firmwareVer == original.firmwareVer)
         return true;
-    if (!dataHandler || !dataHandler->updatePTZDeviceData(device))
+    if (!d->dataHandler || !d->dataHandler->updatePTZDeviceData(device))
         return false;
     changes.compareDevice(original, device);
     before.append(original);
     return true;
 }
 
-void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
+void DeviceMonitor::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
 {
     if (newDevice.isNdiSource())
         return;
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
+    UtilitySearch *search = discovery();
     QList<UtilitySearchCamInfo> found;
-    if (!utilitySearch->getUtilitySearchCamInfoList(found)) {
+    if (!search->getUtilitySearchCamInfoList(found)) {
         appLog(2, QStringLiteral("[%1]getUtilitySearchCamInfoList Fail!")
                       .arg(QStringLiteral("DialogMainPage::compareDeviceInfoWithUtilSearchList")));
         return;
@@ -1091,105 +1128,37 @@ void DialogMainPage::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
     newDevice.firmwareVer = atAddress.first().softVersion;
 }
 
-void DialogMainPage::handleUtilitySearchCamListSizeChange()
+void DeviceMonitor::handleUtilitySearchCamListSizeChange()
 {
     checkAllConflictIPDialog();
 }
 
-// ======== Conflicts ========
-
-void DialogMainPage::checkAllConflictIPDialog()
+void DeviceMonitor::checkAllConflictIPDialog()
 {
-    if (!conflictIPHandler || (stackedWidgetSetup && stackedWidgetSetup->isImporting()))
+    if (!d->conflictIPHandler || isImporting())
         return;
-    conflictIPHandler->updateConflictIPMap(0, true);
-    QList<QString> list = conflictIPHandler->getConflictIPList();
+    d->conflictIPHandler->updateConflictIPMap(0, true);
+    QList<QString> list = d->conflictIPHandler->getConflictIPList();
     appLog(7, QStringLiteral("DialogMainPage::checkAllConflictIPDialog ; conflicting addresses=[%1]")
                   .arg(list.join(QLatin1Char(','))));
-    if (!list.isEmpty())
-        showUnBlockedConflictIPDialog(list);
+    if (!list.isEmpty() && d->hooks.showConflicts)
+        d->hooks.showConflicts(list);
 }
 
-void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPList)
-{
-    if (!conflictIPHandler || !dataHandler)
-        return;
-    const DeviceList devices = dataHandler->getPTZDeviceList();
-    bool opened = false;
-    for (const QString &ip : qAsConst(conflictIPList)) {
-        if (!conflictIPHandler->isUnBlockedConflictIP(ip, devices))
-            continue;
-        const QList<int> dids = conflictIPHandler->getConflictDidList(ip);
-        auto *dialog = new DialogShowIPConflictMessage(this);
-        connect(dialog, &DialogShowIPConflictMessage::noticeConflictIPDialogClose, conflictIPHandler,
-                &ConflictIPHandler::handleConflictIPDialogClose);
-        dialog->setCheckBoxVisible(true);
-        QList<ConflictDeviceItem> rows;
-        for (int did : dids) {
-            for (int i = 0; i < devices.size(); ++i) {
-                if (devices.at(i).did != did)
-                    continue;
-                ConflictDeviceItem row;
-                row.item = i + 1;
-                row.cameraName = devices.at(i).cameraName;
-                row.mac = devices.at(i).cameraMAC;
-                rows.append(row);
-                if (stackedWidgetSetup)
-                    stackedWidgetSetup->updateAmendDeviceTable(did);
-                break;
-            }
-        }
-        dialog->setConflictIP(ip);
-        dialog->setDeviceList(rows);
-        dialog->setNetworkList(conflictIPHandler->getConflictNetworkList(ip));
-        dialog->showConflictMessage();
-        conflictIPHandler->addConflictIPDialog(dialog, ip);
-        opened = true;
-    }
-    appLog(7, QStringLiteral(
-                  "DialogMainPage::showUnBlockedConflictIPDialog ; addresses=[%1] dialogs opened=[%2]")
-                  .arg(conflictIPList.join(QLatin1Char(',')))
-                  .arg(int(opened)));
-    // The operator may fix the address now: look again a full cycle from here.
-    if (opened && utilitySearch && utilitySearch->getSendTimer())
-        utilitySearch->getSendTimer()->start();
-}
-
-void DialogMainPage::handleCheckViscaBindPortState()
-{
-    if (!viscaOipControl || !viscaOipControl->isBindPortFailed())
-        return;
-    QTimer::singleShot(intervals.bindPortBoxDelayMs, this, [this] {
-        if (!viscaOipControl)
-            return;
-        QString text = tr("VISCA connection failed.");
-        for (const ViscaBindState &state : viscaOipControl->getBindStateList()) {
-            if (!state.isBound)
-                text += QStringLiteral("\n") + tr("Incorrect network interface") +
-                        QStringLiteral(":[%1]").arg(state.ip);
-        }
-        text += QStringLiteral("\n") +
-                tr("Please close another possible application that is connecting VISCA and restart Vantiro.");
-        WidgetUtil::showMessage(tr("Error"), text, nullptr);
-    });
-}
-
-// ======== Imports ========
-
-void DialogMainPage::handleImportingStatusChange(bool isImporting)
+void DeviceMonitor::handleImportingStatusChange(bool isImporting)
 {
     if (isImporting) {
-        ipConflictQueryTimer.stop();
-        hostLookupTimer.stop();
+        d->ipConflictQueryTimer.stop();
+        d->hostLookupTimer.stop();
         return;
     }
-    if (!ipConflictQueryTimer.isActive())
-        ipConflictQueryTimer.start(intervals.ipConflictQueryMs);
-    if (!hostLookupTimer.isActive())
-        hostLookupTimer.start(intervals.hostLookupMs);
+    if (!d->ipConflictQueryTimer.isActive())
+        d->ipConflictQueryTimer.start(d->intervals.ipConflictQueryMs);
+    if (!d->hostLookupTimer.isActive())
+        d->hostLookupTimer.start(d->intervals.hostLookupMs);
 }
 
-void DialogMainPage::handleImportFinished()
+void DeviceMonitor::handleImportFinished()
 {
     appLog(4, QStringLiteral("[%1]queryIPConflictTimer start!")
                   .arg(QStringLiteral("DialogMainPage::handleImportFinished")));
