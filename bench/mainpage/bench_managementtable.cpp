@@ -10,45 +10,23 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <ManagementPage.h>
 #include <Util.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
-// Reaches the page's maintenance table (a friend of DialogMainPage).
-class DialogMainPageManagementTestAccess
-{
-public:
-    explicit DialogMainPageManagementTestAccess(DialogMainPage *page) : page(page) {}
-
-    void build(uint gid, QTableWidget *table, DeviceList devices)
-    {
-        page->updateGroupTable(gid, table, devices);
-        page->currentManagementTable = table;
-    }
-    // Lets go of the table's widgets without deleting them (the table owns them).
-    void forget(uint gid)
-    {
-        page->factoryResetLabels[gid].clear();
-        page->rebootLabels[gid].clear();
-        page->powerSwitches[gid].clear();
-        page->shownPowerSwitches.clear();
-        page->currentManagementTable = nullptr;
-    }
-    void refresh() { page->refreshManagementStatusTexts(); }
-
-private:
-    DialogMainPage *page;
-};
+#include <memory>
 
 namespace {
 
 constexpr int Cameras = 256;
-constexpr uint BenchGroup = 900001; // a group id of the benchmark's own tables
+int benchGroup = -1; // the group of every camera
 
 MainPageTestKit::PageRig *openRig()
 {
@@ -58,7 +36,23 @@ MainPageTestKit::PageRig *openRig()
     rig = new MainPageTestKit::PageRig;
     if (!rig->openModel(Cameras) || !rig->logIn() || !rig->openPage(1080))
         return nullptr;
+    benchGroup = rig->model().addGroup(QStringLiteral("Bench"), rig->dids);
+    if (benchGroup <= 0)
+        return nullptr;
     return rig;
+}
+
+// A maintenance page of its own over the page's model and caches, showing
+// the group of every camera; each one is deleted with its mappers (the table
+// owns the cell widgets).
+std::unique_ptr<ManagementPage> benchManagement(MainPageTestKit::PageRig *rig, const DeviceList &devices)
+{
+    ManagementPage::Host host;
+    host.isLogoutStarted = [] { return false; };
+    host.loginAccount = [rig] { return rig->page()->getLoginAccount(); };
+    host.deviceList = [devices] { return devices; };
+    return std::make_unique<ManagementPage>(std::move(host), rig->model().model(), true, rig->page(), nullptr,
+                                            rig->widget<QToolButton>("toolButtonFrmwaveUpdate"));
 }
 
 DeviceList benchDevices(MainPageTestKit::PageRig *rig)
@@ -79,17 +73,19 @@ void BM_FirstBuild(benchmark::State &state)
         state.SkipWithError("no page");
         return;
     }
-    DialogMainPageManagementTestAccess access(rig->page());
     const DeviceList devices = benchDevices(rig);
     for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<ManagementPage> management = benchManagement(rig, devices);
         auto *table = new QTableWidget;
         table->horizontalHeader()->hide();
-        access.build(BenchGroup, table, devices);
+        state.ResumeTiming();
+        management->showStackedGroupTable(uint(benchGroup), table);
         benchmark::DoNotOptimize(table->rowCount());
         state.PauseTiming();
         if (table->rowCount() != Cameras)
             state.SkipWithError("rows missing");
-        access.forget(BenchGroup);
+        management.reset();
         delete table;
         state.ResumeTiming();
     }
@@ -104,15 +100,16 @@ void BM_Refresh(benchmark::State &state)
         state.SkipWithError("no page");
         return;
     }
-    DialogMainPageManagementTestAccess access(rig->page());
+    std::unique_ptr<ManagementPage> management =
+        benchManagement(rig, rig->model().model()->getPTZDeviceList());
     auto *table = new QTableWidget;
     table->horizontalHeader()->hide();
-    access.build(BenchGroup + 1, table, rig->model().model()->getPTZDeviceList());
+    management->showStackedGroupTable(uint(benchGroup), table);
     for (auto _ : state) {
-        access.refresh();
+        management->refreshManagementStatusTexts();
         benchmark::DoNotOptimize(table->item(Cameras - 1, 4));
     }
-    access.forget(BenchGroup + 1);
+    management.reset();
     delete table;
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);

@@ -20,11 +20,6 @@
 #include <QTimer>
 #include <QWriteLocker>
 
-void DialogMainPageTestAccess::connectToSelectManageDevice(QSignalMapper *mapper)
-{
-    QObject::connect(mapper, &QSignalMapper::mappedInt, page, &DialogMainPage::selectManageDevice);
-}
-
 void DialogMainPageTestAccess::startMicrophoneTimer(const QString &model)
 {
     if (!page->micStayTimer)

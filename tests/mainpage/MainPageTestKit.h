@@ -27,10 +27,6 @@ class DialogMainPageTestAccess
 public:
     explicit DialogMainPageTestAccess(DialogMainPage *page) : page(page) {}
 
-    QMap<uint, QSignalMapper *> &factoryResetMappers() { return page->factoryResetMappers; }
-    QMap<uint, QSignalMapper *> &rebootMappers() { return page->rebootMappers; }
-    QMap<uint, QSignalMapper *> &powerMappers() { return page->powerMappers; }
-    void connectToSelectManageDevice(QSignalMapper *mapper);
     void startMicrophoneTimer(const QString &model);
     void applyScreenChange(const QRect &geometry) { page->applyScreenChange(geometry); }
     int tabLook(int page) const;
@@ -61,8 +57,10 @@ public:
     }
     void takeBackViscaControl() { page->viscaOipControl = nullptr; }
     // The page's caches, for the device monitoring (the monitoring itself is
-    // DialogMainPage::deviceMonitor()'s public face). Replaces (or, when
-    // absent, appends) a device in the page's cache only.
+    // DialogMainPage::deviceMonitor()'s public face).
+    // A modified device into the page's caches, as a bus notice or a result applies it.
+    void modifyCachedDevice(PTZDevice device) { page->modifyDeviceData(EditModify, device); }
+    // Replaces (or, when absent, appends) a device in the page's cache only.
     void putCachedDevice(const PTZDevice &device);
     void removeCachedDevice(int did);
     QTimer *discoverySendTimer() { return page->utilitySearchSendTimer; }
@@ -70,6 +68,36 @@ public:
 
 private:
     DialogMainPage *page;
+};
+
+// The page's maintenance page through its own public face, and the page's
+// cache edit (DialogMainPageTestAccess).
+class ManagementProbe
+{
+public:
+    explicit ManagementProbe(DialogMainPage *page)
+        : page(page), management(page->findChild<ManagementPage *>(QString(), Qt::FindDirectChildrenOnly))
+    {
+    }
+
+    QTableWidget *table() const { return management->currentTable(); }
+    DeviceList shown() const { return management->shownDevices(); }
+    QList<QWidget *> resetLabels(uint gid) const { return management->rowWidgets(gid, 5); }
+    QList<QWidget *> rebootLabels(uint gid) const { return management->rowWidgets(gid, 6); }
+    QList<QWidget *> switches(uint gid) const { return management->rowWidgets(gid, 7); }
+    QMutex &tableLock() { return management->tableLock(); }
+    void refresh() { management->refreshManagementStatusTexts(); }
+    void show(uint gid, QTableWidget *table) { management->showStackedGroupTable(gid, table); }
+    void setQueryDelay(int ms) { management->setFactoryResetQueryDelay(ms); }
+    bool hasPendingSwitch(int did) { return management->pendingSwitches().contains(did); }
+    void setDeviceInCache(const PTZDevice &device)
+    {
+        DialogMainPageTestAccess(page).modifyCachedDevice(device);
+    }
+
+private:
+    DialogMainPage *page;
+    ManagementPage *management;
 };
 
 namespace MainPageTestKit {

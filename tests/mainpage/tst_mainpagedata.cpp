@@ -46,19 +46,17 @@ public:
     void selectCamera(CameraItem *item) { page->selectedCameraItem = item; }
     QComboBox *groupSelector() const { return page->comboBoxGroupList; }
     void receiveDeviceInfo(PTZDevice reply) { page->receiveCgiDeviceInfo(reply); }
+    // The pending power switches are the maintenance page's (its public face).
+    ManagementPage *management() const
+    {
+        return page->findChild<ManagementPage *>(QString(), Qt::FindDirectChildrenOnly);
+    }
     void addPowerSwitch(int did, int target)
     {
-        PowerSwitchRequest request;
-        request.start(target);
-        QMutexLocker lock(&page->powerSwitchLock);
-        page->powerSwitchRequests.insert(did, request);
+        QCOMPARE(management()->pendingSwitches().add(did, target), PowerSwitchBook::Done);
     }
-    bool hasPowerSwitch(int did)
-    {
-        QMutexLocker lock(&page->powerSwitchLock);
-        return page->powerSwitchRequests.contains(did);
-    }
-    void settle(int did, int status) { page->settlePowerSwitchRequest(did, status); }
+    bool hasPowerSwitch(int did) { return management()->pendingSwitches().contains(did); }
+    void settle(int did, int status) { management()->settlePowerSwitchRequest(did, status); }
 
 private:
     DialogMainPage *page;

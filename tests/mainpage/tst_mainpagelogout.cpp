@@ -4,11 +4,14 @@
 // after log-out.
 #include "MainPageTestKit.h"
 
+#include <GroupStackedTable.h>
+
 #include <AppGlobals.h>
 #include <CameraConfig.h>
 #include <CameraHttpServer.h>
 #include <CgiUtil.h>
 #include <ClickableLabel.h>
+#include <GroupStackedTable.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
@@ -164,15 +167,16 @@ private slots:
 
     void noMaintenanceActionAfterLogout()
     {
-        DialogMainPageTestAccess access(page);
+        // The maintenance page's own mappers, made with the first group's table.
+        page->showManagement();
+        rig.widget<GroupStackedTable>("widgetStackedManageTable")->showGroupTable(rig.firstGroup);
+        auto *management = page->findChild<ManagementPage *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(management);
+        QTRY_VERIFY(management->mappers().size() >= 3);
         QWidget button;
         QList<QPointer<QSignalMapper>> made;
-        for (auto *mappers :
-             {&access.factoryResetMappers(), &access.rebootMappers(), &access.powerMappers()}) {
-            auto *mapper = new QSignalMapper(page);
+        for (QSignalMapper *mapper : management->mappers()) {
             mapper->setMapping(&button, rig.dids.first());
-            access.connectToSelectManageDevice(mapper);
-            mappers->insert(0, mapper);
             made << mapper;
         }
         // Before log-out the request goes on (the box or dialog it opens is closed).
@@ -183,14 +187,15 @@ private slots:
         });
         closer.start(20);
         made.first()->map(&button);
+        QTRY_COMPARE(capture.matching("Click Factory Reset,did=").size(), 1);
         closer.stop();
-        QCOMPARE(capture.matching("Click Factory Reset,did=").size(), 1);
         QCOMPARE(capture.matching("after log-out").size(), 0);
 
         clickLogout();
         QTRY_VERIFY(page->isLogoutStarted());
         for (const auto &mapper : qAsConst(made))
             mapper->map(&button);
+        QCoreApplication::processEvents();
         // The mappers no longer reach the page.
         QCOMPARE(capture.matching("Click Factory Reset,did=").size(), 1);
 

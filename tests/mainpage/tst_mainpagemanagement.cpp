@@ -24,30 +24,6 @@
 
 using namespace MainPageTestKit;
 
-// Reaches the page's maintenance state (a friend of DialogMainPage).
-class DialogMainPageManagementTestAccess
-{
-public:
-    explicit DialogMainPageManagementTestAccess(DialogMainPage *page) : page(page) {}
-
-    QTableWidget *table() const { return page->currentManagementTable; }
-    DeviceList shown() const { return page->shownManagementDevices; }
-    QList<QWidget *> resetLabels(uint gid) const { return page->factoryResetLabels.value(gid); }
-    QList<QWidget *> rebootLabels(uint gid) const { return page->rebootLabels.value(gid); }
-    QList<QWidget *> switches(uint gid) const { return page->powerSwitches.value(gid); }
-    QMutex &tableLock() { return page->managementTableLock; }
-    void refresh() { page->refreshManagementStatusTexts(); }
-    void show(uint gid, QTableWidget *table) { page->showStackedGroupTable(gid, table); }
-    void setDeviceInCache(const PTZDevice &device)
-    {
-        PTZDevice copy = device;
-        page->modifyDeviceData(EditModify, copy);
-    }
-
-private:
-    DialogMainPage *page;
-};
-
 class TstMainPageManagement : public QObject
 {
     Q_OBJECT
@@ -88,7 +64,7 @@ class TstMainPageManagement : public QObject
         QVERIFY(model()->updatePTZDeviceData(device));
         QVERIFY(model()->updatePTZDeviceStatus(did, device.status));
         if (page)
-            DialogMainPageManagementTestAccess(page).setDeviceInCache(device);
+            ManagementProbe(page).setDeviceInCache(device);
     }
     void resetDevices()
     {
@@ -123,7 +99,7 @@ class TstMainPageManagement : public QObject
     {
         groupTables()->showGroupTable(int(gid));
         QCoreApplication::processEvents();
-        DialogMainPageManagementTestAccess access(page);
+        ManagementProbe access(page);
         return access.table();
     }
     static int rowOf(QTableWidget *table, const QString &name)
@@ -307,7 +283,7 @@ private slots:
             QVERIFY(cellChild(table, normal, column)->isEnabled());
 
         // The refresh keeps the rules.
-        DialogMainPageManagementTestAccess(page).refresh();
+        ManagementProbe(page).refresh();
         QCOMPARE(text(table, ndi, 4), QStringLiteral("-"));
         QCOMPARE(text(table, conflict, 4), QString());
         QVERIFY(!cellChild(table, conflict, 7)->isEnabled());
@@ -354,7 +330,7 @@ private slots:
         openPage();
         const uint gid = uint(rig.firstGroup);
         QTableWidget *table = showGroup(gid);
-        DialogMainPageManagementTestAccess access(page);
+        ManagementProbe access(page);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(access.resetLabels(gid).size(), 2);
 
@@ -462,7 +438,7 @@ private slots:
         QVERIFY(logInUser());
         openPage();
         showGroup(uint(rig.firstGroup));
-        QCOMPARE(DialogMainPageManagementTestAccess(page).shown().size(), 2);
+        QCOMPARE(ManagementProbe(page).shown().size(), 2);
         QVERIFY(!rig.widget<QToolButton>("toolButtonFrmwaveUpdate")->isEnabled());
     }
 
@@ -541,7 +517,7 @@ private slots:
     {
         openPage();
         QTableWidget *table = showGroup(uint(rig.firstGroup));
-        DialogMainPageManagementTestAccess access(page);
+        ManagementProbe access(page);
         const int row = rowOf(table, QStringLiteral("Cam1"));
         QVERIFY(row >= 0);
         QCOMPARE(text(table, row, 4), QStringLiteral("On"));
@@ -565,7 +541,7 @@ private slots:
     {
         openPage();
         QTableWidget *table = showGroup(uint(rig.firstGroup));
-        DialogMainPageManagementTestAccess access(page);
+        ManagementProbe access(page);
         const int row = rowOf(table, QStringLiteral("Cam2"));
         QVERIFY(row >= 0);
         QTest::qWait(300); // notices of the set-up writes

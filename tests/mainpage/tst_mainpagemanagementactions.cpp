@@ -32,30 +32,6 @@
 
 using namespace MainPageTestKit;
 
-// Reaches the page's maintenance state (a friend of DialogMainPage).
-class DialogMainPageManagementTestAccess
-{
-public:
-    explicit DialogMainPageManagementTestAccess(DialogMainPage *page) : page(page) {}
-
-    QTableWidget *table() const { return page->currentManagementTable; }
-    void setQueryDelay(int ms) { page->factoryResetQueryDelayMs = ms; }
-    bool hasPendingSwitch(int did)
-    {
-        QMutexLocker lock(&page->powerSwitchLock);
-        return page->powerSwitchRequests.contains(did);
-    }
-    void refresh() { page->refreshManagementStatusTexts(); }
-    void setDeviceInCache(const PTZDevice &device)
-    {
-        PTZDevice copy = device;
-        page->modifyDeviceData(EditModify, copy);
-    }
-
-private:
-    DialogMainPage *page;
-};
-
 namespace {
 constexpr int WaitMs = 10000;
 const QString VisaIp = QStringLiteral("127.0.0.2");
@@ -92,7 +68,7 @@ class TstMainPageManagementActions : public QObject
         QVERIFY(model()->updatePTZDeviceData(device));
         QVERIFY(model()->updatePTZDeviceStatus(did, device.status));
         if (page)
-            DialogMainPageManagementTestAccess(page).setDeviceInCache(device);
+            ManagementProbe(page).setDeviceInCache(device);
     }
     QList<QByteArray> wakeReceived()
     {
@@ -127,7 +103,7 @@ class TstMainPageManagementActions : public QObject
     }
     int rowOf(const QString &name) const
     {
-        QTableWidget *table = DialogMainPageManagementTestAccess(page).table();
+        QTableWidget *table = ManagementProbe(page).table();
         for (int row = 0; table && row < table->rowCount(); ++row)
             if (table->item(row, 1) && table->item(row, 1)->text() == name)
                 return row;
@@ -135,13 +111,13 @@ class TstMainPageManagementActions : public QObject
     }
     QString statusOf(const QString &name) const
     {
-        QTableWidget *table = DialogMainPageManagementTestAccess(page).table();
+        QTableWidget *table = ManagementProbe(page).table();
         const int row = rowOf(name);
         return row >= 0 && table->item(row, 4) ? table->item(row, 4)->text() : QStringLiteral("<none>");
     }
     QWidget *switchOf(const QString &name) const
     {
-        QTableWidget *table = DialogMainPageManagementTestAccess(page).table();
+        QTableWidget *table = ManagementProbe(page).table();
         const int row = rowOf(name);
         QWidget *cell = row >= 0 ? table->cellWidget(row, 7) : nullptr;
         return cell && cell->layout() ? cell->layout()->itemAt(0)->widget() : nullptr;
@@ -190,7 +166,7 @@ private slots:
     {
         page = rig.openPage(1080);
         QVERIFY(page);
-        DialogMainPageManagementTestAccess(page).setQueryDelay(100);
+        ManagementProbe(page).setQueryDelay(100);
         // The page's start-up notices (the states it resets at opening) arrive
         // queued; let them through before the devices are set for the case.
         QTest::qWait(200);
@@ -410,7 +386,7 @@ private slots:
         state.power = simPowerBefore;
         viscaCamera->setState(state);
         change(rig.dids.at(0), [status](PTZDevice &d) { d.status = status; });
-        DialogMainPageManagementTestAccess access(page);
+        ManagementProbe access(page);
         access.refresh();
         QVERIFY(switchOf(QStringLiteral("Cam1"))->isEnabled());
         QStringList texts;
@@ -453,7 +429,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((received << wakeReceived()).size() >= UdpWakeUpThread::Passes, WaitMs);
         QCOMPARE(received.first(), packet);
         QCOMPARE(capture.count(QStringLiteral(" Power switch turn On, did=[%1]").arg(rig.dids.at(2))), 1);
-        QVERIFY(DialogMainPageManagementTestAccess(page).hasPendingSwitch(rig.dids.at(2)));
+        QVERIFY(ManagementProbe(page).hasPendingSwitch(rig.dids.at(2)));
         QCOMPARE(viscaCamera->records().size(), 0);
     }
 

@@ -508,6 +508,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     initPageData();
     initPicturePaths();
     initForm();
+    initManagementPage();
     stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
     widgetStackedManageTable->setGroupList(getGroupList());
 
@@ -679,7 +680,6 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
             &DialogMainPage::showStackedGroupTable);
     connect(widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
             &DialogMainPage::showStackedGroupTableHeader);
-    connect(toolButtonFrmwaveUpdate, &QToolButton::clicked, this, &DialogMainPage::updateMultiDeviceFirmware);
     stopManagementRefresh();
 
     // 13. Schedules and notifications; nothing monitored yet.
@@ -702,13 +702,13 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     // 15. Results of the CGI front end.
     cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
     initDeviceMonitor();
-    connect(cgiUtil, &CgiUtil::updateFinish, this, &DialogMainPage::updateFirmwareFinish);
-    connect(cgiUtil, &CgiUtil::updateFail, this, &DialogMainPage::updateFirmwareFail);
+    connect(cgiUtil, &CgiUtil::updateFinish, management, &ManagementPage::updateFirmwareFinish);
+    connect(cgiUtil, &CgiUtil::updateFail, management, &ManagementPage::updateFirmwareFail);
     connect(cgiUtil, &CgiUtil::getDeviceInfo, this, &DialogMainPage::receiveCgiDeviceInfo);
     connect(cgiUtil, &CgiUtil::replyDeviceInfoError, this, &DialogMainPage::receiveCgiDeviceInfoError);
-    connect(cgiUtil, &CgiUtil::getRebootResult, this, &DialogMainPage::showRebootResult);
+    connect(cgiUtil, &CgiUtil::getRebootResult, management, &ManagementPage::showRebootResult);
     connect(cgiUtil, &CgiUtil::getAuthorizationStatus, this, &DialogMainPage::receiveCgiAuthorizationStatus);
-    connect(cgiUtil, &CgiUtil::getFactoryResetResult, this, &DialogMainPage::showFactoryResetResult);
+    connect(cgiUtil, &CgiUtil::getFactoryResetResult, management, &ManagementPage::showFactoryResetResult);
     connect(cgiUtil, &CgiUtil::replyStreamStatus, this, &DialogMainPage::receiveCgiStreamStatus);
     if (ndiHandler)
         connect(cgiUtil, &CgiUtil::replyNDIInfo, ndiHandler, &NDIHandler::addSystemGroup);
@@ -823,8 +823,7 @@ DialogMainPage::~DialogMainPage()
         UtilitySearch::release();
         utilitySearch = nullptr;
     }
-    delete factoryResetDialog;
-    factoryResetDialog = nullptr;
+    management->closeFactoryResetDialog();
 
     // 9. Data model and conflict handler.
     if (dataHandler)
@@ -841,10 +840,7 @@ DialogMainPage::~DialogMainPage()
         TemplateUtil<SettingUtil>::release(settingUtil);
 
     // 12. The maintenance mappers, each deleted once.
-    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
-        qDeleteAll(*mappers);
-        mappers->clear();
-    }
+    management->deleteMappers();
 
     // 13. The serial controller.
     if (ptzControllerHandler) {
@@ -868,6 +864,7 @@ void DialogMainPage::dismantleWidgets()
     // handling events) runs inside the widget tree's destruction. From here on
     // nothing reaches the page.
     tearingDown = true;
+    management->shutDown();
     removeEventFilter(this);
     for (QObject *sender : {static_cast<QObject *>(cgiUtil), static_cast<QObject *>(recordingFileHandler),
                             static_cast<QObject *>(ptzControllerHandler), static_cast<QObject *>(msgReceiver),
@@ -890,7 +887,6 @@ void DialogMainPage::dismantleWidgets()
     stackedWidgetSetup = nullptr;
     widgetStackedManageTable = nullptr;
     comboBoxCameraList = nullptr;
-    currentManagementTable = nullptr;
 }
 
 // ======== Form and pictures ========
@@ -1523,8 +1519,112 @@ void DialogMainPage::showControlPanels(bool fullView)
 
 void DialogMainPage::stopManagementRefresh()
 {
-    disconnect(&managementRefreshTimer, &QTimer::timeout, this, nullptr);
-    managementRefreshTimer.stop();
+    management->stopRefresh();
+}
+
+void DialogMainPage::initManagementPage()
+{
+    ManagementPage::Host host;
+    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.loginAccount = [this] { return getLoginAccount(); };
+    host.deviceList = [this] { return getDeviceList(); };
+    host.saveDeviceOfflineState = [this](PTZDevice &device, QString *errors) {
+        monitor->saveDeviceOfflineState(device, errors);
+    };
+    host.cacheModifiedDevice = [this](PTZDevice &device) { modifyDeviceData(EditModify, device); };
+    host.postDeviceChanges = [this](const DeviceChangeList &changes) {
+        msgUtil.postDeviceChangeList(3, 3, changes);
+    };
+    host.cgiUtil = [this] {
+        if (!cgiUtil)
+            cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
+        return cgiUtil;
+    };
+    host.viscaControl = [this] {
+        if (!viscaOipControl)
+            viscaOipControl = ViscaOipControl::acquire();
+        return viscaOipControl;
+    };
+    management = new ManagementPage(std::move(host), dataHandler, dbManager != nullptr, this,
+                                    stackedWidgetMain, toolButtonFrmwaveUpdate);
+    connect(management, &ManagementPage::busy, this, [this](bool isBusy) {
+        if (isBusy)
+            handleShowBusyCursor();
+        else
+            handleHideBusyCursor();
+    });
+    connect(management, &ManagementPage::firmwareUpdated, this, &DialogMainPage::showManagement);
+}
+
+void DialogMainPage::startManagementRefresh()
+{
+    management->startRefresh();
+}
+
+void DialogMainPage::showStackedGroupTable(uint gid, QTableWidget *table)
+{
+    management->showStackedGroupTable(gid, table);
+}
+
+void DialogMainPage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+{
+    management->showStackedGroupTableHeader(gid, table);
+}
+
+void DialogMainPage::selectManageDevice(int did)
+{
+    management->selectManageDevice(did);
+}
+
+void DialogMainPage::selectAndShowReboot(int did)
+{
+    management->selectAndShowReboot(did);
+}
+
+void DialogMainPage::selectAndSwitchPower(int did)
+{
+    management->selectAndSwitchPower(did);
+}
+
+void DialogMainPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkError errReply)
+{
+    management->showRebootResult(std::move(device), errReply);
+}
+
+void DialogMainPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiErrorMsg)
+{
+    management->showFactoryResetResult(device, cgiErrorMsg);
+}
+
+void DialogMainPage::updateFirmwareFinish(PTZDevice device)
+{
+    management->updateFirmwareFinish(std::move(device));
+}
+
+void DialogMainPage::updateFirmwareFail(PTZDevice device)
+{
+    management->updateFirmwareFail(std::move(device));
+}
+
+void DialogMainPage::updateMultiDeviceFirmware()
+{
+    management->updateMultiDeviceFirmware();
+}
+
+void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status)
+{
+    management->updateManagementDeviceStatus(std::move(device), std::move(status));
+}
+
+void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP)
+{
+    management->updateManagementDeviceStatus(std::move(device), std::move(status), updateIP);
+}
+
+void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP,
+                                                  bool updateFirmware)
+{
+    management->updateManagementDeviceStatus(std::move(device), std::move(status), updateIP, updateFirmware);
 }
 
 void DialogMainPage::drawPresetPage(int focusButton)
@@ -1550,10 +1650,7 @@ bool DialogMainPage::logoutProcess()
     logoutStarted = true;
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
-    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
-        for (QSignalMapper *mapper : qAsConst(*mappers))
-            disconnect(mapper, nullptr, this, nullptr);
-    }
+    management->disconnectActions();
     stackedWidgetView->releaseAllForLogout();
     if (presetCruiseHandler)
         presetCruiseHandler->closeAllCruises();
@@ -1629,7 +1726,7 @@ void DialogMainPage::changeEvent(QEvent *event)
                 comboCruise->setItemText(0, tr("Enable"));
                 comboCruise->setItemText(1, tr("Disable"));
             }
-            refreshManagementStatusTexts();
+            management->refreshManagementStatusTexts();
         }
         break;
     case QEvent::ActivationChange:
@@ -1666,12 +1763,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
     if (tearingDown)
         return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    // 1. Tool tips of the maintenance table go when the mouse moves on.
-    if (type == QEvent::MouseMove && currentManagementTable &&
-        watched == currentManagementTable->viewport() && QToolTip::isVisible()) {
-        QToolTip::hideText();
-        return true;
-    }
+    // 1. Tool tips of the maintenance table: ManagementPage.
     if (type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // 2. "Go to": the 1-based preset number's page and button.
@@ -2088,4 +2180,55 @@ void DialogMainPage::handleSystemDeviceChange()
     if (recordSettingDialog && inputs.size() != recordSettingDialog->deviceCount)
         recordSettingDialog->reloadAudioDevices();
     recordingHandler->systemMicName = RecordingHandler::getDefaultInputDeviceName();
+}
+
+// ======== Maintenance buttons ========
+
+namespace {
+// The account check of the management buttons; true when the caller may go on.
+bool allowManagementButton(const char *name, bool ordinaryUser, const PTZAccount &account, QWidget *parent)
+{
+    appLog(4, QStringLiteral("DialogMainPage::%1").arg(QLatin1String(name)));
+    if (!ordinaryUser)
+        return true;
+    appLog(2, QStringLiteral("DialogMainPage::%1 refused: aid=[%2] user=[%3] type=[%4]")
+                  .arg(QLatin1String(name))
+                  .arg(account.aid)
+                  .arg(account.userName)
+                  .arg(account.type));
+    WidgetUtil::showMessage(DialogMainPage::tr("Warning"),
+                            DialogMainPage::tr("Need administrator permission"), parent);
+    return false;
+}
+} // namespace
+
+void DialogMainPage::on_btnScheduling_clicked()
+{
+    if (logoutStarted || tearingDown ||
+        !allowManagementButton("on_btnScheduling_clicked", isOrdinaryUser(), getLoginAccount(), this))
+        return;
+    if (!scheduling || !dataHandler)
+        return;
+    scheduling->showSchedulingDialog(dataHandler->getPTZGroupList(), dataHandler->getPTZDeviceList());
+}
+
+void DialogMainPage::on_btnSysNotifi_clicked()
+{
+    if (logoutStarted || tearingDown ||
+        !allowManagementButton("on_btnSysNotifi_clicked", isOrdinaryUser(), getLoginAccount(), this))
+        return;
+    if (!systemNotification || !dataHandler)
+        return;
+    systemNotification->showNotificationDialog(dataHandler->getPTZGroupList(),
+                                               dataHandler->getPTZDeviceList());
+}
+
+void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
+{
+    if (logoutStarted || tearingDown ||
+        !allowManagementButton("on_btnShowDialogRecodingFile_clicked", isOrdinaryUser(), getLoginAccount(),
+                               this))
+        return;
+    if (recordingFileHandler)
+        recordingFileHandler->showRecordingFileDialog();
 }

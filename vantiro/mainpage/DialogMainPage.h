@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ManagementPage.h"
+
 #include <CameraItem.h>
 #include <CgiErrorMsg.h>
 #include <DeviceChangeList.h>
@@ -83,28 +85,6 @@ class SystemNotification;
 class UtilitySearch;
 class ViscaOipControl;
 
-// A power switch asked for on the maintenance page and not yet seen done.
-struct PowerSwitchRequest
-{
-    static constexpr qint64 DefaultTimeOutMs = 59999;
-
-    int target = 0; // 0 switch off, 1 switch on
-    QDateTime time; // when the command was sent (for display); null in a default record
-    // The age, on a monotonic clock: a clock change neither holds nor frees a
-    // switch. Invalid in a default record.
-    QElapsedTimer age;
-
-    // Sets the target and starts the age (time of day and monotonic). A new
-    // request must be made with start(): one whose age never started never
-    // times out.
-    void start(int switchTarget);
-    // The device's status shows the target: 0 or 2 for off, 1 for on.
-    bool isReached(int status) const;
-    // More than timeOutMs() (59,999 ms) since start().
-    bool isTimedOut() const;
-    // Process-wide time-out; a negative value restores the default (for tests).
-    static void setTimeOutMs(qint64 ms);
-    static qint64 timeOutMs();
 };
 
 // The main window after log-in: navigation between the camera page (the live
@@ -118,7 +98,7 @@ struct PowerSwitchRequest
 //   DialogMainPageData.cpp             caches, bus notices, data synchronisation
 //   DialogMainPagePanel.cpp            PTZ panel, selectors, serial controller
 //   DeviceMonitor.h                    device monitoring, discovery, conflicts
-//   DialogMainPageManagement.cpp       maintenance table and its actions
+//   ManagementPage.h                   maintenance table and its actions
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
@@ -298,7 +278,7 @@ private slots:
     // One tick of the tracking poll: tracking state, mode and auto zoom.
     void pollTrackingState();
 
-    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
+    // ---- Maintenance table: forwards to ManagementPage (DialogMainPage.cpp) ----
     void selectManageDevice(int did);
     void selectAndShowReboot(int did);
     void selectAndSwitchPower(int did);
@@ -307,6 +287,7 @@ private slots:
     void updateFirmwareFinish(PTZDevice device);
     void updateFirmwareFail(PTZDevice device);
     void updateMultiDeviceFirmware();
+    // ---- Maintenance buttons (DialogMainPage.cpp) ----
     void on_btnScheduling_clicked();
     void on_btnSysNotifi_clicked();
     void on_btnShowDialogRecodingFile_clicked();
@@ -359,7 +340,7 @@ public slots:
     void handleImportingStatusChange(bool isImporting);
     void handleImportFinished();
 
-    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
+    // ---- Maintenance table (ManagementPage) ----
     void showStackedGroupTable(uint gid, QTableWidget *table);
     void showStackedGroupTableHeader(uint gid, QTableWidget *table);
     void updateManagementDeviceStatus(PTZDevice device, QString status);
@@ -410,6 +391,7 @@ private:
     void dismantleWidgets();
     void initPicturePaths();
     void initForm();
+    void initManagementPage();
     template<class T> T *formWidget(QWidget *form, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
@@ -456,8 +438,6 @@ private:
     QList<UtilitySearchCamInfo> discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries,
                                                     QString key);
     bool isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice);
-    void removePowerSwitchRequest(int did);
-    void settlePowerSwitchRequest(int did, int status);
     // The bus notices by kind (handleMsgStructNotify holds the message).
     void handleGroupNotice(const MsgStruct &msgData);
     void handleDeviceNotice(const MsgStruct &msgData);
@@ -487,33 +467,10 @@ private:
     void disconnectViscaOipControl();
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
 
-    // ---- Maintenance table (DialogMainPageManagement.cpp) ----
-    void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
-    void buildManagementButtons(uint gid, QTableWidget *table, int row);
-    void buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device);
-    void registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row, QWidget *widget);
-    void mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device, QWidget *widget);
-    void renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers, QMap<uint, QList<QWidget *>> &lists,
-                          QObject *receiver, const char *slot);
-    void remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
-                           QMap<uint, QList<QWidget *>> &lists, DeviceList devices);
-    void updateFirmwareButton();
-    void setManagementTableHeader(QTableWidget *table);
-    void initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices);
-    void updateGroupTable(uint gid, QTableWidget *table, DeviceList &devices);
-    void updateManageTableRow(int row, QTableWidget *table, PTZDevice device);
-    void refreshManagementStatusTexts();
-    void updateManagementStatusText(PTZDevice &device);
-    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone);
-    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe);
-    void updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe,
-                                          bool updateFail);
-    bool isPowerSwitchAllowed(PTZDevice device);
+    // ---- Maintenance table (ManagementPage) ----
     // The 5 s refresh of the shown table's status texts (set up once, by
     // initOnlineTimer).
     void startManagementRefresh();
-    // The maintenance tests' door to the table state (tests/mainpage).
-    friend class DialogMainPageManagementTestAccess;
 
     // ---- Setup requests ----
     // The answering object, on the page's caches, discovery and view.
@@ -558,20 +515,10 @@ private:
     QTimer *utilitySearchSendTimer = nullptr; // the discovery's 30 s send timer
     CgiUtil *cgiUtil = nullptr;
     bool enteringSetupDevicePage = false;
-    DeviceList shownManagementDevices;
-    QTimer managementRefreshTimer;
     DBUtil *dbUtil = nullptr;
     SettingUtil *settingUtil = nullptr;
-    TableUtil tableUtil;
-    // Maintenance table cells and their mappers, by group id.
-    QMap<uint, QSignalMapper *> factoryResetMappers;
-    QMap<uint, QSignalMapper *> rebootMappers;
-    QMap<uint, QSignalMapper *> powerMappers;
-    QMap<uint, QList<QWidget *>> factoryResetLabels;
-    QMap<uint, QList<QWidget *>> rebootLabels;
-    QMap<uint, QList<QWidget *>> powerSwitches;
-    QMap<int, PowerSwitchRequest> powerSwitchRequests;
-    QMutex powerSwitchLock;
+    // The maintenance page (its tables, actions and pending power switches).
+    ManagementPage *management = nullptr;
     bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
@@ -584,8 +531,6 @@ private:
     bool screenChangePending = false;
     QRect pendingScreenGeometry;
     bool screenChangeAtShow = false;
-    QMutex managementTableLock;
-    QTableWidget *currentManagementTable = nullptr;
     Scheduling *scheduling = nullptr;
     SystemNotification *systemNotification = nullptr;
     MsgHandler *msgHandler = nullptr;
@@ -747,18 +692,6 @@ private:
     bool cameraButtonPressedDrawn = false;
     MicRecordingDialog *micDialog = nullptr;
     RecordSettingDialog *recordSettingDialog = nullptr;
-    QDialog *factoryResetDialog = nullptr; // the factory-reset dialog while it runs
-    QList<QWidget *> shownPowerSwitches;
-    int factoryResetQueryDelayMs = 3000; // the authorization query after a factory reset
-    int colItem = 0;
-    int colCameraName = 1;
-    int colIpInfo = 2;
-    int colFirmware = 3;
-    int colStatus = 4;
-    int colFactoryReset = 5;
-    int colReboot = 6;
-    int colPower = 7;
-    int columnCount = 8;
     DeviceMonitor *monitor = nullptr; // child of the page
 
     // Linux: the system notices, and what the shell keeps for them.

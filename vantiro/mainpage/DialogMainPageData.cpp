@@ -33,13 +33,6 @@
 namespace {
 std::atomic<int> corrections{0};
 
-// How long a pending power switch waits for its target state.
-std::atomic<qint64> powerSwitchTimeOutMs{PowerSwitchRequest::DefaultTimeOutMs};
-
-// How long the power-switch lock is tried: its holders keep it for a list change
-// only, and on the GUI thread a re-entrant caller must not wait for itself.
-constexpr int PowerSwitchLockTryMs = 100;
-
 QString statusName(int status)
 {
     switch (status) {
@@ -630,8 +623,8 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
     if ((editType == EditAdd || editType == EditDelete) && widgetStackedManageTable)
         widgetStackedManageTable->rebuildGroupTables();
     if (editType == EditModify) {
-        settlePowerSwitchRequest(device.did, device.status);
-        updateManagementStatusText(device);
+        management->settlePowerSwitchRequest(device.did, device.status);
+        management->updateManagementStatusText(device);
     }
     if (askDeviceInfo && cgiUtil)
         cgiUtil->sendGetDeviceInfoList(DeviceList{device});
@@ -747,8 +740,8 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
                           .arg(mask));
     }
     if (managementRow) {
-        settlePowerSwitchRequest(device.did, device.status);
-        updateManagementStatusText(device);
+        management->settlePowerSwitchRequest(device.did, device.status);
+        management->updateManagementStatusText(device);
     }
     if (setupRow && stackedWidgetSetup)
         stackedWidgetSetup->updateAmendDeviceTable(device.did);
@@ -1109,68 +1102,4 @@ void DialogMainPage::correctDeviceDataAtLogin()
 int DialogMainPage::correctionCount()
 {
     return corrections;
-}
-
-// ---- Pending power switches ----
-
-void PowerSwitchRequest::start(int switchTarget)
-{
-    target = switchTarget;
-    time = QDateTime::currentDateTime();
-    age.start();
-}
-
-bool PowerSwitchRequest::isReached(int status) const
-{
-    if (target == 0)
-        return status == 0 || status == 2;
-    if (target == 1)
-        return status == 1;
-    return false;
-}
-
-bool PowerSwitchRequest::isTimedOut() const
-{
-    return age.isValid() && age.elapsed() > powerSwitchTimeOutMs.load();
-}
-
-void PowerSwitchRequest::setTimeOutMs(qint64 ms)
-{
-    powerSwitchTimeOutMs = ms < 0 ? DefaultTimeOutMs : ms;
-}
-
-qint64 PowerSwitchRequest::timeOutMs()
-{
-    return powerSwitchTimeOutMs.load();
-}
-
-void DialogMainPage::removePowerSwitchRequest(int did)
-{
-    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs)) {
-        appLog(3, QStringLiteral("DialogMainPage::removePowerSwitchRequest ; did=[%1] lock busy").arg(did));
-        return;
-    }
-    powerSwitchRequests.remove(did);
-    powerSwitchLock.unlock();
-}
-
-void DialogMainPage::settlePowerSwitchRequest(int did, int status)
-{
-    bool settled = false;
-    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs)) {
-        appLog(3, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] lock busy").arg(did));
-        return;
-    }
-    const auto it = powerSwitchRequests.constFind(did);
-    if (it != powerSwitchRequests.cend())
-        settled = it->isTimedOut() || it->isReached(status);
-    powerSwitchLock.unlock();
-    if (!settled)
-        return;
-    appLog(7, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] status=[%2] done")
-                  .arg(did)
-                  .arg(status));
-    removePowerSwitchRequest(did);
-    if (stackedWidgetMain && stackedWidgetMain->currentIndex() == 2)
-        refreshManagementStatusTexts();
 }

@@ -6,7 +6,9 @@
 // way on the same thread: managementTableLock is only ever tried, never waited
 // for, and an update that finds it taken is skipped (the next refresh, at most
 // 5 s later, catches up).
-#include "DialogMainPage.h"
+//
+// The texts keep the translation context of the main page, whose part they were.
+#include "ManagementPage.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -16,26 +18,25 @@
 #include <DialogFactoryRest.h>
 #include <DialogMultiFirmwareUpdate.h>
 #include <GoogleAnalyticsManager.h>
-#include <GroupStackedTable.h>
-#include <RecordingFileHandler.h>
-#include <Scheduling.h>
 #include <SwitchControl.h>
-#include <SystemNotification.h>
-#include <TemplateUtil.h>
 #include <UdpWakeUpThread.h>
 #include <ViscaOipControl.h>
 #include <WidgetUtil.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QScrollBar>
 #include <QSignalMapper>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <utility>
 
@@ -46,11 +47,21 @@ static void initManagementQrc()
 
 namespace {
 
-constexpr int ManagementPage = 2;
+constexpr int ManagementPageIndex = 2;
 constexpr int ManagementRefreshMs = 5000;
 constexpr int BusyCursorAfterMs = 500;
-constexpr int PowerSwitchLockTryMs = 100;
 constexpr double TableFontPoints = 12.0;
+
+// The table's columns.
+constexpr int colItem = 0;
+constexpr int colCameraName = 1;
+constexpr int colIpInfo = 2;
+constexpr int colFirmware = 3;
+constexpr int colStatus = 4;
+constexpr int colFactoryReset = 5;
+constexpr int colReboot = 6;
+constexpr int colPower = 7;
+constexpr int columnCount = 8;
 
 void ensureManagementResources()
 {
@@ -112,19 +123,19 @@ QString statusTextOf(const PTZDevice &device)
         return QStringLiteral("-");
     switch (device.getDeviceStatus()) {
     case PTZDevice::StatusUpdating:
-        return DialogMainPage::tr("FW uploading");
+        return QCoreApplication::translate("DialogMainPage", "FW uploading");
     case PTZDevice::StatusUpdateDone:
-        return DialogMainPage::tr("FW upload success");
+        return QCoreApplication::translate("DialogMainPage", "FW upload success");
     default:
         break;
     }
     switch (device.status) {
     case 1:
-        return DialogMainPage::tr("On");
+        return QCoreApplication::translate("DialogMainPage", "On");
     case 2:
-        return DialogMainPage::tr("Standby");
+        return QCoreApplication::translate("DialogMainPage", "Standby");
     default:
-        return DialogMainPage::tr("Off");
+        return QCoreApplication::translate("DialogMainPage", "Off");
     }
 }
 
@@ -206,9 +217,124 @@ private:
 
 } // namespace
 
+// ---- Life ----
+
+ManagementPage::ManagementPage(Host pageHost, DataHandler *model, bool databaseOpen, QWidget *pageWindow,
+                               QStackedWidget *mainStack, QToolButton *firmwareButton)
+    : QObject(pageWindow), host(std::move(pageHost)), dataHandler(model), hasDatabase(databaseOpen),
+      window(pageWindow), stackedWidgetMain(mainStack), toolButtonFrmwaveUpdate(firmwareButton)
+{
+    if (toolButtonFrmwaveUpdate)
+        connect(toolButtonFrmwaveUpdate, &QToolButton::clicked, this,
+                &ManagementPage::updateMultiDeviceFirmware);
+}
+
+ManagementPage::~ManagementPage()
+{
+    deleteMappers();
+}
+
+void ManagementPage::stopRefresh()
+{
+    disconnect(&managementRefreshTimer, &QTimer::timeout, this, nullptr);
+    managementRefreshTimer.stop();
+}
+
+void ManagementPage::disconnectActions()
+{
+    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
+        for (QSignalMapper *mapper : qAsConst(*mappers))
+            disconnect(mapper, nullptr, this, nullptr);
+    }
+}
+
+void ManagementPage::shutDown()
+{
+    tearingDown = true;
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    currentManagementTable = nullptr;
+}
+
+void ManagementPage::closeFactoryResetDialog()
+{
+    delete factoryResetDialog;
+    factoryResetDialog = nullptr;
+}
+
+void ManagementPage::deleteMappers()
+{
+    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
+        qDeleteAll(*mappers);
+        mappers->clear();
+    }
+}
+
+QList<QWidget *> ManagementPage::rowWidgets(uint gid, int column) const
+{
+    switch (column) {
+    case colFactoryReset:
+        return factoryResetLabels.value(gid);
+    case colReboot:
+        return rebootLabels.value(gid);
+    case colPower:
+        return powerSwitches.value(gid);
+    default:
+        return {};
+    }
+}
+
+QList<QSignalMapper *> ManagementPage::mappers() const
+{
+    return factoryResetMappers.values() + rebootMappers.values() + powerMappers.values();
+}
+
+bool ManagementPage::isShown() const
+{
+    return stackedWidgetMain && stackedWidgetMain->currentIndex() == ManagementPageIndex;
+}
+
+bool ManagementPage::isOrdinaryUser() const
+{
+    // Only type 0 is an administrator; any other type is an ordinary user.
+    return !host.loginAccount().isAdmin();
+}
+
+bool ManagementPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tool tips of the table go when the mouse moves on.
+    if (!tearingDown && event->type() == QEvent::MouseMove && currentManagementTable &&
+        watched == currentManagementTable->viewport() && QToolTip::isVisible()) {
+        QToolTip::hideText();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Pending power switches ----
+
+void ManagementPage::settlePowerSwitchRequest(int did, int status)
+{
+    switch (powerSwitchBook.settle(did, status)) {
+    case PowerSwitchBook::LockBusy:
+        appLog(3, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] lock busy").arg(did));
+        return;
+    case PowerSwitchBook::NotDone:
+        return;
+    case PowerSwitchBook::Done:
+        break;
+    }
+    appLog(7, QStringLiteral("DialogMainPage::settlePowerSwitchRequest ; did=[%1] status=[%2] done")
+                  .arg(did)
+                  .arg(status));
+    if (powerSwitchBook.remove(did) == PowerSwitchBook::LockBusy)
+        appLog(3, QStringLiteral("DialogMainPage::removePowerSwitchRequest ; did=[%1] lock busy").arg(did));
+    if (isShown())
+        refreshManagementStatusTexts();
+}
+
 // ---- Cells ----
 
-void DialogMainPage::buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device)
+void ManagementPage::buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device)
 {
     if (!table)
         return;
@@ -223,8 +349,8 @@ void DialogMainPage::buildManagementRow(uint gid, QTableWidget *table, int row, 
     table->setItem(row, colStatus, new QTableWidgetItem(statusTextOf(device)));
 
     const double scale = Util::getAppScale();
-    ClickableLabel *reset = pictureLabel(this, factoryResetSheet());
-    auto *resetCell = pictureCell(this, reset, qRound(35 * scale));
+    ClickableLabel *reset = pictureLabel(window, factoryResetSheet());
+    auto *resetCell = pictureCell(window, reset, qRound(35 * scale));
     table->setCellWidget(row, colFactoryReset, resetCell);
     mapRowWidget(gid, factoryResetMappers, device, reset);
     registerRowWidget(gid, factoryResetLabels, row, reset);
@@ -242,14 +368,14 @@ void DialogMainPage::buildManagementRow(uint gid, QTableWidget *table, int row, 
     reboot->setEnabled(enabled);
 }
 
-void DialogMainPage::buildManagementButtons(uint gid, QTableWidget *table, int row)
+void ManagementPage::buildManagementButtons(uint gid, QTableWidget *table, int row)
 {
     if (!table)
         return;
     ensureManagementResources();
     const double scale = Util::getAppScale();
-    ClickableLabel *reset = pictureLabel(this, factoryResetSheet());
-    table->setCellWidget(row, colFactoryReset, pictureCell(this, reset, qRound(35 * scale)));
+    ClickableLabel *reset = pictureLabel(window, factoryResetSheet());
+    table->setCellWidget(row, colFactoryReset, pictureCell(window, reset, qRound(35 * scale)));
     registerRowWidget(gid, factoryResetLabels, row, reset);
 
     ClickableLabel *reboot = pictureLabel(nullptr, rebootSheet());
@@ -257,7 +383,7 @@ void DialogMainPage::buildManagementButtons(uint gid, QTableWidget *table, int r
     registerRowWidget(gid, rebootLabels, row, reboot);
 }
 
-void DialogMainPage::buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device)
+void ManagementPage::buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device)
 {
     if (!table)
         return;
@@ -293,7 +419,7 @@ void DialogMainPage::buildPowerSwitch(uint gid, int row, int column, QTableWidge
     }
 }
 
-void DialogMainPage::registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row,
+void ManagementPage::registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row,
                                        QWidget *widget)
 {
     const auto found = lists.find(gid);
@@ -303,7 +429,7 @@ void DialogMainPage::registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &l
         found->append(widget);
 }
 
-void DialogMainPage::mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device,
+void ManagementPage::mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device,
                                   QWidget *widget)
 {
     const auto found = mappers.constFind(gid);
@@ -313,9 +439,8 @@ void DialogMainPage::mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers
     found.value()->setMapping(widget, device.did);
 }
 
-void DialogMainPage::renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers,
-                                      QMap<uint, QList<QWidget *>> &lists, QObject *receiver,
-                                      const char *slot)
+void ManagementPage::renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers,
+                                      QMap<uint, QList<QWidget *>> &lists, const char *slot)
 {
     if (!mappers.contains(gid) || !lists.contains(gid))
         return;
@@ -332,10 +457,10 @@ void DialogMainPage::renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &map
     mappers.remove(gid);
     auto *mapper = new QSignalMapper(this);
     mappers.insert(gid, mapper);
-    connect(mapper, SIGNAL(mapped(int)), receiver, slot, Qt::QueuedConnection);
+    connect(mapper, SIGNAL(mapped(int)), this, slot, Qt::QueuedConnection);
 }
 
-void DialogMainPage::remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
+void ManagementPage::remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
                                        QMap<uint, QList<QWidget *>> &lists, DeviceList devices)
 {
     QSignalMapper *mapper = mappers.value(gid);
@@ -351,7 +476,7 @@ void DialogMainPage::remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &ma
     }
 }
 
-void DialogMainPage::updateFirmwareButton()
+void ManagementPage::updateFirmwareButton()
 {
     if (!toolButtonFrmwaveUpdate)
         return;
@@ -361,7 +486,7 @@ void DialogMainPage::updateFirmwareButton()
 
 // ---- Tables ----
 
-void DialogMainPage::startManagementRefresh()
+void ManagementPage::startRefresh()
 {
     if (managementRefreshTimer.isActive())
         return;
@@ -370,31 +495,28 @@ void DialogMainPage::startManagementRefresh()
     connect(
         &managementRefreshTimer, &QTimer::timeout, this,
         [this] {
-            if (stackedWidgetMain && stackedWidgetMain->currentIndex() == ManagementPage)
+            if (isShown())
                 refreshManagementStatusTexts();
         },
         Qt::UniqueConnection);
     managementRefreshTimer.start();
 }
 
-void DialogMainPage::setManagementTableHeader(QTableWidget *table)
+void ManagementPage::setManagementTableHeader(QTableWidget *table)
 {
     if (!table)
         return;
     util.setLanguageFont(table, TableFontPoints * Util::getAppScale());
     table->horizontalHeader()->show();
-    colItem = 0;
-    colCameraName = 1;
-    colIpInfo = 2;
-    colFirmware = 3;
-    colStatus = 4;
-    colFactoryReset = 5;
-    colReboot = 6;
-    colPower = 7;
-    columnCount = 8;
     table->setColumnCount(columnCount);
-    table->setHorizontalHeaderLabels({tr("Item"), tr("Camera Name"), tr("IP Info."), tr("FW Ver."),
-                                      tr("Status"), tr("Factory Reset"), tr("Reboot"), tr("On/Off")});
+    table->setHorizontalHeaderLabels({QCoreApplication::translate("DialogMainPage", "Item"),
+                                      QCoreApplication::translate("DialogMainPage", "Camera Name"),
+                                      QCoreApplication::translate("DialogMainPage", "IP Info."),
+                                      QCoreApplication::translate("DialogMainPage", "FW Ver."),
+                                      QCoreApplication::translate("DialogMainPage", "Status"),
+                                      QCoreApplication::translate("DialogMainPage", "Factory Reset"),
+                                      QCoreApplication::translate("DialogMainPage", "Reboot"),
+                                      QCoreApplication::translate("DialogMainPage", "On/Off")});
     WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
     util.setLanguageFont(table->horizontalHeader(), TableFontPoints * Util::getAppScale());
     table->horizontalHeader()->setStretchLastSection(true);
@@ -404,7 +526,7 @@ void DialogMainPage::setManagementTableHeader(QTableWidget *table)
         table->setColumnWidth(column, widths.at(column));
 }
 
-void DialogMainPage::initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices)
+void ManagementPage::initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices)
 {
     if (!table)
         return;
@@ -461,13 +583,13 @@ void DialogMainPage::initStackedTableContent(uint gid, QTableWidget *table, Devi
         buildManagementRow(gid, table, row, devices.at(row));
         if (!busyShown && building.elapsed() > BusyCursorAfterMs) {
             busyShown = true;
-            handleShowBusyCursor();
+            emit busy(true);
         }
     }
-    handleHideBusyCursor();
+    emit busy(false);
 }
 
-void DialogMainPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList &devices)
+void ManagementPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList &devices)
 {
     if (!table)
         return;
@@ -509,9 +631,9 @@ void DialogMainPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList 
         buildManagementButtons(gid, table, row);
         buildPowerSwitch(gid, row, colPower, table, nullptr);
     }
-    renewGroupMapper(gid, factoryResetMappers, factoryResetLabels, this, SLOT(selectManageDevice(int)));
-    renewGroupMapper(gid, rebootMappers, rebootLabels, this, SLOT(selectAndShowReboot(int)));
-    renewGroupMapper(gid, powerMappers, powerSwitches, this, SLOT(selectAndSwitchPower(int)));
+    renewGroupMapper(gid, factoryResetMappers, factoryResetLabels, SLOT(selectManageDevice(int)));
+    renewGroupMapper(gid, rebootMappers, rebootLabels, SLOT(selectAndShowReboot(int)));
+    renewGroupMapper(gid, powerMappers, powerSwitches, SLOT(selectAndSwitchPower(int)));
     remapGroupWidgets(gid, factoryResetMappers, factoryResetLabels, devices);
     remapGroupWidgets(gid, rebootMappers, rebootLabels, devices);
     remapGroupWidgets(gid, powerMappers, powerSwitches, devices);
@@ -521,7 +643,7 @@ void DialogMainPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList 
     updateFirmwareButton();
 }
 
-void DialogMainPage::showStackedGroupTable(uint gid, QTableWidget *table)
+void ManagementPage::showStackedGroupTable(uint gid, QTableWidget *table)
 {
     if (!table || tearingDown)
         return;
@@ -538,11 +660,11 @@ void DialogMainPage::showStackedGroupTable(uint gid, QTableWidget *table)
         table->viewport()->setMouseTracking(true);
         table->viewport()->installEventFilter(this);
     }
-    if (stackedWidgetMain && stackedWidgetMain->currentIndex() == ManagementPage)
+    if (isShown())
         refreshManagementStatusTexts();
 }
 
-void DialogMainPage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
+void ManagementPage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
 {
     if (!table || tearingDown)
         return;
@@ -559,19 +681,10 @@ void DialogMainPage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
     currentManagementTable = table;
 }
 
-void DialogMainPage::updateManageTableRow(int row, QTableWidget *table, PTZDevice device)
+void ManagementPage::updateManageTableRow(int row, QTableWidget *table, PTZDevice device)
 {
     if (!table || row < 0 || row >= table->rowCount())
         return;
-    colItem = 0;
-    colCameraName = 1;
-    colIpInfo = 2;
-    colFirmware = 3;
-    colStatus = 4;
-    colFactoryReset = 5;
-    colReboot = 6;
-    colPower = 7;
-    columnCount = 8;
     table->setRowHeight(row, Util::getRowHeight());
     auto setText = [table, row](int column, const QString &text) {
         if (QTableWidgetItem *item = table->item(row, column))
@@ -596,17 +709,7 @@ void DialogMainPage::updateManageTableRow(int row, QTableWidget *table, PTZDevic
     }
 }
 
-void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status)
-{
-    updateManagementDeviceStatus(std::move(device), std::move(status), false, false);
-}
-
-void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP)
-{
-    updateManagementDeviceStatus(std::move(device), std::move(status), updateIP, false);
-}
-
-void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP,
+void ManagementPage::updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP,
                                                   bool updateFirmware)
 {
     if (!currentManagementTable || tearingDown)
@@ -645,28 +748,17 @@ void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString stat
     }
 }
 
-bool DialogMainPage::isPowerSwitchAllowed(PTZDevice device)
+bool ManagementPage::isPowerSwitchAllowed(PTZDevice device)
 {
     if (device.isNdiSource() || device.isHostNameInvalid() || device.isIPConflict)
         return false;
     const int status = device.getDeviceStatus();
     if (status == PTZDevice::StatusUpdating || status == PTZDevice::StatusUpdateDone)
         return false;
-    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs))
-        return false;
-    bool allowed = true;
-    const auto found = powerSwitchRequests.constFind(device.did);
-    if (found != powerSwitchRequests.cend()) {
-        if (found->isTimedOut())
-            powerSwitchRequests.remove(device.did);
-        else
-            allowed = false;
-    }
-    powerSwitchLock.unlock();
-    return allowed;
+    return powerSwitchBook.isFree(device.did);
 }
 
-void DialogMainPage::refreshManagementStatusTexts()
+void ManagementPage::refreshManagementStatusTexts()
 {
     if (tearingDown)
         return;
@@ -679,7 +771,7 @@ void DialogMainPage::refreshManagementStatusTexts()
         }
         shown = shownManagementDevices;
     }
-    const DeviceList devices = getDeviceList();
+    const DeviceList devices = host.deviceList();
     for (const PTZDevice &entry : qAsConst(shown)) {
         PTZDevice current;
         if (findDevice(devices, entry.did, current))
@@ -687,28 +779,18 @@ void DialogMainPage::refreshManagementStatusTexts()
     }
 }
 
-void DialogMainPage::updateManagementStatusText(PTZDevice &device)
+void ManagementPage::updateManagementStatusText(PTZDevice &device)
 {
     updateManagementDeviceStatus(device, statusTextOf(device), true, true);
 }
 
-void DialogMainPage::updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone)
-{
-    updateManagementDeviceUpdateTime(device, updateDone, false, false);
-}
-
-void DialogMainPage::updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe)
-{
-    updateManagementDeviceUpdateTime(device, updateDone, updateExe, false);
-}
-
-void DialogMainPage::updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe,
+void ManagementPage::updateManagementDeviceUpdateTime(PTZDevice &device, bool updateDone, bool updateExe,
                                                       bool updateFail)
 {
-    if (!dbManager || !dataHandler)
+    if (!hasDatabase || !dataHandler)
         return;
     PTZDevice before;
-    if (!findDevice(getDeviceList(), device.did, before)) {
+    if (!findDevice(host.deviceList(), device.did, before)) {
         appLog(3, QStringLiteral("DialogMainPage::updateManagementDeviceUpdateTime ; did=[%1] not found")
                       .arg(device.did));
         return;
@@ -735,23 +817,23 @@ void DialogMainPage::updateManagementDeviceUpdateTime(PTZDevice &device, bool up
     DeviceChangeList changes;
     changes.compareDevice(before, after);
     for (PTZDevice changed : changes.devices)
-        modifyDeviceData(EditModify, changed);
-    msgUtil.postDeviceChangeList(3, 3, changes);
+        host.cacheModifiedDevice(changed);
+    host.postDeviceChanges(changes);
 }
 
-void DialogMainPage::updateFirmwareFinish(PTZDevice device)
+void ManagementPage::updateFirmwareFinish(PTZDevice device)
 {
     if (!mainPageActive || tearingDown)
         return;
-    updateManagementDeviceStatus(device, tr("FW upload success"));
+    updateManagementDeviceStatus(device, QCoreApplication::translate("DialogMainPage", "FW upload success"));
     updateManagementDeviceUpdateTime(device, true);
 }
 
-void DialogMainPage::updateFirmwareFail(PTZDevice device)
+void ManagementPage::updateFirmwareFail(PTZDevice device)
 {
     if (!mainPageActive || tearingDown)
         return;
-    updateManagementDeviceStatus(device, tr("FW upload fail"));
+    updateManagementDeviceStatus(device, QCoreApplication::translate("DialogMainPage", "FW upload fail"));
     updateManagementDeviceUpdateTime(device, false, false, true);
 }
 
@@ -797,7 +879,7 @@ const char *missingText(Action action)
 QString resetOrRebootRefusal(const PTZDevice &device, bool reset)
 {
     const auto pick = [reset](const char *resetText, const char *rebootText) {
-        return DialogMainPage::tr(reset ? resetText : rebootText);
+        return QCoreApplication::translate("DialogMainPage", reset ? resetText : rebootText);
     };
     if (!device.cameraModel.isEmpty() && Util::isUnsupportedModel(device.cameraModel))
         return pick("Prohibit to reset unsupported camera.", "Prohibit to reboot unsupported camera.");
@@ -825,11 +907,13 @@ QString powerRefusal(const PTZDevice &device)
 {
     const bool on = device.status == 1;
     if (!device.cameraModel.isEmpty() && Util::isUnsupportedModel(device.cameraModel))
-        return on ? DialogMainPage::tr("Prohibit to turn off unsupported camera.")
-                  : DialogMainPage::tr("Prohibit to turn on unsupported camera.");
+        return on ? QCoreApplication::translate("DialogMainPage", "Prohibit to turn off unsupported camera.")
+                  : QCoreApplication::translate("DialogMainPage", "Prohibit to turn on unsupported camera.");
     if (device.isHostNameInvalid())
-        return on ? DialogMainPage::tr("Prohibit to turn off unknown IP Info. camera.")
-                  : DialogMainPage::tr("Prohibit to turn on unknown IP Info. camera.");
+        return on ? QCoreApplication::translate("DialogMainPage",
+                                                "Prohibit to turn off unknown IP Info. camera.")
+                  : QCoreApplication::translate("DialogMainPage",
+                                                "Prohibit to turn on unknown IP Info. camera.");
     return QString();
 }
 
@@ -850,7 +934,7 @@ static bool resetOrRebootAllowed(const PTZDevice &device, bool reset, QWidget *p
                   .arg(reset ? QStringLiteral("Factory Reset") : QStringLiteral("Reboot"))
                   .arg(device.did)
                   .arg(device.cameraIP, refusal));
-    WidgetUtil::showMessage(DialogMainPage::tr("Warning"), refusal, parent);
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), refusal, parent);
     return false;
 }
 
@@ -871,8 +955,9 @@ static bool beginMaintenanceRequest(Action action, int did, bool stopped, bool o
                       .arg(account.aid)
                       .arg(account.userName)
                       .arg(account.type));
-        WidgetUtil::showMessage(DialogMainPage::tr("Warning"),
-                                DialogMainPage::tr("Need administrator permission"), parent);
+        WidgetUtil::showMessage(
+            QCoreApplication::translate("DialogMainPage", "Warning"),
+            QCoreApplication::translate("DialogMainPage", "Need administrator permission"), parent);
         return false;
     }
     if (!findDevice(devices, did, device)) {
@@ -882,16 +967,17 @@ static bool beginMaintenanceRequest(Action action, int did, bool stopped, bool o
     return true;
 }
 
-void DialogMainPage::selectManageDevice(int did)
+void ManagementPage::selectManageDevice(int did)
 {
     PTZDevice device;
-    if (!beginMaintenanceRequest(Action::FactoryReset, did, logoutStarted || !mainPageActive || tearingDown,
-                                 isOrdinaryUser(), getLoginAccount(), getDeviceList(), device, this))
+    if (!beginMaintenanceRequest(Action::FactoryReset, did,
+                                 host.isLogoutStarted() || !mainPageActive || tearingDown, isOrdinaryUser(),
+                                 host.loginAccount(), host.deviceList(), device, window))
         return;
-    if (!resetOrRebootAllowed(device, true, this))
+    if (!resetOrRebootAllowed(device, true, window))
         return;
     delete factoryResetDialog;
-    auto *dialog = new DialogFactoryRest(this);
+    auto *dialog = new DialogFactoryRest(window);
     factoryResetDialog = dialog;
     dialog->setDeviceData(device);
     const int result = dialog->exec();
@@ -904,7 +990,8 @@ void DialogMainPage::selectManageDevice(int did)
         appLog(
             4,
             QStringLiteral(" Factory Reset press OK, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
-        updateManagementDeviceStatus(device, tr("Factory reset"), false, false);
+        updateManagementDeviceStatus(device, QCoreApplication::translate("DialogMainPage", "Factory reset"),
+                                     false, false);
     } else {
         // Only the camera and the result: the typed account and password stay in the dialog.
         appLog(2, QStringLiteral(" Factory Reset not sent, did=[%1],IP=[%2] result=[%3]")
@@ -915,40 +1002,41 @@ void DialogMainPage::selectManageDevice(int did)
     if (tearingDown)
         return;
     QTimer::singleShot(factoryResetQueryDelayMs, this, [this, device] {
-        if (!mainPageActive || logoutStarted || tearingDown)
+        if (!mainPageActive || host.isLogoutStarted() || tearingDown)
             return;
-        if (!cgiUtil)
-            cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
-        cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
+        host.cgiUtil()->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
     });
 }
 
-void DialogMainPage::selectAndShowReboot(int did)
+void ManagementPage::selectAndShowReboot(int did)
 {
     PTZDevice device;
-    if (!beginMaintenanceRequest(Action::Reboot, did, logoutStarted || !mainPageActive || tearingDown,
-                                 isOrdinaryUser(), getLoginAccount(), getDeviceList(), device, this))
+    if (!beginMaintenanceRequest(Action::Reboot, did,
+                                 host.isLogoutStarted() || !mainPageActive || tearingDown, isOrdinaryUser(),
+                                 host.loginAccount(), host.deviceList(), device, window))
         return;
-    if (!resetOrRebootAllowed(device, false, this))
+    if (!resetOrRebootAllowed(device, false, window))
         return;
-    if (!WidgetUtil::askYesNo(tr("Reboot"), tr("Are you sure you want to restart your camera?"), this)) {
+    if (!WidgetUtil::askYesNo(
+            QCoreApplication::translate("DialogMainPage", "Reboot"),
+            QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
+            window)) {
         appLog(4,
                QStringLiteral(" Reboot press cancel, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         return;
     }
-    if (!mainPageActive || logoutStarted || tearingDown)
+    if (!mainPageActive || host.isLogoutStarted() || tearingDown)
         return;
     appLog(4, QStringLiteral(" Reboot press OK, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
-    if (!cgiUtil)
-        cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
-    cgiUtil->sendCgiRequest(CGI_REBOOT, device, false);
+    host.cgiUtil()->sendCgiRequest(CGI_REBOOT, device, false);
 }
 
-void DialogMainPage::selectAndSwitchPower(int did)
+void ManagementPage::selectAndSwitchPower(int did)
 {
     PTZDevice device;
-    if (!beginMaintenanceRequest(Action::PowerSwitch, did, logoutStarted || !mainPageActive || tearingDown,
-                                 isOrdinaryUser(), getLoginAccount(), getDeviceList(), device, this))
+    if (!beginMaintenanceRequest(Action::PowerSwitch, did,
+                                 host.isLogoutStarted() || !mainPageActive || tearingDown, isOrdinaryUser(),
+                                 host.loginAccount(), host.deviceList(), device, window))
         return;
     const bool isOn = device.status == 1;
     if (gaManager) {
@@ -964,76 +1052,74 @@ void DialogMainPage::selectAndSwitchPower(int did)
         appLog(2, QStringLiteral(" Power switch refused, did=[%1],IP=[%2] reason=[%3]")
                       .arg(device.did)
                       .arg(device.cameraIP, refusal));
-        WidgetUtil::showMessage(tr("Warning"), refusal, this);
+        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), refusal, window);
         return;
     }
     // 1. The question.
-    const QString question = (isOn ? tr("Are you sure you want to turn off the camera")
-                                   : tr("Are you sure you want to turn on the camera")) +
-                             QStringLiteral("?");
-    if (!WidgetUtil::askYesNo(tr("Warning"), question, nullptr)) {
+    const QString question =
+        (isOn
+             ? QCoreApplication::translate("DialogMainPage", "Are you sure you want to turn off the camera")
+             : QCoreApplication::translate("DialogMainPage", "Are you sure you want to turn on the camera")) +
+        QStringLiteral("?");
+    if (!WidgetUtil::askYesNo(QCoreApplication::translate("DialogMainPage", "Warning"), question, nullptr)) {
         appLog(
             4,
             QStringLiteral(" Power switch cancel, did=[%1],IP=[%2] ").arg(device.did).arg(device.cameraIP));
         return;
     }
-    if (!mainPageActive || logoutStarted || tearingDown)
+    if (!mainPageActive || host.isLogoutStarted() || tearingDown)
         return;
     // 2. to 4. One pending switch per camera.
-    if (!powerSwitchLock.tryLock(PowerSwitchLockTryMs)) {
+    switch (powerSwitchBook.add(device.did, isOn ? 0 : 1)) {
+    case PowerSwitchBook::LockBusy:
         appLog(2,
                QStringLiteral(" Power switch busy, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         return;
-    }
-    const auto pending = powerSwitchRequests.constFind(device.did);
-    if (pending != powerSwitchRequests.cend() && !pending->isTimedOut()) {
-        powerSwitchLock.unlock();
+    case PowerSwitchBook::NotDone:
         appLog(2, QStringLiteral(" Power switch still pending, did=[%1],IP=[%2], nothing sent")
                       .arg(device.did)
                       .arg(device.cameraIP));
         return;
+    case PowerSwitchBook::Done:
+        break;
     }
     appLog(4, QStringLiteral(" Power switch turn %1, did=[%2],IP=[%3]")
                   .arg(isOn ? QStringLiteral("Off") : QStringLiteral("On"))
                   .arg(device.did)
                   .arg(device.cameraIP));
-    PowerSwitchRequest request;
-    request.start(isOn ? 0 : 1);
-    powerSwitchRequests.insert(device.did, request);
-    powerSwitchLock.unlock();
 
     // 5. The command.
     if (device.status == 1 || device.status == 2) {
-        if (!viscaOipControl)
-            viscaOipControl = ViscaOipControl::acquire();
-        viscaOipControl->viscaOipControlCmdPowerSend(device.cameraIP, device.status == 1 ? 1 : 0);
+        host.viscaControl()->viscaOipControlCmdPowerSend(device.cameraIP, device.status == 1 ? 1 : 0);
     } else {
         auto *wake = new UdpWakeUpThread(device); // deletes itself when finished
         wake->start(QThread::InheritPriority);
     }
 
     // 6. The switch is disabled while the request is pending.
-    if (stackedWidgetMain && stackedWidgetMain->currentIndex() == ManagementPage)
+    if (isShown())
         refreshManagementStatusTexts();
 }
 
 // ---- Results ----
 
-void DialogMainPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkError errReply)
+void ManagementPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkError errReply)
 {
     if (!mainPageActive || tearingDown)
         return;
     // The prepared texts stay unshown: the row shows the camera going off.
     if (errReply != QNetworkReply::NoError) {
         appLog(4, QStringLiteral("%1 %2!\n%3(%4)")
-                      .arg(device.cameraName, tr("reboot fail"))
+                      .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "reboot fail"))
                       .arg(QString::fromLatin1(
                           QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(errReply)))
                       .arg(int(errReply)));
         return;
     }
-    appLog(4, QStringLiteral("%1 %2").arg(device.cameraName, tr("rebooted successfully!")));
-    DeviceList devices = getDeviceList();
+    appLog(4,
+           QStringLiteral("%1 %2").arg(
+               device.cameraName, QCoreApplication::translate("DialogMainPage", "rebooted successfully!")));
+    DeviceList devices = host.deviceList();
     DeviceChangeList changes;
     bool found = false;
     for (PTZDevice &entry : devices) {
@@ -1045,7 +1131,7 @@ void DialogMainPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkEr
         entry.status = 0;
         if (before.status != 0) {
             QString errors;
-            monitor->saveDeviceOfflineState(entry, &errors);
+            host.saveDeviceOfflineState(entry, &errors);
             if (!errors.isEmpty())
                 appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] %4")
                               .arg(QStringLiteral("DialogMainPage::showRebootResult"))
@@ -1061,27 +1147,29 @@ void DialogMainPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkEr
         return;
     }
     for (PTZDevice changed : changes.devices)
-        modifyDeviceData(EditModify, changed);
+        host.cacheModifiedDevice(changed);
     if (!changes.devices.isEmpty())
-        msgUtil.postDeviceChangeList(3, 3, changes);
+        host.postDeviceChanges(changes);
 }
 
-void DialogMainPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiErrorMsg)
+void ManagementPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiErrorMsg)
 {
     if (!mainPageActive || tearingDown)
         return;
-    const QString resetText = tr("Factory reset");
+    const QString resetText = QCoreApplication::translate("DialogMainPage", "Factory reset");
     if (cgiErrorMsg.networkError != 0) {
         const QString joiner = util.readLanguageSetting() == 1 ? QString() : QStringLiteral(" ");
-        updateManagementDeviceStatus(device, resetText + joiner + tr("failed"));
+        updateManagementDeviceStatus(device, resetText + joiner +
+                                                 QCoreApplication::translate("DialogMainPage", "failed"));
         appLog(4,
                QStringLiteral("%1 %2 %3!\n%4(%5)")
-                   .arg(device.cameraName, tr("factory reset"), tr("failed"),
+                   .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "factory reset"),
+                        QCoreApplication::translate("DialogMainPage", "failed"),
                         cgiErrorMsg.errorString.isEmpty() ? cgiErrorMsg.httpReason : cgiErrorMsg.errorString)
                    .arg(cgiErrorMsg.networkError));
         return;
     }
-    DeviceList devices = getDeviceList();
+    DeviceList devices = host.deviceList();
     DeviceChangeList changes;
     bool found = false;
     for (PTZDevice &entry : devices) {
@@ -1093,7 +1181,7 @@ void DialogMainPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiE
         if (entry.status != 0) {
             entry.status = 0;
             QString errors;
-            monitor->saveDeviceOfflineState(entry, &errors);
+            host.saveDeviceOfflineState(entry, &errors);
             if (!errors.isEmpty())
                 appLog(2, QStringLiteral("[%1] did=[%2] ip=[%3] %4")
                               .arg(QStringLiteral("DialogMainPage::showFactoryResetResult"))
@@ -1108,32 +1196,36 @@ void DialogMainPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiE
         return;
     }
     for (PTZDevice changed : changes.devices)
-        modifyDeviceData(EditModify, changed);
+        host.cacheModifiedDevice(changed);
     if (!changes.devices.isEmpty())
-        msgUtil.postDeviceChangeList(3, 3, changes);
+        host.postDeviceChanges(changes);
     for (const PTZDevice &entry : qAsConst(devices)) {
         if (entry.cameraIP == device.cameraIP &&
             entry.cameraMAC.compare(device.cameraMAC, Qt::CaseInsensitive) == 0)
             updateManagementDeviceStatus(entry, resetText);
     }
-    appLog(4, QStringLiteral("%1 %2 %3!").arg(device.cameraName, tr("factory reset"), tr("successed")));
+    appLog(4, QStringLiteral("%1 %2 %3!")
+                  .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "factory reset"),
+                       QCoreApplication::translate("DialogMainPage", "successed")));
 }
 
 // ---- Management buttons ----
 
-void DialogMainPage::updateMultiDeviceFirmware()
+void ManagementPage::updateMultiDeviceFirmware()
 {
     appLog(4, QStringLiteral("DialogMainPage::updateMultiDeviceFirmware"));
-    if (logoutStarted || !mainPageActive || tearingDown)
+    if (host.isLogoutStarted() || !mainPageActive || tearingDown)
         return;
     if (isOrdinaryUser()) {
-        const PTZAccount account = getLoginAccount();
+        const PTZAccount account = host.loginAccount();
         appLog(2, QStringLiteral(
                       "DialogMainPage::updateMultiDeviceFirmware refused: aid=[%1] user=[%2] type=[%3]")
                       .arg(account.aid)
                       .arg(account.userName)
                       .arg(account.type));
-        WidgetUtil::showMessage(tr("Warning"), tr("Need administrator permission"), this);
+        WidgetUtil::showMessage(
+            QCoreApplication::translate("DialogMainPage", "Warning"),
+            QCoreApplication::translate("DialogMainPage", "Need administrator permission"), window);
         return;
     }
     DeviceList devices;
@@ -1145,58 +1237,9 @@ void DialogMainPage::updateMultiDeviceFirmware()
         }
         devices = shownManagementDevices;
     }
-    auto *dialog = new DialogMultiFirmwareUpdate(devices, this);
+    auto *dialog = new DialogMultiFirmwareUpdate(devices, window);
     const int result = dialog->exec();
     delete dialog;
-    if (result == DialogMultiFirmwareUpdate::ResultUpdated && !tearingDown && !logoutStarted)
-        showManagement();
-}
-
-namespace {
-// The account check of the management buttons; true when the caller may go on.
-bool allowManagementButton(const char *name, bool ordinaryUser, const PTZAccount &account, QWidget *parent)
-{
-    appLog(4, QStringLiteral("DialogMainPage::%1").arg(QLatin1String(name)));
-    if (!ordinaryUser)
-        return true;
-    appLog(2, QStringLiteral("DialogMainPage::%1 refused: aid=[%2] user=[%3] type=[%4]")
-                  .arg(QLatin1String(name))
-                  .arg(account.aid)
-                  .arg(account.userName)
-                  .arg(account.type));
-    WidgetUtil::showMessage(DialogMainPage::tr("Warning"),
-                            DialogMainPage::tr("Need administrator permission"), parent);
-    return false;
-}
-} // namespace
-
-void DialogMainPage::on_btnScheduling_clicked()
-{
-    if (logoutStarted || tearingDown ||
-        !allowManagementButton("on_btnScheduling_clicked", isOrdinaryUser(), getLoginAccount(), this))
-        return;
-    if (!scheduling || !dataHandler)
-        return;
-    scheduling->showSchedulingDialog(dataHandler->getPTZGroupList(), dataHandler->getPTZDeviceList());
-}
-
-void DialogMainPage::on_btnSysNotifi_clicked()
-{
-    if (logoutStarted || tearingDown ||
-        !allowManagementButton("on_btnSysNotifi_clicked", isOrdinaryUser(), getLoginAccount(), this))
-        return;
-    if (!systemNotification || !dataHandler)
-        return;
-    systemNotification->showNotificationDialog(dataHandler->getPTZGroupList(),
-                                               dataHandler->getPTZDeviceList());
-}
-
-void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
-{
-    if (logoutStarted || tearingDown ||
-        !allowManagementButton("on_btnShowDialogRecodingFile_clicked", isOrdinaryUser(), getLoginAccount(),
-                               this))
-        return;
-    if (recordingFileHandler)
-        recordingFileHandler->showRecordingFileDialog();
+    if (result == DialogMultiFirmwareUpdate::ResultUpdated && !tearingDown && !host.isLogoutStarted())
+        emit firmwareUpdated();
 }
