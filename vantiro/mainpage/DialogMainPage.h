@@ -85,8 +85,6 @@ class SystemNotification;
 class UtilitySearch;
 class ViscaOipControl;
 
-};
-
 // The main window after log-in: navigation between the camera page (the live
 // view with its selectors and PTZ panel), the setup pages and the maintenance
 // page; it keeps copies of the data model, watches the devices, applies the
