@@ -110,13 +110,13 @@ void StackedWidgetView::sendPtzUsageEvent(int type, int kind, CameraItem *item, 
     QString button;
     QString status;
     switch (type) {
-    case ViscaPanTilt:
+    case ViewPtzRelay::ViscaPanTilt:
         if (kind >= 0 && kind <= 7)
             button = QLatin1String(PanTiltNames[kind]);
         else if (kind == 9)
             button = QStringLiteral("PanTiltHome");
         break;
-    case ViscaFocus:
+    case ViewPtzRelay::ViscaFocus:
         if (kind == 0 || kind == 1) {
             button = QStringLiteral("AutoFocus");
             status = button + (kind == 0 ? QStringLiteral("_Auto") : QStringLiteral("_Manual"));
@@ -126,13 +126,13 @@ void StackedWidgetView::sendPtzUsageEvent(int type, int kind, CameraItem *item, 
             button = QStringLiteral("FocusOut");
         }
         break;
-    case ViscaZoom:
+    case ViewPtzRelay::ViscaZoom:
         if (kind == 2)
             button = QStringLiteral("ZoomIn");
         else if (kind == 3)
             button = QStringLiteral("ZoomOut");
         break;
-    case ViscaPreset:
+    case ViewPtzRelay::ViscaPreset:
         button = QStringLiteral("Preset%1").arg(preset);
         break;
     default:
