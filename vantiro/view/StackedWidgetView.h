@@ -5,6 +5,7 @@
 #include "RtspClientSession.h"
 #include "Util.h"
 #include "ViewPtzRelay.h"
+#include "ViewUsageStats.h"
 #include "ZoneInfo.h"
 
 #include <QElapsedTimer>
@@ -408,8 +409,8 @@ private:
     RecordingFileHandler *recordingFileHandler = nullptr;
     PresetCruiseHandler *presetCruiseHandler = nullptr;
 
-    QElapsedTimer stayTimer;
-    QString statPageName;
+    // Stay times, full-screen events and PTZ usage events.
+    ViewUsageStats usageStats;
 
     // ---- selection, full view, click-to-centre, statistics and the PTZ relay
     // (StackedWidgetViewSelection.cpp, StackedWidgetViewStats.cpp,
@@ -422,7 +423,7 @@ public:
     void sendStayTimeStat();
     void recordFullScreenStayTime();
     void sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset);
-    QString statisticsPageName() const { return statPageName; }
+    QString statisticsPageName() const { return usageStats.pageName(); }
 
     // The PTZ relay of the main page's panel and the serial controller. item
     // is the panel's camera: an NDI source gets the NDI request, any other
@@ -550,9 +551,6 @@ private:
     // (centred; the area's width and the shown video height when the tile
     // holds no picture of that height); empty without video.
     QRect shownPictureRect(const CameraLabel *tile, const QSize &area) const;
-    // The statistics name the page change of that stack leads to.
-    QString pageNameFor(const QString &stackName, int index) const;
-    void sendStayTimeAndRestart();
 
     void traceOperation(const QString &call);
 
