@@ -7,6 +7,7 @@
 // checked by the datagrams each camera logged.
 #include "ViewDialogKit.h"
 #include "ViewTestKit.h"
+#include "ViscaCameraPair.h"
 
 #include <CameraItem.h>
 #include <CameraLabel.h>
@@ -14,11 +15,9 @@
 #include <NDIHandler.h>
 #include <NdiLinkEndpoint.h>
 #include <NdiServiceDouble.h>
-#include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
 #include <StackedWidgetView.h>
 #include <TestLogCapture.h>
-#include <ViscaOipControl.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,9 +40,9 @@ class TstViewPtzRelay : public QObject
     Q_OBJECT
 
     TestLogCapture capture;
-    std::unique_ptr<NetnsCamera> cameraA;
-    std::unique_ptr<NetnsCamera> cameraB;
-    ViscaOipControl *control = nullptr;
+    ViscaCameraPair cameras;
+    NetnsCamera *cameraA = nullptr;
+    NetnsCamera *cameraB = nullptr;
     std::unique_ptr<ModelRig> rig;
     std::unique_ptr<ViewDialogKit::StatsRig> stats;
     std::unique_ptr<ViewWindow> window;
@@ -52,16 +51,6 @@ class TstViewPtzRelay : public QObject
     int gid = -1;
     int unshownDid = -1;
 
-    // The VISCA payloads a camera logged (count of them, or what came within
-    // the wait), as lower-case hex; the log is cleared afterwards.
-    static QStringList payloads(NetnsCamera &camera, int count, int timeoutMs = 10000)
-    {
-        QStringList out;
-        for (const NetnsCamera::Datagram &d : camera.waitLog(count, timeoutMs))
-            out << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
-        camera.clearLog();
-        return out;
-    }
     CameraLabel *tile(int k) const { return view->fourTiles().at(k); }
     CameraItem *item(int k) const { return tile(k)->cameraItem(); }
     void selectTiles(const QList<int> &positions)
@@ -75,18 +64,10 @@ private slots:
     void initTestCase()
     {
         NetworkInterfaceMonitor::setPollInterval(20);
-        cameraA = std::make_unique<NetnsCamera>();
-        cameraB = std::make_unique<NetnsCamera>();
-        QVERIFY2(cameraA->start(), qPrintable(cameraA->error()));
-        QVERIFY2(cameraB->start(), qPrintable(cameraB->error()));
-        QVERIFY(cameraA->addLink(QStringLiteral("vr1a"), QStringLiteral("vr1b"),
-                                 QStringLiteral("10.77.51.1/24"), IpA + QStringLiteral("/24")));
-        QVERIFY(cameraB->addLink(QStringLiteral("vr2a"), QStringLiteral("vr2b"),
-                                 QStringLiteral("10.77.52.1/24"), IpB + QStringLiteral("/24")));
-        QVERIFY2(cameraA->bind(IpA), qPrintable(cameraA->error()));
-        QVERIFY2(cameraB->bind(IpB), qPrintable(cameraB->error()));
-        control = ViscaOipControl::acquire();
-        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 2; }, 10000));
+        QVERIFY2(cameras.start(QStringLiteral("10.77.51"), QStringLiteral("10.77.52"), QStringLiteral("vr")),
+                 qPrintable(cameras.error()));
+        cameraA = cameras.a.get();
+        cameraB = cameras.b.get();
 
         rig = std::make_unique<ModelRig>();
         QVERIFY(rig->open());
@@ -115,10 +96,6 @@ private slots:
         window.reset();
         stats.reset();
         rig.reset();
-        if (control)
-            ViscaOipControl::release();
-        cameraA.reset();
-        cameraB.reset();
     }
     void init()
     {
@@ -149,8 +126,8 @@ private slots:
         selectTiles({0, 1});
         view->panTiltLeftStart(item(0));
         view->panTiltStop(item(0));
-        QCOMPARE(payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
-        QCOMPARE(payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::panTiltLeftStart")));
         // One usage event per camera moved; the stop reports nothing.
         QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"PanTiltLeft", "PanTiltLeft"}));
@@ -165,12 +142,12 @@ private slots:
         // The operator unselects one tile while both turn.
         tile(1)->setSelectedStyle(false);
         view->panTiltStop(item(0));
-        QCOMPARE(payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
-        QCOMPARE(payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 2), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
         // Once stopped, a further stop goes to the selection only.
         view->panTiltStop(item(0));
-        QCOMPARE(payloads(*cameraA, 1), QStringList{PanStop});
-        QCOMPARE(payloads(*cameraB, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1), QStringList{PanStop});
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 1, 500), QStringList());
     }
 
     void zoomEndStopsEveryZoomingCamera()
@@ -178,8 +155,8 @@ private slots:
         selectTiles({0, 1});
         view->zoomInStart(item(0));
         view->zoomEnd(item(0));
-        QCOMPARE(payloads(*cameraA, 2), (QStringList{ZoomIn, ZoomStop}));
-        QCOMPARE(payloads(*cameraB, 2), (QStringList{ZoomIn, ZoomStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 2), (QStringList{ZoomIn, ZoomStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{ZoomIn, ZoomStop}));
         QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"ZoomIn", "ZoomIn"}));
     }
 
@@ -191,7 +168,7 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::setPanTiltSpeed ; speed = 12")));
         view->panTiltUpStart(item(0));
         view->panTiltStop(item(0));
-        QCOMPARE(payloads(*cameraA, 2),
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 2),
                  (QStringList{"81 01 06 01 0c 0c 03 01 ff", "81 01 06 01 0c 0c 03 03 ff"}));
     }
 
@@ -200,8 +177,8 @@ private slots:
         selectTiles({1});
         view->recallPresetValue(5, item(0));
         view->setPresetValue(6, item(0));
-        QCOMPARE(payloads(*cameraB, 2), (QStringList{"81 01 04 3f 02 05 ff", "81 01 04 3f 01 06 ff"}));
-        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{"81 01 04 3f 02 05 ff", "81 01 04 3f 01 06 ff"}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValue ; value = 5")));
         QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"Preset5", "Preset6"}));
     }
@@ -210,7 +187,7 @@ private slots:
     {
         // Not shown, not selected: straight to its address, no usage event.
         view->recallPresetValueByDid(5, unshownDid);
-        QCOMPARE(payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 05 ff"});
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 05 ff"});
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValueByDid ; value = 5")));
         QVERIFY(ViewDialogKit::usageEvents(capture).isEmpty());
         // Queued from a cruise's worker thread, as the main page connects it.
@@ -224,12 +201,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             view->operationCalls().contains(QStringLiteral("recallPresetValueByDid(9,%1)").arg(unshownDid)),
             10000);
-        QCOMPARE(payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 09 ff"});
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 09 ff"});
         // An unknown device: the log line, nothing sent.
         view->recallPresetValueByDid(5, 99999);
         QVERIFY(capture.contains(QStringLiteral(
             "2 StackedWidgetView::recallPresetValueByDid ; getPTZDeviceData did = 99999 fail = 99999")));
-        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
     }
 
     void nothingWithoutSelectionOrForNdi()
@@ -239,7 +216,7 @@ private slots:
         view->zoomInStart(item(0));
         view->panTiltStop(item(0));
         // The single layout with its tile unselected sends nothing either.
-        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
         // An NDI source never goes over VISCA, whatever is selected.
         CameraItem ndi;
         ndi.device.did = 4242;
@@ -252,8 +229,8 @@ private slots:
             (view->*op)(&ndi);
         view->setPanTiltSpeed(3, &ndi);
         QCOMPARE(view->viscaPanTiltSpeed(), 9);
-        QCOMPARE(payloads(*cameraA, 1, 500), QStringList());
-        QCOMPARE(payloads(*cameraB, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 1, 500), QStringList());
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::focusOnePushAF")));
     }
 
@@ -311,8 +288,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ptzFrames().size(), expected.size(), 10000);
         QCOMPARE(ptzFrames(), expected);
         // The cameras of the selected tiles heard nothing; the speed of the view stays.
-        QCOMPARE(payloads(*cameraA, 1, 300), QStringList());
-        QCOMPARE(payloads(*cameraB, 1, 300), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 300), QStringList());
+        QCOMPARE(ViscaCameraPair::payloads(*cameraB, 1, 300), QStringList());
         QCOMPARE(view->viscaPanTiltSpeed(), 9);
         handler.readyToClose();
         ndiHandler = nullptr;
@@ -330,7 +307,7 @@ private slots:
         QCOMPARE(view->selectedCameraItems(), QList<CameraItem *>{item(0)});
         view->panTiltLeftStart(item(0));
         view->panTiltStop(item(0));
-        QCOMPARE(payloads(*cameraA, 3, 1000), (QStringList{PanLeft, PanStop}));
+        QCOMPARE(ViscaCameraPair::payloads(*cameraA, 3, 1000), (QStringList{PanLeft, PanStop}));
     }
 
     void usageEventNames_data()

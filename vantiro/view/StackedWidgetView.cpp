@@ -17,7 +17,6 @@
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
 #include "ViewPageResources.h"
-#include "ViscaOipControl.h"
 #include "WindowSeenWatcher.h"
 
 #include <QAudio>
@@ -69,7 +68,11 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connectNdiHandler();
 
     snapshotDlg = new SnapshotDialog(this);
-    viscaOipControl = ViscaOipControl::acquire();
+    ptzRelay.reset(new ViewPtzRelay(dataHandler));
+    ptzRelay->setSelection([this] { return selectedCameraItems(); });
+    ptzRelay->setUsageReport([this](int group, int cmd, CameraItem *item, ushort preset) {
+        sendPtzUsageEvent(group, cmd, item, preset);
+    });
 
     updateLabelFonts();
     dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
@@ -110,10 +113,7 @@ StackedWidgetView::~StackedWidgetView()
     resetAllCameraLabels();
     if (dbUtil)
         TemplateUtil<DBUtil>::release(dbUtil);
-    if (viscaOipControl) {
-        ViscaOipControl::release();
-        viscaOipControl = nullptr;
-    }
+    ptzRelay.reset();
     delete snapshotDlg;
     snapshotDlg = nullptr;
     if (recordingFileHandler) {

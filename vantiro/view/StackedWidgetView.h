@@ -4,6 +4,8 @@
 #include "PTZDevice.h"
 #include "RtspClientSession.h"
 #include "Util.h"
+#include "ViewPtzRelay.h"
+#include "ViewUsageStats.h"
 #include "ZoneInfo.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QRect>
 #include <QSet>
 #include <QStackedWidget>
@@ -20,8 +23,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-
-#include <functional>
 
 class AudioDeviceManager;
 class CameraItem;
@@ -37,7 +38,6 @@ class QLabel;
 class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
-class ViscaOipControl;
 class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
@@ -369,10 +369,8 @@ private:
     // Cameras whose stream type the main page is asking for.
     QSet<int> streamModeAwaited;
 
-    ViscaOipControl *viscaOipControl = nullptr;
-    int panTiltSpeed = 9;
-    uchar zoomSpeed = 3;
-    uchar focusSpeed = 3;
+    // VISCA and NDI road of the PTZ operations; the view gives it the selection.
+    QScopedPointer<ViewPtzRelay> ptzRelay;
 
     bool keepClickTrack = false;
     int shownVideoHeight = 0;
@@ -411,22 +409,13 @@ private:
     RecordingFileHandler *recordingFileHandler = nullptr;
     PresetCruiseHandler *presetCruiseHandler = nullptr;
 
-    QElapsedTimer stayTimer;
-    QString statPageName;
+    // Stay times, full-screen events and PTZ usage events.
+    ViewUsageStats usageStats;
 
     // ---- selection, full view, click-to-centre, statistics and the PTZ relay
     // (StackedWidgetViewSelection.cpp, StackedWidgetViewStats.cpp,
     // StackedWidgetViewPtz.cpp) ----
 public:
-    // VISCA command groups of sendViscaCommand.
-    enum ViscaGroup
-    {
-        ViscaZoom = 0,
-        ViscaFocus = 1,
-        ViscaPanTilt = 2,
-        ViscaPreset = 3
-    };
-
     void selectCameraLabel(CameraItem *item);
     void doubleClickVisibleFullView();
 
@@ -434,7 +423,7 @@ public:
     void sendStayTimeStat();
     void recordFullScreenStayTime();
     void sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset);
-    QString statisticsPageName() const { return statPageName; }
+    QString statisticsPageName() const { return usageStats.pageName(); }
 
     // The PTZ relay of the main page's panel and the serial controller. item
     // is the panel's camera: an NDI source gets the NDI request, any other
@@ -461,7 +450,7 @@ public:
     void recallPresetValue(ushort preset, CameraItem *item);
     void setPresetValue(ushort preset, CameraItem *item);
     void setPanTiltSpeed(int speed, CameraItem *item);
-    int viscaPanTiltSpeed() const { return panTiltSpeed; }
+    int viscaPanTiltSpeed() const;
 
     // CGI functions of the selected tiles' cameras.
     void setTrack(bool on);
@@ -556,29 +545,16 @@ private:
     QPointer<NDIHandler> connectedNdiHandler;
 
     void connectSelectionSignals();
-    // One operation of the relay: the NDI request for an NDI source (none
-    // when ndiRequest is empty), else the VISCA command to the selection.
-    void relayPtz(const char *name, CameraItem *item, const std::function<void(int)> &ndiRequest, int cmd,
-                  int group);
+    // One drive of the relay, traced under the view's method name.
+    void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
     // The rectangle the tile's picture is painted in on an area of that size
     // (centred; the area's width and the shown video height when the tile
     // holds no picture of that height); empty without video.
     QRect shownPictureRect(const CameraLabel *tile, const QSize &area) const;
-    // Sends a VISCA stop of the group to the selected cameras and to every
-    // camera that received a start of that group since the last stop.
-    void sendViscaStop(int cmd, int group);
-    void sendViscaToAddress(const QString &address, int cmd, int group, int value);
-    // The statistics name the page change of that stack leads to.
-    QString pageNameFor(const QString &stackName, int index) const;
-    void sendStayTimeAndRestart();
 
     void traceOperation(const QString &call);
 
     QStringList operationTrace;
     int keepTriggerIntervalMs = 1000;
     int zoneAskDelayMs = 100;
-    // Per VISCA group, the addresses of the cameras that received a start
-    // since that group's last stop: the stop reaches them even when their
-    // tiles were unselected meanwhile.
-    QMap<int, QStringList> movingCameras;
 };

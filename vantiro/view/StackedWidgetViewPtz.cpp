@@ -1,17 +1,14 @@
-// The view's PTZ relay: the main page's panel and the serial controller steer
-// through it. NDI sources get their requests through the NDI handler; cameras
-// get VISCA over IP at the selected tiles' addresses, and the CGI functions
-// (tracking, modes, zones, snapshots) through the selected tiles' CGI
-// sessions. Also the preset recall of preset cruises and the click-track
-// zone overlay.
+// The view's side of the PTZ relay: which cameras are selected, the
+// operations of the main page's panel and the serial controller (traced and
+// handed to ViewPtzRelay, which sends VISCA or the NDI requests), the CGI
+// functions (tracking, modes, zones, snapshots) through the selected tiles'
+// CGI sessions, and the click-track zone overlay.
 #include "StackedWidgetView.h"
 
 #include "AppLog.h"
 #include "CameraItem.h"
 #include "CameraLabel.h"
 #include "CgiCmdSession.h"
-#include "DataHandler.h"
-#include "NDIHandler.h"
 #include "ViscaOipControl.h"
 
 #include <QLabel>
@@ -20,64 +17,9 @@
 
 namespace {
 
-// VISCA command codes of ViscaOipControl (pan/tilt, zoom, focus, preset).
-constexpr int PanTiltUp = 0;
-constexpr int PanTiltDown = 1;
-constexpr int PanTiltLeft = 2;
-constexpr int PanTiltRight = 3;
-constexpr int PanTiltUpLeft = 4;
-constexpr int PanTiltUpRight = 5;
-constexpr int PanTiltDownLeft = 6;
-constexpr int PanTiltDownRight = 7;
-constexpr int PanTiltStopCmd = 8;
-constexpr int PanTiltHome = 9;
-constexpr int ZoomTele = 2;
-constexpr int ZoomWide = 3;
-constexpr int ZoomStop = 4;
-constexpr int FocusAutoCmd = 0;
-constexpr int FocusManualCmd = 1;
-constexpr int FocusFar = 2;
-constexpr int FocusNear = 3;
-constexpr int FocusStop = 6;
-constexpr int FocusOnePush = 8;
-constexpr int PresetSet = 1;
-constexpr int PresetRecall = 2;
-
 int didOf(const CameraItem *item)
 {
     return item ? item->device.did : 0;
-}
-
-bool isNdi(const CameraItem *item)
-{
-    return item && item->device.isNdiSource();
-}
-
-void logOperation(const char *name)
-{
-    appLog(4, QStringLiteral("StackedWidgetView::%1").arg(QLatin1String(name)));
-}
-
-void logPresetOperation(const char *name, ushort preset)
-{
-    appLog(4, QStringLiteral("%1 ; value = %2")
-                  .arg(QStringLiteral("StackedWidgetView::%1").arg(QLatin1String(name)))
-                  .arg(preset));
-}
-
-// A start of the group that keeps the camera moving until its stop.
-bool isMovingStart(int group, int cmd)
-{
-    switch (group) {
-    case StackedWidgetView::ViscaPanTilt:
-        return cmd >= PanTiltUp && cmd <= PanTiltDownRight;
-    case StackedWidgetView::ViscaZoom:
-        return cmd == ZoomTele || cmd == ZoomWide;
-    case StackedWidgetView::ViscaFocus:
-        return cmd == FocusFar || cmd == FocusNear;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -118,280 +60,149 @@ QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
     return items;
 }
 
-// ---- VISCA senders ----
-
-void StackedWidgetView::sendViscaToAddress(const QString &address, int cmd, int group, int value)
-{
-    if (!viscaOipControl)
-        return;
-    switch (group) {
-    case ViscaZoom:
-        viscaOipControl->viscaOipControlCmdZoomSend(address, cmd, ushort(value), zoomSpeed);
-        break;
-    case ViscaFocus:
-        viscaOipControl->viscaOipControlCmdFocusSend(address, cmd, ushort(value), focusSpeed);
-        break;
-    case ViscaPanTilt:
-        viscaOipControl->viscaOipControlCmdPanTileDriveSend(address, cmd, panTiltSpeed, panTiltSpeed);
-        break;
-    case ViscaPreset:
-        viscaOipControl->viscaOipControlCmdPresetSend(address, cmd, uchar(value));
-        break;
-    default:
-        appLog(2, QStringLiteral("Error when sendViscaCommand"));
-        break;
-    }
-}
+// ---- the operations of the panel, through the relay ----
 
 void StackedWidgetView::sendViscaCommand(CameraItem *item, int cmd, int group, int value)
 {
-    if (!item || isNdi(item))
-        return;
-    sendPtzUsageEvent(group, cmd, item, ushort(value));
-    const QString address = item->device.cameraIP;
-    sendViscaToAddress(address, cmd, group, value);
-    if (isMovingStart(group, cmd)) {
-        const QString key = ViscaOipControl::normalizeCameraAddress(address);
-        QStringList &moving = movingCameras[group];
-        if (!moving.contains(key))
-            moving << key;
-    }
+    ptzRelay->sendViscaCommand(item, cmd, group, value);
 }
 
 void StackedWidgetView::sendViscaCommandToSelectedCamera(int cmd, int group, int value)
 {
-    const QList<CameraItem *> items = selectedCameraItems();
-    for (CameraItem *item : items)
-        sendViscaCommand(item, cmd, group, value);
+    ptzRelay->sendViscaCommandToSelectedCamera(cmd, group, value);
 }
 
-void StackedWidgetView::sendViscaStop(int cmd, int group)
+void StackedWidgetView::relayDrive(ViewPtzRelay::Drive drive, CameraItem *item)
 {
-    // The selected cameras first, then those that were started and have
-    // been unselected since: none of them may run on to its limit.
-    QStringList stopped;
-    const QList<CameraItem *> items = selectedCameraItems();
-    for (CameraItem *item : items) {
-        if (isNdi(item))
-            continue;
-        sendViscaCommand(item, cmd, group, 0);
-        stopped << ViscaOipControl::normalizeCameraAddress(item->device.cameraIP);
-    }
-    const QStringList moving = movingCameras.take(group);
-    for (const QString &address : moving) {
-        if (!stopped.contains(address)) {
-            sendViscaToAddress(address, cmd, group, 0);
-            stopped << address;
-        }
-    }
-}
-
-// ---- the operations of the panel ----
-
-void StackedWidgetView::relayPtz(const char *name, CameraItem *item,
-                                 const std::function<void(int)> &ndiRequest, int cmd, int group)
-{
-    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(didOf(item)));
-    logOperation(name);
-    if (isNdi(item)) {
-        if (ndiHandler && ndiRequest)
-            ndiRequest(item->device.did);
-        return;
-    }
-    sendViscaCommandToSelectedCamera(cmd, group, 0);
+    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
+    ptzRelay->drive(drive, item);
 }
 
 void StackedWidgetView::panTiltUpStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltUpStart", item, [](int did) { ndiHandler->panTiltDrive(did, 0, 1); }, PanTiltUp,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltUpDrive, item);
 }
 
 void StackedWidgetView::panTiltDownStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltDownStart", item, [](int did) { ndiHandler->panTiltDrive(did, 0, -1); }, PanTiltDown,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltDownDrive, item);
 }
 
 void StackedWidgetView::panTiltLeftStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, 0); }, PanTiltLeft,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltLeftDrive, item);
 }
 
 void StackedWidgetView::panTiltRightStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, 0); }, PanTiltRight,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltRightDrive, item);
 }
 
 void StackedWidgetView::panTiltUpLeftStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltUpLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, 1); }, PanTiltUpLeft,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltUpLeftDrive, item);
 }
 
 void StackedWidgetView::panTiltUpRightStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltUpRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, 1); }, PanTiltUpRight,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltUpRightDrive, item);
 }
 
 void StackedWidgetView::panTiltDownLeftStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltDownLeftStart", item, [](int did) { ndiHandler->panTiltDrive(did, 1, -1); }, PanTiltDownLeft,
-        ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltDownLeftDrive, item);
 }
 
 void StackedWidgetView::panTiltDownRightStart(CameraItem *item)
 {
-    relayPtz(
-        "panTiltDownRightStart", item, [](int did) { ndiHandler->panTiltDrive(did, -1, -1); },
-        PanTiltDownRight, ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltDownRightDrive, item);
 }
 
 void StackedWidgetView::panTiltHomeStart(CameraItem *item)
 {
-    relayPtz("panTiltHomeStart", item, nullptr, PanTiltHome, ViscaPanTilt);
+    relayDrive(ViewPtzRelay::PanTiltHomeDrive, item);
 }
 
 void StackedWidgetView::zoomInStart(CameraItem *item)
 {
-    relayPtz(
-        "zoomInStart", item, [](int did) { ndiHandler->zoomDrive(did, 1); }, ZoomTele, ViscaZoom);
+    relayDrive(ViewPtzRelay::ZoomInDrive, item);
 }
 
 void StackedWidgetView::zoomOutStart(CameraItem *item)
 {
-    relayPtz(
-        "zoomOutStart", item, [](int did) { ndiHandler->zoomDrive(did, -1); }, ZoomWide, ViscaZoom);
+    relayDrive(ViewPtzRelay::ZoomOutDrive, item);
 }
 
 void StackedWidgetView::focusAuto(CameraItem *item)
 {
-    relayPtz(
-        "focusAuto", item, [](int did) { ndiHandler->setFocusAutoMode(did, true); }, FocusAutoCmd,
-        ViscaFocus);
+    relayDrive(ViewPtzRelay::FocusAutoDrive, item);
 }
 
 void StackedWidgetView::focusManual(CameraItem *item)
 {
-    relayPtz("focusManual", item, nullptr, FocusManualCmd, ViscaFocus);
+    relayDrive(ViewPtzRelay::FocusManualDrive, item);
 }
 
 void StackedWidgetView::focusFarStart(CameraItem *item)
 {
-    relayPtz(
-        "focusFarStart", item, [](int did) { ndiHandler->focusDrive(did, -1); }, FocusFar, ViscaFocus);
+    relayDrive(ViewPtzRelay::FocusFarDrive, item);
 }
 
 void StackedWidgetView::focusNearStart(CameraItem *item)
 {
-    relayPtz(
-        "focusNearStart", item, [](int did) { ndiHandler->focusDrive(did, 1); }, FocusNear, ViscaFocus);
+    relayDrive(ViewPtzRelay::FocusNearDrive, item);
 }
 
 void StackedWidgetView::focusOnePushAF(CameraItem *item)
 {
-    relayPtz("focusOnePushAF", item, nullptr, FocusOnePush, ViscaFocus);
+    relayDrive(ViewPtzRelay::FocusOnePushDrive, item);
 }
 
 void StackedWidgetView::panTiltStop(CameraItem *item)
 {
     traceOperation(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
-    logOperation("panTiltStop");
-    if (isNdi(item)) {
-        if (ndiHandler)
-            ndiHandler->panTiltStop(item->device.did);
-        return;
-    }
-    sendViscaStop(PanTiltStopCmd, ViscaPanTilt);
+    ptzRelay->panTiltStop(item);
 }
 
 void StackedWidgetView::zoomEnd(CameraItem *item)
 {
     traceOperation(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
-    logOperation("zoomEnd");
-    if (isNdi(item)) {
-        if (ndiHandler)
-            ndiHandler->zoomDrive(item->device.did, 0);
-        return;
-    }
-    // Every camera a zoom start reached stops, not only the panel's camera.
-    sendViscaStop(ZoomStop, ViscaZoom);
+    ptzRelay->zoomEnd(item);
 }
 
 void StackedWidgetView::focusEnd(CameraItem *item)
 {
     traceOperation(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
-    logOperation("focusEnd");
-    if (isNdi(item))
-        return;
-    sendViscaStop(FocusStop, ViscaFocus);
+    ptzRelay->focusEnd(item);
 }
 
 void StackedWidgetView::recallPresetValue(ushort preset, CameraItem *item)
 {
     traceOperation(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
-    logPresetOperation("recallPresetValue", preset);
-    if (isNdi(item)) {
-        if (ndiHandler)
-            ndiHandler->recallPreset(item->device.did, preset);
-        return;
-    }
-    sendViscaCommandToSelectedCamera(PresetRecall, ViscaPreset, preset);
+    ptzRelay->recallPreset(preset, item);
 }
 
 void StackedWidgetView::setPresetValue(ushort preset, CameraItem *item)
 {
     traceOperation(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
-    logPresetOperation("setPresetValue", preset);
-    if (isNdi(item)) {
-        if (ndiHandler)
-            ndiHandler->setPreset(item->device.did, preset);
-        return;
-    }
-    sendViscaCommandToSelectedCamera(PresetSet, ViscaPreset, preset);
+    ptzRelay->setPreset(preset, item);
 }
 
 void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
 {
     traceOperation(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
-    appLog(4, QStringLiteral("%1 ; speed = %2")
-                  .arg(QStringLiteral("StackedWidgetView::setPanTiltSpeed"))
-                  .arg(speed));
-    if (isNdi(item)) {
-        if (ndiHandler)
-            ndiHandler->setPTZSpeed(item->device.did, speed);
-        return;
-    }
-    panTiltSpeed = speed;
+    ptzRelay->setPanTiltSpeed(speed, item);
+}
+
+int StackedWidgetView::viscaPanTiltSpeed() const
+{
+    return ptzRelay->panTiltSpeed();
 }
 
 void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
 {
     traceOperation(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
-    const QString method = QStringLiteral("StackedWidgetView::recallPresetValueByDid");
-    PTZDevice device;
-    if (!dataHandler || !dataHandler->getPTZDeviceData(did, device)) {
-        appLog(2, QStringLiteral("%1 ; getPTZDeviceData did = %2 fail = %2").arg(method).arg(did));
-        return;
-    }
-    if (device.isNdiSource()) {
-        if (ndiHandler)
-            ndiHandler->recallPreset(did, preset);
-    } else {
-        // A cruise steers its own camera, shown or not, and is no operator action.
-        sendViscaToAddress(device.cameraIP, PresetRecall, ViscaPreset, preset);
-    }
-    appLog(4, QStringLiteral("%1 ; value = %2").arg(method).arg(preset));
+    ptzRelay->recallPresetByDid(preset, did);
 }
 
 // ---- CGI functions ----
