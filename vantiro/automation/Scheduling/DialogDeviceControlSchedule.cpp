@@ -4,24 +4,12 @@
 
 #include "ScheduleResources.h"
 #include <AppLog.h>
-#include <AppUiLoader.h>
-#include <GoogleAnalyticsManager.h>
-#include <TargetSection.h>
+#include <ButtonUsage.h>
 #include <WidgetUtil.h>
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
-#include <QHash>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QStackedWidget>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 // A stored time as the editor writes it: two digits, ":", two digits.
@@ -35,11 +23,20 @@ bool splitTime(const QString &text, int &hour, int &minute)
     minute = match.captured(2).toInt();
     return true;
 }
+} // namespace
 
-// Usage-statistics suffixes of the editor's own widgets, by object name.
-const QHash<QString, QString> &statisticsSuffixes()
+TargetEditorSetup DialogDeviceControlSchedule::editorSetup()
 {
-    static const QHash<QString, QString> suffixes = {
+    ScheduleResources::ensure();
+    ScheduleSettingSpinBox::registerWithLoader();
+    TargetEditorSetup setup;
+    setup.formName = QStringLiteral("DialogDeviceControlSchedule");
+    setup.statName = QStringLiteral("ScheduleControl");
+    setup.warningText = tr("Warning");
+    setup.chooseGroupText = tr("Please at least select one group.");
+    setup.chooseDeviceText = tr("Please at least select one device.");
+    setup.filterText = tr("Filter");
+    setup.statisticsSuffixes = {
         {QStringLiteral("checkBox_EveryDay"), QStringLiteral("EveryDay")},
         {QStringLiteral("checkBox_Mon"), QStringLiteral("Mon")},
         {QStringLiteral("checkBox_Tue"), QStringLiteral("Tue")},
@@ -51,8 +48,6 @@ const QHash<QString, QString> &statisticsSuffixes()
         {QStringLiteral("checkBox_OnTime"), QStringLiteral("OnTime")},
         {QStringLiteral("checkBox_OffTime"), QStringLiteral("OffTime")},
         {QStringLiteral("checkBox_RebootTime"), QStringLiteral("RebootTime")},
-        {QStringLiteral("btnCancel"), QStringLiteral("Cancel")},
-        {QStringLiteral("btnSave"), QStringLiteral("Save")},
         {QStringLiteral("spinBox_OnTime_HR"), QStringLiteral("OnTimeHR")},
         {QStringLiteral("spinBox_OnTime_MIN"), QStringLiteral("OnTimeMIN")},
         {QStringLiteral("spinBox_Reboot_HR"), QStringLiteral("RebootHR")},
@@ -60,126 +55,59 @@ const QHash<QString, QString> &statisticsSuffixes()
         {QStringLiteral("spinBox_OffTime_HR"), QStringLiteral("OffTimeHR")},
         {QStringLiteral("spinBox_OffTime_MIN"), QStringLiteral("OffTimeMIN")},
     };
-    return suffixes;
+    for (const char *name :
+         {"label_Repeat", "checkBox_EveryDay", "checkBox_Mon", "checkBox_Tue", "checkBox_Wed", "checkBox_Thu",
+          "checkBox_Fri", "checkBox_Sat", "checkBox_Sun", "label_HR_OnTime", "label_HR_OffTime",
+          "label_HR_Reboot", "label_Min_OnTime", "label_Min_OffTime", "label_Min_Reboot", "checkBox_OnTime",
+          "checkBox_OffTime", "checkBox_RebootTime"})
+        setup.regularFontWidgets << QLatin1String(name);
+    return setup;
 }
-
-template<class T> T *formChild(QWidget *form, const char *name)
-{
-    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!child)
-        appLog(2, QStringLiteral("DialogDeviceControlSchedule::loadForm ; form child [%1] missing")
-                      .arg(QLatin1String(name)));
-    return child;
-}
-} // namespace
 
 DialogDeviceControlSchedule::DialogDeviceControlSchedule(QList<PTZGroup> *groupList, DeviceList *deviceList,
                                                          QWidget *parent)
-    : QDialog(parent)
+    : TargetEditorDialog(groupList, deviceList, editorSetup(), parent)
 {
-    loadForm();
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
-
-    editMode = false;
-    groups = groupList;
-    devices = deviceList;
-    TargetSection::Widgets widgets;
-    widgets.rbtnAll = rbtnAll;
-    widgets.rbtnGroup = rbtnGroup;
-    widgets.rbtnSelectDevice = rbtnSelectDevice;
-    widgets.lineEditFilter = lineEditFilter;
-    widgets.comboBoxFilter = comboBoxFilter;
-    widgets.stackedWidget = stackedWidget;
-    widgets.tableWidget = tableWidget;
-    widgets.tableWidget_Device = tableWidget_Device;
-    targets = new TargetSection(widgets, groups, devices, statName, this);
-    connect(targets, &TargetSection::usageEvent, this, &DialogDeviceControlSchedule::sendUsage);
-
+    setUpEditor();
+    label_Repeat = child<QLabel>("label_Repeat");
+    checkBox_EveryDay = child<QCheckBox>("checkBox_EveryDay");
+    checkBox_Mon = child<QCheckBox>("checkBox_Mon");
+    checkBox_Tue = child<QCheckBox>("checkBox_Tue");
+    checkBox_Wed = child<QCheckBox>("checkBox_Wed");
+    checkBox_Thu = child<QCheckBox>("checkBox_Thu");
+    checkBox_Fri = child<QCheckBox>("checkBox_Fri");
+    checkBox_Sat = child<QCheckBox>("checkBox_Sat");
+    checkBox_Sun = child<QCheckBox>("checkBox_Sun");
+    checkBox_OnTime = child<QCheckBox>("checkBox_OnTime");
+    checkBox_OffTime = child<QCheckBox>("checkBox_OffTime");
+    checkBox_RebootTime = child<QCheckBox>("checkBox_RebootTime");
+    spinBox_OnTime_HR = child<ScheduleSettingSpinBox>("spinBox_OnTime_HR");
+    spinBox_OnTime_MIN = child<ScheduleSettingSpinBox>("spinBox_OnTime_MIN");
+    spinBox_OffTime_HR = child<ScheduleSettingSpinBox>("spinBox_OffTime_HR");
+    spinBox_OffTime_MIN = child<ScheduleSettingSpinBox>("spinBox_OffTime_MIN");
+    spinBox_Reboot_HR = child<ScheduleSettingSpinBox>("spinBox_Reboot_HR");
+    spinBox_Reboot_MIN = child<ScheduleSettingSpinBox>("spinBox_Reboot_MIN");
+    label_HR_OnTime = child<QLabel>("label_HR_OnTime");
+    label_HR_OffTime = child<QLabel>("label_HR_OffTime");
+    label_HR_Reboot = child<QLabel>("label_HR_Reboot");
+    label_Min_OnTime = child<QLabel>("label_Min_OnTime");
+    label_Min_OffTime = child<QLabel>("label_Min_OffTime");
+    label_Min_Reboot = child<QLabel>("label_Min_Reboot");
+    label_9 = child<QLabel>("label_9");
+    label_10 = child<QLabel>("label_10");
+    label_11 = child<QLabel>("label_11");
     if (checkBox_EveryDay)
         connect(checkBox_EveryDay, &QCheckBox::stateChanged, this,
                 &DialogDeviceControlSchedule::onEveryDayStateChanged);
     for (QCheckBox *day : dayBoxes())
         connect(day, &QCheckBox::stateChanged, this, &DialogDeviceControlSchedule::onDayStateChanged);
-
-    util.resetScale();
-    zoomUI();
-
-    if (rbtnSelectDevice)
-        rbtnSelectDevice->setChecked(true);
-    initTable(TargetSection::KindGroups);
-    initTable(TargetSection::KindDevices);
 }
 
 DialogDeviceControlSchedule::~DialogDeviceControlSchedule() = default;
 
-void DialogDeviceControlSchedule::loadForm()
+void DialogDeviceControlSchedule::reportUsage(const QString &buttonName, const QString &status)
 {
-    ScheduleResources::ensure();
-    ScheduleSettingSpinBox::registerWithLoader();
-    const QString path = AppUiLoader::formPath(QStringLiteral("DialogDeviceControlSchedule"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        appLog(2, QStringLiteral("DialogDeviceControlSchedule::loadForm ; cannot open [%1]").arg(path));
-        return;
-    }
-    AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
-    QWidget *form = loader.load(&file, this);
-    file.close();
-    if (!form) {
-        appLog(2, QStringLiteral("DialogDeviceControlSchedule::loadForm ; cannot load [%1] : %2")
-                      .arg(path, loader.errorString()));
-        return;
-    }
-    labelTitle = formChild<QLabel>(form, "labelTitle");
-    label_Repeat = formChild<QLabel>(form, "label_Repeat");
-    checkBox_EveryDay = formChild<QCheckBox>(form, "checkBox_EveryDay");
-    checkBox_Mon = formChild<QCheckBox>(form, "checkBox_Mon");
-    checkBox_Tue = formChild<QCheckBox>(form, "checkBox_Tue");
-    checkBox_Wed = formChild<QCheckBox>(form, "checkBox_Wed");
-    checkBox_Thu = formChild<QCheckBox>(form, "checkBox_Thu");
-    checkBox_Fri = formChild<QCheckBox>(form, "checkBox_Fri");
-    checkBox_Sat = formChild<QCheckBox>(form, "checkBox_Sat");
-    checkBox_Sun = formChild<QCheckBox>(form, "checkBox_Sun");
-    checkBox_OnTime = formChild<QCheckBox>(form, "checkBox_OnTime");
-    checkBox_OffTime = formChild<QCheckBox>(form, "checkBox_OffTime");
-    checkBox_RebootTime = formChild<QCheckBox>(form, "checkBox_RebootTime");
-    spinBox_OnTime_HR = formChild<ScheduleSettingSpinBox>(form, "spinBox_OnTime_HR");
-    spinBox_OnTime_MIN = formChild<ScheduleSettingSpinBox>(form, "spinBox_OnTime_MIN");
-    spinBox_OffTime_HR = formChild<ScheduleSettingSpinBox>(form, "spinBox_OffTime_HR");
-    spinBox_OffTime_MIN = formChild<ScheduleSettingSpinBox>(form, "spinBox_OffTime_MIN");
-    spinBox_Reboot_HR = formChild<ScheduleSettingSpinBox>(form, "spinBox_Reboot_HR");
-    spinBox_Reboot_MIN = formChild<ScheduleSettingSpinBox>(form, "spinBox_Reboot_MIN");
-    label_HR_OnTime = formChild<QLabel>(form, "label_HR_OnTime");
-    label_HR_OffTime = formChild<QLabel>(form, "label_HR_OffTime");
-    label_HR_Reboot = formChild<QLabel>(form, "label_HR_Reboot");
-    label_Min_OnTime = formChild<QLabel>(form, "label_Min_OnTime");
-    label_Min_OffTime = formChild<QLabel>(form, "label_Min_OffTime");
-    label_Min_Reboot = formChild<QLabel>(form, "label_Min_Reboot");
-    label_9 = formChild<QLabel>(form, "label_9");
-    label_10 = formChild<QLabel>(form, "label_10");
-    label_11 = formChild<QLabel>(form, "label_11");
-    rbtnAll = formChild<QRadioButton>(form, "rbtnAll");
-    rbtnGroup = formChild<QRadioButton>(form, "rbtnGroup");
-    rbtnSelectDevice = formChild<QRadioButton>(form, "rbtnSelectDevice");
-    lineEditFilter = formChild<QLineEdit>(form, "lineEditFilter");
-    comboBoxFilter = formChild<QComboBox>(form, "comboBoxFilter");
-    stackedWidget = formChild<QStackedWidget>(form, "stackedWidget");
-    tableWidget = formChild<QTableWidget>(form, "tableWidget");
-    tableWidget_Device = formChild<QTableWidget>(form, "tableWidget_Device");
-    btnCancel = formChild<QPushButton>(form, "btnCancel");
-    btnSave = formChild<QPushButton>(form, "btnSave");
-
-    connectStatistics();
-    QMetaObject::connectSlotsByName(this);
-
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    setLayout(layout);
-    setMinimumSize(sizeHint());
-    resize(sizeHint());
+    ButtonUsage::report(buttonName, status);
 }
 
 QList<QCheckBox *> DialogDeviceControlSchedule::dayBoxes() const
@@ -191,59 +119,6 @@ QList<QCheckBox *> DialogDeviceControlSchedule::dayBoxes() const
             days << box;
     }
     return days;
-}
-
-void DialogDeviceControlSchedule::connectStatistics()
-{
-    const QList<QCheckBox *> boxes = {checkBox_EveryDay, checkBox_Mon,     checkBox_Tue,       checkBox_Wed,
-                                      checkBox_Thu,      checkBox_Fri,     checkBox_Sat,       checkBox_Sun,
-                                      checkBox_OnTime,   checkBox_OffTime, checkBox_RebootTime};
-    for (QCheckBox *box : boxes) {
-        if (box)
-            connect(box, &QCheckBox::clicked, this, &DialogDeviceControlSchedule::sendWidgetStatistics);
-    }
-    for (QRadioButton *button : {rbtnAll, rbtnGroup, rbtnSelectDevice}) {
-        if (button)
-            connect(button, &QRadioButton::clicked, this, &DialogDeviceControlSchedule::sendWidgetStatistics);
-    }
-    for (QPushButton *button : {btnCancel, btnSave}) {
-        if (button)
-            connect(button, &QPushButton::clicked, this, &DialogDeviceControlSchedule::sendWidgetStatistics);
-    }
-    for (ScheduleSettingSpinBox *spin : {spinBox_OnTime_HR, spinBox_OnTime_MIN, spinBox_OffTime_HR,
-                                         spinBox_OffTime_MIN, spinBox_Reboot_HR, spinBox_Reboot_MIN}) {
-        if (spin)
-            connect(spin, &QSpinBox::editingFinished, this,
-                    &DialogDeviceControlSchedule::sendWidgetStatistics);
-    }
-    if (lineEditFilter)
-        connect(lineEditFilter, &QLineEdit::editingFinished, this,
-                &DialogDeviceControlSchedule::sendWidgetStatistics);
-}
-
-void DialogDeviceControlSchedule::sendWidgetStatistics()
-{
-    const QObject *source = sender();
-    if (!source)
-        return;
-    const QString name = source->objectName();
-    QString suffix = statisticsSuffixes().value(name);
-    if (suffix.isEmpty())
-        suffix = TargetSection::statisticsSuffix(name);
-    if (suffix.isEmpty())
-        return;
-    const auto *spin = qobject_cast<const QSpinBox *>(source);
-    sendUsage(statName + suffix, spin ? spin->text() : QString());
-}
-
-void DialogDeviceControlSchedule::sendUsage(const QString &buttonName, const QString &status)
-{
-    if (!gaManager)
-        return;
-    gaManager->sendButtonClicked(
-        buttonName, status.isEmpty()
-                        ? QString()
-                        : gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
 }
 
 void DialogDeviceControlSchedule::onDayStateChanged(int state)
@@ -271,39 +146,6 @@ void DialogDeviceControlSchedule::onEveryDayStateChanged(int state)
     }
     // The clearing came from one day being unchecked: the other days stay.
     everyDayGuard = true;
-}
-
-void DialogDeviceControlSchedule::on_rbtnAll_toggled(bool)
-{
-    if (targets)
-        targets->allToggled();
-}
-
-void DialogDeviceControlSchedule::on_rbtnGroup_toggled(bool)
-{
-    if (targets)
-        targets->groupToggled();
-}
-
-void DialogDeviceControlSchedule::on_rbtnSelectDevice_toggled(bool)
-{
-    if (targets)
-        targets->selectDeviceToggled();
-}
-
-void DialogDeviceControlSchedule::filterTable()
-{
-    targets->filterTable();
-}
-
-void DialogDeviceControlSchedule::initTable(int kind)
-{
-    targets->initTable(kind);
-}
-
-void DialogDeviceControlSchedule::refreshDeviceTable()
-{
-    targets->refreshDeviceTable();
 }
 
 void DialogDeviceControlSchedule::showAction(QCheckBox *box, ScheduleSettingSpinBox *hour,
@@ -343,7 +185,6 @@ void DialogDeviceControlSchedule::readAction(const QCheckBox *box, const Schedul
 
 void DialogDeviceControlSchedule::setScheduleData(ScheduleEntry data)
 {
-    editMode = true;
     entry = data;
     BraxelSchedule &s = entry.schedule;
 
@@ -361,14 +202,7 @@ void DialogDeviceControlSchedule::setScheduleData(ScheduleEntry data)
     showAction(checkBox_OffTime, spinBox_OffTime_HR, spinBox_OffTime_MIN, s.isPowerOff, s.offTime);
     showAction(checkBox_RebootTime, spinBox_Reboot_HR, spinBox_Reboot_MIN, s.isReboot, s.rebootTime);
 
-    targets->setStoredTargets(s.scheduleObject, entry.ids);
-    targets->selectKind(s.scheduleObject);
-    targets->checkTargetsFromIds(s.scheduleObject);
-}
-
-void DialogDeviceControlSchedule::on_btnCancel_clicked()
-{
-    close();
+    showStoredTargets(s.scheduleObject, entry.ids);
 }
 
 void DialogDeviceControlSchedule::on_btnSave_clicked()
@@ -401,25 +235,12 @@ void DialogDeviceControlSchedule::on_btnSave_clicked()
     for (int i = 0; i < days.size() && i < 7; ++i)
         *flags[i] = days.at(i)->isChecked();
 
-    next.ids.clear();
-    const int kind = targets->checkedKind();
-    if (kind == TargetSection::KindAll) {
-        s.scheduleObject = BraxelSchedule::ObjectAllDevices;
-    } else if (kind == TargetSection::KindGroups) {
-        s.scheduleObject = BraxelSchedule::ObjectGroups;
-        next.ids = targets->checkedIds(kind);
-        if (next.ids.isEmpty()) {
-            WidgetUtil::showMessage(warning, tr("Please at least select one group."), nullptr, true);
-            return;
-        }
-    } else if (kind == TargetSection::KindDevices) {
-        s.scheduleObject = BraxelSchedule::ObjectDevices;
-        next.ids = targets->checkedIds(kind);
-        if (next.ids.isEmpty()) {
-            WidgetUtil::showMessage(warning, tr("Please at least select one device."), nullptr, true);
-            return;
-        }
-    }
+    int kind = 0;
+    if (!readTargets(kind, next.ids))
+        return;
+    // The target kinds are the record's own values.
+    if (kind != 0)
+        s.scheduleObject = kind;
 
     if (checkBox_OnTime && checkBox_OnTime->isChecked())
         WidgetUtil::showMessage(tr("Remind"),
@@ -427,63 +248,7 @@ void DialogDeviceControlSchedule::on_btnSave_clicked()
                                    "to power on."),
                                 nullptr, true);
 
-    int mode = 1;
-    if (!editMode) {
-        s.isEnable = true;
-        mode = 0;
-    }
+    const int mode = saveMode(s.isEnable);
     entry = next;
     emit signalScheduleModify(mode, entry.schedule, entry.ids);
-}
-
-void DialogDeviceControlSchedule::handleUpdateFinish(bool finish)
-{
-    if (finish) {
-        close();
-        return;
-    }
-    QMessageBox::warning(nullptr, QStringLiteral("Warning"),
-                         QStringLiteral("DialogDeviceControlSchedule modify result error."), QMessageBox::Ok);
-}
-
-void DialogDeviceControlSchedule::zoomUI()
-{
-    const double scale = Util::getAppScale();
-    util.setLanguageFont(labelTitle, 13.5 * scale);
-    util.setLanguageFont(tableWidget, 14 * scale);
-    util.setLanguageFont(tableWidget_Device, 14 * scale);
-    const QList<QWidget *> regular = {this,
-                                      label_Repeat,
-                                      checkBox_EveryDay,
-                                      checkBox_Mon,
-                                      checkBox_Tue,
-                                      checkBox_Wed,
-                                      checkBox_Thu,
-                                      checkBox_Fri,
-                                      checkBox_Sat,
-                                      checkBox_Sun,
-                                      lineEditFilter,
-                                      label_HR_OnTime,
-                                      label_HR_OffTime,
-                                      label_HR_Reboot,
-                                      label_Min_OnTime,
-                                      label_Min_OffTime,
-                                      label_Min_Reboot,
-                                      checkBox_OnTime,
-                                      checkBox_OffTime,
-                                      checkBox_RebootTime,
-                                      rbtnAll,
-                                      rbtnGroup,
-                                      rbtnSelectDevice,
-                                      comboBoxFilter,
-                                      btnSave,
-                                      btnCancel};
-    for (QWidget *widget : regular)
-        util.setLanguageFont(widget, 12 * scale);
-    if (lineEditFilter)
-        lineEditFilter->setPlaceholderText(tr("Filter"));
-    for (QCheckBox *box : findChildren<QCheckBox *>())
-        WidgetUtil::setCheckboxStyle(box);
-    for (QRadioButton *button : findChildren<QRadioButton *>())
-        WidgetUtil::setRadioButtonStyle(button);
 }
