@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the library's pictures (title bars, scroll-bar arrows, window icon) with
-# ImageMagick. The PNG and ICO files are committed; run this again only to
+# Draws the library's own pictures (title bars, scroll-bar arrows, window icon)
+# with ImageMagick. The PNG and ICO files are committed; run this again only to
 # change them:  clinova/pictures/make_pictures.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -30,34 +30,10 @@ for dir in Picture Picture_720p; do
     arrow $s "$r,$q $r,$r $q,$h" $dir/ptz_left_hover.png
 done
 
-# Settings button of the bed-binding table: three dots on a rounded square
-# (normal, hover, pressed; dimmed when disabled).
-more() { # size dot corner background colour file
-    mid=$(($1 / 2)); gap=$(($1 * 3 / 10))
-    "$convert" -size "$1x$1" xc:none \
-        -fill "$4" -draw "roundrectangle 0,0 $(($1 - 1)),$(($1 - 1)) $3,$3" \
-        -fill "$5" \
-        -draw "circle $((mid - gap)),$mid $((mid - gap + $2)),$mid" \
-        -draw "circle $mid,$mid $((mid + $2)),$mid" \
-        -draw "circle $((mid + gap)),$mid $((mid + gap + $2)),$mid" \
-        -strip "PNG32:$6"
-}
-more 34 3 5 none '#c8c8c8' Picture/more_normal.png
-more 34 3 5 '#595959' '#ffffff' Picture/more_hover.png
-more 34 3 5 '#0599ff' '#ffffff' Picture/more_pressed.png
-more 34 3 5 none '#5a5a5a' Picture/more_disable.png
-more 23 2 3 none '#c8c8c8' Picture_720p/more_normal.png
-more 23 2 3 '#595959' '#ffffff' Picture_720p/more_hover.png
-more 23 2 3 '#0599ff' '#ffffff' Picture_720p/more_pressed.png
-more 23 2 3 none '#5a5a5a' Picture_720p/more_disable.png
-
-# Drop-down arrow of the combo boxes: a white triangle pointing down.
-comboArrow() { # width height file
-    "$convert" -size "$1x$2" xc:none -fill '#ffffff' \
-        -draw "polygon 0,0 $(($1 - 1)),0 $(($1 / 2)),$(($2 - 1))" -strip "PNG32:$3"
-}
-comboArrow 12 8 Picture/combo_arrow.png
-comboArrow 8 6 Picture_720p/combo_arrow.png
+# The settings button of the bed-binding table ("more_*") and the combo boxes'
+# drop-down arrow are the program's own pictures, drawn by
+# vantiro/core/widgets/resources/draw_pictures.sh; clinova.qrc compiles that
+# one copy into the library under the same resource names.
 
 # Window icon: a camera lens in a rounded blue square, 16, 32 and 48 pixels.
 "$convert" -size 48x48 xc:none \

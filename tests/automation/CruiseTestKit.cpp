@@ -19,46 +19,7 @@
 namespace CruiseTestKit {
 
 namespace {
-// The form loader loads Qt's Designer plug-ins, among them the web view's,
-// which wants shared OpenGL contexts set before the application object.
-const bool sharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
-const QString RawConnection = QStringLiteral("cruise-test-raw");
-
-QSqlDatabase rawDb()
-{
-    QSqlDatabase db = QSqlDatabase::database(RawConnection, false);
-    if (!db.isValid()) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), RawConnection);
-        db.setDatabaseName(DBManager::databaseFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    }
-    if (!db.isOpen())
-        db.open();
-    return db;
-}
-
-void closeRawDb()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(RawConnection, false);
-        if (db.isValid() && db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(RawConnection);
-}
-
-bool runQuery(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    return query.exec();
-}
+const DialogTestKit::RawConnection raw(QStringLiteral("cruise-test-raw"));
 } // namespace
 
 void initApplication()
@@ -71,7 +32,7 @@ void initApplication()
 
 void ModelRig::close()
 {
-    closeRawDb();
+    raw.close();
     ModelFileRig::close();
 }
 
@@ -100,23 +61,24 @@ int ModelRig::addNdiSource(const QString &name)
 
 bool ModelRig::exec(const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(rawDb());
-    return runQuery(query, statement, values);
+    QSqlQuery query(raw.db());
+    return DialogTestKit::RawConnection::run(query, statement, values);
 }
 
 QVariant ModelRig::value(const QString &select, const QVariantList &values)
 {
-    QSqlQuery query(rawDb());
-    if (!runQuery(query, select, values) || !query.next())
+    QSqlQuery query(raw.db());
+    if (!DialogTestKit::RawConnection::run(query, select, values) || !query.next())
         return QVariant();
     return query.value(0);
 }
 
 QString ModelRig::storedCruise(int did)
 {
-    QSqlQuery query(rawDb());
-    if (!runQuery(query, QStringLiteral("SELECT enable, cruise FROM PresetCruise WHERE did = ? ORDER BY uid"),
-                  {did}) ||
+    QSqlQuery query(raw.db());
+    if (!DialogTestKit::RawConnection::run(
+            query, QStringLiteral("SELECT enable, cruise FROM PresetCruise WHERE did = ? ORDER BY uid"),
+            {did}) ||
         !query.next())
         return QString();
     return QStringLiteral("%1|%2").arg(query.value(0).toInt()).arg(query.value(1).toString());
@@ -156,55 +118,6 @@ void EngineRef::release()
 {
     if (engine)
         TemplateUtil<PresetCruiseHandler>::release(engine);
-}
-
-StatsRig::StatsRig()
-{
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
-              QStringLiteral("Vantiro"))
-        .setValue(QStringLiteral("UserDataCollectAgree"), 1);
-    gaManager = new GoogleAnalyticsManager();
-}
-
-StatsRig::~StatsRig()
-{
-    delete gaManager;
-    gaManager = nullptr;
-}
-
-int StatsRig::queued() const
-{
-    return gaManager ? gaManager->queuedItems() : 0;
-}
-
-QList<UsageEvent> usageEvents(const TestLogCapture &capture)
-{
-    const QString prefix = QStringLiteral("GoogleAnalyticsManager::makeGABody ");
-    QList<UsageEvent> events;
-    for (const QString &text : capture.texts()) {
-        if (!text.startsWith(prefix))
-            continue;
-        const QJsonObject body = QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
-        const QJsonObject event = body.value(QStringLiteral("events")).toArray().at(0).toObject();
-        events.append({event.value(QStringLiteral("name")).toString(),
-                       event.value(QStringLiteral("params")).toObject()});
-    }
-    return events;
-}
-
-void whenModal(std::function<void(QWidget *)> action, const char *className)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, className] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || (className && !modal->inherits(className)))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
 }
 
 bool postDevice(int msgType, int subMsgType, const PTZDevice &device)

@@ -7,6 +7,7 @@
 // its trace lines.
 #include <DBManager.h>
 #include <DataHandler.h>
+#include <DialogTestKit.h>
 #include <ModelFileRig.h>
 #include <PresetCruiseHandler.h>
 #include <TestLogCapture.h>
@@ -66,30 +67,12 @@ private:
     PresetCruiseHandler *engine = nullptr;
 };
 
-// The process's statistics manager with the user's consent given, not started,
-// so that events stay in its queue.
-class StatsRig
-{
-public:
-    StatsRig();
-    ~StatsRig();
-    StatsRig(const StatsRig &) = delete;
-    StatsRig &operator=(const StatsRig &) = delete;
-    int queued() const;
-};
-
-// One usage event as the statistics manager built it.
-struct UsageEvent
-{
-    QString name;
-    QJsonObject params;
-};
-// Events whose bodies were built since the capture was last cleared, in order.
-QList<UsageEvent> usageEvents(const TestLogCapture &capture);
-
-// Runs action on the next modal dialog (of that class, when given) as soon
-// as it shows (for exec()).
-void whenModal(std::function<void(QWidget *)> action, const char *className = nullptr);
+// The statistics manager with consent given, its usage events and the runner
+// for the next modal dialog, as every dialog test has them.
+using DialogTestKit::StatsRig;
+using DialogTestKit::UsageEvent;
+using DialogTestKit::usageEvents;
+using DialogTestKit::whenModal;
 
 // Posts a copy of the device on the real message bus.
 bool postDevice(int msgType, int subMsgType, const PTZDevice &device);

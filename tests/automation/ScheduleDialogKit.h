@@ -24,13 +24,8 @@ namespace ScheduleDialogKit {
 
 using ::ModalAnswerer;
 
-// Button-click events built since the capture was cleared: "ButtonName" or
-// "ButtonName|Status".
-QStringList buttonEvents(const TestLogCapture &capture);
-
-// A camera record (not stored anywhere).
-PTZDevice camera(int did, const QString &name, const QString &ip, const QString &mac,
-                 const QString &model = QStringLiteral("VX-20"));
-PTZGroup group(int gid, const QString &name);
+using DialogTestKit::buttonEvents;
+using DialogTestKit::camera;
+using DialogTestKit::group;
 
 } // namespace ScheduleDialogKit

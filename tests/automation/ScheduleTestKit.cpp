@@ -9,15 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 namespace ScheduleTestKit {
-
-namespace {
-const QByteArray startZone = qgetenv("TZ");
-const bool hadStartZone = qEnvironmentVariableIsSet("TZ");
-} // namespace
 
 QDateTime at(const QString &iso)
 {
@@ -101,17 +94,6 @@ bool failWrites(CruiseTestKit::ModelRig &rig, const QString &table, const QStrin
                                         "'refused'); END")
                              .arg(name, operation, table)
                        : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-}
-
-void useTimeZone(const QByteArray &zone)
-{
-    if (!zone.isEmpty())
-        qputenv("TZ", zone);
-    else if (hadStartZone)
-        qputenv("TZ", startZone);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 } // namespace ScheduleTestKit

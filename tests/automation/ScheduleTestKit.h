@@ -62,7 +62,6 @@ QStringList taskSummary(const Scheduling &engine);
 // Makes every INSERT, UPDATE or DELETE on table fail inside SQLite, or lifts that.
 bool failWrites(CruiseTestKit::ModelRig &rig, const QString &table, const QString &operation, bool on);
 
-// Moves the process into another time zone (empty: the one it started with).
-void useTimeZone(const QByteArray &zone);
+using DialogTestKit::useTimeZone;
 
 } // namespace ScheduleTestKit

@@ -21,54 +21,11 @@
 #include <QSqlQuery>
 
 #include <cstdlib>
-#include <ctime>
 
 namespace NotifyTestKit {
 
 namespace {
-// Message boxes load their forms through the form loader, which loads Qt's
-// Designer plug-ins, among them the web view's: it wants shared OpenGL
-// contexts set before the application object.
-const bool sharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
-const QString RawConnection = QStringLiteral("notify-test-raw");
-const QByteArray startZone = qgetenv("TZ");
-const bool hadStartZone = qEnvironmentVariableIsSet("TZ");
-
-QSqlDatabase rawDb()
-{
-    QSqlDatabase db = QSqlDatabase::database(RawConnection, false);
-    if (!db.isValid()) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), RawConnection);
-        db.setDatabaseName(DBManager::databaseFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    }
-    if (!db.isOpen())
-        db.open();
-    return db;
-}
-
-void closeRawDb()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(RawConnection, false);
-        if (db.isValid() && db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(RawConnection);
-}
-
-bool runQuery(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    return query.exec();
-}
+const DialogTestKit::RawConnection raw(QStringLiteral("notify-test-raw"));
 
 QString joinIds(const QList<int> &ids)
 {
@@ -91,7 +48,7 @@ void initApplication()
 
 void ModelRig::close()
 {
-    closeRawDb();
+    raw.close();
     ModelFileRig::close();
 }
 
@@ -99,11 +56,11 @@ bool ModelRig::reset()
 {
     if (!dbManager || !dataHandler)
         return false;
-    bool ok = rawDb().transaction();
+    bool ok = raw.db().transaction();
     for (const char *table : {"SysNotiDeviceMap", "SysNotiGroupMap", "SystemNotification", "deviceOrder",
                               "deviceGroup", "Device"})
         ok = exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))) && ok;
-    ok = rawDb().commit() && ok;
+    ok = raw.db().commit() && ok;
     dataHandler->loadDeviceList();
     dataHandler->loadGroupList();
     dataHandler->loadOrderList();
@@ -182,15 +139,15 @@ void ModelRig::forgetDevice(int did)
 
 bool ModelRig::exec(const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(rawDb());
-    return runQuery(query, statement, values);
+    QSqlQuery query(raw.db());
+    return DialogTestKit::RawConnection::run(query, statement, values);
 }
 
 QVariantList ModelRig::column(const QString &select, const QVariantList &values)
 {
     QVariantList result;
-    QSqlQuery query(rawDb());
-    if (!runQuery(query, select, values))
+    QSqlQuery query(raw.db());
+    if (!DialogTestKit::RawConnection::run(query, select, values))
         return result;
     while (query.next())
         result << query.value(0);
@@ -272,17 +229,6 @@ NotificationTiming ManualClock::timing(int offlineDelayMs, int verdictDelayMs, i
 QDateTime at(const QString &iso)
 {
     return QDateTime::fromString(iso, Qt::ISODate);
-}
-
-void useTimeZone(const QByteArray &zone)
-{
-    if (!zone.isEmpty())
-        qputenv("TZ", zone);
-    else if (hadStartZone)
-        qputenv("TZ", startZone);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 // ---- ScriptedVerdicts ----

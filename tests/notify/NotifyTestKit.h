@@ -7,6 +7,7 @@
 #include "TestCertificate.h"
 
 #include <DeviceList.h>
+#include <DialogTestKit.h>
 #include <FirmwareVerdictSource.h>
 #include <MailRelayDouble.h>
 #include <ModelFileRig.h>
@@ -100,8 +101,7 @@ private:
 
 // A local date-time from "yyyy-MM-ddThh:mm[:ss]".
 QDateTime at(const QString &iso);
-// Moves the process into another time zone (empty: the one it started with).
-void useTimeZone(const QByteArray &zone);
+using DialogTestKit::useTimeZone;
 
 // Firmware verdicts as the test scripts them, made through the check's
 // factory while this object lives. A verdict object answers only for the

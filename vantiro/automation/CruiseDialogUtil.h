@@ -1,6 +1,6 @@
 #pragma once
 
-#include <AppLog.h>
+#include <TargetEditorDialog.h>
 
 #include <QList>
 #include <QString>
@@ -45,10 +45,6 @@ public:
     // A named child of a loaded form; logs at level 2 when it is missing.
     template<class T> static T *findFormChild(QWidget *form, const char *name, const char *owner)
     {
-        T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!child)
-            appLog(2, QStringLiteral("%1 ; form child [%2] missing")
-                          .arg(QLatin1String(owner), QLatin1String(name)));
-        return child;
+        return TargetEditorDialog::formChild<T>(form, QLatin1String(name), QLatin1String(owner));
     }
 };

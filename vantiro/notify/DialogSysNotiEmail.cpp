@@ -4,21 +4,11 @@
 
 #include <AppLog.h>
 #include <AppUiLoader.h>
+#include <TargetEditorDialog.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-
-namespace {
-template<class T> T *formChild(QWidget *form, const char *name)
-{
-    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!child)
-        appLog(2, QStringLiteral("DialogSysNotiEmail::loadForm ; form child [%1] missing")
-                      .arg(QLatin1String(name)));
-    return child;
-}
-} // namespace
 
 DialogSysNotiEmail::DialogSysNotiEmail(QString recipients, QWidget *parent) : QDialog(parent)
 {
@@ -51,12 +41,14 @@ void DialogSysNotiEmail::loadForm()
 {
     NotifyDialogResources::ensure();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogSysNotiEmail"));
-    labelTitleMsg = formChild<QLabel>(form, "labelTitleMsg");
-    label_To = formChild<QLabel>(form, "label_To");
-    lineEditMail = formChild<QLineEdit>(form, "lineEditMail");
-    labelErrorMsg = formChild<QLabel>(form, "labelErrorMsg");
-    toolButtonCancel = formChild<QToolButton>(form, "toolButtonCancel");
-    toolButtonOK = formChild<QToolButton>(form, "toolButtonOK");
+    const QString owner = QStringLiteral("DialogSysNotiEmail::loadForm");
+    labelTitleMsg = TargetEditorDialog::formChild<QLabel>(form, QStringLiteral("labelTitleMsg"), owner);
+    label_To = TargetEditorDialog::formChild<QLabel>(form, QStringLiteral("label_To"), owner);
+    lineEditMail = TargetEditorDialog::formChild<QLineEdit>(form, QStringLiteral("lineEditMail"), owner);
+    labelErrorMsg = TargetEditorDialog::formChild<QLabel>(form, QStringLiteral("labelErrorMsg"), owner);
+    toolButtonCancel =
+        TargetEditorDialog::formChild<QToolButton>(form, QStringLiteral("toolButtonCancel"), owner);
+    toolButtonOK = TargetEditorDialog::formChild<QToolButton>(form, QStringLiteral("toolButtonOK"), owner);
 }
 
 int DialogSysNotiEmail::readRecipientsLimit()

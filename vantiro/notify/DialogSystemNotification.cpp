@@ -1,7 +1,7 @@
 #include "DialogSystemNotification.h"
 
+#include "ButtonUsage.h"
 #include "DialogSystemNotiModify.h"
-#include "GoogleAnalyticsManager.h"
 #include "NotifyDialogResources.h"
 #include "SendEmail.h"
 
@@ -132,10 +132,5 @@ void DialogSystemNotification::emitModify(int modifyType, const BraxelNotificati
 
 void DialogSystemNotification::reportUsage(const QString &buttonName, const QString &status)
 {
-    if (!gaManager)
-        return;
-    gaManager->sendButtonClicked(
-        buttonName, status.isEmpty()
-                        ? QString()
-                        : gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
+    ButtonUsage::report(buttonName, status);
 }

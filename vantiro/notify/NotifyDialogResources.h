@@ -1,8 +1,9 @@
 #pragma once
 
-// Registers the forms, pictures and combo-box style sheets of the notification
-// dialogs (a static library's resources are not registered by themselves),
-// together with the program's own resources they also use. Safe to call often.
+// Registers the forms of the notification dialogs (a static library's
+// resources are not registered by themselves), together with the program's own
+// resources they also use (pictures, combo-box style sheets). Safe to call
+// often.
 class NotifyDialogResources
 {
 public:

@@ -13,6 +13,7 @@
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
 #include <PTZGroup.h>
+#include <TargetEntries.h>
 #include <TemplateUtil.h>
 #include <Util.h>
 #include <VantiroResources.h>
@@ -127,25 +128,13 @@ void SystemNotification::loadRules()
         appLog(2, QStringLiteral("%1 ; querySysNotiGroupMap failed").arg(where));
     if (dbManager->querySysNotiDeviceMap(deviceMap) != DB_OK)
         appLog(2, QStringLiteral("%1 ; querySysNotiDeviceMap failed").arg(where));
-    for (const BraxelNotification &record : qAsConst(records)) {
-        NotificationEntry entry;
-        entry.noti = record;
-        if (record.notifyEnum == BraxelNotification::NotifyGroups)
-            entry.ids = groupMap.value(record.sid);
-        else if (record.notifyEnum == BraxelNotification::NotifyDevices)
-            entry.ids = deviceMap.value(record.sid);
-        rules.append(entry);
-    }
+    rules.append(TargetEntries::fromRecords<NotificationListTraits>(records, groupMap, deviceMap));
     appLog(4, QStringLiteral("%1 ; %2 rules").arg(where).arg(rules.size()));
 }
 
 int SystemNotification::indexOfSid(int sid) const
 {
-    for (int i = 0; i < rules.size(); ++i) {
-        if (rules.at(i).noti.sid == sid)
-            return i;
-    }
-    return -1;
+    return TargetEntries::indexOfSid<NotificationListTraits>(rules, sid);
 }
 
 // ---- the rule list dialog ----
@@ -222,10 +211,7 @@ void SystemNotification::handleDeviceDeleted(int did)
                       .arg(QStringLiteral("SystemNotification::handleMsgStructNotify"))
                       .arg(did));
     // The device is gone whatever the table says; the rules stay, even empty.
-    for (NotificationEntry &entry : rules) {
-        if (entry.noti.notifyEnum == BraxelNotification::NotifyDevices)
-            entry.ids.removeOne(did);
-    }
+    TargetEntries::removeTarget<NotificationListTraits>(rules, BraxelNotification::NotifyDevices, did);
 }
 
 void SystemNotification::handleGroupDeleted(int gid)
@@ -234,10 +220,7 @@ void SystemNotification::handleGroupDeleted(int gid)
         appLog(2, QStringLiteral("%1 ; gid = %2 ; deleteSysNotiGroupMapByGid failed")
                       .arg(QStringLiteral("SystemNotification::handleMsgStructNotify"))
                       .arg(gid));
-    for (NotificationEntry &entry : rules) {
-        if (entry.noti.notifyEnum == BraxelNotification::NotifyGroups)
-            entry.ids.removeOne(gid);
-    }
+    TargetEntries::removeTarget<NotificationListTraits>(rules, BraxelNotification::NotifyGroups, gid);
 }
 
 // ---- connection lost ----

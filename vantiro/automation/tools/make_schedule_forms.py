@@ -198,18 +198,7 @@ def frame_end(x, custom=None):
     x.close("ui")
 
 
-def scheduling_form(L):
-    x = Xml()
-    frame_start(x, "DialogSchedulingForm", L["list_min"])
-    title(x, L, "Scheduling")
-    x.open("item")
-    x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,1")
-    margins(x, L["list_margins"], L["list_spacing"])
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout")
-    margins(x, (0, 0, 0, 0), L["row_spacing"])
-    line_edit(x, L, L["filter_edit"])
+def filter_button(x, L):
     x.open("item")
     x.open("widget", class_="QToolButton", name="btnFilter")
     fixed(x, L["filter_btn"])
@@ -220,124 +209,24 @@ def scheduling_form(L):
            "QToolButton:disabled{border-image:url(%(p)sfilter_disabled.png);}" % {"p": L["pictures"]})
     x.close("widget")
     x.close("item")
-    spacer(x, "horizontalSpacer")
-    push_button(x, "btnAddSchedule", "Add Schedule", L["add_btn"], L["radius"], focus=False)
-    x.close("layout")
-    x.close("item")
-    x.open("item")
-    table(x, L, "tableWidgetSchedule")
-    x.close("item")
-    x.close("layout")
-    x.close("widget")
-    x.close("item")
-    frame_end(x)
-    return x.text()
 
 
-def check_box(x, name, text):
-    x.open("widget", class_="QCheckBox", name=name)
-    x.prop("styleSheet", "notr", "QCheckBox{color:#ffffff;background-color:transparent;}")
-    x.prop("text", "string", text)
-    x.close("widget")
-
-
-def label(x, name, text, align=None):
-    x.open("widget", class_="QLabel", name=name)
-    x.prop("styleSheet", "notr", "QLabel{color:#ffffff;background-color:transparent;}")
-    x.prop("text", "string", text)
-    if align:
-        x.prop("alignment", "set", align)
-    x.close("widget")
-
-
-def spin(x, L, name, maximum):
-    x.open("widget", class_="ScheduleSettingSpinBox", name=name)
-    fixed(x, L["spin"])
-    x.prop("styleSheet", "notr",
-           "QSpinBox{background-color:#313131;color:#ffffff;border:1px solid #565656;border-radius:%dpx;}"
-           "QSpinBox:focus{border:1px solid #0599ff;}QSpinBox:disabled{color:#787878;}" % L["radius"])
-    x.prop("wrapping", "bool", "false")
-    x.prop("alignment", "set", "Qt::AlignCenter")
-    x.prop("prefix", "string", "0")
-    x.prop("minimum", "number", 0)
-    x.prop("maximum", "number", maximum)
-    x.close("widget")
-
-
-def action(x, L, index, box, box_text, hr, mn, hr_label, mn_label, colon):
-    x.open("item")
-    x.open("layout", class_="QGridLayout", name="gridLayout_%d" % index)
-    x.prop("horizontalSpacing", "number", L["row_spacing"])
-    x.prop("verticalSpacing", "number", 2)
-    for row, column, build in (
-        (0, 1, lambda: label(x, hr_label, "HR", "Qt::AlignCenter")),
-        (0, 3, lambda: label(x, mn_label, "MIN", "Qt::AlignCenter")),
-        (1, 0, lambda: check_box(x, box, box_text)),
-        (1, 1, lambda: spin(x, L, hr, 23)),
-        (1, 2, lambda: label(x, colon, ":", "Qt::AlignCenter")),
-        (1, 3, lambda: spin(x, L, mn, 59)),
-    ):
-        x.open("item", row=row, column=column)
-        build()
-        x.close("item")
-    x.close("layout")
-    x.close("item")
-
-
-def control_schedule_form(L):
-    x = Xml()
-    frame_start(x, "DialogDeviceControlScheduleForm", L["edit_min"])
-    title(x, L, "Device Control Schedule")
-    x.open("item")
-    x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,0,1,0,0")
-    margins(x, L["edit_margins"], L["edit_spacing"])
-
-    # Repeat row.
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Repeat")
-    margins(x, (0, 0, 0, 0), L["day_spacing"])
-    x.open("item")
-    label(x, "label_Repeat", "Repeat:")
-    x.close("item")
-    for name, text in (("checkBox_EveryDay", "Every Day"), ("checkBox_Mon", "Mon."), ("checkBox_Tue", "Tue."),
-                       ("checkBox_Wed", "Wed."), ("checkBox_Thu", "Thu."), ("checkBox_Fri", "Fri."),
-                       ("checkBox_Sat", "Sat."), ("checkBox_Sun", "Sun.")):
-        x.open("item")
-        check_box(x, name, text)
-        x.close("item")
-    spacer(x, "horizontalSpacer_Repeat")
-    x.close("layout")
-    x.close("item")
-
-    # A line.
-    x.open("item")
-    x.open("widget", class_="QFrame", name="line")
+def hline(x, name):
+    x.open("widget", class_="QFrame", name=name)
     x.prop("minimumSize", "size", (0, 1))
     x.prop("maximumSize", "size", (MAX, 1))
     x.prop("styleSheet", "notr", "QFrame{background-color:#464646;border:none;}")
     x.prop("frameShape", "enum", "QFrame::HLine")
     x.close("widget")
-    x.close("item")
 
-    # The three actions: On Time, Reboot Time, Off Time.
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Actions")
-    margins(x, (0, 0, 0, 0), L["action_spacing"])
-    action(x, L, 1, "checkBox_OnTime", "On Time", "spinBox_OnTime_HR", "spinBox_OnTime_MIN",
-           "label_HR_OnTime", "label_Min_OnTime", "label_9")
-    action(x, L, 2, "checkBox_RebootTime", "Reboot Time", "spinBox_Reboot_HR", "spinBox_Reboot_MIN",
-           "label_HR_Reboot", "label_Min_Reboot", "label_10")
-    action(x, L, 3, "checkBox_OffTime", "Off Time", "spinBox_OffTime_HR", "spinBox_OffTime_MIN",
-           "label_HR_OffTime", "label_Min_OffTime", "label_11")
-    spacer(x, "horizontalSpacer_Actions")
-    x.close("layout")
-    x.close("item")
 
-    # Target kind.
+def target_section(x, L, top_margin):
+    """The target part of an editor (TargetSection): the three kind buttons,
+    the filter line and its column combo, the stacked group and camera tables
+    and the filler below them."""
     x.open("item")
     x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Target")
-    margins(x, (0, L["line_gap"], 0, 0), L["day_spacing"])
+    margins(x, (0, top_margin, 0, 0), L["day_spacing"])
     for name, text in (("rbtnAll", "All"), ("rbtnGroup", "Group"), ("rbtnSelectDevice", "Select Device")):
         x.open("item")
         x.open("widget", class_="QRadioButton", name=name)
@@ -393,7 +282,9 @@ def control_schedule_form(L):
     x.close("item")
     target_filler(x)
 
-    # Cancel and Save.
+
+def cancel_save(x, L):
+    """The editor's Cancel and Save row."""
     x.open("item")
     x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Buttons")
     margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
@@ -403,11 +294,157 @@ def control_schedule_form(L):
     x.close("layout")
     x.close("item")
 
+
+def list_form(L, form_name, title_text, add_name, add_text, table_name, table_extra=""):
+    """A list dialog (TargetListDialog): the title, the filter line and button,
+    the add button and the table (whose sheet may gain table_extra)."""
+    x = Xml()
+    frame_start(x, form_name, L["list_min"])
+    title(x, L, title_text)
+    x.open("item")
+    x.open("widget", class_="QWidget", name="widget")
+    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,1")
+    margins(x, L["list_margins"], L["list_spacing"])
+    x.open("item")
+    x.open("layout", class_="QHBoxLayout", name="horizontalLayout")
+    margins(x, (0, 0, 0, 0), L["row_spacing"])
+    line_edit(x, L, L["filter_edit"])
+    filter_button(x, L)
+    spacer(x, "horizontalSpacer")
+    push_button(x, add_name, add_text, L["add_btn"], L["radius"], focus=False)
+    x.close("layout")
+    x.close("item")
+    x.open("item")
+    table(x, L, table_name)
+    if table_extra:
+        at = max(i for i, text in enumerate(x.lines) if "QTableWidget{" in text)
+        x.lines[at] = x.lines[at].replace("</string>", table_extra + "</string>")
+    x.close("item")
     x.close("layout")
     x.close("widget")
     x.close("item")
-    frame_end(x, custom=[("ScheduleSettingSpinBox", "QSpinBox", "Scheduling/ScheduleSettingSpinBox.h")])
+    frame_end(x)
     return x.text()
+
+
+def editor_start(x, L, form_name, title_text, stretch):
+    """An editor (TargetEditorDialog) up to its own rows."""
+    frame_start(x, form_name, L["edit_min"])
+    title(x, L, title_text)
+    x.open("item")
+    x.open("widget", class_="QWidget", name="widget")
+    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch=stretch)
+    margins(x, L["edit_margins"], L["edit_spacing"])
+
+
+def editor_end(x, L, target_top_margin, custom=None):
+    """The rest of an editor: the target section, Cancel and Save."""
+    target_section(x, L, target_top_margin)
+    cancel_save(x, L)
+    x.close("layout")
+    x.close("widget")
+    x.close("item")
+    frame_end(x, custom)
+    return x.text()
+
+
+def scheduling_form(L):
+    return list_form(L, "DialogSchedulingForm", "Scheduling", "btnAddSchedule", "Add Schedule",
+                     "tableWidgetSchedule")
+
+
+def check_box(x, name, text):
+    x.open("widget", class_="QCheckBox", name=name)
+    x.prop("styleSheet", "notr", "QCheckBox{color:#ffffff;background-color:transparent;}")
+    x.prop("text", "string", text)
+    x.close("widget")
+
+
+def label(x, name, text, align=None):
+    x.open("widget", class_="QLabel", name=name)
+    x.prop("styleSheet", "notr", "QLabel{color:#ffffff;background-color:transparent;}")
+    x.prop("text", "string", text)
+    if align:
+        x.prop("alignment", "set", align)
+    x.close("widget")
+
+
+def spin(x, L, name, maximum):
+    x.open("widget", class_="ScheduleSettingSpinBox", name=name)
+    fixed(x, L["spin"])
+    x.prop("styleSheet", "notr",
+           "QSpinBox{background-color:#313131;color:#ffffff;border:1px solid #565656;border-radius:%dpx;}"
+           "QSpinBox:focus{border:1px solid #0599ff;}QSpinBox:disabled{color:#787878;}" % L["radius"])
+    x.prop("wrapping", "bool", "false")
+    x.prop("alignment", "set", "Qt::AlignCenter")
+    x.prop("prefix", "string", "0")
+    x.prop("minimum", "number", 0)
+    x.prop("maximum", "number", maximum)
+    x.close("widget")
+
+
+def action(x, L, index, box, box_text, hr, mn, hr_label, mn_label, colon):
+    x.open("item")
+    x.open("layout", class_="QGridLayout", name="gridLayout_%d" % index)
+    x.prop("horizontalSpacing", "number", L["row_spacing"])
+    x.prop("verticalSpacing", "number", 2)
+    for row, column, build in (
+        (0, 1, lambda: label(x, hr_label, "HR", "Qt::AlignCenter")),
+        (0, 3, lambda: label(x, mn_label, "MIN", "Qt::AlignCenter")),
+        (1, 0, lambda: check_box(x, box, box_text)),
+        (1, 1, lambda: spin(x, L, hr, 23)),
+        (1, 2, lambda: label(x, colon, ":", "Qt::AlignCenter")),
+        (1, 3, lambda: spin(x, L, mn, 59)),
+    ):
+        x.open("item", row=row, column=column)
+        build()
+        x.close("item")
+    x.close("layout")
+    x.close("item")
+
+
+def control_schedule_form(L):
+    x = Xml()
+    editor_start(x, L, "DialogDeviceControlScheduleForm", "Device Control Schedule", "0,0,0,0,0,1,0,0")
+
+    # Repeat row.
+    x.open("item")
+    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Repeat")
+    margins(x, (0, 0, 0, 0), L["day_spacing"])
+    x.open("item")
+    label(x, "label_Repeat", "Repeat:")
+    x.close("item")
+    for name, text in (("checkBox_EveryDay", "Every Day"), ("checkBox_Mon", "Mon."), ("checkBox_Tue", "Tue."),
+                       ("checkBox_Wed", "Wed."), ("checkBox_Thu", "Thu."), ("checkBox_Fri", "Fri."),
+                       ("checkBox_Sat", "Sat."), ("checkBox_Sun", "Sun.")):
+        x.open("item")
+        check_box(x, name, text)
+        x.close("item")
+    spacer(x, "horizontalSpacer_Repeat")
+    x.close("layout")
+    x.close("item")
+
+    # A line.
+    x.open("item")
+    hline(x, "line")
+    x.close("item")
+
+    # The three actions: On Time, Reboot Time, Off Time.
+    x.open("item")
+    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Actions")
+    margins(x, (0, 0, 0, 0), L["action_spacing"])
+    action(x, L, 1, "checkBox_OnTime", "On Time", "spinBox_OnTime_HR", "spinBox_OnTime_MIN",
+           "label_HR_OnTime", "label_Min_OnTime", "label_9")
+    action(x, L, 2, "checkBox_RebootTime", "Reboot Time", "spinBox_Reboot_HR", "spinBox_Reboot_MIN",
+           "label_HR_Reboot", "label_Min_Reboot", "label_10")
+    action(x, L, 3, "checkBox_OffTime", "Off Time", "spinBox_OffTime_HR", "spinBox_OffTime_MIN",
+           "label_HR_OffTime", "label_Min_OffTime", "label_11")
+    spacer(x, "horizontalSpacer_Actions")
+    x.close("layout")
+    x.close("item")
+
+    return editor_end(x, L, L["line_gap"],
+                      custom=[("ScheduleSettingSpinBox", "QSpinBox", "Scheduling/ScheduleSettingSpinBox.h")])
 
 
 def main():

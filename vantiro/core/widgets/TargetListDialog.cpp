@@ -1,7 +1,7 @@
 #include "TargetListDialog.h"
 
-#include "AppUiLoader.h"
 #include "CustComboBox.h"
+#include "TargetEditorDialog.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -10,7 +10,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,14 +47,6 @@ QWidget *transparentContainer(QWidget *child)
     layout->setAlignment(Qt::AlignLeft);
     layout->addWidget(child);
     return container;
-}
-
-template<class T> T *formChild(QWidget *form, const QString &name, const QString &owner)
-{
-    T *child = form ? form->findChild<T *>(name) : nullptr;
-    if (!child)
-        appLog(2, QStringLiteral("%1 ; form child [%2] missing").arg(owner, name));
-    return child;
 }
 } // namespace
 
@@ -116,25 +107,14 @@ TargetListDialog::~TargetListDialog()
 void TargetListDialog::loadForm()
 {
     const QString owner = QStringLiteral("TargetListDialog::loadForm %1").arg(setup.formName);
-    const QString path = AppUiLoader::formPath(setup.formName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        appLog(2, QStringLiteral("%1 ; cannot open [%2]").arg(owner, path));
+    QWidget *form = TargetEditorDialog::openForm(this, setup.formName, owner);
+    if (!form)
         return;
-    }
-    AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
-    QWidget *form = loader.load(&file, this);
-    file.close();
-    if (!form) {
-        appLog(2, QStringLiteral("%1 ; cannot load [%2] : %3").arg(owner, path, loader.errorString()));
-        return;
-    }
-    labelTitle = formChild<QLabel>(form, QStringLiteral("labelTitle"), owner);
-    lineEditFilter = formChild<QLineEdit>(form, QStringLiteral("lineEditFilter"), owner);
-    btnFilter = formChild<QToolButton>(form, QStringLiteral("btnFilter"), owner);
-    btnAdd = formChild<QPushButton>(form, setup.addButtonName, owner);
-    table = formChild<QTableWidget>(form, setup.tableName, owner);
+    labelTitle = TargetEditorDialog::formChild<QLabel>(form, QStringLiteral("labelTitle"), owner);
+    lineEditFilter = TargetEditorDialog::formChild<QLineEdit>(form, QStringLiteral("lineEditFilter"), owner);
+    btnFilter = TargetEditorDialog::formChild<QToolButton>(form, QStringLiteral("btnFilter"), owner);
+    btnAdd = TargetEditorDialog::formChild<QPushButton>(form, setup.addButtonName, owner);
+    table = TargetEditorDialog::formChild<QTableWidget>(form, setup.tableName, owner);
 
     if (!setup.clickSuffixes.isEmpty()) {
         if (btnFilter)
@@ -146,13 +126,7 @@ void TargetListDialog::loadForm()
                     &TargetListDialog::handleClickStatistics);
     }
     QMetaObject::connectSlotsByName(this);
-
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    setLayout(layout);
-    setMinimumSize(sizeHint());
-    resize(sizeHint());
+    TargetEditorDialog::placeForm(this, form);
 }
 
 void TargetListDialog::createFilterWidget()

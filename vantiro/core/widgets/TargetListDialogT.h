@@ -6,6 +6,7 @@
 #include <MsgStruct.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
+#include <TargetEntries.h>
 
 #include <QComboBox>
 #include <QList>
@@ -295,11 +296,7 @@ protected:
 private:
     static int indexOfSid(const QList<Entry> &list, int sid)
     {
-        for (int i = 0; i < list.size(); ++i) {
-            if (Traits::record(list.at(i)).sid == sid)
-                return i;
-        }
-        return -1;
+        return TargetEntries::indexOfSid<Traits>(list, sid);
     }
 
     QString currentFilterText() const { return lineEditFilter ? lineEditFilter->text() : QString(); }

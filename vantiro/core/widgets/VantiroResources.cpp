@@ -7,6 +7,7 @@
 static void initVantiroQrc()
 {
     Q_INIT_RESOURCE(vantiro);
+    Q_INIT_RESOURCE(targetdialogs);
 }
 
 void ensureVantiroResources()

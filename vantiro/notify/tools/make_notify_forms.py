@@ -29,67 +29,15 @@ LAYOUTS = {
 }
 
 
-def filter_button(x, L):
-    x.open("item")
-    x.open("widget", class_="QToolButton", name="btnFilter")
-    S.fixed(x, L["filter_btn"])
-    x.prop("styleSheet", "notr",
-           "QToolButton{border:none;border-image:url(%(p)sfilter_normal.png);}"
-           "QToolButton:hover{border-image:url(%(p)sfilter_hover.png);}"
-           "QToolButton:pressed{border-image:url(%(p)sfilter_pressed.png);}"
-           "QToolButton:disabled{border-image:url(%(p)sfilter_disabled.png);}" % {"p": L["pictures"]})
-    x.close("widget")
-    x.close("item")
-
-
 def list_form(L):
-    x = Xml()
-    S.frame_start(x, "DialogSystemNotificationForm", L["list_min"])
-    S.title(x, L, "System Notifications")
-    x.open("item")
-    x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,1")
-    S.margins(x, L["list_margins"], L["list_spacing"])
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout")
-    S.margins(x, (0, 0, 0, 0), L["row_spacing"])
-    S.line_edit(x, L, L["filter_edit"])
-    filter_button(x, L)
-    S.spacer(x, "horizontalSpacer")
-    S.push_button(x, "btnAddNoti", "Add", L["add_btn"], L["radius"], focus=False)
-    x.close("layout")
-    x.close("item")
-    x.open("item")
-    S.table(x, L, "tableWidgetNoti")
-    if L["tooltip"]:
-        # The table's sheet gains the tooltip colours of the 1080 look.
-        at = max(i for i, text in enumerate(x.lines) if "QTableWidget{" in text)
-        x.lines[at] = x.lines[at].replace("</string>", L["tooltip"] + "</string>")
-    x.close("item")
-    x.close("layout")
-    x.close("widget")
-    x.close("item")
-    S.frame_end(x)
-    return x.text()
-
-
-def line(x, name):
-    x.open("widget", class_="QFrame", name=name)
-    x.prop("minimumSize", "size", (0, 1))
-    x.prop("maximumSize", "size", (MAX, 1))
-    x.prop("styleSheet", "notr", "QFrame{background-color:#464646;border:none;}")
-    x.prop("frameShape", "enum", "QFrame::HLine")
-    x.close("widget")
+    # The table's sheet gains the tooltip colours of the 1080 look.
+    return S.list_form(L, "DialogSystemNotificationForm", "System Notifications", "btnAddNoti", "Add",
+                       "tableWidgetNoti", L["tooltip"])
 
 
 def modify_form(L):
     x = Xml()
-    S.frame_start(x, "DialogSystemNotiModifyForm", L["edit_min"])
-    S.title(x, L, "Add Device to be Notified")
-    x.open("item")
-    x.open("widget", class_="QWidget", name="widget")
-    x.open("layout", class_="QVBoxLayout", name="verticalLayout_3", stretch="0,0,0,0,1,0,0")
-    S.margins(x, L["edit_margins"], L["edit_spacing"])
+    S.editor_start(x, L, "DialogSystemNotiModifyForm", "Add Device to be Notified", "0,0,0,0,1,0,0")
 
     # Conditions and the recipients button.
     x.open("item")
@@ -127,83 +75,10 @@ def modify_form(L):
     x.close("item")
 
     x.open("item")
-    line(x, "line")
+    S.hline(x, "line")
     x.close("item")
 
-    # Target kind.
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Target")
-    S.margins(x, (0, 0, 0, 0), L["day_spacing"])
-    for name, text in (("rbtnAll", "All"), ("rbtnGroup", "Group"), ("rbtnSelectDevice", "Select Device")):
-        x.open("item")
-        x.open("widget", class_="QRadioButton", name=name)
-        x.prop("styleSheet", "notr",
-               "QRadioButton{color:#ffffff;background-color:transparent;}"
-               "QRadioButton::indicator{border:1px solid #8a8a8a;border-radius:%(r)dpx;background-color:#1a1a1a;}"
-               "QRadioButton::indicator:checked{border:1px solid #0599ff;background-color:qradialgradient("
-               "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #0599ff, stop:0.5 #0599ff, stop:0.6 #1a1a1a,"
-               " stop:1 #1a1a1a);}" % {"r": L["radio_radius"]})
-        x.prop("text", "string", text)
-        x.close("widget")
-        x.close("item")
-    S.spacer(x, "horizontalSpacer_Target")
-    x.close("layout")
-    x.close("item")
-
-    # Filter.
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Filter")
-    S.margins(x, (0, 0, 0, 0), L["row_spacing"])
-    S.line_edit(x, L, L["filter_edit"])
-    x.open("item")
-    x.open("widget", class_="QComboBox", name="comboBoxFilter")
-    S.fixed(x, L["combo"])
-    x.prop("styleSheet", "notr",
-           "QComboBox{background-color:#464646;color:#ffffff;border:1px solid #565656;border-radius:%dpx;"
-           "padding-left:%dpx;}QComboBox:hover{border:1px solid #0599ff;}"
-           "QComboBox::drop-down{border:none;}"
-           "QComboBox::down-arrow{image:url(%scombo_arrow.png);}"
-           "QComboBox QAbstractItemView{background-color:#313131;color:#ffffff;"
-           "selection-background-color:#0599ff;}" % (L["radius"], L["radius"] + 3, L["pictures"]))
-    x.close("widget")
-    x.close("item")
-    S.spacer(x, "horizontalSpacer_Filter")
-    x.close("layout")
-    x.close("item")
-
-    # The stacked tables: page 0 groups, page 1 cameras.
-    x.open("item")
-    x.open("widget", class_="QStackedWidget", name="stackedWidget")
-    x.prop("minimumSize", "size", (0, L["table_min_h"]))
-    x.prop("currentIndex", "number", 1)
-    for page, name in (("page", "tableWidget"), ("page_2", "tableWidget_Device")):
-        x.open("widget", class_="QWidget", name=page)
-        x.open("layout", class_="QVBoxLayout", name="verticalLayout_" + page)
-        S.margins(x, (0, 0, 0, 0), 0)
-        x.open("item")
-        S.table(x, L, name)
-        x.close("item")
-        x.close("layout")
-        x.close("widget")
-    x.close("widget")
-    x.close("item")
-    S.target_filler(x)
-
-    # Cancel and Save.
-    x.open("item")
-    x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Buttons")
-    S.margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
-    S.spacer(x, "horizontalSpacer_Buttons")
-    S.push_button(x, "btnCancel", "Cancel", L["button"], L["radius"], focus=False)
-    S.push_button(x, "btnSave", "Save", L["button"], L["radius"], focus=False)
-    x.close("layout")
-    x.close("item")
-
-    x.close("layout")
-    x.close("widget")
-    x.close("item")
-    S.frame_end(x)
-    return x.text()
+    return S.editor_end(x, L, 0)
 
 
 def tool_button(x, L, name, text):

@@ -4,32 +4,25 @@
 
 #include <DeviceList.h>
 #include <PTZGroup.h>
-#include <Util.h>
+#include <TargetEditorDialog.h>
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
-class QTableWidget;
 class ScheduleSettingSpinBox;
-class TargetSection;
 
 // The modal editor of one power schedule: weekdays, the power-on, reboot and
 // power-off times, and the cameras it applies to (all, chosen groups or chosen
-// cameras; the shared TargetSection). It checks the input and asks to save
-// with signalScheduleModify, then stays open until handleUpdateFinish tells it
-// whether the change was stored. It never writes the database.
+// cameras; the shared TargetSection in the TargetEditorDialog frame). It
+// checks the input and asks to save with signalScheduleModify, then stays open
+// until handleUpdateFinish tells it whether the change was stored. It never
+// writes the database.
 //
 // GUI thread only. The group and device lists are the caller's (the schedule
 // list dialog's copies), read live; they must outlive the editor.
-class DialogDeviceControlSchedule : public QDialog
+class DialogDeviceControlSchedule : public TargetEditorDialog
 {
     Q_OBJECT
 
@@ -40,16 +33,9 @@ public:
     // Edit mode for this entry: the widgets show it, a save keeps its sid and
     // its enable flag.
     void setScheduleData(ScheduleEntry entry);
-    // The camera table again from the whole device list (an address changed).
-    void refreshDeviceTable();
-    // The list dialog's answer to signalScheduleModify: true closes the editor;
-    // false warns and keeps it open for another try.
-    void handleUpdateFinish(bool finish);
 
     // For checks.
     const ScheduleEntry &getEntry() const { return entry; }
-    bool isEditMode() const { return editMode; }
-    TargetSection *getTargetSection() const { return targets; }
 
 signals:
     // editMode 0 a new schedule, 1 an edited one; inputList the camera ids
@@ -57,22 +43,15 @@ signals:
     void signalScheduleModify(int editMode, BraxelSchedule inputSchedule, QList<int> inputList);
 
 public slots:
-    void on_btnCancel_clicked();
     void on_btnSave_clicked();
-    void zoomUI();
-    void on_rbtnAll_toggled(bool checked);
-    void on_rbtnGroup_toggled(bool checked);
-    void on_rbtnSelectDevice_toggled(bool checked);
+
+protected:
+    void reportUsage(const QString &buttonName, const QString &status) override;
 
 private:
-    void loadForm();
-    void connectStatistics();
-    void sendWidgetStatistics();
-    void sendUsage(const QString &buttonName, const QString &status);
+    static TargetEditorSetup editorSetup();
     void onEveryDayStateChanged(int state);
     void onDayStateChanged(int state);
-    void filterTable();
-    void initTable(int kind);
     QList<QCheckBox *> dayBoxes() const;
     // One action's box and time fields from the record.
     void showAction(QCheckBox *box, ScheduleSettingSpinBox *hour, ScheduleSettingSpinBox *minute, bool on,
@@ -81,11 +60,8 @@ private:
     static void readAction(const QCheckBox *box, const ScheduleSettingSpinBox *hour,
                            const ScheduleSettingSpinBox *minute, bool &on, QString &time);
 
-    QList<PTZGroup> *groups = nullptr;
-    DeviceList *devices = nullptr;
     ScheduleEntry entry;
 
-    QLabel *labelTitle = nullptr;
     QLabel *label_Repeat = nullptr;
     QCheckBox *checkBox_EveryDay = nullptr;
     QCheckBox *checkBox_Mon = nullptr;
@@ -113,21 +89,7 @@ private:
     QLabel *label_9 = nullptr;
     QLabel *label_10 = nullptr;
     QLabel *label_11 = nullptr;
-    QRadioButton *rbtnAll = nullptr;
-    QRadioButton *rbtnGroup = nullptr;
-    QRadioButton *rbtnSelectDevice = nullptr;
-    QLineEdit *lineEditFilter = nullptr;
-    QComboBox *comboBoxFilter = nullptr;
-    QStackedWidget *stackedWidget = nullptr;
-    QTableWidget *tableWidget = nullptr;
-    QTableWidget *tableWidget_Device = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnSave = nullptr;
 
-    Util util;
-    TargetSection *targets = nullptr;
-    bool editMode = false;
     // Lets one programmatic clearing of "Every Day" pass without clearing the days.
     bool everyDayGuard = true;
-    const QString statName = QStringLiteral("ScheduleControl");
 };

@@ -3,7 +3,7 @@
 #include "DialogDeviceControlSchedule.h"
 
 #include "ScheduleResources.h"
-#include <GoogleAnalyticsManager.h>
+#include <ButtonUsage.h>
 
 #include <QStringList>
 
@@ -156,10 +156,5 @@ void DialogScheduling::emitModify(int modifyType, const BraxelSchedule &record, 
 
 void DialogScheduling::reportUsage(const QString &buttonName, const QString &status)
 {
-    if (!gaManager)
-        return;
-    gaManager->sendButtonClicked(
-        buttonName, status.isEmpty()
-                        ? QString()
-                        : gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
+    ButtonUsage::report(buttonName, status);
 }

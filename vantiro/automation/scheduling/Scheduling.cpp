@@ -11,6 +11,7 @@
 #include <MsgReciverObj.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
+#include <TargetEntries.h>
 #include <TemplateUtil.h>
 
 #include <QRegularExpression>
@@ -173,15 +174,7 @@ void Scheduling::loadSchedules()
         appLog(2, QStringLiteral("%1 ; queryScheduleGroupMap failed").arg(where));
     if (dbManager->queryScheduleDeviceMap(deviceMap) != DB_OK)
         appLog(2, QStringLiteral("%1 ; queryScheduleDeviceMap failed").arg(where));
-    for (const BraxelSchedule &record : qAsConst(records)) {
-        ScheduleEntry entry;
-        entry.schedule = record;
-        if (record.scheduleObject == BraxelSchedule::ObjectGroups)
-            entry.ids = groupMap.value(record.sid);
-        else if (record.scheduleObject == BraxelSchedule::ObjectDevices)
-            entry.ids = deviceMap.value(record.sid);
-        schedules.append(entry);
-    }
+    schedules.append(TargetEntries::fromRecords<ScheduleListTraits>(records, groupMap, deviceMap));
 }
 
 void Scheduling::fireMidnightNow()
@@ -363,11 +356,7 @@ void Scheduling::removeTaskItems(int sid)
 
 int Scheduling::indexOfSid(int sid) const
 {
-    for (int i = 0; i < schedules.size(); ++i) {
-        if (schedules.at(i).schedule.sid == sid)
-            return i;
-    }
-    return -1;
+    return TargetEntries::indexOfSid<ScheduleListTraits>(schedules, sid);
 }
 
 void Scheduling::handleMsgStructNotify(MsgStruct &msgData)
@@ -404,10 +393,7 @@ void Scheduling::handleDeviceDeleted(int did)
                       .arg(did));
     // The device is gone whatever the table says: a stale row only names an
     // id that is skipped.
-    for (ScheduleEntry &entry : schedules) {
-        if (entry.schedule.scheduleObject == BraxelSchedule::ObjectDevices)
-            entry.ids.removeOne(did);
-    }
+    TargetEntries::removeTarget<ScheduleListTraits>(schedules, BraxelSchedule::ObjectDevices, did);
     resetSchedule();
 }
 
@@ -417,10 +403,7 @@ void Scheduling::handleGroupDeleted(int gid)
         appLog(2, QStringLiteral("%1 ; gid = %2 ; deleteScheduleGroupMapByGid failed")
                       .arg(QStringLiteral("Scheduling::handleMsgStructNotify"))
                       .arg(gid));
-    for (ScheduleEntry &entry : schedules) {
-        if (entry.schedule.scheduleObject == BraxelSchedule::ObjectGroups)
-            entry.ids.removeOne(gid);
-    }
+    TargetEntries::removeTarget<ScheduleListTraits>(schedules, BraxelSchedule::ObjectGroups, gid);
     resetSchedule();
 }
 

@@ -1,0 +1,203 @@
+#pragma once
+
+// What the schedule, preset-cruise and notification tests share: a second
+// SQLite connection to the model's file, the statistics manager with consent
+// given and the usage events it built (read back from its trace lines), a
+// runner for the next modal dialog, camera and group records, and the process's
+// time zone. Header-only: a test program gets it with the kit of its area.
+#include "TestLogCapture.h"
+
+#include <DBManager.h>
+#include <GoogleAnalyticsManager.h>
+#include <PTZDevice.h>
+#include <PTZGroup.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <ctime>
+#include <functional>
+
+namespace DialogTestKit {
+
+// The form loader loads Qt's Designer plug-ins, among them the web view's,
+// which wants shared OpenGL contexts set before the application object.
+inline const bool sharedGlContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+// A second connection to the model's database file, as another writer would
+// have it; opened on first use.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString &connectionName) : name(connectionName) {}
+
+    QSqlDatabase db() const
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isValid()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(DBManager::databaseFilePath());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        }
+        if (!db.isOpen())
+            db.open();
+        return db;
+    }
+
+    void close() const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid() && db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Prepares the statement, binds the values in order and runs it.
+    static bool run(QSqlQuery &query, const QString &statement, const QVariantList &values)
+    {
+        if (!query.prepare(statement))
+            return false;
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        return query.exec();
+    }
+
+private:
+    QString name;
+};
+
+// The process's statistics manager with the user's consent given, not started,
+// so that events stay in its queue.
+class StatsRig
+{
+public:
+    StatsRig()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Braxel"),
+                  QStringLiteral("Vantiro"))
+            .setValue(QStringLiteral("UserDataCollectAgree"), 1);
+        gaManager = new GoogleAnalyticsManager();
+    }
+    ~StatsRig()
+    {
+        delete gaManager;
+        gaManager = nullptr;
+    }
+    StatsRig(const StatsRig &) = delete;
+    StatsRig &operator=(const StatsRig &) = delete;
+    int queued() const { return gaManager ? gaManager->queuedItems() : 0; }
+};
+
+// One usage event as the statistics manager built it.
+struct UsageEvent
+{
+    QString name;
+    QJsonObject params;
+};
+
+// Events whose bodies were built since the capture was last cleared, in order
+// (the manager logs each body it queues).
+inline QList<UsageEvent> usageEvents(const TestLogCapture &capture)
+{
+    const QString prefix = QStringLiteral("GoogleAnalyticsManager::makeGABody ");
+    QList<UsageEvent> events;
+    for (const QString &text : capture.texts()) {
+        if (!text.startsWith(prefix))
+            continue;
+        const QJsonObject body = QJsonDocument::fromJson(text.mid(prefix.size()).toUtf8()).object();
+        const QJsonObject event = body.value(QStringLiteral("events")).toArray().at(0).toObject();
+        events.append({event.value(QStringLiteral("name")).toString(),
+                       event.value(QStringLiteral("params")).toObject()});
+    }
+    return events;
+}
+
+// Button-click events since the capture was cleared, in order: "ButtonName"
+// or "ButtonName|Status".
+inline QStringList buttonEvents(const TestLogCapture &capture)
+{
+    QStringList result;
+    for (const UsageEvent &event : usageEvents(capture)) {
+        if (event.name != QLatin1String("Button_Clicked"))
+            continue;
+        QString text = event.params.value(QStringLiteral("ButtonName")).toString();
+        if (event.params.contains(QStringLiteral("Status")))
+            text += QLatin1Char('|') + event.params.value(QStringLiteral("Status")).toString();
+        result << text;
+    }
+    return result;
+}
+
+// Runs action on the next modal dialog (of that class, when given) as soon as
+// it shows (for exec()).
+inline void whenModal(std::function<void(QWidget *)> action, const char *className = nullptr)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, className] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || (className && !modal->inherits(className)))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
+
+// A camera record (not stored anywhere).
+inline PTZDevice camera(int did, const QString &name, const QString &ip, const QString &mac,
+                        const QString &model = QStringLiteral("VX-20"))
+{
+    PTZDevice device;
+    device.did = did;
+    device.cameraName = name;
+    device.cameraIP = ip;
+    device.cameraMAC = mac;
+    device.cameraModel = model;
+    return device;
+}
+
+// A group record (not stored anywhere).
+inline PTZGroup group(int gid, const QString &name)
+{
+    PTZGroup g;
+    g.gid = gid;
+    g.groupName = name;
+    return g;
+}
+
+// Moves the process into another time zone (empty: the one it started with).
+inline void useTimeZone(const QByteArray &zone)
+{
+    // Only this function changes TZ, so the first call still sees the start's.
+    static const QByteArray startZone = qgetenv("TZ");
+    static const bool hadStartZone = qEnvironmentVariableIsSet("TZ");
+    if (!zone.isEmpty())
+        qputenv("TZ", zone);
+    else if (hadStartZone)
+        qputenv("TZ", startZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+} // namespace DialogTestKit
