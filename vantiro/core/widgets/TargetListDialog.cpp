@@ -1,5 +1,7 @@
 #include "TargetListDialog.h"
 
+#include "FormChild.h"
+
 #include "AppUiLoader.h"
 #include "CustComboBox.h"
 
@@ -27,11 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-int layoutValue(int value1080, int value720)
-{
-    return appResolution == 1080 ? value1080 : value720;
-}
-
 QString pictureFolder()
 {
     return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
@@ -50,13 +47,6 @@ QWidget *transparentContainer(QWidget *child)
     return container;
 }
 
-template<class T> T *formChild(QWidget *form, const QString &name, const QString &owner)
-{
-    T *child = form ? form->findChild<T *>(name) : nullptr;
-    if (!child)
-        appLog(2, QStringLiteral("%1 ; form child [%2] missing").arg(owner, name));
-    return child;
-}
 } // namespace
 
 TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listSetup)
@@ -130,11 +120,13 @@ void TargetListDialog::loadForm()
         appLog(2, QStringLiteral("%1 ; cannot load [%2] : %3").arg(owner, path, loader.errorString()));
         return;
     }
-    labelTitle = formChild<QLabel>(form, QStringLiteral("labelTitle"), owner);
-    lineEditFilter = formChild<QLineEdit>(form, QStringLiteral("lineEditFilter"), owner);
-    btnFilter = formChild<QToolButton>(form, QStringLiteral("btnFilter"), owner);
-    btnAdd = formChild<QPushButton>(form, setup.addButtonName, owner);
-    table = formChild<QTableWidget>(form, setup.tableName, owner);
+    FormChild formChildren(form, this, owner + QStringLiteral(" ; form child [%1] missing"),
+                           FormChild::Missing::Null);
+    labelTitle = formChildren.get<QLabel>(QStringLiteral("labelTitle"));
+    lineEditFilter = formChildren.get<QLineEdit>(QStringLiteral("lineEditFilter"));
+    btnFilter = formChildren.get<QToolButton>(QStringLiteral("btnFilter"));
+    btnAdd = formChildren.get<QPushButton>(setup.addButtonName);
+    table = formChildren.get<QTableWidget>(setup.tableName);
 
     if (!setup.clickSuffixes.isEmpty()) {
         if (btnFilter)
@@ -170,11 +162,12 @@ void TargetListDialog::createFilterWidget()
                        "QPushButton:pressed{background-color:#0599ff;}"));
 
     auto *outer = new QVBoxLayout(filterWidget);
-    outer->setContentsMargins(layoutValue(14, 8), layoutValue(5, 1), layoutValue(14, 8), layoutValue(15, 10));
+    outer->setContentsMargins(FormChild::layoutValue(14, 8), FormChild::layoutValue(5, 1),
+                              FormChild::layoutValue(14, 8), FormChild::layoutValue(15, 10));
     auto *boxPart = new QWidget(filterWidget);
     auto *boxes = new QVBoxLayout(boxPart);
     boxes->setAlignment(Qt::AlignLeft);
-    boxes->setContentsMargins(0, 0, 0, layoutValue(19, 10));
+    boxes->setContentsMargins(0, 0, 0, FormChild::layoutValue(19, 10));
     boxes->addWidget(new QLabel(setup.filterLabelText, boxPart));
     for (const TargetListSetup::FilterColumn &column : qAsConst(setup.filterColumns)) {
         auto *box = new QCheckBox(column.text, boxPart);
@@ -190,7 +183,7 @@ void TargetListDialog::createFilterWidget()
     auto *buttonPart = new QHBoxLayout;
     auto *apply = new QPushButton(setup.applyText, filterWidget);
     apply->setObjectName(QStringLiteral("btnApply"));
-    apply->setMinimumSize(layoutValue(180, 117), layoutValue(34, 22));
+    apply->setMinimumSize(FormChild::layoutValue(180, 117), FormChild::layoutValue(34, 22));
     apply->setFocusPolicy(Qt::NoFocus);
     connect(apply, &QPushButton::clicked, this, &TargetListDialog::clickBtnFilter);
     buttonPart->addStretch();
@@ -237,7 +230,8 @@ void TargetListDialog::on_btnFilter_clicked()
     // Just below the button, wherever the scroll area has put it.
     const QPoint below = btnFilter->mapTo(this, QPoint(0, btnFilter->height()));
     const QSize size = appResolution == 1080 ? setup.panelSize1080 : setup.panelSize720;
-    filterWidget->setGeometry(below.x(), below.y() + layoutValue(2, 0), size.width(), size.height());
+    filterWidget->setGeometry(below.x(), below.y() + FormChild::layoutValue(2, 0), size.width(),
+                              size.height());
     filterWidget->show();
     filterWidget->raise();
 }
@@ -319,7 +313,8 @@ void TargetListDialog::setUpTable()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
     for (int i = 0; i < setup.columns.size(); ++i)
-        table->setColumnWidth(i, layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
+        table->setColumnWidth(
+            i, FormChild::layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
     WidgetUtil::setScrollBarPadding(table);
 }
 
@@ -360,8 +355,8 @@ void TargetListDialog::addRowWidgets(int row, int sid, bool isEnable)
                                                              ? QStringLiteral("custComboBox_1080.qss")
                                                              : QStringLiteral("custComboBox_720.qss")));
     combo->setItemDelegate(comboDelegate ? comboDelegate : new QStyledItemDelegate(combo));
-    combo->setMinimumHeight(layoutValue(34, 22));
-    combo->setMinimumWidth(layoutValue(180, 115));
+    combo->setMinimumHeight(FormChild::layoutValue(34, 22));
+    combo->setMinimumWidth(FormChild::layoutValue(180, 115));
     combo->addItem(setup.enableText, 0);
     combo->addItem(setup.disableText, 1);
     util.setLanguageFont(combo, 12 * scale);
@@ -384,7 +379,7 @@ void TargetListDialog::addRowWidgets(int row, int sid, bool isEnable)
 
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("settings%1").arg(row));
-    const int side = layoutValue(34, 23);
+    const int side = FormChild::layoutValue(34, 23);
     button->setMinimumSize(side, side);
     auto *menu = new QMenu(button);
     menu->setStyleSheet(
