@@ -58,18 +58,6 @@ QString NDIServer::listenPath() const
     return path;
 }
 
-NDILocalSocket *NDIServer::registeredSocket(int kind) const
-{
-    switch (kind) {
-    case NdiVideoConnection:
-        return videoSocket;
-    case NdiAudioConnection:
-        return audioSocket;
-    default:
-        return commandSocket;
-    }
-}
-
 void NDIServer::run()
 {
     const QString who = QStringLiteral("NDIServer::run");

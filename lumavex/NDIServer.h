@@ -59,7 +59,6 @@ public:
     // Whether run is listening, and where (set before listening begins).
     bool isListening() const { return listening.load(); }
     QString listenPath() const;
-    NDILocalSocket *registeredSocket(int kind) const;
 
 signals:
     // run has ended its loop and is closing the connections.

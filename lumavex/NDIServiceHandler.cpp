@@ -113,12 +113,6 @@ QMap<int, int> NDIServiceHandler::getDidIndexMap() const
     return mapDid_NdiIdx;
 }
 
-QMap<int, QString> NDIServiceHandler::getDidNameMap() const
-{
-    QReadLocker locker(&lock);
-    return mapDid_NdiName;
-}
-
 void NDIServiceHandler::searchNDIDevice()
 {
     const QString who = QStringLiteral("NDIServiceHandler::searchNDIDevice");

@@ -108,7 +108,6 @@ public:
     bool isFindSettingsChanged() const { return findSettingsChanged; }
     bool isClosingDown() const { return isClosing; }
     QMap<int, int> getDidIndexMap() const;
-    QMap<int, QString> getDidNameMap() const;
     NDIFinder *currentFinder() const { return ndiFinder; }
     QThread *finderThread() const { return workThread; }
     int checkerCount() const { return checkerControl->count(); }

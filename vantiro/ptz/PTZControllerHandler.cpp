@@ -179,12 +179,6 @@ void PTZControllerHandler::replyPowerStatus(int power)
     queueReply(power == 2 ? C::POWER_ON_REPLY : power == 3 ? C::POWER_STANDBY_REPLY : 0);
 }
 
-int PTZControllerHandler::pendingReplyCount() const
-{
-    QMutexLocker lock(&replyMutex);
-    return pendingReplies.size();
-}
-
 void PTZControllerHandler::queueReply(int cmd)
 {
     {

@@ -81,7 +81,6 @@ public:
     // For checks.
     quint8 selectedAddress() const { return selectedAddr.load(); }
     bool isPowerInquiryPending() const { return decoder.isPowerInquiryPending(); }
-    int pendingReplyCount() const;
     // Received bytes not yet cut into frames.
     int bufferedBytes() const { return bufferedSize.load(); }
     void setStopWaitMs(int ms) { stopWaitMs = ms; }

@@ -66,11 +66,6 @@ void UtilitySearch::setSendInterval(int ms)
     }
 }
 
-int UtilitySearch::sendInterval()
-{
-    return searchSendIntervalMs;
-}
-
 UtilitySearch::UtilitySearch()
 {
     probe = DiscoveryDatagram::probeText();

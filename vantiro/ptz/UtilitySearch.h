@@ -50,7 +50,6 @@ public:
     // Period of the send timer for new instances and the running one; 30 s
     // unless a test shortens it.
     static void setSendInterval(int ms);
-    static int sendInterval();
 
     void startSearch();
     void stopSearch();

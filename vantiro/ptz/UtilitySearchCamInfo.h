@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchCamInfo.h"
+#include <SearchCamInfo.h>
 
 #include <QMetaType>
 

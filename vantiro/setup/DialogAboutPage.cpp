@@ -3,6 +3,7 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
 
@@ -37,24 +38,6 @@ void ensureResources()
     ensureVantiroResources();
 }
 
-// A form that failed to load still leaves every widget in place (hidden), so
-// the dialog never works on a null pointer and the log says why.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (child)
-        return child;
-    appLog(2, QStringLiteral("DialogAboutPage::DialogAboutPage ; no widget %1").arg(QLatin1String(name)));
-    child = new T(owner);
-    child->setObjectName(QLatin1String(name));
-    child->hide();
-    return child;
-}
-
-template<class T> T *formLayout(QWidget *form, const char *name)
-{
-    return form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-}
 } // namespace
 
 DialogAboutPage::DialogAboutPage(QWidget *parent) : QDialog(parent)
@@ -86,19 +69,21 @@ int DialogAboutPage::createdCount()
 
 void DialogAboutPage::findWidgets(QWidget *form)
 {
-    verticalLayout = formLayout<QVBoxLayout>(form, "verticalLayout");
-    verticalLayout_2 = formLayout<QVBoxLayout>(form, "verticalLayout_2");
-    verticalLayout_4 = formLayout<QVBoxLayout>(form, "verticalLayout_4");
-    verticalLayout_3 = formLayout<QVBoxLayout>(form, "verticalLayout_3");
-    horizontalLayout = formLayout<QHBoxLayout>(form, "horizontalLayout");
-    horizontalLayout_2 = formLayout<QHBoxLayout>(form, "horizontalLayout_2");
-    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
-    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
-    labelTitle = formChild<QLabel>(form, this, "labelTitle");
-    widget = formChild<QWidget>(form, this, "widget");
-    textBrowser = formChild<QTextBrowser>(form, this, "textBrowser");
-    labelBraxelDotCom = formChild<QLabel>(form, this, "labelBraxelDotCom");
-    labelBraxelRight = formChild<QLabel>(form, this, "labelBraxelRight");
+    FormChild formChildren(form, this, QStringLiteral("DialogAboutPage::DialogAboutPage ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    verticalLayout = formChildren.layout<QVBoxLayout>("verticalLayout");
+    verticalLayout_2 = formChildren.layout<QVBoxLayout>("verticalLayout_2");
+    verticalLayout_4 = formChildren.layout<QVBoxLayout>("verticalLayout_4");
+    verticalLayout_3 = formChildren.layout<QVBoxLayout>("verticalLayout_3");
+    horizontalLayout = formChildren.layout<QHBoxLayout>("horizontalLayout");
+    horizontalLayout_2 = formChildren.layout<QHBoxLayout>("horizontalLayout_2");
+    scrollArea = formChildren.get<QScrollArea>("scrollArea");
+    scrollAreaWidgetContents = formChildren.get<QWidget>("scrollAreaWidgetContents");
+    labelTitle = formChildren.get<QLabel>("labelTitle");
+    widget = formChildren.get<QWidget>("widget");
+    textBrowser = formChildren.get<QTextBrowser>("textBrowser");
+    labelBraxelDotCom = formChildren.get<QLabel>("labelBraxelDotCom");
+    labelBraxelRight = formChildren.get<QLabel>("labelBraxelRight");
 }
 
 void DialogAboutPage::applyFonts()

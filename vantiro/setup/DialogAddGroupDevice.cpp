@@ -10,6 +10,7 @@
 #include <DataHandler.h>
 #include <DeviceChangeList.h>
 #include <EditType.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
@@ -25,8 +26,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
-
-using GroupDialogSupport::formChild;
 
 namespace {
 const char *const ReceiverTag = "DialogAddGroupDevice";
@@ -117,13 +116,15 @@ DialogAddGroupDevice::~DialogAddGroupDevice()
 
 void DialogAddGroupDevice::findWidgets(QWidget *form)
 {
-    const char *where = "DialogAddGroupDevice::DialogAddGroupDevice";
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText", where);
-    lineEditFilter = formChild<QLineEdit>(form, this, "lineEditFilter", where);
-    comboBoxFilterList = formChild<QComboBox>(form, this, "comboBoxFilterList", where);
-    tableWidgetGroupDeviceList = formChild<QTableWidget>(form, this, "tableWidgetGroupDeviceList", where);
-    toolButtonCancelDevice = formChild<QToolButton>(form, this, "toolButtonCancelDevice", where);
-    toolButtonSaveDevice = formChild<QToolButton>(form, this, "toolButtonSaveDevice", where);
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogAddGroupDevice::DialogAddGroupDevice ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    lineEditFilter = formChildren.get<QLineEdit>("lineEditFilter");
+    comboBoxFilterList = formChildren.get<QComboBox>("comboBoxFilterList");
+    tableWidgetGroupDeviceList = formChildren.get<QTableWidget>("tableWidgetGroupDeviceList");
+    toolButtonCancelDevice = formChildren.get<QToolButton>("toolButtonCancelDevice");
+    toolButtonSaveDevice = formChildren.get<QToolButton>("toolButtonSaveDevice");
 }
 
 void DialogAddGroupDevice::applyFonts()

@@ -7,6 +7,7 @@
 #include <AppUiLoader.h>
 #include <DataHandler.h>
 #include <DeviceChangeList.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <NDIHandler.h>
 #include <PTZDevice.h>
@@ -26,19 +27,6 @@
 void ensureDeviceDialogResources();
 
 namespace {
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2, QStringLiteral("DialogAutoSearchDevice::DialogAutoSearchDevice ; no widget %1")
-                  .arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
-
 enum Column
 {
     ColumnItem = 0,
@@ -122,14 +110,17 @@ DialogAutoSearchDevice::~DialogAutoSearchDevice()
 
 void DialogAutoSearchDevice::findWidgets(QWidget *form)
 {
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
-    radioAll = formChild<QRadioButton>(form, this, "radioAll");
-    radioBraxel = formChild<QRadioButton>(form, this, "radioBraxel");
-    radioNDI = formChild<QRadioButton>(form, this, "radioNDI");
-    tableWidgetAutoSearch = formChild<QTableWidget>(form, this, "tableWidgetAutoSearch");
-    toolButtonCancel = formChild<QToolButton>(form, this, "toolButtonCancel");
-    toolButtonOk = formChild<QToolButton>(form, this, "toolButtonOk");
-    toolButtonRefresh = formChild<QToolButton>(form, this, "toolButtonRefresh");
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogAutoSearchDevice::DialogAutoSearchDevice ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    radioAll = formChildren.get<QRadioButton>("radioAll");
+    radioBraxel = formChildren.get<QRadioButton>("radioBraxel");
+    radioNDI = formChildren.get<QRadioButton>("radioNDI");
+    tableWidgetAutoSearch = formChildren.get<QTableWidget>("tableWidgetAutoSearch");
+    toolButtonCancel = formChildren.get<QToolButton>("toolButtonCancel");
+    toolButtonOk = formChildren.get<QToolButton>("toolButtonOk");
+    toolButtonRefresh = formChildren.get<QToolButton>("toolButtonRefresh");
 }
 
 void DialogAutoSearchDevice::applyFonts()

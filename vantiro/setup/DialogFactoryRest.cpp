@@ -4,6 +4,7 @@
 #include <AppLog.h>
 #include <AppUiLoader.h>
 #include <CgiUtil.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
@@ -35,19 +36,6 @@ void ensureResources()
     ensureVantiroResources();
 }
 
-// A form that failed to load still leaves every widget in place (hidden), so
-// the dialog stays usable and says why in the log.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2, QStringLiteral("DialogFactoryRest::DialogFactoryRest ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
 } // namespace
 
 DialogFactoryRest::DialogFactoryRest(QWidget *parent) : QDialog(parent)
@@ -70,21 +58,23 @@ DialogFactoryRest::~DialogFactoryRest()
 
 void DialogFactoryRest::findWidgets(QWidget *form)
 {
+    FormChild formChildren(form, this, QStringLiteral("DialogFactoryRest::DialogFactoryRest ; no widget %1"),
+                           FormChild::Missing::StandIn);
     if (form) {
         verticalLayout = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
         verticalLayout_2 = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
         gridLayout = form->findChild<QGridLayout *>(QStringLiteral("gridLayout"));
         horizontalLayout = form->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"));
     }
-    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
-    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
-    lineEditDevicePassword = formChild<QLineEdit>(form, this, "lineEditDevicePassword");
-    labelDevicePasswordPic = formChild<QLabel>(form, this, "labelDevicePasswordPic");
-    lineEditDeviceLoginAccount = formChild<QLineEdit>(form, this, "lineEditDeviceLoginAccount");
-    labelDeviceAccountPic = formChild<QLabel>(form, this, "labelDeviceAccountPic");
-    toolButtonCancel = formChild<QToolButton>(form, this, "toolButtonCancel");
-    toolButtonOK = formChild<QToolButton>(form, this, "toolButtonOK");
+    scrollArea = formChildren.get<QScrollArea>("scrollArea");
+    scrollAreaWidgetContents = formChildren.get<QWidget>("scrollAreaWidgetContents");
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    lineEditDevicePassword = formChildren.get<QLineEdit>("lineEditDevicePassword");
+    labelDevicePasswordPic = formChildren.get<QLabel>("labelDevicePasswordPic");
+    lineEditDeviceLoginAccount = formChildren.get<QLineEdit>("lineEditDeviceLoginAccount");
+    labelDeviceAccountPic = formChildren.get<QLabel>("labelDeviceAccountPic");
+    toolButtonCancel = formChildren.get<QToolButton>("toolButtonCancel");
+    toolButtonOK = formChildren.get<QToolButton>("toolButtonOK");
     // The password never leaves the field as shown text, whatever the form says.
     lineEditDevicePassword->setEchoMode(QLineEdit::Password);
 }

@@ -5,6 +5,7 @@
 #include <AppLog.h>
 #include <AppUiLoader.h>
 #include <EditType.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <WidgetUtil.h>
 
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QToolButton>
-
-using GroupDialogSupport::formChild;
 
 DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
 {
@@ -36,11 +35,13 @@ DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
 
 void DialogGroupAddModify::findWidgets(QWidget *form)
 {
-    const char *where = "DialogGroupAddModify::DialogGroupAddModify";
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText", where);
-    labelGroupNameText = formChild<QLabel>(form, this, "labelGroupNameText", where);
-    lineEditGroupName = formChild<QLineEdit>(form, this, "lineEditGroupName", where);
-    toolButtonOK = formChild<QToolButton>(form, this, "toolButtonOK", where);
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogGroupAddModify::DialogGroupAddModify ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    labelGroupNameText = formChildren.get<QLabel>("labelGroupNameText");
+    lineEditGroupName = formChildren.get<QLineEdit>("lineEditGroupName");
+    toolButtonOK = formChildren.get<QToolButton>("toolButtonOK");
 }
 
 void DialogGroupAddModify::applyFonts()

@@ -4,6 +4,7 @@
 
 #include <AppUiLoader.h>
 #include <DialogShowMessage.h>
+#include <FormChild.h>
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
@@ -26,12 +27,14 @@ DialogImport::DialogImport(QWidget *parent) : QDialog(parent)
         setMinimumSize(form->minimumSize());
         resize(form->minimumSize());
     }
-    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
-    scrollArea = ImportForms::child<QScrollArea>(form, this, "scrollArea_2");
-    labelImportData = ImportForms::child<QLabel>(form, this, "labelImportData");
-    labelWarning = ImportForms::child<QLabel>(form, this, "labelWarning");
-    checkBoxDeleteAllAndImport = ImportForms::child<QCheckBox>(form, this, "checkBoxDeleteAllAndImport");
-    toolButtonImport = ImportForms::child<QToolButton>(form, this, "toolButtonImport");
+    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    scrollArea = formChildren.get<QScrollArea>("scrollArea_2");
+    labelImportData = formChildren.get<QLabel>("labelImportData");
+    labelWarning = formChildren.get<QLabel>("labelWarning");
+    checkBoxDeleteAllAndImport = formChildren.get<QCheckBox>("checkBoxDeleteAllAndImport");
+    toolButtonImport = formChildren.get<QToolButton>("toolButtonImport");
     checkBoxDeleteAllAndImport->setText(tr("Delete All and Import"));
     toolButtonImport->setText(tr("OK"));
 

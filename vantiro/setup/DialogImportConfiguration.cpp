@@ -3,6 +3,7 @@
 #include "ImportForms.h"
 
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <LayoutUtil.h>
 #include <TableUtil.h>
 #include <Util.h>
@@ -28,19 +29,21 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
         setMinimumSize(form->minimumSize());
         resize(form->minimumSize());
     }
-    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
-    labelMsg = ImportForms::child<QLabel>(form, this, "labelMsg");
-    radioButtonReplace = ImportForms::child<QRadioButton>(form, this, "radioButtonReplace");
-    radioButtonAppend = ImportForms::child<QRadioButton>(form, this, "radioButtonAppend");
-    checkBoxDoThisAll = ImportForms::child<QCheckBox>(form, this, "checkBoxDoThisAll");
-    toolButtonOK = ImportForms::child<QToolButton>(form, this, "toolButtonOK");
+    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    labelMsg = formChildren.get<QLabel>("labelMsg");
+    radioButtonReplace = formChildren.get<QRadioButton>("radioButtonReplace");
+    radioButtonAppend = formChildren.get<QRadioButton>("radioButtonAppend");
+    checkBoxDoThisAll = formChildren.get<QCheckBox>("checkBoxDoThisAll");
+    toolButtonOK = formChildren.get<QToolButton>("toolButtonOK");
     labelTitleText->setText(tr("Import Configuration"));
     radioButtonReplace->setText(tr("Replace existing data with imported data"));
     radioButtonAppend->setText(tr("Append imported data"));
     checkBoxDoThisAll->setText(tr("Do this for all conflicts"));
     toolButtonOK->setText(tr("OK"));
     LayoutUtil layoutUtil;
-    layoutUtil.setScrollAreaStyle(ImportForms::child<QScrollArea>(form, this, "scrollArea"));
+    layoutUtil.setScrollAreaStyle(formChildren.get<QScrollArea>("scrollArea"));
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(radioButtonReplace);

@@ -3,6 +3,7 @@
 #include "ImportForms.h"
 
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <Util.h>
 
 #include <QLabel>
@@ -19,8 +20,10 @@ DialogImportProcessing::DialogImportProcessing(QWidget *parent) : QDialog(parent
         setMinimumSize(form->minimumSize());
         resize(form->minimumSize());
     }
-    labelTitleText = ImportForms::child<QLabel>(form, this, "labelTitleText");
-    labelMessageText = ImportForms::child<QLabel>(form, this, "labelMessageText");
+    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    labelMessageText = formChildren.get<QLabel>("labelMessageText");
     labelTitleText->setText(tr("Import"));
     labelMessageText->setText(tr("Importing..."));
 

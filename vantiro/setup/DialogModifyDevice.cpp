@@ -9,6 +9,7 @@
 #include <CheckboxHeader.h>
 #include <DataHandler.h>
 #include <DeviceChangeList.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <SearchCamInfo.h>
 #include <SettingUtil.h>
@@ -44,21 +45,6 @@ void ensureDeviceDialogResources()
 }
 
 namespace {
-// A form that failed to load still leaves every widget in place (hidden), so
-// the dialog stays usable and says why in the log.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2,
-           QStringLiteral("DialogModifyDevice::DialogModifyDevice ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
-
 // A decimal port from 1 to 65535 (the field lets up to five digits be typed).
 bool isValidPort(const QString &text)
 {
@@ -166,29 +152,32 @@ DialogModifyDevice::~DialogModifyDevice()
 
 void DialogModifyDevice::findWidgets(QWidget *form)
 {
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
-    labelModifyCameraAutoSearch = formChild<QLabel>(form, this, "labelModifyCameraAutoSearch");
-    radioBraxel = formChild<QRadioButton>(form, this, "radioBraxel");
-    radioNDI = formChild<QRadioButton>(form, this, "radioNDI");
-    toolButtonAutoSearch = formChild<QToolButton>(form, this, "toolButtonAutoSearch");
-    labelModifyCameraName = formChild<QLabel>(form, this, "labelModifyCameraName");
-    lineEditCameraName = formChild<QLineEdit>(form, this, "lineEditCameraName");
-    labelModifyCameraIP = formChild<QLabel>(form, this, "labelModifyCameraIP");
-    radioIP = formChild<QRadioButton>(form, this, "radioIP");
-    radioHostName = formChild<QRadioButton>(form, this, "radioHostName");
-    lineEditCameraIP = formChild<QLineEdit>(form, this, "lineEditCameraIP");
-    labelCameraPort = formChild<QLabel>(form, this, "labelCameraPort");
-    lineEditCameraPort = formChild<QLineEdit>(form, this, "lineEditCameraPort");
-    labelLoginAccount = formChild<QLabel>(form, this, "labelLoginAccount");
-    lineEditLoginAccount = formChild<QLineEdit>(form, this, "lineEditLoginAccount");
-    labelCameraPassword = formChild<QLabel>(form, this, "labelCameraPassword");
-    lineEditCameraPassword = formChild<QLineEdit>(form, this, "lineEditCameraPassword");
-    labelCameraRemark = formChild<QLabel>(form, this, "labelCameraRemark");
-    lineEditCameraRemark = formChild<QLineEdit>(form, this, "lineEditCameraRemark");
-    labelGroup = formChild<QLabel>(form, this, "labelGroup");
-    tableWidgetGroup = formChild<QTableWidget>(form, this, "tableWidgetGroup");
-    toolButtonCancelDevice = formChild<QToolButton>(form, this, "toolButtonCancelDevice");
-    toolButtonSaveDevice = formChild<QToolButton>(form, this, "toolButtonSaveDevice");
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogModifyDevice::DialogModifyDevice ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    labelModifyCameraAutoSearch = formChildren.get<QLabel>("labelModifyCameraAutoSearch");
+    radioBraxel = formChildren.get<QRadioButton>("radioBraxel");
+    radioNDI = formChildren.get<QRadioButton>("radioNDI");
+    toolButtonAutoSearch = formChildren.get<QToolButton>("toolButtonAutoSearch");
+    labelModifyCameraName = formChildren.get<QLabel>("labelModifyCameraName");
+    lineEditCameraName = formChildren.get<QLineEdit>("lineEditCameraName");
+    labelModifyCameraIP = formChildren.get<QLabel>("labelModifyCameraIP");
+    radioIP = formChildren.get<QRadioButton>("radioIP");
+    radioHostName = formChildren.get<QRadioButton>("radioHostName");
+    lineEditCameraIP = formChildren.get<QLineEdit>("lineEditCameraIP");
+    labelCameraPort = formChildren.get<QLabel>("labelCameraPort");
+    lineEditCameraPort = formChildren.get<QLineEdit>("lineEditCameraPort");
+    labelLoginAccount = formChildren.get<QLabel>("labelLoginAccount");
+    lineEditLoginAccount = formChildren.get<QLineEdit>("lineEditLoginAccount");
+    labelCameraPassword = formChildren.get<QLabel>("labelCameraPassword");
+    lineEditCameraPassword = formChildren.get<QLineEdit>("lineEditCameraPassword");
+    labelCameraRemark = formChildren.get<QLabel>("labelCameraRemark");
+    lineEditCameraRemark = formChildren.get<QLineEdit>("lineEditCameraRemark");
+    labelGroup = formChildren.get<QLabel>("labelGroup");
+    tableWidgetGroup = formChildren.get<QTableWidget>("tableWidgetGroup");
+    toolButtonCancelDevice = formChildren.get<QToolButton>("toolButtonCancelDevice");
+    toolButtonSaveDevice = formChildren.get<QToolButton>("toolButtonSaveDevice");
 }
 
 void DialogModifyDevice::applyFonts()

@@ -8,6 +8,7 @@
 #include <AppUiLoader.h>
 #include <DataHandler.h>
 #include <EditType.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
 #include <SettingUtil.h>
@@ -21,8 +22,6 @@
 #include <QTime>
 #include <QToolButton>
 #include <QWriteLocker>
-
-using GroupDialogSupport::formChild;
 
 DialogModifyGroup::DialogModifyGroup(QList<PTZGroup> groupList, QWidget *parent)
     : QDialog(parent), groups(std::move(groupList))
@@ -70,12 +69,13 @@ DialogModifyGroup::~DialogModifyGroup()
 
 void DialogModifyGroup::findWidgets(QWidget *form)
 {
-    const char *where = "DialogModifyGroup::DialogModifyGroup";
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText", where);
-    tableWidgetGroup = formChild<QTableWidget>(form, this, "tableWidgetGroup", where);
-    toolButtonAddGroup = formChild<QToolButton>(form, this, "toolButtonAddGroup", where);
-    toolButtonEditGroup = formChild<QToolButton>(form, this, "toolButtonEditGroup", where);
-    toolButtonDeleteGroup = formChild<QToolButton>(form, this, "toolButtonDeleteGroup", where);
+    FormChild formChildren(form, this, QStringLiteral("DialogModifyGroup::DialogModifyGroup ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    tableWidgetGroup = formChildren.get<QTableWidget>("tableWidgetGroup");
+    toolButtonAddGroup = formChildren.get<QToolButton>("toolButtonAddGroup");
+    toolButtonEditGroup = formChildren.get<QToolButton>("toolButtonEditGroup");
+    toolButtonDeleteGroup = formChildren.get<QToolButton>("toolButtonDeleteGroup");
 }
 
 void DialogModifyGroup::applyFonts()

@@ -5,6 +5,7 @@
 #include <AppUiLoader.h>
 #include <CheckboxHeader.h>
 #include <EditType.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <VantiroResources.h>
 
@@ -36,20 +37,6 @@ void ensureResources()
     if (!done.exchange(true))
         initUserDialogQrc();
     ensureVantiroResources();
-}
-
-// A widget of the loaded form; when the form lacks it, a hidden stand-in of the
-// same name keeps the dialog usable and the log says which is missing.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2, QStringLiteral("DialogModifyUser::DialogModifyUser ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
 }
 
 const QString DisabledComboLook =
@@ -125,23 +112,25 @@ DialogModifyUser::~DialogModifyUser()
 
 void DialogModifyUser::findWidgets(QWidget *form)
 {
-    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
+    FormChild formChildren(form, this, QStringLiteral("DialogModifyUser::DialogModifyUser ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    scrollArea = formChildren.get<QScrollArea>("scrollArea");
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
     gridLayout = form ? form->findChild<QGridLayout *>(QStringLiteral("gridLayout")) : nullptr;
-    labelModifyUserName = formChild<QLabel>(form, this, "labelModifyUserName");
-    lineEditUserName = formChild<QLineEdit>(form, this, "lineEditUserName");
-    labelModifyPassword = formChild<QLabel>(form, this, "labelModifyPassword");
-    lineEditPassword = formChild<QLineEdit>(form, this, "lineEditPassword");
-    labelConfirmPassword = formChild<QLabel>(form, this, "labelConfirmPassword");
-    lineEditConfirmPassword = formChild<QLineEdit>(form, this, "lineEditConfirmPassword");
-    labelModifyEmail = formChild<QLabel>(form, this, "labelModifyEmail");
-    lineEditEmail = formChild<QLineEdit>(form, this, "lineEditEmail");
-    labelModifyType = formChild<QLabel>(form, this, "labelModifyType");
-    comboBoxType = formChild<QComboBox>(form, this, "comboBoxType");
-    tableWidgetGroup = formChild<QTableWidget>(form, this, "tableWidgetGroup");
-    tableWidgetDevice = formChild<QTableWidget>(form, this, "tableWidgetDevice");
-    toolButtonCancelUser = formChild<QToolButton>(form, this, "toolButtonCancelUser");
-    toolButtonSaveUser = formChild<QToolButton>(form, this, "toolButtonSaveUser");
+    labelModifyUserName = formChildren.get<QLabel>("labelModifyUserName");
+    lineEditUserName = formChildren.get<QLineEdit>("lineEditUserName");
+    labelModifyPassword = formChildren.get<QLabel>("labelModifyPassword");
+    lineEditPassword = formChildren.get<QLineEdit>("lineEditPassword");
+    labelConfirmPassword = formChildren.get<QLabel>("labelConfirmPassword");
+    lineEditConfirmPassword = formChildren.get<QLineEdit>("lineEditConfirmPassword");
+    labelModifyEmail = formChildren.get<QLabel>("labelModifyEmail");
+    lineEditEmail = formChildren.get<QLineEdit>("lineEditEmail");
+    labelModifyType = formChildren.get<QLabel>("labelModifyType");
+    comboBoxType = formChildren.get<QComboBox>("comboBoxType");
+    tableWidgetGroup = formChildren.get<QTableWidget>("tableWidgetGroup");
+    tableWidgetDevice = formChildren.get<QTableWidget>("tableWidgetDevice");
+    toolButtonCancelUser = formChildren.get<QToolButton>("toolButtonCancelUser");
+    toolButtonSaveUser = formChildren.get<QToolButton>("toolButtonSaveUser");
 }
 
 void DialogModifyUser::applyFonts()

@@ -12,8 +12,9 @@
 #include <CgiUtil.h>
 #include <CheckboxHeader.h>
 #include <DataHandler.h>
-#include <FileChooser.h>
 #include <DownloadUtil.h>
+#include <FileChooser.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <LayoutUtil.h>
 #include <MsgStruct.h>
@@ -69,19 +70,6 @@ void ensureResources()
     if (!done.exchange(true))
         initFirmwareUpdateQrc();
     ensureVantiroResources();
-}
-
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2, QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; no widget %1")
-                  .arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
 }
 
 DialogMultiFirmwareUpdate::FileChooser &fileChooser()
@@ -287,6 +275,9 @@ void DialogMultiFirmwareUpdate::setFileChooser(FileChooser chooser)
 
 void DialogMultiFirmwareUpdate::findWidgets(QWidget *form)
 {
+    FormChild formChildren(
+        form, this, QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; no widget %1"),
+        FormChild::Missing::StandIn);
     if (form) {
         verticalLayout = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout"));
         verticalLayout_2 = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
@@ -294,15 +285,15 @@ void DialogMultiFirmwareUpdate::findWidgets(QWidget *form)
         verticalLayout_4 = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_4"));
         verticalLayout_3 = form->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_3"));
     }
-    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
-    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
-    labelTitleText = formChild<QLabel>(form, this, "labelTitleText");
-    radioButtonAutoUpdate = formChild<QRadioButton>(form, this, "radioButtonAutoUpdate");
-    radioButtonManualUpdate = formChild<QRadioButton>(form, this, "radioButtonManualUpdate");
-    lineEditFirmwareFilePath = formChild<QLineEdit>(form, this, "lineEditFirmwareFilePath");
-    toolButtonSelectManualFirmware = formChild<QToolButton>(form, this, "toolButtonSelectManualFirmware");
-    tableWidgetMultiFirmwareUpdate = formChild<QTableWidget>(form, this, "tableWidgetMultiFirmwareUpdate");
-    pushButtonSwitchOnOff = formChild<QPushButton>(form, this, "pushButtonSwitchOnOff");
+    scrollArea = formChildren.get<QScrollArea>("scrollArea");
+    scrollAreaWidgetContents = formChildren.get<QWidget>("scrollAreaWidgetContents");
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    radioButtonAutoUpdate = formChildren.get<QRadioButton>("radioButtonAutoUpdate");
+    radioButtonManualUpdate = formChildren.get<QRadioButton>("radioButtonManualUpdate");
+    lineEditFirmwareFilePath = formChildren.get<QLineEdit>("lineEditFirmwareFilePath");
+    toolButtonSelectManualFirmware = formChildren.get<QToolButton>("toolButtonSelectManualFirmware");
+    tableWidgetMultiFirmwareUpdate = formChildren.get<QTableWidget>("tableWidgetMultiFirmwareUpdate");
+    pushButtonSwitchOnOff = formChildren.get<QPushButton>("pushButtonSwitchOnOff");
     if (!form) {
         // Without the form the radios would not be exclusive or checked.
         radioButtonAutoUpdate->setChecked(true);

@@ -8,6 +8,7 @@
 #include <AppUiLoader.h>
 #include <AutomationResources.h>
 #include <ClickableLabel.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <VantiroResources.h>
 
@@ -42,29 +43,6 @@ void ensureResources()
     // The position edits use the line-edit sheets of the cruise dialogs.
     AutomationResources::ensure();
     ensureVantiroResources();
-}
-
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(
-        2,
-        QStringLiteral("DialogSortDeviceList::DialogSortDeviceList ; no widget %1").arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
-
-template<class T> T *formLayout(QWidget *form, const char *name)
-{
-    T *layout = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!layout)
-        appLog(2, QStringLiteral("DialogSortDeviceList::DialogSortDeviceList ; no layout %1")
-                      .arg(QLatin1String(name)));
-    return layout;
 }
 
 bool layout1080()
@@ -162,15 +140,19 @@ DialogSortDeviceList::~DialogSortDeviceList()
 
 void DialogSortDeviceList::findWidgets(QWidget *form)
 {
-    verticalLayout_3 = formLayout<QVBoxLayout>(form, "verticalLayout_3");
-    scrollArea = formChild<QScrollArea>(form, this, "scrollArea");
-    scrollAreaWidgetContents = formChild<QWidget>(form, this, "scrollAreaWidgetContents");
-    verticalLayout = formLayout<QVBoxLayout>(form, "verticalLayout");
-    labelTitle = formChild<QLabel>(form, this, "labelTitle");
-    widget = formChild<QWidget>(form, this, "widget");
-    verticalLayout_2 = formLayout<QVBoxLayout>(form, "verticalLayout_2");
-    tableWidgetSort = formChild<QTableWidget>(form, this, "tableWidgetSort");
-    btnSave = formChild<QPushButton>(form, this, "btnSave");
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogSortDeviceList::DialogSortDeviceList ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    const QString noLayout = QStringLiteral("DialogSortDeviceList::DialogSortDeviceList ; no layout %1");
+    verticalLayout_3 = formChildren.layout<QVBoxLayout>("verticalLayout_3", noLayout);
+    scrollArea = formChildren.get<QScrollArea>("scrollArea");
+    scrollAreaWidgetContents = formChildren.get<QWidget>("scrollAreaWidgetContents");
+    verticalLayout = formChildren.layout<QVBoxLayout>("verticalLayout", noLayout);
+    labelTitle = formChildren.get<QLabel>("labelTitle");
+    widget = formChildren.get<QWidget>("widget");
+    verticalLayout_2 = formChildren.layout<QVBoxLayout>("verticalLayout_2", noLayout);
+    tableWidgetSort = formChildren.get<QTableWidget>("tableWidgetSort");
+    btnSave = formChildren.get<QPushButton>("btnSave");
 }
 
 void DialogSortDeviceList::sendButtonClicked(const QString &suffix)

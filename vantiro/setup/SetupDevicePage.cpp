@@ -1,6 +1,5 @@
 #include "SetupDevicePage.h"
 
-#include "GroupDialogSupport.h"
 #include "StackedWidgetSetup.h"
 
 #include "DialogAddGroupDevice.h"
@@ -19,6 +18,7 @@
 #include <DialogNDIGroupEdit.h>
 #include <DialogNDIManager.h>
 #include <DialogWebEngine.h>
+#include <FormChild.h>
 #include <GroupDeviceInfo.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
@@ -97,19 +97,19 @@ const PTZDevice *findDevice(const DeviceList &list, int did)
 SetupDevicePage::SetupDevicePage(QWidget *formPage, StackedWidgetSetup *owner)
     : SetupPage(formPage, QStringLiteral("page"), owner), frame(owner)
 {
-    using GroupDialogSupport::formChild;
-    const char *where = formOwner();
-    toolButtonAddDevice = formChild<QToolButton>(this, this, "toolButtonAddDevice", where);
-    comboBoxAddDevice = formChild<CustComboBox>(this, this, "comboBoxAddDevice", where);
-    toolButtonEditDevice = formChild<QToolButton>(this, this, "toolButtonEditDevice", where);
-    toolButtonDeleteDevice = formChild<QToolButton>(this, this, "toolButtonDeleteDevice", where);
-    toolButtonSortDevice = formChild<QToolButton>(this, this, "toolButtonSortDevice", where);
-    toolButtonGroup = formChild<QToolButton>(this, this, "toolButtonGroup", where);
-    toolButtonNDIManager = formChild<QToolButton>(this, this, "toolButtonNDIManager", where);
-    toolButtonSetupDevice = formChild<QToolButton>(this, this, "toolButtonSetupDevice", where);
-    widgetStackedDeviceTable = formChild<GroupStackedTable>(this, this, "widgetStackedDeviceTable", where);
-    toolButtonImport = formChild<QToolButton>(this, this, "toolButtonImport", where);
-    toolButtonExport = formChild<QToolButton>(this, this, "toolButtonExport", where);
+    FormChild formChildren(this, this, QString::fromLatin1(formOwner()) + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    toolButtonAddDevice = formChildren.get<QToolButton>("toolButtonAddDevice");
+    comboBoxAddDevice = formChildren.get<CustComboBox>("comboBoxAddDevice");
+    toolButtonEditDevice = formChildren.get<QToolButton>("toolButtonEditDevice");
+    toolButtonDeleteDevice = formChildren.get<QToolButton>("toolButtonDeleteDevice");
+    toolButtonSortDevice = formChildren.get<QToolButton>("toolButtonSortDevice");
+    toolButtonGroup = formChildren.get<QToolButton>("toolButtonGroup");
+    toolButtonNDIManager = formChildren.get<QToolButton>("toolButtonNDIManager");
+    toolButtonSetupDevice = formChildren.get<QToolButton>("toolButtonSetupDevice");
+    widgetStackedDeviceTable = formChildren.get<GroupStackedTable>("widgetStackedDeviceTable");
+    toolButtonImport = formChildren.get<QToolButton>("toolButtonImport");
+    toolButtonExport = formChildren.get<QToolButton>("toolButtonExport");
 }
 
 SetupDevicePage::~SetupDevicePage()

@@ -1,6 +1,5 @@
 #include "SetupSystemPage.h"
 
-#include "GroupDialogSupport.h"
 #include "StackedWidgetSetup.h"
 #include "UserManualFiles.h"
 
@@ -11,6 +10,7 @@
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
 #include <FileChooser.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZControllerHandler.h>
 
@@ -94,27 +94,27 @@ SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
             &SetupSystemPage::showSupportListTimeout);
     connect(supportListDownload, &SupportListDownload::finished, this,
             &SetupSystemPage::showSupportListResult);
-    using GroupDialogSupport::formChild;
-    const char *where = formOwner();
-    labelVersion = formChild<QLabel>(this, this, "labelVersion", where);
-    labelVersionNum = formChild<QLabel>(this, this, "labelVersionNum", where);
-    labelLanguage = formChild<QLabel>(this, this, "labelLanguage", where);
-    comboLanguageSelection = formChild<QComboBox>(this, this, "comboLanguageSelection", where);
-    labelResolutionSetting = formChild<QLabel>(this, this, "labelResolutionSetting", where);
-    comboResolution = formChild<QComboBox>(this, this, "comboResolution", where);
-    labelPTZCntroller = formChild<QLabel>(this, this, "labelPTZCntroller", where);
-    comboBoxPTZController = formChild<QComboBox>(this, this, "comboBoxPTZController", where);
-    btnPTZController = formChild<QPushButton>(this, this, "btnPTZController", where);
-    labelUserDataCollect = formChild<QLabel>(this, this, "labelUserDataCollect", where);
-    comboUserDataCollect = formChild<QComboBox>(this, this, "comboUserDataCollect", where);
-    labelPrivacyPolicy = formChild<ClickableLabel>(this, this, "labelPrivacyPolicy", where);
-    labelSupportList = formChild<QLabel>(this, this, "labelSupportList", where);
-    btnUpdateSupportList = formChild<QPushButton>(this, this, "btnUpdateSupportList", where);
-    labelUserManual = formChild<QLabel>(this, this, "labelUserManual", where);
-    btnUserManual = formChild<QPushButton>(this, this, "btnUserManual", where);
-    labelSnapshotFolder = formChild<QLabel>(this, this, "labelSnapshotFolder", where);
-    lineEditSnapshotFolder = formChild<QLineEdit>(this, this, "lineEditSnapshotFolder", where);
-    toolButtonSnapshotFolder = formChild<QToolButton>(this, this, "toolButtonSnapshotFolder", where);
+    FormChild formChildren(this, this, QString::fromLatin1(formOwner()) + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    labelVersion = formChildren.get<QLabel>("labelVersion");
+    labelVersionNum = formChildren.get<QLabel>("labelVersionNum");
+    labelLanguage = formChildren.get<QLabel>("labelLanguage");
+    comboLanguageSelection = formChildren.get<QComboBox>("comboLanguageSelection");
+    labelResolutionSetting = formChildren.get<QLabel>("labelResolutionSetting");
+    comboResolution = formChildren.get<QComboBox>("comboResolution");
+    labelPTZCntroller = formChildren.get<QLabel>("labelPTZCntroller");
+    comboBoxPTZController = formChildren.get<QComboBox>("comboBoxPTZController");
+    btnPTZController = formChildren.get<QPushButton>("btnPTZController");
+    labelUserDataCollect = formChildren.get<QLabel>("labelUserDataCollect");
+    comboUserDataCollect = formChildren.get<QComboBox>("comboUserDataCollect");
+    labelPrivacyPolicy = formChildren.get<ClickableLabel>("labelPrivacyPolicy");
+    labelSupportList = formChildren.get<QLabel>("labelSupportList");
+    btnUpdateSupportList = formChildren.get<QPushButton>("btnUpdateSupportList");
+    labelUserManual = formChildren.get<QLabel>("labelUserManual");
+    btnUserManual = formChildren.get<QPushButton>("btnUserManual");
+    labelSnapshotFolder = formChildren.get<QLabel>("labelSnapshotFolder");
+    lineEditSnapshotFolder = formChildren.get<QLineEdit>("lineEditSnapshotFolder");
+    toolButtonSnapshotFolder = formChildren.get<QToolButton>("toolButtonSnapshotFolder");
 }
 
 SetupSystemPage::~SetupSystemPage() = default;

@@ -1,11 +1,11 @@
 #include "SetupUserPage.h"
 
 #include "DialogModifyUser.h"
-#include "GroupDialogSupport.h"
 #include "StackedWidgetSetup.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
+#include <FormChild.h>
 #include <SettingUtil.h>
 
 #include <QHeaderView>
@@ -18,11 +18,12 @@
 SetupUserPage::SetupUserPage(QWidget *formPage, StackedWidgetSetup *owner)
     : SetupPage(formPage, QStringLiteral("page_2"), owner), frame(owner)
 {
-    using GroupDialogSupport::formChild;
-    toolButtonAddUser = formChild<QToolButton>(this, this, "toolButtonAddUser", formOwner());
-    toolButtonEditUser = formChild<QToolButton>(this, this, "toolButtonEditUser", formOwner());
-    toolButtonDeleteUser = formChild<QToolButton>(this, this, "toolButtonDeleteUser", formOwner());
-    tableWidgetUser = formChild<QTableWidget>(this, this, "tableWidgetUser", formOwner());
+    FormChild formChildren(this, this, QString::fromLatin1(formOwner()) + QStringLiteral(" ; no widget %1"),
+                           FormChild::Missing::StandIn);
+    toolButtonAddUser = formChildren.get<QToolButton>("toolButtonAddUser");
+    toolButtonEditUser = formChildren.get<QToolButton>("toolButtonEditUser");
+    toolButtonDeleteUser = formChildren.get<QToolButton>("toolButtonDeleteUser");
+    tableWidgetUser = formChildren.get<QTableWidget>("tableWidgetUser");
 }
 
 SetupUserPage::~SetupUserPage() = default;

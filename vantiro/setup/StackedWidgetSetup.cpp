@@ -479,11 +479,6 @@ void StackedWidgetSetup::setWrongThreadFatal(bool fatal)
     wrongThreadFatal = fatal;
 }
 
-bool StackedWidgetSetup::isWrongThreadFatal()
-{
-    return wrongThreadFatal;
-}
-
 bool StackedWidgetSetup::onFrameThread(const char *method) const
 {
     if (QThread::currentThread() == thread())

@@ -136,7 +136,6 @@ public:
     // Whether a call of the cycle on another thread stops the program (debug
     // builds) or is logged and dropped (release builds, and tests that check it).
     static void setWrongThreadFatal(bool fatal);
-    static bool isWrongThreadFatal();
     SetupDevicePage *devicePage() const { return devicePageWidget; }
     SetupUserPage *userPage() const { return userPageWidget; }
     SetupSystemPage *systemPage() const { return systemPageWidget; }

@@ -29,8 +29,3 @@ QAudioDeviceInfo AudioDeviceUtil::defaultDevice(QAudio::Mode mode)
     }
     return listed.isEmpty() ? QAudioDeviceInfo() : listed.first();
 }
-
-bool AudioDeviceUtil::sameDevice(const QAudioDeviceInfo &a, const QAudioDeviceInfo &b)
-{
-    return isUsable(a) && isUsable(b) && a.deviceName() == b.deviceName() && a.realm() == b.realm();
-}

@@ -17,7 +17,5 @@ public:
     static QList<QAudioDeviceInfo> devices(QAudio::Mode mode);
     // The default device of a mode; a null device when there is none.
     static QAudioDeviceInfo defaultDevice(QAudio::Mode mode);
-    // Same device name and realm (null devices never match).
-    static bool sameDevice(const QAudioDeviceInfo &a, const QAudioDeviceInfo &b);
     static bool isUsable(const QAudioDeviceInfo &device);
 };

@@ -12,6 +12,7 @@
 #include "RecordingFileHandler.h"
 #include "TemplateUtil.h"
 
+#include <FormChild.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -30,11 +31,6 @@ namespace {
 const QString SettingGroup = QStringLiteral("RecordingFile");
 const QString SettingKey = QStringLiteral("path");
 
-template<class T> T *formChild(QWidget *form, const char *name)
-{
-    return CruiseDialogUtil::findFormChild<T>(form, name, "DialogRecordingFile::DialogRecordingFile");
-}
-
 QString storedFolder()
 {
     return Util::readSettingString(SettingGroup, SettingKey, QString());
@@ -49,20 +45,23 @@ DialogRecordingFile::DialogRecordingFile(QWidget *parent) : QDialog(parent)
     CruiseDialogUtil::frameDialog(this);
 
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogRecordingFile"));
-    labelTitle = formChild<QLabel>(form, "labelTitle");
-    lineEditFolder = formChild<QLineEdit>(form, "lineEditFolder");
-    toolButtonFolder = formChild<QToolButton>(form, "toolButtonFolder");
-    label_HardDiskInfo = formChild<QLabel>(form, "label_HardDiskInfo");
-    label_Capacity = formChild<QLabel>(form, "label_Capacity");
-    label_Capacity_Num = formChild<QLabel>(form, "label_Capacity_Num");
-    label_Used = formChild<QLabel>(form, "label_Used");
-    label_Used_Num = formChild<QLabel>(form, "label_Used_Num");
-    label_Free = formChild<QLabel>(form, "label_Free");
-    label_Free_Num = formChild<QLabel>(form, "label_Free_Num");
-    label_Allocated = formChild<QLabel>(form, "label_Allocated");
-    label_Allocated_Num = formChild<QLabel>(form, "label_Allocated_Num");
-    tableWidget = formChild<QTableWidget>(form, "tableWidget");
-    btnSave = formChild<QPushButton>(form, "btnSave");
+    FormChild formChildren(
+        form, this, QStringLiteral("DialogRecordingFile::DialogRecordingFile ; form child [%1] missing"),
+        FormChild::Missing::Null);
+    labelTitle = formChildren.get<QLabel>("labelTitle");
+    lineEditFolder = formChildren.get<QLineEdit>("lineEditFolder");
+    toolButtonFolder = formChildren.get<QToolButton>("toolButtonFolder");
+    label_HardDiskInfo = formChildren.get<QLabel>("label_HardDiskInfo");
+    label_Capacity = formChildren.get<QLabel>("label_Capacity");
+    label_Capacity_Num = formChildren.get<QLabel>("label_Capacity_Num");
+    label_Used = formChildren.get<QLabel>("label_Used");
+    label_Used_Num = formChildren.get<QLabel>("label_Used_Num");
+    label_Free = formChildren.get<QLabel>("label_Free");
+    label_Free_Num = formChildren.get<QLabel>("label_Free_Num");
+    label_Allocated = formChildren.get<QLabel>("label_Allocated");
+    label_Allocated_Num = formChildren.get<QLabel>("label_Allocated_Num");
+    tableWidget = formChildren.get<QTableWidget>("tableWidget");
+    btnSave = formChildren.get<QPushButton>("btnSave");
 
     const double scale = Util::getAppScale();
     util.setLanguageFont(this, 12 * scale);
@@ -159,7 +158,7 @@ void DialogRecordingFile::addTableRow(const PTZDevice &device, const RecordingFi
     auto *sizeEdit = new QLineEdit;
     sizeEdit->setObjectName(QString::number(device.did));
     sizeEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{0,6}")), sizeEdit));
-    sizeEdit->setMinimumSize(CruiseDialogUtil::layoutValue(110, 70), CruiseDialogUtil::layoutValue(34, 22));
+    sizeEdit->setMinimumSize(FormChild::layoutValue(110, 70), FormChild::layoutValue(34, 22));
     sizeEdit->setStyleSheet(CruiseDialogUtil::layoutStyleSheet(QStringLiteral("lineEdit_1080.qss"),
                                                                QStringLiteral("lineEdit_728.qss")));
     util.setLanguageFont(sizeEdit, 12 * scale);
@@ -175,7 +174,7 @@ void DialogRecordingFile::addTableRow(const PTZDevice &device, const RecordingFi
     combo->setObjectName(QStringLiteral("enable"));
     combo->setComboStyleSheet(CruiseDialogUtil::layoutStyleSheet(QStringLiteral("custComboBox_1080.qss"),
                                                                  QStringLiteral("custComboBox_720.qss")));
-    combo->setMinimumSize(CruiseDialogUtil::layoutValue(170, 110), CruiseDialogUtil::layoutValue(34, 22));
+    combo->setMinimumSize(FormChild::layoutValue(170, 110), FormChild::layoutValue(34, 22));
     combo->setItemDelegate(comboDelegate);
     combo->addItem(tr("Enable"), device.did);
     combo->addItem(tr("Disable"), device.did);

@@ -26,7 +26,6 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
-#include <atomic>
 #include <csignal>
 
 #include <sys/types.h>
@@ -36,18 +35,12 @@ NDIHandler *ndiHandler = nullptr;
 namespace {
 // The executable name Lumavex is found by (our user's processes only).
 const QString LumavexExecutable = QStringLiteral("lumavex");
-std::atomic<qint64> lastServiceProcessId{0};
 } // namespace
 
 NDIHandler::Config &NDIHandler::defaultConfig()
 {
     static Config config;
     return config;
-}
-
-qint64 NDIHandler::serviceProcessId()
-{
-    return lastServiceProcessId;
 }
 
 qint64 NDIHandler::findSessionLumavex(const QString &serverPath)
@@ -61,7 +54,6 @@ qint64 NDIHandler::findSessionLumavex(const QString &serverPath)
         pid = ProcessFinder::listeningProcess(serverPath);
     if (!finder.isOtherProcessNamed(pid, LumavexExecutable))
         pid = 0;
-    lastServiceProcessId = pid;
     return pid;
 }
 
@@ -73,7 +65,6 @@ qint64 NDIHandler::findLumavex() const
     // The one we started, before it has registered.
     if (ndiServiceProc && ndiServiceProc->state() == QProcess::Running &&
         ProcessFinder().isOtherProcessNamed(ndiServiceProc->processId(), LumavexExecutable)) {
-        lastServiceProcessId = ndiServiceProc->processId();
         return ndiServiceProc->processId();
     }
     return 0;

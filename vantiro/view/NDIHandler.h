@@ -137,8 +137,6 @@ public:
     // Every device can be received.
     bool isDeviceReceivable(const PTZDevice &device) const;
 
-    // The id of the Lumavex found last (0: none).
-    static qint64 serviceProcessId();
     // How many times the handler checked that Lumavex runs (for checks).
     int serviceChecks() const { return serviceCheckCount; }
 

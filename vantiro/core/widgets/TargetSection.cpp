@@ -1,6 +1,7 @@
 #include "TargetSection.h"
 
 #include "CheckboxHeader.h"
+#include "FormChild.h"
 
 #include <AppGlobals.h>
 #include <PTZDevice.h>
@@ -14,11 +15,6 @@
 #include <QTableWidget>
 
 namespace {
-int layoutValue(int value1080, int value720)
-{
-    return appResolution == 1080 ? value1080 : value720;
-}
-
 const QColor NdiGrey(128, 128, 128);
 
 const PTZDevice *findDevice(const DeviceList *devices, int did)
@@ -101,7 +97,7 @@ void TargetSection::initTable(int kind)
             "QTableWidget{color:#FFFFFF;background-color:#313131;selection-background-color:#004b7d;}"
             "QTableWidget::vertical{padding-left:0px;border-bottom:1px solid #1a1a1a;}"
             "QTableWidget::item{border-bottom:1px solid #1a1a1a;padding-left:%1px;}")
-            .arg(layoutValue(14, 9)));
+            .arg(FormChild::layoutValue(14, 9)));
     WidgetUtil::setScrollBarStyle(table);
     initTableHeader(kind);
     if (kind == KindGroups)
@@ -146,7 +142,7 @@ void TargetSection::initTableHeader(int kind)
         labels << column.label;
     table->setHorizontalHeaderLabels(labels);
     for (int i = 0; i < columns.size(); ++i)
-        table->setColumnWidth(i, layoutValue(columns.at(i).width1080, columns.at(i).width720));
+        table->setColumnWidth(i, FormChild::layoutValue(columns.at(i).width1080, columns.at(i).width720));
     header->setStretchLastSection(true);
     WidgetUtil::setScrollBarPadding(table);
 }

@@ -5,7 +5,7 @@
 # grey strokes on a transparent ground (the cell gives the ground colour). The
 # PNGs are committed, so the build does not need this; run it from anywhere.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 white='#ffffff'

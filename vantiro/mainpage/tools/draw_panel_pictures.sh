@@ -6,7 +6,7 @@
 # 44 x 36, mute 60 x 36, list 16 x 16; the 720 layout two thirds of each. The
 # PNGs are committed, so the build does not need this; run it from anywhere.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 scale() {

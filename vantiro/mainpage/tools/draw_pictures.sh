@@ -8,7 +8,7 @@
 # the 720 layout two thirds of each. The PNGs are committed, so the build does
 # not need this; run it from anywhere.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 bar='#0d0d0d'

@@ -11,6 +11,7 @@ its bar of selectors and layout buttons and the control panel (frameControl);
 the setup page the setup tabs over stackedWidgetSetup; the management page its
 buttons over the group tables (widgetStackedManageTable).
 """
+import argparse
 import os
 import xml.dom.minidom
 
@@ -419,17 +420,19 @@ def form():
             f"<customwidgets>{custom}</customwidgets><resources/><connections/></ui>\n")
 
 
-def main():
+def main(path):
     text = form()
     # The six zoom, focus and speed buttons repeat while held (CustPushButton).
     for name in ("btnIncSpeed", "btnDecSpeed", "btnIncZoom", "btnDecZoom", "btnIncFocus", "btnDecFocus"):
         text = text.replace(f'<widget class="QPushButton" name="{name}">',
                             f'<widget class="CustPushButton" name="{name}">')
     pretty = xml.dom.minidom.parseString(text).toprettyxml(indent=" ", encoding="UTF-8").decode("utf-8")
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
         f.write(pretty)
 
 
 if __name__ == "__main__":
-    main()
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", default=os.path.dirname(OUT), help="folder to write the form into (default: forms/)")
+    main(os.path.join(parser.parse_args().out, os.path.basename(OUT)))

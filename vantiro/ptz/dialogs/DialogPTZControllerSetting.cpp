@@ -2,6 +2,7 @@
 
 #include <AppLog.h>
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZControllerCmd.h>
 #include <PTZControllerHandler.h>
@@ -41,20 +42,6 @@ DialogPTZControllerSetting::PortLister &lister()
 
 const char *const SpeedTexts[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 
-// A form that failed to load still leaves every widget in place (hidden), so
-// the dialog works on without null checks everywhere.
-template<class T> T *formChild(QWidget *form, QWidget *owner, const char *name)
-{
-    T *widget = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (widget)
-        return widget;
-    appLog(2, QStringLiteral("DialogPTZControllerSetting::DialogPTZControllerSetting ; no widget %1")
-                  .arg(QLatin1String(name)));
-    widget = new T(owner);
-    widget->setObjectName(QLatin1String(name));
-    widget->hide();
-    return widget;
-}
 } // namespace
 
 void DialogPTZControllerSetting::setPortLister(PortLister portLister)
@@ -130,14 +117,17 @@ DialogPTZControllerSetting::~DialogPTZControllerSetting()
 
 void DialogPTZControllerSetting::findWidgets(QWidget *form)
 {
-    labelTitle = formChild<QLabel>(form, this, "labelTitle");
-    labelPort = formChild<QLabel>(form, this, "labelPort");
-    comboBoxPort = formChild<QComboBox>(form, this, "comboBoxPort");
-    labelSpeed = formChild<QLabel>(form, this, "labelSpeed");
-    comboBoxSpeed = formChild<QComboBox>(form, this, "comboBoxSpeed");
-    textBrowser = formChild<QTextBrowser>(form, this, "textBrowser");
-    btnTest = formChild<QPushButton>(form, this, "btnTest");
-    btnSave = formChild<QPushButton>(form, this, "btnSave");
+    FormChild formChildren(
+        form, this, QStringLiteral("DialogPTZControllerSetting::DialogPTZControllerSetting ; no widget %1"),
+        FormChild::Missing::StandIn);
+    labelTitle = formChildren.get<QLabel>("labelTitle");
+    labelPort = formChildren.get<QLabel>("labelPort");
+    comboBoxPort = formChildren.get<QComboBox>("comboBoxPort");
+    labelSpeed = formChildren.get<QLabel>("labelSpeed");
+    comboBoxSpeed = formChildren.get<QComboBox>("comboBoxSpeed");
+    textBrowser = formChildren.get<QTextBrowser>("textBrowser");
+    btnTest = formChildren.get<QPushButton>("btnTest");
+    btnSave = formChildren.get<QPushButton>("btnSave");
     labelTitle->setText(tr("Camera Controller Setting"));
     labelPort->setText(tr("Port"));
     labelSpeed->setText(tr("Speed"));

@@ -4,7 +4,7 @@
 # on a transparent square. The PNGs are committed, so the build does not need
 # this; run it again after changing a drawing.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 colour='#8c8c8c'
 

@@ -5,7 +5,7 @@
 # list is open (arrow1_pressed.png). The PNGs are committed, so the build does
 # not need this; run it again after changing a drawing.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 # Drawn four times larger on a 24 px grid, then scaled down to the size.

@@ -6,7 +6,7 @@
 # sort2_hover.png down). The PNGs are committed, so the build does not need
 # this; run it again after changing a drawing.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 # An arrow drawn four times larger on a 96 px grid, then scaled down.

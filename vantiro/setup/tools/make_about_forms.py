@@ -5,6 +5,7 @@ forms/DialogAboutPage_720p.ui) from one tree and two tables of sizes: the
 
 Run from anywhere: python3 vantiro/setup/tools/make_about_forms.py
 """
+import argparse
 import os
 from xml.sax.saxutils import escape
 
@@ -182,12 +183,14 @@ def form(v):
 '''
 
 
-def main():
-    os.makedirs(FORMS, exist_ok=True)
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
     for name, values in LAYOUTS.items():
-        with open(os.path.join(FORMS, name), 'w', encoding='utf-8') as out:
+        with open(os.path.join(folder, name), 'w', encoding='utf-8') as out:
             out.write(form(values))
 
 
 if __name__ == '__main__':
-    main()
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--out', default=FORMS, help='folder to write the forms into (default: forms/)')
+    main(parser.parse_args().out)

@@ -5,6 +5,7 @@ layout, into ../forms.
 
 Run from anywhere: python3 vantiro/setup/tools/make_group_forms.py
 """
+import argparse
 import os
 from xml.sax.saxutils import escape
 
@@ -138,7 +139,10 @@ def form(dialog, suffix):
 
 
 if __name__ == '__main__':
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--out', default=FORMS, help='folder to write the forms into (default: forms/)')
+    folder = parser.parse_args().out
     for dialog in DIALOGS:
         for suffix in SIZES:
-            with open(os.path.join(FORMS, f'{dialog}{suffix}.ui'), 'w', encoding='utf-8') as out:
+            with open(os.path.join(folder, f'{dialog}{suffix}.ui'), 'w', encoding='utf-8') as out:
                 out.write(form(dialog, suffix))

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the forms of the import's three dialogs (1080 and 720 layouts) into
 forms/. Run from vantiro/setup. Styles and fonts are applied by the dialogs."""
+import argparse
+import os
 import xml.etree.ElementTree as ET
 
 BAR = {1080: ':/picture/Picture/dialog_bar.png', 720: ':/picture720p/Picture_720p/dialog_bar.png'}
@@ -113,6 +115,10 @@ def m(res, a, b):
     return a if res == 1080 else b
 
 
+parser = argparse.ArgumentParser(description=__doc__)
+parser.add_argument('--out', default='forms', help='folder to write the forms into (default: forms/)')
+OUT = parser.parse_args().out
+
 for res in (1080, 720):
     suffix = '' if res == 1080 else '_720p'
     side, top = m(res, 50, 35), m(res, 20, 14)
@@ -136,7 +142,7 @@ for res in (1080, 720):
     centred(body, 'horizontalLayout', 'QCheckBox', 'checkBoxDeleteAllAndImport', 'Delete All and Import')
     centred(inner, 'horizontalLayout_2', 'QToolButton', 'toolButtonImport', 'OK', button)
     spacer(inner, 'bottomSpacer', 'Vertical', bottom, True)
-    write(ui, 'forms/DialogImport%s.ui' % suffix)
+    write(ui, os.path.join(OUT, 'DialogImport%s.ui' % suffix))
 
     # Conflict question.
     ui, root = form('DialogImportConfiguration', m(res, (490, 640), (326, 422)), res)
@@ -161,7 +167,7 @@ for res in (1080, 720):
         prop(w, 'text', 'string', text)
     centred(inner, 'horizontalLayout', 'QToolButton', 'toolButtonOK', 'OK', button)
     spacer(inner, 'bottomSpacer', 'Vertical', bottom, True)
-    write(ui, 'forms/DialogImportConfiguration%s.ui' % suffix)
+    write(ui, os.path.join(OUT, 'DialogImportConfiguration%s.ui' % suffix))
 
     # Progress.
     ui, root = form('DialogImportProcessing', m(res, (522, 263), (337, 170)), res)
@@ -173,4 +179,4 @@ for res in (1080, 720):
     title(inner, 'Import', res, BAR[1080])
     w = label(inner, 'labelMessageText', '#FFFFFF', 'Importing...')
     prop(w, 'alignment', 'set', 'Qt::AlignCenter')
-    write(ui, 'forms/DialogImportProcessing%s.ui' % suffix)
+    write(ui, os.path.join(OUT, 'DialogImportProcessing%s.ui' % suffix))

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws the radio-button pictures of the import's conflict question (also used
 # by the firmware dialog): unchecked, checked, and both while disabled, for the
-# 1080 and the 720 layouts. Run from vantiro/setup.
+# 1080 and the 720 layouts. Run from vantiro/setup/resources.
 set -e
 draw() { # size folder
     s=$1; d=$2; c=$((s / 2)); r=$((s / 2 - 1)); i=$((s / 4))

@@ -8,6 +8,7 @@ The top widget is a plain QStackedWidget named StackedWidgetSetup with the
 pages page (devices), page_2 (users) and page_3 (system); the setup frame moves
 the three pages into itself.
 """
+import argparse
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -244,11 +245,13 @@ def pretty(text):
     return xml.dom.minidom.parseString(text).toprettyxml(indent="  ", encoding="UTF-8").decode()
 
 
-def main():
+def main(folder):
     for resolution, name in ((1080, "StackedWidgetSetup.ui"), (720, "StackedWidgetSetup_720p.ui")):
-        with open(os.path.join(FORMS, name), "w", encoding="utf-8") as out:
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
             out.write(pretty(form(resolution)))
 
 
 if __name__ == "__main__":
-    main()
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", default=FORMS, help="folder to write the forms into (default: forms/)")
+    main(parser.parse_args().out)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the forms of the user dialog and the device order dialog
 (DialogModifyUser*.ui, DialogSortDeviceList*.ui) in both layouts."""
+import argparse
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -156,14 +157,16 @@ def sort_device_list(big):
     return form("DialogSortDeviceList", w, h, body)
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
     for name, maker in (("DialogModifyUser", modify_user), ("DialogSortDeviceList", sort_device_list)):
         for big, suffix in ((True, ""), (False, "_720p")):
-            with open(os.path.join(OUT, f"{name}{suffix}.ui"), "w", encoding="utf-8") as f:
+            with open(os.path.join(folder, f"{name}{suffix}.ui"), "w", encoding="utf-8") as f:
                 f.write(maker(big))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", default=OUT, help="folder to write the forms into (default: forms/)")
+    sys.exit(main(parser.parse_args().out))

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Draws the pictures of the microphone dialogs with ImageMagick, for both
-# layouts (Picture: 1080 lines, Picture_720p: 720 lines). Run it from this
-# folder after changing a drawing; the PNGs are committed.
+# layouts (view/resources/Picture: 1080 lines, Picture_720p: 720 lines). Run it
+# from anywhere after changing a drawing; the PNGs are committed.
 set -euo pipefail
 CONVERT=/usr/bin/convert
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../resources"
 
 # A microphone on a blue disc, with a red "on air" dot. Drawn at 200 px and scaled.
 mic_badge() { # size out

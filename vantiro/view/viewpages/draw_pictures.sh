@@ -6,7 +6,7 @@
 # text is shown below it. Run from anywhere; the PNGs are committed, so the
 # build does not need this.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 
 background='#313131'

@@ -8,6 +8,7 @@ build does not need this; run it after changing the page layout here.
 The view takes the four pages of the form's stacked widget as its own pages:
 0 OneViewPage, 1 FourViewPage, 2 SixteenViewPage, 3 NDIViewPage.
 """
+import argparse
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -177,8 +178,12 @@ def pretty(xml):
 
 
 if __name__ == "__main__":
-    os.makedirs(os.path.join(HERE, "forms"), exist_ok=True)
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", default=os.path.join(HERE, "forms"),
+                        help="folder to write the forms into (default: forms/)")
+    folder = parser.parse_args().out
+    os.makedirs(folder, exist_ok=True)
     for file_name, (w, h, rows) in {"StackedWidgetView.ui": (1407, 850, 25),
                                     "StackedWidgetView_720p.ui": (915, 583, 16)}.items():
-        with open(os.path.join(HERE, "forms", file_name), "w", encoding="utf-8") as f:
+        with open(os.path.join(folder, file_name), "w", encoding="utf-8") as f:
             f.write(pretty(form(w, h, rows)))

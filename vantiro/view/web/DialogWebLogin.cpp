@@ -5,32 +5,25 @@
 #include "GoogleAnalyticsManager.h"
 #include "WebDialogResources.h"
 
+#include <FormChild.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-
-namespace {
-template<class T> T *formChild(QWidget *form, const char *name)
-{
-    T *child = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!child)
-        appLog(2, QStringLiteral("DialogWebLogin::DialogWebLogin ; form child [%1] missing")
-                      .arg(QLatin1String(name)));
-    return child;
-}
-} // namespace
 
 DialogWebLogin::DialogWebLogin(QWidget *parent) : QDialog(parent)
 {
     WebDialogResources::ensure();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogWebLogin"));
-    labelTitleText = formChild<QLabel>(form, "labelTitleText");
-    lineEditDeviceLoginAccount = formChild<QLineEdit>(form, "lineEditDeviceLoginAccount");
-    labelDeviceAccountPic = formChild<QLabel>(form, "labelDeviceAccountPic");
-    lineEditDevicePassword = formChild<QLineEdit>(form, "lineEditDevicePassword");
-    labelDevicePasswordPic = formChild<QLabel>(form, "labelDevicePasswordPic");
-    toolButtonCancel = formChild<QToolButton>(form, "toolButtonCancel");
-    toolButtonOK = formChild<QToolButton>(form, "toolButtonOK");
+    FormChild formChildren(form, this,
+                           QStringLiteral("DialogWebLogin::DialogWebLogin ; form child [%1] missing"),
+                           FormChild::Missing::Null);
+    labelTitleText = formChildren.get<QLabel>("labelTitleText");
+    lineEditDeviceLoginAccount = formChildren.get<QLineEdit>("lineEditDeviceLoginAccount");
+    labelDeviceAccountPic = formChildren.get<QLabel>("labelDeviceAccountPic");
+    lineEditDevicePassword = formChildren.get<QLineEdit>("lineEditDevicePassword");
+    labelDevicePasswordPic = formChildren.get<QLabel>("labelDevicePasswordPic");
+    toolButtonCancel = formChildren.get<QToolButton>("toolButtonCancel");
+    toolButtonOK = formChildren.get<QToolButton>("toolButtonOK");
 
     if (toolButtonCancel)
         connect(toolButtonCancel, &QToolButton::clicked, this, &DialogWebLogin::pressCancel);

@@ -6,7 +6,7 @@
 # at 720). The PNGs are committed, so the build does not need this; run it
 # again after changing a drawing.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
 blue='#2f8fd8'
 

@@ -4,7 +4,7 @@
 # field, drawn at eight times the size and scaled down for smooth edges. Run
 # from anywhere; the PNGs are committed, so the build does not need this.
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../../resources" && pwd)
 convert=/usr/bin/convert
 colour='#a0a0a0'
 
