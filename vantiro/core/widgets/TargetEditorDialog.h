@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormChild.h"
+
 #include <AppLog.h>
 #include <DeviceList.h>
 #include <PTZGroup.h>
@@ -63,10 +65,8 @@ public:
     // missing" at level 2 when there is none of that type.
     template<class T> static T *formChild(QWidget *form, const QString &name, const QString &owner)
     {
-        T *child = form ? form->findChild<T *>(name) : nullptr;
-        if (!child)
-            appLog(2, QStringLiteral("%1 ; form child [%2] missing").arg(owner, name));
-        return child;
+        return FormChild(form, nullptr, owner + QStringLiteral(" ; form child [%1] missing"), FormChild::Missing::Null)
+            .get<T>(name);
     }
 
     // The form "<formName>" of the current layout, loaded with dialog as
