@@ -80,7 +80,9 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
             result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
             return true;
         }
-        dropSegment();
+        // Removes the segment when nobody else is attached to it; one that
+        // another live process still maps is not taken from it.
+        memory.detach();
         if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
             result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
                                 .arg(needed)
