@@ -30,6 +30,7 @@ struct Owner
     unsigned mode = 0;
     int id = -1;
     int attachments = 0; // segments only
+    pid_t creatorPid = 0;
     // Set when the object exists but could not be looked at.
     QString error;
 };
@@ -82,6 +83,7 @@ Owner segmentOwner(const QString &keyFile)
                 return false;
             take(info.shm_perm, owner);
             owner.attachments = int(info.shm_nattch);
+            owner.creatorPid = info.shm_cpid;
             return true;
         });
 }
@@ -146,6 +148,7 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &segmentNativeKey)
     verdict.segmentExists = segment.exists;
     verdict.segmentId = segment.id;
     verdict.attachments = segment.attachments;
+    verdict.creatorPid = segment.creatorPid;
     verdict.reason = refusal(QStringLiteral("segment"), segment, me);
     if (verdict.reason.isEmpty()) {
         const QString lockKey = lockKeyOf(segmentNativeKey);

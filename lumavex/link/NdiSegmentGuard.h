@@ -26,6 +26,8 @@ public:
         // replaced the segment or left it.
         int segmentId = -1;
         int attachments = 0;
+        // The process that created the segment (0 when unknown).
+        pid_t creatorPid = 0;
         // Why it is not trusted.
         QString reason;
     };

@@ -3,7 +3,10 @@
 #include "NdiSegmentGuard.h"
 
 #include <cstring>
+#include <cerrno>
+#include <csignal>
 #include <sys/shm.h>
+#include <unistd.h>
 
 NdiSegmentWriter::NdiSegmentWriter(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
 
@@ -80,9 +83,17 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
             result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
             return true;
         }
-        // Removes the segment when nobody else is attached to it; one that
-        // another live process still maps is not taken from it.
-        memory.detach();
+        // A segment another live process made is that process's: detached,
+        // it goes only when nobody maps it. One this process made (an earlier
+        // writer of the did) or a dead one left is removed even while a reader
+        // still maps it.
+        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::check(memory.nativeKey());
+        const bool othersOwn = held.creatorPid > 0 && held.creatorPid != ::getpid() &&
+                               (::kill(held.creatorPid, 0) == 0 || errno == EPERM);
+        if (othersOwn)
+            memory.detach();
+        else
+            dropSegment();
         if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
             result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
                                 .arg(needed)
