@@ -28,6 +28,9 @@ struct Owner
     uid_t uid = 0;
     uid_t cuid = 0;
     unsigned mode = 0;
+    int id = -1;
+    int attachments = 0; // segments only
+    pid_t creatorPid = 0;
     // Set when the object exists but could not be looked at.
     QString error;
 };
@@ -53,6 +56,7 @@ template<typename Get, typename Stat> Owner lookUp(const QString &keyFile, Get g
         return owner;
     }
     owner.exists = true;
+    owner.id = id;
     if (!stat(id, owner)) {
         // EACCES: it denies us even reading its owner, so it is not ours.
         const int error = errno;
@@ -78,6 +82,8 @@ Owner segmentOwner(const QString &keyFile)
             if (::shmctl(id, IPC_STAT, &info) == -1)
                 return false;
             take(info.shm_perm, owner);
+            owner.attachments = int(info.shm_nattch);
+            owner.creatorPid = info.shm_cpid;
             return true;
         });
 }
@@ -140,6 +146,9 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &segmentNativeKey)
     const uid_t me = ::geteuid();
     const Owner segment = segmentOwner(segmentNativeKey);
     verdict.segmentExists = segment.exists;
+    verdict.segmentId = segment.id;
+    verdict.attachments = segment.attachments;
+    verdict.creatorPid = segment.creatorPid;
     verdict.reason = refusal(QStringLiteral("segment"), segment, me);
     if (verdict.reason.isEmpty()) {
         const QString lockKey = lockKeyOf(segmentNativeKey);

@@ -21,6 +21,13 @@ public:
         bool trusted = false;
         // Whether the segment itself exists (the lock's semaphore may exist alone).
         bool segmentExists = false;
+        // The segment's SysV id (-1 when absent) and how many mappings it has:
+        // a reader that stays attached tells by these whether the writer has
+        // replaced the segment or left it.
+        int segmentId = -1;
+        int attachments = 0;
+        // The process that created the segment (0 when unknown).
+        pid_t creatorPid = 0;
         // Why it is not trusted.
         QString reason;
     };

@@ -52,29 +52,60 @@ NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 
     return result;
 }
 
+void NdiSegmentReader::release()
+{
+    if (memory.isAttached())
+        memory.detach();
+    attachedId = -1;
+}
+
 NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, qint64 capacity)
 {
-    // Checked before attaching (which takes the lock), and again before
-    // reading in case a lock was planted in between: nothing of another
-    // user's is read.
+    // Checked before every read, and again after attaching in case a lock was
+    // planted in between: nothing of another user's is read.
     const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(memory.nativeKey());
-    if (!before.trusted)
+    if (!before.trusted) {
+        release();
         return outcome(Untrusted, before.reason);
-    if (!before.segmentExists)
+    }
+    if (!before.segmentExists) {
+        release();
         return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
-    if (!memory.attach(QSharedMemory::ReadOnly))
-        return outcome(memory.error() == QSharedMemory::NotFound ? NoSegment : Refused,
-                       QStringLiteral("attach failed: %1").arg(memory.errorString()));
-    const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(memory.nativeKey());
-    if (!after.trusted) {
-        memory.detach();
-        return outcome(Untrusted, after.reason);
+    }
+    if (memory.isAttached()) {
+        // The writer made a new segment under the key (the mapping held is
+        // the old one), or the writer has gone and only this mapping keeps
+        // the segment: let go of it, which removes a segment nobody writes.
+        const bool replaced = before.segmentId != attachedId;
+        const bool left = !replaced && before.attachments <= 1;
+        if (replaced || left)
+            release();
+        if (left)
+            return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
+    }
+    const bool fresh = !memory.isAttached();
+    if (fresh) {
+        if (!memory.attach(QSharedMemory::ReadOnly))
+            return outcome(memory.error() == QSharedMemory::NotFound ? NoSegment : Refused,
+                           QStringLiteral("attach failed: %1").arg(memory.errorString()));
+        const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(memory.nativeKey());
+        if (!after.trusted) {
+            release();
+            return outcome(Untrusted, after.reason);
+        }
+        if (after.segmentId != before.segmentId) {
+            // Replaced between the checks: which one is mapped is unknown.
+            release();
+            return outcome(NoSegment, QStringLiteral("attach failed: segment replaced meanwhile"));
+        }
+        attachedId = after.segmentId;
     }
     Result result;
     if (memory.lock()) {
         const uchar *segment = static_cast<const uchar *>(memory.constData());
         const qint64 size = memory.size();
-        if (size >= NdiSharedFrameHeader::HeaderBytes &&
+        // Pages stay mapped once touched; only a new mapping needs them populated.
+        if (fresh && size >= NdiSharedFrameHeader::HeaderBytes &&
             NdiSharedFrameHeader::load(segment).counter != lastCounter)
             prefault(segment, size);
         result = inspect(segment, size, lastCounter, buffer, capacity);
@@ -83,6 +114,12 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         result.status = Refused;
         result.reason = QStringLiteral("lock failed: %1").arg(memory.errorString());
     }
-    memory.detach();
+    // Mapping a frame-sized segment and dropping it again costs more than the
+    // copy (page tables, TLB shoot-downs, the address-space lock every other
+    // receiver thread needs too), so the mapping is kept while the writer
+    // has it. A segment nobody else maps (left by a crash) is read once and
+    // let go, which removes it.
+    if (fresh && before.attachments <= 0)
+        release();
     return result;
 }

@@ -7,10 +7,12 @@
 
 // Vantiro's side of a device's shared-memory frame "Vantiro_<uid>_<did>": for
 // each read it checks that the segment and its lock are this user's alone
-// (NdiSegmentGuard), attaches, locks, reads and checks the header, copies the
-// pixels when the counter changed, unlocks and detaches, so it never keeps a
-// segment alive. Not thread-safe: one reader per device thread. Logs nothing
-// itself.
+// (NdiSegmentGuard), attaches when not attached yet, locks, reads and checks
+// the header, copies the pixels when the counter changed and unlocks. It stays
+// attached only while another process (the writer) maps the same segment:
+// a segment the writer left or replaced is detached at the next read, so the
+// reader never keeps a segment alive on its own. Not thread-safe: one reader
+// per device thread. Logs nothing itself.
 class NdiSegmentReader
 {
 public:
@@ -46,7 +48,12 @@ public:
                           qint64 capacity);
 
     QString key() const { return memory.key(); }
+    bool isAttached() const { return memory.isAttached(); }
+    // Detaches (the segment goes away when nobody else maps it).
+    void release();
 
 private:
     QSharedMemory memory;
+    // The SysV id of the segment attached; -1 when not attached.
+    int attachedId = -1;
 };

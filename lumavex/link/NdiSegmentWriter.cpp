@@ -3,6 +3,10 @@
 #include "NdiSegmentGuard.h"
 
 #include <cstring>
+#include <cerrno>
+#include <csignal>
+#include <sys/shm.h>
+#include <unistd.h>
 
 NdiSegmentWriter::NdiSegmentWriter(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
 
@@ -27,13 +31,24 @@ bool NdiSegmentWriter::trusted(Result *result)
     return false;
 }
 
+void NdiSegmentWriter::dropSegment()
+{
+    // A reader may still map the segment: marked for removal first, it frees
+    // the key for a new segment at once and goes with its last mapping, and
+    // the reader sees by the key that it was replaced.
+    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(memory.nativeKey());
+    if (verdict.trusted && verdict.segmentId >= 0)
+        ::shmctl(verdict.segmentId, IPC_RMID, nullptr);
+    memory.detach();
+}
+
 bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
 {
     if (memory.isAttached()) {
         if (memory.size() >= needed)
             return true;
         // The picture grew beyond the segment: start over with a bigger one.
-        memory.detach();
+        dropSegment();
     }
     // Before Qt touches the lock or the segment: both may have been planted.
     if (!trusted(result) || !setUp(needed, result))
@@ -68,8 +83,17 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
             result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
             return true;
         }
-        // Removes the segment when nobody else is attached to it.
-        memory.detach();
+        // A segment another live process made is that process's: detached,
+        // it goes only when nobody maps it. One this process made (an earlier
+        // writer of the did) or a dead one left is removed even while a reader
+        // still maps it.
+        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::check(memory.nativeKey());
+        const bool othersOwn = held.creatorPid > 0 && held.creatorPid != ::getpid() &&
+                               (::kill(held.creatorPid, 0) == 0 || errno == EPERM);
+        if (othersOwn)
+            memory.detach();
+        else
+            dropSegment();
         if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
             result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
                                 .arg(needed)

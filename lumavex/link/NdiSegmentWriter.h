@@ -59,6 +59,8 @@ private:
     bool setUp(qint64 needed, Result *result);
     // False (result refused) when the segment or its lock is not ours alone.
     bool trusted(Result *result);
+    // Removes the segment this writer outgrew, even while a reader maps it.
+    void dropSegment();
 
     QSharedMemory memory;
     int frameCounter = 0;

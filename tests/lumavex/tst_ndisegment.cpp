@@ -77,6 +77,9 @@ private slots:
     void writerRefusesBadFrames();
     void writerWaitsForTheLock();
     void biggerPictureGetsBiggerSegment();
+    void readerKeepsItsMappingWhileTheWriterHasIt();
+    void readerLetsGoOfASegmentTheWriterLeft();
+    void biggerPictureWhileTheReaderMapsTheOld();
     void staleSegmentFromKilledProcess_data();
     void staleSegmentFromKilledProcess();
     void ownershipJudged_data();
@@ -313,6 +316,88 @@ void TstNdiSegment::biggerPictureGetsBiggerSegment()
     QCOMPARE(read.status, NdiSegmentReader::Copied);
     QCOMPARE(read.header.counter, 1);
     QVERIFY(buffer == big);
+}
+
+// Mapping a frame-sized segment for every frame costs more than copying it:
+// the reader keeps one mapping for as long as the writer has the segment.
+void TstNdiSegment::readerKeepsItsMappingWhileTheWriterHasIt()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(8 * 8 * 4, '\0');
+    int last = -1;
+    for (int seed = 1; seed <= 3; ++seed) {
+        const QByteArray pixels = picture(8, 8, 32, seed);
+        QVERIFY(writer.write(8, 8, 30, data(pixels), 32).written);
+        const NdiSegmentReader::Result read =
+            reader.read(last, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+        QCOMPARE(read.status, NdiSegmentReader::Copied);
+        QVERIFY(buffer == pixels);
+        last = read.header.counter;
+        QVERIFY(reader.isAttached());
+        // One mapping each: the writer's and the reader's, never more.
+        QCOMPARE(NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+                     .attachments,
+                 2);
+    }
+    QCOMPARE(reader.read(last, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status,
+             NdiSegmentReader::Unchanged);
+    QVERIFY(reader.isAttached());
+}
+
+// The reader never keeps a segment alive on its own: once the writer has let
+// go, the next read drops the mapping, the segment goes, and a new writer
+// creates a fresh one instead of finding a stale one.
+void TstNdiSegment::readerLetsGoOfASegmentTheWriterLeft()
+{
+    const int did = nextDid++;
+    NdiSegmentReader reader(did);
+    QByteArray buffer(4 * 4 * 4, '\0');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    {
+        NdiSegmentWriter writer(did);
+        QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+        QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
+        QVERIFY(reader.isAttached());
+    }
+    QCOMPARE(reader.read(0, out, buffer.size()).status, NdiSegmentReader::NoSegment);
+    QVERIFY(!reader.isAttached());
+    QVERIFY(!NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+                 .segmentExists);
+    NdiSegmentWriter next(did);
+    const NdiSegmentWriter::Result written = next.write(4, 4, 30, data(picture(4, 4, 16, 2)), 16);
+    QVERIFY2(written.written, qPrintable(written.error));
+    QCOMPARE(written.setup, QStringLiteral("created 96 bytes"));
+    QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
+    QVERIFY(buffer == picture(4, 4, 16, 2));
+}
+
+// A reader still mapping the small segment neither stops the writer from
+// making a bigger one nor keeps reading the old one.
+void TstNdiSegment::biggerPictureWhileTheReaderMapsTheOld()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(16 * 16 * 4, '\0');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+    QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
+    QVERIFY(reader.isAttached());
+
+    const QByteArray big = picture(16, 16, 64, 2);
+    const NdiSegmentWriter::Result result = writer.write(16, 16, 30, data(big), 64);
+    QVERIFY2(result.written, qPrintable(result.error));
+    QCOMPARE(result.setup, QStringLiteral("created 1056 bytes"));
+    const NdiSegmentReader::Result read = reader.read(0, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header, header(16, 16, 1024, 1));
+    QVERIFY(buffer == big);
+    // The old segment went with the reader's mapping of it.
+    QCOMPARE(NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+                 .attachments,
+             2);
 }
 
 void TstNdiSegment::staleSegmentFromKilledProcess_data()

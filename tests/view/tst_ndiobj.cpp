@@ -3,6 +3,7 @@
 // stay valid while the ring is refilled, refused headers, a size change
 // beyond the ring, pacing, the thread loop, the fetch rate and the stop.
 #include <NDIObj.h>
+#include <NdiSegmentGuard.h>
 #include <NdiSegmentWriter.h>
 #include <NdiSharedFrameHeader.h>
 #include <PlantedIpc.h>
@@ -179,6 +180,57 @@ private slots:
             QCOMPARE(firstPixel(shown), quint32(i));
         }
         QVERIFY2(obj->bufferCount() <= 3, qPrintable(QString::number(obj->bufferCount())));
+    }
+
+    // Receivers of several sources running at once each take every frame of
+    // their own source in order, through one mapping of its segment that
+    // lasts across frames (mapping it anew for each frame is what made many
+    // sources queue behind each other), and let go of it when stopped.
+    void severalReceiversKeepOneMappingEach()
+    {
+        constexpr int Sources = 4;
+        constexpr int Frames = 6;
+        std::vector<std::unique_ptr<NdiSegmentWriter>> writers;
+        std::vector<QPointer<NDIObj>> receivers;
+        std::vector<QList<quint32>> fetched(Sources);
+        for (int i = 0; i < Sources; ++i) {
+            auto *obj = new NDIObj(++did);
+            writers.emplace_back(new NdiSegmentWriter(obj->deviceDid));
+            QVERIFY(writeFrame(*writers.back(), 8, 4, 0));
+            connect(obj, &NDIObj::getImageNotify, this, [obj, &fetched, i](int) {
+                NdiFrameItem item;
+                while (obj->getFrameData(item))
+                    fetched[size_t(i)] << firstPixel(item);
+            });
+            obj->fps = 60;
+            obj->setReceiveFrameTimer(60);
+            obj->start();
+            receivers.emplace_back(obj);
+        }
+        const auto mappings = [](int device) {
+            return NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(device)).nativeKey())
+                .attachments;
+        };
+        for (int frame = 1; frame <= Frames; ++frame) {
+            // Each frame waits until every receiver has it, so none is
+            // overwritten unread however slowly a thread gets its turn.
+            for (int i = 0; i < Sources; ++i)
+                QTRY_COMPARE_WITH_TIMEOUT(receivers[size_t(i)]->framesCopied(), frame, 20000);
+            for (int i = 0; i < Sources; ++i) {
+                QCOMPARE(mappings(receivers[size_t(i)]->deviceDid), 2);
+                if (frame < Frames)
+                    QVERIFY(writeFrame(*writers[size_t(i)], 8, 4, quint32(frame)));
+            }
+        }
+        const QList<quint32> all{0, 1, 2, 3, 4, 5};
+        for (int i = 0; i < Sources; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(fetched[size_t(i)], all, 20000);
+        for (int i = 0; i < Sources; ++i) {
+            const int device = receivers[size_t(i)]->deviceDid;
+            receivers[size_t(i)]->readyToClose();
+            QTRY_VERIFY_WITH_TIMEOUT(receivers[size_t(i)].isNull(), 20000);
+            QCOMPARE(mappings(device), 1);
+        }
     }
 
     // An image the view still shows outlives its receiver.
