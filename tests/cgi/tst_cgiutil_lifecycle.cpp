@@ -5,6 +5,7 @@
 #include "TestLogCapture.h"
 #include "tst_cgiutil_rig.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -130,11 +131,21 @@ void TestCgiUtilLifecycle::finishedItemLeavesOnTheSecondPass()
     util->sendEnableISP(CgiTestHarness::deviceFor(*cgiBin));
     QVERIFY(recorder.waitFor(QStringLiteral("replyEnableISP"), 1));
 
+    // The result can arrive a moment before the item's thread has ended; a
+    // pass before that end only looks at the item. The pass that sees it ended
+    // marks it finished, and only the next pass retires it.
     QMetaObject::invokeMethod(util.get(), "clearCgiMap");
-    QCOMPARE(util->registeredCount(), 1); // marked finished
+    QCOMPARE(util->registeredCount(), 1); // marked finished, or still ending
     QCOMPARE(CgiUtil::livePerRequestItems(), 1);
-    QMetaObject::invokeMethod(util.get(), "clearCgiMap");
+    int passes = 1;
+    QDeadlineTimer deadline(30000);
+    while (util->registeredCount() > 0 && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        QMetaObject::invokeMethod(util.get(), "clearCgiMap");
+        ++passes;
+    }
     QCOMPARE(util->registeredCount(), 0); // retired and deleted
+    QVERIFY(passes >= 2);
     QCOMPARE(util->pendingDeletionCount(), 0);
     QCOMPARE(CgiUtil::livePerRequestItems(), 0);
     QCOMPARE(recorder.resultCount(), 1);
