@@ -237,6 +237,12 @@ private slots:
         }
         QVERIFY(view->rtspSessions().isEmpty());
         QVERIFY(waitForReleases());
+        // The release thread counts a session gone just before it tells of it.
+        QTRY_VERIFY_WITH_TIMEOUT(([&mutex, &deletedDids] {
+                                     QMutexLocker lock(&mutex);
+                                     return deletedDids.size() == 16;
+                                 }()),
+                                 waitMs);
         QMutexLocker lock(&mutex);
         QCOMPARE(deletedDids.size(), 16);
         for (QThread *thread : qAsConst(deletedOn))
