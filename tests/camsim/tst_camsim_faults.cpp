@@ -196,8 +196,10 @@ void TstCamsimFaults::fault()
     if (c.target.endsWith(QLatin1Char('!')))
         QCOMPARE(cam->events().reboots, 0);
     // The log names the fault.
-    QVERIFY(cam->http()->waitForRequest([](const HttpRequest &r) { return !r.outcome.isEmpty(); }, 10000));
-    const HttpRequest seen = cam->http()->lastRequest();
+    // The request that carries the outcome: a client may have opened another
+    // one since (the last request need not be the faulted one).
+    HttpRequest seen;
+    QVERIFY(cam->http()->waitForRequest([](const HttpRequest &r) { return !r.outcome.isEmpty(); }, 10000, &seen));
     QVERIFY2(seen.outcome.contains(QStringLiteral("fault ")) ||
                  seen.outcome.contains(QStringLiteral("stalled")),
              qPrintable(seen.outcome));
