@@ -46,14 +46,7 @@ TargetListSetup DialogSystemNotification::listSetup()
     // Device and group names can be long: their cells carry them as tooltips.
     setup.toolTips = true;
     // Only the filter, enable, edit and delete events: no click suffixes.
-    setup.allText = tr("All");
-    setup.enableText = tr("Enable");
-    setup.disableText = tr("Disable");
-    setup.editText = tr("Edit");
-    setup.deleteText = tr("Delete");
-    setup.filterLabelText = tr("Filter:");
-    setup.applyText = tr("Apply");
-    setup.searchText = tr("Search");
+    TargetListDialog::setCommonTexts(setup);
     setup.deleteTitle = QStringLiteral("Vantiro");
     setup.deleteQuestion = tr("Are you sure you want to delete this notification?");
     return setup;

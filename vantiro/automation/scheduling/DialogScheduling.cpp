@@ -104,14 +104,7 @@ TargetListSetup DialogScheduling::listSetup()
     setup.clickSuffixes = {{QStringLiteral("btnAddSchedule"), QStringLiteral("AddSchedule")},
                            {QStringLiteral("btnFilter"), QStringLiteral("Filter")},
                            {QStringLiteral("lineEditFilter"), QStringLiteral("FilterEdit")}};
-    setup.allText = tr("All");
-    setup.enableText = tr("Enable");
-    setup.disableText = tr("Disable");
-    setup.editText = tr("Edit");
-    setup.deleteText = tr("Delete");
-    setup.filterLabelText = tr("Filter:");
-    setup.applyText = tr("Apply");
-    setup.searchText = tr("Search");
+    TargetListDialog::setCommonTexts(setup);
     setup.deleteTitle = QStringLiteral("Vantiro");
     setup.deleteQuestion = tr("Are you sure you want to delete this schedule?");
     return setup;

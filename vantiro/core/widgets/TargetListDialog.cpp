@@ -50,6 +50,18 @@ QWidget *transparentContainer(QWidget *child)
 }
 } // namespace
 
+void TargetListDialog::setCommonTexts(TargetListSetup &setup)
+{
+    setup.allText = tr("All");
+    setup.enableText = tr("Enable");
+    setup.disableText = tr("Disable");
+    setup.editText = tr("Edit");
+    setup.deleteText = tr("Delete");
+    setup.filterLabelText = tr("Filter:");
+    setup.applyText = tr("Apply");
+    setup.searchText = tr("Search");
+}
+
 TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listSetup)
     : QDialog(parent), setup(listSetup), statName(listSetup.statName)
 {

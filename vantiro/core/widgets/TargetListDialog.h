@@ -97,6 +97,10 @@ public:
     TargetListDialog(QWidget *parent, const TargetListSetup &setup);
     ~TargetListDialog() override;
 
+    // Fills the texts every list of records with targets shows alike: "All",
+    // the Enable entries, Edit and Delete, and the filter's texts.
+    static void setCommonTexts(TargetListSetup &setup);
+
     bool eventFilter(QObject *obj, QEvent *event) override;
 
     // Stores the state of the sending filter check box under its text.
