@@ -20,14 +20,6 @@
 #include <QTimer>
 #include <QWriteLocker>
 
-void DialogMainPageTestAccess::startMicrophoneTimer(const QString &model)
-{
-    if (!page->micStayTimer)
-        page->micStayTimer = new QElapsedTimer;
-    page->micStayTimer->start();
-    page->micModelName = model;
-}
-
 int DialogMainPageTestAccess::tabLook(int index) const
 {
     QWidget *label = index == 0   ? static_cast<QWidget *>(page->labelCameraBtn)

@@ -27,7 +27,6 @@ class DialogMainPageTestAccess
 public:
     explicit DialogMainPageTestAccess(DialogMainPage *page) : page(page) {}
 
-    void startMicrophoneTimer(const QString &model);
     void applyScreenChange(const QRect &geometry) { page->applyScreenChange(geometry); }
     int tabLook(int page) const;
     QString pageStayName() const { return page->pageStayName; }
@@ -37,25 +36,6 @@ public:
     void recordSetupStay(int sub) { page->recordSetupStay(sub); }
     void startGroupStay(const QString &name);
     bool groupStayIdle() const { return page->groupStayIdle; }
-    void setRecordSettingDialog(RecordSettingDialog *dialog) { page->recordSettingDialog = dialog; }
-    // The PTZ panel.
-    CameraItem *selectedCamera() const { return page->selectedCameraItem; }
-    QString selectedCameraIP() const { return page->selectedCameraIP; }
-    bool isAutoFocus() const { return page->isAutoFocus; }
-    bool isClickTrackOn() const { return page->isClickTrackOn; }
-    bool isWhiteBalanceAuto() const { return page->isWhiteBalanceAuto; }
-    int exposureMode() const { return page->exposureMode; }
-    QTimer &trackingPollTimer() { return page->trackingPollTimer; }
-    // The page's VISCA sender; lend one when the page holds none (the
-    // monitoring hook-up acquires it otherwise). True when lent.
-    bool lendViscaControl(ViscaOipControl *control)
-    {
-        if (page->viscaOipControl)
-            return false;
-        page->viscaOipControl = control;
-        return true;
-    }
-    void takeBackViscaControl() { page->viscaOipControl = nullptr; }
     // The page's caches, for the device monitoring (the monitoring itself is
     // DialogMainPage::deviceMonitor()'s public face).
     // A modified device into the page's caches, as a bus notice or a result applies it.

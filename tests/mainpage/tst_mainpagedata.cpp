@@ -11,6 +11,7 @@
 #include <DataHandler.h>
 #include <GroupStackedTable.h>
 #include <MsgHandler.h>
+#include <PtzControlPanel.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
@@ -43,7 +44,7 @@ public:
     }
     void notify(MsgStruct &msg) { page->handleMsgStructNotify(msg); }
     void setLogoutStarted(bool started) { page->logoutStarted = started; }
-    void selectCamera(CameraItem *item) { page->selectedCameraItem = item; }
+    void selectCamera(CameraItem *item) { page->ptzPanel()->setControlPanelCamera(item != nullptr, item); }
     QComboBox *groupSelector() const { return page->comboBoxGroupList; }
     void receiveDeviceInfo(PTZDevice reply) { page->receiveCgiDeviceInfo(reply); }
     // The pending power switches are the maintenance page's (its public face).

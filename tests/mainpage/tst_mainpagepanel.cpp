@@ -11,6 +11,7 @@
 #include <DialogCruiseSetting.h>
 #include <DialogShowMessage.h>
 #include <PresetCruiseHandler.h>
+#include <PtzControlPanel.h>
 #include <RecordSettingDialog.h>
 #include <RecordingFileHandler.h>
 #include <RecordingHandler.h>
@@ -155,7 +156,7 @@ private slots:
 
     void nothingWithoutCamera()
     {
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         QVERIFY(!access.selectedCamera());
         QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
         QVERIFY(!w<QPushButton>("btnPreset_1")->isEnabled());
@@ -174,10 +175,10 @@ private slots:
 
     void selectionFollowsTheCamera()
     {
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         select(&heron);
         QCOMPARE(access.selectedCamera(), &heron);
-        QCOMPARE(access.selectedCameraIP(), heron.device.cameraIP);
+        QCOMPARE(access.selectedCameraAddress(), heron.device.cameraIP);
         QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
         QVERIFY(w<QPushButton>("btnHome")->isEnabled());
         // A tracking camera is polled; a cgi-bin camera is asked for mode and auto zoom.
@@ -198,14 +199,14 @@ private slots:
         // The camera went offline: the panel lets go.
         emit view->selectedDeviceOffline();
         QVERIFY(!access.selectedCamera());
-        QVERIFY(access.selectedCameraIP().isEmpty());
+        QVERIFY(access.selectedCameraAddress().isEmpty());
         QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
         QVERIFY(!access.trackingPollTimer().isActive());
     }
 
     void smartShootingCameraIsNotPolled()
     {
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         select(&kestrel);
         QCOMPARE(relayCalls(), QStringList{"getSmartShoot()"});
         QVERIFY(!access.trackingPollTimer().isActive());
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(w<QPushButton>("btnClickTrack")->isEnabled());
         view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnClickTrack"), Qt::LeftButton);
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         QVERIFY(access.isClickTrackOn());
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("getZoneNumber()"), 10000);
         view->clearOperationCalls();
@@ -406,7 +407,7 @@ private slots:
         QTest::mouseClick(w<QPushButton>("btnDivideNon"), Qt::LeftButton);
         QCOMPARE(view->layoutMode(), 0);
         QCOMPARE(view->currentCameraId(), did);
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         QVERIFY(!access.selectedCamera() || access.selectedCamera()->device.did == did);
         // Back to four, then one again with nothing selected: the first camera.
         QTest::mouseClick(w<QPushButton>("btnQuarter"), Qt::LeftButton);
@@ -427,7 +428,7 @@ private slots:
     void focusButtons()
     {
         select(&heron);
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         // Manual focus (the start state): the buttons act, a long press pulses.
         QVERIFY(!access.isAutoFocus());
         QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
@@ -454,7 +455,7 @@ private slots:
     void answersMatchNormalisedAddresses()
     {
         select(&heron);
-        DialogMainPageTestAccess access(page);
+        PtzControlPanel &access = *page->ptzPanel();
         QVERIFY(QMetaObject::invokeMethod(page, "handleExposureModeReply", Q_ARG(QString, "127.0.0.41"),
                                           Q_ARG(int, 3)));
         QCOMPARE(access.exposureMode(), 255);
@@ -525,7 +526,7 @@ private slots:
         emit view->updateFullscreenStatus(false);
         QVERIFY(w<QPushButton>("btnNextCameraPage")->isEnabled());
         QVERIFY(!w<QPushButton>("btnPreviousCameraPage")->isEnabled());
-        QVERIFY(!DialogMainPageTestAccess(page).selectedCamera());
+        QVERIFY(!page->ptzPanel()->selectedCamera());
     }
 
     void selectorsList()
@@ -539,7 +540,7 @@ private slots:
         select(&heron);
         view->clearOperationCalls();
         groups->setCurrentIndex(2);
-        QVERIFY(!DialogMainPageTestAccess(page).selectedCamera());
+        QVERIFY(!page->ptzPanel()->selectedCamera());
         QCOMPARE(view->currentGroupId(), rig.secondGroup);
         QCOMPARE(cameras->count(), 1);
         QCOMPARE(cameras->itemData(0).toUInt(), uint(rig.dids.at(2)));

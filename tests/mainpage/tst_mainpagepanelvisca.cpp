@@ -10,6 +10,7 @@
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
 #include <PTZControllerHandler.h>
+#include <PtzControlPanel.h>
 #include <SerialPtyPair.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
@@ -74,7 +75,6 @@ class TstMainPagePanelVisca : public QObject
     ViscaOipControl *control = nullptr;
     PageRig rig;
     DialogMainPage *page = nullptr;
-    bool lent = false;
     CameraItem item;
 
     // The VISCA messages the camera logged until the marker (without it and
@@ -139,15 +139,11 @@ private slots:
     void init()
     {
         page = rig.openPage(1080);
-        // Until the device monitoring acquires the sender, the test lends it.
-        lent = DialogMainPageTestAccess(page).lendViscaControl(control);
         QVERIFY(camera->clearLog());
         capture.clear();
     }
     void cleanup()
     {
-        if (page && lent)
-            DialogMainPageTestAccess(page).takeBackViscaControl();
         rig.closePage();
         page = nullptr;
     }
@@ -231,7 +227,7 @@ private slots:
         selectCamera(model);
         if (autoFocus)
             QTest::mouseClick(rig.widget<QPushButton>("btnAutoFocus"), Qt::LeftButton);
-        QCOMPARE(DialogMainPageTestAccess(page).isAutoFocus(), autoFocus);
+        QCOMPARE(page->ptzPanel()->isAutoFocus(), autoFocus);
         for (const QString &step : steps) {
             if (step.startsWith('c')) {
                 page->handlePTZControllerCmd(step.mid(1).toInt());
@@ -294,7 +290,7 @@ private slots:
 
         // Auto focus from the controller switches the panel, which answers it.
         QVERIFY(pty.write(hex("81 01 04 38 02 FF")));
-        QTRY_VERIFY_WITH_TIMEOUT(DialogMainPageTestAccess(page).isAutoFocus(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->ptzPanel()->isAutoFocus(), 10000);
         QVERIFY(readReply(pty, "90 50 02 ff"));
         QVERIFY(rig.view()->operationCalls().contains("focusAuto(7001)"));
 

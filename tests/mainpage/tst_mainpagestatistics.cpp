@@ -3,6 +3,9 @@
 // selectors' events, and the stay times of the page and setup meters.
 #include "MainPageTestKit.h"
 
+#include <PtzControlPanel.h>
+#include <PtzMicrophone.h>
+
 #include <CameraComboBox.h>
 #include <ClickableLabel.h>
 #include <StackedWidgetView.h>
@@ -145,8 +148,7 @@ private slots:
 
     void recordWhileTheMicrophoneSendsIsTwoWayAudio()
     {
-        DialogMainPageTestAccess access(page);
-        access.startMicrophoneTimer("BX-K100");
+        page->ptzPanel()->microphone()->startStay("BX-K100");
         QTest::qWait(1100);
         QVERIFY(QMetaObject::invokeMethod(rig.widget<QObject>("btnRecord"), "clicked"));
         QVERIFY(buttonEvents(capture).isEmpty());

@@ -6,6 +6,10 @@
 #include "DeviceMonitor.h"
 #include "MainPageResources.h"
 #include "MainPageSetupRequests.h"
+#include "PtzControlPanel.h"
+#include "PtzControllerDispatch.h"
+#include "PtzMicrophone.h"
+#include "PtzPresetPanel.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -177,8 +181,9 @@ void DialogMainPage::initDeviceMonitor()
     };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
-        if (frameControl && frameControl->isEnabled() && selectedCameraItem && ptzControllerHandler &&
-            ConflictIPHandler::ipKey(selectedCameraItem->device.cameraIP) == ConflictIPHandler::ipKey(ip))
+        CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
+        if (frameControl && frameControl->isEnabled() && selected && ptzControllerHandler &&
+            ConflictIPHandler::ipKey(selected->device.cameraIP) == ConflictIPHandler::ipKey(ip))
             ptzControllerHandler->replyPowerStatus(mode);
     };
     hooks.showConflicts = [this](QList<QString> &ips) { showUnBlockedConflictIPDialog(ips); };
@@ -190,9 +195,9 @@ void DialogMainPage::initOnlineTimer()
 {
     // 1. Fonts; the selectors and their delegates.
     applyPageFonts();
-    refreshGroupComboBox();
+    panel->refreshGroupComboBox();
     comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
-    refreshCameraComboBox();
+    panel->refreshCameraComboBox();
     comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
 
     // 2. Navigation: the camera page with four cameras, no camera selected.
@@ -201,10 +206,8 @@ void DialogMainPage::initOnlineTimer()
     showCamera();
     stackedWidgetMain->setCurrentIndex(0);
     stackedWidgetView->initStayTimeStat();
-    cameraLayout = 1;
-    stackedWidgetView->setViewPage(1);
-    setLayoutButtonStyle(cameraLayout);
-    setControlPanelCamera(false, nullptr);
+    panel->showLayout(1);
+    panel->setControlPanelCamera(false, nullptr);
     lineEditPointNumber->installEventFilter(this);
     installEventFilter(this);
 
@@ -223,10 +226,8 @@ void DialogMainPage::initOnlineTimer()
     // 4. Authorization and stream-mode refreshes.
     monitor->startRefreshes();
 
-    // 5. Tracking poll and the maintenance refresh timer (the maintenance
-    // mappers are made per group with the tables).
-    trackingPollTimer.setInterval(trackingPollInterval);
-    connect(&trackingPollTimer, &QTimer::timeout, this, &DialogMainPage::pollTrackingState, Qt::UniqueConnection);
+    // 5. The maintenance refresh timer (the maintenance mappers are made per
+    // group with the tables; the panel keeps its own tracking poll).
     startManagementRefresh();
 
     // 6. Group tables and the conflict check.
@@ -253,33 +254,17 @@ void DialogMainPage::connectViscaOipControl()
     if (!viscaOipControl)
         viscaOipControl = ViscaOipControl::acquire();
     monitor->connectViscaOipControl(viscaOipControl);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-            &DialogMainPage::handleGetZoomPosition, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-            &DialogMainPage::handleGetFocusState, Qt::UniqueConnection);
     connect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
             &DialogMainPage::handleCheckViscaBindPortState, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-            &DialogMainPage::handleWhiteBalanceModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
-            &DialogMainPage::handleExposureModeReply, Qt::UniqueConnection);
-    connect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
-            &DialogMainPage::handleBackLightModeReply, Qt::UniqueConnection);
+    panel->attachVisca(viscaOipControl);
 }
 
 void DialogMainPage::disconnectViscaOipControl()
 {
-    if (viscaOipControl) {
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdZoomPositionReply, this,
-                   &DialogMainPage::handleGetZoomPosition);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
-                   &DialogMainPage::handleGetFocusState);
-        disconnect(viscaOipControl, &ViscaOipControl::replyViscaOipControlBindPortFailed, this,
-                   &DialogMainPage::handleCheckViscaBindPortState);
-        disconnect(viscaOipControl, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
-                   &DialogMainPage::handleWhiteBalanceModeReply);
+    if (viscaOipControl)
         disconnect(viscaOipControl, nullptr, this, nullptr);
-    }
+    if (panel)
+        panel->detachViscaReplies();
     if (monitor)
         monitor->disconnectViscaOipControl();
 }
@@ -440,7 +425,7 @@ void DialogMainPage::initSetupRequests()
         // without marking it to be kept.
         if (stackedWidgetView && stackedWidgetView->selectedCameraId() == device.did) {
             stackedWidgetView->clearLabelSelection();
-            setControlPanelCamera(false, nullptr);
+            panel->setControlPanelCamera(false, nullptr);
         }
         if (stackedWidgetView)
             stackedWidgetView->handleDeviceChangeByMask(device, 8);
@@ -527,32 +512,12 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     // 5. Conflict handler and serial controller.
     conflictIPHandler = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
     ptzControllerHandler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
-    connect(ptzControllerHandler, &PTZControllerHandler::replyControllerCmd, this,
-            &DialogMainPage::handlePTZControllerCmd);
-    connect(ptzControllerHandler, &PTZControllerHandler::replyControllerCmdList, this,
-            &DialogMainPage::handlePTZControllerCmdList);
     connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetSetup,
             &StackedWidgetSetup::handleWMDeviceChange);
 
-    // 6. The panel's button groups; a plain top-level window.
-    presetGroup = new QButtonGroup(this);
-    for (int id = 1; id <= presetButtons.size(); ++id)
-        presetGroup->addButton(presetButtons.at(id - 1), id);
-    connect(presetGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handPresetClicked);
-    trackingGroup = new QButtonGroup(this);
-    trackingGroup->addButton(radioButtonTrackingOn, 1);
-    trackingGroup->addButton(radioButtonTrackingOff, 2);
-    connect(trackingGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleTrack);
-    trackingModeGroup = new QButtonGroup(this);
-    trackingModeGroup->addButton(radioButtonWideArea, 1);
-    trackingModeGroup->addButton(radioButtonSegment, 2);
-    trackingModeGroup->addButton(radioButtonHybird, 3);
-    connect(trackingModeGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleGroupMode);
-    autoZoomGroup = new QButtonGroup(this);
-    autoZoomGroup->addButton(radioButtonAutoZoomOn, 1);
-    autoZoomGroup->addButton(radioButtonAutoZoomOff, 2);
-    connect(autoZoomGroup, &QButtonGroup::idClicked, this, &DialogMainPage::handleAutoZoom);
-    drawPresetPage(0);
+    // 6. The PTZ panel on the form's widgets (it connects its own buttons,
+    // sound, presets, cruises and the serial controller); a plain top-level window.
+    initPtzPanel();
     setWindowFlags(Qt::Window);
 
     // 7. Navigation.
@@ -569,111 +534,9 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     connect(stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
             &DialogMainPage::handleChangeAppResolution);
 
-    // 9. Audio starts muted.
-    isMute = true;
-    updateMuteButton();
-    stackedWidgetView->setMuteEnable(true);
-    connect(btnMute, &QPushButton::clicked, this, &DialogMainPage::handleMuteClicked);
-
-    // 10. The camera page.
-    connect(btnCameraSelect, &QPushButton::clicked, this, &DialogMainPage::showComboBoxCameraList);
-    connect(btnDivideNon, &QPushButton::clicked, this, &DialogMainPage::showDivideNon);
-    connect(btnQuarter, &QPushButton::clicked, this, &DialogMainPage::showQuarter);
-    connect(btnSixteenth, &QPushButton::clicked, this, &DialogMainPage::showSixteenth);
-    connect(stackedWidgetView, &StackedWidgetView::clicked, this, &DialogMainPage::handleDeviceClicked);
-    connect(stackedWidgetView, &StackedWidgetView::changeCameraLayout, this,
-            &DialogMainPage::handleChangeCameraLayout);
-    connect(stackedWidgetView, &StackedWidgetView::disablePreviousCameraBtn, this,
-            &DialogMainPage::handleDisablePreviousCameraBtn);
-    connect(stackedWidgetView, &StackedWidgetView::disableNextCameraBtn, this,
-            &DialogMainPage::handleDisableNextCameraBtn);
-    connect(stackedWidgetView, &StackedWidgetView::updateFullscreenStatus, this,
-            &DialogMainPage::updateFullscreenStatus);
-    connect(stackedWidgetView, &StackedWidgetView::getTrackValue, this, &DialogMainPage::handleGetTrack);
-    connect(stackedWidgetView, qOverload<int>(&StackedWidgetView::getSmartShoot), this, &DialogMainPage::handleSmartShoot);
-    connect(stackedWidgetView, &StackedWidgetView::getModeValue, this, &DialogMainPage::handleGetMode);
-    connect(stackedWidgetView, &StackedWidgetView::getAutoZoomValue, this,
-            &DialogMainPage::handleGetAutoZoom);
-    connect(stackedWidgetView, &StackedWidgetView::selectedDeviceOffline, this,
-            &DialogMainPage::handleDeviceOffline);
-    connect(stackedWidgetView, &StackedWidgetView::clickTrackFinish, this,
-            &DialogMainPage::clickTrackFinished);
-    connect(stackedWidgetView, &StackedWidgetView::snapshotFinished, this,
-            &DialogMainPage::handleSnapshotFinished);
-    connect(stackedWidgetView, &StackedWidgetView::emitNDIError, this,
-            &DialogMainPage::handleNDIErrorStateChange);
-    connect(stackedWidgetView, &StackedWidgetView::emitMouseWheelEvent, this,
-            &DialogMainPage::handleMouseWheelEvent);
-    connect(stackedWidgetView, &StackedWidgetView::emitDoubleClicked, this,
-            &DialogMainPage::toggleControlPanels);
-    connect(btnPreviousCameraPage, &QPushButton::clicked, this,
-            &DialogMainPage::handlePreviousCameraPageClicked);
-    connect(btnNextCameraPage, &QPushButton::clicked, this, &DialogMainPage::handleNextCameraPageClicked);
-    connect(comboBoxCameraList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &DialogMainPage::handleComboBoxCameraListChange);
-    connect(comboBoxCameraList, &CameraComboBox::isShowPopup, this, &DialogMainPage::handleComboBoxShow);
-    connect(comboBoxCameraList, &CameraComboBox::isHidePopup, this, &DialogMainPage::handleComboBoxHide);
-    connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &DialogMainPage::handleComboBoxGroupListChange);
-    connect(btnPresetNextPage, &QPushButton::clicked, this, &DialogMainPage::showPresetNextPage);
-    connect(btnPresetPreviousPage, &QPushButton::clicked, this, &DialogMainPage::showPresetPreviousPage);
-    connect(btnSnapshot, &QPushButton::clicked, this, &DialogMainPage::handleSnapshot);
-    connect(btnClickTrack, &QPushButton::clicked, this, &DialogMainPage::handleClickTrackClicked);
-    labelClickTrackIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QList<QPair<QPushButton *, void (DialogMainPage::*)()>> pad = {
-        {btnDirUpLeft, &DialogMainPage::panTiltUpLeftStart},
-        {btnDirUp, &DialogMainPage::panTiltUpStart},
-        {btnDirUpRight, &DialogMainPage::panTiltUpRightStart},
-        {btnDirLeft, &DialogMainPage::panTiltLeftStart},
-        {btnDirRight, &DialogMainPage::panTiltRightStart},
-        {btnDirLoLeft, &DialogMainPage::panTiltDownLeftStart},
-        {btnDirLo, &DialogMainPage::panTiltDownStart},
-        {btnDirLoRight, &DialogMainPage::panTiltDownRightStart},
-        {btnHome, &DialogMainPage::panTiltHomeStart}};
-    for (const auto &entry : pad) {
-        connect(entry.first, &QPushButton::pressed, this, entry.second);
-        connect(entry.first, &QPushButton::released, this, &DialogMainPage::panTiltStop);
-    }
-    connect(btnIncZoom, &QPushButton::pressed, this, &DialogMainPage::zoomInStart);
-    connect(btnDecZoom, &QPushButton::pressed, this, &DialogMainPage::zoomOutStart);
-    connect(btnIncZoom, &QPushButton::released, this, &DialogMainPage::zoomEnd);
-    connect(btnDecZoom, &QPushButton::released, this, &DialogMainPage::zoomEnd);
-    connect(btnAutoFocus, &QPushButton::clicked, this, &DialogMainPage::handleAutoFocus);
-    connect(btnIncFocus, &QPushButton::pressed, this, &DialogMainPage::focusFarStart);
-    connect(btnIncFocus, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::focusFarContinue);
-    connect(btnIncFocus, &QPushButton::released, this, &DialogMainPage::focusEnd);
-    connect(btnDecFocus, &QPushButton::pressed, this, &DialogMainPage::focusNearStart);
-    connect(btnDecFocus, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::focusNearContinue);
-    connect(btnDecFocus, &QPushButton::released, this, &DialogMainPage::focusEnd);
-    connect(btnIncSpeed, &QPushButton::clicked, this, &DialogMainPage::incSpeed);
-    connect(btnIncSpeed, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::incSpeed);
-    connect(btnDecSpeed, &QPushButton::clicked, this, &DialogMainPage::decSpeed);
-    connect(btnDecSpeed, &CustPushButton::onBtnLongPressed, this, &DialogMainPage::decSpeed);
-    connect(sliderSpeed, &QSlider::valueChanged, this, &DialogMainPage::handleSpeedValueChanged);
-    connect(btnRecord, &QPushButton::pressed, this, &DialogMainPage::startRecording);
-    connect(btnRecord, &QPushButton::released, this, &DialogMainPage::stopRecording);
-    connect(btnRecSetting, &QPushButton::clicked, this, &DialogMainPage::openRecordSetting);
+    // 9.-11. Audio (muted), the camera page and cruises: PtzControlPanel.
     connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetView,
             &StackedWidgetView::handleWMDeviceChange);
-
-    // 11. Preset cruises: the cruise worker recalls presets through the view.
-    presetCruiseHandler = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
-    connect(btnCruiseSetting, &QPushButton::clicked, this, &DialogMainPage::openCruiseSetting);
-    connect(btnSavePreset, &QPushButton::clicked, this, &DialogMainPage::savePreset);
-    connect(presetCruiseHandler, &PresetCruiseHandler::emitRecallPreset, stackedWidgetView,
-            &StackedWidgetView::recallPresetValueByDid);
-    const QString cruiseSheet =
-        WidgetUtil::readStyleSheet(appResolution == 1080 ? QStringLiteral("custComboBox_1080.qss")
-                                                         : QStringLiteral("custComboBox_720.qss"));
-    if (!cruiseSheet.isEmpty())
-        comboCruise->setStyleSheet(cruiseSheet);
-    cruiseDelegate = new QStyledItemDelegate(this);
-    comboCruise->setItemDelegate(cruiseDelegate);
-    comboCruise->clear();
-    comboCruise->addItem(tr("Enable"), 0);
-    comboCruise->addItem(tr("Disable"), 1);
-    comboCruise->setCurrentIndex(1);
-    connect(comboCruise, qOverload<int>(&QComboBox::activated), this, &DialogMainPage::handleCruiseActivated);
 
     // 12. The management page.
     connect(widgetStackedManageTable, &GroupStackedTable::showTable, this,
@@ -775,11 +638,9 @@ DialogMainPage::~DialogMainPage()
     }
     dismantleWidgets();
 
-    // 3. Cruises.
-    delete cruiseDelegate;
-    cruiseDelegate = nullptr;
-    if (presetCruiseHandler)
-        TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
+    // 3. The PTZ panel: cruises, and a microphone transmission still running.
+    delete panel;
+    panel = nullptr;
 
     // 4. Microphone and recording storage.
     delete recordingHandler;
@@ -789,12 +650,6 @@ DialogMainPage::~DialogMainPage()
                    &DialogMainPage::handleRecordingEvent);
         TemplateUtil<RecordingFileHandler>::release(recordingFileHandler);
     }
-
-    // 5. A microphone transmission still running.
-    delete micDialog;
-    micDialog = nullptr;
-    delete micStayTimer;
-    micStayTimer = nullptr;
 
     // 6. Every NDI receiver.
     if (ndiHandler) {
@@ -865,10 +720,10 @@ void DialogMainPage::dismantleWidgets()
     // nothing reaches the page.
     tearingDown = true;
     management->shutDown();
+    panel->shutDown();
     removeEventFilter(this);
     for (QObject *sender : {static_cast<QObject *>(cgiUtil), static_cast<QObject *>(recordingFileHandler),
-                            static_cast<QObject *>(ptzControllerHandler), static_cast<QObject *>(msgReceiver),
-                            static_cast<QObject *>(presetCruiseHandler)}) {
+                            static_cast<QObject *>(ptzControllerHandler), static_cast<QObject *>(msgReceiver)}) {
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
     }
@@ -1385,9 +1240,7 @@ void DialogMainPage::showCamera()
     pressCameraBtn();
     leaveSetupBtn();
     leaveManageBtn();
-    const int layout = cameraLayout == 1 || cameraLayout == 2 ? cameraLayout : 0;
-    stackedWidgetView->setViewPage(layout);
-    setLayoutButtonStyle(cameraLayout);
+    panel->restoreLayout();
 }
 
 void DialogMainPage::showManagement()
@@ -1627,18 +1480,180 @@ void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString stat
     management->updateManagementDeviceStatus(std::move(device), std::move(status), updateIP, updateFirmware);
 }
 
-void DialogMainPage::drawPresetPage(int focusButton)
+// ======== PTZ panel ========
+
+void DialogMainPage::initPtzPanel()
 {
-    for (int n = 1; n <= presetButtons.size(); ++n) {
-        QPushButton *button = presetButtons.at(n - 1);
-        button->clearFocus();
-        button->setText(QString::number((currentPresetPage - 1) * 16 + n - 1));
-        button->setVisible(true);
-    }
-    btnPresetPreviousPage->setEnabled(currentPresetPage != 1);
-    btnPresetNextPage->setEnabled(currentPresetPage != presetPageCount);
-    if (focusButton >= 1 && focusButton <= presetButtons.size())
-        presetButtons.at(focusButton - 1)->setFocus();
+    PtzPanelForm form;
+    form.btnCameraSelect = btnCameraSelect;
+    form.comboBoxCameraList = comboBoxCameraList;
+    form.comboBoxGroupList = comboBoxGroupList;
+    form.btnDivideNon = btnDivideNon;
+    form.btnQuarter = btnQuarter;
+    form.btnSixteenth = btnSixteenth;
+    form.btnRecord = btnRecord;
+    form.btnRecSetting = btnRecSetting;
+    form.btnMute = btnMute;
+    form.btnPreviousCameraPage = btnPreviousCameraPage;
+    form.btnNextCameraPage = btnNextCameraPage;
+    form.frameControl = frameControl;
+    form.btnSnapshot = btnSnapshot;
+    form.directionButtons = {btnDirUpLeft, btnDirUp,     btnDirUpRight, btnDirLeft, btnDirRight,
+                             btnDirLoLeft, btnDirLo,     btnDirLoRight, btnHome};
+    form.btnHome = btnHome;
+    form.sliderSpeed = sliderSpeed;
+    form.btnIncSpeed = btnIncSpeed;
+    form.btnDecSpeed = btnDecSpeed;
+    form.btnIncZoom = btnIncZoom;
+    form.btnDecZoom = btnDecZoom;
+    form.btnIncFocus = btnIncFocus;
+    form.btnDecFocus = btnDecFocus;
+    form.btnAutoFocus = btnAutoFocus;
+    form.btnPresetPreviousPage = btnPresetPreviousPage;
+    form.presetButtons = presetButtons;
+    form.btnPresetNextPage = btnPresetNextPage;
+    form.lineEditSavePreset = lineEditSavePreset;
+    form.btnSavePreset = btnSavePreset;
+    form.lineEditPointNumber = lineEditPointNumber;
+    form.comboCruise = comboCruise;
+    form.btnCruiseSetting = btnCruiseSetting;
+    form.labelTrackingControl = labelTrackingControl;
+    form.labelTracking = labelTracking;
+    form.labelMode = labelMode;
+    form.labelAutoZoom = labelAutoZoom;
+    form.radioButtonTrackingOn = radioButtonTrackingOn;
+    form.radioButtonTrackingOff = radioButtonTrackingOff;
+    form.radioButtonWideArea = radioButtonWideArea;
+    form.radioButtonSegment = radioButtonSegment;
+    form.radioButtonHybird = radioButtonHybird;
+    form.radioButtonAutoZoomOn = radioButtonAutoZoomOn;
+    form.radioButtonAutoZoomOff = radioButtonAutoZoomOff;
+    form.btnClickTrack = btnClickTrack;
+    form.labelClickTrackIcon = labelClickTrackIcon;
+
+    PtzControlPanel::Host host;
+    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.loginAccount = [this] { return getLoginAccount(); };
+    host.groupList = [this] { return getGroupList(); };
+    host.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
+    host.ndiErrorStored = [this](const PTZDevice &before, const PTZDevice &after) {
+        {
+            QWriteLocker locker(&deviceListLock);
+            for (PTZDevice &cached : deviceList) {
+                if (cached.did == after.did)
+                    cached.ndiErrorCode = after.ndiErrorCode;
+            }
+        }
+        DeviceChangeList changes;
+        changes.compareDevice(before, after);
+        updateDevicesData(DeviceList{after});
+        msgUtil.postDeviceChangeList(3, 3, changes);
+    };
+    host.showControlPanels = [this](bool fullView) { showControlPanels(fullView); };
+    host.groupShown = [this](const QString &name) {
+        // The group meter: the stay time of the group shown until now.
+        if (groupStayIdle) {
+            groupStayTimer.start();
+            groupStayName = name;
+            groupStayIdle = false;
+            return;
+        }
+        if (gaManager)
+            gaManager->sendStayTime(groupStayName, uint(groupStayTimer.elapsed() / 1000));
+        groupStayTimer.restart();
+        groupStayName = name;
+    };
+    host.recordingHandler = [this] { return recordingHandler; };
+    panel = new PtzControlPanel(std::move(host), form, stackedWidgetView, dataHandler, ptzControllerHandler, this);
+}
+
+int DialogMainPage::presetPage() const
+{
+    return panel->presets()->presetPage();
+}
+
+int DialogMainPage::shownCameraLayout() const
+{
+    return panel->cameraLayout();
+}
+
+// The PTZ panel's slots as the page offers them.
+void DialogMainPage::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
+{
+    panel->handleDeviceClicked(uniqueId, isSelected, item);
+}
+void DialogMainPage::getZoomPosition() { panel->getZoomPosition(); }
+void DialogMainPage::handleMouseWheelEvent(QPoint value) { panel->handleMouseWheelEvent(value); }
+void DialogMainPage::handleComboBoxCameraListChange(int index) { panel->handleComboBoxCameraListChange(index); }
+void DialogMainPage::updateFullscreenStatus(bool val) { panel->updateFullscreenStatus(val); }
+void DialogMainPage::panTiltUpLeftStart() { panel->relay(&StackedWidgetView::panTiltUpLeftStart); }
+void DialogMainPage::panTiltUpStart() { panel->relay(&StackedWidgetView::panTiltUpStart); }
+void DialogMainPage::panTiltUpRightStart() { panel->relay(&StackedWidgetView::panTiltUpRightStart); }
+void DialogMainPage::panTiltLeftStart() { panel->relay(&StackedWidgetView::panTiltLeftStart); }
+void DialogMainPage::panTiltRightStart() { panel->relay(&StackedWidgetView::panTiltRightStart); }
+void DialogMainPage::panTiltDownLeftStart() { panel->relay(&StackedWidgetView::panTiltDownLeftStart); }
+void DialogMainPage::panTiltDownStart() { panel->relay(&StackedWidgetView::panTiltDownStart); }
+void DialogMainPage::panTiltDownRightStart() { panel->relay(&StackedWidgetView::panTiltDownRightStart); }
+void DialogMainPage::panTiltHomeStart() { panel->relay(&StackedWidgetView::panTiltHomeStart); }
+void DialogMainPage::panTiltStop() { panel->panTiltStop(); }
+void DialogMainPage::zoomInStart() { panel->relay(&StackedWidgetView::zoomInStart); }
+void DialogMainPage::zoomOutStart() { panel->relay(&StackedWidgetView::zoomOutStart); }
+void DialogMainPage::zoomEnd() { panel->zoomEnd(); }
+void DialogMainPage::showPresetNextPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() + 1); }
+void DialogMainPage::showPresetPreviousPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() - 1); }
+void DialogMainPage::showDivideNon() { panel->showLayout(0); }
+void DialogMainPage::showQuarter() { panel->showLayout(1); }
+void DialogMainPage::showSixteenth() { panel->showLayout(2); }
+void DialogMainPage::resetClickTrack() { panel->resetClickTrack(); }
+void DialogMainPage::showComboBoxCameraList() { panel->showComboBoxCameraList(); }
+void DialogMainPage::on_btnCruise_clicked() { panel->presets()->openCruiseManagement(); }
+void DialogMainPage::openCruiseSetting() { panel->presets()->openCruiseSetting(); }
+void DialogMainPage::openRecordSetting() { panel->microphone()->openRecordSetting(); }
+void DialogMainPage::savePreset() { panel->presets()->savePreset(); }
+void DialogMainPage::startRecording() { panel->microphone()->startRecording(); }
+void DialogMainPage::stopRecording() { panel->microphone()->stopRecording(); }
+void DialogMainPage::handlePTZControllerCmd(int cmd) { panel->controllerDispatch()->handlePTZControllerCmd(cmd); }
+void DialogMainPage::handlePTZControllerCmdList(int cmd, QStringList cmdList)
+{
+    panel->controllerDispatch()->handlePTZControllerCmdList(cmd, std::move(cmdList));
+}
+
+void DialogMainPage::focusFarStart() { panel->relay(&StackedWidgetView::focusFarStart); }
+void DialogMainPage::focusFarContinue() { panel->focusContinue(&StackedWidgetView::focusFarStart); }
+void DialogMainPage::focusNearStart() { panel->relay(&StackedWidgetView::focusNearStart); }
+void DialogMainPage::focusNearContinue() { panel->focusContinue(&StackedWidgetView::focusNearStart); }
+void DialogMainPage::focusEnd() { panel->focusEnd(); }
+void DialogMainPage::handleAutoFocus() { panel->handleAutoFocus(); }
+void DialogMainPage::handleSnapshot() { panel->handleSnapshot(); }
+void DialogMainPage::handleClickTrackClicked() { panel->handleClickTrackClicked(); }
+void DialogMainPage::handPresetClicked(int id) { panel->presets()->handPresetClicked(id); }
+void DialogMainPage::handleTrack(int id) { panel->handleTrack(id); }
+void DialogMainPage::handleGetFocusState(QString ip, int isAutofocus)
+{
+    panel->handleCameraReply(ip, PtzControlPanel::FocusModeReply, isAutofocus);
+}
+void DialogMainPage::handleWhiteBalanceModeReply(QString strIp, int mode)
+{
+    panel->handleCameraReply(strIp, PtzControlPanel::WhiteBalanceReply, mode);
+}
+void DialogMainPage::handleExposureModeReply(QString strIp, int mode)
+{
+    panel->handleCameraReply(strIp, PtzControlPanel::ExposureReply, mode);
+}
+void DialogMainPage::handleBackLightModeReply(QString strIp, int mode)
+{
+    panel->handleCameraReply(strIp, PtzControlPanel::BackLightReply, mode);
+}
+
+// The recording store's warnings: a folder it cannot write, a full disk.
+void DialogMainPage::handleRecordingEvent(int type)
+{
+    if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
+        recordingFileHandler->eventList.removeFirst();
+    if (type == 1)
+        WidgetUtil::showMessage(tr("Warning"), tr("ErrorFolderPath"), this);
+    else if (type == 2)
+        WidgetUtil::showMessage(tr("Warning"), tr("InsufficientSpace"), this);
 }
 
 // ======== Log-out ========
@@ -1652,8 +1667,7 @@ bool DialogMainPage::logoutProcess()
     // No maintenance action runs after log-out: the mappers stop reaching the page.
     management->disconnectActions();
     stackedWidgetView->releaseAllForLogout();
-    if (presetCruiseHandler)
-        presetCruiseHandler->closeAllCruises();
+    panel->presets()->closeCruises();
     disconnectUtilitySearch();
     stopManagementRefresh();
     disconnectViscaOipControl();
@@ -1769,26 +1783,13 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
         // 2. "Go to": the 1-based preset number's page and button.
         if ((key->key() == Qt::Key_Enter || key->key() == Qt::Key_Return) &&
             watched->objectName() == QLatin1String("lineEditPointNumber")) {
-            auto *edit = qobject_cast<QLineEdit *>(watched);
-            if (edit && !edit->text().isEmpty()) {
-                bool ok = false;
-                int number = edit->text().toInt(&ok);
-                if (!ok)
-                    number = 0;
-                const int c = number + 1;
-                if (c > 0 && c <= 256) {
-                    const int page = (c + 15) / 16;
-                    if (page >= 1 && page <= presetPageCount) {
-                        currentPresetPage = page;
-                        drawPresetPage((c - 1) % 16 + 1);
-                    }
-                }
-            }
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                panel->presets()->goToPreset(edit->text());
             return QDialog::eventFilter(watched, event);
         }
         // 3. Escape leaves the view's full view and shows the panels again.
         if (key->key() == Qt::Key_Escape) {
-            stackedWidgetView->selectCameraLabel(selectedCameraItem);
+            stackedWidgetView->selectCameraLabel(panel->selectedCamera());
             showControlPanels(stackedWidgetView->isScreenFull());
             return true;
         }
@@ -2000,9 +2001,6 @@ void DialogMainPage::connectStatisticsHooks()
             &DialogMainPage::handleGroupComboStatistics);
     connect(comboBoxCameraList, qOverload<int>(&QComboBox::activated), this,
             &DialogMainPage::handleCameraComboStatistics);
-    // The "Save to" field keeps a preset number.
-    connect(lineEditSavePreset, &QLineEdit::editingFinished, this, &DialogMainPage::clampSavePresetText);
-    connect(lineEditSavePreset, &QLineEdit::textChanged, this, &DialogMainPage::clampSavePresetText);
 }
 
 void DialogMainPage::handleStatisticsHook()
@@ -2016,10 +2014,12 @@ void DialogMainPage::handleStatisticsHook()
     const auto found = statisticsEventNames().constFind(name);
     if (!known || found == statisticsEventNames().constEnd())
         return;
-    if (name == QLatin1String("btnRecord") && micStayTimer && micStayTimer->isValid()) {
+    qint64 micSeconds = 0;
+    QString micModelName;
+    if (name == QLatin1String("btnRecord") && panel->microphone()->stay(micSeconds, micModelName)) {
         if (gaManager) {
-            QString params = gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_TIME,
-                                                          int(micStayTimer->elapsed() / 1000));
+            QString params =
+                gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_TIME, int(micSeconds));
             params = gaManager->appendStringParam(params, gaManager->GA_PARAM_MODEL_NAME, micModelName);
             gaManager->sendCustomEvent(gaManager->GA_EVENT_TWO_WAY_AUDIO, QStringLiteral("Record"), params);
         }
@@ -2177,8 +2177,9 @@ void DialogMainPage::handleSystemDeviceChange()
             btnRecord->setEnabled(false);
         }
     }
-    if (recordSettingDialog && inputs.size() != recordSettingDialog->deviceCount)
-        recordSettingDialog->reloadAudioDevices();
+    RecordSettingDialog *settings = panel->microphone()->openSettings();
+    if (settings && inputs.size() != settings->deviceCount)
+        settings->reloadAudioDevices();
     recordingHandler->systemMicName = RecordingHandler::getDefaultInputDeviceName();
 }
 

@@ -53,6 +53,7 @@ class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
 class MainPageSetupRequests;
+class PtzControlPanel;
 class MicRecordingDialog;
 class MsgHandler;
 class MsgReciverObj;
@@ -94,7 +95,7 @@ class ViscaOipControl;
 //   DialogMainPage.cpp                 construction, form, navigation, window,
 //                                      log-out, statistics, system notices
 //   DialogMainPageData.cpp             caches, bus notices, data synchronisation
-//   DialogMainPagePanel.cpp            PTZ panel, selectors, serial controller
+//   PtzControlPanel.h                  PTZ panel, selectors, serial controller
 //   DeviceMonitor.h                    device monitoring, discovery, conflicts
 //   ManagementPage.h                   maintenance table and its actions
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
@@ -137,9 +138,11 @@ public:
     QStringList picturePaths() const;
     // Object names the form lacked (each replaced by a hidden empty widget).
     QStringList missingFormWidgets() const { return missingWidgets; }
-    int presetPage() const { return currentPresetPage; }
+    int presetPage() const;
     int shownSetupSubPage() const { return setupSubPage; }
-    int shownCameraLayout() const { return cameraLayout; }
+    int shownCameraLayout() const;
+    // The camera page's PTZ panel (its state and parts).
+    PtzControlPanel *ptzPanel() const { return panel; }
     bool isLogoutStarted() const { return logoutStarted; }
     bool isClosingByLogout() const { return closeByLogout; }
     QRect lastReleasedSize() const { return lastWindowSize; }
@@ -229,52 +232,21 @@ private slots:
     void handleSystemClockChange();
     void handleSystemDeviceChange();
 
-    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
-    void handleChangeCameraLayout();
-    void handleDisablePreviousCameraBtn(bool val);
-    void handleDisableNextCameraBtn(bool val);
-    void handleGetTrack(int value);
-    void handleSmartShoot(int value);
-    void handleGetMode(int type);
-    void handleGetAutoZoom(int value);
-    void handleDeviceOffline();
-    void clickTrackFinished();
-    void handleSnapshotFinished();
-    void handleNDIErrorStateChange(int did, int errorCode);
-    void toggleControlPanels();
-    void handlePreviousCameraPageClicked();
-    void handleNextCameraPageClicked();
-    void handleComboBoxShow();
-    void handleComboBoxHide();
-    void handleComboBoxGroupListChange(int index);
-    void handleSnapshot();
-    void handleClickTrackClicked();
-    void handleAutoFocus();
+    // ---- PTZ panel (PtzControlPanel forwards) ----
     void focusFarStart();
     void focusFarContinue();
     void focusNearStart();
     void focusNearContinue();
     void focusEnd();
-    void incSpeed();
-    void decSpeed();
-    void handleSpeedValueChanged(int val);
-    void handleGetZoomPosition(QString strIp, ushort position);
+    void handleAutoFocus();
+    void handleSnapshot();
+    void handleClickTrackClicked();
+    void handPresetClicked(int id);
+    void handleTrack(int id);
     void handleGetFocusState(QString ip, int isAutofocus);
     void handleWhiteBalanceModeReply(QString strIp, int mode);
     void handleExposureModeReply(QString strIp, int mode);
     void handleBackLightModeReply(QString strIp, int mode);
-    void handPresetClicked(int id);
-    void handleTrack(int id);
-    void handleGroupMode(int id);
-    void handleAutoZoom(int id);
-    void getZoneNumber();
-    // The cruise switch (comboCruise activated), the mute toggle and the
-    // "Save to" clamp.
-    void handleCruiseActivated(int index);
-    void handleMuteClicked();
-    void clampSavePresetText();
-    // One tick of the tracking poll: tracking state, mode and auto zoom.
-    void pollTrackingState();
 
     // ---- Maintenance table: forwards to ManagementPage (DialogMainPage.cpp) ----
     void selectManageDevice(int did);
@@ -348,7 +320,7 @@ public slots:
     // ---- Setup requests (MainPageSetupRequests forward) ----
     void handleSetupDataChange(MsgStruct requestMsg);
 
-    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
+    // ---- PTZ panel (PtzControlPanel forwards) ----
     void handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item);
     void getZoomPosition();
     void handleMouseWheelEvent(QPoint value);
@@ -416,9 +388,6 @@ private:
     void closeSetupStay();
     void stopManagementRefresh();
     void showControlPanels(bool fullView);
-    // Preset buttons of currentPresetPage: texts, paging buttons, focus on
-    // button focusButton (1..16; 0 none). Used by "Go to" and the PTZ panel.
-    void drawPresetPage(int focusButton);
     int currentMainPage() const;
     int currentSetupPage() const;
     bool isOrdinaryUser();
@@ -446,18 +415,6 @@ private:
     // The data tests' door to the caches and cache edits (tests/mainpage).
     friend class DialogMainPageDataTestAccess;
 
-    // ---- PTZ panel (DialogMainPagePanel.cpp) ----
-    void setControlPanelCamera(bool enable, CameraItem *item);
-    void setNDIControlPanel(bool enableNDI);
-    void setAutoFocusState(bool isAuto);
-    void updateMuteButton();
-    void setPresetPageByNumber(int num);
-    void setLayoutButtonStyle(int layout);
-    void setClickTrackToolTip();
-    void refreshCameraComboBox();
-    void refreshGroupComboBox();
-    QString takeLastCommand(QStringList &cmdList);
-
     // ---- Device monitoring: the page's side (DialogMainPage.cpp) ----
     void initDeviceMonitor();
     void initOnlineTimer();
@@ -474,6 +431,10 @@ private:
     // The answering object, on the page's caches, discovery and view.
     void initSetupRequests();
 
+    // ---- PTZ panel ----
+    // The panel on the form's widgets, the view and the serial controller.
+    void initPtzPanel();
+
     // ======== Members, in the page's order ========
     Util util;
     int referenceWidth = 1920;
@@ -482,8 +443,6 @@ private:
     bool firstResize = true;
     bool resizedSinceRelease = false;
     QRect lastWindowSize;
-    bool isMute = true;
-    int cameraLayout = 1;
     int setupSubPage = 0;
     DBManager *dbManager = nullptr;
     // Page caches (DialogMainPageData.cpp).
@@ -495,20 +454,7 @@ private:
     QReadWriteLock deviceListLock;
     QList<PTZGroup> groupList;
     QReadWriteLock groupListLock;
-    int lastClickedUid = -1;
-    int currentPresetPage = 1;
-    int presetPageCount = 16;
-    bool isClickTrackOn = false;
-    CameraItem *selectedCameraItem = nullptr;
     ViscaOipControl *viscaOipControl = nullptr;
-    bool previousPageEnabled = false;
-    bool nextPageEnabled = false;
-    QButtonGroup *trackingGroup = nullptr;
-    QButtonGroup *trackingModeGroup = nullptr;
-    QButtonGroup *presetGroup = nullptr;
-    QButtonGroup *autoZoomGroup = nullptr;
-    bool isAutoFocus = false;
-    QString selectedCameraIP;
     UtilitySearch *utilitySearch = nullptr;
     QTimer *utilitySearchSendTimer = nullptr; // the discovery's 30 s send timer
     CgiUtil *cgiUtil = nullptr;
@@ -520,9 +466,6 @@ private:
     bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
-    bool isWhiteBalanceAuto = false;
-    int exposureMode = 255;
-    bool isBackLightOn = false;
     // Screen changes are applied on the GUI thread while events are pumped: a
     // change that arrives while one runs is applied once after it, never waited for.
     bool screenChangeLock = false;
@@ -567,16 +510,9 @@ private:
     QElapsedTimer setupStayTimer;
     QString setupStayName;
     bool setupStayIdle = true;
-    QTimer trackingPollTimer;
-    int trackingPollInterval = 3000;
     bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
-    QElapsedTimer *micStayTimer = nullptr;
-    QString micModelName;
-    PresetCruiseHandler *presetCruiseHandler = nullptr;
-    QTimer wheelZoomTimer;
-    QMetaObject::Connection wheelZoomConnection;
 
     // The form's widgets.
     QScrollArea *scrollArea = nullptr;
@@ -679,17 +615,15 @@ private:
     QToolButton *toolButtonFrmwaveUpdate = nullptr;
     QPushButton *btnScheduling = nullptr;
     GroupStackedTable *widgetStackedManageTable = nullptr;
-    QStyledItemDelegate *cruiseDelegate = nullptr;
 
     ConflictIPHandler *conflictIPHandler = nullptr;
     PTZControllerHandler *ptzControllerHandler = nullptr;
     MainPageSetupRequests *setupRequests = nullptr; // child of the page
+    PtzControlPanel *panel = nullptr;                // child of the page
 
     // Kept from the navigation, panel, maintenance and monitoring halves.
     bool forceButtonRedraw = false;
     bool cameraButtonPressedDrawn = false;
-    MicRecordingDialog *micDialog = nullptr;
-    RecordSettingDialog *recordSettingDialog = nullptr;
     DeviceMonitor *monitor = nullptr; // child of the page
 
     // Linux: the system notices, and what the shell keeps for them.

@@ -7,6 +7,8 @@
 // (a nested read under the write lock would hang the GUI thread).
 #include "DialogMainPage.h"
 
+#include "PtzControlPanel.h"
+
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <CgiFunctionType.h>
@@ -532,11 +534,11 @@ void DialogMainPage::handleGroupNotice(const MsgStruct &msgData)
                 comboBoxGroupList->setCurrentIndex(0);
             const int index = indexOfGid(group.gid);
             if (index >= 0) {
-                disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                           &DialogMainPage::handleComboBoxGroupListChange);
+                disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
+                           &PtzControlPanel::handleComboBoxGroupListChange);
                 comboBoxGroupList->removeItem(index);
-                connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                        &DialogMainPage::handleComboBoxGroupListChange);
+                connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
+                        &PtzControlPanel::handleComboBoxGroupListChange);
             }
             text = QStringLiteral("GroupChange (Delete)");
             break;
@@ -586,14 +588,16 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
             chosenGroup = comboBoxGroupList->currentData().toInt();
         const DeviceList chosenDevices =
             dataHandler ? dataHandler->getGroupPTZDeviceList(chosenGroup) : DeviceList();
-        if (chosenDevices.isEmpty() || (selectedCameraItem && selectedCameraItem->device.did == device.did))
-            setControlPanelCamera(false, nullptr);
+        CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
+        if (panel && (chosenDevices.isEmpty() || (selected && selected->device.did == device.did)))
+            panel->setControlPanelCamera(false, nullptr);
         if (stackedWidgetView && shownGroup == 0)
             stackedWidgetView->handleDeviceListChange(EditDelete, device);
     }
     if (recordingFileHandler)
         recordingFileHandler->handleDeviceListChange(editType, device);
-    refreshCameraComboBox();
+    if (panel)
+        panel->refreshCameraComboBox();
 
     bool askDeviceInfo = false;
     if (editType == EditDelete) {
@@ -806,7 +810,8 @@ void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
 void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
 {
     const QList<GroupDeviceInfo> pairs = *static_cast<const QList<GroupDeviceInfo> *>(msgData.data);
-    refreshCameraComboBox();
+    if (panel)
+        panel->refreshCameraComboBox();
     QString text;
     if (msgData.subMsgType == EditAdd)
         text = QStringLiteral("GroupOwnDeviceChange (Add)");

@@ -1,0 +1,883 @@
+// The PTZ control panel of the camera page: selection, steering, focus,
+// tracking, layouts, selectors, sound and the mouse-wheel zoom.
+//
+// Every operation runs on the GUI thread. The panel acts on one camera at a
+// time, selectedCameraItem; while none is selected the relays and the slots that
+// need a camera do nothing.
+#include "PtzControlPanel.h"
+
+#include "PtzControllerDispatch.h"
+#include "PtzMicrophone.h"
+#include "PtzPresetPanel.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <CameraComboBox.h>
+#include <CameraItem.h>
+#include <CustPushButton.h>
+#include <DataHandler.h>
+#include <GoogleAnalyticsManager.h>
+#include <PTZControllerHandler.h>
+#include <RecordingHandler.h>
+#include <StackedWidgetView.h>
+#include <Util.h>
+#include <ViscaOipControl.h>
+#include <WidgetUtil.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+const char *const autoFocusOnStyle =
+    "QPushButton{border-radius:5px;border:none;background-color: #0599ff;color:#ffffff;}"
+    "                                         "
+    "QPushButton:disabled{border-radius:5px;border:none;background-color: #464646;color:#787878;}";
+const char *const autoFocusOffStyle =
+    "QPushButton{border-radius:5px;border:none;background-color: #464646;color:#ffffff;}"
+    "                                         "
+    "QPushButton:disabled{border-radius:5px;border:none;background-color: #464646;color:#787878;}";
+
+// The wheel zoom runs until this long passes without a further wheel step.
+constexpr int wheelZoomStopMs = 500;
+// The zoom position is asked for this long after a zoom stops.
+constexpr int zoomPositionDelayMs = 100;
+// One step of a held focus button: start, then stop this long after.
+constexpr int focusPulseMs = 25;
+// The tracking state of a tracking camera is asked this often.
+constexpr int trackingPollMs = 3000;
+QString pictureRoot()
+{
+    return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
+                                 : QStringLiteral(":/picture720p/Picture_720p/");
+}
+
+QString pageText(const char *text)
+{
+    return QCoreApplication::translate("DialogMainPage", text);
+}
+
+// text, or its shortest prefix that is too wide for width less 50 px, without
+// its last character, followed by "...".
+QString elidedForCombo(const QFontMetrics &metrics, const QString &text, int comboWidth)
+{
+    const int room = comboWidth - 50;
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    for (int n = 1; n <= text.size(); ++n) {
+        if (metrics.horizontalAdvance(text.left(n)) > room)
+            return text.left(n - 1) + QStringLiteral("...");
+    }
+    return text;
+}
+
+// One camera shown enlarged in the four or sixteen page.
+bool isInFullView(StackedWidgetView *view)
+{
+    for (const char *name : {"labelFullInFour", "labelFullInSixteen"}) {
+        auto *full = view->findChild<QWidget *>(QLatin1String(name));
+        if (full && full->isVisibleTo(view))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The panel's pictures live in a resource file of the static library.
+static void ensurePanelResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(mainpagepanel);
+        return true;
+    }();
+    Q_UNUSED(loaded)
+}
+
+PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWidgetView *view,
+                                 DataHandler *dataHandler, PTZControllerHandler *controller, QWidget *window)
+    : QObject(window), host(std::move(host)), form(form), view(view), dataHandler(dataHandler),
+      controller(controller), window(window)
+{
+    // 1. The parts: presets and cruises, microphone, the serial controller.
+    PtzPresetPanel::Widgets presetWidgets;
+    presetWidgets.previousPage = form.btnPresetPreviousPage;
+    presetWidgets.presets = form.presetButtons;
+    presetWidgets.nextPage = form.btnPresetNextPage;
+    presetWidgets.savePresetEdit = form.lineEditSavePreset;
+    presetWidgets.savePresetButton = form.btnSavePreset;
+    presetWidgets.pointNumberEdit = form.lineEditPointNumber;
+    presetWidgets.cruiseCombo = form.comboCruise;
+    presetWidgets.cruiseSettingButton = form.btnCruiseSetting;
+    presetPanel = new PtzPresetPanel(
+        presetWidgets, view, window, [this] { return selectedCameraItem; },
+        [this] { return this->host.loginAccount(); }, this);
+    mic = new PtzMicrophone(
+        form.btnRecord, window, [this] { return selectedCameraItem; },
+        [this] { return this->host.recordingHandler(); }, this);
+    PtzControllerDispatch::Host commands;
+    commands.isLogoutStarted = [this] { return this->host.isLogoutStarted(); };
+    commands.selectedCamera = [this](QString &ip, QString &model) {
+        if (!selectedCameraItem)
+            return false;
+        ip = selectedCameraItem->device.cameraIP;
+        model = selectedCameraItem->device.cameraModel;
+        return true;
+    };
+    commands.viscaControl = [this] { return visca; };
+    commands.isAutoFocus = [this] { return autoFocus; };
+    commands.toggleAutoFocus = [this] { handleAutoFocus(); };
+    commands.focusStop = [this] { this->view->focusEnd(selectedCameraItem); };
+    commands.focusOnePush = [this] { this->view->focusOnePushAF(selectedCameraItem); };
+    commands.setTracking = [this](bool on) {
+        QRadioButton *button = on ? this->form.radioButtonTrackingOn : this->form.radioButtonTrackingOff;
+        if (!button->isChecked()) {
+            button->setChecked(true);
+            handleTrack(trackingGroup->id(button));
+        }
+    };
+    dispatch = new PtzControllerDispatch(std::move(commands), this);
+    if (controller) {
+        connect(controller, &PTZControllerHandler::replyControllerCmd, dispatch,
+                &PtzControllerDispatch::handlePTZControllerCmd);
+        connect(controller, &PTZControllerHandler::replyControllerCmdList, dispatch,
+                &PtzControllerDispatch::handlePTZControllerCmdList);
+    }
+
+    // 2. The tracking buttons.
+    trackingGroup = new QButtonGroup(this);
+    trackingGroup->addButton(form.radioButtonTrackingOn, 1);
+    trackingGroup->addButton(form.radioButtonTrackingOff, 2);
+    connect(trackingGroup, &QButtonGroup::idClicked, this, &PtzControlPanel::handleTrack);
+    auto *modeGroup = new QButtonGroup(this);
+    modeGroup->addButton(form.radioButtonWideArea, 1);
+    modeGroup->addButton(form.radioButtonSegment, 2);
+    modeGroup->addButton(form.radioButtonHybird, 3);
+    connect(modeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (selectedCameraItem)
+            this->view->setMode(id);
+    });
+    auto *autoZoomGroup = new QButtonGroup(this);
+    autoZoomGroup->addButton(form.radioButtonAutoZoomOn, 1);
+    autoZoomGroup->addButton(form.radioButtonAutoZoomOff, 2);
+    connect(autoZoomGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (selectedCameraItem)
+            this->view->setAutoZoom(id);
+    });
+
+    // 3. Sound starts muted.
+    isMute = true;
+    updateMuteButton();
+    view->setMuteEnable(true);
+
+    // 4. The form's buttons and the view's notices.
+    connectForm();
+    trackingPoll.setInterval(trackingPollMs);
+    connect(&trackingPoll, &QTimer::timeout, this, [this] {
+        // One tick of the tracking poll: tracking state, mode and auto zoom.
+        if (!selectedCameraItem || shutting)
+            return;
+        this->view->getTrack();
+        this->view->getMode();
+        this->view->getAutoZoom();
+    });
+    wheelZoomTimer.setSingleShot(true);
+    connect(&wheelZoomTimer, &QTimer::timeout, this, &PtzControlPanel::stopWheelZoom);
+}
+
+PtzControlPanel::~PtzControlPanel() = default;
+
+void PtzControlPanel::connectForm()
+{
+    connect(form.btnMute, &QPushButton::clicked, this, [this] {
+        isMute = !isMute;
+        updateMuteButton();
+        view->setMuteEnable(isMute);
+        if (gaManager)
+            gaManager->sendButtonClicked(
+                QStringLiteral("Mute"),
+                gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS,
+                                             isMute ? QStringLiteral("Mute") : QStringLiteral("Sound")));
+    });
+    connect(form.btnCameraSelect, &QPushButton::clicked, this, &PtzControlPanel::showComboBoxCameraList);
+    connect(form.btnDivideNon, &QPushButton::clicked, this, [this] { showLayout(0); });
+    connect(form.btnQuarter, &QPushButton::clicked, this, [this] { showLayout(1); });
+    connect(form.btnSixteenth, &QPushButton::clicked, this, [this] { showLayout(2); });
+    connect(view, &StackedWidgetView::clicked, this, &PtzControlPanel::handleDeviceClicked);
+    connect(view, &StackedWidgetView::changeCameraLayout, this, [this] {
+        setControlPanelCamera(false, nullptr);
+        lastClickedUid = -1;
+    });
+    connect(view, &StackedWidgetView::disablePreviousCameraBtn, this, [this](bool val) {
+        previousPageEnabled = !val;
+        form.btnPreviousCameraPage->setEnabled(previousPageEnabled);
+    });
+    connect(view, &StackedWidgetView::disableNextCameraBtn, this, [this](bool val) {
+        nextPageEnabled = !val;
+        form.btnNextCameraPage->setEnabled(nextPageEnabled);
+    });
+    connect(view, &StackedWidgetView::updateFullscreenStatus, this, &PtzControlPanel::updateFullscreenStatus);
+    connect(view, &StackedWidgetView::getTrackValue, this, &PtzControlPanel::handleGetTrack);
+    connect(view, qOverload<int>(&StackedWidgetView::getSmartShoot), this, [this](int value) {
+        (value == 1 ? form.radioButtonTrackingOn : form.radioButtonTrackingOff)->setChecked(true);
+    });
+    connect(view, &StackedWidgetView::getModeValue, this, [this](int type) {
+        QRadioButton *mode = type == 1   ? form.radioButtonWideArea
+                             : type == 2 ? form.radioButtonSegment
+                                         : form.radioButtonHybird;
+        mode->setChecked(true);
+    });
+    connect(view, &StackedWidgetView::getAutoZoomValue, this, [this](int value) {
+        (value == 1 ? form.radioButtonAutoZoomOn : form.radioButtonAutoZoomOff)->setChecked(true);
+    });
+    connect(view, &StackedWidgetView::selectedDeviceOffline, this,
+            [this] { setControlPanelCamera(false, nullptr); });
+    connect(view, &StackedWidgetView::clickTrackFinish, this, [this] {
+        clickTrackOn = false;
+        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
+    });
+    connect(view, &StackedWidgetView::snapshotFinished, this, [this] { form.btnSnapshot->setEnabled(true); });
+    connect(view, &StackedWidgetView::emitNDIError, this, &PtzControlPanel::handleNDIErrorStateChange);
+    connect(view, &StackedWidgetView::emitMouseWheelEvent, this, &PtzControlPanel::handleMouseWheelEvent);
+    // The view's double click toggles its full view: the window's panels follow.
+    connect(view, &StackedWidgetView::emitDoubleClicked, this,
+            [this] { host.showControlPanels(view->isScreenFull()); });
+    connect(form.btnPreviousCameraPage, &QPushButton::clicked, this, [this] { showCameraPage(false); });
+    connect(form.btnNextCameraPage, &QPushButton::clicked, this, [this] { showCameraPage(true); });
+    connect(form.comboBoxCameraList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &PtzControlPanel::handleComboBoxCameraListChange);
+    connect(form.comboBoxCameraList, &CameraComboBox::isShowPopup, this, [this] {
+        ensurePanelResources();
+        form.btnCameraSelect->setIcon(QIcon(QStringLiteral(":/picture/Picture/list_pressed.png")));
+    });
+    connect(form.comboBoxCameraList, &CameraComboBox::isHidePopup, this,
+            [this] { form.btnCameraSelect->setIcon(QIcon()); });
+    connect(form.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &PtzControlPanel::handleComboBoxGroupListChange);
+    connect(form.btnSnapshot, &QPushButton::clicked, this, &PtzControlPanel::handleSnapshot);
+    connect(form.btnClickTrack, &QPushButton::clicked, this, &PtzControlPanel::handleClickTrackClicked);
+    form.labelClickTrackIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QList<ViewAction> pad = {&StackedWidgetView::panTiltUpLeftStart,   &StackedWidgetView::panTiltUpStart,
+                                   &StackedWidgetView::panTiltUpRightStart,  &StackedWidgetView::panTiltLeftStart,
+                                   &StackedWidgetView::panTiltRightStart,    &StackedWidgetView::panTiltDownLeftStart,
+                                   &StackedWidgetView::panTiltDownStart,     &StackedWidgetView::panTiltDownRightStart,
+                                   &StackedWidgetView::panTiltHomeStart};
+    for (int i = 0; i < pad.size() && i < form.directionButtons.size(); ++i) {
+        const ViewAction action = pad.at(i);
+        connect(form.directionButtons.at(i), &QPushButton::pressed, this, [this, action] { relay(action); });
+        connect(form.directionButtons.at(i), &QPushButton::released, this, &PtzControlPanel::panTiltStop);
+    }
+    connect(form.btnIncZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomInStart); });
+    connect(form.btnDecZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomOutStart); });
+    connect(form.btnIncZoom, &QPushButton::released, this, &PtzControlPanel::zoomEnd);
+    connect(form.btnDecZoom, &QPushButton::released, this, &PtzControlPanel::zoomEnd);
+    connect(form.btnAutoFocus, &QPushButton::clicked, this, &PtzControlPanel::handleAutoFocus);
+    connect(form.btnIncFocus, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::focusFarStart); });
+    connect(form.btnIncFocus, &CustPushButton::onBtnLongPressed, this,
+            [this] { focusContinue(&StackedWidgetView::focusFarStart); });
+    connect(form.btnIncFocus, &QPushButton::released, this, &PtzControlPanel::focusEnd);
+    connect(form.btnDecFocus, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::focusNearStart); });
+    connect(form.btnDecFocus, &CustPushButton::onBtnLongPressed, this,
+            [this] { focusContinue(&StackedWidgetView::focusNearStart); });
+    connect(form.btnDecFocus, &QPushButton::released, this, &PtzControlPanel::focusEnd);
+    const auto incSpeed = [this] {
+        form.sliderSpeed->setValue(qMin(form.sliderSpeed->value() + 1, form.sliderSpeed->maximum()));
+    };
+    const auto decSpeed = [this] {
+        form.sliderSpeed->setValue(qMax(form.sliderSpeed->value() - 1, form.sliderSpeed->minimum()));
+    };
+    connect(form.btnIncSpeed, &QPushButton::clicked, this, incSpeed);
+    connect(form.btnIncSpeed, &CustPushButton::onBtnLongPressed, this, incSpeed);
+    connect(form.btnDecSpeed, &QPushButton::clicked, this, decSpeed);
+    connect(form.btnDecSpeed, &CustPushButton::onBtnLongPressed, this, decSpeed);
+    connect(form.sliderSpeed, &QSlider::valueChanged, this, [this](int val) {
+        if (selectedCameraItem)
+            view->setPanTiltSpeed(val, selectedCameraItem);
+    });
+    connect(form.btnRecord, &QPushButton::pressed, mic, &PtzMicrophone::startRecording);
+    connect(form.btnRecord, &QPushButton::released, mic, &PtzMicrophone::stopRecording);
+    connect(form.btnRecSetting, &QPushButton::clicked, mic, &PtzMicrophone::openRecordSetting);
+}
+
+void PtzControlPanel::shutDown()
+{
+    shutting = true;
+    trackingPoll.stop();
+    wheelZoomTimer.stop();
+    for (QObject *sender : {static_cast<QObject *>(controller), static_cast<QObject *>(visca)}) {
+        if (sender) {
+            disconnect(sender, nullptr, this, nullptr);
+            disconnect(sender, nullptr, dispatch, nullptr);
+        }
+    }
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
+// ======== VISCA ========
+
+void PtzControlPanel::attachVisca(ViscaOipControl *control)
+{
+    detachViscaReplies();
+    visca = control;
+    if (!visca)
+        return;
+    connect(visca, &ViscaOipControl::viscaOipControlInquiryCmdFocusModeReply, this,
+            [this](QString ip, int mode) { handleCameraReply(ip, FocusModeReply, mode); });
+    connect(visca, &ViscaOipControl::viscaOipControlInquiryCmdWhiteBalanceModeReply, this,
+            [this](QString ip, int mode) { handleCameraReply(ip, WhiteBalanceReply, mode); });
+    connect(visca, &ViscaOipControl::viscaOipControlInquiryCmdExposureModeReply, this,
+            [this](QString ip, int mode) { handleCameraReply(ip, ExposureReply, mode); });
+    connect(visca, &ViscaOipControl::viscaOipControlInquiryCmdBackLightModeReply, this,
+            [this](QString ip, int mode) { handleCameraReply(ip, BackLightReply, mode); });
+}
+
+void PtzControlPanel::detachViscaReplies()
+{
+    if (visca)
+        disconnect(visca, nullptr, this, nullptr);
+}
+
+void PtzControlPanel::handleCameraReply(const QString &ip, CameraReply kind, int mode)
+{
+    const bool mine = selectedCameraItem && form.frameControl->isEnabled() &&
+                      PtzControllerDispatch::sameAddress(ip, selectedCameraIP);
+    switch (kind) {
+    case FocusModeReply:
+        if (mine && mode == 2)
+            setAutoFocusState(true);
+        else if (mine && mode == 3)
+            setAutoFocusState(false);
+        break;
+    case WhiteBalanceReply:
+        if (mine)
+            whiteBalanceAuto = mode == 0 || mode == 4;
+        if (selectedCameraItem && controller)
+            controller->replyWhiteBalanceMode(whiteBalanceAuto);
+        break;
+    case ExposureReply:
+        if (mine)
+            exposure = mode;
+        if (selectedCameraItem && controller)
+            controller->replyExposureMode(exposure);
+        break;
+    case BackLightReply:
+        if (mine)
+            backLightOn = mode == 2;
+        break;
+    }
+}
+
+// ======== Selection ========
+
+void PtzControlPanel::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
+{
+    if (shutting)
+        return;
+    if (lastClickedUid >= 0 && lastClickedUid != uniqueId)
+        view->selectOnlyDevice(uniqueId);
+    if (isSelected)
+        QTimer::singleShot(zoomPositionDelayMs, this, &PtzControlPanel::getZoomPosition);
+    setNDIControlPanel(item && item->device.isNdiSource());
+    setControlPanelCamera(isSelected && item, item);
+    lastClickedUid = uniqueId;
+}
+
+void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
+{
+    if (!item)
+        enable = false;
+    appLog(7, QStringLiteral("DialogMainPage::setControlPanelCamera ; enable = %1 ; did = %2")
+                  .arg(int(enable))
+                  .arg(enable ? item->device.did : 0));
+    // 1. The microphone needs a camera and an input device.
+    RecordingHandler *recording = host.recordingHandler();
+    form.btnRecord->setEnabled(enable && recording && recording->audioDeviceInfo);
+
+    // 2. A running wheel zoom of the camera left behind ends now.
+    if (wheelZoomTimer.isActive())
+        stopWheelZoom();
+
+    // 3. The camera, and its cruise switch.
+    if (enable) {
+        selectedCameraItem = item;
+        presetPanel->showCruiseOf(item->device.did);
+    } else {
+        selectedCameraIP.clear();
+        selectedCameraItem = nullptr;
+        resetClickTrack();
+    }
+
+    // 4. The panel's controls follow; the poll stops until a tracking camera asks for it.
+    for (QWidget *child : form.frameControl->findChildren<QWidget *>())
+        child->setEnabled(enable);
+    trackingPoll.stop();
+    if (!enable)
+        return;
+
+    // 5. Address, preset page (kept), focus buttons and the camera's state.
+    selectedCameraIP = item->device.cameraIP;
+    presetPanel->drawPresetPage(0);
+    form.btnDecFocus->setEnabled(!autoFocus);
+    form.btnIncFocus->setEnabled(!autoFocus);
+    if (item->device.isNdiSource()) {
+        form.btnHome->setEnabled(false);
+        form.btnSnapshot->setEnabled(false);
+        return;
+    }
+    if (visca) {
+        visca->viscaOipControlInquiryCmdFocus(selectedCameraIP, 0);
+        visca->viscaOipControlInquiryCmdWhiteBalance(selectedCameraIP, 0);
+        visca->viscaOipControlInquiryCmdExposure(selectedCameraIP, 0);
+    }
+    const QList<QWidget *> modeButtons = {form.radioButtonWideArea, form.radioButtonSegment,
+                                          form.radioButtonHybird, form.radioButtonAutoZoomOn,
+                                          form.radioButtonAutoZoomOff};
+    form.labelClickTrackIcon->setEnabled(false);
+    form.btnClickTrack->setEnabled(false);
+    if (item->isFamily(0)) {
+        for (QWidget *button : modeButtons)
+            button->setEnabled(false);
+        view->getSmartShoot();
+        return;
+    }
+    view->getTrack();
+    trackingPoll.start(trackingPollMs);
+    if (item->isFamily(1)) {
+        for (QWidget *button : modeButtons)
+            button->setEnabled(false);
+        // The split pages do not show such a camera, so there is no picture to keep.
+        if (!item->isShownInSplitView)
+            form.btnSnapshot->setEnabled(false);
+        return;
+    }
+    view->getMode();
+    view->getAutoZoom();
+}
+
+void PtzControlPanel::setNDIControlPanel(bool enableNDI)
+{
+    if (enableNDI) {
+        for (QWidget *child : form.frameControl->findChildren<QWidget *>())
+            child->setEnabled(true);
+        presetPanel->numberPresetButtons();
+    }
+    form.btnHome->setEnabled(!enableNDI);
+    form.btnSnapshot->setEnabled(!enableNDI);
+    const QList<QWidget *> tracking = {form.labelTrackingControl,
+                                       form.labelTracking,
+                                       form.radioButtonTrackingOn,
+                                       form.radioButtonTrackingOff,
+                                       form.labelMode,
+                                       form.radioButtonWideArea,
+                                       form.radioButtonSegment,
+                                       form.radioButtonHybird,
+                                       form.labelAutoZoom,
+                                       form.radioButtonAutoZoomOn,
+                                       form.radioButtonAutoZoomOff,
+                                       form.labelClickTrackIcon,
+                                       form.btnClickTrack};
+    for (QWidget *widget : tracking)
+        widget->setVisible(!enableNDI);
+}
+
+void PtzControlPanel::updateFullscreenStatus(bool val)
+{
+    if (val) {
+        previousPageEnabled = form.btnPreviousCameraPage->isEnabled();
+        nextPageEnabled = form.btnNextCameraPage->isEnabled();
+        form.btnPreviousCameraPage->setEnabled(false);
+        form.btnNextCameraPage->setEnabled(false);
+        return;
+    }
+    form.btnPreviousCameraPage->setEnabled(previousPageEnabled);
+    form.btnNextCameraPage->setEnabled(nextPageEnabled);
+    setControlPanelCamera(false, nullptr);
+}
+
+// ======== Camera pages and selectors ========
+
+void PtzControlPanel::showCameraPage(bool next)
+{
+    if (isInFullView(view))
+        return;
+    setControlPanelCamera(false, nullptr);
+    if (next)
+        view->showNextCameraPage();
+    else
+        view->showPreviousCameraPage();
+}
+
+void PtzControlPanel::handleComboBoxCameraListChange(int index)
+{
+    if (index < 0)
+        return;
+    view->doubleClickVisibleFullView();
+    view->clearLabelSelection();
+    setControlPanelCamera(false, nullptr);
+    view->findPageByCameraId(int(form.comboBoxCameraList->itemData(index, Qt::UserRole).toUInt()));
+}
+
+void PtzControlPanel::handleComboBoxGroupListChange(int index)
+{
+    if (index < 0)
+        return;
+    // 1. The group meter: the stay time of the group shown until now.
+    host.groupShown(index == 0 ? QStringLiteral("AllGroup") : QStringLiteral("UserGroup"));
+    // 2. The selection goes.
+    view->doubleClickVisibleFullView();
+    view->clearLabelSelection();
+    setControlPanelCamera(false, nullptr);
+    // 3. The chosen group.
+    if (index == 0) {
+        view->changeShownGroup(0);
+    } else {
+        const uint gid = form.comboBoxGroupList->itemData(index, Qt::UserRole).toUInt();
+        for (const PTZGroup &group : host.groupList()) {
+            if (uint(group.gid) == gid) {
+                view->changeShownGroup(group.gid);
+                break;
+            }
+        }
+    }
+    // 4. Its cameras.
+    refreshCameraComboBox();
+}
+
+void PtzControlPanel::refreshGroupComboBox()
+{
+    QComboBox *combo = form.comboBoxGroupList;
+    const int shownGid = view->currentGroupId();
+    // Refilling shows the same group: no change handler runs.
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    const QFontMetrics metrics(combo->font());
+    const int width = combo->width();
+    combo->addItem(elidedForCombo(metrics, pageText("All"), width), 0u);
+    if (dataHandler) {
+        for (const PTZGroup &group : host.groupList())
+            combo->addItem(elidedForCombo(metrics, group.groupName, width), uint(group.gid));
+    }
+    const int found = combo->findData(uint(shownGid));
+    combo->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+void PtzControlPanel::refreshCameraComboBox()
+{
+    CameraComboBox *combo = form.comboBoxCameraList;
+    disconnect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+               &PtzControlPanel::handleComboBoxCameraListChange);
+    combo->clear();
+    combo->hide();
+    if (dataHandler) {
+        const int groupIndex = form.comboBoxGroupList->currentIndex();
+        const DeviceList devices =
+            groupIndex <= 0
+                ? dataHandler->getPTZDeviceList()
+                : dataHandler->getGroupPTZDeviceList(int(form.comboBoxGroupList->itemData(groupIndex).toUInt()));
+        const QFontMetrics metrics(combo->font());
+        const int width = combo->width();
+        for (const PTZDevice &device : devices)
+            combo->addItem(elidedForCombo(metrics, device.cameraName, width), uint(device.did));
+    }
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &PtzControlPanel::handleComboBoxCameraListChange);
+}
+
+void PtzControlPanel::showComboBoxCameraList()
+{
+    CameraComboBox *combo = form.comboBoxCameraList;
+    if (isInFullView(view))
+        return;
+    combo->setCurrentIndex(-1);
+    if (combo->count() == 0)
+        return;
+    if (appResolution == 1080)
+        combo->move(30, 70);
+    else
+        combo->move(22, 38);
+    combo->showPopup();
+}
+
+// ======== Steering, zoom, focus ========
+
+void PtzControlPanel::relay(ViewAction action)
+{
+    if (selectedCameraItem)
+        (view->*action)(selectedCameraItem);
+}
+
+void PtzControlPanel::panTiltStop()
+{
+    relay(&StackedWidgetView::panTiltStop);
+}
+
+void PtzControlPanel::zoomEnd()
+{
+    if (!selectedCameraItem)
+        return;
+    view->zoomEnd(selectedCameraItem);
+    QTimer::singleShot(zoomPositionDelayMs, this, &PtzControlPanel::getZoomPosition);
+}
+
+void PtzControlPanel::getZoomPosition()
+{
+    // The position is asked so that the camera reports where it stopped; the
+    // panel shows nothing of it.
+    if (shutting || selectedCameraIP.isEmpty() || !visca)
+        return;
+    visca->viscaOipControlInquiryCmdZoom(selectedCameraIP, 0);
+}
+
+void PtzControlPanel::focusContinue(ViewAction start)
+{
+    if (!selectedCameraItem)
+        return;
+    relay(start);
+    QTimer::singleShot(focusPulseMs, this, &PtzControlPanel::focusEnd);
+}
+
+void PtzControlPanel::focusEnd()
+{
+    relay(&StackedWidgetView::focusEnd);
+}
+
+void PtzControlPanel::handleAutoFocus()
+{
+    if (!selectedCameraItem)
+        return;
+    setAutoFocusState(!autoFocus);
+    if (autoFocus)
+        view->focusAuto(selectedCameraItem);
+    else
+        view->focusManual(selectedCameraItem);
+}
+
+void PtzControlPanel::setAutoFocusState(bool isAuto)
+{
+    autoFocus = isAuto;
+    form.btnDecFocus->setEnabled(!isAuto);
+    form.btnIncFocus->setEnabled(!isAuto);
+    form.btnAutoFocus->setStyleSheet(QLatin1String(isAuto ? autoFocusOnStyle : autoFocusOffStyle));
+    if (selectedCameraItem && controller)
+        controller->replyFocusMode(isAuto);
+}
+
+void PtzControlPanel::handleMouseWheelEvent(QPoint value)
+{
+    if (!selectedCameraItem)
+        return;
+    // 1. The zoom.
+    int direction = 0;
+    QString label;
+    QString eventName;
+    if (value.y() > 0) {
+        direction = 1;
+        view->zoomInStart(selectedCameraItem);
+        label = QStringLiteral("MouseWheelZoomIn");
+        eventName = QStringLiteral("Mouse_Wheel_Zoom_In");
+    } else if (value.y() < 0) {
+        direction = -1;
+        view->zoomOutStart(selectedCameraItem);
+        label = QStringLiteral("MouseWheelZoomOut");
+        eventName = QStringLiteral("Mouse_Wheel_Zoom_Out");
+    }
+    // 2. One statistics event per camera and direction.
+    const int did = selectedCameraItem->device.did;
+    if (did != lastWheelDid || direction != lastWheelDirection) {
+        if (gaManager)
+            gaManager->sendCustomEvent(eventName, label,
+                                       gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME,
+                                                                    selectedCameraItem->device.cameraModel));
+        lastWheelDid = did;
+        lastWheelDirection = direction;
+    }
+    // 3. The stop follows the last step.
+    wheelZoomTimer.start(wheelZoomStopMs);
+}
+
+void PtzControlPanel::stopWheelZoom()
+{
+    if (selectedCameraItem)
+        view->zoomEnd(selectedCameraItem);
+    QTimer::singleShot(zoomPositionDelayMs, this, &PtzControlPanel::getZoomPosition);
+    wheelZoomTimer.stop();
+}
+
+// ======== Layouts ========
+
+void PtzControlPanel::showLayout(int newLayout)
+{
+    if (newLayout == 0) {
+        const bool wasSplit = layout != 0;
+        int fullDid = 0;
+        if (wasSplit)
+            fullDid = view->updateFullPageFlag();
+        view->setViewPage(0);
+        if (wasSplit) {
+            view->clearLabelSelection();
+            setControlPanelCamera(false, nullptr);
+            if (fullDid > 0)
+                view->setFullPageCamera(fullDid);
+            else
+                view->showFirstCamera();
+        }
+    } else {
+        view->setViewPage(newLayout);
+    }
+    layout = newLayout;
+    setLayoutButtonStyle(layout);
+}
+
+void PtzControlPanel::restoreLayout()
+{
+    view->setViewPage(layout == 1 || layout == 2 ? layout : 0);
+    setLayoutButtonStyle(layout);
+}
+
+void PtzControlPanel::setLayoutButtonStyle(int shown)
+{
+    ensurePanelResources();
+    const QString root = pictureRoot();
+    const QList<QPair<QPushButton *, QString>> buttons = {{form.btnDivideNon, QStringLiteral("1ch")},
+                                                          {form.btnQuarter, QStringLiteral("4ch")},
+                                                          {form.btnSixteenth, QStringLiteral("16ch")}};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton *button = buttons.at(i).first;
+        const QString base = root + buttons.at(i).second;
+        button->setText(QString());
+        if (i == shown) {
+            button->setStyleSheet(
+                QStringLiteral("QPushButton{border-image:url(%1_pressed.png);border:none;}").arg(base));
+        } else {
+            button->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1_normal.png);border:none;}"
+                                                 "QPushButton:hover{border-image:url(%1_hover.png);}"
+                                                 "QPushButton:pressed{border-image:url(%1_pressed.png);}")
+                                      .arg(base));
+        }
+    }
+    form.btnClickTrack->setToolTip(shown == 0 ? QString()
+                                              : pageText("4/16 Split Screen Mode doesn't support Click Track."));
+}
+
+// ======== Tracking ========
+
+void PtzControlPanel::handleGetTrack(int value)
+{
+    bool allowed = false;
+    if (value == 1) {
+        form.radioButtonTrackingOn->setChecked(true);
+        allowed = selectedCameraItem && Util::getCgiDialect(selectedCameraItem->device.cameraModel) == 2;
+        if (allowed && layout == 0) {
+            form.labelClickTrackIcon->setEnabled(true);
+            form.btnClickTrack->setEnabled(true);
+        }
+    } else {
+        form.radioButtonTrackingOff->setChecked(true);
+        form.labelClickTrackIcon->setEnabled(false);
+        form.btnClickTrack->setEnabled(false);
+        resetClickTrack();
+    }
+    for (QWidget *button : {form.radioButtonWideArea, form.radioButtonSegment, form.radioButtonHybird,
+                            form.radioButtonAutoZoomOn, form.radioButtonAutoZoomOff})
+        button->setEnabled(allowed);
+}
+
+void PtzControlPanel::handleTrack(int id)
+{
+    if (!selectedCameraItem)
+        return;
+    const bool smartShoot = selectedCameraItem->isFamily(0);
+    if (id == 1) {
+        if (smartShoot)
+            view->setSmartShoot(true);
+        else
+            view->setTrack(true);
+        if (layout == 0 && Util::getCgiDialect(selectedCameraItem->device.cameraModel) == 2) {
+            form.labelClickTrackIcon->setEnabled(true);
+            form.btnClickTrack->setEnabled(true);
+        }
+        return;
+    }
+    if (smartShoot)
+        view->setSmartShoot(false);
+    else
+        view->setTrack(false);
+    form.labelClickTrackIcon->setEnabled(false);
+    form.btnClickTrack->setEnabled(false);
+    resetClickTrack();
+}
+
+void PtzControlPanel::handleClickTrackClicked()
+{
+    if (!selectedCameraItem)
+        return;
+    const bool on = !clickTrackOn;
+    view->setKeepTriggerClickTrack(on);
+    view->setClickTrack(on);
+    clickTrackOn = on;
+    if (on) {
+        QTimer::singleShot(zoomPositionDelayMs, this, [this] {
+            if (!shutting)
+                view->getZoneNumber();
+        });
+        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOnStyle));
+    } else {
+        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
+    }
+}
+
+void PtzControlPanel::resetClickTrack()
+{
+    if (!clickTrackOn)
+        return;
+    clickTrackOn = false;
+    view->setClickTrack(false);
+    view->setKeepTriggerClickTrack(false);
+    form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
+}
+
+// ======== Snapshot, sound ========
+
+void PtzControlPanel::handleSnapshot()
+{
+    if (!selectedCameraItem)
+        return;
+    form.btnSnapshot->setEnabled(false);
+    appLog(4, QStringLiteral("handleSnapshot()"));
+    view->doSnapshot();
+}
+
+void PtzControlPanel::updateMuteButton()
+{
+    ensurePanelResources();
+    form.btnMute->setText(QString());
+    form.btnMute->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1%2);border:none;}")
+                                    .arg(pictureRoot(), isMute ? QStringLiteral("mute_normal.png")
+                                                               : QStringLiteral("sound_on_normal.png")));
+}
+
+// ======== NDI error state ========
+
+void PtzControlPanel::handleNDIErrorStateChange(int did, int errorCode)
+{
+    PTZDevice before;
+    if (!host.device(did, before) || before.ndiErrorCode == errorCode)
+        return;
+    if (!dataHandler || !dataHandler->updatePTZDeviceNDIErrorCode(did, errorCode)) {
+        appLog(2, QStringLiteral("%1 %2 updatePTZDeviceNDIErrorCode fail")
+                      .arg(QStringLiteral("DialogMainPage::handleNDIErrorStateChange"))
+                      .arg(did));
+        return;
+    }
+    PTZDevice after = before;
+    after.ndiErrorCode = errorCode;
+    host.ndiErrorStored(before, after);
+}

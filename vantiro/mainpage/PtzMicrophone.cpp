@@ -1,0 +1,101 @@
+// The PTZ panel's microphone: press to send, release to stop, and the input
+// settings. Runs on the GUI thread.
+#include "PtzMicrophone.h"
+
+#include <AppLog.h>
+#include <CameraItem.h>
+#include <MicRecordingDialog.h>
+#include <RecordSettingDialog.h>
+#include <RecordingHandler.h>
+#include <WidgetUtil.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+PtzMicrophone::PtzMicrophone(QPushButton *recordButton, QWidget *window,
+                             std::function<CameraItem *()> selectedCamera,
+                             std::function<RecordingHandler *()> recordingHandler, QObject *parent)
+    : QObject(parent), recordButton(recordButton), window(window), selectedCamera(std::move(selectedCamera)),
+      recordingHandler(std::move(recordingHandler))
+{
+}
+
+PtzMicrophone::~PtzMicrophone()
+{
+    // A transmission still running: its dialog goes with the panel.
+    delete micDialog;
+    micDialog = nullptr;
+}
+
+void PtzMicrophone::updateRecordButton()
+{
+    RecordingHandler *handler = recordingHandler();
+    recordButton->setEnabled(selectedCamera() && handler && handler->audioDeviceInfo);
+}
+
+void PtzMicrophone::startStay(const QString &model)
+{
+    micModelName = model;
+    micStayTimer.start();
+}
+
+bool PtzMicrophone::stay(qint64 &seconds, QString &model) const
+{
+    if (!micStayTimer.isValid())
+        return false;
+    seconds = micStayTimer.elapsed() / 1000;
+    model = micModelName;
+    return true;
+}
+
+void PtzMicrophone::openRecordSetting()
+{
+    RecordingHandler *handler = recordingHandler();
+    if (!handler)
+        return;
+    recordSettingDialog = new RecordSettingDialog(handler->audioDeviceInfo.get(), handler->volume, window);
+    handler->releaseAudioInput();
+    recordSettingDialog->exec();
+    handler->setVolume(recordSettingDialog->volume);
+    handler->changeInputDevice(recordSettingDialog->device);
+    delete recordSettingDialog;
+    recordSettingDialog = nullptr;
+    recordButton->setEnabled(selectedCamera() && handler->audioDeviceInfo);
+}
+
+void PtzMicrophone::startRecording()
+{
+    appLog(7, QStringLiteral("DialogMainPage::startRecording"));
+    CameraItem *camera = selectedCamera();
+    RecordingHandler *handler = recordingHandler();
+    if (!camera || !handler)
+        return;
+    if (handler->startSending(camera)) {
+        if (!micDialog)
+            micDialog = new MicRecordingDialog(nullptr);
+        startStay(camera->device.cameraModel);
+        micDialog->show();
+        return;
+    }
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
+                            QCoreApplication::translate("DialogMainPage",
+                                                        "Sorry, this model doesn't support\naudioing and sending."),
+                            nullptr);
+    if (micDialog) {
+        micDialog->hide();
+        delete micDialog;
+        micDialog = nullptr;
+    }
+}
+
+void PtzMicrophone::stopRecording()
+{
+    appLog(7, QStringLiteral("DialogMainPage::stopRecording"));
+    if (!micDialog)
+        return;
+    if (RecordingHandler *handler = recordingHandler())
+        handler->stopSending();
+    micDialog->hide();
+    delete micDialog;
+    micDialog = nullptr;
+}

@@ -1,0 +1,226 @@
+// Presets and cruises of the PTZ panel. Runs on the GUI thread.
+#include "PtzPresetPanel.h"
+
+#include <AppGlobals.h>
+#include <AppLog.h>
+#include <CameraItem.h>
+#include <CustomLineEditText.h>
+#include <DialogCruiseManagement.h>
+#include <DialogCruiseSetting.h>
+#include <PresetCruiseHandler.h>
+#include <StackedWidgetView.h>
+#include <TemplateUtil.h>
+#include <WidgetUtil.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedPointer>
+#include <QStyledItemDelegate>
+
+namespace {
+// The view sends 16 bits and the camera keeps 8: anything above 255 would
+// store another preset.
+constexpr int maxPreset = 255;
+} // namespace
+
+PtzPresetPanel::PtzPresetPanel(Widgets widgets, StackedWidgetView *view, QWidget *window,
+                               std::function<CameraItem *()> selectedCamera,
+                               std::function<PTZAccount()> loginAccount, QObject *parent)
+    : QObject(parent), form(std::move(widgets)), view(view), window(window),
+      selectedCamera(std::move(selectedCamera)), loginAccount(std::move(loginAccount))
+{
+    // 1. The preset buttons, ids 1..16, and their pages.
+    presetGroup = new QButtonGroup(this);
+    for (int id = 1; id <= form.presets.size(); ++id)
+        presetGroup->addButton(form.presets.at(id - 1), id);
+    connect(presetGroup, &QButtonGroup::idClicked, this, &PtzPresetPanel::handPresetClicked);
+    drawPresetPage(0);
+    connect(form.nextPage, &QPushButton::clicked, this, [this] { showPresetPage(currentPresetPage + 1); });
+    connect(form.previousPage, &QPushButton::clicked, this, [this] { showPresetPage(currentPresetPage - 1); });
+
+    // 2. Cruises: the cruise worker recalls presets through the view.
+    presetCruiseHandler = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+    connect(form.cruiseSettingButton, &QPushButton::clicked, this, &PtzPresetPanel::openCruiseSetting);
+    connect(form.savePresetButton, &QPushButton::clicked, this, &PtzPresetPanel::savePreset);
+    connect(presetCruiseHandler, &PresetCruiseHandler::emitRecallPreset, view,
+            &StackedWidgetView::recallPresetValueByDid);
+    const QString cruiseSheet =
+        WidgetUtil::readStyleSheet(appResolution == 1080 ? QStringLiteral("custComboBox_1080.qss")
+                                                         : QStringLiteral("custComboBox_720.qss"));
+    if (!cruiseSheet.isEmpty())
+        form.cruiseCombo->setStyleSheet(cruiseSheet);
+    cruiseDelegate = new QStyledItemDelegate(this);
+    form.cruiseCombo->setItemDelegate(cruiseDelegate);
+    form.cruiseCombo->clear();
+    form.cruiseCombo->addItem(QCoreApplication::translate("DialogMainPage", "Enable"), 0);
+    form.cruiseCombo->addItem(QCoreApplication::translate("DialogMainPage", "Disable"), 1);
+    form.cruiseCombo->setCurrentIndex(1);
+    connect(form.cruiseCombo, qOverload<int>(&QComboBox::activated), this,
+            &PtzPresetPanel::handleCruiseActivated);
+
+    // 3. The "Save to" field keeps a preset number.
+    connect(form.savePresetEdit, &QLineEdit::editingFinished, this, &PtzPresetPanel::clampSavePresetText);
+    connect(form.savePresetEdit, &QLineEdit::textChanged, this, &PtzPresetPanel::clampSavePresetText);
+}
+
+PtzPresetPanel::~PtzPresetPanel()
+{
+    delete cruiseDelegate;
+    cruiseDelegate = nullptr;
+    if (presetCruiseHandler)
+        TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
+}
+
+void PtzPresetPanel::closeCruises()
+{
+    if (presetCruiseHandler)
+        presetCruiseHandler->closeAllCruises();
+}
+
+void PtzPresetPanel::drawPresetPage(int focusButton)
+{
+    for (int n = 1; n <= form.presets.size(); ++n) {
+        QPushButton *button = form.presets.at(n - 1);
+        button->clearFocus();
+        button->setText(QString::number((currentPresetPage - 1) * 16 + n - 1));
+        button->setVisible(true);
+    }
+    form.previousPage->setEnabled(currentPresetPage != 1);
+    form.nextPage->setEnabled(currentPresetPage != presetPageCount);
+    if (focusButton >= 1 && focusButton <= form.presets.size())
+        form.presets.at(focusButton - 1)->setFocus();
+}
+
+void PtzPresetPanel::numberPresetButtons()
+{
+    for (int n = 1; n <= form.presets.size(); ++n)
+        form.presets.at(n - 1)->setText(QString::number((currentPresetPage - 1) * 16 + n - 1));
+}
+
+void PtzPresetPanel::showCruiseOf(int did)
+{
+    if (!presetCruiseHandler)
+        return;
+    PresetCruiseInfo record;
+    const bool found = presetCruiseHandler->getCruiseData(did, record);
+    form.cruiseCombo->setCurrentIndex(found && record.enable ? 0 : 1);
+}
+
+void PtzPresetPanel::showPresetPage(int page)
+{
+    currentPresetPage = qBound(1, page, presetPageCount);
+    drawPresetPage(0);
+}
+
+void PtzPresetPanel::goToPreset(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    int number = text.toInt(&ok);
+    if (!ok)
+        number = 0;
+    const int c = number + 1;
+    if (c <= 0 || c > 256)
+        return;
+    const int page = (c + 15) / 16;
+    if (page >= 1 && page <= presetPageCount) {
+        currentPresetPage = page;
+        drawPresetPage((c - 1) % 16 + 1);
+    }
+}
+
+void PtzPresetPanel::handPresetClicked(int id)
+{
+    CameraItem *camera = selectedCamera();
+    if (!camera || id < 1 || id > form.presets.size())
+        return;
+    QPushButton *button = form.presets.at(id - 1);
+    button->setFocus();
+    const int number = (currentPresetPage - 1) * 16 + id - 1;
+    form.pointNumberEdit->setNormalStyle();
+    form.pointNumberEdit->setText(QString::number(number));
+    view->recallPresetValue(ushort(number), camera);
+}
+
+void PtzPresetPanel::clampSavePresetText()
+{
+    const QString text = form.savePresetEdit->text();
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        value = 0;
+    const QString clamped = QString::number(qMin(value, maxPreset));
+    if (clamped != text)
+        form.savePresetEdit->setText(clamped);
+}
+
+void PtzPresetPanel::savePreset()
+{
+    CameraItem *camera = selectedCamera();
+    if (!camera)
+        return;
+    const QString text = form.savePresetEdit->text().trimmed();
+    const QString warning = QCoreApplication::translate("DialogMainPage", "Warning");
+    if (text.isEmpty()) {
+        WidgetUtil::showMessage(warning, QCoreApplication::translate("DialogMainPage", "No preset num"), window);
+        return;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > maxPreset) {
+        WidgetUtil::showMessage(warning, QCoreApplication::translate("DialogMainPage", "Invalid value!"), window);
+        return;
+    }
+    view->setPresetValue(ushort(value), camera);
+}
+
+void PtzPresetPanel::handleCruiseActivated(int index)
+{
+    CameraItem *camera = selectedCamera();
+    if (!camera || !presetCruiseHandler)
+        return;
+    PresetCruiseInfo record;
+    if (!presetCruiseHandler->getCruiseData(camera->device.did, record))
+        return;
+    record.enable = index == 0;
+    presetCruiseHandler->updateCruiseData(record);
+}
+
+void PtzPresetPanel::openCruiseManagement()
+{
+    if (loginAccount().type != 0) {
+        appLog(5, QStringLiteral("DialogMainPage::on_btnCruise_clicked ; refused: not an administrator"));
+        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
+                                QCoreApplication::translate("DialogMainPage", "Need administrator permission"),
+                                window);
+        return;
+    }
+    if (!presetCruiseHandler)
+        return;
+    QScopedPointer<DialogCruiseManagement> dialog(new DialogCruiseManagement(nullptr));
+    if (dialog->exec() == 1) {
+        for (const PresetCruiseInfo &record : qAsConst(dialog->cruiseList)) {
+            presetCruiseHandler->updateCruiseData(record);
+            CameraItem *camera = selectedCamera();
+            if (camera && record.did == camera->device.did)
+                form.cruiseCombo->setCurrentIndex(record.enable ? 0 : 1);
+        }
+    }
+}
+
+void PtzPresetPanel::openCruiseSetting()
+{
+    CameraItem *camera = selectedCamera();
+    if (!camera || !presetCruiseHandler)
+        return;
+    const int did = camera->device.did;
+    PresetCruiseInfo record;
+    presetCruiseHandler->getCruiseData(did, record);
+    QScopedPointer<DialogCruiseSetting> dialog(new DialogCruiseSetting(did, record.cruise, nullptr));
+    if (dialog->exec() == 1)
+        presetCruiseHandler->setCruiseSteps(did, dialog->cruiseSteps, record.enable);
+}

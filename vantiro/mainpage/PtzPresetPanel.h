@@ -1,0 +1,82 @@
+#pragma once
+
+#include <PTZAccount.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CameraItem;
+class CustomLineEditText;
+class PresetCruiseHandler;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStyledItemDelegate;
+class QWidget;
+class StackedWidgetView;
+
+// The PTZ panel's presets and cruises: sixteen preset buttons over sixteen
+// pages, recall, "Go to", "Save to", and the cruise switch and dialogs of the
+// selected camera (kept by PresetCruiseHandler).
+class PtzPresetPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The form's preset and cruise widgets.
+    struct Widgets
+    {
+        QPushButton *previousPage = nullptr;
+        QList<QPushButton *> presets; // btnPreset_1 .. btnPreset_16
+        QPushButton *nextPage = nullptr;
+        QLineEdit *savePresetEdit = nullptr;
+        QPushButton *savePresetButton = nullptr;
+        CustomLineEditText *pointNumberEdit = nullptr;
+        QComboBox *cruiseCombo = nullptr;
+        QPushButton *cruiseSettingButton = nullptr;
+    };
+
+    PtzPresetPanel(Widgets widgets, StackedWidgetView *view, QWidget *window,
+                   std::function<CameraItem *()> selectedCamera, std::function<PTZAccount()> loginAccount,
+                   QObject *parent = nullptr);
+    ~PtzPresetPanel() override;
+
+    int presetPage() const { return currentPresetPage; }
+    // Preset buttons of the current page: texts, paging buttons, focus on
+    // button focusButton (1..16; 0 none).
+    void drawPresetPage(int focusButton);
+    // Only the buttons' numbers (an NDI source's panel).
+    void numberPresetButtons();
+    // The cruise switch shows the camera's cruise.
+    void showCruiseOf(int did);
+    // Log-out: every cruise stops.
+    void closeCruises();
+
+public slots:
+    // Page 1..16, clamped.
+    void showPresetPage(int page);
+    // "Go to": the page and button of the preset number text.
+    void goToPreset(const QString &text);
+    void handPresetClicked(int id);
+    void clampSavePresetText();
+    void savePreset();
+    void handleCruiseActivated(int index);
+    void openCruiseManagement();
+    void openCruiseSetting();
+
+private:
+    Widgets form;
+    StackedWidgetView *view = nullptr;
+    QWidget *window = nullptr;
+    std::function<CameraItem *()> selectedCamera;
+    std::function<PTZAccount()> loginAccount;
+    PresetCruiseHandler *presetCruiseHandler = nullptr;
+    QButtonGroup *presetGroup = nullptr;
+    QStyledItemDelegate *cruiseDelegate = nullptr;
+    int currentPresetPage = 1;
+    int presetPageCount = 16;
+};
