@@ -318,6 +318,49 @@ private slots:
                  1);
     }
 
+    // The same for the list edits of devices and groups, on the page and in the
+    // setup frame's copy: an address or a name with places is logged as it is.
+    void listEditsLogUserTextAsItIs()
+    {
+        PTZDevice device;
+        device.did = 4300;
+        device.cameraIP = QStringLiteral("cam%1.test");
+        device.cameraMAC = QStringLiteral("%2");
+        access->modifyDevice(EditAdd, device);
+        access->modifyDevice(EditAdd, device);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData]add device did=[4300]IP=[cam%1.test]MAC=[%2]"), 2);
+        QCOMPARE(
+            count("[StackedWidgetSetup::modifyDeviceData]modify device did=[4300]IP=[cam%1.test]MAC=[%2] "
+                  "editType=[0]"),
+            2);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData] device existed editType=[0],did=[4300] "
+                       "IP=[cam%1.test]MAC=[%2]"),
+                 1);
+        QCOMPARE(count("[StackedWidgetSetup::modifyDeviceData] Device existed editType=[0],did=[4300]"
+                       "IP=[cam%1.test]MAC=[%2]"),
+                 1);
+        access->modifyDevice(EditDelete, device);
+        QVERIFY(!page->getDevice(4300, device));
+
+        PTZGroup group;
+        group.gid = 78;
+        group.groupName = QStringLiteral("g%1%2");
+        access->modifyGroup(EditAdd, group);
+        access->modifyGroup(EditAdd, group);
+        QCOMPARE(count("[DialogMainPage::modifyGroupData]modify group gid=[78]name=[g%1%2]"), 2);
+        QCOMPARE(count("[StackedWidgetSetup::modifyGroupData]modify group gid=[78]name=[g%1%2]"), 2);
+        // The group tables warn twice: the maintenance page's and the setup page's.
+        const QList<QPair<QString, int>> warnings{
+            {"DialogMainPage", 1}, {"StackedWidgetSetup", 1}, {"GroupStackedTable", 2}};
+        for (const auto &warning : warnings)
+            QCOMPARE(count(QLatin1Char('[') + warning.first +
+                           QStringLiteral(
+                               "::modifyGroupData] Group existed editType=[0],gid=[78] groupName=[g%1%2]")),
+                     warning.second);
+        access->modifyGroup(EditDelete, group);
+        QVERIFY(!page->getGroup(78, group));
+    }
+
     // ---- related edits of a device request ----
 
     void relatedEditsOfADeviceRequest()

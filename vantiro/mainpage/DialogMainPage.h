@@ -13,6 +13,7 @@
 #include <PTZAccount.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
+#include <PageLists.h>
 #include <SearchCamInfo.h>
 #include <TableUtil.h>
 #include <Util.h>
@@ -486,15 +487,8 @@ private:
     int cameraLayout = 1;
     int setupSubPage = 0;
     DBManager *dbManager = nullptr;
-    // Page caches (DialogMainPageData.cpp).
-    QList<PTZAccount> accountList;
-    QReadWriteLock accountListLock;
-    PTZAccount loginAccount;
-    QReadWriteLock loginAccountLock;
-    DeviceList deviceList;
-    QReadWriteLock deviceListLock;
-    QList<PTZGroup> groupList;
-    QReadWriteLock groupListLock;
+    // Page caches: accounts, the logged-in account, devices, groups (DialogMainPageData.cpp).
+    PageLists pageLists;
     int lastClickedUid = -1;
     int currentPresetPage = 1;
     int presetPageCount = 16;

@@ -2,9 +2,8 @@
 // edits, discovery and CGI device information, the log-in correction and the
 // pending power switches.
 //
-// The caches are guarded by non-recursive read-write locks: every function here
-// holds a lock only while it copies or changes a list, never while it calls out
-// (a nested read under the write lock would hang the GUI thread).
+// The caches are a PageLists: each list's lock is held only while it is copied
+// or changed, never while a function here calls out.
 #include "DialogMainPage.h"
 
 #include <AppGlobals.h>
@@ -24,9 +23,7 @@
 
 #include <QComboBox>
 #include <QMutexLocker>
-#include <QReadLocker>
 #include <QStackedWidget>
-#include <QWriteLocker>
 
 #include <atomic>
 
@@ -135,22 +132,7 @@ void DialogMainPage::initPageData()
     const PTZAccount login = dataHandler->getCurrentAccount();
     const DeviceList devices = dataHandler->getViewDeviceList();
     const QList<PTZGroup> groups = dataHandler->getViewGroupList();
-    {
-        QWriteLocker lock(&accountListLock);
-        accountList = accounts;
-    }
-    {
-        QWriteLocker lock(&loginAccountLock);
-        loginAccount = login;
-    }
-    {
-        QWriteLocker lock(&deviceListLock);
-        deviceList = devices;
-    }
-    {
-        QWriteLocker lock(&groupListLock);
-        groupList = groups;
-    }
+    pageLists.setAll(accounts, login, devices, groups);
     appLog(7, QStringLiteral(
                   "DialogMainPage::initPageData ; account [%1] type %2 accounts %3 devices %4 groups %5")
                   .arg(login.userName, QString::number(login.type), QString::number(accounts.size()),
@@ -159,52 +141,32 @@ void DialogMainPage::initPageData()
 
 QList<PTZAccount> DialogMainPage::getAccountList()
 {
-    QReadLocker lock(&accountListLock);
-    return accountList;
+    return pageLists.accounts();
 }
 
 PTZAccount DialogMainPage::getLoginAccount()
 {
-    PTZAccount account;
-    QReadLocker lock(&loginAccountLock);
-    account = loginAccount;
-    return account;
+    return pageLists.loginAccount();
 }
 
 DeviceList DialogMainPage::getDeviceList()
 {
-    QReadLocker lock(&deviceListLock);
-    return deviceList;
+    return pageLists.devices();
 }
 
 QList<PTZGroup> DialogMainPage::getGroupList()
 {
-    QReadLocker lock(&groupListLock);
-    return groupList;
+    return pageLists.groups();
 }
 
 bool DialogMainPage::getDevice(int did, PTZDevice &out)
 {
-    QReadLocker lock(&deviceListLock);
-    for (const PTZDevice &device : qAsConst(deviceList)) {
-        if (device.did == did) {
-            out = device;
-            return true;
-        }
-    }
-    return false;
+    return pageLists.device(did, out);
 }
 
 bool DialogMainPage::getGroup(int gid, PTZGroup &out)
 {
-    QReadLocker lock(&groupListLock);
-    for (const PTZGroup &group : qAsConst(groupList)) {
-        if (group.gid == gid) {
-            out = group;
-            return true;
-        }
-    }
-    return false;
+    return pageLists.group(gid, out);
 }
 
 // ---- Cache edits ----
@@ -212,88 +174,34 @@ bool DialogMainPage::getGroup(int gid, PTZGroup &out)
 void DialogMainPage::modifyAccountData(EditType editType, PTZAccount &account)
 {
     const char *name = "DialogMainPage::modifyAccountData";
-    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
-                  .arg(QLatin1String(name))
-                  .arg(account.aid)
-                  .arg(account.userName));
-    QString warning;
-    {
-        QWriteLocker lock(&accountListLock);
-        int index = -1;
-        for (int i = 0; i < accountList.size(); ++i) {
-            if (accountList.at(i).aid == account.aid) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning =
-                    QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-            else
-                accountList.append(account);
-        } else if (index < 0) {
-            warning =
-                QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-        } else if (editType == EditModify) {
-            accountList[index] = account;
-        } else {
-            accountList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), QLatin1String(name),
+                      account.aid, account.userName));
+    const QString warning = listEditWarning(
+        pageLists.editAccount(editType, account),
+        QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"),
+        QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"));
     if (!warning.isEmpty())
         appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid, account.userName, account.type));
     if (stackedWidgetSetup)
         stackedWidgetSetup->modifyAccountData(editType, account);
     if (editType == EditDelete)
         return;
-    bool isLoginAccount = false;
-    {
-        QWriteLocker lock(&loginAccountLock);
-        if (loginAccount.aid == account.aid) {
-            loginAccount = account;
-            isLoginAccount = true;
-        }
-    }
-    if (isLoginAccount && stackedWidgetSetup)
+    if (pageLists.followLoginAccount(account) && stackedWidgetSetup)
         stackedWidgetSetup->setCurrentAccount(account);
 }
 
 void DialogMainPage::modifyDeviceData(EditType editType, PTZDevice &device)
 {
     const char *name = "DialogMainPage::modifyDeviceData";
-    appLog(7, QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]")
-                  .arg(QLatin1String(name))
-                  .arg(device.did)
-                  .arg(device.cameraIP, device.cameraMAC));
-    QString warning;
-    {
-        QWriteLocker lock(&deviceListLock);
-        int index = -1;
-        for (int i = 0; i < deviceList.size(); ++i) {
-            if (deviceList.at(i).did == device.did) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning = QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
-            else
-                deviceList.append(device);
-        } else if (index < 0) {
-            warning = QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
-        } else if (editType == EditModify) {
-            deviceList[index] = device;
-        } else {
-            deviceList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]"), QLatin1String(name),
+                      device.did, device.cameraIP, device.cameraMAC));
+    const QString warning =
+        listEditWarning(pageLists.editDevice(editType, device),
+                        QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"),
+                        QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"));
     if (!warning.isEmpty())
-        appLog(3, warning.arg(QLatin1String(name))
-                      .arg(int(editType))
-                      .arg(device.did)
-                      .arg(device.cameraIP, device.cameraMAC));
+        appLog(3, logText(warning, QLatin1String(name), int(editType), device.did, device.cameraIP,
+                          device.cameraMAC));
     if (stackedWidgetSetup)
         stackedWidgetSetup->modifyDeviceData(editType, device);
 }
@@ -301,35 +209,14 @@ void DialogMainPage::modifyDeviceData(EditType editType, PTZDevice &device)
 void DialogMainPage::modifyGroupData(EditType editType, PTZGroup &group)
 {
     const char *name = "DialogMainPage::modifyGroupData";
-    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]")
-                  .arg(QLatin1String(name))
-                  .arg(group.gid)
-                  .arg(group.groupName));
-    QString warning;
-    {
-        QWriteLocker lock(&groupListLock);
-        int index = -1;
-        for (int i = 0; i < groupList.size(); ++i) {
-            if (groupList.at(i).gid == group.gid) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning = QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]");
-            else
-                groupList.append(group);
-        } else if (index < 0) {
-            warning = QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]");
-        } else if (editType == EditModify) {
-            groupList[index] = group;
-        } else {
-            groupList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), QLatin1String(name), group.gid,
+                      group.groupName));
+    const QString warning =
+        listEditWarning(pageLists.editGroup(editType, group),
+                        QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]"),
+                        QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]"));
     if (!warning.isEmpty())
-        appLog(3, warning.arg(QLatin1String(name)).arg(int(editType)).arg(group.gid).arg(group.groupName));
+        appLog(3, logText(warning, QLatin1String(name), int(editType), group.gid, group.groupName));
     if (stackedWidgetSetup)
         stackedWidgetSetup->modifyGroupData(editType, group);
     if (widgetStackedManageTable)
@@ -783,15 +670,7 @@ void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
         break;
     case EditModify: {
         text = QStringLiteral("AccountChange (Modify)");
-        bool isLoginAccount = false;
-        {
-            QWriteLocker lock(&loginAccountLock);
-            if (loginAccount.aid == account.aid) {
-                loginAccount = account;
-                isLoginAccount = true;
-            }
-        }
-        if (isLoginAccount && stackedWidgetSetup)
+        if (pageLists.followLoginAccount(account) && stackedWidgetSetup)
             stackedWidgetSetup->setCurrentAccount(account);
         break;
     }
@@ -967,12 +846,12 @@ void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
         if (dataHandler->updatePTZDeviceModleChecked(entry.did, dialect))
             modifyDeviceData(EditModify, newDevice);
         else
-            appLog(2, QStringLiteral(
-                          "%1 ; did=[%2] ip=[%3] update updatePTZDeviceModleChecked fail isCheckedModel=[%4]")
-                          .arg(QLatin1String(name))
-                          .arg(entry.did)
-                          .arg(entry.cameraIP)
-                          .arg(dialect));
+            appLog(
+                2,
+                logText(
+                    QStringLiteral(
+                        "%1 ; did=[%2] ip=[%3] update updatePTZDeviceModleChecked fail isCheckedModel=[%4]"),
+                    QLatin1String(name), entry.did, entry.cameraIP, dialect));
         if (!macUsable)
             continue;
         oldDevice.isCheckedModel = newDevice.isCheckedModel;

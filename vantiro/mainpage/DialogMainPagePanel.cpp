@@ -993,13 +993,6 @@ void DialogMainPage::handleNDIErrorStateChange(int did, int errorCode)
     }
     PTZDevice after = before;
     after.ndiErrorCode = errorCode;
-    {
-        QWriteLocker locker(&deviceListLock);
-        for (PTZDevice &cached : deviceList) {
-            if (cached.did == did)
-                cached.ndiErrorCode = errorCode;
-        }
-    }
     DeviceChangeList changes;
     changes.compareDevice(before, after);
     updateDevicesData(DeviceList{after});
