@@ -3,6 +3,7 @@
 #include <AppGlobals.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
+#include <MainPageData.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
@@ -38,15 +39,15 @@ int DialogMainPageTestAccess::tabLook(int index) const
 
 void DialogMainPageTestAccess::putCachedDevice(const PTZDevice &device)
 {
-    if (page->pageLists.editDevice(EditModify, device) == ListEditResult::NotListed)
-        page->pageLists.editDevice(EditAdd, device);
+    if (page->pageData->copies().editDevice(EditModify, device) == ListEditResult::NotListed)
+        page->pageData->copies().editDevice(EditAdd, device);
 }
 
 void DialogMainPageTestAccess::removeCachedDevice(int did)
 {
     PTZDevice device;
     device.did = did;
-    page->pageLists.editDevice(EditDelete, device);
+    page->pageData->copies().editDevice(EditDelete, device);
 }
 
 void DialogMainPageTestAccess::startGroupStay(const QString &name)

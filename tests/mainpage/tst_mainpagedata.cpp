@@ -10,6 +10,7 @@
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
 #include <GroupStackedTable.h>
+#include <MainPageData.h>
 #include <MsgHandler.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
@@ -22,15 +23,17 @@
 
 #include <memory>
 
-// Reaches the page's caches and cache edits (a friend of DialogMainPage).
-class DialogMainPageDataTestAccess
+// The page's data side, its group selector and its maintenance page through
+// their public faces.
+class PageDataProbe
 {
 public:
-    explicit DialogMainPageDataTestAccess(DialogMainPage *page) : page(page) {}
+    explicit PageDataProbe(DialogMainPage *page) : page(page) {}
 
-    void modifyDevice(EditType type, PTZDevice device) { page->modifyDeviceData(type, device); }
-    void modifyGroup(EditType type, PTZGroup group) { page->modifyGroupData(type, group); }
-    void modifyAccount(EditType type, PTZAccount account) { page->modifyAccountData(type, account); }
+    MainPageData *data() const { return page->pageDataObject(); }
+    void modifyDevice(EditType type, PTZDevice device) { data()->modifyDeviceData(type, device); }
+    void modifyGroup(EditType type, PTZGroup group) { data()->modifyGroupData(type, group); }
+    void modifyAccount(EditType type, PTZAccount account) { data()->modifyAccountData(type, account); }
     void prepare(int editType, PTZDevice device, EditGroupDeviceInfoList &orders, EditPTZGroupList &groups,
                  EditPTZAccountList &accounts)
     {
@@ -39,12 +42,13 @@ public:
         request.msgType = MsgKind::DeviceEdit;
         request.subMsgType = editType;
         request.data = &device;
-        page->prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
+        data()->prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
     }
     void notify(MsgStruct &msg) { page->handleMsgStructNotify(msg); }
-    void setLogoutStarted(bool started) { page->logoutStarted = started; }
-    void selectCamera(CameraItem *item) { page->selectedCameraItem = item; }
-    QComboBox *groupSelector() const { return page->comboBoxGroupList; }
+    QComboBox *groupSelector() const
+    {
+        return page->findChild<QComboBox *>(QStringLiteral("comboBoxGroupList"));
+    }
     void receiveDeviceInfo(PTZDevice reply) { page->receiveCgiDeviceInfo(reply); }
     // The pending power switches are the maintenance page's (its public face).
     ManagementPage *management() const
@@ -97,7 +101,7 @@ class TstMainPageData : public QObject
     TestLogCapture capture;
     PageRig rig;
     DialogMainPage *page = nullptr;
-    std::unique_ptr<DialogMainPageDataTestAccess> access;
+    std::unique_ptr<PageDataProbe> access;
 
     int count(const QString &text) const { return capture.matching(text).size(); }
     int indexOf(const QString &text) const
@@ -160,7 +164,7 @@ private slots:
     {
         capture.clear();
         page = rig.openPage(1080);
-        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        access = std::make_unique<PageDataProbe>(page);
         // The page's start-up notices (the devices in IP mode, host-name state
         // bit) are handled before a case posts its own.
         int inIpMode = 0;
@@ -193,7 +197,7 @@ private slots:
         rig.closePage();
         QVERIFY(rig.logIn(ordinaryUser));
         page = rig.openPage(1080);
-        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        access = std::make_unique<PageDataProbe>(page);
         DataHandler *model = rig.model().model();
         if (ordinaryUser) {
             // Its own account, its group "First" and that group's two cameras.
@@ -532,8 +536,9 @@ private slots:
             if (candidate->device.did == rig.dids.at(2))
                 item = candidate;
         QVERIFY(item);
+        // Chosen as the operator does: a click on its tile.
         if (selected)
-            access->selectCamera(item);
+            view->handleDeviceClicked(item->device.did, true, item);
         const int itemsBefore = view->cameraItems().size();
         const PTZDevice device = cached(rig.dids.at(2));
         capture.clear();
@@ -549,7 +554,6 @@ private slots:
         PTZDevice gone;
         QVERIFY(!page->getDevice(device.did, gone));
         QCOMPARE(count("queryIPConflictTimer start!"), 1);
-        access->selectCamera(nullptr);
     }
 
     void deleteOfTheChosenGroup()
@@ -683,7 +687,8 @@ private slots:
 
     void noticeAfterLogoutBegan()
     {
-        access->setLogoutStarted(true);
+        // The real log-out's first step marks the page.
+        page->logoutProcess();
         PTZDevice device = cached(rig.dids.first());
         device.cameraName = "Late";
         MsgUtil poster;
@@ -693,7 +698,6 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(count("DialogMainPage::handleMsgStructNotify msgType"), 0);
         QVERIFY(cached(device.did).cameraName != "Late");
-        access->setLogoutStarted(false);
     }
 
     void messageTheBusNoLongerKnows()
