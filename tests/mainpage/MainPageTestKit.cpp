@@ -3,6 +3,7 @@
 #include <AppGlobals.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
+#include <MainPageData.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
@@ -30,25 +31,15 @@ int DialogMainPageTestAccess::tabLook(int index) const
 
 void DialogMainPageTestAccess::putCachedDevice(const PTZDevice &device)
 {
-    QWriteLocker lock(&page->deviceListLock);
-    for (PTZDevice &cached : page->deviceList) {
-        if (cached.did == device.did) {
-            cached = device;
-            return;
-        }
-    }
-    page->deviceList.append(device);
+    if (page->pageData->copies().editDevice(EditModify, device) == ListEditResult::NotListed)
+        page->pageData->copies().editDevice(EditAdd, device);
 }
 
 void DialogMainPageTestAccess::removeCachedDevice(int did)
 {
-    QWriteLocker lock(&page->deviceListLock);
-    for (int i = 0; i < page->deviceList.size(); ++i) {
-        if (page->deviceList.at(i).did == did) {
-            page->deviceList.removeAt(i);
-            return;
-        }
-    }
+    PTZDevice device;
+    device.did = did;
+    page->pageData->copies().editDevice(EditDelete, device);
 }
 
 void DialogMainPageTestAccess::startGroupStay(const QString &name)

@@ -10,8 +10,8 @@
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
 #include <GroupStackedTable.h>
+#include <MainPageData.h>
 #include <MsgHandler.h>
-#include <PtzControlPanel.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
@@ -23,15 +23,17 @@
 
 #include <memory>
 
-// Reaches the page's caches and cache edits (a friend of DialogMainPage).
-class DialogMainPageDataTestAccess
+// The page's data side, its group selector and its maintenance page through
+// their public faces.
+class PageDataProbe
 {
 public:
-    explicit DialogMainPageDataTestAccess(DialogMainPage *page) : page(page) {}
+    explicit PageDataProbe(DialogMainPage *page) : page(page) {}
 
-    void modifyDevice(EditType type, PTZDevice device) { page->modifyDeviceData(type, device); }
-    void modifyGroup(EditType type, PTZGroup group) { page->modifyGroupData(type, group); }
-    void modifyAccount(EditType type, PTZAccount account) { page->modifyAccountData(type, account); }
+    MainPageData *data() const { return page->pageDataObject(); }
+    void modifyDevice(EditType type, PTZDevice device) { data()->modifyDeviceData(type, device); }
+    void modifyGroup(EditType type, PTZGroup group) { data()->modifyGroupData(type, group); }
+    void modifyAccount(EditType type, PTZAccount account) { data()->modifyAccountData(type, account); }
     void prepare(int editType, PTZDevice device, EditGroupDeviceInfoList &orders, EditPTZGroupList &groups,
                  EditPTZAccountList &accounts)
     {
@@ -40,12 +42,13 @@ public:
         request.msgType = MsgKind::DeviceEdit;
         request.subMsgType = editType;
         request.data = &device;
-        page->prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
+        data()->prepareMoidfyDeviceRelatedData(request, orders, groups, accounts);
     }
     void notify(MsgStruct &msg) { page->handleMsgStructNotify(msg); }
-    void setLogoutStarted(bool started) { page->logoutStarted = started; }
-    void selectCamera(CameraItem *item) { page->ptzPanel()->setControlPanelCamera(item != nullptr, item); }
-    QComboBox *groupSelector() const { return page->comboBoxGroupList; }
+    QComboBox *groupSelector() const
+    {
+        return page->findChild<QComboBox *>(QStringLiteral("comboBoxGroupList"));
+    }
     void receiveDeviceInfo(PTZDevice reply) { page->receiveCgiDeviceInfo(reply); }
     // The pending power switches are the maintenance page's (its public face).
     ManagementPage *management() const
@@ -98,7 +101,7 @@ class TstMainPageData : public QObject
     TestLogCapture capture;
     PageRig rig;
     DialogMainPage *page = nullptr;
-    std::unique_ptr<DialogMainPageDataTestAccess> access;
+    std::unique_ptr<PageDataProbe> access;
 
     int count(const QString &text) const { return capture.matching(text).size(); }
     int indexOf(const QString &text) const
@@ -161,7 +164,7 @@ private slots:
     {
         capture.clear();
         page = rig.openPage(1080);
-        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        access = std::make_unique<PageDataProbe>(page);
         // The page's start-up notices (the devices in IP mode, host-name state
         // bit) are handled before a case posts its own.
         int inIpMode = 0;
@@ -194,7 +197,7 @@ private slots:
         rig.closePage();
         QVERIFY(rig.logIn(ordinaryUser));
         page = rig.openPage(1080);
-        access = std::make_unique<DialogMainPageDataTestAccess>(page);
+        access = std::make_unique<PageDataProbe>(page);
         DataHandler *model = rig.model().model();
         if (ordinaryUser) {
             // Its own account, its group "First" and that group's two cameras.
@@ -317,6 +320,49 @@ private slots:
         QCOMPARE(count(QStringLiteral("name=[Hall%12] port=[%1] account=[%2] pw=[***] remark=[%11%13]")
                            .arg(device.port, device.loginAccount)),
                  1);
+    }
+
+    // The same for the list edits of devices and groups, on the page and in the
+    // setup frame's copy: an address or a name with places is logged as it is.
+    void listEditsLogUserTextAsItIs()
+    {
+        PTZDevice device;
+        device.did = 4300;
+        device.cameraIP = QStringLiteral("cam%1.test");
+        device.cameraMAC = QStringLiteral("%2");
+        access->modifyDevice(EditAdd, device);
+        access->modifyDevice(EditAdd, device);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData]add device did=[4300]IP=[cam%1.test]MAC=[%2]"), 2);
+        QCOMPARE(
+            count("[StackedWidgetSetup::modifyDeviceData]modify device did=[4300]IP=[cam%1.test]MAC=[%2] "
+                  "editType=[0]"),
+            2);
+        QCOMPARE(count("[DialogMainPage::modifyDeviceData] device existed editType=[0],did=[4300] "
+                       "IP=[cam%1.test]MAC=[%2]"),
+                 1);
+        QCOMPARE(count("[StackedWidgetSetup::modifyDeviceData] Device existed editType=[0],did=[4300]"
+                       "IP=[cam%1.test]MAC=[%2]"),
+                 1);
+        access->modifyDevice(EditDelete, device);
+        QVERIFY(!page->getDevice(4300, device));
+
+        PTZGroup group;
+        group.gid = 78;
+        group.groupName = QStringLiteral("g%1%2");
+        access->modifyGroup(EditAdd, group);
+        access->modifyGroup(EditAdd, group);
+        QCOMPARE(count("[DialogMainPage::modifyGroupData]modify group gid=[78]name=[g%1%2]"), 2);
+        QCOMPARE(count("[StackedWidgetSetup::modifyGroupData]modify group gid=[78]name=[g%1%2]"), 2);
+        // The group tables warn twice: the maintenance page's and the setup page's.
+        const QList<QPair<QString, int>> warnings{
+            {"DialogMainPage", 1}, {"StackedWidgetSetup", 1}, {"GroupStackedTable", 2}};
+        for (const auto &warning : warnings)
+            QCOMPARE(count(QLatin1Char('[') + warning.first +
+                           QStringLiteral(
+                               "::modifyGroupData] Group existed editType=[0],gid=[78] groupName=[g%1%2]")),
+                     warning.second);
+        access->modifyGroup(EditDelete, group);
+        QVERIFY(!page->getGroup(78, group));
     }
 
     // ---- related edits of a device request ----
@@ -490,8 +536,9 @@ private slots:
             if (candidate->device.did == rig.dids.at(2))
                 item = candidate;
         QVERIFY(item);
+        // Chosen as the operator does: a click on its tile.
         if (selected)
-            access->selectCamera(item);
+            view->handleDeviceClicked(item->device.did, true, item);
         const int itemsBefore = view->cameraItems().size();
         const PTZDevice device = cached(rig.dids.at(2));
         capture.clear();
@@ -507,7 +554,6 @@ private slots:
         PTZDevice gone;
         QVERIFY(!page->getDevice(device.did, gone));
         QCOMPARE(count("queryIPConflictTimer start!"), 1);
-        access->selectCamera(nullptr);
     }
 
     void deleteOfTheChosenGroup()
@@ -641,7 +687,8 @@ private slots:
 
     void noticeAfterLogoutBegan()
     {
-        access->setLogoutStarted(true);
+        // The real log-out's first step marks the page.
+        page->logoutProcess();
         PTZDevice device = cached(rig.dids.first());
         device.cameraName = "Late";
         MsgUtil poster;
@@ -651,7 +698,6 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(count("DialogMainPage::handleMsgStructNotify msgType"), 0);
         QVERIFY(cached(device.did).cameraName != "Late");
-        access->setLogoutStarted(false);
     }
 
     void messageTheBusNoLongerKnows()

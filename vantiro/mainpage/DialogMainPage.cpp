@@ -4,6 +4,7 @@
 #include "DialogMainPage.h"
 
 #include "DeviceMonitor.h"
+#include "MainPageData.h"
 #include "MainPageResources.h"
 #include "MainPageSetupRequests.h"
 #include "PtzControlPanel.h"
@@ -496,6 +497,15 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
     initManagementPage();
     stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
     widgetStackedManageTable->setGroupList(getGroupList());
+    // Every cache edit reaches the setup copy, then the group tables.
+    connect(pageData, &MainPageData::accountEdited, stackedWidgetSetup,
+            &StackedWidgetSetup::modifyAccountData);
+    connect(pageData, &MainPageData::loginAccountChanged, stackedWidgetSetup,
+            &StackedWidgetSetup::setCurrentAccount);
+    connect(pageData, &MainPageData::deviceEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyDeviceData);
+    connect(pageData, &MainPageData::groupEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyGroupData);
+    connect(pageData, &MainPageData::groupEdited, widgetStackedManageTable,
+            &GroupStackedTable::modifyGroupData);
 
     // 4. Change requests of the setup pages are answered before their emission
     // returns, while the request's data is still valid.
@@ -1537,13 +1547,6 @@ void DialogMainPage::initPtzPanel()
     host.groupList = [this] { return getGroupList(); };
     host.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
     host.ndiErrorStored = [this](const PTZDevice &before, const PTZDevice &after) {
-        {
-            QWriteLocker locker(&deviceListLock);
-            for (PTZDevice &cached : deviceList) {
-                if (cached.did == after.did)
-                    cached.ndiErrorCode = after.ndiErrorCode;
-            }
-        }
         DeviceChangeList changes;
         changes.compareDevice(before, after);
         updateDevicesData(DeviceList{after});
@@ -2232,4 +2235,241 @@ void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
         return;
     if (recordingFileHandler)
         recordingFileHandler->showRecordingFileDialog();
+}
+
+// ======== Page caches and bus notices (MainPageData) ========
+
+void DialogMainPage::initPageData()
+{
+    if (!pageData) {
+        MainPageData::PageHooks hooks;
+        hooks.isStopped = [this] { return logoutStarted || tearingDown; };
+        hooks.isEnteringSetupDevicePage = [this] { return enteringSetupDevicePage; };
+        hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+        hooks.msgHandler = [this] { return msgHandler; };
+        hooks.cgiUtil = [this] { return cgiUtil; };
+        hooks.conflictIPHandler = [this] { return conflictIPHandler; };
+        hooks.monitor = [this] { return monitor; };
+        hooks.recordingFileHandler = [this] { return recordingFileHandler; };
+        hooks.discovery = [this] {
+            if (!utilitySearch)
+                utilitySearch = UtilitySearch::acquire();
+            return utilitySearch;
+        };
+        hooks.showGroupEdit = [this](int editType, const PTZGroup &group) {
+            if (!comboBoxGroupList)
+                return false;
+            const auto indexOfGid = [this](int gid) {
+                for (int i = 0; i < comboBoxGroupList->count(); ++i) {
+                    if (comboBoxGroupList->itemData(i).toInt() == gid)
+                        return i;
+                }
+                return -1;
+            };
+            if (editType == EditAdd) {
+                comboBoxGroupList->addItem(group.groupName, uint(group.gid));
+            } else if (editType == EditModify) {
+                const int index = indexOfGid(group.gid);
+                if (index >= 0)
+                    comboBoxGroupList->setItemText(index, group.groupName);
+            } else if (editType == EditDelete) {
+                // The page switches to "All" as for any choice; the removal itself
+                // must not cause a second switch.
+                if (comboBoxGroupList->currentIndex() >= 0 &&
+                    comboBoxGroupList->currentData().toInt() == group.gid)
+                    comboBoxGroupList->setCurrentIndex(0);
+                const int index = indexOfGid(group.gid);
+                if (index >= 0) {
+                    disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
+                               &PtzControlPanel::handleComboBoxGroupListChange);
+                    comboBoxGroupList->removeItem(index);
+                    connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
+                            &PtzControlPanel::handleComboBoxGroupListChange);
+                }
+            }
+            return true;
+        };
+        hooks.showDeviceEdit = [this](int editType, PTZDevice device) {
+            const int shownGroup = stackedWidgetView ? stackedWidgetView->currentGroupId() : -1;
+            if (editType == EditAdd) {
+                if (stackedWidgetView && shownGroup == 0)
+                    stackedWidgetView->handleDeviceListChange(EditAdd, device);
+            } else if (editType == EditModify) {
+                if (stackedWidgetView)
+                    stackedWidgetView->handleDeviceListChange(EditModify, device);
+            } else if (editType == EditDelete) {
+                // The panel lets go of the camera before the view deletes its item.
+                int chosenGroup = 0;
+                if (comboBoxGroupList && comboBoxGroupList->currentIndex() >= 0)
+                    chosenGroup = comboBoxGroupList->currentData().toInt();
+                const DeviceList chosenDevices =
+                    dataHandler ? dataHandler->getGroupPTZDeviceList(chosenGroup) : DeviceList();
+                CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
+                if (panel && (chosenDevices.isEmpty() || (selected && selected->device.did == device.did)))
+                    panel->setControlPanelCamera(false, nullptr);
+                if (stackedWidgetView && shownGroup == 0)
+                    stackedWidgetView->handleDeviceListChange(EditDelete, device);
+            }
+        };
+        hooks.showDeviceMask = [this](PTZDevice device, uint mask) {
+            if (stackedWidgetView)
+                stackedWidgetView->handleDeviceChangeByMask(device, mask);
+        };
+        hooks.showAuthorised = [this](int did) {
+            if (stackedWidgetView)
+                stackedWidgetView->selectCurrentLabel(did);
+        };
+        hooks.showGroupDevice = [this](int editType, int gid, int did) {
+            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
+                stackedWidgetView->handleDeviceMessage(editType, gid, did);
+        };
+        hooks.showGroupOrder = [this](int editType, int gid) {
+            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
+                stackedWidgetView->refreshShownGroup(editType, gid);
+            if (widgetStackedManageTable && widgetStackedManageTable->currentGroupId() == gid)
+                widgetStackedManageTable->rebuildGroupTables();
+        };
+        hooks.refreshCameraSelector = [this] {
+            if (panel)
+                panel->refreshCameraComboBox();
+        };
+        hooks.rebuildGroupTables = [this] {
+            if (widgetStackedManageTable)
+                widgetStackedManageTable->rebuildGroupTables();
+        };
+        hooks.setupRowChanged = [this](int did) {
+            if (stackedWidgetSetup)
+                stackedWidgetSetup->updateAmendDeviceTable(did);
+        };
+        hooks.managementRowChanged = [this](PTZDevice &device) {
+            management->settlePowerSwitchRequest(device.did, device.status);
+            management->updateManagementStatusText(device);
+        };
+        hooks.showConflicts = [this](QList<QString> &ips) { showUnBlockedConflictIPDialog(ips); };
+        pageData = new MainPageData(dataHandler, std::move(hooks), this);
+    }
+    if (!dataHandler || !dbUtil)
+        return;
+    pageData->initPageData();
+}
+
+QList<PTZAccount> DialogMainPage::getAccountList()
+{
+    return pageData->getAccountList();
+}
+
+PTZAccount DialogMainPage::getLoginAccount()
+{
+    return pageData->getLoginAccount();
+}
+
+DeviceList DialogMainPage::getDeviceList()
+{
+    return pageData->getDeviceList();
+}
+
+QList<PTZGroup> DialogMainPage::getGroupList()
+{
+    return pageData->getGroupList();
+}
+
+bool DialogMainPage::getDevice(int did, PTZDevice &out)
+{
+    return pageData->getDevice(did, out);
+}
+
+bool DialogMainPage::getGroup(int gid, PTZGroup &out)
+{
+    return pageData->getGroup(gid, out);
+}
+
+void DialogMainPage::modifyAccountData(EditType editType, PTZAccount &account)
+{
+    pageData->modifyAccountData(editType, account);
+}
+
+void DialogMainPage::modifyDeviceData(EditType editType, PTZDevice &device)
+{
+    pageData->modifyDeviceData(editType, device);
+}
+
+void DialogMainPage::modifyGroupData(EditType editType, PTZGroup &group)
+{
+    pageData->modifyGroupData(editType, group);
+}
+
+void DialogMainPage::updateDevicesData(DeviceList devices)
+{
+    pageData->updateDevicesData(devices);
+}
+
+void DialogMainPage::prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGroupDeviceInfoList &orderEdits,
+                                                    EditPTZGroupList &groupEdits,
+                                                    EditPTZAccountList &accountEdits)
+{
+    pageData->prepareMoidfyDeviceRelatedData(requestMsg, orderEdits, groupEdits, accountEdits);
+}
+
+void DialogMainPage::handleMsgStructNotify(MsgStruct &msgData)
+{
+    pageData->handleMsgStructNotify(msgData);
+}
+
+void DialogMainPage::handleDeviceUpdate()
+{
+    pageData->handleDeviceUpdate();
+}
+
+void DialogMainPage::updateUtilSearchListToPtzData()
+{
+    pageData->updateUtilSearchListToPtzData();
+}
+
+void DialogMainPage::sendCgiDeviceInfoCmd()
+{
+    pageData->sendCgiDeviceInfoCmd();
+}
+
+QList<UtilitySearchCamInfo>
+DialogMainPage::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries, QString key)
+{
+    return MainPageData::discoveryEntriesFor(entries, key);
+}
+
+void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
+{
+    pageData->receiveCgiDeviceInfo(device);
+}
+
+bool DialogMainPage::isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice)
+{
+    return MainPageData::isNeedToUpdateCgiDeviceInfo(orgDevice, newDevice);
+}
+
+void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
+{
+    pageData->receiveCgiDeviceInfoError(device);
+}
+
+void DialogMainPage::correctDeviceDataAtLogin()
+{
+    pageData->correctDeviceDataAtLogin();
+}
+
+int DialogMainPage::correctionCount()
+{
+    return MainPageData::correctionCount();
+}
+
+void DialogMainPage::disconnectUtilitySearch()
+{
+    if (utilitySearch) {
+        utilitySearch->stopSearch();
+        disconnect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
+                   &DialogMainPage::handleUtilitySearchCamListSizeChange);
+    }
+    if (utilitySearchSendTimer)
+        disconnect(utilitySearchSendTimer, &QTimer::timeout, this,
+                   &DialogMainPage::updateUtilSearchListToPtzData);
+    utilitySearchSendTimer = nullptr;
 }

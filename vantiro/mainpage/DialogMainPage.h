@@ -75,6 +75,7 @@ class QStyledItemDelegate;
 class QTableWidget;
 class QToolButton;
 class RecordSettingDialog;
+class MainPageData;
 class RecordingFileHandler;
 class RecordingHandler;
 class Scheduling;
@@ -94,7 +95,7 @@ class ViscaOipControl;
 // The class is declared once, here; its definitions are split by concern:
 //   DialogMainPage.cpp                 construction, form, navigation, window,
 //                                      log-out, statistics, system notices
-//   DialogMainPageData.cpp             caches, bus notices, data synchronisation
+//   MainPageData.h                     caches, bus notices, data synchronisation (forwarded)
 //   PtzControlPanel.h                  PTZ panel, selectors, serial controller
 //   DeviceMonitor.h                    device monitoring, discovery, conflicts
 //   ManagementPage.h                   maintenance table and its actions
@@ -112,12 +113,12 @@ public:
     DialogMainPage(DBManager *dbManager, QWidget *parent = nullptr);
     ~DialogMainPage() override;
 
-    // ---- Log-in window (DialogMainPageData.cpp) ----
+    // ---- Log-in window (MainPageData forwards) ----
     // Once per run, at the first log-in: logs every stored device and writes
     // back those whose texts held line breaks, posting each change on the bus.
     void correctDeviceDataAtLogin();
 
-    // ---- Page caches (DialogMainPageData.cpp) ----
+    // ---- Page caches (MainPageData forwards) ----
     QList<PTZAccount> getAccountList();
     PTZAccount getLoginAccount();
     DeviceList getDeviceList();
@@ -126,8 +127,10 @@ public:
     bool getGroup(int gid, PTZGroup &out);
 
     // ---- For checks (DialogMainPage.cpp) ----
-    // How often correctDeviceDataAtLogin ran in this process (DialogMainPageData.cpp).
+    // How often correctDeviceDataAtLogin ran in this process.
     static int correctionCount();
+    // The page's data side: its copies, cache edits and bus notices.
+    MainPageData *pageDataObject() const { return pageData; }
     // The form to load instead of "DialogMainPage" (empty: the real one).
     static void setFormName(const QString &name);
     // Replaces the question whether the CGI front end's busy lock is held
@@ -295,7 +298,7 @@ public slots:
     void systemResolutionChange(QRect geometry);
     void systemDPIChange(qreal dpi);
 
-    // ---- Page caches and bus notices (DialogMainPageData.cpp) ----
+    // ---- Page caches and bus notices (MainPageData forwards) ----
     void handleMsgStructNotify(MsgStruct &msgData);
     void handleDeviceUpdate();
     void updateUtilSearchListToPtzData();
@@ -392,7 +395,8 @@ private:
     int currentSetupPage() const;
     bool isOrdinaryUser();
 
-    // ---- Page caches and data synchronisation (DialogMainPageData.cpp) ----
+    // ---- Page caches and data synchronisation (MainPageData forwards) ----
+    // Makes the data side with the page's hooks, then takes the model's view.
     void initPageData();
     void modifyAccountData(EditType editType, PTZAccount &account);
     void modifyDeviceData(EditType editType, PTZDevice &device);
@@ -405,15 +409,6 @@ private:
     QList<UtilitySearchCamInfo> discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries,
                                                     QString key);
     bool isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice);
-    // The bus notices by kind (handleMsgStructNotify holds the message).
-    void handleGroupNotice(const MsgStruct &msgData);
-    void handleDeviceNotice(const MsgStruct &msgData);
-    void handleDeviceMaskNotice(const MsgStruct &msgData);
-    void handleAccountNotice(const MsgStruct &msgData);
-    void handleGroupDevicesNotice(const MsgStruct &msgData);
-    void handleGroupOrderNotice(const MsgStruct &msgData);
-    // The data tests' door to the caches and cache edits (tests/mainpage).
-    friend class DialogMainPageDataTestAccess;
 
     // ---- Device monitoring: the page's side (DialogMainPage.cpp) ----
     void initDeviceMonitor();
@@ -445,15 +440,8 @@ private:
     QRect lastWindowSize;
     int setupSubPage = 0;
     DBManager *dbManager = nullptr;
-    // Page caches (DialogMainPageData.cpp).
-    QList<PTZAccount> accountList;
-    QReadWriteLock accountListLock;
-    PTZAccount loginAccount;
-    QReadWriteLock loginAccountLock;
-    DeviceList deviceList;
-    QReadWriteLock deviceListLock;
-    QList<PTZGroup> groupList;
-    QReadWriteLock groupListLock;
+    // Page caches, bus notices and CGI device information.
+    MainPageData *pageData = nullptr;
     ViscaOipControl *viscaOipControl = nullptr;
     UtilitySearch *utilitySearch = nullptr;
     QTimer *utilitySearchSendTimer = nullptr; // the discovery's 30 s send timer

@@ -1,17 +1,9 @@
 #include "GroupListEdit.h"
 
 #include <AppLog.h>
+#include <ListEdit.h>
 
 namespace {
-int indexOfGroup(const QList<PTZGroup> &list, int gid)
-{
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).gid == gid)
-            return i;
-    }
-    return -1;
-}
-
 void logMismatch(const QString &caller, const char *what, EditType editType, const PTZGroup &group)
 {
     // One pass, so a '%' in a name is never read as a place holder.
@@ -23,26 +15,17 @@ void logMismatch(const QString &caller, const char *what, EditType editType, con
 
 bool applyGroupEdit(QList<PTZGroup> &list, EditType editType, const PTZGroup &group, const QString &caller)
 {
-    const int index = indexOfGroup(list, group.gid);
-    switch (editType) {
-    case EditAdd:
-        if (index >= 0) {
-            logMismatch(caller, "Group existed", editType, group);
-            return false;
-        }
-        list.append(group);
+    if (editType != EditAdd && editType != EditModify && editType != EditDelete)
+        return false;
+    switch (applyListEdit(list, editType, group, &PTZGroup::gid)) {
+    case ListEditResult::Applied:
         return true;
-    case EditModify:
-    case EditDelete:
-        if (index < 0) {
-            logMismatch(caller, "No Group existed", editType, group);
-            return false;
-        }
-        if (editType == EditModify)
-            list[index] = group;
-        else
-            list.removeAt(index);
-        return true;
+    case ListEditResult::AlreadyListed:
+        logMismatch(caller, "Group existed", editType, group);
+        return false;
+    case ListEditResult::NotListed:
+        logMismatch(caller, "No Group existed", editType, group);
+        return false;
     }
     return false;
 }

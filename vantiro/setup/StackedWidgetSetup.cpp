@@ -271,22 +271,7 @@ void StackedWidgetSetup::record(const QString &call)
 void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccount account,
                                       DeviceList deviceCopies, QList<PTZGroup> groupCopies)
 {
-    {
-        QWriteLocker lock(&accountsLock);
-        accounts = accountCopies;
-    }
-    {
-        QWriteLocker lock(&currentAccountLock);
-        currentAccount = account;
-    }
-    {
-        QWriteLocker lock(&devicesLock);
-        devices = deviceCopies;
-    }
-    {
-        QWriteLocker lock(&groupsLock);
-        groups = groupCopies;
-    }
+    lists.setAll(accountCopies, account, deviceCopies, groupCopies);
     devicePageWidget->groupTables()->setGroupList(groupCopies);
     record(logText(QStringLiteral("setSetupData(%1,%2,%3,%4)"), accountCopies.size(), account.userName,
                    deviceCopies.size(), groupCopies.size()));
@@ -294,10 +279,7 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
 
 void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
 {
-    {
-        QWriteLocker lock(&currentAccountLock);
-        currentAccount = account;
-    }
+    lists.setLoginAccount(account);
     record(QStringLiteral("setCurrentAccount(%1)").arg(account.userName));
 }
 
@@ -305,33 +287,12 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
     record(QStringLiteral("modifyAccountData(%1,%2)").arg(int(editType)).arg(account.aid));
-    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
-                  .arg(method)
-                  .arg(account.aid)
-                  .arg(account.userName));
-    QString problem;
-    {
-        QWriteLocker lock(&accountsLock);
-        int index = -1;
-        for (int i = 0; i < accounts.size() && index < 0; ++i) {
-            if (accounts.at(i).aid == account.aid)
-                index = i;
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                problem =
-                    QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-            else
-                accounts.append(account);
-        } else if (index < 0) {
-            problem =
-                QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-        } else if (editType == EditModify) {
-            accounts[index] = account;
-        } else {
-            accounts.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), method, account.aid,
+                      account.userName));
+    const QString problem = listEditWarning(
+        lists.editAccount(editType, account),
+        QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"),
+        QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"));
     if (!problem.isEmpty())
         appLog(3, logText(problem, method, int(editType), account.aid, account.userName, account.type));
 }
@@ -340,67 +301,28 @@ void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyDeviceData");
     record(QStringLiteral("modifyDeviceData(%1,%2)").arg(int(editType)).arg(device.did));
-    appLog(7, QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]")
-                  .arg(method)
-                  .arg(device.did)
-                  .arg(device.cameraIP, device.cameraMAC)
-                  .arg(int(editType)));
-    QString problem;
-    {
-        QWriteLocker lock(&devicesLock);
-        int index = -1;
-        for (int i = 0; i < devices.size() && index < 0; ++i) {
-            if (devices.at(i).did == device.did)
-                index = i;
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                problem = QStringLiteral("[%1] Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]");
-            else
-                devices.append(device);
-        } else if (index < 0) {
-            problem = QStringLiteral("[%1] No Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]");
-        } else if (editType == EditModify) {
-            devices[index] = device;
-        } else {
-            devices.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]"), method,
+                      device.did, device.cameraIP, device.cameraMAC, int(editType)));
+    const QString problem =
+        listEditWarning(lists.editDevice(editType, device),
+                        QStringLiteral("[%1] Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]"),
+                        QStringLiteral("[%1] No Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]"));
     if (!problem.isEmpty())
-        appLog(3,
-               problem.arg(method).arg(int(editType)).arg(device.did).arg(device.cameraIP, device.cameraMAC));
+        appLog(3, logText(problem, method, int(editType), device.did, device.cameraIP, device.cameraMAC));
 }
 
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
     record(QStringLiteral("modifyGroupData(%1,%2)").arg(int(editType)).arg(group.gid));
-    appLog(
-        7,
-        QStringLiteral("[%1]modify group gid=[%2]name=[%3]").arg(method).arg(group.gid).arg(group.groupName));
-    QString problem;
-    {
-        QWriteLocker lock(&groupsLock);
-        int index = -1;
-        for (int i = 0; i < groups.size() && index < 0; ++i) {
-            if (groups.at(i).gid == group.gid)
-                index = i;
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                problem = QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]");
-            else
-                groups.append(group);
-        } else if (index < 0) {
-            problem = QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]");
-        } else if (editType == EditModify) {
-            groups[index] = group;
-        } else {
-            groups.removeAt(index);
-        }
-    }
+    appLog(7,
+           logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), method, group.gid, group.groupName));
+    const QString problem =
+        listEditWarning(lists.editGroup(editType, group),
+                        QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]"),
+                        QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]"));
     if (!problem.isEmpty())
-        appLog(3, problem.arg(method).arg(int(editType)).arg(group.gid).arg(group.groupName));
+        appLog(3, logText(problem, method, int(editType), group.gid, group.groupName));
     // The group tables keep their own list and judge the change themselves.
     devicePageWidget->groupTables()->modifyGroupData(editType, group);
 }
@@ -450,26 +372,22 @@ QString StackedWidgetSetup::snapshotFolderText() const
 
 QList<PTZAccount> StackedWidgetSetup::getAccountList()
 {
-    QReadLocker lock(&accountsLock);
-    return accounts;
+    return lists.accounts();
 }
 
 PTZAccount StackedWidgetSetup::getCurrentAccount()
 {
-    QReadLocker lock(&currentAccountLock);
-    return currentAccount;
+    return lists.loginAccount();
 }
 
 DeviceList StackedWidgetSetup::getDeviceList()
 {
-    QReadLocker lock(&devicesLock);
-    return devices;
+    return lists.devices();
 }
 
 QList<PTZGroup> StackedWidgetSetup::getGroupList()
 {
-    QReadLocker lock(&groupsLock);
-    return groups;
+    return lists.groups();
 }
 
 // ======== The request-and-reply cycle ========

@@ -6,6 +6,7 @@
 #include <PTZAccount.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
+#include <PageLists.h>
 
 #include <TableUtil.h>
 #include <Util.h>
@@ -18,7 +19,6 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
@@ -253,14 +253,7 @@ private:
     ConflictIPHandler *conflictIPHandler = nullptr;
 
     // The copies, one lock each.
-    QList<PTZAccount> accounts;
-    PTZAccount currentAccount;
-    DeviceList devices;
-    QList<PTZGroup> groups;
-    mutable QReadWriteLock accountsLock;
-    mutable QReadWriteLock currentAccountLock;
-    mutable QReadWriteLock devicesLock;
-    mutable QReadWriteLock groupsLock;
+    PageLists lists;
 
     // The dialogs, each only while it runs (the setup dialog issues give them
     // their classes).

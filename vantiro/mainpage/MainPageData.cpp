@@ -1,13 +1,10 @@
-// The page's copies of the data model and what keeps them current: bus notices, cache
-// edits, discovery and CGI device information, the log-in correction and the
-// pending power switches.
+// The main page's data side: the page's copies and their edits, the bus notices
+// that keep them current, discovery and CGI device information and the log-in
+// correction. Log lines keep the page's names: they are the page's events.
 //
-// The caches are guarded by non-recursive read-write locks: every function here
-// holds a lock only while it copies or changes a list, never while it calls out
-// (a nested read under the write lock would hang the GUI thread).
-#include "DialogMainPage.h"
-
-#include "PtzControlPanel.h"
+// The copies are a PageLists: each list's lock is held only while it is copied
+// or changed, never while a function here calls out.
+#include "MainPageData.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -15,20 +12,11 @@
 #include <CgiUtil.h>
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <GroupDeviceInfo.h>
-#include <GroupStackedTable.h>
 #include <MsgHandler.h>
-#include <MsgUtil.h>
 #include <RecordingFileHandler.h>
-#include <StackedWidgetSetup.h>
-#include <StackedWidgetView.h>
 #include <UtilitySearch.h>
-
-#include <QComboBox>
-#include <QMutexLocker>
-#include <QReadLocker>
-#include <QStackedWidget>
-#include <QWriteLocker>
 
 #include <atomic>
 
@@ -113,17 +101,44 @@ QString authName(const PTZDevice &device)
 
 QString deviceLine(const PTZDevice &device)
 {
-    return logText(QStringLiteral("did=[%1] IP=[%2] MAC=[%3] model=[%4] FWVer=[%5] conflict=[%6]"), device.did,
-                   device.cameraIP, device.cameraMAC, device.cameraModel, device.firmwareVer,
+    return logText(QStringLiteral("did=[%1] IP=[%2] MAC=[%3] model=[%4] FWVer=[%5] conflict=[%6]"),
+                   device.did, device.cameraIP, device.cameraMAC, device.cameraModel, device.firmwareVer,
                    device.isIPConflict ? 1 : 0);
 }
 } // namespace
 
 // ---- Page caches ----
 
-void DialogMainPage::initPageData()
+MainPageData::MainPageData(DataHandler *dataHandler, PageHooks hooks, QObject *parent)
+    : QObject(parent), dataHandler(dataHandler), hooks(std::move(hooks))
 {
-    if (!dataHandler || !dbUtil)
+}
+
+MainPageData::~MainPageData() = default;
+
+bool MainPageData::stopped() const
+{
+    return hooks.isStopped && hooks.isStopped();
+}
+
+CgiUtil *MainPageData::cgi() const
+{
+    return hooks.cgiUtil ? hooks.cgiUtil() : nullptr;
+}
+
+ConflictIPHandler *MainPageData::conflicts() const
+{
+    return hooks.conflictIPHandler ? hooks.conflictIPHandler() : nullptr;
+}
+
+DeviceMonitor *MainPageData::deviceMonitor() const
+{
+    return hooks.monitor ? hooks.monitor() : nullptr;
+}
+
+void MainPageData::initPageData()
+{
+    if (!dataHandler)
         return;
     // An administrator's log-in starts from the stored state. An ordinary
     // user's log-in leaves the data model whole (schedules, notifications and
@@ -137,216 +152,102 @@ void DialogMainPage::initPageData()
     const PTZAccount login = dataHandler->getCurrentAccount();
     const DeviceList devices = dataHandler->getViewDeviceList();
     const QList<PTZGroup> groups = dataHandler->getViewGroupList();
-    {
-        QWriteLocker lock(&accountListLock);
-        accountList = accounts;
-    }
-    {
-        QWriteLocker lock(&loginAccountLock);
-        loginAccount = login;
-    }
-    {
-        QWriteLocker lock(&deviceListLock);
-        deviceList = devices;
-    }
-    {
-        QWriteLocker lock(&groupListLock);
-        groupList = groups;
-    }
+    lists.setAll(accounts, login, devices, groups);
     appLog(7, QStringLiteral(
                   "DialogMainPage::initPageData ; account [%1] type %2 accounts %3 devices %4 groups %5")
                   .arg(login.userName, QString::number(login.type), QString::number(accounts.size()),
                        QString::number(devices.size()), QString::number(groups.size())));
 }
 
-QList<PTZAccount> DialogMainPage::getAccountList()
+QList<PTZAccount> MainPageData::getAccountList() const
 {
-    QReadLocker lock(&accountListLock);
-    return accountList;
+    return lists.accounts();
 }
 
-PTZAccount DialogMainPage::getLoginAccount()
+PTZAccount MainPageData::getLoginAccount() const
 {
-    PTZAccount account;
-    QReadLocker lock(&loginAccountLock);
-    account = loginAccount;
-    return account;
+    return lists.loginAccount();
 }
 
-DeviceList DialogMainPage::getDeviceList()
+DeviceList MainPageData::getDeviceList() const
 {
-    QReadLocker lock(&deviceListLock);
-    return deviceList;
+    return lists.devices();
 }
 
-QList<PTZGroup> DialogMainPage::getGroupList()
+QList<PTZGroup> MainPageData::getGroupList() const
 {
-    QReadLocker lock(&groupListLock);
-    return groupList;
+    return lists.groups();
 }
 
-bool DialogMainPage::getDevice(int did, PTZDevice &out)
+bool MainPageData::getDevice(int did, PTZDevice &out) const
 {
-    QReadLocker lock(&deviceListLock);
-    for (const PTZDevice &device : qAsConst(deviceList)) {
-        if (device.did == did) {
-            out = device;
-            return true;
-        }
-    }
-    return false;
+    return lists.device(did, out);
 }
 
-bool DialogMainPage::getGroup(int gid, PTZGroup &out)
+bool MainPageData::getGroup(int gid, PTZGroup &out) const
 {
-    QReadLocker lock(&groupListLock);
-    for (const PTZGroup &group : qAsConst(groupList)) {
-        if (group.gid == gid) {
-            out = group;
-            return true;
-        }
-    }
-    return false;
+    return lists.group(gid, out);
 }
 
 // ---- Cache edits ----
 
-void DialogMainPage::modifyAccountData(EditType editType, PTZAccount &account)
+void MainPageData::modifyAccountData(EditType editType, PTZAccount &account)
 {
     const char *name = "DialogMainPage::modifyAccountData";
-    appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
-                  .arg(QLatin1String(name))
-                  .arg(account.aid)
-                  .arg(account.userName));
-    QString warning;
-    {
-        QWriteLocker lock(&accountListLock);
-        int index = -1;
-        for (int i = 0; i < accountList.size(); ++i) {
-            if (accountList.at(i).aid == account.aid) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning =
-                    QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-            else
-                accountList.append(account);
-        } else if (index < 0) {
-            warning =
-                QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]");
-        } else if (editType == EditModify) {
-            accountList[index] = account;
-        } else {
-            accountList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), QLatin1String(name),
+                      account.aid, account.userName));
+    const QString warning = listEditWarning(
+        lists.editAccount(editType, account),
+        QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"),
+        QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"));
     if (!warning.isEmpty())
-        appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid, account.userName, account.type));
-    if (stackedWidgetSetup)
-        stackedWidgetSetup->modifyAccountData(editType, account);
+        appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid, account.userName,
+                          account.type));
+    emit accountEdited(editType, account);
     if (editType == EditDelete)
         return;
-    bool isLoginAccount = false;
-    {
-        QWriteLocker lock(&loginAccountLock);
-        if (loginAccount.aid == account.aid) {
-            loginAccount = account;
-            isLoginAccount = true;
-        }
-    }
-    if (isLoginAccount && stackedWidgetSetup)
-        stackedWidgetSetup->setCurrentAccount(account);
+    if (lists.followLoginAccount(account))
+        emit loginAccountChanged(account);
 }
 
-void DialogMainPage::modifyDeviceData(EditType editType, PTZDevice &device)
+void MainPageData::modifyDeviceData(EditType editType, PTZDevice &device)
 {
     const char *name = "DialogMainPage::modifyDeviceData";
-    appLog(7, QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]")
-                  .arg(QLatin1String(name))
-                  .arg(device.did)
-                  .arg(device.cameraIP, device.cameraMAC));
-    QString warning;
-    {
-        QWriteLocker lock(&deviceListLock);
-        int index = -1;
-        for (int i = 0; i < deviceList.size(); ++i) {
-            if (deviceList.at(i).did == device.did) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning = QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
-            else
-                deviceList.append(device);
-        } else if (index < 0) {
-            warning = QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]");
-        } else if (editType == EditModify) {
-            deviceList[index] = device;
-        } else {
-            deviceList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]"), QLatin1String(name),
+                      device.did, device.cameraIP, device.cameraMAC));
+    const QString warning =
+        listEditWarning(lists.editDevice(editType, device),
+                        QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"),
+                        QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"));
     if (!warning.isEmpty())
-        appLog(3, warning.arg(QLatin1String(name))
-                      .arg(int(editType))
-                      .arg(device.did)
-                      .arg(device.cameraIP, device.cameraMAC));
-    if (stackedWidgetSetup)
-        stackedWidgetSetup->modifyDeviceData(editType, device);
+        appLog(3, logText(warning, QLatin1String(name), int(editType), device.did, device.cameraIP,
+                          device.cameraMAC));
+    emit deviceEdited(editType, device);
 }
 
-void DialogMainPage::modifyGroupData(EditType editType, PTZGroup &group)
+void MainPageData::modifyGroupData(EditType editType, PTZGroup &group)
 {
     const char *name = "DialogMainPage::modifyGroupData";
-    appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]")
-                  .arg(QLatin1String(name))
-                  .arg(group.gid)
-                  .arg(group.groupName));
-    QString warning;
-    {
-        QWriteLocker lock(&groupListLock);
-        int index = -1;
-        for (int i = 0; i < groupList.size(); ++i) {
-            if (groupList.at(i).gid == group.gid) {
-                index = i;
-                break;
-            }
-        }
-        if (editType == EditAdd) {
-            if (index >= 0)
-                warning = QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]");
-            else
-                groupList.append(group);
-        } else if (index < 0) {
-            warning = QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]");
-        } else if (editType == EditModify) {
-            groupList[index] = group;
-        } else {
-            groupList.removeAt(index);
-        }
-    }
+    appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), QLatin1String(name), group.gid,
+                      group.groupName));
+    const QString warning =
+        listEditWarning(lists.editGroup(editType, group),
+                        QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]"),
+                        QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]"));
     if (!warning.isEmpty())
-        appLog(3, warning.arg(QLatin1String(name)).arg(int(editType)).arg(group.gid).arg(group.groupName));
-    if (stackedWidgetSetup)
-        stackedWidgetSetup->modifyGroupData(editType, group);
-    if (widgetStackedManageTable)
-        widgetStackedManageTable->modifyGroupData(editType, group);
+        appLog(3, logText(warning, QLatin1String(name), int(editType), group.gid, group.groupName));
+    emit groupEdited(editType, group);
 }
 
-void DialogMainPage::updateDevicesData(DeviceList devices)
+void MainPageData::updateDevicesData(DeviceList devices)
 {
     for (PTZDevice &device : devices)
         modifyDeviceData(EditModify, device);
 }
 
-void DialogMainPage::prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGroupDeviceInfoList &orderEdits,
-                                                    EditPTZGroupList &groupEdits,
-                                                    EditPTZAccountList &accountEdits)
+void MainPageData::prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGroupDeviceInfoList &orderEdits,
+                                                  EditPTZGroupList &groupEdits,
+                                                  EditPTZAccountList &accountEdits)
 {
     if (!requestMsg.data) {
         appLog(2, "DialogMainPage::prepareMoidfyDeviceRelatedData ; request without a device");
@@ -454,13 +355,14 @@ void DialogMainPage::prepareMoidfyDeviceRelatedData(MsgStruct requestMsg, EditGr
 
 // ---- Bus notices ----
 
-void DialogMainPage::handleMsgStructNotify(MsgStruct &msgData)
+void MainPageData::handleMsgStructNotify(MsgStruct &msgData)
 {
     const char *name = "DialogMainPage::handleMsgStructNotify";
     // From the start of the log-out (and while the page goes) nothing reaches
     // the caches; the message is not even acquired.
-    if (logoutStarted || tearingDown)
+    if (stopped())
         return;
+    MsgHandler *msgHandler = hooks.msgHandler ? hooks.msgHandler() : nullptr;
     if (!msgHandler || !msgHandler->accquireData(msgData.msgId)) {
         appLogFormat(2, "%s ; msgHandler->accquireData(%d) false !!", name, msgData.msgId);
         return;
@@ -499,61 +401,35 @@ void DialogMainPage::handleMsgStructNotify(MsgStruct &msgData)
     msgHandler->releaseData(msgData.msgId);
 }
 
-void DialogMainPage::handleGroupNotice(const MsgStruct &msgData)
+void MainPageData::handleGroupNotice(const MsgStruct &msgData)
 {
     PTZGroup group = *static_cast<const PTZGroup *>(msgData.data);
     const int editType = msgData.subMsgType;
     if (msgData.wndUid != MsgPoster::MainPage)
         modifyGroupData(EditType(editType), group);
     QString text;
-    if (comboBoxGroupList) {
-        const auto indexOfGid = [this](int gid) {
-            for (int i = 0; i < comboBoxGroupList->count(); ++i) {
-                if (comboBoxGroupList->itemData(i).toInt() == gid)
-                    return i;
-            }
-            return -1;
-        };
+    if (hooks.showGroupEdit && hooks.showGroupEdit(editType, group)) {
         switch (editType) {
         case EditAdd:
-            comboBoxGroupList->addItem(group.groupName, uint(group.gid));
             text = QStringLiteral("GroupChange (Add)");
             break;
-        case EditModify: {
-            const int index = indexOfGid(group.gid);
-            if (index >= 0)
-                comboBoxGroupList->setItemText(index, group.groupName);
+        case EditModify:
             text = QStringLiteral("GroupChange (Modify)");
             break;
-        }
-        case EditDelete: {
-            // The page switches to "All" as for any choice; the removal itself
-            // must not cause a second switch.
-            if (comboBoxGroupList->currentIndex() >= 0 &&
-                comboBoxGroupList->currentData().toInt() == group.gid)
-                comboBoxGroupList->setCurrentIndex(0);
-            const int index = indexOfGid(group.gid);
-            if (index >= 0) {
-                disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
-                           &PtzControlPanel::handleComboBoxGroupListChange);
-                comboBoxGroupList->removeItem(index);
-                connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
-                        &PtzControlPanel::handleComboBoxGroupListChange);
-            }
+        case EditDelete:
             text = QStringLiteral("GroupChange (Delete)");
             break;
-        }
         default:
             break;
         }
     }
     if (!text.isEmpty())
         appLog(4, text + QStringLiteral("gid=[%1],GroupName=[%2]").arg(group.gid).arg(group.groupName));
-    if (widgetStackedManageTable)
-        widgetStackedManageTable->rebuildGroupTables();
+    if (hooks.rebuildGroupTables)
+        hooks.rebuildGroupTables();
 }
 
-void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
+void MainPageData::handleDeviceNotice(const MsgStruct &msgData)
 {
     const char *name = "DialogMainPage::handleMsgStructNotify";
     PTZDevice device = *static_cast<const PTZDevice *>(msgData.data);
@@ -574,45 +450,35 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
     if (msgData.wndUid != MsgPoster::MainPage)
         modifyDeviceData(EditType(editType), device);
 
-    const int shownGroup = stackedWidgetView ? stackedWidgetView->currentGroupId() : -1;
-    if (editType == EditAdd) {
-        if (stackedWidgetView && shownGroup == 0)
-            stackedWidgetView->handleDeviceListChange(EditAdd, device);
-    } else if (editType == EditModify) {
-        if (stackedWidgetView)
-            stackedWidgetView->handleDeviceListChange(EditModify, device);
-    } else if (editType == EditDelete) {
-        // The panel lets go of the camera before the view deletes its item.
-        int chosenGroup = 0;
-        if (comboBoxGroupList && comboBoxGroupList->currentIndex() >= 0)
-            chosenGroup = comboBoxGroupList->currentData().toInt();
-        const DeviceList chosenDevices =
-            dataHandler ? dataHandler->getGroupPTZDeviceList(chosenGroup) : DeviceList();
-        CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
-        if (panel && (chosenDevices.isEmpty() || (selected && selected->device.did == device.did)))
-            panel->setControlPanelCamera(false, nullptr);
-        if (stackedWidgetView && shownGroup == 0)
-            stackedWidgetView->handleDeviceListChange(EditDelete, device);
-    }
+    if (hooks.showDeviceEdit)
+        hooks.showDeviceEdit(editType, device);
+    RecordingFileHandler *recordingFileHandler =
+        hooks.recordingFileHandler ? hooks.recordingFileHandler() : nullptr;
     if (recordingFileHandler)
         recordingFileHandler->handleDeviceListChange(editType, device);
-    if (panel)
-        panel->refreshCameraComboBox();
+    if (hooks.refreshCameraSelector)
+        hooks.refreshCameraSelector();
+    DeviceMonitor *monitor = deviceMonitor();
+    CgiUtil *cgiUtil = cgi();
 
     bool askDeviceInfo = false;
     if (editType == EditDelete) {
         appLog(4, "queryIPConflictTimer start!");
-        monitor->queueIpConflictQuery();
+        if (monitor)
+            monitor->queueIpConflictQuery();
     } else if (editType == EditAdd || editType == EditModify) {
         if (device.hostNameType != USE_IP_MODE) {
             if (!device.hostName.isEmpty()) {
-                handleLookupHost(uint(device.did));
+                if (monitor)
+                    monitor->handleLookupHost(uint(device.did));
                 askDeviceInfo = true;
             }
         } else {
-            monitor->sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
-            if (!enteringSetupDevicePage) {
-                beginUpdateUtilSearchListToPtzData(uint(device.did));
+            if (monitor)
+                monitor->sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
+            if (!(hooks.isEnteringSetupDevicePage && hooks.isEnteringSetupDevicePage())) {
+                if (monitor)
+                    monitor->beginUpdateUtilSearchListToPtzData(uint(device.did));
                 PTZDevice cached;
                 if (getDevice(device.did, cached)) {
                     device = cached;
@@ -620,21 +486,19 @@ void DialogMainPage::handleDeviceNotice(const MsgStruct &msgData)
                         cgiUtil->sendCgiRequest(CGI_AUTHENTICATION_QUERY, device, false);
                 }
             }
-            if (stackedWidgetSetup)
-                stackedWidgetSetup->updateAmendDeviceTable(device.isIPConflict ? 0 : device.did);
+            if (hooks.setupRowChanged)
+                hooks.setupRowChanged(device.isIPConflict ? 0 : device.did);
         }
     }
-    if ((editType == EditAdd || editType == EditDelete) && widgetStackedManageTable)
-        widgetStackedManageTable->rebuildGroupTables();
-    if (editType == EditModify) {
-        management->settlePowerSwitchRequest(device.did, device.status);
-        management->updateManagementStatusText(device);
-    }
+    if ((editType == EditAdd || editType == EditDelete) && hooks.rebuildGroupTables)
+        hooks.rebuildGroupTables();
+    if (editType == EditModify && hooks.managementRowChanged)
+        hooks.managementRowChanged(device);
     if (askDeviceInfo && cgiUtil)
         cgiUtil->sendGetDeviceInfoList(DeviceList{device});
 }
 
-void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
+void MainPageData::handleDeviceMaskNotice(const MsgStruct &msgData)
 {
     const char *name = "DialogMainPage::handleMsgStructNotify";
     PTZDevice device = *static_cast<const PTZDevice *>(msgData.data);
@@ -650,10 +514,11 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
                   .arg(detail));
     // A successful authorization asks for the stream type below: until it is
     // known the camera's tile waits instead of blaming its video mode.
-    if ((mask & DeviceChangeList::ChangeAuth) && device.getAuthStatus() == DEVICE_AUTH_SUCCESS)
-        monitor->awaitStreamMode(device);
-    if (stackedWidgetView)
-        stackedWidgetView->handleDeviceChangeByMask(device, uint(mask));
+    if ((mask & DeviceChangeList::ChangeAuth) && device.getAuthStatus() == DEVICE_AUTH_SUCCESS &&
+        deviceMonitor())
+        deviceMonitor()->awaitStreamMode(device);
+    if (hooks.showDeviceMask)
+        hooks.showDeviceMask(device, uint(mask));
 
     bool setupRow = false;
     bool managementRow = false;
@@ -705,9 +570,10 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
         setupRow = true;
         if (device.getAuthStatus() == DEVICE_AUTH_SUCCESS) {
             authSucceeded = true;
-            if (stackedWidgetView)
-                stackedWidgetView->selectCurrentLabel(device.did);
-            if (recordingFileHandler)
+            if (hooks.showAuthorised)
+                hooks.showAuthorised(device.did);
+            if (RecordingFileHandler *recordingFileHandler =
+                    hooks.recordingFileHandler ? hooks.recordingFileHandler() : nullptr)
                 recordingFileHandler->queryFrameRateInfoByDid(device.did);
         } else if (device.getAuthErrorCode() == 403) {
             deviceInfo = true;
@@ -743,12 +609,12 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
                           .arg(device.did)
                           .arg(mask));
     }
-    if (managementRow) {
-        management->settlePowerSwitchRequest(device.did, device.status);
-        management->updateManagementStatusText(device);
-    }
-    if (setupRow && stackedWidgetSetup)
-        stackedWidgetSetup->updateAmendDeviceTable(device.did);
+    if (managementRow && hooks.managementRowChanged)
+        hooks.managementRowChanged(device);
+    if (setupRow && hooks.setupRowChanged)
+        hooks.setupRowChanged(device.did);
+    CgiUtil *cgiUtil = cgi();
+    ConflictIPHandler *conflictIPHandler = conflicts();
     // The page's own queries never go to a device with an address conflict.
     if (cgiUtil && !device.isIPConflict) {
         if (authQuery)
@@ -760,12 +626,13 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
     }
     if (deviceInfo && cgiUtil)
         cgiUtil->sendGetDeviceInfoList(DeviceList{device});
-    if (conflictUpdate && conflictIPHandler && !(stackedWidgetSetup && stackedWidgetSetup->isImporting()))
+    if (conflictUpdate && conflictIPHandler && !(hooks.isImporting && hooks.isImporting()))
         conflictIPHandler->updateConflictIPMap(device.did, lanCheck);
     if (conflictDialog && conflictIPHandler) {
         QList<QString> conflicts = conflictIPHandler->getConflictIPList();
         if (!conflicts.isEmpty())
-            showUnBlockedConflictIPDialog(conflicts);
+            if (hooks.showConflicts)
+                hooks.showConflicts(conflicts);
     }
     if (!text.isEmpty())
         appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] hostName=[%3]")
@@ -774,7 +641,7 @@ void DialogMainPage::handleDeviceMaskNotice(const MsgStruct &msgData)
                       text);
 }
 
-void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
+void MainPageData::handleAccountNotice(const MsgStruct &msgData)
 {
     PTZAccount account = *static_cast<const PTZAccount *>(msgData.data);
     QString text;
@@ -787,31 +654,23 @@ void DialogMainPage::handleAccountNotice(const MsgStruct &msgData)
         break;
     case EditModify: {
         text = QStringLiteral("AccountChange (Modify)");
-        bool isLoginAccount = false;
-        {
-            QWriteLocker lock(&loginAccountLock);
-            if (loginAccount.aid == account.aid) {
-                loginAccount = account;
-                isLoginAccount = true;
-            }
-        }
-        if (isLoginAccount && stackedWidgetSetup)
-            stackedWidgetSetup->setCurrentAccount(account);
+        if (lists.followLoginAccount(account))
+            emit loginAccountChanged(account);
         break;
     }
     default:
         break;
     }
     if (!text.isEmpty())
-        appLog(4, text + logText(QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]"), account.aid,
-                                 account.userName, account.email, account.type));
+        appLog(4, text + logText(QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]"),
+                                 account.aid, account.userName, account.email, account.type));
 }
 
-void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
+void MainPageData::handleGroupDevicesNotice(const MsgStruct &msgData)
 {
     const QList<GroupDeviceInfo> pairs = *static_cast<const QList<GroupDeviceInfo> *>(msgData.data);
-    if (panel)
-        panel->refreshCameraComboBox();
+    if (hooks.refreshCameraSelector)
+        hooks.refreshCameraSelector();
     QString text;
     if (msgData.subMsgType == EditAdd)
         text = QStringLiteral("GroupOwnDeviceChange (Add)");
@@ -824,54 +683,54 @@ void DialogMainPage::handleGroupDevicesNotice(const MsgStruct &msgData)
             dataHandler->getPTZGroupData(pair.gid, group);
             dataHandler->getPTZDeviceData(pair.did, device);
         }
-        text += logText(QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])"), pair.gid, group.groupName,
-                        pair.did, device.cameraIP);
-        if (stackedWidgetView && stackedWidgetView->currentGroupId() == pair.gid)
-            stackedWidgetView->handleDeviceMessage(msgData.subMsgType, pair.gid, pair.did);
+        text += logText(QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])"), pair.gid,
+                        group.groupName, pair.did, device.cameraIP);
+        if (hooks.showGroupDevice)
+            hooks.showGroupDevice(msgData.subMsgType, pair.gid, pair.did);
     }
-    if (widgetStackedManageTable)
-        widgetStackedManageTable->rebuildGroupTables();
+    if (hooks.rebuildGroupTables)
+        hooks.rebuildGroupTables();
     if (!text.isEmpty())
         appLog(4, text);
 }
 
-void DialogMainPage::handleGroupOrderNotice(const MsgStruct &msgData)
+void MainPageData::handleGroupOrderNotice(const MsgStruct &msgData)
 {
     const int gid = *static_cast<const int *>(msgData.data);
-    if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
-        stackedWidgetView->refreshShownGroup(msgData.subMsgType, gid);
-    if (widgetStackedManageTable && widgetStackedManageTable->currentGroupId() == gid)
-        widgetStackedManageTable->rebuildGroupTables();
+    if (hooks.showGroupOrder)
+        hooks.showGroupOrder(msgData.subMsgType, gid);
 }
 
-void DialogMainPage::handleDeviceUpdate()
+void MainPageData::handleDeviceUpdate()
 {
-    if (logoutStarted || tearingDown)
+    if (stopped())
         return;
-    monitor->sendCheckingOnlineCmd(false);
-    beginUpdateUtilSearchListToPtzData(0);
+    if (DeviceMonitor *monitor = deviceMonitor()) {
+        monitor->sendCheckingOnlineCmd(false);
+        monitor->beginUpdateUtilSearchListToPtzData(0);
+    }
     sendCgiDeviceInfoCmd();
 }
 
 // ---- Discovery and CGI device information ----
 
-void DialogMainPage::updateUtilSearchListToPtzData()
+void MainPageData::updateUtilSearchListToPtzData()
 {
-    if (logoutStarted || tearingDown)
+    if (stopped())
         return;
-    beginUpdateUtilSearchListToPtzData(0);
+    if (DeviceMonitor *monitor = deviceMonitor())
+        monitor->beginUpdateUtilSearchListToPtzData(0);
     sendCgiDeviceInfoCmd();
 }
 
-void DialogMainPage::sendCgiDeviceInfoCmd()
+void MainPageData::sendCgiDeviceInfoCmd()
 {
     const char *name = "DialogMainPage::sendCgiDeviceInfoCmd";
-    if (stackedWidgetSetup && stackedWidgetSetup->isImporting()) {
+    if (hooks.isImporting && hooks.isImporting()) {
         appLog(7, QStringLiteral("%1 ; skipped while importing").arg(QLatin1String(name)));
         return;
     }
-    if (!utilitySearch)
-        utilitySearch = UtilitySearch::acquire();
+    UtilitySearch *utilitySearch = hooks.discovery ? hooks.discovery() : nullptr;
     QList<UtilitySearchCamInfo> found;
     if (utilitySearch)
         utilitySearch->getUtilitySearchCamInfoList(found);
@@ -894,42 +753,32 @@ void DialogMainPage::sendCgiDeviceInfoCmd()
             if (seen && !device.cameraMAC.isEmpty() && !device.cameraModel.isEmpty() &&
                 !device.firmwareVer.isEmpty() && device.hostNameType == USE_IP_MODE)
                 continue;
-            QString line =
-                logText(QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
-                                       "firmwareVer=[%4](did=[%5])"),
-                        device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer, device.did);
+            QString line = logText(
+                QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
+                               "firmwareVer=[%4](did=[%5])"),
+                device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer, device.did);
             if (seen)
                 line += QStringLiteral(" hostNameType=[%1]").arg(device.hostNameStatusText());
             appLog(7, line);
             requests.append(device);
         } else if (device.cameraMAC.isEmpty() || device.cameraModel.isEmpty() ||
                    device.firmwareVer.isEmpty()) {
-            appLog(7, logText(QStringLiteral(
-                                  "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])"),
-                              device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer,
-                              device.did));
+            appLog(7, logText(
+                          QStringLiteral(
+                              "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])"),
+                          device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer,
+                          device.did));
         }
     }
-    monitor->queryAuthorizationStatus(false, false);
+    if (DeviceMonitor *monitor = deviceMonitor())
+        monitor->queryAuthorizationStatus(false, false);
+    CgiUtil *cgiUtil = cgi();
     if (cgiUtil && !requests.isEmpty())
         cgiUtil->sendGetDeviceInfoList(requests);
 }
 
-void DialogMainPage::disconnectUtilitySearch()
-{
-    if (utilitySearch) {
-        utilitySearch->stopSearch();
-        disconnect(utilitySearch, &UtilitySearch::emitUtilitySearchCamListSizeChange, this,
-                   &DialogMainPage::handleUtilitySearchCamListSizeChange);
-    }
-    if (utilitySearchSendTimer)
-        disconnect(utilitySearchSendTimer, &QTimer::timeout, this,
-                   &DialogMainPage::updateUtilSearchListToPtzData);
-    utilitySearchSendTimer = nullptr;
-}
-
 QList<UtilitySearchCamInfo>
-DialogMainPage::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries, QString key)
+MainPageData::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &entries, QString key)
 {
     QList<UtilitySearchCamInfo> out;
     for (auto it = entries.constFind(key); it != entries.cend() && it.key() == key; ++it)
@@ -937,12 +786,13 @@ DialogMainPage::discoveryEntriesFor(QMultiMap<QString, UtilitySearchCamInfo> &en
     return out;
 }
 
-void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
+void MainPageData::receiveCgiDeviceInfo(PTZDevice device)
 {
     const char *name = "DialogMainPage::receiveCgiDeviceInfo";
-    if (!mainPageActive.load() || logoutStarted || tearingDown || !dataHandler ||
-        !dataHandler->getDBManager() || enteringSetupDevicePage || device.isNdiSource())
+    if (!mainPageActive.load() || stopped() || !dataHandler || !dataHandler->getDBManager() ||
+        (hooks.isEnteringSetupDevicePage && hooks.isEnteringSetupDevicePage()) || device.isNdiSource())
         return;
+    ConflictIPHandler *conflictIPHandler = conflicts();
     const QString replyMac = Util::normalizeMac(device.cameraMAC);
     const int dialect = Util::getCgiDialect(device.cameraModel);
     // A reply whose MAC does not read as one tells the dialect only: compared
@@ -972,12 +822,12 @@ void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
         if (dataHandler->updatePTZDeviceModleChecked(entry.did, dialect))
             modifyDeviceData(EditModify, newDevice);
         else
-            appLog(2, QStringLiteral(
-                          "%1 ; did=[%2] ip=[%3] update updatePTZDeviceModleChecked fail isCheckedModel=[%4]")
-                          .arg(QLatin1String(name))
-                          .arg(entry.did)
-                          .arg(entry.cameraIP)
-                          .arg(dialect));
+            appLog(
+                2,
+                logText(
+                    QStringLiteral(
+                        "%1 ; did=[%2] ip=[%3] update updatePTZDeviceModleChecked fail isCheckedModel=[%4]"),
+                    QLatin1String(name), entry.did, entry.cameraIP, dialect));
         if (!macUsable)
             continue;
         oldDevice.isCheckedModel = newDevice.isCheckedModel;
@@ -1020,11 +870,12 @@ void DialogMainPage::receiveCgiDeviceInfo(PTZDevice device)
         }
         QList<QString> conflicts = conflictIPHandler->getConflictIPList();
         if (!conflicts.isEmpty())
-            showUnBlockedConflictIPDialog(conflicts);
+            if (hooks.showConflicts)
+                hooks.showConflicts(conflicts);
     }
 }
 
-bool DialogMainPage::isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice)
+bool MainPageData::isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice newDevice)
 {
     const bool differs =
         orgDevice.cameraMAC != newDevice.cameraMAC || orgDevice.firmwareVer != newDevice.firmwareVer ||
@@ -1038,10 +889,10 @@ bool DialogMainPage::isNeedToUpdateCgiDeviceInfo(PTZDevice orgDevice, PTZDevice 
     return differs;
 }
 
-void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
+void MainPageData::receiveCgiDeviceInfoError(PTZDevice device)
 {
     const char *name = "DialogMainPage::receiveCgiDeviceInfoError";
-    if (logoutStarted || tearingDown || !dataHandler)
+    if (stopped() || !dataHandler)
         return;
     PTZDevice cached;
     if (!getDevice(device.did, cached)) {
@@ -1067,7 +918,7 @@ void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
 
 // ---- Log-in correction ----
 
-void DialogMainPage::correctDeviceDataAtLogin()
+void MainPageData::correctDeviceDataAtLogin()
 {
     const char *name = "DialogMainPage::correctDeviceDataAtLogin";
     ++corrections;
@@ -1104,7 +955,7 @@ void DialogMainPage::correctDeviceDataAtLogin()
     }
 }
 
-int DialogMainPage::correctionCount()
+int MainPageData::correctionCount()
 {
     return corrections;
 }
