@@ -176,7 +176,6 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     systemPageWidget->manual()->initUserManualFolder();
     QTimer::singleShot(1000, systemPageWidget->manual(), &UserManualFiles::downloadLastUserManual);
     initSystemPage();
-    callLog.clear();
 }
 
 StackedWidgetSetup::~StackedWidgetSetup()
@@ -261,13 +260,6 @@ void StackedWidgetSetup::retranslateTexts()
 
 // ======== Operations of the main page ========
 
-void StackedWidgetSetup::record(const QString &call)
-{
-    callLog << call;
-    while (callLog.size() > CallLogLimit)
-        callLog.removeFirst();
-}
-
 void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccount account,
                                       DeviceList deviceCopies, QList<PTZGroup> groupCopies)
 {
@@ -288,8 +280,6 @@ void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccoun
         groups = groupCopies;
     }
     devicePageWidget->groupTables()->setGroupList(groupCopies);
-    record(logText(QStringLiteral("setSetupData(%1,%2,%3,%4)"), accountCopies.size(), account.userName,
-                   deviceCopies.size(), groupCopies.size()));
 }
 
 void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
@@ -298,13 +288,11 @@ void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
         QWriteLocker lock(&currentAccountLock);
         currentAccount = account;
     }
-    record(QStringLiteral("setCurrentAccount(%1)").arg(account.userName));
 }
 
 void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
-    record(QStringLiteral("modifyAccountData(%1,%2)").arg(int(editType)).arg(account.aid));
     appLog(7, QStringLiteral("[%1]modify account aid=[%2]userName=[%3]")
                   .arg(method)
                   .arg(account.aid)
@@ -339,7 +327,6 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyDeviceData");
-    record(QStringLiteral("modifyDeviceData(%1,%2)").arg(int(editType)).arg(device.did));
     appLog(7, QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]")
                   .arg(method)
                   .arg(device.did)
@@ -374,7 +361,6 @@ void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
-    record(QStringLiteral("modifyGroupData(%1,%2)").arg(int(editType)).arg(group.gid));
     appLog(
         7,
         QStringLiteral("[%1]modify group gid=[%2]name=[%3]").arg(method).arg(group.gid).arg(group.groupName));
@@ -407,7 +393,6 @@ void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 
 void StackedWidgetSetup::updateFontSize()
 {
-    record(QStringLiteral("updateFontSize()"));
     util.resetScale();
     applyFontSizes();
 }
@@ -419,7 +404,6 @@ bool StackedWidgetSetup::isImporting()
 
 void StackedWidgetSetup::initSystemPage()
 {
-    record(QStringLiteral("initSystemPage()"));
     // 1.-4. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off;
@@ -439,7 +423,6 @@ void StackedWidgetSetup::initSystemPage()
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
 {
-    record(QStringLiteral("setSnapshotFolderText(%1)").arg(text));
     systemPageWidget->setSnapshotFolderText(text);
 }
 
@@ -554,10 +537,6 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     static const QString method = QStringLiteral("StackedWidgetSetup::receiveDataChangeResult");
     if (!onFrameThread("receiveDataChangeResult"))
         return;
-    record(QStringLiteral("receiveDataChangeResult(%1,%2,%3)")
-               .arg(requestMsg.msgType)
-               .arg(int(result))
-               .arg(errorMsg));
     // 1.
     appLog(7, QStringLiteral("[%1]modify  editType=[%2] result=[%3] error=[%4]")
                   .arg(method)
@@ -717,7 +696,6 @@ void StackedWidgetSetup::handleImportTimerTimeout() {}
 
 void StackedWidgetSetup::updateUserTable(bool resetSelection)
 {
-    record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
     userPageWidget->updateUserTable(resetSelection);
 }
 
@@ -745,19 +723,16 @@ void StackedWidgetSetup::selectUserTable()
 
 void StackedWidgetSetup::openPTZController()
 {
-    record(QStringLiteral("openPTZController()"));
     systemPageWidget->openPTZController();
 }
 
 void StackedWidgetSetup::handlePTZControllerSetting()
 {
-    record(QStringLiteral("handlePTZControllerSetting()"));
     systemPageWidget->handlePTZControllerSetting();
 }
 
 void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
 {
-    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
     systemPageWidget->handleWMDeviceChange();
 }
 
@@ -825,25 +800,21 @@ GroupStackedTable *StackedWidgetSetup::groupTables() const
 
 void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
 {
-    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
     devicePageWidget->refreshGroupTables(resetSelection, rebuild);
 }
 
 void StackedWidgetSetup::updateAmendDeviceTable(int did)
 {
-    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
     devicePageWidget->amendDeviceRows(did);
 }
 
 void StackedWidgetSetup::launchNDIManagerDlg()
 {
-    record(QStringLiteral("launchNDIManagerDlg()"));
     devicePageWidget->launchNDIManagerDlg();
 }
 
 void StackedWidgetSetup::goToWeb()
 {
-    record(QStringLiteral("goToWeb()"));
     devicePageWidget->goToWeb();
 }
 
