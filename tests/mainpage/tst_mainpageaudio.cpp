@@ -62,7 +62,7 @@ private slots:
         emit page->deviceWatcher()->devicesChanged();
         QVERIFY(rig.widget<QPushButton>("btnRecord")->isEnabled());
         QCOMPARE(capture.matching("; no change, device name = ").size(), 1);
-        QCOMPARE(rig.setup()->calls().count("handleWMDeviceChange(0,0)"), 1);
+        QCOMPARE(capture.matching("[StackedWidgetSetup::handleWMDeviceChange]").size(), 1);
     }
 
     void lostMicrophoneDisablesRecord()

@@ -232,13 +232,15 @@ private slots:
     {
         PTZDevice device = cached(rig.dids.first());
         // Add of an existing did: warned, the cache keeps one entry, the setup copy is told.
-        rig.setup()->clearCalls();
+        const auto passedOn = [this](int did) {
+            return count(QStringLiteral("[StackedWidgetSetup::modifyDeviceData]modify device did=[%1]").arg(did));
+        };
         access->modifyDevice(EditAdd, device);
         QCOMPARE(count("[DialogMainPage::modifyDeviceData] device existed editType=[0],did=[" +
                        QString::number(device.did)),
                  1);
         QCOMPARE(page->getDeviceList().size(), 3);
-        QCOMPARE(rig.setup()->calls().filter("modifyDeviceData").size(), 1);
+        QCOMPARE(passedOn(device.did), 1);
         // Modify replaces the record, here and in the setup copy.
         device.cameraName = "Renamed";
         access->modifyDevice(EditModify, device);
@@ -250,7 +252,8 @@ private slots:
         access->modifyDevice(EditDelete, missing);
         QCOMPARE(count("[DialogMainPage::modifyDeviceData] No dvice existed editType=[1],did=[4242]"), 1);
         QCOMPARE(count("[DialogMainPage::modifyDeviceData] No dvice existed editType=[2],did=[4242]"), 1);
-        QCOMPARE(rig.setup()->calls().filter("modifyDeviceData").size(), 4);
+        QCOMPARE(passedOn(device.did), 2);
+        QCOMPARE(passedOn(4242), 2);
         // Delete removes it.
         access->modifyDevice(EditDelete, device);
         QVERIFY(!page->getDevice(device.did, device));
@@ -277,12 +280,10 @@ private slots:
     {
         PTZAccount account = page->getLoginAccount();
         account.email = "new@example.org";
-        rig.setup()->clearCalls();
         access->modifyAccount(EditModify, account);
         QCOMPARE(page->getLoginAccount().email, QString("new@example.org"));
         QCOMPARE(page->getAccountList().first().email, QString("new@example.org"));
         QCOMPARE(rig.setup()->getCurrentAccount().email, QString("new@example.org"));
-        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
         // Another account does not touch the logged-in one.
         const int accounts = page->getAccountList().size();
         PTZAccount other;
@@ -291,7 +292,8 @@ private slots:
         access->modifyAccount(EditAdd, other);
         QCOMPARE(page->getLoginAccount().email, QString("new@example.org"));
         QCOMPARE(page->getAccountList().size(), accounts + 1);
-        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
+        QCOMPARE(rig.setup()->getCurrentAccount().aid, account.aid);
+        QCOMPARE(rig.setup()->getCurrentAccount().email, QString("new@example.org"));
     }
 
     // Names are the user's own text: a "%1" in them is logged as it is, not
@@ -450,7 +452,6 @@ private slots:
         PTZDevice device = cached(rig.dids.at(1));
         device.cameraName = "Renamed";
         device.password = "s3cret";
-        rig.setup()->clearCalls();
         post(poster, MsgKind::DeviceEdit, EditModify, device);
         // The view follows both. A notice posted as the page's own leaves the
         // page's copy as it was, and a camera's answer that arrives meanwhile
@@ -719,11 +720,10 @@ private slots:
         // An account notice for the logged-in account (posted by anyone) updates it.
         PTZAccount account = page->getLoginAccount();
         account.email = "moved@example.org";
-        rig.setup()->clearCalls();
         MsgUtil poster;
         QVERIFY(poster.postAccount(16, MsgKind::AccountEdit, EditModify, account));
         QTRY_COMPARE_WITH_TIMEOUT(page->getLoginAccount().email, QString("moved@example.org"), 10000);
-        QCOMPARE(rig.setup()->calls().filter("setCurrentAccount").size(), 1);
+        QCOMPARE(rig.setup()->getCurrentAccount().email, QString("moved@example.org"));
         QCOMPARE(count("AccountChange (Modify)aid=[" + QString::number(account.aid)), 1);
 
         // A member change of the shown group reaches the view; one of another group does not.

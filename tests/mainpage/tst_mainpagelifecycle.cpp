@@ -134,11 +134,12 @@ private slots:
         StackedWidgetSetup *setup = rig.setup();
         StackedWidgetView *view = rig.view();
         // The setup area gets the page's copies.
-        QVERIFY(setup->calls().contains(QString("setSetupData(%1,%2,3,2)")
-                                            .arg(page->getAccountList().size())
-                                            .arg(page->getLoginAccount().userName)));
+        QCOMPARE(setup->getAccountList().size(), page->getAccountList().size());
+        QCOMPARE(setup->getCurrentAccount().userName, page->getLoginAccount().userName);
         QCOMPARE(setup->getDeviceList().size(), 3);
         QCOMPARE(setup->getGroupList().size(), 2);
+        // Its group tables too.
+        QCOMPARE(setup->groupTables()->groupList().size(), 2);
         // Audio starts muted; the view's statistics start before its first layout.
         const QStringList viewCalls = view->operationCalls();
         QVERIFY(count("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0") > 0);

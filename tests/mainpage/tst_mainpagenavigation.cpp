@@ -3,6 +3,7 @@
 // area is told, and the management buttons of an ordinary user.
 #include "MainPageTestKit.h"
 
+#include <SetupFrameWatch.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 
@@ -82,7 +83,7 @@ private slots:
         DialogMainPageTestAccess access(page);
         click(tabName(from));
         QCOMPARE(mainStack()->currentIndex(), from);
-        rig.setup()->clearCalls();
+        SetupFrameWatch setup(rig.setup());
         const QImage before = shown(tabName(to));
         QSignalSpy pageChanges(mainStack(), &QStackedWidget::currentChanged);
 
@@ -93,7 +94,7 @@ private slots:
         if (from == to) {
             // The current tab: nothing happens.
             QCOMPARE(pageChanges.count(), 0);
-            QVERIFY(rig.setup()->calls().isEmpty());
+            QVERIFY(setup.untouched());
             QCOMPARE(shown(tabName(to)), before);
             return;
         }
@@ -101,11 +102,14 @@ private slots:
         switch (to) {
         case 0:
             QCOMPARE(rig.view()->layoutMode(), int(StackedWidgetView::FourLayout));
-            QVERIFY(rig.setup()->calls().isEmpty());
+            QVERIFY(setup.untouched());
             break;
         case 1:
             // The system page is prepared, then the last sub-page (devices) shown.
-            QCOMPARE(rig.setup()->calls(), QStringList({"initSystemPage()", "refreshGroupTables(1,0)"}));
+            QVERIFY(setup.systemPagePrepared());
+            QCOMPARE(setup.groupLabelRefreshes(), 1);
+            QCOMPARE(setup.userTableFills(), 0);
+            QVERIFY(!setup.snapshotFolderShown());
             QCOMPARE(rig.setup()->currentIndex(), 0);
             break;
         case 2:
@@ -114,7 +118,7 @@ private slots:
             for (const char *name :
                  {"btnScheduling", "btnSysNotifi", "btnShowDialogRecodingFile", "btnCruise"})
                 QVERIFY2(rig.widget<QPushButton>(name)->isEnabled(), name);
-            QVERIFY(rig.setup()->calls().isEmpty());
+            QVERIFY(setup.untouched());
             break;
         }
     }
@@ -179,11 +183,14 @@ private slots:
         QCOMPARE(shown("labelDivisionSetupUserSystem"), picture("division_normal.png"));
         QCOMPARE(shown("labelDivisionSetupSystem"), picture("division_normal.png"));
 
-        rig.setup()->clearCalls();
+        SetupFrameWatch setup(rig.setup());
         click("labelUserBtn");
         QCOMPARE(rig.setup()->currentIndex(), 1);
         QCOMPARE(page->shownSetupSubPage(), 1);
-        QCOMPARE(rig.setup()->calls(), QStringList{"updateUserTable(0)"});
+        QCOMPARE(setup.userTableFills(), 1);
+        QCOMPARE(setup.groupLabelRefreshes(), 0);
+        QVERIFY(!setup.systemPagePrepared());
+        QVERIFY(!setup.snapshotFolderShown());
         QCOMPARE(background(user), selected);
         QCOMPARE(background(device), normal);
         QCOMPARE(shown("labelDivisionSetupDevice"), picture("division_normal.png"));
@@ -199,26 +206,29 @@ private slots:
         hover("labelSystemBtn", false);
         QCOMPARE(background(system), normal);
 
-        rig.setup()->clearCalls();
+        setup.mark();
         click("labelSystemBtn");
         QCOMPARE(rig.setup()->currentIndex(), 2);
         QCOMPARE(rig.setup()->snapshotFolderText(), page->getLoginAccount().snapshotFolder);
-        QCOMPARE(rig.setup()->calls().size(), 1);
+        // Only the folder is shown.
+        QCOMPARE(setup.userTableFills() + setup.groupLabelRefreshes(), 0);
+        QVERIFY(!setup.systemPagePrepared());
         QCOMPARE(shown("labelDivisionSetupSystem"), picture("division_pressed.png"));
         // Clicking the current sub-tab again changes nothing.
-        rig.setup()->clearCalls();
+        setup.mark();
         click("labelSystemBtn");
-        QVERIFY(rig.setup()->calls().isEmpty());
+        QVERIFY(setup.untouched());
 
         // The setup page opens again on the sub-page used last.
         click("labelCameraBtn");
-        rig.setup()->clearCalls();
+        setup.mark();
         click("labelSetupBtn");
         QCOMPARE(rig.setup()->currentIndex(), 2);
-        QCOMPARE(rig.setup()->calls().value(0), QString("initSystemPage()"));
-        QVERIFY(rig.setup()->calls().value(1).startsWith("setSnapshotFolderText("));
+        QVERIFY(setup.systemPagePrepared());
+        QCOMPARE(rig.setup()->snapshotFolderText(), page->getLoginAccount().snapshotFolder);
+        QCOMPARE(setup.groupLabelRefreshes(), 0);
         click("labelDeviceBtn");
-        QCOMPARE(rig.setup()->calls().last(), QString("refreshGroupTables(1,0)"));
+        QCOMPARE(setup.groupLabelRefreshes(), 1);
         QCOMPARE(page->shownSetupSubPage(), 0);
     }
 

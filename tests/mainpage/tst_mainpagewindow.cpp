@@ -11,7 +11,9 @@
 #include <DialogAboutPage.h>
 #include <FirmwareCheckObj.h>
 #include <RecordingFileHandler.h>
+#include <PTZControllerHandler.h>
 #include <Scheduling.h>
+#include <SetupFrameWatch.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <SystemClockWatcher.h>
@@ -237,13 +239,15 @@ private slots:
         });
         page->showNormal();
         QTRY_VERIFY(!page->isMaximized());
+        SetupFrameWatch setup(rig.setup());
         access.applyScreenChange(QRect(0, 0, 1920, 1080));
         QVERIFY(nested);
         QCOMPARE(page->screenChangeCount(), before + 2);
         // The later change is the one that stays; the shown page is kept.
         QTRY_COMPARE(page->pos(), QPoint(40, 30));
         QCOMPARE(stack->currentIndex(), 0);
-        QVERIFY(rig.setup()->calls().contains("updateFontSize()"));
+        // The setup area sets its fonts again.
+        QVERIFY(setup.fontsSet());
     }
 
     void screenChangeOnTheSetupPageVisitsItsSubPages()
@@ -253,11 +257,10 @@ private slots:
         QMetaObject::invokeMethod(rig.widget<QObject>("labelSetupBtn"), "clicked");
         QTRY_COMPARE(rig.widget<QStackedWidget>("stackedWidgetMain")->currentIndex(), 1);
         QCOMPARE(rig.setup()->currentIndex(), 1);
-        rig.setup()->clearCalls();
+        SetupFrameWatch setup(rig.setup());
         access.applyScreenChange(QRect(0, 0, 1920, 1080));
-        const QStringList calls = rig.setup()->calls();
-        QCOMPARE(calls.count("refreshGroupTables(1,0)"), 1);
-        QCOMPARE(calls.count("updateUserTable(0)"), 2);
+        QCOMPARE(setup.groupLabelRefreshes(), 1);
+        QCOMPARE(setup.userTableFills(), 2);
         QCOMPARE(rig.setup()->currentIndex(), 1);
         QCOMPARE(page->shownSetupSubPage(), 1);
         QCOMPARE(rig.widget<QStackedWidget>("stackedWidgetMain")->currentIndex(), 1);
@@ -275,11 +278,13 @@ private slots:
 
     void actionsAfterEachShow()
     {
-        // The actions of the first show have run.
-        QTRY_COMPARE(rig.setup()->calls().count("openPTZController()"), 1);
+        // The actions of the first show have run: the serial controller, off in
+        // the settings, is told not to answer.
+        PTZControllerHandler *controller = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+        QTRY_VERIFY(!controller->isReplyEnabled());
         RecordingFileHandler *storage = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
         storage->eventList.append(RecordingFileHandler::EventNearlyFull);
-        rig.setup()->clearCalls();
+        controller->setReplyEnabled(true);
         // The storage event raised before the show is shown (and taken) after it.
         QString shown;
         whenModal("DialogShowMessage", [&shown](QWidget *box) {
@@ -289,10 +294,11 @@ private slots:
         });
         page->hide();
         page->show();
-        QTRY_COMPARE(rig.setup()->calls().count("openPTZController()"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isReplyEnabled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains("InsufficientSpace"), 10000);
         QVERIFY(storage->eventList.isEmpty());
         TemplateUtil<RecordingFileHandler>::release(storage);
+        TemplateUtil<PTZControllerHandler>::release(controller);
     }
 
     void systemNoticesReachTheirListeners()
@@ -304,9 +310,8 @@ private slots:
         QVERIFY(page->schedulingObject()->isMidnightArmed());
         QCOMPARE(capture.matching("; WM_TIMECHANGE").size(), 1);
         // Device change: the setup area and the view hear of it.
-        rig.setup()->clearCalls();
         emit page->deviceWatcher()->devicesChanged();
-        QCOMPARE(rig.setup()->calls(), QStringList{"handleWMDeviceChange(0,0)"});
+        QCOMPARE(capture.matching("[StackedWidgetSetup::handleWMDeviceChange]").size(), 1);
         QCOMPARE(capture.matching("StackedWidgetView::handleWMDeviceChange").size(), 1);
         QCOMPARE(capture.matching("; WM_DEVICECHANGE").size(), 1);
     }

@@ -28,6 +28,7 @@
 #include <GroupTableFrame.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
+#include <DeviceRowChecks.h>
 #include <SetupDevicePage.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
@@ -236,7 +237,7 @@ QTableWidget *TestDeviceSetupPage::show(uint gid)
 
 void TestDeviceSetupPage::clickBox(int row)
 {
-    page->devicePage()->deviceRowCheckBoxes().at(row)->click();
+    page->devicePage()->rowChecks()->rowBoxes().at(row)->click();
     QCoreApplication::processEvents();
 }
 
@@ -328,12 +329,12 @@ void TestDeviceSetupPage::tableCells()
     QCOMPARE(page->devicePage()->shownGroupId(), 0u);
     QCOMPARE(table->columnCount(), 8);
     QCOMPARE(table->rowCount(), devices);
-    QCOMPARE(page->devicePage()->deviceRowCheckBoxes().size(), devices);
+    QCOMPARE(page->devicePage()->rowChecks()->rowBoxes().size(), devices);
     QCOMPARE(table->model()->headerData(7, Qt::Horizontal).toString(), QString("Remark"));
     QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QString("IP Info."));
     auto *header = qobject_cast<CheckboxHeader *>(table->horizontalHeader());
     QVERIFY(header);
-    QCOMPARE(header, page->devicePage()->deviceHeaderCheckBox(0));
+    QCOMPARE(header, page->devicePage()->rowChecks()->existingHeader(0));
     QCOMPARE(header->isCheckable(), devices > 0);
     const QList<int> widths = SetupDevicePage::deviceColumnWidths(resolution);
     for (int column = 0; column < 7; ++column)
@@ -350,14 +351,14 @@ void TestDeviceSetupPage::tableCells()
         QCOMPARE(ip->text(), QStringLiteral("127.0.1.%1").arg(row + 1));
         QCOMPARE(ip->textFormat(), Qt::PlainText);
         QCOMPARE(cellText(table, row, 6), QString("Off"));
-        QVERIFY(!page->devicePage()->deviceRowCheckBoxes().at(row)->isChecked());
-        QVERIFY(page->devicePage()->deviceRowCheckBoxes().at(row)->isEnabled());
+        QVERIFY(!page->devicePage()->rowChecks()->rowBoxes().at(row)->isChecked());
+        QVERIFY(page->devicePage()->rowChecks()->rowBoxes().at(row)->isEnabled());
     }
     QCOMPARE(page->devicePage()->shownDeviceList().size(), dids.size());
     // Shown again: rewritten in place, the same boxes.
-    const QList<QCheckBox *> boxes = page->devicePage()->deviceRowCheckBoxes();
+    const QList<QCheckBox *> boxes = page->devicePage()->rowChecks()->rowBoxes();
     show();
-    QCOMPARE(page->devicePage()->deviceRowCheckBoxes(), boxes);
+    QCOMPARE(page->devicePage()->rowChecks()->rowBoxes(), boxes);
 }
 
 void TestDeviceSetupPage::conflictAndNdiRows()
@@ -421,11 +422,11 @@ void TestDeviceSetupPage::checkBoxesFollowSelection()
     QCOMPARE(page->devicePage()->getSelectedDeviceRow(), -1);
     // The other way round: a selected row checks its box (queued).
     table->setCurrentCell(0, 0);
-    QTRY_VERIFY(page->devicePage()->deviceRowCheckBoxes().at(0)->isChecked());
-    QVERIFY(page->devicePage()->deviceHeaderCheckBox(0)->isChecked());
+    QTRY_VERIFY(page->devicePage()->rowChecks()->rowBoxes().at(0)->isChecked());
+    QVERIFY(page->devicePage()->rowChecks()->existingHeader(0)->isChecked());
     table->setCurrentCell(2, 0, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    QTRY_VERIFY(!page->devicePage()->deviceRowCheckBoxes().at(2)->isChecked());
-    QVERIFY(!page->devicePage()->deviceHeaderCheckBox(0)->isChecked());
+    QTRY_VERIFY(!page->devicePage()->rowChecks()->rowBoxes().at(2)->isChecked());
+    QVERIFY(!page->devicePage()->rowChecks()->existingHeader(0)->isChecked());
 }
 
 void TestDeviceSetupPage::headerCheckBox()
@@ -433,16 +434,16 @@ void TestDeviceSetupPage::headerCheckBox()
     addDevices({"A", "B", "C"});
     makePage();
     QTableWidget *table = show();
-    CheckboxHeader *header = page->devicePage()->deviceHeaderCheckBox(0);
+    CheckboxHeader *header = page->devicePage()->rowChecks()->existingHeader(0);
     emit header->checkStausChange(true);
     QCoreApplication::processEvents();
-    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->rowChecks()->rowBoxes())
         QVERIFY(box->isChecked());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 3);
     QVERIFY(button("toolButtonDeleteDevice")->isEnabled());
     emit header->checkStausChange(false);
     QCoreApplication::processEvents();
-    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->rowChecks()->rowBoxes())
         QVERIFY(!box->isChecked());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
     QVERIFY(!button("toolButtonDeleteDevice")->isEnabled());
@@ -597,7 +598,7 @@ void TestDeviceSetupPage::deleteFromAllDevices()
         QTRY_COMPARE(script.boxes.size(), 2);
         QCOMPARE(script.boxes.at(1), QString("Error|Device is busy"));
         QCOMPARE(table->rowCount(), 3);
-        QVERIFY(page->devicePage()->deviceRowCheckBoxes().at(2)->isChecked());
+        QVERIFY(page->devicePage()->rowChecks()->rowBoxes().at(2)->isChecked());
     }
 }
 
@@ -874,9 +875,9 @@ void TestDeviceSetupPage::userAccount()
     for (const char *name : {"toolButtonSortDevice", "toolButtonNDIManager", "toolButtonEditDevice",
                              "toolButtonSetupDevice", "toolButtonDeleteDevice", "toolButtonAddDevice"})
         QVERIFY2(!button(name)->isEnabled(), name);
-    for (QCheckBox *box : page->devicePage()->deviceRowCheckBoxes())
+    for (QCheckBox *box : page->devicePage()->rowChecks()->rowBoxes())
         QVERIFY(!box->isEnabled());
-    QVERIFY(!page->devicePage()->deviceHeaderCheckBox(0)->isCheckable());
+    QVERIFY(!page->devicePage()->rowChecks()->existingHeader(0)->isCheckable());
     // A selection does not enable anything.
     table->setCurrentCell(0, 0);
     QCoreApplication::processEvents();

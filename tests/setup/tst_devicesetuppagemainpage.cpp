@@ -11,6 +11,7 @@
 #include <DialogSortDeviceList.h>
 #include <GroupStackedTable.h>
 #include <GroupTableFrame.h>
+#include <DeviceRowChecks.h>
 #include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
 
@@ -52,12 +53,12 @@ void TestDeviceSetupPageMainPage::ordinaryUserForcedDelete()
     QVERIFY(table);
     const int rows = table->rowCount();
     QVERIFY(rows > 0);
-    for (QCheckBox *box : setup->devicePage()->deviceRowCheckBoxes())
+    for (QCheckBox *box : setup->devicePage()->rowChecks()->rowBoxes())
         QVERIFY(!box->isEnabled());
     auto *remove = setup->findChild<QToolButton *>("toolButtonDeleteDevice");
     QVERIFY(!remove->isEnabled());
     // Forced past the disabled controls: the main page refuses.
-    QCheckBox *box = setup->devicePage()->deviceRowCheckBoxes().at(0);
+    QCheckBox *box = setup->devicePage()->rowChecks()->rowBoxes().at(0);
     box->setEnabled(true);
     box->click();
     remove->setEnabled(true);
@@ -83,7 +84,7 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     QTableWidget *table = setup->devicePage()->deviceTable();
     QVERIFY(table);
     const int rows = table->rowCount();
-    setup->devicePage()->deviceRowCheckBoxes().at(0)->click();
+    setup->devicePage()->rowChecks()->rowBoxes().at(0)->click();
     QCoreApplication::processEvents();
     ModalScript script;
     script.onDialog = [](QDialog *dialog) { dialog->done(DialogSortDeviceList::ResultSaved); };
@@ -214,7 +215,7 @@ void TestDeviceSetupPageMainPage::pictures()
     });
     setup->refreshGroupTables(true, true);
     QCoreApplication::processEvents();
-    setup->devicePage()->deviceRowCheckBoxes().at(0)->click();
+    setup->devicePage()->rowChecks()->rowBoxes().at(0)->click();
     QTest::qWait(200);
     QVERIFY(page->grab().save(QStringLiteral("%1/device-page-%2.png").arg(folder).arg(resolution)));
 }

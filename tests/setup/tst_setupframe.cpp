@@ -19,6 +19,7 @@
 #include <PTZControllerHandler.h>
 #include <SettingUtil.h>
 #include <SetupDevicePage.h>
+#include <SetupFrameWatch.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 #include <Util.h>
@@ -559,21 +560,34 @@ void TestSetupFrame::deviceListAndGroupDevices()
 void TestSetupFrame::accountDeleteRedrawsUsers()
 {
     makeFrame();
-    SetupRequestResponder responder(frame);
     PTZAccount account = accountOf(1, 3, "guest");
+    frame->setSetupData({accountOf(0), account}, accountOf(0), {}, {});
+    auto *users = frame->findChild<QTableWidget *>(QStringLiteral("tableWidgetUser"));
+    const auto selectGuest = [this, users] {
+        frame->updateUserTable(true);
+        users->selectRow(1);
+        QCOMPARE(users->selectedItems().size(), 5);
+    };
+    selectGuest();
+    SetupRequestResponder responder(frame);
     MsgStruct request;
     request.wndUid = MsgPoster::SetupPage;
     request.msgType = MsgKind::AccountEdit;
     request.subMsgType = EditDelete;
     request.data = &account;
-    frame->clearCalls();
+    // Stored: the table is filled again with no row chosen.
+    SetupFrameWatch watch(frame);
     frame->handleDataChange(request);
-    QCOMPARE(frame->calls().filter("updateUserTable").value(0), QString("updateUserTable(1)"));
+    QCOMPARE(watch.userTableFills(), 1);
+    QVERIFY(users->selectedItems().isEmpty());
+    // Refused: the table stays as it was.
+    selectGuest();
     responder.setDefaultAnswer(false, QStringLiteral("Delete User date Fail."));
-    frame->clearCalls();
+    watch.mark();
     BoxAnswerer answerer;
     frame->handleDataChange(request);
-    QVERIFY(frame->calls().filter("updateUserTable").isEmpty());
+    QCOMPARE(watch.userTableFills(), 0);
+    QCOMPARE(users->selectedItems().size(), 5);
     QCOMPARE(answerer.seen(), QStringList{"Error|Delete User date Fail."});
 }
 

@@ -18,6 +18,7 @@
 #include <GoogleAnalyticsManager.h>
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
+#include <SetupDevicePage.h>
 #include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
 #include <SupportListDownload.h>
@@ -229,8 +230,16 @@ private slots:
 
 private:
     StackedWidgetSetup *makeFrame(int type = 0);
+    // The device page shows a camera (stored once), so that its rows being
+    // written again after a model-list update can be counted.
+    void showOneDevice();
+    static int amendedRows(const TestLogCapture &capture)
+    {
+        return capture.matching(QStringLiteral("updateAmendDeviceTable After cameraName[Amended]")).size();
+    }
 
     ModelRig model;
+    int amendedDid = -1;
     StackedWidgetSetup *frame = nullptr;
     std::unique_ptr<BoxScript> boxes;
     int previousResolution = 1080;
@@ -287,6 +296,18 @@ StackedWidgetSetup *TestSystemPage::makeFrame(int type)
     frame->initSystemPage();
     frame->resize(1840, 860);
     return frame;
+}
+
+void TestSystemPage::showOneDevice()
+{
+    if (amendedDid < 0)
+        amendedDid = model.addDevice(QStringLiteral("Amended"), QStringLiteral("127.0.0.9"));
+    QVERIFY(amendedDid >= 0);
+    frame->refreshGroupTables(true, true);
+    bool shown = false;
+    for (const PTZDevice &device : frame->devicePage()->shownDeviceList())
+        shown |= device.did == amendedDid;
+    QVERIFY(shown);
 }
 
 // ---- Layout size ----
@@ -593,7 +614,8 @@ void TestSystemPage::supportList()
     const QByteArray old = modelList() + "; the old list\n";
     QVERIFY(writeFile(SupportListDownload::path(), old));
     makeFrame();
-    frame->clearCalls();
+    showOneDevice();
+    TestLogCapture capture;
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->seen.first().title, title);
@@ -605,7 +627,8 @@ void TestSystemPage::supportList()
     }
     QCOMPARE(readAll(SupportListDownload::path()), replaced ? complete : old);
     QVERIFY(!QFile::exists(SupportListDownload::path() + QStringLiteral(".download")));
-    QCOMPARE(frame->calls().contains(QStringLiteral("updateAmendDeviceTable(0)")), replaced);
+    // A new list is shown in the device rows at once.
+    QCOMPARE(amendedRows(capture), replaced ? 1 : 0);
     // One request; Qt's HTTP client may send a GET again itself when the
     // server closes the connection (the cut-off row).
     if (kind == 3)
@@ -648,14 +671,15 @@ void TestSystemPage::supportListTimeoutAndRepeat()
     HttpFault first = HttpFault::delay(path, 800);
     first.times = 1;
     server.addFault(first);
-    frame->clearCalls();
+    showOneDevice();
+    TestLogCapture capture;
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(server.waitForRequestCount(2, 10000));
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(2));
     QTest::qWait(1200);
     QCOMPARE(boxes->summaries().mid(1), QStringList{QStringLiteral("Update|Update successfully.")});
-    QCOMPARE(frame->calls().filter(QStringLiteral("updateAmendDeviceTable(0)")).size(), 1);
+    QCOMPARE(amendedRows(capture), 1);
     QCOMPARE(readAll(SupportListDownload::path()), complete);
 }
 

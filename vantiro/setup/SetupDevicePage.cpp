@@ -1,5 +1,6 @@
 #include "SetupDevicePage.h"
 
+#include "DeviceRowChecks.h"
 #include "StackedWidgetSetup.h"
 
 #include "DialogAddGroupDevice.h"
@@ -110,13 +111,15 @@ SetupDevicePage::SetupDevicePage(QWidget *formPage, StackedWidgetSetup *owner)
     widgetStackedDeviceTable = formChildren.get<GroupStackedTable>("widgetStackedDeviceTable");
     toolButtonImport = formChildren.get<QToolButton>("toolButtonImport");
     toolButtonExport = formChildren.get<QToolButton>("toolButtonExport");
+    checks.reset(new DeviceRowChecks(widgetStackedDeviceTable));
+    connect(checks.data(), &DeviceRowChecks::rowClicked, this,
+            &SetupDevicePage::handleDeviceAllCheckBoxItemSelect);
+    connect(checks.data(), &DeviceRowChecks::headerToggled, this,
+            &SetupDevicePage::handleSetAllDeviceCheckBox);
 }
 
-SetupDevicePage::~SetupDevicePage()
-{
-    clearHeaderCheckBoxes();
-    clearRowCheckBoxes();
-}
+// The check boxes go with their keeper, before the tables.
+SetupDevicePage::~SetupDevicePage() = default;
 
 void SetupDevicePage::closeDialogs()
 {
@@ -205,26 +208,6 @@ void SetupDevicePage::rebuildGroupTables()
     widgetStackedDeviceTable->rebuildGroupTables();
 }
 
-void SetupDevicePage::clearHeaderCheckBoxes()
-{
-    for (CheckboxHeader *header : qAsConst(headerCheckBoxes)) {
-        if (header) {
-            header->disconnect(this);
-            delete header;
-        }
-    }
-    headerCheckBoxes.clear();
-}
-
-void SetupDevicePage::clearRowCheckBoxes()
-{
-    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
-        if (box)
-            box->disconnect(this);
-    }
-    rowCheckBoxes.clear();
-}
-
 // ======== Tables ========
 
 const QList<int> &SetupDevicePage::deviceColumnWidths(int resolution)
@@ -262,7 +245,7 @@ void SetupDevicePage::showStackedGroupTableContent(uint gid, QTableWidget *table
     if (!tableWidget)
         return;
     // 1.
-    clearRowCheckBoxes();
+    checks->forgetRows();
     shownDevices = showDeviceList;
     // 2. First use of this table: its look, its header and its rows. A table
     // is set up once: afterwards its header is one of ours.
@@ -318,24 +301,12 @@ void SetupDevicePage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
     checkDeviceTableCheckBoxSize();
 }
 
-CheckboxHeader *SetupDevicePage::getHeaderCheckBox(uint gid)
-{
-    CheckboxHeader *header = headerCheckBoxes.value(gid);
-    if (!header) {
-        header = new CheckboxHeader(Qt::Horizontal, widgetStackedDeviceTable);
-        connect(header, &CheckboxHeader::checkStausChange, this,
-                &SetupDevicePage::handleSetAllDeviceCheckBox);
-        headerCheckBoxes.insert(gid, header);
-    }
-    return header;
-}
-
 void SetupDevicePage::initDeviceTableHeader(uint gid, QTableWidget *table)
 {
     const double size = tableFontSize();
     const QList<int> &widths = deviceColumnWidths(appResolution);
     // The gid's check-box header first, so that what follows lays out its sections.
-    CheckboxHeader *header = getHeaderCheckBox(gid);
+    CheckboxHeader *header = checks->header(gid);
     if (table->horizontalHeader() != header) {
         WidgetUtil::setTableHeaderStyle(header);
         util.setLanguageFont(header, size);
@@ -372,36 +343,18 @@ void SetupDevicePage::initDeviceTableHeader(uint gid, QTableWidget *table)
 void SetupDevicePage::fillDeviceRow(int row, QTableWidget *table, PTZDevice device)
 {
     table->setRowHeight(row, Util::getRowHeight());
-    setRowCheckBox(row, ColumnCheck, table);
+    checks->addRowBox(table, row, ColumnCheck, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
     writeDeviceCells(row, table, device, true);
 }
 
 void SetupDevicePage::updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices)
 {
-    CheckboxHeader *header = getHeaderCheckBox(gid);
+    CheckboxHeader *header = checks->header(gid);
     header->setCheckable(!devices.isEmpty() &&
                          StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
     header->setChecked(false);
     for (int row = 0; row < devices.size(); ++row)
         fillDeviceRow(row, table, devices.at(row));
-}
-
-void SetupDevicePage::setRowCheckBox(int row, int col, QTableWidget *table)
-{
-    auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, col));
-    if (!box) {
-        box = new QCheckBox;
-        box->setFocusPolicy(Qt::NoFocus);
-        TableUtil::setTransparentCheckbox(box);
-        WidgetUtil::setCheckboxStyle(box);
-        table->setCellWidget(row, col, box);
-    }
-    // clearRowCheckBoxes cut the links of a reused box.
-    connect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect,
-            Qt::UniqueConnection);
-    box->setChecked(false);
-    box->setEnabled(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
-    rowCheckBoxes.append(box);
 }
 
 void SetupDevicePage::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem)
@@ -484,27 +437,6 @@ int SetupDevicePage::getSelectedRow() const
     return items.isEmpty() ? -1 : items.first()->row();
 }
 
-QList<int> SetupDevicePage::getCheckedRows() const
-{
-    QList<int> rows;
-    for (int i = 0; i < rowCheckBoxes.size(); ++i) {
-        if (rowCheckBoxes.at(i) && rowCheckBoxes.at(i)->isChecked())
-            rows << i;
-    }
-    return rows;
-}
-
-int SetupDevicePage::getCheckedCount() const
-{
-    return getCheckedRows().size();
-}
-
-int SetupDevicePage::getFirstCheckedRow() const
-{
-    const QList<int> rows = getCheckedRows();
-    return rows.isEmpty() ? -1 : rows.first();
-}
-
 void SetupDevicePage::selectStackedDeviceTable()
 {
     if (!currentTable)
@@ -517,48 +449,25 @@ void SetupDevicePage::selectStackedDeviceTable()
     }
     const QList<int> rows = getSelectedRows();
     updateSelectionButtons(rows);
-    if (rows.size() != getCheckedCount())
-        syncCheckBoxesToSelection(rows);
+    if (rows.size() != checks->checkedCount())
+        checks->checkOnly(rows);
     checkDeviceTableCheckBoxSize();
     updateDeviceHeaderCheckBox();
-}
-
-void SetupDevicePage::syncCheckBoxesToSelection(QList<int> rows)
-{
-    for (QCheckBox *box : qAsConst(rowCheckBoxes))
-        disconnect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect);
-    for (int i = 0; i < rowCheckBoxes.size(); ++i) {
-        QCheckBox *box = rowCheckBoxes.at(i);
-        const bool wanted = rows.contains(i);
-        if (box->isChecked() != wanted)
-            box->setChecked(wanted);
-    }
-    for (QCheckBox *box : qAsConst(rowCheckBoxes))
-        connect(box, &QCheckBox::clicked, this, &SetupDevicePage::handleDeviceAllCheckBoxItemSelect,
-                Qt::UniqueConnection);
 }
 
 void SetupDevicePage::handleDeviceAllCheckBoxItemSelect()
 {
     if (updateDeviceHeaderCheckBox()) {
         checkDeviceTableCheckBoxSize();
-        syncSelectionToCheckBoxes(getCheckedRows());
+        syncSelectionToCheckBoxes(checks->checkedRows());
     }
 }
 
 void SetupDevicePage::handleSetAllDeviceCheckBox(bool isCheck)
 {
-    const bool admin = StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount());
-    for (QCheckBox *box : qAsConst(rowCheckBoxes)) {
-        if (!admin) {
-            box->setChecked(false);
-            box->setEnabled(false);
-        } else {
-            box->setChecked(box->isEnabled() && isCheck);
-        }
-    }
+    checks->setAll(isCheck, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
     checkDeviceTableCheckBoxSize();
-    syncSelectionToCheckBoxes(getCheckedRows());
+    syncSelectionToCheckBoxes(checks->checkedRows());
 }
 
 void SetupDevicePage::syncSelectionToCheckBoxes(QList<int> rows)
@@ -585,21 +494,13 @@ void SetupDevicePage::syncSelectionToCheckBoxes(QList<int> rows)
 
 bool SetupDevicePage::updateDeviceHeaderCheckBox()
 {
-    CheckboxHeader *header = getHeaderCheckBox(shownGid);
-    if (rowCheckBoxes.isEmpty() || !StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount())) {
-        header->setCheckable(false);
-        header->setChecked(false);
-        return false;
-    }
-    header->setCheckable(true);
-    header->setChecked(getCheckedCount() == rowCheckBoxes.size());
-    return true;
+    return checks->updateHeader(shownGid, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
 }
 
 void SetupDevicePage::checkDeviceTableCheckBoxSize()
 {
     toolButtonDeleteDevice->setEnabled(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()) &&
-                                       getCheckedCount() > 0);
+                                       checks->checkedCount() > 0);
 }
 
 void SetupDevicePage::updateSelectionButtons(QList<int> rows)
@@ -738,17 +639,17 @@ void SetupDevicePage::deleteDevice()
         return;
     // The boxes, not the selection, say which rows are meant.
     if (shownGid != 0) {
-        if (getCheckedCount() >= 2)
+        if (checks->checkedCount() >= 2)
             deleteGroupDevices();
         else
             deleteGroupDevice();
         return;
     }
-    if (getCheckedCount() >= 2) {
+    if (checks->checkedCount() >= 2) {
         deleteDevices();
         return;
     }
-    const int row = getFirstCheckedRow();
+    const int row = checks->firstCheckedRow();
     if (row < 0)
         return;
     if (row >= shownDevices.size()) {
@@ -769,7 +670,7 @@ void SetupDevicePage::deleteDevice()
 
 void SetupDevicePage::deleteDevices()
 {
-    const QList<int> rows = getCheckedRows();
+    const QList<int> rows = checks->checkedRows();
     QString text = StackedWidgetSetup::tr("Do you want to delete \n");
     DeviceList chosen;
     for (int row : rows) {
@@ -818,7 +719,7 @@ bool SetupDevicePage::shownGroupCopy(const char *method, PTZGroup &group)
 
 void SetupDevicePage::deleteGroupDevice()
 {
-    const int row = getFirstCheckedRow();
+    const int row = checks->firstCheckedRow();
     if (row < 0)
         return;
     PTZGroup shownGroup;
@@ -853,7 +754,7 @@ void SetupDevicePage::deleteGroupDevices()
         return;
     QString text = StackedWidgetSetup::tr("Do you want to delete \n");
     QList<GroupDeviceInfo> members;
-    for (int row : getCheckedRows()) {
+    for (int row : checks->checkedRows()) {
         if (row >= shownDevices.size())
             continue;
         const PTZDevice &device = shownDevices.at(row);

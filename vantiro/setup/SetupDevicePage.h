@@ -15,13 +15,13 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QTimer>
 
-class CheckboxHeader;
 class CustComboBox;
+class DeviceRowChecks;
 class GroupStackedTable;
 class QAbstractButton;
-class QCheckBox;
 class QTableWidget;
 class QToolButton;
 class StackedWidgetSetup;
@@ -73,8 +73,7 @@ public:
     uint shownGroupId() const { return shownGid; }
     DeviceList shownDeviceList() const { return shownDevices; }
     int getSelectedDeviceRow() const { return selectedDeviceRow; }
-    QList<QCheckBox *> deviceRowCheckBoxes() const { return rowCheckBoxes; }
-    CheckboxHeader *deviceHeaderCheckBox(uint gid) const { return headerCheckBoxes.value(gid); }
+    DeviceRowChecks *rowChecks() const { return checks.data(); }
     bool isAddFromMenu() const { return addFromMenu; }
 
 public slots:
@@ -101,20 +100,14 @@ signals:
     void requestDataChange(MsgStruct requestMsg);
 
 private:
-    CheckboxHeader *getHeaderCheckBox(uint gid);
     void initDeviceTableHeader(uint gid, QTableWidget *table);
     void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
     void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
-    void setRowCheckBox(int row, int col, QTableWidget *table);
     void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
     QList<int> getSelectedRows() const;
     int getSelectedRow() const;
-    QList<int> getCheckedRows() const;
-    int getCheckedCount() const;
-    int getFirstCheckedRow() const;
     void updateSelectionButtons(QList<int> rows);
     bool updateDeviceHeaderCheckBox();
-    void syncCheckBoxesToSelection(QList<int> rows);
     void syncSelectionToCheckBoxes(QList<int> rows);
     bool isWebAccessible(int row);
     void deleteDevices();
@@ -126,8 +119,6 @@ private:
     bool shownGroupCopy(const char *method, PTZGroup &group);
     bool refuseNonAdmin(const char *method);
     void showFetchError();
-    void clearHeaderCheckBoxes();
-    void clearRowCheckBoxes();
 
     StackedWidgetSetup *frame = nullptr;
     Util util;
@@ -141,8 +132,7 @@ private:
     int selectedDeviceRow = -1;
     QTableWidget *currentTable = nullptr;
     DeviceList shownDevices;
-    QList<QCheckBox *> rowCheckBoxes;
-    QMap<uint, CheckboxHeader *> headerCheckBoxes;
+    QScopedPointer<DeviceRowChecks> checks;
     // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
     QMutex tableMutex;
     QTimer remarkTimer;

@@ -176,7 +176,6 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     systemPageWidget->manual()->initUserManualFolder();
     QTimer::singleShot(1000, systemPageWidget->manual(), &UserManualFiles::downloadLastUserManual);
     initSystemPage();
-    callLog.clear();
 }
 
 StackedWidgetSetup::~StackedWidgetSetup()
@@ -261,32 +260,21 @@ void StackedWidgetSetup::retranslateTexts()
 
 // ======== Operations of the main page ========
 
-void StackedWidgetSetup::record(const QString &call)
-{
-    callLog << call;
-    while (callLog.size() > CallLogLimit)
-        callLog.removeFirst();
-}
-
 void StackedWidgetSetup::setSetupData(QList<PTZAccount> accountCopies, PTZAccount account,
                                       DeviceList deviceCopies, QList<PTZGroup> groupCopies)
 {
     lists.setAll(accountCopies, account, deviceCopies, groupCopies);
     devicePageWidget->groupTables()->setGroupList(groupCopies);
-    record(logText(QStringLiteral("setSetupData(%1,%2,%3,%4)"), accountCopies.size(), account.userName,
-                   deviceCopies.size(), groupCopies.size()));
 }
 
 void StackedWidgetSetup::setCurrentAccount(PTZAccount account)
 {
     lists.setLoginAccount(account);
-    record(QStringLiteral("setCurrentAccount(%1)").arg(account.userName));
 }
 
 void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
-    record(QStringLiteral("modifyAccountData(%1,%2)").arg(int(editType)).arg(account.aid));
     appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), method, account.aid,
                       account.userName));
     const QString problem = listEditWarning(
@@ -300,7 +288,6 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyDeviceData");
-    record(QStringLiteral("modifyDeviceData(%1,%2)").arg(int(editType)).arg(device.did));
     appLog(7, logText(QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]"), method,
                       device.did, device.cameraIP, device.cameraMAC, int(editType)));
     const QString problem =
@@ -314,7 +301,6 @@ void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
-    record(QStringLiteral("modifyGroupData(%1,%2)").arg(int(editType)).arg(group.gid));
     appLog(7,
            logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), method, group.gid, group.groupName));
     const QString problem =
@@ -329,7 +315,6 @@ void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 
 void StackedWidgetSetup::updateFontSize()
 {
-    record(QStringLiteral("updateFontSize()"));
     util.resetScale();
     applyFontSizes();
 }
@@ -341,7 +326,6 @@ bool StackedWidgetSetup::isImporting()
 
 void StackedWidgetSetup::initSystemPage()
 {
-    record(QStringLiteral("initSystemPage()"));
     // 1.-4. An ordinary user changes nothing here but its own account: the
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off;
@@ -361,7 +345,6 @@ void StackedWidgetSetup::initSystemPage()
 
 void StackedWidgetSetup::setSnapshotFolderText(QString text)
 {
-    record(QStringLiteral("setSnapshotFolderText(%1)").arg(text));
     systemPageWidget->setSnapshotFolderText(text);
 }
 
@@ -472,10 +455,6 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     static const QString method = QStringLiteral("StackedWidgetSetup::receiveDataChangeResult");
     if (!onFrameThread("receiveDataChangeResult"))
         return;
-    record(QStringLiteral("receiveDataChangeResult(%1,%2,%3)")
-               .arg(requestMsg.msgType)
-               .arg(int(result))
-               .arg(errorMsg));
     // 1.
     appLog(7, QStringLiteral("[%1]modify  editType=[%2] result=[%3] error=[%4]")
                   .arg(method)
@@ -635,7 +614,6 @@ void StackedWidgetSetup::handleImportTimerTimeout() {}
 
 void StackedWidgetSetup::updateUserTable(bool resetSelection)
 {
-    record(QStringLiteral("updateUserTable(%1)").arg(int(resetSelection)));
     userPageWidget->updateUserTable(resetSelection);
 }
 
@@ -663,19 +641,16 @@ void StackedWidgetSetup::selectUserTable()
 
 void StackedWidgetSetup::openPTZController()
 {
-    record(QStringLiteral("openPTZController()"));
     systemPageWidget->openPTZController();
 }
 
 void StackedWidgetSetup::handlePTZControllerSetting()
 {
-    record(QStringLiteral("handlePTZControllerSetting()"));
     systemPageWidget->handlePTZControllerSetting();
 }
 
 void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
 {
-    record(QStringLiteral("handleWMDeviceChange(%1,%2)").arg(wParam).arg(lParam));
     systemPageWidget->handleWMDeviceChange();
 }
 
@@ -743,25 +718,21 @@ GroupStackedTable *StackedWidgetSetup::groupTables() const
 
 void StackedWidgetSetup::refreshGroupTables(bool resetSelection, bool rebuild)
 {
-    record(QStringLiteral("refreshGroupTables(%1,%2)").arg(int(resetSelection)).arg(int(rebuild)));
     devicePageWidget->refreshGroupTables(resetSelection, rebuild);
 }
 
 void StackedWidgetSetup::updateAmendDeviceTable(int did)
 {
-    record(QStringLiteral("updateAmendDeviceTable(%1)").arg(did));
     devicePageWidget->amendDeviceRows(did);
 }
 
 void StackedWidgetSetup::launchNDIManagerDlg()
 {
-    record(QStringLiteral("launchNDIManagerDlg()"));
     devicePageWidget->launchNDIManagerDlg();
 }
 
 void StackedWidgetSetup::goToWeb()
 {
-    record(QStringLiteral("goToWeb()"));
     devicePageWidget->goToWeb();
 }
 

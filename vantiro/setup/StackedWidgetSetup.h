@@ -72,9 +72,6 @@ class StackedWidgetSetup : public QStackedWidget
     Q_OBJECT
 
 public:
-    // Most calls kept in the check log (calls()).
-    static constexpr int CallLogLimit = 500;
-
     explicit StackedWidgetSetup(QWidget *parent = nullptr);
     ~StackedWidgetSetup() override;
 
@@ -125,10 +122,6 @@ public:
     static ReplySignal replySignalFor(int msgType);
 
     // ---- For checks ----
-    // The main page's calls into the area, as "name(arguments)", oldest first
-    // (the last CallLogLimit).
-    QStringList calls() const { return callLog; }
-    void clearCalls() { callLog.clear(); }
     // The snapshot folder last shown on the system page.
     QString snapshotFolderText() const;
     bool isImportReplyPending() const { return importReplyPending; }
@@ -230,7 +223,6 @@ private slots:
     void showPrivacyPolicy();
 
 private:
-    void record(const QString &call);
     bool onFrameThread(const char *method) const;
     void buildWidgetTree();
     void retranslateTexts();
@@ -271,8 +263,6 @@ private:
     bool importing = false;
     QTimer *importBusyTimer = nullptr;
     bool importBusy = false;
-
-    QStringList callLog;
 
     // Widgets of the form.
     SetupDevicePage *devicePageWidget = nullptr;

@@ -1,0 +1,117 @@
+#include "DeviceRowChecks.h"
+
+#include <CheckboxHeader.h>
+#include <TableUtil.h>
+#include <WidgetUtil.h>
+
+#include <QCheckBox>
+#include <QTableWidget>
+
+DeviceRowChecks::DeviceRowChecks(QWidget *headerParent, QObject *parent)
+    : QObject(parent), headerParent(headerParent)
+{
+}
+
+DeviceRowChecks::~DeviceRowChecks()
+{
+    for (CheckboxHeader *box : qAsConst(headers)) {
+        if (box) {
+            box->disconnect(this);
+            delete box;
+        }
+    }
+    headers.clear();
+    forgetRows();
+}
+
+CheckboxHeader *DeviceRowChecks::header(uint gid)
+{
+    CheckboxHeader *box = headers.value(gid);
+    if (!box) {
+        box = new CheckboxHeader(Qt::Horizontal, headerParent);
+        connect(box, &CheckboxHeader::checkStausChange, this, &DeviceRowChecks::headerToggled);
+        headers.insert(gid, box);
+    }
+    return box;
+}
+
+void DeviceRowChecks::addRowBox(QTableWidget *table, int row, int column, bool enabled)
+{
+    auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, column));
+    if (!box) {
+        box = new QCheckBox;
+        box->setFocusPolicy(Qt::NoFocus);
+        TableUtil::setTransparentCheckbox(box);
+        WidgetUtil::setCheckboxStyle(box);
+        table->setCellWidget(row, column, box);
+    }
+    // forgetRows cut the links of a reused box.
+    connect(box, &QCheckBox::clicked, this, &DeviceRowChecks::rowClicked, Qt::UniqueConnection);
+    box->setChecked(false);
+    box->setEnabled(enabled);
+    rows.append(box);
+}
+
+void DeviceRowChecks::forgetRows()
+{
+    for (QCheckBox *box : qAsConst(rows)) {
+        if (box)
+            box->disconnect(this);
+    }
+    rows.clear();
+}
+
+QList<int> DeviceRowChecks::checkedRows() const
+{
+    QList<int> checked;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) && rows.at(i)->isChecked())
+            checked << i;
+    }
+    return checked;
+}
+
+int DeviceRowChecks::firstCheckedRow() const
+{
+    const QList<int> checked = checkedRows();
+    return checked.isEmpty() ? -1 : checked.first();
+}
+
+void DeviceRowChecks::checkOnly(const QList<int> &wanted)
+{
+    for (QCheckBox *box : qAsConst(rows))
+        disconnect(box, &QCheckBox::clicked, this, &DeviceRowChecks::rowClicked);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCheckBox *box = rows.at(i);
+        const bool on = wanted.contains(i);
+        if (box->isChecked() != on)
+            box->setChecked(on);
+    }
+    for (QCheckBox *box : qAsConst(rows))
+        connect(box, &QCheckBox::clicked, this, &DeviceRowChecks::rowClicked, Qt::UniqueConnection);
+}
+
+void DeviceRowChecks::setAll(bool checked, bool admin)
+{
+    for (QCheckBox *box : qAsConst(rows)) {
+        if (!admin) {
+            box->setChecked(false);
+            box->setEnabled(false);
+        } else {
+            box->setChecked(box->isEnabled() && checked);
+        }
+    }
+}
+
+bool DeviceRowChecks::updateHeader(uint gid, bool admin)
+{
+    CheckboxHeader *box = header(gid);
+    if (rows.isEmpty() || !admin) {
+        box->setCheckable(false);
+        box->setChecked(false);
+        return false;
+    }
+    box->setCheckable(true);
+    box->setChecked(checkedCount() == rows.size());
+    return true;
+}
