@@ -471,7 +471,7 @@ private slots:
         // A source list arriving from the link now would start the shown
         // tile's receiver, and so its cruise, again, as it should; this test
         // looks at the stop alone.
-        QObject::disconnect(ndiHandler, &NDIHandler::emitUpdateDeviceList, view, nullptr);
+        QObject::disconnect(ndiHandler, &NDIHandler::emitUpdateDeviceList, view->ndiSource(), nullptr);
         ndiHandler->stopReceive(did);
         // Halted: no recall follows within many dwell times.
         QTest::qWait(100);

@@ -10,6 +10,7 @@
 #include "CameraLabel.h"
 #include "DBUtil.h"
 #include "DataHandler.h"
+#include "FormChild.h"
 #include "FreeRtspResourceThread.h"
 #include "NDIHandler.h"
 #include "PresetCruiseHandler.h"
@@ -65,7 +66,13 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(audioDeviceMgr, &AudioDeviceManager::emitStateChanged, this,
             &StackedWidgetView::handleAudioStateChanged);
     // NDI audio blocks go to this playback; source list and link notices rebuild tiles.
-    connectNdiHandler();
+    ndiTiles.reset(new NdiTileSource(audioDeviceMgr, presetCruiseHandler));
+    connect(ndiTiles.data(), &NdiTileSource::sourceListChanged, this, &StackedWidgetView::handleUpdateNDIList);
+    connect(ndiTiles.data(), &NdiTileSource::sourceChanged, this, &StackedWidgetView::handleUpdateOneDevice);
+    connect(ndiTiles.data(), &NdiTileSource::linkRestored, this, &StackedWidgetView::handleNDIReconnect);
+    connect(ndiTiles.data(), &NdiTileSource::frameNotice, this, &StackedWidgetView::handleNDIImageNotify);
+    connect(ndiTiles.data(), &NdiTileSource::receiverFailed, this, &StackedWidgetView::handleNDIFailed);
+    connect(ndiTiles.data(), &NdiTileSource::audioReady, this, &StackedWidgetView::handleNDIAudioInit);
 
     snapshotDlg = new SnapshotDialog(this);
     ptzRelay.reset(new ViewPtzRelay(dataHandler));
@@ -85,31 +92,29 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     overlayTimer.setInterval(3000);
     connect(&overlayTimer, &QTimer::timeout, this, &StackedWidgetView::clearClickTrackOverlay);
 
-    // Sessions let go are deleted there; it outlives the view.
-    freeThread = new FreeRtspResourceThread;
-    freeThread->start(QThread::InheritPriority);
+    streamBook.reset(new ViewStreamBook(audioDeviceMgr));
+    streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
+    connect(streamBook.data(), &ViewStreamBook::frameNotice, this, &StackedWidgetView::setImageNotify);
+    connect(streamBook.data(), &ViewStreamBook::sessionFailed, this, &StackedWidgetView::handleSessionFailure);
+    connect(streamBook.data(), &ViewStreamBook::audioReady, this, &StackedWidgetView::handleAudioDeviceInit);
+    connect(streamBook.data(), &ViewStreamBook::recordingChanged, this, &StackedWidgetView::updateNameLabels);
 
     // A view nobody can see (hidden or minimised window) has no pictures made.
     seenWatcher = new WindowSeenWatcher(this);
-    connect(seenWatcher, &WindowSeenWatcher::seenChanged, this, &StackedWidgetView::updateSessionOutputSizes);
+    connect(seenWatcher, &WindowSeenWatcher::seenChanged, this,
+            [this] { if (streamBook) streamBook->setPicturesWanted(seenWatcher->isSeen()); });
+    streamBook->setPicturesWanted(seenWatcher->isSeen());
 }
 
 StackedWidgetView::~StackedWidgetView()
 {
-    disconnectNdiHandler();
+    ndiTiles.reset();
     streamInfoTimer.stop();
-    // The last sessions go to the release thread as well, which ends once
-    // they are deleted: the GUI thread never waits for a session.
-    QList<RtspClientSession *> sessions;
-    {
-        QMutexLocker lock(&sessionMutex);
-        sessions.swap(rtspSessionList);
-    }
-    for (RtspClientSession *session : qAsConst(sessions))
-        disconnectRtspSession(session);
-    handOver(sessions);
-    freeThread->finishWhenEmpty();
-    freeThread = nullptr;
+    // The last sessions go to the release thread, which ends once they are
+    // deleted: the GUI thread never waits for a session. The watcher, a
+    // child, outlives the book.
+    disconnect(seenWatcher, nullptr, this, nullptr);
+    streamBook.reset();
     resetAllCameraLabels();
     if (dbUtil)
         TemplateUtil<DBUtil>::release(dbUtil);
@@ -131,23 +136,6 @@ StackedWidgetView::~StackedWidgetView()
 }
 
 // ---- widget tree ----
-
-namespace {
-// The form's widget of that name; a missing one (a form that does not match
-// this code) is made empty and hidden, so that the view never follows a null
-// pointer, and logged.
-template<typename T> T *formWidget(QWidget *root, QWidget *fallbackParent, const QString &name)
-{
-    if (T *found = root->findChild<T *>(name))
-        return found;
-    appLog(1, QStringLiteral("%1 ; form has no [%2]")
-                  .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), name));
-    T *made = new T(fallbackParent);
-    made->setObjectName(name);
-    made->hide();
-    return made;
-}
-} // namespace
 
 void StackedWidgetView::buildWidgetTree()
 {
@@ -175,10 +163,17 @@ void StackedWidgetView::buildWidgetTree()
         resize(pages->size());
     }
     delete form;
-    const auto page = [this](const char *name) {
+    // A widget the form lacks (a form that does not match this code) is made
+    // empty and hidden on its page, so that the view never follows a null
+    // pointer, and logged.
+    const QString missingLine = QStringLiteral("StackedWidgetView::buildWidgetTree ; form has no [%1]");
+    const auto onPage = [this, &missingLine](QWidget *owner) {
+        return FormChild(this, owner, missingLine, FormChild::Missing::StandIn, 1);
+    };
+    const auto page = [this, &onPage](const char *name) {
         QWidget *found = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
         if (!found) {
-            found = formWidget<QWidget>(this, this, QLatin1String(name));
+            found = onPage(this).get<QWidget>(name);
             addWidget(found);
         }
         return found;
@@ -187,37 +182,41 @@ void StackedWidgetView::buildWidgetTree()
     fourViewPage = page("FourViewPage");
     sixteenViewPage = page("SixteenViewPage");
     ndiViewPage = page("NDIViewPage");
+    FormChild one = onPage(oneViewPage);
+    FormChild four = onPage(fourViewPage);
+    FormChild sixteen = onPage(sixteenViewPage);
+    FormChild ndi = onPage(ndiViewPage);
 
-    labelSingleCameraName = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelSingleCameraName"));
-    labelSingleCamera = formWidget<CameraLabel>(this, oneViewPage, QStringLiteral("labelSingleCamera"));
-    labelSingleCameraState = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelSingleCameraState"));
-    labelClickTrack = formWidget<QLabel>(this, oneViewPage, QStringLiteral("labelClickTrack"));
+    labelSingleCameraName = one.get<QLabel>(QStringLiteral("labelSingleCameraName"));
+    labelSingleCamera = one.get<CameraLabel>(QStringLiteral("labelSingleCamera"));
+    labelSingleCameraState = one.get<QLabel>(QStringLiteral("labelSingleCameraState"));
+    labelClickTrack = one.get<QLabel>(QStringLiteral("labelClickTrack"));
     stackedWidget_4_channel =
-        formWidget<QStackedWidget>(this, fourViewPage, QStringLiteral("stackedWidget_4_channel"));
+        four.get<QStackedWidget>(QStringLiteral("stackedWidget_4_channel"));
     labelFourFullCameraName =
-        formWidget<QLabel>(this, fourViewPage, QStringLiteral("labelFourFullCameraName"));
-    labelFullInFour = formWidget<CameraLabel>(this, fourViewPage, QStringLiteral("labelFullInFour"));
+        four.get<QLabel>(QStringLiteral("labelFourFullCameraName"));
+    labelFullInFour = four.get<CameraLabel>(QStringLiteral("labelFullInFour"));
     stackedWidget_16_channel =
-        formWidget<QStackedWidget>(this, sixteenViewPage, QStringLiteral("stackedWidget_16_channel"));
+        sixteen.get<QStackedWidget>(QStringLiteral("stackedWidget_16_channel"));
     labelSixteenFullCameraName =
-        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelSixteenFullCameraName"));
-    labelFullInSixteen = formWidget<CameraLabel>(this, sixteenViewPage, QStringLiteral("labelFullInSixteen"));
+        sixteen.get<QLabel>(QStringLiteral("labelSixteenFullCameraName"));
+    labelFullInSixteen = sixteen.get<CameraLabel>(QStringLiteral("labelFullInSixteen"));
     labelSingleCameraNameNDI =
-        formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraNameNDI"));
-    labelClickTrackNDI = formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelClickTrackNDI"));
-    labelSingleCameraNDI = formWidget<CameraLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraNDI"));
+        ndi.get<QLabel>(QStringLiteral("labelSingleCameraNameNDI"));
+    labelClickTrackNDI = ndi.get<QLabel>(QStringLiteral("labelClickTrackNDI"));
+    labelSingleCameraNDI = ndi.get<CameraLabel>(QStringLiteral("labelSingleCameraNDI"));
     labelSingleCameraStateNDI =
-        formWidget<QLabel>(this, ndiViewPage, QStringLiteral("labelSingleCameraStateNDI"));
+        ndi.get<QLabel>(QStringLiteral("labelSingleCameraStateNDI"));
 
     for (const char *slot : FourSlotNames) {
-        formWidget<CameraLabel>(this, fourViewPage, QStringLiteral("label%1").arg(QLatin1String(slot)));
-        formWidget<QLabel>(this, fourViewPage, QStringLiteral("label%1Name").arg(QLatin1String(slot)));
-        formWidget<QLabel>(this, fourViewPage, QStringLiteral("label%1State").arg(QLatin1String(slot)));
+        four.get<CameraLabel>(QStringLiteral("label%1").arg(QLatin1String(slot)));
+        four.get<QLabel>(QStringLiteral("label%1Name").arg(QLatin1String(slot)));
+        four.get<QLabel>(QStringLiteral("label%1State").arg(QLatin1String(slot)));
     }
     for (int i = 1; i <= 16; ++i) {
-        formWidget<CameraLabel>(this, sixteenViewPage, QStringLiteral("labelImage%1").arg(i));
-        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelImageName%1").arg(i));
-        formWidget<QLabel>(this, sixteenViewPage, QStringLiteral("labelState%1").arg(i));
+        sixteen.get<CameraLabel>(QStringLiteral("labelImage%1").arg(i));
+        sixteen.get<QLabel>(QStringLiteral("labelImageName%1").arg(i));
+        sixteen.get<QLabel>(QStringLiteral("labelState%1").arg(i));
     }
 }
 
@@ -758,8 +757,8 @@ void StackedWidgetView::releaseStreamOf(CameraItem *item)
     // An NDI receiver is stopped through the NDI handler.
     if (item->isRtspStream)
         releaseRtspSession(item->device.did);
-    else if (ndiHandler)
-        ndiHandler->stopReceive(item->device.did);
+    else
+        ndiTiles->stop(item->device.did);
 }
 
 void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state)
@@ -927,4 +926,49 @@ void StackedWidgetView::systemResolutionChange(QRect rect)
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::systemResolutionChange")));
     viewUtil.resetScale();
     updateLabelFonts();
+}
+
+// ---- usage statistics: which stacks report page changes, when the stay
+// time goes out, and the PTZ actions of the relay (names and events are
+// ViewUsageStats') ----
+
+void StackedWidgetView::initStayTimeStat()
+{
+    traceOperation(QStringLiteral("initStayTimeStat()"));
+    // The next layout loads the group's cameras afresh.
+    groupDeviceList.clear();
+    usageStats.start();
+    connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::handlePageChangedStat,
+            Qt::UniqueConnection);
+    connect(stackedWidget_4_channel, &QStackedWidget::currentChanged, this,
+            &StackedWidgetView::handlePageChangedStat, Qt::UniqueConnection);
+    connect(stackedWidget_16_channel, &QStackedWidget::currentChanged, this,
+            &StackedWidgetView::handlePageChangedStat, Qt::UniqueConnection);
+}
+
+void StackedWidgetView::handlePageChangedStat(int index)
+{
+    auto *stack = qobject_cast<QStackedWidget *>(sender());
+    if (!stack)
+        return;
+    usageStats.pageChanged(stack->objectName(), index, screenFull);
+}
+
+void StackedWidgetView::recordFullScreenStayTime()
+{
+    usageStats.fullScreenChanged(currentLayout, screenFull);
+}
+
+void StackedWidgetView::sendStayTimeStat()
+{
+    traceOperation(QStringLiteral("sendStayTimeStat()"));
+    if (loadFlag)
+        return;
+    usageStats.sendStayTime();
+    loadFlag = true;
+}
+
+void StackedWidgetView::sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset)
+{
+    usageStats.sendPtzUsage(type, kind, item, preset);
 }

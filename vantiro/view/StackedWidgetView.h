@@ -4,7 +4,9 @@
 #include "PTZDevice.h"
 #include "RtspClientSession.h"
 #include "Util.h"
+#include "NdiTileSource.h"
 #include "ViewPtzRelay.h"
+#include "ViewStreamBook.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
 
@@ -150,12 +152,9 @@ public:
     // Starts or reuses the session of the tile's camera in the layout's mode.
     void createRtspStreamByCameraLabel(CameraLabel *tile);
     // The first session of did, closing or not; null without one.
-    static RtspClientSession *sessionByDeviceId(const QList<RtspClientSession *> &sessions, int did);
-    RtspClientSession *sessionByDeviceId(int did) const;
+    RtspClientSession *sessionByDeviceId(int did) const { return streamBook->sessionByDeviceId(did); }
     // The first session of did has a recording file open.
-    bool hasRecordingSession(int did) const;
-    // No more frames or failures from the session; its audio notice stays.
-    void disconnectRtspSession(RtspClientSession *session);
+    bool hasRecordingSession(int did) const { return streamBook->hasRecordingSession(did); }
     // Hands the first session of did to the release thread.
     void releaseRtspSession(int did);
     // Every session; a recording one stays, in mode 5, unless the view is closing.
@@ -171,7 +170,7 @@ public:
     void setImageNotify(int did, int objId);
     // Paints a frame on the tiles that show did.
     void setRtspImage(int did, QImage image);
-    void handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode);
+    void handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode) { handleSessionFailure(nullptr, did, errorCode); }
     void retryRtspSession(int did);
     void handleAudioDeviceInit(int did, int objId);
     // The mute control of the main page: plays the current camera when unmuted.
@@ -202,24 +201,17 @@ public:
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
-    QList<RtspClientSession *> rtspSessions() const { return rtspSessionList; }
-    FreeRtspResourceThread *freeResourceThread() const { return freeThread; }
+    QList<RtspClientSession *> rtspSessions() const { return streamBook->sessions(); }
+    FreeRtspResourceThread *freeResourceThread() const { return streamBook->releaseThread(); }
+    ViewStreamBook *streams() const { return streamBook.data(); }
+    NdiTileSource *ndiSource() const { return ndiTiles.data(); }
     int shownVideoLines() const { return shownVideoHeight; }
-    // What became of the frames the sessions announced.
-    struct FrameCounters
-    {
-        int notices = 0;         // image notices taken
-        int staleNotices = 0;    // dropped: no session, closing or replaced
-        int painted = 0;         // images painted (each on one or two tiles)
-        int dropped = 0;         // images dropped by taking the newest
-        int guiScaled = 0;       // tile pictures scaled on the GUI thread
-        int imagesDiscarded = 0; // images of recording-only sessions
-    };
-    FrameCounters frameCounters() const { return frameCount; }
+    using FrameCounters = ViewStreamBook::FrameCounters;
+    FrameCounters frameCounters() const { return streamBook->frameCounters(); }
     // Frames are scaled to their tiles on the decode threads; off, the
     // sessions deliver full frames and the GUI thread scales them (for
     // comparison in the benchmark).
-    void setDecodeThreadScaling(bool on);
+    void setDecodeThreadScaling(bool on) { streamBook->setDecodeThreadScaling(on); }
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
@@ -304,12 +296,9 @@ private:
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
-    // The session's picture size, and whether it makes pictures at all (not
-    // while the view cannot be seen).
-    void updateSessionOutputSize(RtspClientSession *session);
-    void updateSessionOutputSizes();
-    // Disconnected sessions to the release thread.
-    void handOver(const QList<RtspClientSession *> &sessions);
+    void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
+    // A session's failure; from is null for a report not sent by a session.
+    void handleSessionFailure(const QObject *from, int did, RtspClientSession::RtspErrorCode errorCode);
 
     // The image mutex, taken once per thread: painting, the stream-information
     // timer and device changes all run on the GUI thread and may nest.
@@ -395,16 +384,12 @@ private:
 
     QMutex imageMutex;
     int imageLockDepth = 0; // GUI thread
-    // Guards the session list; held by initRtspSession.
-    QMutex sessionMutex;
-    // Sessions in creation order, owned; at most one per did that is not closing.
-    QList<RtspClientSession *> rtspSessionList;
-    // Released sessions are deleted there; it outlives the view.
-    FreeRtspResourceThread *freeThread = nullptr;
-    bool decodeThreadScaling = true;
+    // The RTSP sessions of the shown and recorded cameras.
+    QScopedPointer<ViewStreamBook> streamBook;
+    // The NDI receivers of the shown NDI sources and NDI-streaming cameras.
+    QScopedPointer<NdiTileSource> ndiTiles;
     // Whether the view can be seen; sessions make no pictures while it cannot.
     WindowSeenWatcher *seenWatcher = nullptr;
-    FrameCounters frameCount;
 
     RecordingFileHandler *recordingFileHandler = nullptr;
     PresetCruiseHandler *presetCruiseHandler = nullptr;
@@ -413,7 +398,7 @@ private:
     ViewUsageStats usageStats;
 
     // ---- selection, full view, click-to-centre, statistics and the PTZ relay
-    // (StackedWidgetViewSelection.cpp, StackedWidgetViewStats.cpp,
+    // (StackedWidgetViewSelection.cpp,
     // StackedWidgetViewPtz.cpp) ----
 public:
     void selectCameraLabel(CameraItem *item);
@@ -538,12 +523,6 @@ public slots:
     void updateDeviceStreamMode(PTZDevice device);
 
 private:
-    // The process-wide NDI handler's notices and the view's audio playback
-    // for its audio blocks (construction); undone first at destruction.
-    void connectNdiHandler();
-    void disconnectNdiHandler();
-    QPointer<NDIHandler> connectedNdiHandler;
-
     void connectSelectionSignals();
     // One drive of the relay, traced under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);

@@ -9,46 +9,15 @@
 #include "AudioDeviceManager.h"
 #include "CameraItem.h"
 #include "CameraLabel.h"
-#include "NDIHandler.h"
-#include "NDIObj.h"
-#include "NdiFrameItem.h"
-#include "PresetCruiseHandler.h"
 
-#include <NdiMessageBody.h>
-#include <NdiMessageType.h>
-#include <NdiSocketMessage.h>
 
 #include <QLabel>
 
 // ---- the NDI handler's notices ----
 
-void StackedWidgetView::connectNdiHandler()
-{
-    if (!ndiHandler)
-        return;
-    connectedNdiHandler = ndiHandler;
-    ndiHandler->setAudioDeviceManager(audioDeviceMgr);
-    connect(ndiHandler, &NDIHandler::emitUpdateDeviceList, this, &StackedWidgetView::handleUpdateNDIList);
-    connect(ndiHandler, &NDIHandler::emitUpdateOneDevice, this, &StackedWidgetView::handleUpdateOneDevice);
-    connect(ndiHandler, &NDIHandler::emitNDIReconnect, this, &StackedWidgetView::handleNDIReconnect);
-}
-
-void StackedWidgetView::disconnectNdiHandler()
-{
-    if (!connectedNdiHandler)
-        return;
-    disconnect(connectedNdiHandler, &NDIHandler::emitUpdateDeviceList, this, nullptr);
-    disconnect(connectedNdiHandler, &NDIHandler::emitUpdateOneDevice, this, nullptr);
-    disconnect(connectedNdiHandler, &NDIHandler::emitNDIReconnect, this, nullptr);
-    // The playback object goes with the view; no NDI audio block may reach it after.
-    if (connectedNdiHandler->audioDeviceManager() == audioDeviceMgr)
-        connectedNdiHandler->setAudioDeviceManager(nullptr);
-    connectedNdiHandler = nullptr;
-}
-
 void StackedWidgetView::handleUpdateNDIList()
 {
-    if (!ndiHandler)
+    if (!ndiTiles->isAvailable())
         return;
     appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateNDIList")));
     handleNDIReconnect();
@@ -69,13 +38,13 @@ void StackedWidgetView::handleNDIReconnect()
 void StackedWidgetView::handleUpdateOneDevice(int did, int inOnlineStatus)
 {
     Q_UNUSED(inOnlineStatus)
-    if (!ndiHandler)
+    if (!ndiTiles->isAvailable())
         return;
     appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateOneDevice")));
     for (CameraItem *item : qAsConst(cameraItemList)) {
         if (item->device.did != did || item->isRtspStream)
             continue;
-        if (!ndiHandler->getNDIObj(did))
+        if (!ndiTiles->hasReceiver(did))
             updateCameraViewById(did);
         return;
     }
@@ -88,8 +57,7 @@ void StackedWidgetView::createNDIStreamByCameraLabel(CameraLabel *tile, QLabel *
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::createNDIStreamByCameraLabel")));
     CameraItem *item = tile ? tile->cameraItem() : nullptr;
     if (item) {
-        if (ndiHandler)
-            ndiHandler->registerDeviceIP(item->device.cameraIP);
+        ndiTiles->registerDeviceIP(item->device.cameraIP);
         item->isRtspStream = false;
     }
     // The frames are painted into the tile like RTSP frames: the tile stays
@@ -110,60 +78,40 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
-    if (!ndiHandler || readyToClose) {
+    if (!ndiTiles->isAvailable() || readyToClose) {
         appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
         return;
     }
     const int did = item->device.did;
-    if (NDIObj *existing = ndiHandler->getNDIObj(did)) {
-        appLog(2,
-               QStringLiteral("%1 ; getNDIObj %2 not null, NDIObj already exist, return;").arg(who).arg(did));
-        if (existing->videoNotifyFlag.load() != 1)
-            setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
+    const bool audioPlay = did == currentCameraId() && audioDeviceMgr->isAudioOutputEnable();
+    const NdiTileSource::StartResult started = ndiTiles->start(item->device, bandwidth, audioPlay);
+    if (started == NdiTileSource::RunningWithoutVideo)
+        setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
+    if (started == NdiTileSource::RunningWithoutVideo || started == NdiTileSource::RunningWithVideo)
         return;
-    }
-    NdiMessageBody::StartReceive body;
-    body.ipAddress = item->device.cameraIP;
-    body.deviceName = item->device.cameraName;
-    body.bandwidth = bandwidth;
-    ndiHandler->initNDIRequest(
-        NdiSocketMessage(did, Control_StartReceive_Request, NdiMessageBody::encodeStartReceive(body)));
-    appLog(4, QStringLiteral("%1 ; ndi index = %2 ; send ControlInitRequest").arg(who).arg(did));
+    // Asked for: an NDI stream even when no receiver came of it.
     item->isRtspStream = false;
-
-    NDIObj *receiver = ndiHandler->getNDIObj(did);
-    if (!receiver) {
-        appLog(2, QStringLiteral("%1 ; getNDIObj %2 false").arg(who).arg(did));
+    if (started != NdiTileSource::Started)
         return;
-    }
-    connect(receiver, &NDIObj::getImageNotify, this, &StackedWidgetView::handleNDIImageNotify);
-    connect(receiver, &NDIObj::emitRunFailEvent, this, &StackedWidgetView::handleNDIFailed);
-    connect(receiver, &NDIObj::audioInitReady, this, &StackedWidgetView::handleNDIAudioInit);
-    ndiHandler->setAudioPlay(did, did == currentCameraId() && audioDeviceMgr->isAudioOutputEnable());
     setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
     if (Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0) != 0)
         streamInfoTimer.start();
-    if (item->device.isNdiSource() && presetCruiseHandler) {
-        presetCruiseHandler->applyCruiseSetting(did);
-        connect(receiver, &NDIObj::emitReadyToClose, presetCruiseHandler, &PresetCruiseHandler::haltCruise);
-    }
 }
 
 void StackedWidgetView::stopNDIReceive(PTZDevice device)
 {
-    if (ndiHandler)
-        ndiHandler->stopReceive(device.did);
+    ndiTiles->stop(device.did);
 }
 
 // ---- frames and failures ----
 
 void StackedWidgetView::handleNDIImageNotify(int did)
 {
-    if (readyToClose || !ndiHandler)
+    if (readyToClose)
         return;
-    NdiFrameItem frame;
-    if (ndiHandler->getFrameData(did, frame))
-        setRtspImage(did, frame.image);
+    QImage image;
+    if (ndiTiles->takeFrame(did, image))
+        setRtspImage(did, image);
 }
 
 void StackedWidgetView::handleNDIFailed(int did)
@@ -221,10 +169,7 @@ void StackedWidgetView::handleNDIAudioInit(int did, int uid)
 
 void StackedWidgetView::connectNDIAudio(int did)
 {
-    if (!ndiHandler)
-        return;
-    NDIObj *receiver = ndiHandler->getNDIObj(did);
-    if (!receiver)
+    if (!ndiTiles->hasReceiver(did))
         return;
     int current = -1;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout)
@@ -235,8 +180,8 @@ void StackedWidgetView::connectNDIAudio(int did)
     // source must not take the output over from the camera being listened to.
     if (current != did || itemIndexById(current) < 0)
         return;
-    ndiHandler->setAudioPlay(did, audioDeviceMgr->isAudioOutputEnable());
-    if (receiver->audioSampleRate.load() > 0)
-        emit emitSetAudioFormat(did, receiver->audioSampleRate.load(), receiver->audioChannels.load(),
-                                receiver->audioSamples.load());
+    NdiTileSource::AudioFormat format;
+    ndiTiles->playAudio(did, audioDeviceMgr->isAudioOutputEnable(), &format);
+    if (format.sampleRate > 0)
+        emit emitSetAudioFormat(did, format.sampleRate, format.channels, format.samples);
 }

@@ -63,8 +63,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
                 handleDeviceClicked(did, true, shown);
             }
         }
-        for (RtspClientSession *session : qAsConst(rtspSessionList))
-            session->setDecodeMode(gridMode, session->did() == did);
+        streamBook->setGridDecodeModes(gridMode, did);
         screenFull = false;
     } else if (stack->currentIndex() == 1) {
         screenFull = true;
@@ -78,19 +77,8 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
         fullName->show();
         updateCameraNameLabel(fullName, device);
         if (item->isRtspStream) {
-            RtspClientSession *own = nullptr;
-            for (RtspClientSession *session : qAsConst(rtspSessionList)) {
-                if (session->did() == did && !own) {
-                    own = session;
-                    continue;
-                }
-                // The others only decode key frames while they are not seen.
-                session->setAudioEnable(false);
-                session->setDecodeMode(2, false);
-            }
-            if (own) {
-                own->setDecodeMode(1, true);
-                own->setAudioEnable(true);
+            // The others only decode key frames while they are not seen.
+            if (RtspClientSession *own = streamBook->focusFullView(did)) {
                 if (!own->isClosing())
                     handleAudioDeviceConnection(did);
                 else
@@ -99,7 +87,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
             }
             for (QLabel *name : names)
                 name->hide();
-        } else if (ndiHandler) {
+        } else if (ndiTiles->isAvailable()) {
             connectNDIAudio(did);
         }
         updateSessionOutputSizes();
@@ -140,8 +128,7 @@ void StackedWidgetView::selectCameraLabel(CameraItem *item)
         }
     }
     const int gridMode = currentLayout == FourLayout ? 1 : 2;
-    for (RtspClientSession *session : qAsConst(rtspSessionList))
-        session->setDecodeMode(gridMode, session->did() == did);
+    streamBook->setGridDecodeModes(gridMode, did);
 }
 
 void StackedWidgetView::handleClickToCenter(int x, int y)

@@ -11,9 +11,6 @@
 #include "CameraItem.h"
 #include "CameraLabel.h"
 #include "DataHandler.h"
-#include "FreeRtspResourceThread.h"
-#include "NDIHandler.h"
-#include "NDIObj.h"
 #include "RecordingFileHandler.h"
 #include "RecordingFileInfo.h"
 #include "WindowSeenWatcher.h"
@@ -47,33 +44,13 @@ QString StackedWidgetView::rtspUrl(CameraItem *item)
 
 QString StackedWidgetView::rtspUrl(const PTZDevice &device)
 {
-    return RtspClientSession::makeUrl(device.loginAccount, device.password, device.cameraIP);
+    return ViewStreamBook::rtspUrl(device);
 }
 
 bool StackedWidgetView::isViewable(const PTZDevice &device)
 {
     return device.getPowerStatus() == 1 && device.isAuthSuccess() &&
            device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
-}
-
-RtspClientSession *StackedWidgetView::sessionByDeviceId(const QList<RtspClientSession *> &sessions, int did)
-{
-    for (RtspClientSession *session : sessions) {
-        if (session->did() == did)
-            return session;
-    }
-    return nullptr;
-}
-
-RtspClientSession *StackedWidgetView::sessionByDeviceId(int did) const
-{
-    return sessionByDeviceId(rtspSessionList, did);
-}
-
-bool StackedWidgetView::hasRecordingSession(int did) const
-{
-    const RtspClientSession *session = sessionByDeviceId(did);
-    return session && session->isRecording();
 }
 
 bool StackedWidgetView::fullTileShown() const
@@ -86,49 +63,14 @@ bool StackedWidgetView::fullTileShown() const
 
 RtspClientSession *StackedWidgetView::initRtspSession(int did, const QString &url, int streamMode)
 {
-    const auto existing = [this, did]() -> RtspClientSession * {
-        for (RtspClientSession *session : qAsConst(rtspSessionList)) {
-            if (session->did() == did && !session->isClosing())
-                return session;
-        }
-        return nullptr;
-    };
-    const auto reused = [did](RtspClientSession *session) {
-        appLog(3, QStringLiteral("%1 ; rtsp item did = %2 exist ; return this item")
-                      .arg(QStringLiteral("StackedWidgetView::initRtspSession"))
-                      .arg(did));
+    if (RtspClientSession *session = streamBook->reuse(did))
         return session;
-    };
-    {
-        QMutexLocker lock(&sessionMutex);
-        if (RtspClientSession *session = existing())
-            return reused(session);
-    }
     // Selecting may reach the main page, which may show the camera itself:
     // the list is looked at again before a session is made.
     selectCurrentLabel(did);
-    RtspClientSession *session = nullptr;
-    {
-        QMutexLocker lock(&sessionMutex);
-        if (RtspClientSession *made = existing())
-            return reused(made);
-        session = new RtspClientSession(did, url, streamMode, audioDeviceMgr);
-        rtspSessionList.append(session);
-    }
-    // Queued: a session's notices come from its thread or from its own timers,
-    // and the view may let the session go (to another thread, where it is
-    // deleted) while handling one.
-    connect(session, &RtspClientSession::getImageNotify, this, &StackedWidgetView::setImageNotify,
-            Qt::QueuedConnection);
-    connect(session, &RtspClientSession::runFailEvent, this, &StackedWidgetView::handleRtspFailed,
-            Qt::QueuedConnection);
-    connect(session, &RtspClientSession::audioInitReady, this, &StackedWidgetView::handleAudioDeviceInit,
-            Qt::QueuedConnection);
-    connect(session, &RtspClientSession::emitRecordingChange, this, &StackedWidgetView::updateNameLabels,
-            Qt::QueuedConnection);
-    updateSessionOutputSize(session);
-    session->startThread();
-    if (audioDeviceMgr->isAudioOutputEnable() && did == currentCameraId())
+    bool created = false;
+    RtspClientSession *session = streamBook->open(did, url, streamMode, &created);
+    if (created && audioDeviceMgr->isAudioOutputEnable() && did == currentCameraId())
         handleAudioDeviceConnection(did);
     return session;
 }
@@ -151,7 +93,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
         }
         if (RtspClientSession *session = sessionByDeviceId(did)) {
             session->setStreamMode(OneLayout);
-            updateSessionOutputSize(session);
+            streamBook->updateOutputSize(session);
         } else {
             setCameraLabelStatusPic(tile, labelSingleCameraState, StatusConnecting);
             initRtspSession(did, rtspUrl(item), OneLayout);
@@ -161,7 +103,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
             return;
         if (RtspClientSession *session = sessionByDeviceId(did)) {
             session->setStreamMode(currentLayout);
-            updateSessionOutputSize(session);
+            streamBook->updateOutputSize(session);
             return;
         }
         setCameraLabelStatusPicById(did, StatusConnecting);
@@ -178,81 +120,25 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
 
 // ---- letting sessions go ----
 
-void StackedWidgetView::disconnectRtspSession(RtspClientSession *session)
-{
-    if (!session)
-        return;
-    session->readyToClose();
-    // A session let go may run on after the view and its audio output are gone.
-    session->detachAudioSink();
-    disconnect(session, &RtspClientSession::getImageNotify, this, nullptr);
-    appLog(7, QStringLiteral("%1 enix : disconnect runFailEvent -> handleRtspFailed")
-                  .arg(QStringLiteral("StackedWidgetView::disconnectRtspSession")));
-    disconnect(session, &RtspClientSession::runFailEvent, this, nullptr);
-    disconnect(session, &RtspClientSession::emitRecordingChange, this, nullptr);
-}
-
-void StackedWidgetView::handOver(const QList<RtspClientSession *> &sessions)
-{
-    if (sessions.isEmpty())
-        return;
-    freeThread->release(sessions);
-}
-
 void StackedWidgetView::releaseRtspSession(int did)
 {
-    RtspClientSession *session = sessionByDeviceId(did);
-    if (!session)
-        return;
-    appLog(7, QStringLiteral("%1 index : %2")
-                  .arg(QStringLiteral("StackedWidgetView::releaseRtspSession"))
-                  .arg(did));
-    const bool wasRecording = session->isRecording();
-    disconnectRtspSession(session);
-    {
-        QMutexLocker lock(&sessionMutex);
-        rtspSessionList.removeOne(session);
-    }
-    handOver({session});
+    bool wasRecording = false;
     // Its last recording notice was disconnected with it.
-    if (wasRecording)
+    if (streamBook->release(did, &wasRecording) && wasRecording)
         updateNameLabels();
 }
 
 void StackedWidgetView::releaseRtspStream()
 {
-    appLog(7, QStringLiteral("releaseRtspStream All"));
-    QList<RtspClientSession *> released;
-    {
-        QMutexLocker lock(&sessionMutex);
-        if (readyToClose) {
-            released = rtspSessionList;
-            rtspSessionList.clear();
-        } else {
-            // A camera being recorded keeps its session, recording only.
-            QList<RtspClientSession *> kept;
-            for (RtspClientSession *session : qAsConst(rtspSessionList)) {
-                if (session->isRecording()) {
-                    session->setStreamMode(5);
-                    kept << session;
-                } else {
-                    released << session;
-                }
-            }
-            rtspSessionList = kept;
-        }
-    }
-    for (RtspClientSession *session : qAsConst(released))
-        disconnectRtspSession(session);
-    handOver(released);
+    streamBook->releaseAll(readyToClose);
 }
 
 void StackedWidgetView::releaseNDIStream()
 {
-    if (!ndiHandler)
+    if (!ndiTiles->isAvailable())
         return;
     appLog(7, QStringLiteral("%1 all").arg(QStringLiteral("StackedWidgetView::releaseNDIStream")));
-    ndiHandler->stopReceive();
+    ndiTiles->stopAll();
 }
 
 void StackedWidgetView::releaseAllForLogout()
@@ -270,47 +156,12 @@ void StackedWidgetView::setImageNotify(int did, int objId)
 {
     if (readyToClose)
         return;
-    const auto alive = [this, did, objId]() -> RtspClientSession * {
-        RtspClientSession *session = sessionByDeviceId(did);
-        return session && !session->isClosing() && session->objId() == objId ? session : nullptr;
-    };
-    RtspClientSession *session = alive();
-    if (!session) {
-        ++frameCount.staleNotices;
-        appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setImageNotify"),
-                                              QStringLiteral("rtsp resource error!")));
-        return;
-    }
-    ++frameCount.notices;
     QImage image;
-    if (session->streamMode() == 5) {
-        // Recording only: nothing is painted, and what was decoded before the
-        // mode changed is not kept.
-        int dropped = 0;
-        if (session->takeImage(true, image, &dropped))
-            frameCount.imagesDiscarded += dropped + 1;
+    RtspClientSession *session = streamBook->takeFrame(did, objId, image);
+    if (!session)
         return;
-    }
-    const int rate = session->frameRate();
-    const int waiting = session->imageCount();
-    // More than a second's worth waits: paint the newest, drop the rest.
-    const bool newest = rate < waiting;
-    if (newest)
-        appLog(7, QStringLiteral("%1 getFrameRate %2 getImageBufferSize %3")
-                      .arg(QStringLiteral("StackedWidgetView::setImageNotify"))
-                      .arg(rate)
-                      .arg(waiting));
-    int dropped = 0;
-    if (!session->takeImage(newest, image, &dropped))
-        return;
-    frameCount.dropped += dropped;
-    if (!alive()) {
-        appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setRtspImage"),
-                                              QStringLiteral("set image fail!")));
-        return;
-    }
     // The tiles may have changed size since the last frame.
-    updateSessionOutputSize(session);
+    streamBook->updateOutputSize(session);
     setRtspImage(did, image);
 }
 
@@ -321,7 +172,7 @@ int StackedWidgetView::paintOnTile(CameraLabel *tile, const QImage &image)
     tile->showFrame(image);
     const QRect shown = tile->frameRect();
     if (shown.size() != image.size())
-        ++frameCount.guiScaled;
+        streamBook->countGuiScaled();
     return shown.height();
 }
 
@@ -342,7 +193,7 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
             selectCurrentLabel(did);
         }
         shownVideoHeight = paintOnTile(labelSingleCamera, image);
-        ++frameCount.painted;
+        streamBook->countPainted();
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = gridTiles();
         const QList<QLabel *> states = gridStates();
@@ -374,7 +225,7 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
             painted = true;
         }
         if (painted)
-            ++frameCount.painted;
+            streamBook->countPainted();
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
@@ -398,36 +249,10 @@ QSize StackedWidgetView::outputSizeFor(int did) const
     return QSize();
 }
 
-void StackedWidgetView::updateSessionOutputSize(RtspClientSession *session)
-{
-    session->setPicturesWanted(seenWatcher && seenWatcher->isSeen());
-    if (!decodeThreadScaling) {
-        if (!session->outputSize().isEmpty())
-            session->setOutputSize(QSize());
-        return;
-    }
-    const QSize wanted = outputSizeFor(session->did());
-    // A camera that is not on a tile keeps the size it had (recording only
-    // decodes nothing).
-    if (!wanted.isEmpty() && wanted != session->outputSize())
-        session->setOutputSize(wanted);
-}
-
-void StackedWidgetView::updateSessionOutputSizes()
-{
-    for (RtspClientSession *session : qAsConst(rtspSessionList))
-        updateSessionOutputSize(session);
-}
-
-void StackedWidgetView::setDecodeThreadScaling(bool on)
-{
-    decodeThreadScaling = on;
-    updateSessionOutputSizes();
-}
-
 // ---- failures ----
 
-void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode)
+void StackedWidgetView::handleSessionFailure(const QObject *from, int did,
+                                             RtspClientSession::RtspErrorCode errorCode)
 {
     appLog(2, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 errorCode = %2")
                   .arg(did)
@@ -442,11 +267,8 @@ void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCo
     // A report queued by a session that has been let go since (replaced,
     // paged away) must not take down the camera's current session. Only the
     // sender's address is compared: the session may be gone.
-    if (const QObject *from = sender()) {
-        bool current = false;
-        for (RtspClientSession *session : qAsConst(rtspSessionList))
-            current = current || static_cast<QObject *>(session) == from;
-        if (!current) {
+    if (from) {
+        if (!streamBook->isListed(from)) {
             appLog(4, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 from a released "
                                      "session , ignored")
                           .arg(did));
@@ -599,13 +421,7 @@ QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSessi
     if (!item->isRtspStream) {
         QString text =
             device.isNdiSource() ? QStringLiteral("[NDI] %1").arg(device.cameraName) : device.cameraName;
-        NDIObj *receiver = ndiHandler ? ndiHandler->getNDIObj(device.did) : nullptr;
-        if (receiver && !receiver->closing.load())
-            text += QStringLiteral("   [%3 x %4] [fps-%2]")
-                        .arg(receiver->frameRate())
-                        .arg(receiver->width.load())
-                        .arg(receiver->height.load());
-        return text;
+        return text + ndiTiles->streamInfoSuffix(device.did);
     }
     return session ? buildRtspInfoText(device.cameraName, session) : device.cameraName;
 }
