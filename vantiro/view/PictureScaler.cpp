@@ -73,7 +73,7 @@ std::vector<int> PictureScaler::nearestIndices(int from, int to)
 }
 
 void PictureScaler::nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride,
-                            QSize to, PlaneMap &map)
+                            QSize to, PlaneMap &map, int factor)
 {
     if (map.from != from || map.to != to) {
         map.runs.clear();
@@ -94,8 +94,15 @@ void PictureScaler::nearest(const uint8_t *src, int srcStride, QSize from, uint8
     const bool copies = map.runs.size() * 8 <= size_t(to.width());
     const int *columns = map.columns.data();
     const int width = to.width();
+    if (factor > 1)
+        m_row.resize(size_t(from.width()));
     for (int r = 0; r < to.height(); ++r) {
-        const uint8_t *in = src + size_t(map.rows[size_t(r)]) * size_t(srcStride);
+        const uint8_t *in = src + size_t(map.rows[size_t(r)]) * size_t(factor) * size_t(srcStride);
+        if (factor > 1) {
+            libyuv::ScalePlane(in, srcStride, from.width() * factor, factor, m_row.data(), from.width(),
+                               from.width(), 1, libyuv::kFilterBox);
+            in = m_row.data();
+        }
         uint8_t *out = dst + size_t(r) * size_t(dstStride);
         if (copies) {
             for (const Run &run : map.runs)
@@ -126,6 +133,21 @@ PictureScaler::Planes PictureScaler::scale(const Planes &source, QSize sourceSiz
     const auto step = [&averaged](QSize from) {
         return from / 2 != averaged && halves(from / 2, averaged) ? from / 4 : from / 2;
     };
+    // One box step before the nearest one: only the rows the nearest step
+    // keeps are averaged (about three in four at the view's tiles), each
+    // into a row buffer that the nearest step picks from at once.
+    const int factor = sourceSize.width() / averaged.width();
+    if (!exact && step(sourceSize) == averaged &&
+        factor * chromaSize(averaged).height() <= chromaSize(sourceSize).height()) {
+        m_buffer.resize(i420Bytes(outSize));
+        const OwnPlanes out = carve(m_buffer.data(), outSize);
+        nearest(source.y, source.yStride, averaged, out.y, out.w, outSize, m_lumaMap, factor);
+        nearest(source.u, source.uStride, chromaSize(averaged), out.u, out.cw, chromaSize(outSize),
+                m_chromaMap, factor);
+        nearest(source.v, source.vStride, chromaSize(averaged), out.v, out.cw, chromaSize(outSize),
+                m_chromaMap, factor);
+        return {out.y, out.u, out.v, out.w, out.cw, out.cw};
+    }
     size_t bytes = i420Bytes(outSize);
     for (QSize size = step(sourceSize);; size = step(size)) {
         if (!(exact && size == averaged))
@@ -152,9 +174,11 @@ PictureScaler::Planes PictureScaler::scale(const Planes &source, QSize sourceSiz
         fromSize = smaller;
     }
     if (!exact) {
-        nearest(from.y, from.yStride, fromSize, out.y, out.w, outSize, m_lumaMap);
-        nearest(from.u, from.uStride, chromaSize(fromSize), out.u, out.cw, chromaSize(outSize), m_chromaMap);
-        nearest(from.v, from.vStride, chromaSize(fromSize), out.v, out.cw, chromaSize(outSize), m_chromaMap);
+        nearest(from.y, from.yStride, fromSize, out.y, out.w, outSize, m_lumaMap, 1);
+        nearest(from.u, from.uStride, chromaSize(fromSize), out.u, out.cw, chromaSize(outSize), m_chromaMap,
+                1);
+        nearest(from.v, from.vStride, chromaSize(fromSize), out.v, out.cw, chromaSize(outSize), m_chromaMap,
+                1);
     }
     return {out.y, out.u, out.v, out.w, out.cw, out.cw};
 }
@@ -163,6 +187,7 @@ void PictureScaler::release()
 {
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    m_row = std::vector<uint8_t>();
     m_lumaMap = PlaneMap();
     m_chromaMap = PlaneMap();
 }

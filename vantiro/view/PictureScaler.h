@@ -55,10 +55,13 @@ private:
         std::vector<int> columns;
         std::vector<int> rows;
     };
+    // The nearest step from a plane of size `from`; with factor > 1, src is
+    // that plane before a factor:1 box step, done here for the rows kept.
     void nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride, QSize to,
-                 PlaneMap &map);
+                 PlaneMap &map, int factor);
 
     std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_row;
     PlaneMap m_lumaMap;
     PlaneMap m_chromaMap;
 };
