@@ -11,10 +11,15 @@
 //   HalfConvertArgbBilinear, HalfConvertArgbNearest  the 2:1 box step,
 //                I420ToARGB at 960x540, then libyuv ARGBScale to the fitted size;
 //   Swscale      libswscale fast bilinear, scaling and converting in one pass;
-//   ConvertOnly  I420ToARGB at 960x540 (the picture a 2:1 step leaves).
+//   ConvertOnly  I420ToARGB at 960x540 (the picture a 2:1 step leaves);
+//   Session      what a session does: PictureScaler (2:1 box steps while the
+//                result stays at least the tile, then its nearest step by
+//                block copies), then I420ToARGB.
 // One picture per iteration; items/s is pictures per second of one core.
 // Run in a Release build: build-release/bench/view/bench_framescale
 #include <benchmark/benchmark.h>
+
+#include <PictureScaler.h>
 
 #include <libyuv.h>
 
@@ -174,8 +179,8 @@ void halfConvertThen(benchmark::State &state, libyuv::FilterMode second)
     for (auto _ : state) {
         libyuv::I420Scale(s.y.data(), SrcW, s.u.data(), SrcW / 2, s.v.data(), SrcW / 2, SrcW, SrcH, half.y(),
                           half.w, half.u(), half.cw, half.v(), half.cw, half.w, half.h, libyuv::kFilterBox);
-        libyuv::I420ToARGB(half.y(), half.w, half.u(), half.cw, half.v(), half.cw, halfArgb.data(), half.w * 4,
-                           half.w, half.h);
+        libyuv::I420ToARGB(half.y(), half.w, half.u(), half.cw, half.v(), half.cw, halfArgb.data(),
+                           half.w * 4, half.w, half.h);
         libyuv::ARGBScale(halfArgb.data(), half.w * 4, half.w, half.h, argb.data(), w * 4, w, h, second);
         benchmark::DoNotOptimize(argb.data());
     }
@@ -199,6 +204,21 @@ void BM_ConvertOnly(benchmark::State &state)
     for (auto _ : state) {
         libyuv::I420ToARGB(half.y(), half.w, half.u(), half.cw, half.v(), half.cw, argb.data(), half.w * 4,
                            half.w, half.h);
+        benchmark::DoNotOptimize(argb.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Session(benchmark::State &state)
+{
+    const int w = int(state.range(0)) & ~1, h = int(state.range(1)) & ~1;
+    const Source &s = source();
+    PictureScaler scaler;
+    std::vector<uint8_t> argb(size_t(w) * h * 4);
+    for (auto _ : state) {
+        const PictureScaler::Planes p = scaler.scale(
+            {s.y.data(), s.u.data(), s.v.data(), SrcW, SrcW / 2, SrcW / 2}, QSize(SrcW, SrcH), QSize(w, h));
+        libyuv::I420ToARGB(p.y, p.yStride, p.u, p.uStride, p.v, p.vStride, argb.data(), w * 4, w, h);
         benchmark::DoNotOptimize(argb.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -230,6 +250,7 @@ BENCHMARK(BM_HalfOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfBilinear)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfConvertArgbBilinear)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfConvertArgbNearest)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Session)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Swscale)->Apply(tileSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Box)->Apply(fastPathSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bilinear)->Apply(fastPathSizes)->Unit(benchmark::kMicrosecond);

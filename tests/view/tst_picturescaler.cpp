@@ -4,9 +4,12 @@
 
 #include <PictureScaler.h>
 
+#include <libyuv.h>
+
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,6 +38,8 @@ private slots:
     void fineDetailIsAveraged();
     void gradientStaysInPlace_data();
     void gradientStaysInPlace();
+    void sameAsLibyuvSteps_data();
+    void sameAsLibyuvSteps();
 };
 
 void TstPictureScaler::fineDetailIsAveraged_data()
@@ -129,6 +134,82 @@ void TstPictureScaler::gradientStaysInPlace()
                 QFAIL(qPrintable(QStringLiteral("blue difference at %1,%2 is %3, not about %4").arg(c).arg(r).arg(got).arg(expected)));
         }
     scaler.release();
+}
+
+void TstPictureScaler::sameAsLibyuvSteps_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("out");
+    QTest::addColumn<int>("averages");
+    QTest::newRow("four-layout tile") << QSize(1920, 1080) << QSize(950, 534) << 1;
+    QTest::newRow("exact half") << QSize(1920, 1080) << QSize(960, 540) << 1;
+    QTest::newRow("sixteen-layout tile") << QSize(1920, 1080) << QSize(470, 264) << 2;
+    QTest::newRow("exact quarter") << QSize(1920, 1080) << QSize(480, 270) << 2;
+    QTest::newRow("ratio near 2 after one average") << QSize(1920, 1080) << QSize(490, 276) << 1;
+    QTest::newRow("small stream, tiny tile") << QSize(640, 360) << QSize(76, 42) << 3;
+}
+
+// The nearest step after the averages picks exactly the samples libyuv's
+// point sampling picks, in every plane, from a picture of noise (a wrong
+// column or row anywhere shows); the averages are libyuv's box steps.
+void TstPictureScaler::sameAsLibyuvSteps()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, out);
+    QFETCH(int, averages);
+    Source s(source.width(), source.height());
+    uint32_t seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    for (auto &b : s.y)
+        b = noise();
+    for (auto &b : s.u)
+        b = noise();
+    for (auto &b : s.v)
+        b = noise();
+
+    // The reference: libyuv's box steps (4:1 where two halvings follow each
+    // other), then its point sampling.
+    std::vector<std::vector<uint8_t>> keep;
+    PictureScaler::Planes from = s.planes();
+    QSize fromSize = source;
+    for (int i = 0; i < averages; ++i) {
+        const bool twice = i + 1 < averages;
+        if (twice)
+            ++i;
+        const QSize half = fromSize / (twice ? 4 : 2);
+        const int cw = (half.width() + 1) / 2, ch = (half.height() + 1) / 2;
+        keep.emplace_back(size_t(half.width()) * half.height() + 2 * size_t(cw) * ch);
+        uint8_t *y = keep.back().data(), *u = y + size_t(half.width()) * half.height(), *v = u + size_t(cw) * ch;
+        libyuv::I420Scale(from.y, from.yStride, from.u, from.uStride, from.v, from.vStride, fromSize.width(),
+                          fromSize.height(), y, half.width(), u, cw, v, cw, half.width(), half.height(),
+                          libyuv::kFilterBox);
+        from = {y, u, v, half.width(), cw, cw};
+        fromSize = half;
+    }
+    QCOMPARE(PictureScaler::averagedSize(source, out), fromSize);
+    const int ow = out.width(), oh = out.height(), ocw = (ow + 1) / 2, och = (oh + 1) / 2;
+    std::vector<uint8_t> expected(size_t(ow) * oh + 2 * size_t(ocw) * och);
+    uint8_t *ey = expected.data(), *eu = ey + size_t(ow) * oh, *ev = eu + size_t(ocw) * och;
+    libyuv::I420Scale(from.y, from.yStride, from.u, from.uStride, from.v, from.vStride, fromSize.width(),
+                      fromSize.height(), ey, ow, eu, ocw, ev, ocw, ow, oh, libyuv::kFilterNone);
+
+    PictureScaler scaler;
+    // Twice: the second call runs on the maps the first one made.
+    for (int pass = 0; pass < 2; ++pass) {
+        const PictureScaler::Planes p = scaler.scale(s.planes(), source, out);
+        const auto samePlane = [](const uint8_t *got, int gotStride, const uint8_t *want, int w, int h) {
+            for (int r = 0; r < h; ++r)
+                if (std::memcmp(got + size_t(r) * gotStride, want + size_t(r) * w, size_t(w)) != 0)
+                    return r;
+            return -1;
+        };
+        QCOMPARE(samePlane(p.y, p.yStride, ey, ow, oh), -1);
+        QCOMPARE(samePlane(p.u, p.uStride, eu, ocw, och), -1);
+        QCOMPARE(samePlane(p.v, p.vStride, ev, ocw, och), -1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPictureScaler)

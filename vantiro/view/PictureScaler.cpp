@@ -2,6 +2,8 @@
 
 #include <libyuv.h>
 
+#include <cstring>
+
 namespace {
 
 struct OwnPlanes
@@ -10,19 +12,30 @@ struct OwnPlanes
     int w, cw;
 };
 
+QSize chromaSize(QSize size)
+{
+    return QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+}
+
 size_t i420Bytes(QSize size)
 {
-    const size_t cw = size_t(size.width() + 1) / 2, ch = size_t(size.height() + 1) / 2;
-    return size_t(size.width()) * size_t(size.height()) + 2 * cw * ch;
+    const QSize c = chromaSize(size);
+    return size_t(size.width()) * size_t(size.height()) + 2 * size_t(c.width()) * size_t(c.height());
 }
 
 OwnPlanes carve(uint8_t *at, QSize size)
 {
-    const int cw = (size.width() + 1) / 2, ch = (size.height() + 1) / 2;
+    const QSize c = chromaSize(size);
     uint8_t *y = at;
     uint8_t *u = y + size_t(size.width()) * size_t(size.height());
-    uint8_t *v = u + size_t(cw) * size_t(ch);
-    return {y, u, v, size.width(), cw};
+    uint8_t *v = u + size_t(c.width()) * size_t(c.height());
+    return {y, u, v, size.width(), c.width()};
+}
+
+bool halves(QSize from, QSize to)
+{
+    return from.width() % 2 == 0 && from.height() % 2 == 0 && 2 * to.width() <= from.width() &&
+           2 * to.height() <= from.height();
 }
 
 } // namespace
@@ -30,36 +43,142 @@ OwnPlanes carve(uint8_t *at, QSize size)
 bool PictureScaler::halvesFirst(QSize sourceSize, QSize outSize)
 {
     // libyuv's 2:1 box step is its cheapest path and averages every source
-    // pixel; the step after it, from half size to a tile just under it, is
+    // pixel; the step after it, to a tile just under the averaged size, is
     // then a cheap nearest sample instead of a general bilinear pass (which
     // costs about three times as much at tiles like 950x534 and only samples
     // a quarter of the source).
-    return sourceSize.width() % 2 == 0 && sourceSize.height() % 2 == 0 &&
-           2 * outSize.width() <= sourceSize.width() && 2 * outSize.height() <= sourceSize.height();
+    return halves(sourceSize, outSize);
+}
+
+QSize PictureScaler::averagedSize(QSize sourceSize, QSize outSize)
+{
+    QSize size = sourceSize;
+    while (halves(size, outSize))
+        size /= 2;
+    return size;
+}
+
+std::vector<int> PictureScaler::nearestIndices(int from, int to)
+{
+    // The centred point sample libyuv takes (16.16 fixed point): output i
+    // shows source (dx / 2 + i * dx), dx = from / to.
+    std::vector<int> at(size_t(qMax(0, to)));
+    if (to <= 0 || from <= 0)
+        return at;
+    const int64_t dx = (int64_t(from) << 16) / to;
+    int64_t x = dx >> 1;
+    for (int i = 0; i < to; ++i, x += dx)
+        at[size_t(i)] = int(qBound<int64_t>(0, x >> 16, from - 1));
+    return at;
+}
+
+void PictureScaler::nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride,
+                            QSize to, PlaneMap &map, int factor)
+{
+    if (map.from != from || map.to != to) {
+        map.runs.clear();
+        map.columns = nearestIndices(from.width(), to.width());
+        for (int i = 0; i < to.width(); ++i) {
+            const int column = map.columns[size_t(i)];
+            if (!map.runs.empty() && map.runs.back().in + map.runs.back().length == column)
+                ++map.runs.back().length;
+            else
+                map.runs.push_back({i, column, 1});
+        }
+        map.rows = nearestIndices(from.height(), to.height());
+        map.from = from;
+        map.to = to;
+    }
+    // Long runs are block copies; short ones (a ratio well above 1) are
+    // picked sample by sample.
+    const bool copies = map.runs.size() * 8 <= size_t(to.width());
+    const int *columns = map.columns.data();
+    const int width = to.width();
+    if (factor > 1)
+        m_row.resize(size_t(from.width()));
+    for (int r = 0; r < to.height(); ++r) {
+        const uint8_t *in = src + size_t(map.rows[size_t(r)]) * size_t(factor) * size_t(srcStride);
+        if (factor > 1) {
+            libyuv::ScalePlane(in, srcStride, from.width() * factor, factor, m_row.data(), from.width(),
+                               from.width(), 1, libyuv::kFilterBox);
+            in = m_row.data();
+        }
+        uint8_t *out = dst + size_t(r) * size_t(dstStride);
+        if (copies) {
+            for (const Run &run : map.runs)
+                std::memcpy(out + run.out, in + run.in, size_t(run.length));
+        } else {
+            for (int i = 0; i < width; ++i)
+                out[i] = in[columns[i]];
+        }
+    }
 }
 
 PictureScaler::Planes PictureScaler::scale(const Planes &source, QSize sourceSize, QSize outSize)
 {
-    const QSize half = sourceSize / 2;
-    const bool viaHalf = halvesFirst(sourceSize, outSize);
-    const bool exactHalf = viaHalf && outSize == half;
-    const size_t outBytes = i420Bytes(outSize);
-    m_buffer.resize(outBytes + (viaHalf && !exactHalf ? i420Bytes(half) : 0));
-    const OwnPlanes out = carve(m_buffer.data(), outSize);
-
-    if (viaHalf) {
-        const OwnPlanes mid = exactHalf ? out : carve(m_buffer.data() + outBytes, half);
-        libyuv::I420Scale(source.y, source.yStride, source.u, source.uStride, source.v, source.vStride,
-                          sourceSize.width(), sourceSize.height(), mid.y, mid.w, mid.u, mid.cw, mid.v, mid.cw,
-                          half.width(), half.height(), libyuv::kFilterBox);
-        if (!exactHalf)
-            libyuv::I420Scale(mid.y, mid.w, mid.u, mid.cw, mid.v, mid.cw, half.width(), half.height(), out.y,
-                              out.w, out.u, out.cw, out.v, out.cw, outSize.width(), outSize.height(),
-                              libyuv::kFilterNone);
-    } else {
+    if (!halves(sourceSize, outSize)) {
+        m_buffer.resize(i420Bytes(outSize));
+        const OwnPlanes out = carve(m_buffer.data(), outSize);
         libyuv::I420Scale(source.y, source.yStride, source.u, source.uStride, source.v, source.vStride,
                           sourceSize.width(), sourceSize.height(), out.y, out.w, out.u, out.cw, out.v, out.cw,
                           outSize.width(), outSize.height(), libyuv::kFilterBilinear);
+        return {out.y, out.u, out.v, out.w, out.cw, out.cw};
+    }
+    // Room for the output and for each averaged size on the way (the last
+    // of them is the output itself when the averages land on it). Two
+    // halvings in a row are one 4:1 box step: libyuv's 4:1 path reads the
+    // source once instead of writing and reading the half-size picture.
+    const QSize averaged = averagedSize(sourceSize, outSize);
+    const bool exact = averaged == outSize;
+    const auto step = [&averaged](QSize from) {
+        return from / 2 != averaged && halves(from / 2, averaged) ? from / 4 : from / 2;
+    };
+    // One box step before the nearest one: only the rows the nearest step
+    // keeps are averaged (about three in four at the view's tiles), each
+    // into a row buffer that the nearest step picks from at once.
+    const int factor = sourceSize.width() / averaged.width();
+    if (!exact && step(sourceSize) == averaged &&
+        factor * chromaSize(averaged).height() <= chromaSize(sourceSize).height()) {
+        m_buffer.resize(i420Bytes(outSize));
+        const OwnPlanes out = carve(m_buffer.data(), outSize);
+        nearest(source.y, source.yStride, averaged, out.y, out.w, outSize, m_lumaMap, factor);
+        nearest(source.u, source.uStride, chromaSize(averaged), out.u, out.cw, chromaSize(outSize),
+                m_chromaMap, factor);
+        nearest(source.v, source.vStride, chromaSize(averaged), out.v, out.cw, chromaSize(outSize),
+                m_chromaMap, factor);
+        return {out.y, out.u, out.v, out.w, out.cw, out.cw};
+    }
+    size_t bytes = i420Bytes(outSize);
+    for (QSize size = step(sourceSize);; size = step(size)) {
+        if (!(exact && size == averaged))
+            bytes += i420Bytes(size);
+        if (size == averaged)
+            break;
+    }
+    m_buffer.resize(bytes);
+    const OwnPlanes out = carve(m_buffer.data(), outSize);
+    size_t at = i420Bytes(outSize);
+    Planes from = source;
+    QSize fromSize = sourceSize;
+    while (fromSize != averaged) {
+        const QSize smaller = step(fromSize);
+        OwnPlanes to = out;
+        if (!(exact && smaller == averaged)) {
+            to = carve(m_buffer.data() + at, smaller);
+            at += i420Bytes(smaller);
+        }
+        libyuv::I420Scale(from.y, from.yStride, from.u, from.uStride, from.v, from.vStride, fromSize.width(),
+                          fromSize.height(), to.y, to.w, to.u, to.cw, to.v, to.cw, smaller.width(),
+                          smaller.height(), libyuv::kFilterBox);
+        from = {to.y, to.u, to.v, to.w, to.cw, to.cw};
+        fromSize = smaller;
+    }
+    if (!exact) {
+        nearest(from.y, from.yStride, fromSize, out.y, out.w, outSize, m_lumaMap, 1);
+        nearest(from.u, from.uStride, chromaSize(fromSize), out.u, out.cw, chromaSize(outSize), m_chromaMap,
+                1);
+        nearest(from.v, from.vStride, chromaSize(fromSize), out.v, out.cw, chromaSize(outSize), m_chromaMap,
+                1);
     }
     return {out.y, out.u, out.v, out.w, out.cw, out.cw};
 }
@@ -68,4 +187,7 @@ void PictureScaler::release()
 {
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    m_row = std::vector<uint8_t>();
+    m_lumaMap = PlaneMap();
+    m_chromaMap = PlaneMap();
 }
