@@ -100,7 +100,6 @@ void BM_UpdateAllRows(benchmark::State &state)
     page.refreshGroupTables(true, true);
     for (auto _ : state) {
         page.updateAmendDeviceTable(0);
-        page.clearCalls();
         benchmark::DoNotOptimize(page.devicePage()->deviceTable()->rowCount());
     }
     appResolution = 1080;
