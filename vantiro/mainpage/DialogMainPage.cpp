@@ -441,41 +441,6 @@ void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
     setupRequests->handleSetupDataChange(requestMsg);
 }
 
-void DialogMainPage::handleSetupDeviceChange(MsgStruct requestMsg)
-{
-    setupRequests->handleSetupDeviceChange(requestMsg);
-}
-
-void DialogMainPage::handleSetupDeviceModify(MsgStruct requestMsg)
-{
-    setupRequests->handleSetupDeviceModify(requestMsg);
-}
-
-void DialogMainPage::handleSetupDeviceListDelete(MsgStruct inputRequestMsg)
-{
-    setupRequests->handleSetupDeviceListDelete(inputRequestMsg);
-}
-
-void DialogMainPage::handleSetupImportChange(MsgStruct inputRequestMsg)
-{
-    setupRequests->handleSetupImportChange(inputRequestMsg);
-}
-
-void DialogMainPage::handleSetupGroupChange(MsgStruct requestMsg)
-{
-    setupRequests->handleSetupGroupChange(requestMsg);
-}
-
-void DialogMainPage::handleSetupGroupOwnDeviceChange(MsgStruct requestMsg)
-{
-    setupRequests->handleSetupGroupOwnDeviceChange(requestMsg);
-}
-
-void DialogMainPage::handleSetupAccountChange(MsgStruct requestMsg)
-{
-    setupRequests->handleSetupAccountChange(requestMsg);
-}
-
 // ======== Construction and shutdown ========
 
 DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent), dbManager(db)

@@ -275,15 +275,6 @@ private slots:
     void checkAllConflictIPDialog();
     void handleUtilitySearchCamListSizeChange();
 
-    // ---- Setup requests (MainPageSetupRequests forwards) ----
-    void handleSetupDeviceChange(MsgStruct requestMsg);
-    void handleSetupDeviceModify(MsgStruct requestMsg);
-    void handleSetupDeviceListDelete(MsgStruct inputRequestMsg);
-    void handleSetupImportChange(MsgStruct inputRequestMsg);
-    void handleSetupGroupChange(MsgStruct requestMsg);
-    void handleSetupGroupOwnDeviceChange(MsgStruct requestMsg);
-    void handleSetupAccountChange(MsgStruct requestMsg);
-
 public slots:
     // ---- Shell (DialogMainPage.cpp) ----
     void showCamera();
