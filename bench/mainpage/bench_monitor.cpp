@@ -113,7 +113,7 @@ void BM_Reconciliation(benchmark::State &state)
             entries[block] << entry;
         }
     }
-    DialogMainPageTestAccess access(site.page);
+    MainPageData *pageData = site.page->pageDataObject();
     DeviceMonitor *monitor = site.page->deviceMonitor();
     int round = 0;
     int changed = 0;
@@ -127,7 +127,7 @@ void BM_Reconciliation(benchmark::State &state)
             monitor->updateDeviceBySearchList(device, now, before, changes);
         // Keep the page's copies in step, as the real run does.
         if (!changes.isEmpty())
-            access.updateDevicesData(changes.devices);
+            pageData->updateDevicesData(changes.devices);
         changed += changes.devices.size();
     }
     state.counters["changed/round"] = benchmark::Counter(double(changed) / double(state.iterations()));

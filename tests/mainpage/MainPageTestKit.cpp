@@ -21,39 +21,32 @@
 #include <QTimer>
 #include <QWriteLocker>
 
-int DialogMainPageTestAccess::tabLook(int index) const
-{
-    QWidget *label = index == 0   ? static_cast<QWidget *>(page->labelCameraBtn)
-                     : index == 1 ? static_cast<QWidget *>(page->labelSetupBtn)
-                                  : static_cast<QWidget *>(page->labelManageBtn);
-    return label->property("tabLook").toInt();
-}
-
-void DialogMainPageTestAccess::putCachedDevice(const PTZDevice &device)
-{
-    if (page->pageData->copies().editDevice(EditModify, device) == ListEditResult::NotListed)
-        page->pageData->copies().editDevice(EditAdd, device);
-}
-
-void DialogMainPageTestAccess::removeCachedDevice(int did)
-{
-    PTZDevice device;
-    device.did = did;
-    page->pageData->copies().editDevice(EditDelete, device);
-}
-
-void DialogMainPageTestAccess::startGroupStay(const QString &name)
-{
-    page->groupStayTimer.start();
-    page->groupStayName = name;
-    page->groupStayIdle = false;
-}
-
 namespace MainPageTestKit {
 
 void initApplication()
 {
     ViewTestKit::initApplication();
+}
+
+void putCachedDevice(DialogMainPage *page, const PTZDevice &device)
+{
+    PageLists &copies = page->pageDataObject()->copies();
+    if (copies.editDevice(EditModify, device) == ListEditResult::NotListed)
+        copies.editDevice(EditAdd, device);
+}
+
+void removeCachedDevice(DialogMainPage *page, int did)
+{
+    PTZDevice device;
+    device.did = did;
+    page->pageDataObject()->copies().editDevice(EditDelete, device);
+}
+
+int tabLook(const DialogMainPage *page, int index)
+{
+    static const char *const names[] = {"labelCameraBtn", "labelSetupBtn", "labelManageBtn"};
+    const QWidget *label = page->findChild<QWidget *>(QLatin1String(names[index]));
+    return label ? label->property("tabLook").toInt() : -1;
 }
 
 QList<UsageEvent> usageEvents(const TestLogCapture &capture)

@@ -6,6 +6,7 @@
 // group tables, singletons and bus. Usage events are read from the statistics
 // manager's log lines.
 #include <DialogMainPage.h>
+#include <MainPageData.h>
 #include <TestLogCapture.h>
 #include <ViewTestKit.h>
 
@@ -21,37 +22,8 @@ class StackedWidgetSetup;
 class StackedWidgetView;
 class ViscaOipControl;
 
-// Reaches the page's private state (a friend of DialogMainPage).
-class DialogMainPageTestAccess
-{
-public:
-    explicit DialogMainPageTestAccess(DialogMainPage *page) : page(page) {}
-
-    void applyScreenChange(const QRect &geometry) { page->applyScreenChange(geometry); }
-    int tabLook(int page) const;
-    QString pageStayName() const { return page->pageStayName; }
-    QString setupStayName() const { return page->setupStayName; }
-    bool setupStayIdle() const { return page->setupStayIdle; }
-    void recordPageStay(int p) { page->recordPageStay(p); }
-    void recordSetupStay(int sub) { page->recordSetupStay(sub); }
-    void startGroupStay(const QString &name);
-    bool groupStayIdle() const { return page->groupStayIdle; }
-    // The page's caches, for the device monitoring (the monitoring itself is
-    // DialogMainPage::deviceMonitor()'s public face).
-    // A modified device into the page's caches, as a bus notice or a result applies it.
-    void modifyCachedDevice(PTZDevice device) { page->modifyDeviceData(EditModify, device); }
-    // Replaces (or, when absent, appends) a device in the page's cache only.
-    void putCachedDevice(const PTZDevice &device);
-    void removeCachedDevice(int did);
-    QTimer *discoverySendTimer() { return page->utilitySearchSendTimer; }
-    void updateDevicesData(DeviceList devices) { page->updateDevicesData(devices); }
-
-private:
-    DialogMainPage *page;
-};
-
 // The page's maintenance page through its own public face, and the page's
-// cache edit (DialogMainPageTestAccess).
+// cache edit through its data side.
 class ManagementProbe
 {
 public:
@@ -72,7 +44,8 @@ public:
     bool hasPendingSwitch(int did) { return management->pendingSwitches().contains(did); }
     void setDeviceInCache(const PTZDevice &device)
     {
-        DialogMainPageTestAccess(page).modifyCachedDevice(device);
+        PTZDevice modified = device;
+        page->pageDataObject()->modifyDeviceData(EditModify, modified);
     }
 
 private:
@@ -85,6 +58,14 @@ namespace MainPageTestKit {
 // Application names, quick password hashes, shared GL contexts. Call before
 // the application object exists.
 void initApplication();
+
+// The page's device copy alone, through its data side: replaces the device
+// (appends it when absent) or drops it; no one is told.
+void putCachedDevice(DialogMainPage *page, const PTZDevice &device);
+void removeCachedDevice(DialogMainPage *page, int did);
+// The look (0 normal, 1 hover, 2 pressed) main tab `index` (camera, setup,
+// maintenance) is drawn in.
+int tabLook(const DialogMainPage *page, int index);
 
 // One usage event as the statistics manager built it.
 struct UsageEvent

@@ -105,7 +105,7 @@ void applyRuntime(DataHandler *model, DialogMainPage *page, int did, const Devic
     model->updatePTZDeviceIPConflict(did, spec.ipConflict);
     PTZDevice device;
     if (page && model->getPTZDeviceData(did, device))
-        DialogMainPageTestAccess(page).putCachedDevice(device);
+        MainPageTestKit::putCachedDevice(page, device);
 }
 
 int DeviceSet::add(DataHandler *model, const DeviceSpec &spec)
@@ -157,15 +157,14 @@ bool pageCachesFollow(DialogMainPage *page)
     const DeviceList devices = page->getDeviceList();
     if (devices.isEmpty())
         return false;
-    DialogMainPageTestAccess access(page);
     PTZDevice probe = devices.first();
     const PTZDevice original = probe;
     probe.remark = QStringLiteral("cache probe");
-    access.updateDevicesData(DeviceList{probe});
+    page->pageDataObject()->updateDevicesData(DeviceList{probe});
     PTZDevice seen;
     const bool follows = page->getDevice(probe.did, seen) && seen.remark == probe.remark;
     if (follows)
-        access.updateDevicesData(DeviceList{original});
+        page->pageDataObject()->updateDevicesData(DeviceList{original});
     return follows;
 }
 

@@ -220,10 +220,9 @@ private slots:
         QVERIFY(!rig.widget<QPushButton>("btnPresetNextPage")->isEnabled());
         QVERIFY(!rig.widget<QPushButton>("btnPreset_1")->isEnabled());
         // The tabs carry their drawn pictures: camera pressed, the others normal.
-        DialogMainPageTestAccess access(page);
-        QCOMPARE(access.tabLook(0), 2);
-        QCOMPARE(access.tabLook(1), 0);
-        QCOMPARE(access.tabLook(2), 0);
+        QCOMPARE(MainPageTestKit::tabLook(page, 0), 2);
+        QCOMPARE(MainPageTestKit::tabLook(page, 1), 0);
+        QCOMPARE(MainPageTestKit::tabLook(page, 2), 0);
         QCOMPARE(rig.widget<QLabel>("labelCameraBtn")->pixmap(Qt::ReturnByValue).size(), tab);
         QCOMPARE(page->windowTitle(), QString("Vantiro"));
 

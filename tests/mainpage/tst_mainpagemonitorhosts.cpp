@@ -250,7 +250,7 @@ private slots:
         BusTap tap(false);
         openPage();
         QVERIFY(waitFor([&] { return resolver.asked.size() == 1; }));
-        DialogMainPageTestAccess(page).removeCachedDevice(did);
+        MainPageTestKit::removeCachedDevice(page, did);
         resolver.release();
         QVERIFY(waitFor(
             [&] { return logs.contains(QStringLiteral("did=[%1] host=[late.test] device gone").arg(did)); }));

@@ -108,7 +108,7 @@ class TstMainPageMonitorOnline : public QObject
         PTZDevice cached;
         QVERIFY(page->getDevice(did, cached));
         cached.cameraIP = ip;
-        DialogMainPageTestAccess(page).putCachedDevice(cached);
+        MainPageTestKit::putCachedDevice(page, cached);
     }
 
 private slots:
@@ -242,7 +242,6 @@ private slots:
         QVERIFY(conflictDid > 0 && badDid > 0);
         BusTap tap;
         openPage();
-        DialogMainPageTestAccess access(page);
 
         QVERIFY(waitFor([&] {
             return countLines(logs, QStringLiteral("error hostNameType, did=[%1]").arg(badDid)) >= 4;
@@ -260,11 +259,11 @@ private slots:
         // The conflict clears: camera B is asked; it returns: the item goes.
         PTZDevice device = storedDevice(conflictDid);
         device.isIPConflict = false;
-        access.putCachedDevice(device);
+        MainPageTestKit::putCachedDevice(page, device);
         QVERIFY(waitFor([&] { return inquiriesIn(camB->waitLog(0, 0)) >= 2; }));
         QVERIFY(page->deviceMonitor()->watchedAddresses().contains(CamB));
         device.isIPConflict = true;
-        access.putCachedDevice(device);
+        MainPageTestKit::putCachedDevice(page, device);
         QVERIFY(waitFor([&] { return !page->deviceMonitor()->watchedAddresses().contains(CamB); }));
         QVERIFY(logs.contains(QStringLiteral("No online(Visca) Check,IPConflict did=[%1]").arg(conflictDid)));
         camB->clearLog();

@@ -80,7 +80,6 @@ private slots:
     {
         QFETCH(int, from);
         QFETCH(int, to);
-        DialogMainPageTestAccess access(page);
         click(tabName(from));
         QCOMPARE(mainStack()->currentIndex(), from);
         SetupFrameWatch setup(rig.setup());
@@ -90,7 +89,7 @@ private slots:
         click(tabName(to));
         QCOMPARE(mainStack()->currentIndex(), to);
         for (int tab = 0; tab < 3; ++tab)
-            QCOMPARE(access.tabLook(tab), tab == to ? 2 : 0);
+            QCOMPARE(MainPageTestKit::tabLook(page, tab), tab == to ? 2 : 0);
         if (from == to) {
             // The current tab: nothing happens.
             QCOMPARE(pageChanges.count(), 0);
@@ -138,16 +137,15 @@ private slots:
 
     void hoverDrawsOnlyOtherTabs()
     {
-        DialogMainPageTestAccess access(page);
         const QImage camera = shown("labelCameraBtn");
         hover("labelCameraBtn", true);
-        QCOMPARE(access.tabLook(0), 2);
+        QCOMPARE(MainPageTestKit::tabLook(page, 0), 2);
         QCOMPARE(shown("labelCameraBtn"), camera);
         hover("labelCameraBtn", false);
         QCOMPARE(shown("labelCameraBtn"), camera);
 
         hover("labelSetupBtn", true);
-        QCOMPARE(access.tabLook(1), 1);
+        QCOMPARE(MainPageTestKit::tabLook(page, 1), 1);
         const QImage hovered = shown("labelSetupBtn");
         QVERIFY(hovered != picture("setup_hover.png"));
         // The caption is grey (140, 140, 140) on the hover picture.
@@ -158,7 +156,7 @@ private slots:
         }
         QVERIFY(grey);
         hover("labelSetupBtn", false);
-        QCOMPARE(access.tabLook(1), 0);
+        QCOMPARE(MainPageTestKit::tabLook(page, 1), 0);
 
         // The logout label's hover picture, whatever the page.
         hover("labelLogout", true);

@@ -176,22 +176,22 @@ private slots:
 
     void stayTimeMeters()
     {
-        DialogMainPageTestAccess access(page);
-        QCOMPARE(access.pageStayName(), QString("PageCamera"));
-        QVERIFY(access.setupStayIdle());
-        access.startGroupStay("UserGroup");
+        PageStayMeters &meters = page->stayMeters();
+        QCOMPARE(meters.pageName(), QString("PageCamera"));
+        QVERIFY(meters.setupIdle());
+        meters.showGroup("UserGroup");
 
         clickTab("labelSetupBtn");
-        QCOMPARE(access.pageStayName(), QString("PageSetting"));
-        QCOMPARE(access.setupStayName(), QString("SetupDevice"));
+        QCOMPARE(meters.pageName(), QString("PageSetting"));
+        QCOMPARE(meters.setupName(), QString("SetupDevice"));
         clickTab("labelUserBtn");
-        QCOMPARE(access.setupStayName(), QString("SetupUser"));
+        QCOMPARE(meters.setupName(), QString("SetupUser"));
         clickTab("labelManageBtn");
-        QCOMPARE(access.pageStayName(), QString("PageManagement"));
-        QVERIFY(access.setupStayIdle());
-        QVERIFY(access.groupStayIdle());
+        QCOMPARE(meters.pageName(), QString("PageManagement"));
+        QVERIFY(meters.setupIdle());
+        QVERIFY(meters.groupIdle());
         clickTab("labelCameraBtn");
-        QCOMPARE(access.pageStayName(), QString("PageCamera"));
+        QCOMPARE(meters.pageName(), QString("PageCamera"));
         // Each meter sends what it measured when the operator moves on, once;
         // the view sends its own page's stay when the camera page is left.
         const QStringList times = stayTimes(capture);

@@ -226,7 +226,6 @@ private slots:
 
     void screenChangeWhileRunningIsAppliedOnceAfter()
     {
-        DialogMainPageTestAccess access(page);
         auto *stack = rig.widget<QStackedWidget>("stackedWidgetMain");
         const int before = page->screenChangeCount();
         bool nested = false;
@@ -240,7 +239,7 @@ private slots:
         page->showNormal();
         QTRY_VERIFY(!page->isMaximized());
         SetupFrameWatch setup(rig.setup());
-        access.applyScreenChange(QRect(0, 0, 1920, 1080));
+        page->systemResolutionChange(QRect(0, 0, 1920, 1080));
         QVERIFY(nested);
         QCOMPARE(page->screenChangeCount(), before + 2);
         // The later change is the one that stays; the shown page is kept.
@@ -252,13 +251,12 @@ private slots:
 
     void screenChangeOnTheSetupPageVisitsItsSubPages()
     {
-        DialogMainPageTestAccess access(page);
         QVERIFY(QMetaObject::invokeMethod(page, "showUser"));
         QMetaObject::invokeMethod(rig.widget<QObject>("labelSetupBtn"), "clicked");
         QTRY_COMPARE(rig.widget<QStackedWidget>("stackedWidgetMain")->currentIndex(), 1);
         QCOMPARE(rig.setup()->currentIndex(), 1);
         SetupFrameWatch setup(rig.setup());
-        access.applyScreenChange(QRect(0, 0, 1920, 1080));
+        page->systemResolutionChange(QRect(0, 0, 1920, 1080));
         QCOMPARE(setup.groupLabelRefreshes(), 1);
         QCOMPARE(setup.userTableFills(), 2);
         QCOMPARE(rig.setup()->currentIndex(), 1);

@@ -443,7 +443,14 @@ void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
 
 // ======== Construction and shutdown ========
 
-DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent), dbManager(db)
+DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
+    : QDialog(parent), dbManager(db),
+      stays(
+          [this](const QString &name, uint seconds) {
+              if (gaManager)
+                  gaManager->sendStayTime(name, seconds);
+          },
+          [this] { stackedWidgetView->sendStayTimeStat(); })
 {
     MainPageResources::ensure();
     registerMsgStructMetaType();
@@ -565,7 +572,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent) : QDialog(parent)
             &DialogMainPage::handleRecordingEvent);
 
     // 18. The camera page's stay time starts; the VISCA port is checked.
-    recordPageStay(0);
+    stays.enterPage(0);
     handleCheckViscaBindPortState();
 
     // The system's clock-set and device-change notices (WM_TIMECHANGE and
@@ -598,12 +605,11 @@ DialogMainPage::~DialogMainPage()
                                        uint(dataHandler->getPTZAccountList().size()));
         gaManager->sendSystemInfoCount(QStringLiteral("GroupCnt"),
                                        uint(dataHandler->getPTZGroupList().size()));
-        gaManager->sendStayTime(pageStayName,
-                                uint(pageStayTimer.isValid() ? pageStayTimer.elapsed() / 1000 : 0));
     }
-    closeGroupStay();
+    stays.closePage();
+    stays.closeGroup();
     stackedWidgetView->sendStayTimeStat();
-    closeSetupStay();
+    stays.closeSetup();
 
     // 2. Log-out; announced once (a log-out by the label announced it already).
     logoutProcess();
@@ -1520,16 +1526,7 @@ void DialogMainPage::initPtzPanel()
     host.showControlPanels = [this](bool fullView) { showControlPanels(fullView); };
     host.groupShown = [this](const QString &name) {
         // The group meter: the stay time of the group shown until now.
-        if (groupStayIdle) {
-            groupStayTimer.start();
-            groupStayName = name;
-            groupStayIdle = false;
-            return;
-        }
-        if (gaManager)
-            gaManager->sendStayTime(groupStayName, uint(groupStayTimer.elapsed() / 1000));
-        groupStayTimer.restart();
-        groupStayName = name;
+        stays.showGroup(name);
     };
     host.recordingHandler = [this] { return recordingHandler; };
     panel = new PtzControlPanel(std::move(host), form, stackedWidgetView, dataHandler, ptzControllerHandler, this);
@@ -1996,18 +1993,18 @@ void DialogMainPage::handleStatisticsHook()
     if (gaManager)
         gaManager->sendButtonClicked(found.value(), QString());
     if (name == QLatin1String("labelCameraBtn")) {
-        recordPageStay(0);
+        stays.enterPage(0);
     } else if (name == QLatin1String("labelSetupBtn")) {
-        recordPageStay(1);
-        recordSetupStay(setupSubPage);
+        stays.enterPage(1);
+        stays.enterSetup(setupSubPage);
     } else if (name == QLatin1String("labelManageBtn")) {
-        recordPageStay(2);
+        stays.enterPage(2);
     } else if (name == QLatin1String("labelDeviceBtn")) {
-        recordSetupStay(0);
+        stays.enterSetup(0);
     } else if (name == QLatin1String("labelUserBtn")) {
-        recordSetupStay(1);
+        stays.enterSetup(1);
     } else if (name == QLatin1String("labelSystemBtn")) {
-        recordSetupStay(2);
+        stays.enterSetup(2);
     }
 }
 
@@ -2034,71 +2031,6 @@ void DialogMainPage::handleCameraComboStatistics(int)
 {
     if (gaManager)
         gaManager->sendButtonClicked(QStringLiteral("MainDeviceCameraCombobox"), QString());
-}
-
-void DialogMainPage::recordPageStay(int page)
-{
-    if (pageStayFirst) {
-        pageStayFirst = false;
-        pageStayTimer.start();
-        pageStayName = QStringLiteral("PageCamera");
-        return;
-    }
-    if (gaManager)
-        gaManager->sendStayTime(pageStayName, uint(pageStayTimer.elapsed() / 1000));
-    pageStayTimer.restart();
-    switch (page) {
-    case 0:
-        pageStayName = QStringLiteral("PageCamera");
-        closeSetupStay();
-        break;
-    case 1:
-        pageStayName = QStringLiteral("PageSetting");
-        break;
-    default:
-        pageStayName = QStringLiteral("PageManagement");
-        closeSetupStay();
-        break;
-    }
-    if (page == 1 || page == 2) {
-        stackedWidgetView->sendStayTimeStat();
-        closeGroupStay();
-    }
-}
-
-void DialogMainPage::recordSetupStay(int subPage)
-{
-    const QString name = subPage == 0   ? QStringLiteral("SetupDevice")
-                         : subPage == 1 ? QStringLiteral("SetupUser")
-                                        : QStringLiteral("SetupSystem");
-    if (setupStayIdle) {
-        setupStayIdle = false;
-        setupStayTimer.start();
-        setupStayName = name;
-        return;
-    }
-    if (gaManager)
-        gaManager->sendStayTime(setupStayName, uint(setupStayTimer.elapsed() / 1000));
-    setupStayTimer.restart();
-    setupStayName = name;
-}
-
-void DialogMainPage::closeGroupStay()
-{
-    if (groupStayIdle)
-        return;
-    if (gaManager)
-        gaManager->sendStayTime(groupStayName, uint(groupStayTimer.elapsed() / 1000));
-    groupStayIdle = true;
-}
-
-void DialogMainPage::closeSetupStay()
-{
-    if (setupStayIdle)
-        return;
-    if (gaManager)
-        gaManager->sendStayTime(setupStayName, uint(setupStayTimer.elapsed() / 1000));
-    setupStayIdle = true;
 }
 
 // ======== System notices ========

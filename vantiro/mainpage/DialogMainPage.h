@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManagementPage.h"
+#include "PageStayMeters.h"
 
 #include <CameraItem.h>
 #include <CgiErrorMsg.h>
@@ -100,6 +101,7 @@ class ViscaOipControl;
 //   DeviceMonitor.h                    device monitoring, discovery, conflicts
 //   ManagementPage.h                   maintenance table and its actions
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
+//   PageStayMeters.h                   stay-time meters of the statistics hooks
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -158,8 +160,8 @@ public:
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
     // How often the screen-change step ran (re-entrant calls are counted once).
     int screenChangeCount() const { return screenChanges; }
-    // The tests' door to the page's state (tests/mainpage).
-    friend class DialogMainPageTestAccess;
+    // The stay-time meters the page's statistics hooks drive.
+    PageStayMeters &stayMeters() { return stays; }
 
     // The device monitoring (DeviceMonitor): its intervals, read when a page
     // is built, and its host-name resolver.
@@ -376,10 +378,6 @@ private:
     void applyScreenChange(QRect geometry);
     void applyScreenChangeOnce(const QRect &geometry);
     void sendWindowStatistics(const QString &change);
-    void recordPageStay(int page);
-    void recordSetupStay(int subPage);
-    void closeGroupStay();
-    void closeSetupStay();
     void stopManagementRefresh();
     void showControlPanels(bool fullView);
     int currentMainPage() const;
@@ -480,15 +478,7 @@ private:
     QString divisionPressedPicture;
     QString divisionNormalPicture;
     // Stay-time meters: group selector, main page, setup sub-page.
-    QElapsedTimer groupStayTimer;
-    QString groupStayName;
-    bool groupStayIdle = true;
-    QElapsedTimer pageStayTimer;
-    QString pageStayName;
-    bool pageStayFirst = true;
-    QElapsedTimer setupStayTimer;
-    QString setupStayName;
-    bool setupStayIdle = true;
+    PageStayMeters stays;
     bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
