@@ -46,6 +46,8 @@ endfunction()
 
 # braxel_add_test(<tst_name> [SOURCES ...] [LIBS ...] [TIMEOUT s] [LABELS ...]
 #                 [NO_ISOLATION] [WRAPPER cmd args...])
+# With BRAXEL_TEST_SPLIT_<tst_name> set to some of its test functions, the
+# program is registered twice: those functions, and all the others.
 # One Qt Test program registered with CTest. It runs in a private network
 # namespace with its own temporary HOME and XDG folders (scripts/testenv).
 # SOURCES defaults to <tst_name>.cpp. WRAPPER runs inside testenv, before the
@@ -61,12 +63,26 @@ function(braxel_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE braxel_test_common ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM braxel_test_pch)
-    add_test(NAME ${name}
-        COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv ${T_WRAPPER}
-                $<TARGET_FILE:${name}> ${T_ARGS})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set(entries ${name})
+    if(BRAXEL_TEST_SPLIT_${name})
+        # A long program runs as two entries (scripts/testpart): the functions
+        # listed in BRAXEL_TEST_SPLIT_<name> as <name>_part2, all others as <name>.
+        set(part ${BRAXEL_SCRIPTS_DIR}/testpart)
+        add_test(NAME ${name}
+            COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv ${T_WRAPPER}
+                    ${part} except ${BRAXEL_TEST_SPLIT_${name}} -- $<TARGET_FILE:${name}> ${T_ARGS})
+        add_test(NAME ${name}_part2
+            COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv ${T_WRAPPER}
+                    ${part} only ${BRAXEL_TEST_SPLIT_${name}} -- $<TARGET_FILE:${name}> ${T_ARGS})
+        list(APPEND entries ${name}_part2)
+    else()
+        add_test(NAME ${name}
+            COMMAND ${BRAXEL_SCRIPTS_DIR}/isolated ${BRAXEL_SCRIPTS_DIR}/testenv ${T_WRAPPER}
+                    $<TARGET_FILE:${name}> ${T_ARGS})
+    endif()
+    set_tests_properties(${entries} PROPERTIES TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+        set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()
 
