@@ -1,6 +1,7 @@
 #include "CruiseDialogUtil.h"
 
 #include <AppGlobals.h>
+#include <FormChild.h>
 #include <Util.h>
 #include <WidgetUtil.h>
 
@@ -8,11 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
-
-int CruiseDialogUtil::layoutValue(int value1080, int value720)
-{
-    return appResolution == 1080 ? value1080 : value720;
-}
 
 QString CruiseDialogUtil::pictureFolder()
 {
@@ -58,7 +54,7 @@ void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &colu
     table->verticalHeader()->setDefaultSectionSize(Util::getRowHeight());
     table->resizeColumnsToContents();
     for (int i = 0; i < columns.size(); ++i)
-        table->setColumnWidth(i, layoutValue(columns.at(i).width1080, columns.at(i).width720));
+        table->setColumnWidth(i, FormChild::layoutValue(columns.at(i).width1080, columns.at(i).width720));
 }
 
 QWidget *CruiseDialogUtil::transparentContainer(QWidget *child)

@@ -24,8 +24,6 @@ public:
         int width720 = 0;
     };
 
-    // The value of the layout in use.
-    static int layoutValue(int value1080, int value720);
     // ":/picture/Picture/" or ":/picture720p/Picture_720p/".
     static QString pictureFolder();
     // ":/resource/qss/<name1080>" or "<name720>" as text; empty when missing.

@@ -6,6 +6,7 @@
 #include "PresetCruiseHandler.h"
 
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <CustComboBox.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
@@ -77,7 +78,7 @@ void DialogCruiseManagement::addDeviceRow(const PTZDevice &device)
     combo->setObjectName(didText);
     combo->setComboStyleSheet(CruiseDialogUtil::layoutStyleSheet(QStringLiteral("custComboBox_1080.qss"),
                                                                  QStringLiteral("custComboBox_720.qss")));
-    combo->setMinimumSize(CruiseDialogUtil::layoutValue(120, 110), CruiseDialogUtil::layoutValue(34, 22));
+    combo->setMinimumSize(FormChild::layoutValue(120, 110), FormChild::layoutValue(34, 22));
     combo->addItem(tr("Enable"), record.did);
     combo->addItem(tr("Disable"), record.did);
     util.setLanguageFont(combo, 12 * scale);
@@ -88,7 +89,7 @@ void DialogCruiseManagement::addDeviceRow(const PTZDevice &device)
 
     auto *more = new QToolButton;
     more->setObjectName(didText);
-    const int side = CruiseDialogUtil::layoutValue(34, 23);
+    const int side = FormChild::layoutValue(34, 23);
     more->setMinimumSize(side, side);
     more->setStyleSheet(
         QStringLiteral("QToolButton{border:none;border-image:url(%1more_normal.png);}"

@@ -6,6 +6,7 @@
 #include "PresetCruiseObj.h"
 
 #include <AppUiLoader.h>
+#include <FormChild.h>
 #include <DataHandler.h>
 #include <TemplateUtil.h>
 
@@ -96,7 +97,7 @@ QLineEdit *DialogCruiseSetting::makeNumberEdit(const QString &text)
     edit->setStyleSheet(CruiseDialogUtil::layoutStyleSheet(QStringLiteral("lineEdit_1080.qss"),
                                                            QStringLiteral("lineEdit_728.qss")));
     edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{0,6}")), edit));
-    const int side = CruiseDialogUtil::layoutValue(34, 22);
+    const int side = FormChild::layoutValue(34, 22);
     edit->setMinimumSize(side, side);
     const double scale = Util::getAppScale();
     util.setLanguageFont(edit, 12 * scale);
@@ -137,7 +138,7 @@ void DialogCruiseSetting::addStepRow(const QString &step)
     remove->setObjectName(QString::number(rowSerial));
     remove->setFocusPolicy(Qt::NoFocus);
     util.setLanguageFont(remove, 12 * Util::getAppScale());
-    remove->setMinimumSize(CruiseDialogUtil::layoutValue(94, 63), CruiseDialogUtil::layoutValue(34, 23));
+    remove->setMinimumSize(FormChild::layoutValue(94, 63), FormChild::layoutValue(34, 23));
     remove->setStyleSheet(
         QStringLiteral("QPushButton{background-color: #464646;border:0px;color:#ffffff;border-radius:5px;}"
                        "QPushButton:hover{background-color: #595959;color:#ffffff;border:0px;}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the library's own pictures (title bars, scroll-bar arrows, window icon)
 # with ImageMagick. The PNG and ICO files are committed; run this again only to
-# change them:  clinova/pictures/make_pictures.sh
+# change them:  clinova/resources/make_pictures.sh
 set -euo pipefail
 cd "$(dirname "$0")"
 convert=/usr/bin/convert
