@@ -25,6 +25,18 @@ struct Source
     {
     }
     PictureScaler::Planes planes() const { return {y.data(), u.data(), v.data(), ys, cs, cs}; }
+    // Every sample from a fixed pseudo-random sequence.
+    void fillNoise()
+    {
+        uint32_t seed = 12345;
+        const auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return uint8_t(seed >> 24);
+        };
+        for (auto *plane : {&y, &u, &v})
+            for (auto &b : *plane)
+                b = noise();
+    }
 };
 
 } // namespace
@@ -147,6 +159,11 @@ void TstPictureScaler::sameAsLibyuvSteps_data()
     QTest::newRow("exact quarter") << QSize(1920, 1080) << QSize(480, 270) << 2;
     QTest::newRow("ratio near 2 after one average") << QSize(1920, 1080) << QSize(490, 276) << 1;
     QTest::newRow("small stream, tiny tile") << QSize(640, 360) << QSize(76, 42) << 3;
+    // Ratios of 1.3-1.4 after the averages: sampled by byte shuffles, with a
+    // remainder of outputs picked one by one.
+    QTest::newRow("four-layout tile of a full-HD window") << QSize(1920, 1080) << QSize(704, 396) << 1;
+    QTest::newRow("sixteen-layout tile of the design window") << QSize(1920, 1080) << QSize(340, 190) << 2;
+    QTest::newRow("ratio 1.4, width not a multiple of 16") << QSize(1920, 1080) << QSize(686, 386) << 1;
 }
 
 // The nearest step after the averages picks exactly the samples libyuv's
@@ -158,17 +175,7 @@ void TstPictureScaler::sameAsLibyuvSteps()
     QFETCH(QSize, out);
     QFETCH(int, averages);
     Source s(source.width(), source.height());
-    uint32_t seed = 12345;
-    const auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return uint8_t(seed >> 24);
-    };
-    for (auto &b : s.y)
-        b = noise();
-    for (auto &b : s.u)
-        b = noise();
-    for (auto &b : s.v)
-        b = noise();
+    s.fillNoise();
 
     // The reference: libyuv's box steps (4:1 where two halvings follow each
     // other), then its point sampling.

@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PICTURE_SCALER_SHUFFLES 1
+#endif
+
 namespace {
 
 struct OwnPlanes
@@ -37,6 +42,45 @@ bool halves(QSize from, QSize to)
     return from.width() % 2 == 0 && from.height() % 2 == 0 && 2 * to.width() <= from.width() &&
            2 * to.height() <= from.height();
 }
+
+// The next box step towards `averaged`: two halvings in a row are one 4:1
+// step (libyuv's 4:1 path reads the source once instead of writing and
+// reading the half-size picture).
+QSize boxStep(QSize from, QSize averaged)
+{
+    return from / 2 != averaged && halves(from / 2, averaged) ? from / 4 : from / 2;
+}
+
+#ifdef PICTURE_SCALER_SHUFFLES
+bool hasShuffles()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// 16 output samples per step: each picked from a 32-sample window of `in` by
+// two byte shuffles (one per half of the window) joined.
+__attribute__((target("ssse3"))) void pickByShuffles(const uint8_t *in, uint8_t *out, const int *starts,
+                                                       const uint8_t *masks, size_t count)
+{
+    for (size_t k = 0; k < count; ++k, masks += 32) {
+        const uint8_t *window = in + starts[k];
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(window));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(window + 16));
+        const __m128i a = _mm_shuffle_epi8(low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks)));
+        const __m128i b =
+            _mm_shuffle_epi8(high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * k), _mm_or_si128(a, b));
+    }
+}
+#else
+bool hasShuffles()
+{
+    return false;
+}
+
+void pickByShuffles(const uint8_t *, uint8_t *, const int *, const uint8_t *, size_t) {}
+#endif
 
 } // namespace
 
@@ -72,46 +116,87 @@ std::vector<int> PictureScaler::nearestIndices(int from, int to)
     return at;
 }
 
-void PictureScaler::nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride,
-                            QSize to, PlaneMap &map, int factor)
+void PictureScaler::prepareMap(PlaneMap &map, QSize from, QSize to)
 {
-    if (map.from != from || map.to != to) {
-        map.runs.clear();
-        map.columns = nearestIndices(from.width(), to.width());
-        for (int i = 0; i < to.width(); ++i) {
-            const int column = map.columns[size_t(i)];
-            if (!map.runs.empty() && map.runs.back().in + map.runs.back().length == column)
-                ++map.runs.back().length;
-            else
-                map.runs.push_back({i, column, 1});
+    if (map.from == from && map.to == to)
+        return;
+    map.runs.clear();
+    map.columns = nearestIndices(from.width(), to.width());
+    for (int i = 0; i < to.width(); ++i) {
+        const int column = map.columns[size_t(i)];
+        if (!map.runs.empty() && map.runs.back().in + map.runs.back().length == column)
+            ++map.runs.back().length;
+        else
+            map.runs.push_back({i, column, 1});
+    }
+    map.rows = nearestIndices(from.height(), to.height());
+    map.from = from;
+    map.to = to;
+    // Shuffles for whole groups of 16 outputs whose samples lie within 32 of
+    // the group's first one, while the window stays inside the row (a ratio
+    // below 2, as after the box steps, always allows them).
+    map.shuffleIn.clear();
+    map.shuffleMasks.clear();
+    if (!hasShuffles())
+        return;
+    for (int i = 0; i + 16 <= to.width(); i += 16) {
+        const int start = map.columns[size_t(i)];
+        if (start + 32 > from.width() || map.columns[size_t(i + 15)] - start >= 32)
+            break;
+        map.shuffleIn.push_back(start);
+        const size_t at = map.shuffleMasks.size();
+        map.shuffleMasks.resize(at + 32, 0x80); // 0x80: this half gives a zero
+        for (int j = 0; j < 16; ++j) {
+            const int offset = map.columns[size_t(i + j)] - start;
+            map.shuffleMasks[at + size_t(offset < 16 ? j : 16 + j)] = uint8_t(offset & 15);
         }
-        map.rows = nearestIndices(from.height(), to.height());
-        map.from = from;
-        map.to = to;
+    }
+}
+
+void PictureScaler::nearestRow(const uint8_t *src, int srcStride, const PlaneMap &map, int r, int factor,
+                               uint8_t *out)
+{
+    const int fromWidth = map.from.width();
+    const uint8_t *in = src + size_t(map.rows[size_t(r)]) * size_t(factor) * size_t(srcStride);
+    if (factor > 1) {
+        m_row.resize(size_t(fromWidth));
+        libyuv::ScalePlane(in, srcStride, fromWidth * factor, factor, m_row.data(), fromWidth, fromWidth, 1,
+                           libyuv::kFilterBox);
+        in = m_row.data();
     }
     // Long runs are block copies; short ones (a ratio well above 1) are
     // picked sample by sample.
-    const bool copies = map.runs.size() * 8 <= size_t(to.width());
-    const int *columns = map.columns.data();
-    const int width = to.width();
-    if (factor > 1)
-        m_row.resize(size_t(from.width()));
-    for (int r = 0; r < to.height(); ++r) {
-        const uint8_t *in = src + size_t(map.rows[size_t(r)]) * size_t(factor) * size_t(srcStride);
-        if (factor > 1) {
-            libyuv::ScalePlane(in, srcStride, from.width() * factor, factor, m_row.data(), from.width(),
-                               from.width(), 1, libyuv::kFilterBox);
-            in = m_row.data();
-        }
-        uint8_t *out = dst + size_t(r) * size_t(dstStride);
-        if (copies) {
-            for (const Run &run : map.runs)
-                std::memcpy(out + run.out, in + run.in, size_t(run.length));
-        } else {
-            for (int i = 0; i < width; ++i)
-                out[i] = in[columns[i]];
-        }
+    const int width = map.to.width();
+    if (map.runs.size() * 8 <= size_t(width)) {
+        for (const Run &run : map.runs)
+            std::memcpy(out + run.out, in + run.in, size_t(run.length));
+    } else {
+        const size_t shuffles = map.shuffleIn.size();
+        pickByShuffles(in, out, map.shuffleIn.data(), map.shuffleMasks.data(), shuffles);
+        const int *columns = map.columns.data();
+        for (int i = int(16 * shuffles); i < width; ++i)
+            out[i] = in[columns[i]];
     }
+}
+
+void PictureScaler::nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride,
+                            QSize to, PlaneMap &map, int factor)
+{
+    prepareMap(map, from, to);
+    for (int r = 0; r < to.height(); ++r)
+        nearestRow(src, srcStride, map, r, factor, dst + size_t(r) * size_t(dstStride));
+}
+
+int PictureScaler::fusedFactor(QSize sourceSize, QSize outSize)
+{
+    if (!halves(sourceSize, outSize))
+        return 0;
+    const QSize averaged = averagedSize(sourceSize, outSize);
+    const int factor = sourceSize.width() / averaged.width();
+    if (averaged == outSize || boxStep(sourceSize, averaged) != averaged ||
+        factor * chromaSize(averaged).height() > chromaSize(sourceSize).height())
+        return 0;
+    return factor;
 }
 
 PictureScaler::Planes PictureScaler::scale(const Planes &source, QSize sourceSize, QSize outSize)
@@ -125,20 +210,14 @@ PictureScaler::Planes PictureScaler::scale(const Planes &source, QSize sourceSiz
         return {out.y, out.u, out.v, out.w, out.cw, out.cw};
     }
     // Room for the output and for each averaged size on the way (the last
-    // of them is the output itself when the averages land on it). Two
-    // halvings in a row are one 4:1 box step: libyuv's 4:1 path reads the
-    // source once instead of writing and reading the half-size picture.
+    // of them is the output itself when the averages land on it).
     const QSize averaged = averagedSize(sourceSize, outSize);
     const bool exact = averaged == outSize;
-    const auto step = [&averaged](QSize from) {
-        return from / 2 != averaged && halves(from / 2, averaged) ? from / 4 : from / 2;
-    };
+    const auto step = [&averaged](QSize from) { return boxStep(from, averaged); };
     // One box step before the nearest one: only the rows the nearest step
     // keeps are averaged (about three in four at the view's tiles), each
     // into a row buffer that the nearest step picks from at once.
-    const int factor = sourceSize.width() / averaged.width();
-    if (!exact && step(sourceSize) == averaged &&
-        factor * chromaSize(averaged).height() <= chromaSize(sourceSize).height()) {
+    if (const int factor = fusedFactor(sourceSize, outSize)) {
         m_buffer.resize(i420Bytes(outSize));
         const OwnPlanes out = carve(m_buffer.data(), outSize);
         nearest(source.y, source.yStride, averaged, out.y, out.w, outSize, m_lumaMap, factor);

@@ -54,11 +54,24 @@ private:
         std::vector<Run> runs;
         std::vector<int> columns;
         std::vector<int> rows;
+        // The columns as byte shuffles, 16 outputs each from a 32-sample
+        // window starting at shuffleIn[k]: 16 masks for the window's first
+        // half, then 16 for its second. Empty where the CPU or the ratio
+        // does not allow them; outputs past the last shuffle are picked one
+        // by one.
+        std::vector<int> shuffleIn;
+        std::vector<uint8_t> shuffleMasks;
     };
     // The nearest step from a plane of size `from`; with factor > 1, src is
     // that plane before a factor:1 box step, done here for the rows kept.
     void nearest(const uint8_t *src, int srcStride, QSize from, uint8_t *dst, int dstStride, QSize to,
                  PlaneMap &map, int factor);
+    static void prepareMap(PlaneMap &map, QSize from, QSize to);
+    // Output row r of the nearest step (the map prepared).
+    void nearestRow(const uint8_t *src, int srcStride, const PlaneMap &map, int r, int factor, uint8_t *out);
+    // The factor of the single box step that scale() fuses with the nearest
+    // step for these sizes; 0 when it takes another path.
+    static int fusedFactor(QSize sourceSize, QSize outSize);
 
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_row;

@@ -368,6 +368,12 @@ RtspClientSession::RtspClientSession(int did, const QString &url, int streamMode
             return;
         const int sessionDid = d->did;
         const int sessionObjId = d->objId;
+        // A packet's first frame is announced at once: a timer per picture
+        // would cost the GUI thread a timer object and its events each time.
+        if (interval <= 1) {
+            emit getImageNotify(sessionDid, sessionObjId);
+            return;
+        }
         QTimer::singleShot(interval, this, [this, open, sessionDid, sessionObjId] {
             if (open->load())
                 emit getImageNotify(sessionDid, sessionObjId);
