@@ -678,7 +678,7 @@ DialogMainPage::~DialogMainPage()
         TemplateUtil<SettingUtil>::release(settingUtil);
 
     // 12. The maintenance mappers, each deleted once.
-    management->deleteMappers();
+    management->rowCells()->deleteMappers();
 
     // 13. The serial controller.
     if (ptzControllerHandler) {
@@ -1596,7 +1596,7 @@ bool DialogMainPage::logoutProcess()
     logoutStarted = true;
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
-    management->disconnectActions();
+    management->rowCells()->disconnectActions();
     stackedWidgetView->releaseAllForLogout();
     panel->presets()->closeCruises();
     disconnectUtilitySearch();
