@@ -172,10 +172,10 @@ private slots:
         rig.widget<GroupStackedTable>("widgetStackedManageTable")->showGroupTable(rig.firstGroup);
         auto *management = page->findChild<ManagementPage *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(management);
-        QTRY_VERIFY(management->mappers().size() >= 3);
+        QTRY_VERIFY(management->rowCells()->mappers().size() >= 3);
         QWidget button;
         QList<QPointer<QSignalMapper>> made;
-        for (QSignalMapper *mapper : management->mappers()) {
+        for (QSignalMapper *mapper : management->rowCells()->mappers()) {
             mapper->setMapping(&button, rig.dids.first());
             made << mapper;
         }

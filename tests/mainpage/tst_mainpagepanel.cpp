@@ -12,6 +12,7 @@
 #include <DialogShowMessage.h>
 #include <PresetCruiseHandler.h>
 #include <PtzControlPanel.h>
+#include <PtzTrackingPanel.h>
 #include <RecordSettingDialog.h>
 #include <RecordingFileHandler.h>
 #include <RecordingHandler.h>
@@ -182,8 +183,8 @@ private slots:
         QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
         QVERIFY(w<QPushButton>("btnHome")->isEnabled());
         // A tracking camera is polled; a cgi-bin camera is asked for mode and auto zoom.
-        QVERIFY(access.trackingPollTimer().isActive());
-        QCOMPARE(access.trackingPollTimer().interval(), 3000);
+        QVERIFY(access.tracking()->trackingPollTimer().isActive());
+        QCOMPARE(access.tracking()->trackingPollTimer().interval(), 3000);
         QCOMPARE(relayCalls(), (QStringList{"getTrack()", "getMode()", "getAutoZoom()"}));
 
         // Steering goes to the view with that camera.
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(!access.selectedCamera());
         QVERIFY(access.selectedCameraAddress().isEmpty());
         QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
-        QVERIFY(!access.trackingPollTimer().isActive());
+        QVERIFY(!access.tracking()->trackingPollTimer().isActive());
     }
 
     void smartShootingCameraIsNotPolled()
@@ -209,7 +210,7 @@ private slots:
         PtzControlPanel &access = *page->ptzPanel();
         select(&kestrel);
         QCOMPARE(relayCalls(), QStringList{"getSmartShoot()"});
-        QVERIFY(!access.trackingPollTimer().isActive());
+        QVERIFY(!access.tracking()->trackingPollTimer().isActive());
         QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
         QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
         // Tracking on goes to smart shooting for this family.
@@ -378,19 +379,19 @@ private slots:
         view->clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnClickTrack"), Qt::LeftButton);
         PtzControlPanel &access = *page->ptzPanel();
-        QVERIFY(access.isClickTrackOn());
+        QVERIFY(access.tracking()->isClickTrackOn());
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("getZoneNumber()"), 10000);
         view->clearOperationCalls();
         emit view->getTrackValue(0);
         QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
-        QVERIFY(!access.isClickTrackOn());
+        QVERIFY(!access.tracking()->isClickTrackOn());
         QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
         QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
         QCOMPARE(relayCalls(), (QStringList{"setClickTrack(0)", "setKeepTriggerClickTrack(0)"}));
 
         // The poll asks again.
         view->clearOperationCalls();
-        access.trackingPollTimer().start(20);
+        access.tracking()->trackingPollTimer().start(20);
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().count("getTrack()") >= 2, 10000);
         QVERIFY(relayCalls().contains("getMode()"));
     }

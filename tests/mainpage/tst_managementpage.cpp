@@ -184,10 +184,10 @@ private slots:
         QFETCH(bool, logout);
         account.type = 1; // an ordinary user's request is refused after its click is logged
         showFirstGroup();
-        const QList<QSignalMapper *> mappers = management->mappers();
+        const QList<QSignalMapper *> mappers = management->rowCells()->mappers();
         QCOMPARE(mappers.size(), 3);
         if (disconnected)
-            management->disconnectActions();
+            management->rowCells()->disconnectActions();
         loggedOut = logout;
         capture.clear();
         QWidget button;

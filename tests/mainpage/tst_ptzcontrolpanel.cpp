@@ -16,6 +16,7 @@
 #include <PtzControlPanel.h>
 #include <PtzControllerDispatch.h>
 #include <PtzPresetPanel.h>
+#include <PtzTrackingPanel.h>
 #include <StackedWidgetView.h>
 
 #include <QComboBox>
@@ -177,7 +178,7 @@ private slots:
         panel->focusContinue(&StackedWidgetView::focusFarStart);
         panel->handleAutoFocus();
         panel->handleSnapshot();
-        panel->handleTrack(1);
+        panel->tracking()->handleTrack(1);
         panel->presets()->handPresetClicked(1);
         panel->handleMouseWheelEvent(QPoint(0, 120));
         QTest::qWait(100);
@@ -192,8 +193,8 @@ private slots:
         QCOMPARE(panel->selectedCamera(), &heron);
         QCOMPARE(panel->selectedCameraAddress(), heron.device.cameraIP);
         QVERIFY(form.directionButtons.at(1)->isEnabled());
-        QVERIFY(panel->trackingPollTimer().isActive());
-        QCOMPARE(panel->trackingPollTimer().interval(), 3000);
+        QVERIFY(panel->tracking()->trackingPollTimer().isActive());
+        QCOMPARE(panel->tracking()->trackingPollTimer().interval(), 3000);
 
         // The form's buttons steer the selected camera through the view.
         view->clearOperationCalls();
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(!panel->selectedCamera());
         QVERIFY(panel->selectedCameraAddress().isEmpty());
         QVERIFY(!form.directionButtons.at(1)->isEnabled());
-        QVERIFY(!panel->trackingPollTimer().isActive());
+        QVERIFY(!panel->tracking()->trackingPollTimer().isActive());
         QVERIFY(capture.texts().contains(
             QStringLiteral("DialogMainPage::setControlPanelCamera ; enable = 0 ; did = 0")));
     }

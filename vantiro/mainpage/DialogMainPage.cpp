@@ -11,6 +11,7 @@
 #include "PtzControllerDispatch.h"
 #include "PtzMicrophone.h"
 #include "PtzPresetPanel.h"
+#include "PtzTrackingPanel.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -183,7 +184,8 @@ void DialogMainPage::initDeviceMonitor()
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
         CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
-        if (frameControl && frameControl->isEnabled() && selected && ptzControllerHandler &&
+        if (panelForm.frameControl && panelForm.frameControl->isEnabled() && selected &&
+            ptzControllerHandler &&
             ConflictIPHandler::ipKey(selected->device.cameraIP) == ConflictIPHandler::ipKey(ip))
             ptzControllerHandler->replyPowerStatus(mode);
     };
@@ -197,9 +199,9 @@ void DialogMainPage::initOnlineTimer()
     // 1. Fonts; the selectors and their delegates.
     applyPageFonts();
     panel->refreshGroupComboBox();
-    comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
+    panelForm.comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
     panel->refreshCameraComboBox();
-    comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
+    panelForm.comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
 
     // 2. Navigation: the camera page with four cameras, no camera selected.
     setupSubPage = 0;
@@ -209,7 +211,7 @@ void DialogMainPage::initOnlineTimer()
     stackedWidgetView->initStayTimeStat();
     panel->showLayout(1);
     panel->setControlPanelCamera(false, nullptr);
-    lineEditPointNumber->installEventFilter(this);
+    panelForm.lineEditPointNumber->installEventFilter(this);
     installEventFilter(this);
 
     // 3. Discovery: one probe at once; every send cycle merges what was found.
@@ -566,7 +568,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     // 17. Microphone and recording storage.
     recordingHandler = new RecordingHandler();
     if (!recordingHandler->audioDeviceInfo)
-        btnRecord->setEnabled(false);
+        panelForm.btnRecord->setEnabled(false);
     recordingFileHandler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
     connect(recordingFileHandler, &RecordingFileHandler::emitEvent, this,
             &DialogMainPage::handleRecordingEvent);
@@ -676,7 +678,7 @@ DialogMainPage::~DialogMainPage()
         TemplateUtil<SettingUtil>::release(settingUtil);
 
     // 12. The maintenance mappers, each deleted once.
-    management->deleteMappers();
+    management->rowCells()->deleteMappers();
 
     // 13. The serial controller.
     if (ptzControllerHandler) {
@@ -722,7 +724,7 @@ void DialogMainPage::dismantleWidgets()
     stackedWidgetView = nullptr;
     stackedWidgetSetup = nullptr;
     widgetStackedManageTable = nullptr;
-    comboBoxCameraList = nullptr;
+    panelForm.comboBoxCameraList = nullptr;
 }
 
 // ======== Form and pictures ========
@@ -817,79 +819,79 @@ void DialogMainPage::initForm()
     setupPage = formWidget<QWidget>(form, "setupPage", "SetupPage");
     managementPage = formWidget<QWidget>(form, "managementPage", "ManagementPage");
     widget_1_4_16_btn = formWidget<QWidget>(form, "widget_1_4_16_btn");
-    btnCameraSelect = formWidget<QPushButton>(form, "btnCameraSelect");
-    comboBoxGroupList = formWidget<QComboBox>(form, "comboBoxGroupList");
-    btnDivideNon = formWidget<QPushButton>(form, "btnDivideNon");
-    btnQuarter = formWidget<QPushButton>(form, "btnQuarter");
-    btnSixteenth = formWidget<QPushButton>(form, "btnSixteenth");
+    panelForm.btnCameraSelect = formWidget<QPushButton>(form, "btnCameraSelect");
+    panelForm.comboBoxGroupList = formWidget<QComboBox>(form, "comboBoxGroupList");
+    panelForm.btnDivideNon = formWidget<QPushButton>(form, "btnDivideNon");
+    panelForm.btnQuarter = formWidget<QPushButton>(form, "btnQuarter");
+    panelForm.btnSixteenth = formWidget<QPushButton>(form, "btnSixteenth");
     labelMicDiv_1 = formWidget<QLabel>(form, "labelMicDiv_1");
-    btnRecord = formWidget<QPushButton>(form, "btnRecord");
+    panelForm.btnRecord = formWidget<QPushButton>(form, "btnRecord");
     labelMicDiv_2 = formWidget<QLabel>(form, "labelMicDiv_2");
-    btnRecSetting = formWidget<QPushButton>(form, "btnRecSetting");
+    panelForm.btnRecSetting = formWidget<QPushButton>(form, "btnRecSetting");
     labelMicDiv_3 = formWidget<QLabel>(form, "labelMicDiv_3");
-    btnMute = formWidget<QPushButton>(form, "btnMute");
+    panelForm.btnMute = formWidget<QPushButton>(form, "btnMute");
     stackedWidgetBraxelNDI = formWidget<QStackedWidget>(form, "stackedWidgetBraxelNDI");
     braxelModeBar = formWidget<QWidget>(form, "braxelModeBar");
     ndiModeBar = formWidget<QWidget>(form, "ndiModeBar");
     widget_cameraChannel = formWidget<QWidget>(form, "widget_cameraChannel");
     stackedWidgetView = formWidget<StackedWidgetView>(form, "stackedWidgetView");
     widget_PageUpDownPanel = formWidget<QWidget>(form, "widget_PageUpDownPanel");
-    btnPreviousCameraPage = formWidget<QPushButton>(form, "btnPreviousCameraPage");
-    btnNextCameraPage = formWidget<QPushButton>(form, "btnNextCameraPage");
-    frameControl = formWidget<QFrame>(form, "frameControl");
+    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(form, "btnPreviousCameraPage");
+    panelForm.btnNextCameraPage = formWidget<QPushButton>(form, "btnNextCameraPage");
+    panelForm.frameControl = formWidget<QFrame>(form, "frameControl");
     widget_PTZ = formWidget<QWidget>(form, "widget_PTZ");
-    btnSnapshot = formWidget<QPushButton>(form, "btnSnapshot");
-    btnDirUpLeft = formWidget<QPushButton>(form, "btnDirUpLeft");
-    btnDirUp = formWidget<QPushButton>(form, "btnDirUp");
-    btnDirUpRight = formWidget<QPushButton>(form, "btnDirUpRight");
-    btnDirLeft = formWidget<QPushButton>(form, "btnDirLeft");
-    btnHome = formWidget<QPushButton>(form, "btnHome");
-    btnDirRight = formWidget<QPushButton>(form, "btnDirRight");
-    btnDirLoLeft = formWidget<QPushButton>(form, "btnDirLoLeft");
-    btnDirLo = formWidget<QPushButton>(form, "btnDirLo");
-    btnDirLoRight = formWidget<QPushButton>(form, "btnDirLoRight");
-    sliderSpeed = formWidget<QSlider>(form, "sliderSpeed");
-    btnIncSpeed = formWidget<CustPushButton>(form, "btnIncSpeed");
-    btnDecSpeed = formWidget<CustPushButton>(form, "btnDecSpeed");
-    btnIncZoom = formWidget<CustPushButton>(form, "btnIncZoom");
-    btnDecZoom = formWidget<CustPushButton>(form, "btnDecZoom");
-    btnIncFocus = formWidget<CustPushButton>(form, "btnIncFocus");
-    btnDecFocus = formWidget<CustPushButton>(form, "btnDecFocus");
-    btnAutoFocus = formWidget<QPushButton>(form, "btnAutoFocus");
+    panelForm.btnSnapshot = formWidget<QPushButton>(form, "btnSnapshot");
+    // The direction pad in the form's order; the panel takes the home button last.
+    QPushButton *pad[9] = {};
+    const char *const padNames[9] = {"btnDirUpLeft", "btnDirUp", "btnDirUpRight",
+                                     "btnDirLeft",   "btnHome",  "btnDirRight",
+                                     "btnDirLoLeft", "btnDirLo", "btnDirLoRight"};
+    for (int i = 0; i < 9; ++i)
+        pad[i] = formWidget<QPushButton>(form, padNames[i]);
+    panelForm.btnHome = pad[4];
+    panelForm.directionButtons = {pad[0], pad[1], pad[2], pad[3], pad[5], pad[6], pad[7], pad[8], pad[4]};
+    panelForm.sliderSpeed = formWidget<QSlider>(form, "sliderSpeed");
+    panelForm.btnIncSpeed = formWidget<CustPushButton>(form, "btnIncSpeed");
+    panelForm.btnDecSpeed = formWidget<CustPushButton>(form, "btnDecSpeed");
+    panelForm.btnIncZoom = formWidget<CustPushButton>(form, "btnIncZoom");
+    panelForm.btnDecZoom = formWidget<CustPushButton>(form, "btnDecZoom");
+    panelForm.btnIncFocus = formWidget<CustPushButton>(form, "btnIncFocus");
+    panelForm.btnDecFocus = formWidget<CustPushButton>(form, "btnDecFocus");
+    panelForm.btnAutoFocus = formWidget<QPushButton>(form, "btnAutoFocus");
     labelPanTiltSpeed = formWidget<QLabel>(form, "labelPanTiltSpeed");
     labelZoomInOut = formWidget<QLabel>(form, "labelZoomInOut");
     labelFocusFarNear = formWidget<QLabel>(form, "labelFocusFarNear");
     widget_PresetPoint = formWidget<QWidget>(form, "widget_PresetPoint");
     labelPreset = formWidget<QLabel>(form, "labelPreset");
-    btnPresetPreviousPage = formWidget<QPushButton>(form, "btnPresetPreviousPage");
-    presetButtons.clear();
+    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(form, "btnPresetPreviousPage");
+    panelForm.presetButtons.clear();
     for (int n = 1; n <= 16; ++n) {
         const QByteArray name = "btnPreset_" + QByteArray::number(n);
-        presetButtons << formWidget<QPushButton>(form, name.constData());
+        panelForm.presetButtons << formWidget<QPushButton>(form, name.constData());
     }
-    btnPresetNextPage = formWidget<QPushButton>(form, "btnPresetNextPage");
+    panelForm.btnPresetNextPage = formWidget<QPushButton>(form, "btnPresetNextPage");
     labelSavePreset = formWidget<QLabel>(form, "labelSavePreset");
-    lineEditSavePreset = formWidget<QLineEdit>(form, "lineEditSavePreset");
-    btnSavePreset = formWidget<QPushButton>(form, "btnSavePreset");
+    panelForm.lineEditSavePreset = formWidget<QLineEdit>(form, "lineEditSavePreset");
+    panelForm.btnSavePreset = formWidget<QPushButton>(form, "btnSavePreset");
     labelPointNumber = formWidget<QLabel>(form, "labelPointNumber");
-    lineEditPointNumber = formWidget<CustomLineEditText>(form, "lineEditPointNumber");
+    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(form, "lineEditPointNumber");
     labelCruise = formWidget<QLabel>(form, "labelCruise");
-    comboCruise = formWidget<QComboBox>(form, "comboCruise");
-    btnCruiseSetting = formWidget<QPushButton>(form, "btnCruiseSetting");
+    panelForm.comboCruise = formWidget<QComboBox>(form, "comboCruise");
+    panelForm.btnCruiseSetting = formWidget<QPushButton>(form, "btnCruiseSetting");
     widget_TrackingControl = formWidget<QWidget>(form, "widget_TrackingControl");
-    labelTrackingControl = formWidget<QLabel>(form, "labelTrackingControl");
-    labelTracking = formWidget<QLabel>(form, "labelTracking");
-    labelMode = formWidget<QLabel>(form, "labelMode");
-    labelAutoZoom = formWidget<QLabel>(form, "labelAutoZoom");
-    radioButtonTrackingOn = formWidget<QRadioButton>(form, "radioButtonTrackingOn");
-    radioButtonTrackingOff = formWidget<QRadioButton>(form, "radioButtonTrackingOff");
-    radioButtonWideArea = formWidget<QRadioButton>(form, "radioButtonWideArea");
-    radioButtonSegment = formWidget<QRadioButton>(form, "radioButtonSegment");
-    radioButtonHybird = formWidget<QRadioButton>(form, "radioButtonHybird");
-    radioButtonAutoZoomOn = formWidget<QRadioButton>(form, "radioButtonAutoZoomOn");
-    radioButtonAutoZoomOff = formWidget<QRadioButton>(form, "radioButtonAutoZoomOff");
-    btnClickTrack = formWidget<QPushButton>(form, "btnClickTrack");
-    labelClickTrackIcon = formWidget<QLabel>(form, "labelClickTrackIcon");
+    panelForm.labelTrackingControl = formWidget<QLabel>(form, "labelTrackingControl");
+    panelForm.labelTracking = formWidget<QLabel>(form, "labelTracking");
+    panelForm.labelMode = formWidget<QLabel>(form, "labelMode");
+    panelForm.labelAutoZoom = formWidget<QLabel>(form, "labelAutoZoom");
+    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(form, "radioButtonTrackingOn");
+    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(form, "radioButtonTrackingOff");
+    panelForm.radioButtonWideArea = formWidget<QRadioButton>(form, "radioButtonWideArea");
+    panelForm.radioButtonSegment = formWidget<QRadioButton>(form, "radioButtonSegment");
+    panelForm.radioButtonHybird = formWidget<QRadioButton>(form, "radioButtonHybird");
+    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(form, "radioButtonAutoZoomOn");
+    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(form, "radioButtonAutoZoomOff");
+    panelForm.btnClickTrack = formWidget<QPushButton>(form, "btnClickTrack");
+    panelForm.labelClickTrackIcon = formWidget<QLabel>(form, "labelClickTrackIcon");
     widget_Blank = formWidget<QWidget>(form, "widget_Blank");
     widget_setup_3_btn = formWidget<QWidget>(form, "widget_setup_3_btn");
     labelDeviceBtn = formWidget<ClickableLabel>(form, "labelDeviceBtn");
@@ -909,9 +911,9 @@ void DialogMainPage::initForm()
 
     // The camera selector is made here, in no layout; it is moved into place
     // when its list is opened.
-    comboBoxCameraList = new CameraComboBox(this);
-    comboBoxCameraList->setObjectName(QStringLiteral("comboBoxCameraList"));
-    comboBoxCameraList->hide();
+    panelForm.comboBoxCameraList = new CameraComboBox(this);
+    panelForm.comboBoxCameraList->setObjectName(QStringLiteral("comboBoxCameraList"));
+    panelForm.comboBoxCameraList->hide();
 
     // A window, not a dialog: Return in a field must not click some button.
     for (QPushButton *button : findChildren<QPushButton *>()) {
@@ -1297,13 +1299,13 @@ void DialogMainPage::retranslatePage()
 void DialogMainPage::applyPageFonts()
 {
     const double scale = Util::getAppScale();
-    for (QWidget *child : frameControl->findChildren<QWidget *>())
+    for (QWidget *child : panelForm.frameControl->findChildren<QWidget *>())
         util.setLanguageFont(child, 11 * scale);
-    for (QPushButton *preset : qAsConst(presetButtons))
+    for (QPushButton *preset : qAsConst(panelForm.presetButtons))
         util.setLanguageFont(preset, 12 * scale);
-    util.setLanguageFont(btnClickTrack, 12 * scale);
-    util.setLanguageFont(comboBoxCameraList, 14 * scale);
-    util.setLanguageFont(comboBoxGroupList, 12 * scale);
+    util.setLanguageFont(panelForm.btnClickTrack, 12 * scale);
+    util.setLanguageFont(panelForm.comboBoxCameraList, 14 * scale);
+    util.setLanguageFont(panelForm.comboBoxGroupList, 12 * scale);
     for (ClickableLabel *tab : {labelDeviceBtn, labelUserBtn, labelSystemBtn}) {
         util.setLanguageFont(tab, 14 * scale);
         tab->setAlignment(Qt::AlignCenter);
@@ -1313,10 +1315,11 @@ void DialogMainPage::applyPageFonts()
           static_cast<QWidget *>(btnSysNotifi), static_cast<QWidget *>(btnShowDialogRecodingFile),
           static_cast<QWidget *>(btnCruise)})
         util.setLanguageFont(button, 12 * scale);
-    WidgetUtil::setSliderStyle(sliderSpeed);
+    WidgetUtil::setSliderStyle(panelForm.sliderSpeed);
     for (QRadioButton *radio :
-         {radioButtonTrackingOn, radioButtonTrackingOff, radioButtonWideArea, radioButtonSegment,
-          radioButtonHybird, radioButtonAutoZoomOn, radioButtonAutoZoomOff}) {
+         {panelForm.radioButtonTrackingOn, panelForm.radioButtonTrackingOff, panelForm.radioButtonWideArea,
+          panelForm.radioButtonSegment, panelForm.radioButtonHybird, panelForm.radioButtonAutoZoomOn,
+          panelForm.radioButtonAutoZoomOff}) {
         util.setLanguageFont(radio, 10.5 * scale);
         // The radio style is appended to the sheet: once per button.
         if (!radio->property("radioStyled").toBool()) {
@@ -1346,8 +1349,8 @@ void DialogMainPage::handleHideBusyCursor()
 
 void DialogMainPage::showControlPanels(bool fullView)
 {
-    for (QWidget *panel :
-         {static_cast<QWidget *>(frameControl), widget_1_4_16_btn, widget_PageUpDownPanel, widget_3_btn})
+    for (QWidget *panel : {static_cast<QWidget *>(panelForm.frameControl), widget_1_4_16_btn,
+                           widget_PageUpDownPanel, widget_3_btn})
         panel->setVisible(!fullView);
 }
 
@@ -1465,53 +1468,6 @@ void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString stat
 
 void DialogMainPage::initPtzPanel()
 {
-    PtzPanelForm form;
-    form.btnCameraSelect = btnCameraSelect;
-    form.comboBoxCameraList = comboBoxCameraList;
-    form.comboBoxGroupList = comboBoxGroupList;
-    form.btnDivideNon = btnDivideNon;
-    form.btnQuarter = btnQuarter;
-    form.btnSixteenth = btnSixteenth;
-    form.btnRecord = btnRecord;
-    form.btnRecSetting = btnRecSetting;
-    form.btnMute = btnMute;
-    form.btnPreviousCameraPage = btnPreviousCameraPage;
-    form.btnNextCameraPage = btnNextCameraPage;
-    form.frameControl = frameControl;
-    form.btnSnapshot = btnSnapshot;
-    form.directionButtons = {btnDirUpLeft, btnDirUp,     btnDirUpRight, btnDirLeft, btnDirRight,
-                             btnDirLoLeft, btnDirLo,     btnDirLoRight, btnHome};
-    form.btnHome = btnHome;
-    form.sliderSpeed = sliderSpeed;
-    form.btnIncSpeed = btnIncSpeed;
-    form.btnDecSpeed = btnDecSpeed;
-    form.btnIncZoom = btnIncZoom;
-    form.btnDecZoom = btnDecZoom;
-    form.btnIncFocus = btnIncFocus;
-    form.btnDecFocus = btnDecFocus;
-    form.btnAutoFocus = btnAutoFocus;
-    form.btnPresetPreviousPage = btnPresetPreviousPage;
-    form.presetButtons = presetButtons;
-    form.btnPresetNextPage = btnPresetNextPage;
-    form.lineEditSavePreset = lineEditSavePreset;
-    form.btnSavePreset = btnSavePreset;
-    form.lineEditPointNumber = lineEditPointNumber;
-    form.comboCruise = comboCruise;
-    form.btnCruiseSetting = btnCruiseSetting;
-    form.labelTrackingControl = labelTrackingControl;
-    form.labelTracking = labelTracking;
-    form.labelMode = labelMode;
-    form.labelAutoZoom = labelAutoZoom;
-    form.radioButtonTrackingOn = radioButtonTrackingOn;
-    form.radioButtonTrackingOff = radioButtonTrackingOff;
-    form.radioButtonWideArea = radioButtonWideArea;
-    form.radioButtonSegment = radioButtonSegment;
-    form.radioButtonHybird = radioButtonHybird;
-    form.radioButtonAutoZoomOn = radioButtonAutoZoomOn;
-    form.radioButtonAutoZoomOff = radioButtonAutoZoomOff;
-    form.btnClickTrack = btnClickTrack;
-    form.labelClickTrackIcon = labelClickTrackIcon;
-
     PtzControlPanel::Host host;
     host.isLogoutStarted = [this] { return logoutStarted; };
     host.loginAccount = [this] { return getLoginAccount(); };
@@ -1529,7 +1485,8 @@ void DialogMainPage::initPtzPanel()
         stays.showGroup(name);
     };
     host.recordingHandler = [this] { return recordingHandler; };
-    panel = new PtzControlPanel(std::move(host), form, stackedWidgetView, dataHandler, ptzControllerHandler, this);
+    panel = new PtzControlPanel(std::move(host), panelForm, stackedWidgetView, dataHandler,
+                                ptzControllerHandler, this);
 }
 
 int DialogMainPage::presetPage() const
@@ -1569,7 +1526,10 @@ void DialogMainPage::showPresetPreviousPage() { panel->presets()->showPresetPage
 void DialogMainPage::showDivideNon() { panel->showLayout(0); }
 void DialogMainPage::showQuarter() { panel->showLayout(1); }
 void DialogMainPage::showSixteenth() { panel->showLayout(2); }
-void DialogMainPage::resetClickTrack() { panel->resetClickTrack(); }
+void DialogMainPage::resetClickTrack()
+{
+    panel->tracking()->resetClickTrack();
+}
 void DialogMainPage::showComboBoxCameraList() { panel->showComboBoxCameraList(); }
 void DialogMainPage::on_btnCruise_clicked() { panel->presets()->openCruiseManagement(); }
 void DialogMainPage::openCruiseSetting() { panel->presets()->openCruiseSetting(); }
@@ -1590,9 +1550,15 @@ void DialogMainPage::focusNearContinue() { panel->focusContinue(&StackedWidgetVi
 void DialogMainPage::focusEnd() { panel->focusEnd(); }
 void DialogMainPage::handleAutoFocus() { panel->handleAutoFocus(); }
 void DialogMainPage::handleSnapshot() { panel->handleSnapshot(); }
-void DialogMainPage::handleClickTrackClicked() { panel->handleClickTrackClicked(); }
+void DialogMainPage::handleClickTrackClicked()
+{
+    panel->tracking()->handleClickTrackClicked();
+}
 void DialogMainPage::handPresetClicked(int id) { panel->presets()->handPresetClicked(id); }
-void DialogMainPage::handleTrack(int id) { panel->handleTrack(id); }
+void DialogMainPage::handleTrack(int id)
+{
+    panel->tracking()->handleTrack(id);
+}
 void DialogMainPage::handleGetFocusState(QString ip, int isAutofocus)
 {
     panel->handleCameraReply(ip, PtzControlPanel::FocusModeReply, isAutofocus);
@@ -1630,7 +1596,7 @@ bool DialogMainPage::logoutProcess()
     logoutStarted = true;
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
-    management->disconnectActions();
+    management->rowCells()->disconnectActions();
     stackedWidgetView->releaseAllForLogout();
     panel->presets()->closeCruises();
     disconnectUtilitySearch();
@@ -1699,11 +1665,11 @@ void DialogMainPage::changeEvent(QEvent *event)
         setWindowTitle(QStringLiteral("Vantiro"));
         if (stackedWidgetMain) {
             retranslatePage();
-            if (comboBoxGroupList->count() > 0)
-                comboBoxGroupList->setItemText(0, tr("All"));
-            if (comboCruise->count() >= 2) {
-                comboCruise->setItemText(0, tr("Enable"));
-                comboCruise->setItemText(1, tr("Disable"));
+            if (panelForm.comboBoxGroupList->count() > 0)
+                panelForm.comboBoxGroupList->setItemText(0, tr("All"));
+            if (panelForm.comboCruise->count() >= 2) {
+                panelForm.comboCruise->setItemText(0, tr("Enable"));
+                panelForm.comboCruise->setItemText(1, tr("Disable"));
             }
             management->refreshManagementStatusTexts();
         }
@@ -1789,7 +1755,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::WindowDeactivate:
             // 6. The camera selector's button loses its open look.
-            btnCameraSelect->setIcon(QIcon());
+            panelForm.btnCameraSelect->setIcon(QIcon());
             return true;
         default:
             break;
@@ -1933,38 +1899,40 @@ void DialogMainPage::connectStatisticsHooks()
                                 labelUserBtn, labelSystemBtn})
         connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
     const QList<QAbstractButton *> buttons = {btnAbout,
-                                              btnCameraSelect,
-                                              btnDivideNon,
-                                              btnQuarter,
-                                              btnSixteenth,
-                                              btnPreviousCameraPage,
-                                              btnNextCameraPage,
-                                              btnSnapshot,
-                                              btnPresetPreviousPage,
-                                              btnPresetNextPage,
-                                              btnClickTrack,
+                                              panelForm.btnCameraSelect,
+                                              panelForm.btnDivideNon,
+                                              panelForm.btnQuarter,
+                                              panelForm.btnSixteenth,
+                                              panelForm.btnPreviousCameraPage,
+                                              panelForm.btnNextCameraPage,
+                                              panelForm.btnSnapshot,
+                                              panelForm.btnPresetPreviousPage,
+                                              panelForm.btnPresetNextPage,
+                                              panelForm.btnClickTrack,
                                               btnScheduling,
                                               btnSysNotifi,
                                               btnShowDialogRecodingFile,
                                               btnCruise,
-                                              btnRecord,
-                                              btnIncSpeed,
-                                              btnDecSpeed,
+                                              panelForm.btnRecord,
+                                              panelForm.btnIncSpeed,
+                                              panelForm.btnDecSpeed,
                                               toolButtonFrmwaveUpdate,
-                                              radioButtonTrackingOn,
-                                              radioButtonTrackingOff,
-                                              radioButtonWideArea,
-                                              radioButtonSegment,
-                                              radioButtonHybird,
-                                              radioButtonAutoZoomOn,
-                                              radioButtonAutoZoomOff};
+                                              panelForm.radioButtonTrackingOn,
+                                              panelForm.radioButtonTrackingOff,
+                                              panelForm.radioButtonWideArea,
+                                              panelForm.radioButtonSegment,
+                                              panelForm.radioButtonHybird,
+                                              panelForm.radioButtonAutoZoomOn,
+                                              panelForm.radioButtonAutoZoomOff};
     for (QAbstractButton *button : buttons)
         connect(button, &QAbstractButton::clicked, this, &DialogMainPage::handleStatisticsHook);
-    connect(lineEditPointNumber, &QLineEdit::editingFinished, this, &DialogMainPage::handleStatisticsHook);
-    connect(lineEditSavePreset, &QLineEdit::editingFinished, this, &DialogMainPage::handleStatisticsHook);
-    connect(comboBoxGroupList, qOverload<int>(&QComboBox::activated), this,
+    connect(panelForm.lineEditPointNumber, &QLineEdit::editingFinished, this,
+            &DialogMainPage::handleStatisticsHook);
+    connect(panelForm.lineEditSavePreset, &QLineEdit::editingFinished, this,
+            &DialogMainPage::handleStatisticsHook);
+    connect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::activated), this,
             &DialogMainPage::handleGroupComboStatistics);
-    connect(comboBoxCameraList, qOverload<int>(&QComboBox::activated), this,
+    connect(panelForm.comboBoxCameraList, qOverload<int>(&QComboBox::activated), this,
             &DialogMainPage::handleCameraComboStatistics);
 }
 
@@ -2074,7 +2042,7 @@ void DialogMainPage::handleSystemDeviceChange()
                           .arg(where, name)
                           .arg(inputs.size()));
             recordingHandler->releaseAudioInput();
-            btnRecord->setEnabled(false);
+            panelForm.btnRecord->setEnabled(false);
         }
     }
     RecordSettingDialog *settings = panel->microphone()->openSettings();
@@ -2154,34 +2122,34 @@ void DialogMainPage::initPageData()
             return utilitySearch;
         };
         hooks.showGroupEdit = [this](int editType, const PTZGroup &group) {
-            if (!comboBoxGroupList)
+            if (!panelForm.comboBoxGroupList)
                 return false;
             const auto indexOfGid = [this](int gid) {
-                for (int i = 0; i < comboBoxGroupList->count(); ++i) {
-                    if (comboBoxGroupList->itemData(i).toInt() == gid)
+                for (int i = 0; i < panelForm.comboBoxGroupList->count(); ++i) {
+                    if (panelForm.comboBoxGroupList->itemData(i).toInt() == gid)
                         return i;
                 }
                 return -1;
             };
             if (editType == EditAdd) {
-                comboBoxGroupList->addItem(group.groupName, uint(group.gid));
+                panelForm.comboBoxGroupList->addItem(group.groupName, uint(group.gid));
             } else if (editType == EditModify) {
                 const int index = indexOfGid(group.gid);
                 if (index >= 0)
-                    comboBoxGroupList->setItemText(index, group.groupName);
+                    panelForm.comboBoxGroupList->setItemText(index, group.groupName);
             } else if (editType == EditDelete) {
                 // The page switches to "All" as for any choice; the removal itself
                 // must not cause a second switch.
-                if (comboBoxGroupList->currentIndex() >= 0 &&
-                    comboBoxGroupList->currentData().toInt() == group.gid)
-                    comboBoxGroupList->setCurrentIndex(0);
+                if (panelForm.comboBoxGroupList->currentIndex() >= 0 &&
+                    panelForm.comboBoxGroupList->currentData().toInt() == group.gid)
+                    panelForm.comboBoxGroupList->setCurrentIndex(0);
                 const int index = indexOfGid(group.gid);
                 if (index >= 0) {
-                    disconnect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
-                               &PtzControlPanel::handleComboBoxGroupListChange);
-                    comboBoxGroupList->removeItem(index);
-                    connect(comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), panel,
-                            &PtzControlPanel::handleComboBoxGroupListChange);
+                    disconnect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
+                               panel, &PtzControlPanel::handleComboBoxGroupListChange);
+                    panelForm.comboBoxGroupList->removeItem(index);
+                    connect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
+                            panel, &PtzControlPanel::handleComboBoxGroupListChange);
                 }
             }
             return true;
@@ -2197,8 +2165,8 @@ void DialogMainPage::initPageData()
             } else if (editType == EditDelete) {
                 // The panel lets go of the camera before the view deletes its item.
                 int chosenGroup = 0;
-                if (comboBoxGroupList && comboBoxGroupList->currentIndex() >= 0)
-                    chosenGroup = comboBoxGroupList->currentData().toInt();
+                if (panelForm.comboBoxGroupList && panelForm.comboBoxGroupList->currentIndex() >= 0)
+                    chosenGroup = panelForm.comboBoxGroupList->currentData().toInt();
                 const DeviceList chosenDevices =
                     dataHandler ? dataHandler->getGroupPTZDeviceList(chosenGroup) : DeviceList();
                 CameraItem *selected = panel ? panel->selectedCamera() : nullptr;

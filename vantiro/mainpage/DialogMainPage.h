@@ -2,6 +2,7 @@
 
 #include "ManagementPage.h"
 #include "PageStayMeters.h"
+#include "PtzPanelForm.h"
 
 #include <CameraItem.h>
 #include <CgiErrorMsg.h>
@@ -483,7 +484,9 @@ private:
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
 
-    // The form's widgets.
+    // The form's widgets: those the PTZ panel drives (filled once, by initForm)
+    // and the page's own.
+    PtzPanelForm panelForm;
     QScrollArea *scrollArea = nullptr;
     QWidget *scrollAreaWidgetContents = nullptr;
     QWidget *widget_3_btn = nullptr;
@@ -498,76 +501,25 @@ private:
     QWidget *setupPage = nullptr;
     QWidget *managementPage = nullptr;
     QWidget *widget_1_4_16_btn = nullptr;
-    QPushButton *btnCameraSelect = nullptr;
-    CameraComboBox *comboBoxCameraList = nullptr; // made in code, in no layout
-    QComboBox *comboBoxGroupList = nullptr;
-    QPushButton *btnDivideNon = nullptr;
-    QPushButton *btnQuarter = nullptr;
-    QPushButton *btnSixteenth = nullptr;
     QLabel *labelMicDiv_1 = nullptr;
-    QPushButton *btnRecord = nullptr;
     QLabel *labelMicDiv_2 = nullptr;
-    QPushButton *btnRecSetting = nullptr;
     QLabel *labelMicDiv_3 = nullptr;
-    QPushButton *btnMute = nullptr;
     QStackedWidget *stackedWidgetBraxelNDI = nullptr;
     QWidget *braxelModeBar = nullptr;
     QWidget *ndiModeBar = nullptr;
     QWidget *widget_cameraChannel = nullptr;
     StackedWidgetView *stackedWidgetView = nullptr;
     QWidget *widget_PageUpDownPanel = nullptr;
-    QPushButton *btnPreviousCameraPage = nullptr;
-    QPushButton *btnNextCameraPage = nullptr;
-    QFrame *frameControl = nullptr;
     QWidget *widget_PTZ = nullptr;
-    QPushButton *btnSnapshot = nullptr;
-    QPushButton *btnDirUpLeft = nullptr;
-    QPushButton *btnDirUp = nullptr;
-    QPushButton *btnDirUpRight = nullptr;
-    QPushButton *btnDirLeft = nullptr;
-    QPushButton *btnHome = nullptr;
-    QPushButton *btnDirRight = nullptr;
-    QPushButton *btnDirLoLeft = nullptr;
-    QPushButton *btnDirLo = nullptr;
-    QPushButton *btnDirLoRight = nullptr;
-    QSlider *sliderSpeed = nullptr;
-    CustPushButton *btnIncSpeed = nullptr;
-    CustPushButton *btnDecSpeed = nullptr;
-    CustPushButton *btnIncZoom = nullptr;
-    CustPushButton *btnDecZoom = nullptr;
-    CustPushButton *btnIncFocus = nullptr;
-    CustPushButton *btnDecFocus = nullptr;
-    QPushButton *btnAutoFocus = nullptr;
     QLabel *labelPanTiltSpeed = nullptr;
     QLabel *labelZoomInOut = nullptr;
     QLabel *labelFocusFarNear = nullptr;
     QWidget *widget_PresetPoint = nullptr;
     QLabel *labelPreset = nullptr;
-    QPushButton *btnPresetPreviousPage = nullptr;
-    QList<QPushButton *> presetButtons; // btnPreset_1 .. btnPreset_16
-    QPushButton *btnPresetNextPage = nullptr;
     QLabel *labelSavePreset = nullptr;
-    QLineEdit *lineEditSavePreset = nullptr;
-    QPushButton *btnSavePreset = nullptr;
     QLabel *labelPointNumber = nullptr;
-    CustomLineEditText *lineEditPointNumber = nullptr;
     QLabel *labelCruise = nullptr;
-    QComboBox *comboCruise = nullptr;
-    QPushButton *btnCruiseSetting = nullptr;
     QWidget *widget_TrackingControl = nullptr;
-    QLabel *labelTrackingControl = nullptr;
-    QLabel *labelTracking = nullptr;
-    QLabel *labelMode = nullptr;
-    QLabel *labelAutoZoom = nullptr;
-    QRadioButton *radioButtonTrackingOn = nullptr;
-    QRadioButton *radioButtonTrackingOff = nullptr;
-    QRadioButton *radioButtonWideArea = nullptr;
-    QRadioButton *radioButtonSegment = nullptr;
-    QRadioButton *radioButtonHybird = nullptr;
-    QRadioButton *radioButtonAutoZoomOn = nullptr;
-    QRadioButton *radioButtonAutoZoomOff = nullptr;
-    QPushButton *btnClickTrack = nullptr;
-    QLabel *labelClickTrackIcon = nullptr;
     QWidget *widget_Blank = nullptr;
     QWidget *widget_setup_3_btn = nullptr;
     ClickableLabel *labelDeviceBtn = nullptr;

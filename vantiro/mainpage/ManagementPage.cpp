@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QMetaEnum>
 #include <QScrollBar>
-#include <QSignalMapper>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -231,21 +230,13 @@ ManagementPage::ManagementPage(Host pageHost, DataHandler *model, bool databaseO
 
 ManagementPage::~ManagementPage()
 {
-    deleteMappers();
+    cells->deleteMappers();
 }
 
 void ManagementPage::stopRefresh()
 {
     disconnect(&managementRefreshTimer, &QTimer::timeout, this, nullptr);
     managementRefreshTimer.stop();
-}
-
-void ManagementPage::disconnectActions()
-{
-    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
-        for (QSignalMapper *mapper : qAsConst(*mappers))
-            disconnect(mapper, nullptr, this, nullptr);
-    }
 }
 
 void ManagementPage::shutDown()
@@ -261,31 +252,18 @@ void ManagementPage::closeFactoryResetDialog()
     factoryResetDialog = nullptr;
 }
 
-void ManagementPage::deleteMappers()
-{
-    for (QMap<uint, QSignalMapper *> *mappers : {&factoryResetMappers, &rebootMappers, &powerMappers}) {
-        qDeleteAll(*mappers);
-        mappers->clear();
-    }
-}
-
 QList<QWidget *> ManagementPage::rowWidgets(uint gid, int column) const
 {
     switch (column) {
     case colFactoryReset:
-        return factoryResetLabels.value(gid);
+        return cells->rowWidgets(ManagementRowCells::FactoryReset, gid);
     case colReboot:
-        return rebootLabels.value(gid);
+        return cells->rowWidgets(ManagementRowCells::Reboot, gid);
     case colPower:
-        return powerSwitches.value(gid);
+        return cells->rowWidgets(ManagementRowCells::Power, gid);
     default:
         return {};
     }
-}
-
-QList<QSignalMapper *> ManagementPage::mappers() const
-{
-    return factoryResetMappers.values() + rebootMappers.values() + powerMappers.values();
 }
 
 bool ManagementPage::isShown() const
@@ -352,14 +330,14 @@ void ManagementPage::buildManagementRow(uint gid, QTableWidget *table, int row, 
     ClickableLabel *reset = pictureLabel(window, factoryResetSheet());
     auto *resetCell = pictureCell(window, reset, qRound(35 * scale));
     table->setCellWidget(row, colFactoryReset, resetCell);
-    mapRowWidget(gid, factoryResetMappers, device, reset);
-    registerRowWidget(gid, factoryResetLabels, row, reset);
+    cells->mapRowWidget(ManagementRowCells::FactoryReset, gid, device.did, reset);
+    cells->registerRowWidget(ManagementRowCells::FactoryReset, gid, row, reset);
 
     ClickableLabel *reboot = pictureLabel(nullptr, rebootSheet());
     auto *rebootCell = pictureCell(nullptr, reboot, is1080() ? 10 : 5);
     table->setCellWidget(row, colReboot, rebootCell);
-    mapRowWidget(gid, rebootMappers, device, reboot);
-    registerRowWidget(gid, rebootLabels, row, reboot);
+    cells->mapRowWidget(ManagementRowCells::Reboot, gid, device.did, reboot);
+    cells->registerRowWidget(ManagementRowCells::Reboot, gid, row, reboot);
 
     buildPowerSwitch(gid, row, colPower, table, &device);
 
@@ -376,11 +354,11 @@ void ManagementPage::buildManagementButtons(uint gid, QTableWidget *table, int r
     const double scale = Util::getAppScale();
     ClickableLabel *reset = pictureLabel(window, factoryResetSheet());
     table->setCellWidget(row, colFactoryReset, pictureCell(window, reset, qRound(35 * scale)));
-    registerRowWidget(gid, factoryResetLabels, row, reset);
+    cells->registerRowWidget(ManagementRowCells::FactoryReset, gid, row, reset);
 
     ClickableLabel *reboot = pictureLabel(nullptr, rebootSheet());
     table->setCellWidget(row, colFactoryReset + 1, pictureCell(nullptr, reboot, is1080() ? 10 : 5));
-    registerRowWidget(gid, rebootLabels, row, reboot);
+    cells->registerRowWidget(ManagementRowCells::Reboot, gid, row, reboot);
 }
 
 void ManagementPage::buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device)
@@ -408,72 +386,9 @@ void ManagementPage::buildPowerSwitch(uint gid, int row, int column, QTableWidge
             control->setToggle(device->status == 1);
         }
     }
-    registerRowWidget(gid, powerSwitches, row, control);
-    if (device) {
-        const auto found = powerMappers.constFind(gid);
-        if (found != powerMappers.cend() && found.value()) {
-            connect(control, &SwitchControl::clicked, found.value(), QOverload<>::of(&QSignalMapper::map),
-                    Qt::QueuedConnection);
-            found.value()->setMapping(control, device->did);
-        }
-    }
-}
-
-void ManagementPage::registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row,
-                                       QWidget *widget)
-{
-    const auto found = lists.find(gid);
-    if (found == lists.end())
-        return;
-    if (row >= found->size())
-        found->append(widget);
-}
-
-void ManagementPage::mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device,
-                                  QWidget *widget)
-{
-    const auto found = mappers.constFind(gid);
-    if (found == mappers.cend() || !found.value() || !widget)
-        return;
-    connect(widget, SIGNAL(clicked()), found.value(), SLOT(map()), Qt::QueuedConnection);
-    found.value()->setMapping(widget, device.did);
-}
-
-void ManagementPage::renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers,
-                                      QMap<uint, QList<QWidget *>> &lists, const char *slot)
-{
-    if (!mappers.contains(gid) || !lists.contains(gid))
-        return;
-    // Every click connection of the group goes first, so a widget is never
-    // tied to its camera twice.
-    for (QWidget *widget : qAsConst(lists[gid])) {
-        if (widget)
-            widget->disconnect(SIGNAL(clicked()));
-    }
-    if (QSignalMapper *old = mappers.value(gid)) {
-        old->disconnect();
-        delete old;
-    }
-    mappers.remove(gid);
-    auto *mapper = new QSignalMapper(this);
-    mappers.insert(gid, mapper);
-    connect(mapper, SIGNAL(mapped(int)), this, slot, Qt::QueuedConnection);
-}
-
-void ManagementPage::remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
-                                       QMap<uint, QList<QWidget *>> &lists, DeviceList devices)
-{
-    QSignalMapper *mapper = mappers.value(gid);
-    if (!mapper || !lists.contains(gid))
-        return;
-    const QList<QWidget *> &widgets = lists[gid];
-    for (int i = 0; i < widgets.size() && i < devices.size(); ++i) {
-        QWidget *widget = widgets.at(i);
-        if (!widget)
-            continue;
-        connect(widget, SIGNAL(clicked()), mapper, SLOT(map()), Qt::QueuedConnection);
-        mapper->setMapping(widget, devices.at(i).did);
-    }
+    cells->registerRowWidget(ManagementRowCells::Power, gid, row, control);
+    if (device)
+        cells->mapRowWidget(ManagementRowCells::Power, gid, device->did, control);
 }
 
 void ManagementPage::updateFirmwareButton()
@@ -555,21 +470,7 @@ void ManagementPage::initStackedTableContent(uint gid, QTableWidget *table, Devi
         table->setColumnWidth(column, widths.at(column));
 
     // 3. The group's mappers and widget lists.
-    const std::pair<QMap<uint, QSignalMapper *> *, const char *> mapperSlots[] = {
-        {&factoryResetMappers, SLOT(selectManageDevice(int))},
-        {&rebootMappers, SLOT(selectAndShowReboot(int))},
-        {&powerMappers, SLOT(selectAndSwitchPower(int))}};
-    for (const auto &entry : mapperSlots) {
-        if (!entry.first->value(gid)) {
-            auto *mapper = new QSignalMapper(this);
-            entry.first->insert(gid, mapper);
-            connect(mapper, SIGNAL(mapped(int)), this, entry.second, Qt::QueuedConnection);
-        }
-    }
-    for (auto *lists : {&factoryResetLabels, &rebootLabels, &powerSwitches}) {
-        if (!lists->contains(gid))
-            lists->insert(gid, QList<QWidget *>());
-    }
+    cells->addGroup(gid);
 
     // 4. The scroll bar starts below the header.
     WidgetUtil::setScrollBarPadding(table);
@@ -597,15 +498,10 @@ void ManagementPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList 
     const int rows = table->rowCount();
     shownManagementDevices = devices;
     if (rows == 0) {
-        for (auto *lists : {&factoryResetLabels, &rebootLabels, &powerSwitches}) {
-            if (lists->contains(gid)) {
-                qDeleteAll((*lists)[gid]);
-                (*lists)[gid].clear();
-            }
-        }
+        cells->trimGroup(gid, 0);
         if (table->horizontalHeader()->isHidden()) {
             initStackedTableContent(gid, table, devices);
-            shownPowerSwitches = powerSwitches.value(gid);
+            shownPowerSwitches = cells->rowWidgets(ManagementRowCells::Power, gid);
             updateFirmwareButton();
             return;
         }
@@ -613,13 +509,7 @@ void ManagementPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList 
     if (count != rows) {
         if (count < rows) {
             // The widgets of the rows that go, before their cells delete the containers.
-            for (auto *lists : {&factoryResetLabels, &rebootLabels, &powerSwitches}) {
-                if (!lists->contains(gid))
-                    continue;
-                QList<QWidget *> &list = (*lists)[gid];
-                while (list.size() > count)
-                    delete list.takeLast();
-            }
+            cells->trimGroup(gid, count);
         }
         table->setRowCount(count);
     }
@@ -631,13 +521,8 @@ void ManagementPage::updateGroupTable(uint gid, QTableWidget *table, DeviceList 
         buildManagementButtons(gid, table, row);
         buildPowerSwitch(gid, row, colPower, table, nullptr);
     }
-    renewGroupMapper(gid, factoryResetMappers, factoryResetLabels, SLOT(selectManageDevice(int)));
-    renewGroupMapper(gid, rebootMappers, rebootLabels, SLOT(selectAndShowReboot(int)));
-    renewGroupMapper(gid, powerMappers, powerSwitches, SLOT(selectAndSwitchPower(int)));
-    remapGroupWidgets(gid, factoryResetMappers, factoryResetLabels, devices);
-    remapGroupWidgets(gid, rebootMappers, rebootLabels, devices);
-    remapGroupWidgets(gid, powerMappers, powerSwitches, devices);
-    shownPowerSwitches = powerSwitches.value(gid);
+    cells->remapGroup(gid, devices);
+    shownPowerSwitches = cells->rowWidgets(ManagementRowCells::Power, gid);
     for (int row = 0; row < count; ++row)
         updateManageTableRow(row, table, devices.at(row));
     updateFirmwareButton();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagementRowCells.h"
 #include "PowerSwitchBook.h"
 
 #include <CgiErrorMsg.h>
@@ -68,14 +69,10 @@ public:
     // The 5 s refresh of the shown table's status texts (connected once).
     void startRefresh();
     void stopRefresh();
-    // Log-out: no mapper reaches the page's actions any more.
-    void disconnectActions();
     // The window's widgets go: nothing reaches the tables from here on.
     void shutDown();
     // A factory-reset dialog still open goes.
     void closeFactoryResetDialog();
-    // Each mapper deleted once.
-    void deleteMappers();
 
     // ---- Tables ----
     void showStackedGroupTable(uint gid, QTableWidget *table);
@@ -93,8 +90,8 @@ public:
     DeviceList shownDevices() const { return shownManagementDevices; }
     // The cell widgets of a group's column 5 (factory reset), 6 (reboot) or 7 (power).
     QList<QWidget *> rowWidgets(uint gid, int column) const;
-    // Every mapper of the three actions.
-    QList<QSignalMapper *> mappers() const;
+    // The action cells and their mappers.
+    ManagementRowCells *rowCells() const { return cells; }
     // Tried (never waited for) by every table update.
     QMutex &tableLock() { return managementTableLock; }
     PowerSwitchBook &pendingSwitches() { return powerSwitchBook; }
@@ -126,12 +123,6 @@ private:
     void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
     void buildManagementButtons(uint gid, QTableWidget *table, int row);
     void buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device);
-    void registerRowWidget(uint gid, QMap<uint, QList<QWidget *>> &lists, int row, QWidget *widget);
-    void mapRowWidget(uint gid, QMap<uint, QSignalMapper *> &mappers, PTZDevice device, QWidget *widget);
-    void renewGroupMapper(uint gid, QMap<uint, QSignalMapper *> &mappers, QMap<uint, QList<QWidget *>> &lists,
-                          const char *slot);
-    void remapGroupWidgets(uint gid, QMap<uint, QSignalMapper *> &mappers,
-                           QMap<uint, QList<QWidget *>> &lists, DeviceList devices);
     void updateFirmwareButton();
     void setManagementTableHeader(QTableWidget *table);
     void initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices);
@@ -155,12 +146,7 @@ private:
     QMutex managementTableLock;
     QTimer managementRefreshTimer;
     // Cells and their mappers, by group id.
-    QMap<uint, QSignalMapper *> factoryResetMappers;
-    QMap<uint, QSignalMapper *> rebootMappers;
-    QMap<uint, QSignalMapper *> powerMappers;
-    QMap<uint, QList<QWidget *>> factoryResetLabels;
-    QMap<uint, QList<QWidget *>> rebootLabels;
-    QMap<uint, QList<QWidget *>> powerSwitches;
+    ManagementRowCells *cells = new ManagementRowCells(this, this);
     PowerSwitchBook powerSwitchBook;
     QDialog *factoryResetDialog = nullptr; // the factory-reset dialog while it runs
     int factoryResetQueryDelayMs = 3000;

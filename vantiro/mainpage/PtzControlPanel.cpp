@@ -9,6 +9,7 @@
 #include "PtzControllerDispatch.h"
 #include "PtzMicrophone.h"
 #include "PtzPresetPanel.h"
+#include "PtzTrackingPanel.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -37,23 +38,12 @@
 
 namespace {
 
-const char *const autoFocusOnStyle =
-    "QPushButton{border-radius:5px;border:none;background-color: #0599ff;color:#ffffff;}"
-    "                                         "
-    "QPushButton:disabled{border-radius:5px;border:none;background-color: #464646;color:#787878;}";
-const char *const autoFocusOffStyle =
-    "QPushButton{border-radius:5px;border:none;background-color: #464646;color:#ffffff;}"
-    "                                         "
-    "QPushButton:disabled{border-radius:5px;border:none;background-color: #464646;color:#787878;}";
-
 // The wheel zoom runs until this long passes without a further wheel step.
 constexpr int wheelZoomStopMs = 500;
 // The zoom position is asked for this long after a zoom stops.
 constexpr int zoomPositionDelayMs = 100;
 // One step of a held focus button: start, then stop this long after.
 constexpr int focusPulseMs = 25;
-// The tracking state of a tracking camera is asked this often.
-constexpr int trackingPollMs = 3000;
 QString pictureRoot()
 {
     return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
@@ -137,13 +127,7 @@ PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWid
     commands.toggleAutoFocus = [this] { handleAutoFocus(); };
     commands.focusStop = [this] { this->view->focusEnd(selectedCameraItem); };
     commands.focusOnePush = [this] { this->view->focusOnePushAF(selectedCameraItem); };
-    commands.setTracking = [this](bool on) {
-        QRadioButton *button = on ? this->form.radioButtonTrackingOn : this->form.radioButtonTrackingOff;
-        if (!button->isChecked()) {
-            button->setChecked(true);
-            handleTrack(trackingGroup->id(button));
-        }
-    };
+    commands.setTracking = [this](bool on) { trackingPanel->setTracking(on); };
     dispatch = new PtzControllerDispatch(std::move(commands), this);
     if (controller) {
         connect(controller, &PTZControllerHandler::replyControllerCmd, dispatch,
@@ -152,43 +136,18 @@ PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWid
                 &PtzControllerDispatch::handlePTZControllerCmdList);
     }
 
-    // 2. The tracking buttons.
-    trackingGroup = new QButtonGroup(this);
-    trackingGroup->addButton(form.radioButtonTrackingOn, 1);
-    trackingGroup->addButton(form.radioButtonTrackingOff, 2);
-    connect(trackingGroup, &QButtonGroup::idClicked, this, &PtzControlPanel::handleTrack);
-    auto *modeGroup = new QButtonGroup(this);
-    modeGroup->addButton(form.radioButtonWideArea, 1);
-    modeGroup->addButton(form.radioButtonSegment, 2);
-    modeGroup->addButton(form.radioButtonHybird, 3);
-    connect(modeGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        if (selectedCameraItem)
-            this->view->setMode(id);
-    });
-    auto *autoZoomGroup = new QButtonGroup(this);
-    autoZoomGroup->addButton(form.radioButtonAutoZoomOn, 1);
-    autoZoomGroup->addButton(form.radioButtonAutoZoomOff, 2);
-    connect(autoZoomGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        if (selectedCameraItem)
-            this->view->setAutoZoom(id);
-    });
+    PtzTrackingPanel::Host trackingHost;
+    trackingHost.selectedCamera = [this] { return selectedCameraItem; };
+    trackingHost.cameraLayout = [this] { return layout; };
+    trackingPanel = new PtzTrackingPanel(std::move(trackingHost), form, view, this);
 
-    // 3. Sound starts muted.
+    // 2. Sound starts muted.
     isMute = true;
     updateMuteButton();
     view->setMuteEnable(true);
 
-    // 4. The form's buttons and the view's notices.
+    // 3. The form's buttons and the view's notices.
     connectForm();
-    trackingPoll.setInterval(trackingPollMs);
-    connect(&trackingPoll, &QTimer::timeout, this, [this] {
-        // One tick of the tracking poll: tracking state, mode and auto zoom.
-        if (!selectedCameraItem || shutting)
-            return;
-        this->view->getTrack();
-        this->view->getMode();
-        this->view->getAutoZoom();
-    });
     wheelZoomTimer.setSingleShot(true);
     connect(&wheelZoomTimer, &QTimer::timeout, this, &PtzControlPanel::stopWheelZoom);
 }
@@ -225,25 +184,8 @@ void PtzControlPanel::connectForm()
         form.btnNextCameraPage->setEnabled(nextPageEnabled);
     });
     connect(view, &StackedWidgetView::updateFullscreenStatus, this, &PtzControlPanel::updateFullscreenStatus);
-    connect(view, &StackedWidgetView::getTrackValue, this, &PtzControlPanel::handleGetTrack);
-    connect(view, qOverload<int>(&StackedWidgetView::getSmartShoot), this, [this](int value) {
-        (value == 1 ? form.radioButtonTrackingOn : form.radioButtonTrackingOff)->setChecked(true);
-    });
-    connect(view, &StackedWidgetView::getModeValue, this, [this](int type) {
-        QRadioButton *mode = type == 1   ? form.radioButtonWideArea
-                             : type == 2 ? form.radioButtonSegment
-                                         : form.radioButtonHybird;
-        mode->setChecked(true);
-    });
-    connect(view, &StackedWidgetView::getAutoZoomValue, this, [this](int value) {
-        (value == 1 ? form.radioButtonAutoZoomOn : form.radioButtonAutoZoomOff)->setChecked(true);
-    });
     connect(view, &StackedWidgetView::selectedDeviceOffline, this,
             [this] { setControlPanelCamera(false, nullptr); });
-    connect(view, &StackedWidgetView::clickTrackFinish, this, [this] {
-        clickTrackOn = false;
-        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
-    });
     connect(view, &StackedWidgetView::snapshotFinished, this, [this] { form.btnSnapshot->setEnabled(true); });
     connect(view, &StackedWidgetView::emitNDIError, this, &PtzControlPanel::handleNDIErrorStateChange);
     connect(view, &StackedWidgetView::emitMouseWheelEvent, this, &PtzControlPanel::handleMouseWheelEvent);
@@ -263,8 +205,6 @@ void PtzControlPanel::connectForm()
     connect(form.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &PtzControlPanel::handleComboBoxGroupListChange);
     connect(form.btnSnapshot, &QPushButton::clicked, this, &PtzControlPanel::handleSnapshot);
-    connect(form.btnClickTrack, &QPushButton::clicked, this, &PtzControlPanel::handleClickTrackClicked);
-    form.labelClickTrackIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QList<ViewAction> pad = {&StackedWidgetView::panTiltUpLeftStart,   &StackedWidgetView::panTiltUpStart,
                                    &StackedWidgetView::panTiltUpRightStart,  &StackedWidgetView::panTiltLeftStart,
                                    &StackedWidgetView::panTiltRightStart,    &StackedWidgetView::panTiltDownLeftStart,
@@ -310,7 +250,7 @@ void PtzControlPanel::connectForm()
 void PtzControlPanel::shutDown()
 {
     shutting = true;
-    trackingPoll.stop();
+    trackingPanel->shutDown();
     wheelZoomTimer.stop();
     for (QObject *sender : {static_cast<QObject *>(controller), static_cast<QObject *>(visca)}) {
         if (sender) {
@@ -412,13 +352,13 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     } else {
         selectedCameraIP.clear();
         selectedCameraItem = nullptr;
-        resetClickTrack();
+        trackingPanel->resetClickTrack();
     }
 
     // 4. The panel's controls follow; the poll stops until a tracking camera asks for it.
     for (QWidget *child : form.frameControl->findChildren<QWidget *>())
         child->setEnabled(enable);
-    trackingPoll.stop();
+    trackingPanel->stopPolling();
     if (!enable)
         return;
 
@@ -437,29 +377,10 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
         visca->viscaOipControlInquiryCmdWhiteBalance(selectedCameraIP, 0);
         visca->viscaOipControlInquiryCmdExposure(selectedCameraIP, 0);
     }
-    const QList<QWidget *> modeButtons = {form.radioButtonWideArea, form.radioButtonSegment,
-                                          form.radioButtonHybird, form.radioButtonAutoZoomOn,
-                                          form.radioButtonAutoZoomOff};
-    form.labelClickTrackIcon->setEnabled(false);
-    form.btnClickTrack->setEnabled(false);
-    if (item->isFamily(0)) {
-        for (QWidget *button : modeButtons)
-            button->setEnabled(false);
-        view->getSmartShoot();
-        return;
-    }
-    view->getTrack();
-    trackingPoll.start(trackingPollMs);
-    if (item->isFamily(1)) {
-        for (QWidget *button : modeButtons)
-            button->setEnabled(false);
-        // The split pages do not show such a camera, so there is no picture to keep.
-        if (!item->isShownInSplitView)
-            form.btnSnapshot->setEnabled(false);
-        return;
-    }
-    view->getMode();
-    view->getAutoZoom();
+    trackingPanel->followCamera(item);
+    // The split pages do not show such a camera, so there is no picture to keep.
+    if (!item->isFamily(0) && item->isFamily(1) && !item->isShownInSplitView)
+        form.btnSnapshot->setEnabled(false);
 }
 
 void PtzControlPanel::setNDIControlPanel(bool enableNDI)
@@ -471,21 +392,7 @@ void PtzControlPanel::setNDIControlPanel(bool enableNDI)
     }
     form.btnHome->setEnabled(!enableNDI);
     form.btnSnapshot->setEnabled(!enableNDI);
-    const QList<QWidget *> tracking = {form.labelTrackingControl,
-                                       form.labelTracking,
-                                       form.radioButtonTrackingOn,
-                                       form.radioButtonTrackingOff,
-                                       form.labelMode,
-                                       form.radioButtonWideArea,
-                                       form.radioButtonSegment,
-                                       form.radioButtonHybird,
-                                       form.labelAutoZoom,
-                                       form.radioButtonAutoZoomOn,
-                                       form.radioButtonAutoZoomOff,
-                                       form.labelClickTrackIcon,
-                                       form.btnClickTrack};
-    for (QWidget *widget : tracking)
-        widget->setVisible(!enableNDI);
+    trackingPanel->setControlsVisible(!enableNDI);
 }
 
 void PtzControlPanel::updateFullscreenStatus(bool val)
@@ -665,7 +572,7 @@ void PtzControlPanel::setAutoFocusState(bool isAuto)
     autoFocus = isAuto;
     form.btnDecFocus->setEnabled(!isAuto);
     form.btnIncFocus->setEnabled(!isAuto);
-    form.btnAutoFocus->setStyleSheet(QLatin1String(isAuto ? autoFocusOnStyle : autoFocusOffStyle));
+    form.btnAutoFocus->setStyleSheet(PtzPanelForm::toggleStyle(isAuto));
     if (selectedCameraItem && controller)
         controller->replyFocusMode(isAuto);
 }
@@ -765,83 +672,6 @@ void PtzControlPanel::setLayoutButtonStyle(int shown)
     }
     form.btnClickTrack->setToolTip(shown == 0 ? QString()
                                               : pageText("4/16 Split Screen Mode doesn't support Click Track."));
-}
-
-// ======== Tracking ========
-
-void PtzControlPanel::handleGetTrack(int value)
-{
-    bool allowed = false;
-    if (value == 1) {
-        form.radioButtonTrackingOn->setChecked(true);
-        allowed = selectedCameraItem && Util::getCgiDialect(selectedCameraItem->device.cameraModel) == 2;
-        if (allowed && layout == 0) {
-            form.labelClickTrackIcon->setEnabled(true);
-            form.btnClickTrack->setEnabled(true);
-        }
-    } else {
-        form.radioButtonTrackingOff->setChecked(true);
-        form.labelClickTrackIcon->setEnabled(false);
-        form.btnClickTrack->setEnabled(false);
-        resetClickTrack();
-    }
-    for (QWidget *button : {form.radioButtonWideArea, form.radioButtonSegment, form.radioButtonHybird,
-                            form.radioButtonAutoZoomOn, form.radioButtonAutoZoomOff})
-        button->setEnabled(allowed);
-}
-
-void PtzControlPanel::handleTrack(int id)
-{
-    if (!selectedCameraItem)
-        return;
-    const bool smartShoot = selectedCameraItem->isFamily(0);
-    if (id == 1) {
-        if (smartShoot)
-            view->setSmartShoot(true);
-        else
-            view->setTrack(true);
-        if (layout == 0 && Util::getCgiDialect(selectedCameraItem->device.cameraModel) == 2) {
-            form.labelClickTrackIcon->setEnabled(true);
-            form.btnClickTrack->setEnabled(true);
-        }
-        return;
-    }
-    if (smartShoot)
-        view->setSmartShoot(false);
-    else
-        view->setTrack(false);
-    form.labelClickTrackIcon->setEnabled(false);
-    form.btnClickTrack->setEnabled(false);
-    resetClickTrack();
-}
-
-void PtzControlPanel::handleClickTrackClicked()
-{
-    if (!selectedCameraItem)
-        return;
-    const bool on = !clickTrackOn;
-    view->setKeepTriggerClickTrack(on);
-    view->setClickTrack(on);
-    clickTrackOn = on;
-    if (on) {
-        QTimer::singleShot(zoomPositionDelayMs, this, [this] {
-            if (!shutting)
-                view->getZoneNumber();
-        });
-        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOnStyle));
-    } else {
-        form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
-    }
-}
-
-void PtzControlPanel::resetClickTrack()
-{
-    if (!clickTrackOn)
-        return;
-    clickTrackOn = false;
-    view->setClickTrack(false);
-    view->setKeepTriggerClickTrack(false);
-    form.btnClickTrack->setStyleSheet(QLatin1String(autoFocusOffStyle));
 }
 
 // ======== Snapshot, sound ========

@@ -20,16 +20,16 @@ class PTZControllerHandler;
 class PtzControllerDispatch;
 class PtzMicrophone;
 class PtzPresetPanel;
-class QButtonGroup;
+class PtzTrackingPanel;
 class QWidget;
 class RecordingHandler;
 class StackedWidgetView;
 class ViscaOipControl;
 
 // The camera page's PTZ panel: camera selection, steering, zoom and focus,
-// tracking, layouts, the group and camera selectors, sound, with presets and
-// cruises (PtzPresetPanel), the microphone (PtzMicrophone) and the serial
-// controller's commands (PtzControllerDispatch) as its parts. It drives the
+// layouts, the group and camera selectors, sound, with presets and cruises
+// (PtzPresetPanel), tracking (PtzTrackingPanel), the microphone (PtzMicrophone)
+// and the serial controller's commands (PtzControllerDispatch) as its parts. It drives the
 // form's own widgets and the live view; the window owns both.
 //
 // Everything runs on the GUI thread. The panel acts on one camera at a time,
@@ -81,14 +81,13 @@ public:
     CameraItem *selectedCamera() const { return selectedCameraItem; }
     QString selectedCameraAddress() const { return selectedCameraIP; }
     bool isAutoFocus() const { return autoFocus; }
-    bool isClickTrackOn() const { return clickTrackOn; }
     bool isWhiteBalanceAuto() const { return whiteBalanceAuto; }
     int exposureMode() const { return exposure; }
     int cameraLayout() const { return layout; }
-    QTimer &trackingPollTimer() { return trackingPoll; }
     PtzPresetPanel *presets() const { return presetPanel; }
     PtzMicrophone *microphone() const { return mic; }
     PtzControllerDispatch *controllerDispatch() const { return dispatch; }
+    PtzTrackingPanel *tracking() const { return trackingPanel; }
 
 public slots:
     // ---- Selection and camera pages ----
@@ -115,14 +114,11 @@ public slots:
     // A VISCA answer of the camera at ip (focus: 2 auto, 3 manual).
     void handleCameraReply(const QString &ip, CameraReply kind, int mode);
 
-    // ---- Layouts, tracking, NDI errors ----
+    // ---- Layouts, NDI errors ----
     // 0 one camera, 1 four, 2 sixteen.
     void showLayout(int newLayout);
     // The layout kept while another page was shown.
     void restoreLayout();
-    void handleTrack(int id);
-    void handleClickTrackClicked();
-    void resetClickTrack();
     void handleNDIErrorStateChange(int did, int errorCode);
 
 private:
@@ -130,7 +126,6 @@ private:
     void setNDIControlPanel(bool enableNDI);
     void setAutoFocusState(bool isAuto);
     void setLayoutButtonStyle(int layout);
-    void handleGetTrack(int value);
     void updateMuteButton();
     void stopWheelZoom();
 
@@ -144,20 +139,18 @@ private:
     PtzPresetPanel *presetPanel = nullptr; // child of the panel
     PtzMicrophone *mic = nullptr;          // child of the panel
     PtzControllerDispatch *dispatch = nullptr; // child of the panel
-    QButtonGroup *trackingGroup = nullptr;
+    PtzTrackingPanel *trackingPanel = nullptr; // child of the panel
     CameraItem *selectedCameraItem = nullptr;
     QString selectedCameraIP;
     int lastClickedUid = -1;
     int layout = 1;
     bool autoFocus = false;
-    bool clickTrackOn = false;
     bool whiteBalanceAuto = false;
     int exposure = 255;
     bool backLightOn = false;
     bool isMute = true;
     bool previousPageEnabled = false;
     bool nextPageEnabled = false;
-    QTimer trackingPoll;
     QTimer wheelZoomTimer;
     // The last wheel statistics sent: camera and direction (1 in, -1 out, 0 none).
     int lastWheelDid = -1;

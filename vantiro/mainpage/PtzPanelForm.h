@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class CameraComboBox;
 class CustPushButton;
@@ -13,13 +14,28 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 
-// The widgets of the main page's form that the PTZ panel drives (the window
-// looks them up and owns them; a missing one is a hidden stand-in).
+// The widgets of the main page's form that the PTZ panel drives. The window
+// holds the one copy it fills while it loads the form and hands it to the
+// panel; it owns the widgets (a missing one is a hidden stand-in).
 struct PtzPanelForm
 {
+    // The look of the panel's two toggle buttons, auto focus and click track.
+    static QLatin1String toggleStyle(bool on)
+    {
+        return QLatin1String(
+            on ? "QPushButton{border-radius:5px;border:none;background-color: #0599ff;color:#ffffff;}"
+                 "                                         "
+                 "QPushButton:disabled{border-radius:5px;border:none;background-color: "
+                 "#464646;color:#787878;}"
+               : "QPushButton{border-radius:5px;border:none;background-color: #464646;color:#ffffff;}"
+                 "                                         "
+                 "QPushButton:disabled{border-radius:5px;border:none;background-color: "
+                 "#464646;color:#787878;}");
+    }
+
     // Camera page bar: selectors, layouts, microphone, sound.
     QPushButton *btnCameraSelect = nullptr;
-    CameraComboBox *comboBoxCameraList = nullptr;
+    CameraComboBox *comboBoxCameraList = nullptr; // made in code, in no layout
     QComboBox *comboBoxGroupList = nullptr;
     QPushButton *btnDivideNon = nullptr;
     QPushButton *btnQuarter = nullptr;
@@ -32,7 +48,8 @@ struct PtzPanelForm
     // The control frame: steering, zoom, focus.
     QFrame *frameControl = nullptr;
     QPushButton *btnSnapshot = nullptr;
-    // Up-left, up, up-right, left, right, down-left, down, down-right, home.
+    // btnDirUpLeft, btnDirUp, btnDirUpRight, btnDirLeft, btnDirRight,
+    // btnDirLoLeft, btnDirLo, btnDirLoRight, btnHome.
     QList<QPushButton *> directionButtons;
     QPushButton *btnHome = nullptr; // also the last direction button
     QSlider *sliderSpeed = nullptr;
