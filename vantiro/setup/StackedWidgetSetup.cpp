@@ -155,9 +155,8 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     connect(systemPageWidget, &SetupSystemPage::appResolutionChanged, this,
             &StackedWidgetSetup::emitChangeAppResolution);
 
-    // 7. The Add list and the Enable/Disable combo boxes.
-    // 9. The group tables announce the table to show.
-    devicePageWidget->initAddCombo();
+    // 7. The Enable/Disable combo boxes (the device page filled its Add list
+    // and linked the group tables' announcements, 9., in step 6).
     systemPageWidget->initCombos();
 
     // 8. Label colours, the language and resolution lists, the language font.
@@ -474,8 +473,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
                           .arg(errorMsg));
         } else if (requestMsg.msgType == MsgKind::DeviceEdit &&
                    (requestMsg.subMsgType == EditAdd || requestMsg.subMsgType == EditModify)) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         importReplyPending = false;
     }
@@ -484,8 +482,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     case MsgKind::DeviceEdit:
         emit replyDeviceChangeResult(requestMsg, result, errorMsg);
         if (result && requestMsg.subMsgType == EditDelete) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         break;
     case MsgKind::GroupEdit:
@@ -498,23 +495,17 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
         break;
     case MsgKind::GroupDevices:
         if (currentIndex() == 0)
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables();
         emit replyGroupDeviceChangeResult(requestMsg, result, errorMsg);
         break;
     case MsgKind::DeviceListRequest:
         if (requestMsg.subMsgType == EditDelete) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         break;
     default:
         break;
     }
-}
-
-void StackedWidgetSetup::rebuildGroupTables()
-{
-    devicePageWidget->rebuildGroupTables();
 }
 
 // ======== Usage statistics, language, fonts, tool-tips ========
@@ -593,8 +584,7 @@ void StackedWidgetSetup::importDevice()
         emit replyImportingStatus(on);
     });
     if (transfer->importDevice()) {
-        devicePageWidget->forgetSelectedRow();
-        rebuildGroupTables();
+        devicePageWidget->rebuildGroupTables(true);
     }
 }
 
@@ -799,7 +789,7 @@ void StackedWidgetSetup::tableHeaderChange(int logicalIndex, int oldSize, int ne
 
 void StackedWidgetSetup::handleUpdateRemarkTimer()
 {
-    devicePageWidget->handleUpdateRemarkTimer();
+    devicePageWidget->amendDeviceRows(0);
 }
 
 void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()

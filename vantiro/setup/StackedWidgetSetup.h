@@ -227,7 +227,6 @@ private:
     void buildWidgetTree();
     void retranslateTexts();
     void applyFontSizes();
-    void rebuildGroupTables();
     void sendButtonClicked(const QString &prefix, const QString &suffix);
 
     // Helpers
