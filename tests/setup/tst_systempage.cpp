@@ -20,6 +20,7 @@
 #include <PTZControllerHandler.h>
 #include <SetupDevicePage.h>
 #include <SetupSystemPage.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 #include <SupportListDownload.h>
 #include <TemplateUtil.h>
@@ -250,7 +251,7 @@ void TestSystemPage::initTestCase()
 {
     QVERIFY(model.open());
     startFolder = QDir::currentPath();
-    StackedWidgetSetup::setWrongThreadFatal(false);
+    SetupRequestCycle::setWrongThreadFatal(false);
 }
 
 void TestSystemPage::cleanupTestCase()

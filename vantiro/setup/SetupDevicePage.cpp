@@ -3,6 +3,7 @@
 #include "DeviceDeletePlan.h"
 #include "DeviceRowChecks.h"
 #include "DeviceTableRows.h"
+#include "SetupRequestCycle.h"
 #include "StackedWidgetSetup.h"
 
 #include "DialogAddGroupDevice.h"
@@ -55,7 +56,7 @@ constexpr int DeviceStored = 40;
 
 bool isAdminOn(StackedWidgetSetup *frame)
 {
-    return StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount());
+    return SetupPage::isAdminAccount(frame->getCurrentAccount());
 }
 
 void showFetchError(QWidget *parent)
@@ -68,7 +69,7 @@ void showFetchError(QWidget *parent)
 bool refuseNonAdmin(StackedWidgetSetup *frame, const char *method)
 {
     const PTZAccount account = frame->getCurrentAccount();
-    if (StackedWidgetSetup::isAdminAccount(account))
+    if (SetupPage::isAdminAccount(account))
         return false;
     appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
                   .arg(QLatin1String(method), account.userName));
@@ -158,7 +159,6 @@ void SetupDevicePage::connectActions()
     connect(widgetStackedDeviceTable, &GroupStackedTable::requestShowTableHeader, this,
             &SetupDevicePage::showStackedGroupTableHeader);
 }
-
 
 void SetupDevicePage::retranslateTexts()
 {
@@ -260,7 +260,8 @@ void SetupDevicePage::showStackedGroupTableContent(uint gid, QTableWidget *table
     else if (!filled)
         tableRows.initDeviceTableHeader(tableWidget, checks->header(gid), isAdminOn(frame));
     if (!filled)
-        tableRows.updateDeviceRows(tableWidget, showDeviceList, checks.data(), checks->header(gid), isAdminOn(frame));
+        tableRows.updateDeviceRows(tableWidget, showDeviceList, checks.data(), checks->header(gid),
+                                   isAdminOn(frame));
     // 4. The row chosen before the refill, again.
     if (selectedDeviceRow >= 0 && selectedDeviceRow < tableWidget->rowCount())
         tableWidget->setCurrentCell(selectedDeviceRow, ColumnCheck);
@@ -334,8 +335,7 @@ void SetupDevicePage::syncSelectionToCheckBoxes(QList<int> rows)
 
 void SetupDevicePage::checkDeviceTableCheckBoxSize()
 {
-    toolButtonDeleteDevice->setEnabled(isAdminOn(frame) &&
-                                       checks->checkedCount() > 0);
+    toolButtonDeleteDevice->setEnabled(isAdminOn(frame) && checks->checkedCount() > 0);
 }
 
 void SetupDevicePage::updateSelectionButtons(QList<int> rows)
@@ -386,9 +386,9 @@ void SetupDevicePage::addDevice()
     }
     // 4.
     const QPointer<SetupDevicePage> self(this);
-    const int result =
-        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const int result = SetupRequestCycle::runDialog(
+        frame, dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange, MsgKind::DeviceEdit,
+        &DialogModifyDevice::receiveDeviceChangeResult);
     if (!self)
         return;
     appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]")
@@ -411,8 +411,8 @@ void SetupDevicePage::setAddDevice(int comboxIndex)
         dialog->setGroupId(int(shownGid));
         dialog->showDevices(DialogAddGroupDevice::FilterAll);
         const QPointer<SetupDevicePage> self(this);
-        const int result = frame->runRequestDialog(
-            dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
+        const int result = SetupRequestCycle::runDialog(
+            frame, dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
             MsgKind::GroupDevices, &DialogAddGroupDevice::receiveGroupDeviceChangeResult);
         if (self && result > 0)
             rebuildGroupTables();
@@ -438,9 +438,9 @@ void SetupDevicePage::editDevice()
     const PTZDevice *device = findDevice(copies, did);
     dialog->setDevice(device ? *device : PTZDevice());
     const QPointer<SetupDevicePage> self(this);
-    const int result =
-        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const int result = SetupRequestCycle::runDialog(
+        frame, dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange, MsgKind::DeviceEdit,
+        &DialogModifyDevice::receiveDeviceChangeResult);
     if (self && result == DeviceStored)
         frame->updateAmendDeviceTable(did);
 }
@@ -479,8 +479,8 @@ void SetupDevicePage::manageGroup()
     delete modifyGroupDialog.data();
     auto *dialog = new DialogModifyGroup(frame->getGroupList(), frame);
     const QPointer<SetupDevicePage> self(this);
-    frame->runRequestDialog(dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange,
-                            MsgKind::GroupEdit, &DialogModifyGroup::receiveGroupChangeResult);
+    SetupRequestCycle::runDialog(frame, dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange,
+                                 MsgKind::GroupEdit, &DialogModifyGroup::receiveGroupChangeResult);
     if (self)
         rebuildGroupTables();
 }

@@ -299,7 +299,7 @@ void SetupSystemPage::sendSystemPick(const QString &suffix, const QString &statu
 
 bool SetupSystemPage::allowAdminOnly(const char *method)
 {
-    if (StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()))
+    if (isAdminAccount(frame->getCurrentAccount()))
         return true;
     appLog(
         3,

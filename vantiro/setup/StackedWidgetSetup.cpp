@@ -9,6 +9,7 @@
 
 #include "DeviceListTransfer.h"
 #include "SetupDevicePage.h"
+#include "SetupRequestCycle.h"
 #include "SetupSystemPage.h"
 #include "SetupUserPage.h"
 #include "UserManualFiles.h"
@@ -78,12 +79,6 @@ void ensureResources()
     }
     ensureVantiroResources();
 }
-
-#ifdef QT_NO_DEBUG
-std::atomic<bool> wrongThreadFatal{false};
-#else
-std::atomic<bool> wrongThreadFatal{true};
-#endif
 
 // Event names of the buttons whose clicks are counted: prefix and suffix by object name.
 const QHash<QString, QPair<QString, QString>> &buttonEventNames()
@@ -200,15 +195,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
 
     // 3.-4. The device page removes the check boxes of its tables as it goes.
-    // 5. The import's busy cursor.
-    if (importBusyTimer) {
-        importBusyTimer->disconnect(this);
-        QApplication::restoreOverrideCursor();
-        importBusy = false;
-        importBusyTimer->stop();
-        delete importBusyTimer;
-        importBusyTimer = nullptr;
-    }
+    // 5. The import's busy cursor goes with the import (DeviceListTransfer).
 }
 
 void StackedWidgetSetup::registerFormClass()
@@ -329,7 +316,7 @@ void StackedWidgetSetup::initSystemPage()
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off;
     // the row buttons wait for a selection. Step 7's device rows go here too.
-    const bool admin = isAdminAccount(getCurrentAccount());
+    const bool admin = SetupPage::isAdminAccount(getCurrentAccount());
     systemPageWidget->initPage(admin);
     userPageWidget->applyAccountRights(admin);
     devicePageWidget->applyAccountRights(admin);
@@ -374,46 +361,10 @@ QList<PTZGroup> StackedWidgetSetup::getGroupList()
 
 // ======== The request-and-reply cycle ========
 
-void StackedWidgetSetup::setWrongThreadFatal(bool fatal)
-{
-    wrongThreadFatal = fatal;
-}
-
-bool StackedWidgetSetup::onFrameThread(const char *method) const
-{
-    if (QThread::currentThread() == thread())
-        return true;
-    // The request's data lives on the caller's stack and the tables belong to
-    // the GUI thread: a call from elsewhere is a fault of the caller.
-    const QString text = QStringLiteral("StackedWidgetSetup::%1 ; called on another thread than the setup "
-                                        "pages' own, dropped")
-                             .arg(QLatin1String(method));
-    if (wrongThreadFatal)
-        qFatal("%s", qPrintable(text));
-    appLog(2, text);
-    return false;
-}
-
-StackedWidgetSetup::ReplySignal StackedWidgetSetup::replySignalFor(int msgType)
-{
-    switch (msgType) {
-    case MsgKind::DeviceEdit:
-        return &StackedWidgetSetup::replyDeviceChangeResult;
-    case MsgKind::GroupEdit:
-        return &StackedWidgetSetup::replyGroupChangeResult;
-    case MsgKind::AccountEdit:
-        return &StackedWidgetSetup::replyAccountChangeResult;
-    case MsgKind::GroupDevices:
-        return &StackedWidgetSetup::replyGroupDeviceChangeResult;
-    default:
-        return nullptr;
-    }
-}
-
 void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::handleDataChange");
-    if (!onFrameThread("handleDataChange"))
+    if (!SetupRequestCycle::onFrameThread(this, "handleDataChange"))
         return;
     if (requestMsg.wndUid == MsgPoster::SetupImport)
         importReplyPending = true;
@@ -452,7 +403,7 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
 void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool result, QString errorMsg)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::receiveDataChangeResult");
-    if (!onFrameThread("receiveDataChangeResult"))
+    if (!SetupRequestCycle::onFrameThread(this, "receiveDataChangeResult"))
         return;
     // 1.
     appLog(7, QStringLiteral("[%1]modify  editType=[%2] result=[%3] error=[%4]")
@@ -518,12 +469,7 @@ void StackedWidgetSetup::reportButtonClick()
     const auto found = buttonEventNames().constFind(source->objectName());
     if (found == buttonEventNames().constEnd())
         return;
-    sendButtonClicked(found->first, found->second);
-}
-
-void StackedWidgetSetup::sendButtonClicked(const QString &prefix, const QString &suffix)
-{
-    const QString name = prefix + suffix;
+    const QString name = found->first + found->second;
     if (gaManager && !name.isEmpty())
         gaManager->sendButtonClicked(name, QString());
 }
@@ -574,7 +520,7 @@ void StackedWidgetSetup::updateSetupItemTip(QTableWidgetItem *)
 void StackedWidgetSetup::importDevice()
 {
     // An import replaces cameras and groups: administrators only, whatever the buttons show.
-    if (!isAdminAccount(getCurrentAccount())) {
+    if (!SetupPage::isAdminAccount(getCurrentAccount())) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::importDevice] refused: not an administrator"));
         return;
     }
@@ -591,7 +537,7 @@ void StackedWidgetSetup::importDevice()
 void StackedWidgetSetup::exportDevice()
 {
     // The file holds every camera password: administrators only.
-    if (!isAdminAccount(getCurrentAccount())) {
+    if (!SetupPage::isAdminAccount(getCurrentAccount())) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::exportDevice] refused: not an administrator"));
         return;
     }
