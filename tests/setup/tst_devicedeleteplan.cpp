@@ -5,27 +5,14 @@
 #include <DeviceDeletePlan.h>
 #include <EditType.h>
 #include <TestLogCapture.h>
+#include <TestRecords.h>
 
 #include <QtTest>
 
 namespace {
 
-PTZDevice deviceOf(int did, const QString &name)
-{
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = name;
-    device.cameraIP = QStringLiteral("127.0.1.%1").arg(did);
-    return device;
-}
-
-PTZGroup groupOf(int gid, const QString &name)
-{
-    PTZGroup group;
-    group.gid = gid;
-    group.groupName = name;
-    return group;
-}
+using TestRecords::deviceOf;
+using TestRecords::groupOf;
 
 using Outcome = DeviceDeletePlan::Outcome;
 

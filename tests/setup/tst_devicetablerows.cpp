@@ -21,9 +21,16 @@ class TestDeviceTableRows : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> holder;
+    // A bare table and the check boxes' keeper, both under one holder.
+    struct Rig
+    {
+        QWidget holder;
+        QTableWidget *table = new QTableWidget(&holder);
+        DeviceRowChecks checks{&holder};
+    };
+    std::unique_ptr<Rig> rig;
     QTableWidget *table = nullptr;
-    std::unique_ptr<DeviceRowChecks> checks;
+    DeviceRowChecks *checks = nullptr;
     int previousResolution = 1080;
 
     static PTZDevice deviceOf(int did, const QString &name, const QString &model, int status, bool conflict)
@@ -52,14 +59,13 @@ private slots:
     void init()
     {
         previousResolution = appResolution;
-        holder = std::make_unique<QWidget>();
-        table = new QTableWidget(holder.get());
-        checks = std::make_unique<DeviceRowChecks>(holder.get());
+        rig = std::make_unique<Rig>();
+        table = rig->table;
+        checks = &rig->checks;
     }
     void cleanup()
     {
-        checks.reset();
-        holder.reset();
+        rig.reset();
         appResolution = previousResolution;
         Util().resetScale();
     }
@@ -200,7 +206,7 @@ void TestDeviceTableRows::headerAndRows()
     QVERIFY(!header->isChecked());
 
     for (int row = 0; row < devices.size(); ++row)
-        writer.fillDeviceRow(row, table, devices.at(row), checks.get(), admin);
+        writer.fillDeviceRow(row, table, devices.at(row), checks, admin);
     QCOMPARE(checks->rowBoxes().size(), rows);
     for (int row = 0; row < rows; ++row) {
         const PTZDevice &device = devices.at(row);
@@ -236,7 +242,7 @@ void TestDeviceTableRows::rewriteKeepsBoxesAndItems()
     table->setRowCount(devices.size());
     CheckboxHeader *header = checks->header(0);
     writer.initDeviceTableHeader(table, header, true);
-    writer.updateDeviceRows(table, devices, checks.get(), header, true);
+    writer.updateDeviceRows(table, devices, checks, header, true);
     const QList<QCheckBox *> boxes = checks->rowBoxes();
     QTableWidgetItem *nameItem = table->item(1, 2);
     QVERIFY(nameItem);
@@ -246,7 +252,7 @@ void TestDeviceTableRows::rewriteKeepsBoxesAndItems()
     // A refill: the same boxes, unchecked, the header unchecked and still checkable.
     checks->forgetRows();
     devices[1].cameraName = QStringLiteral("Desk 2");
-    writer.updateDeviceRows(table, devices, checks.get(), header, true);
+    writer.updateDeviceRows(table, devices, checks, header, true);
     QCOMPARE(checks->rowBoxes(), boxes);
     QVERIFY(!boxes.at(1)->isChecked());
     QVERIFY(header->isCheckable());
@@ -263,7 +269,7 @@ void TestDeviceTableRows::rewriteKeepsBoxesAndItems()
     writer.writeDeviceCells(1, table, devices.at(1), true);
     QCOMPARE(text(table, 1, 1), QString("2"));
     // An empty table: the header cannot check anything.
-    writer.updateDeviceRows(table, DeviceList(), checks.get(), header, true);
+    writer.updateDeviceRows(table, DeviceList(), checks, header, true);
     QVERIFY(!header->isCheckable());
 }
 

@@ -23,6 +23,7 @@
 #include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
+#include <TestRecords.h>
 #include <Util.h>
 
 #include "../widgets/WidgetTestHelpers.h"
@@ -68,29 +69,15 @@ public:
 
 PTZAccount accountOf(int type, int aid = 1, const QString &name = QStringLiteral("admin"))
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    account.type = type;
-    return account;
+    return TestRecords::accountOf(aid, name, type);
 }
 
 PTZDevice deviceOf(int did, const QString &ip)
 {
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = QStringLiteral("Cam%1").arg(did);
-    device.cameraIP = ip;
-    return device;
+    return TestRecords::deviceOf(did, QStringLiteral("Cam%1").arg(did), ip);
 }
 
-PTZGroup groupOf(int gid, const QString &name)
-{
-    PTZGroup group;
-    group.gid = gid;
-    group.groupName = name;
-    return group;
-}
+using TestRecords::groupOf;
 
 QList<int> dids(const DeviceList &list)
 {

@@ -19,12 +19,13 @@
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
 #include <SetupDevicePage.h>
-#include <SetupSystemPage.h>
 #include <SetupRequestCycle.h>
+#include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
 #include <SupportListDownload.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <TestRecords.h>
 #include <UserManualFiles.h>
 #include <Util.h>
 
@@ -131,10 +132,7 @@ private:
 
 PTZAccount accountOf(int type, int aid, const QString &name)
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    account.type = type;
+    PTZAccount account = TestRecords::accountOf(aid, name, type);
     account.email = name + QStringLiteral("@example.com");
     return account;
 }
