@@ -18,6 +18,7 @@
 #include <GoogleAnalyticsManager.h>
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
+#include <SerialControllerSetup.h>
 #include <SetupDevicePage.h>
 #include <SetupRequestCycle.h>
 #include <SetupSystemPage.h>
@@ -489,12 +490,12 @@ void TestSystemPage::controllerPortRemoved()
     bool dialogSeen = false;
     TestLogCapture capture;
     QTimer::singleShot(0, frame, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->openControllerSettingDialog() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->serialController()->settingDialog() != nullptr, 10000);
         dialogSeen = true;
         frame->handleWMDeviceChange(0, 0);
         // Nothing was reopened or reported while the dialog is open.
         QCOMPARE(boxes->seen.size(), 0);
-        frame->systemPage()->openControllerSettingDialog()->reject();
+        frame->systemPage()->serialController()->settingDialog()->reject();
     });
     // The box scripts do not touch the setting dialog; it is closed above.
     QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");

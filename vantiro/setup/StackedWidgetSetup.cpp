@@ -8,6 +8,7 @@
 #include "StackedWidgetSetup.h"
 
 #include "DeviceListTransfer.h"
+#include "SerialControllerSetup.h"
 #include "SetupDevicePage.h"
 #include "SetupRequestCycle.h"
 #include "SetupSystemPage.h"
@@ -577,7 +578,7 @@ void StackedWidgetSetup::selectUserTable()
 
 void StackedWidgetSetup::openPTZController()
 {
-    systemPageWidget->openPTZController();
+    systemPageWidget->serialController()->openPTZController();
 }
 
 void StackedWidgetSetup::handlePTZControllerSetting()
@@ -587,7 +588,7 @@ void StackedWidgetSetup::handlePTZControllerSetting()
 
 void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
 {
-    systemPageWidget->handleWMDeviceChange();
+    systemPageWidget->serialController()->handleDeviceChange();
 }
 
 void StackedWidgetSetup::updataSupportList()
