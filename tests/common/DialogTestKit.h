@@ -1,13 +1,18 @@
 #pragma once
 
-// What the schedule, preset-cruise and notification tests share: a second
-// SQLite connection to the model's file, the statistics manager with consent
-// given and the usage events it built (read back from its trace lines), a
-// runner for the next modal dialog, camera and group records, and the process's
-// time zone. Header-only: a test program gets it with the kit of its area.
+// What the dialog tests share (schedules, preset cruises, notifications, the
+// view's dialogs): a test main that sets up the application as the program
+// does, a second SQLite connection to the model's file, the statistics manager
+// with consent given and the usage events it built (read back from its trace
+// lines), a runner for the next modal dialog, an answerer of the program's
+// message boxes, camera and group records, and the process's time zone.
+// Header-only: a test program gets it with the kit of its area.
 #include "TestLogCapture.h"
+#include "TestRecords.h"
 
 #include <DBManager.h>
+#include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
@@ -18,7 +23,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,9 +34,24 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QtTest>
 
 #include <ctime>
 #include <functional>
+
+// A test main for dialog tests: the program's application attributes (shared
+// OpenGL contexts for the web view's Designer plug-in, 96 dpi) before the test
+// runs.
+#define DIALOG_TEST_MAIN(TestClass)                                                                          \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                          \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestClass tc;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }
 
 namespace DialogTestKit {
 
@@ -163,14 +185,75 @@ inline void whenModal(std::function<void(QWidget *)> action, const char *classNa
     timer->start();
 }
 
+// Answers every message box and yes/no question the code under test shows while
+// it lives, and keeps what they said.
+class MessageBoxes : public QObject
+{
+public:
+    struct Shown
+    {
+        QString kind; // "message" or "question"
+        QString title;
+        QString text;
+    };
+
+    explicit MessageBoxes(bool answerYes = true) : yes(answerYes)
+    {
+        connect(&timer, &QTimer::timeout, this, &MessageBoxes::poll);
+        timer.start(5);
+    }
+
+    QList<Shown> shown;
+    void setAnswer(bool answerYes) { yes = answerYes; }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Shown &s : shown)
+            result << s.text;
+        return result;
+    }
+    bool waitForCount(int count, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([this, count] { return shown.size() >= count; }, timeoutMs);
+    }
+
+private:
+    static QString labelText(QWidget *box, const char *name)
+    {
+        auto *label = box->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == answered)
+            return;
+        if (auto *message = qobject_cast<DialogShowMessage *>(modal)) {
+            answered = modal;
+            shown.append({QStringLiteral("message"), labelText(modal, "labelTitleText"),
+                          labelText(modal, "labelMessageText")});
+            message->pressOK();
+        } else if (auto *question = qobject_cast<DialogShowYesNoMessage *>(modal)) {
+            answered = modal;
+            shown.append({QStringLiteral("question"), labelText(modal, "labelTitleText"),
+                          labelText(modal, "labelMessageText")});
+            if (yes)
+                question->pressOK();
+            else
+                question->pressCancel();
+        }
+    }
+
+    QTimer timer;
+    QPointer<QWidget> answered;
+    bool yes = true;
+};
+
 // A camera record (not stored anywhere).
 inline PTZDevice camera(int did, const QString &name, const QString &ip, const QString &mac,
                         const QString &model = QStringLiteral("VX-20"))
 {
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = name;
-    device.cameraIP = ip;
+    PTZDevice device = TestRecords::deviceOf(did, name, ip);
     device.cameraMAC = mac;
     device.cameraModel = model;
     return device;
@@ -179,10 +262,7 @@ inline PTZDevice camera(int did, const QString &name, const QString &ip, const Q
 // A group record (not stored anywhere).
 inline PTZGroup group(int gid, const QString &name)
 {
-    PTZGroup g;
-    g.gid = gid;
-    g.groupName = name;
-    return g;
+    return TestRecords::groupOf(gid, name);
 }
 
 // Moves the process into another time zone (empty: the one it started with).

@@ -2,6 +2,7 @@
 // unlisted id for each of the three kinds, the logged-in account following its
 // own edits only, and readers on another thread while the GUI thread edits.
 #include <PageLists.h>
+#include <TestRecords.h>
 
 #include <QThread>
 #include <QtTest>
@@ -12,29 +13,9 @@ Q_DECLARE_METATYPE(EditType)
 Q_DECLARE_METATYPE(ListEditResult)
 
 namespace {
-PTZDevice deviceOf(int did, const QString &name)
-{
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = name;
-    return device;
-}
-
-PTZGroup groupOf(int gid, const QString &name)
-{
-    PTZGroup group;
-    group.gid = gid;
-    group.groupName = name;
-    return group;
-}
-
-PTZAccount accountOf(int aid, const QString &name)
-{
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    return account;
-}
+using TestRecords::accountOf;
+using TestRecords::deviceOf;
+using TestRecords::groupOf;
 
 // "id:name" of each record, in list order.
 template<typename Record, typename Name>

@@ -9,6 +9,7 @@
 #include <MsgUtil.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <TestRecords.h>
 
 #include <QSignalSpy>
 #include <QThread>
@@ -19,27 +20,17 @@
 namespace {
 PTZDevice deviceOf(int did)
 {
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = QStringLiteral("Cam%1").arg(did);
-    device.cameraIP = QStringLiteral("127.0.0.%1").arg(did);
+    PTZDevice device =
+        TestRecords::deviceOf(did, QStringLiteral("Cam%1").arg(did), QStringLiteral("127.0.0.%1").arg(did));
     device.hostNameType = USE_IP_MODE;
     return device;
 }
 
-PTZGroup groupOf(int gid, const QString &name)
-{
-    PTZGroup group;
-    group.gid = gid;
-    group.groupName = name;
-    return group;
-}
+using TestRecords::groupOf;
 
 PTZAccount accountOf(int aid, const QString &email)
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = QStringLiteral("user%1").arg(aid);
+    PTZAccount account = TestRecords::accountOf(aid, QStringLiteral("user%1").arg(aid));
     account.email = email;
     return account;
 }

@@ -7,6 +7,7 @@
 
 #include <DataHandler.h>
 #include <DialogModifyDevice.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 
 #include <QApplication>
@@ -54,7 +55,7 @@ void TestDeviceDialogMainPage::ordinaryUserAddRefused()
         stillOpen = dialog->isVisible();
         dialog->pressCancel();
     });
-    const int result = setup->runRequestDialog(dialog, holder, &DialogModifyDevice::requestDeviceChange, 1,
+    const int result = SetupRequestCycle::runDialog(setup, dialog, holder, &DialogModifyDevice::requestDeviceChange, 1,
                                                &DialogModifyDevice::receiveDeviceChangeResult);
     if (replies == 0)
         QSKIP("the main page does not answer setup requests in this build");
@@ -92,7 +93,7 @@ void TestDeviceDialogMainPage::adminAddRefusedThenStored()
         field("lineEditCameraIP")->setText(QStringLiteral("10.20.30.041"));
         dialog->saveDevice();
     });
-    const int result = setup->runRequestDialog(dialog, holder, &DialogModifyDevice::requestDeviceChange, 1,
+    const int result = SetupRequestCycle::runDialog(setup, dialog, holder, &DialogModifyDevice::requestDeviceChange, 1,
                                                &DialogModifyDevice::receiveDeviceChangeResult);
     if (answerer.seen().isEmpty() && result != 40)
         QSKIP("the main page does not answer setup requests in this build");

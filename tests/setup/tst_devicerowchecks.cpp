@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestDeviceRowChecks : public QObject
@@ -173,6 +174,34 @@ private slots:
         checks.reset();
         QVERIFY(!three);
         QVERIFY(!zero);
+    }
+
+    // The selection by rows: told in the order of the items, set exactly,
+    // rows without an item left alone.
+    void selectionByRows()
+    {
+        QVERIFY(DeviceRowChecks::selectedRows(nullptr).isEmpty());
+        QCOMPARE(DeviceRowChecks::selectedRow(nullptr), -1);
+        fill(5, 5);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(QAbstractItemView::MultiSelection);
+        for (int row = 0; row < 4; ++row)
+            table->setItem(row, 1, new QTableWidgetItem(QString::number(row + 1)));
+        QVERIFY(DeviceRowChecks::selectedRows(table).isEmpty());
+        QCOMPARE(DeviceRowChecks::selectedRow(table), -1);
+
+        DeviceRowChecks::selectOnly(table, {3, 1}, 1, 0);
+        QList<int> rows = DeviceRowChecks::selectedRows(table);
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{1, 3}));
+        QVERIFY(DeviceRowChecks::selectedRow(table) == 1 || DeviceRowChecks::selectedRow(table) == 3);
+
+        // Row 4 has no item: asking for it selects nothing there.
+        DeviceRowChecks::selectOnly(table, {0, 4}, 1, 0);
+        QCOMPARE(DeviceRowChecks::selectedRows(table), QList<int>{0});
+        QCOMPARE(DeviceRowChecks::selectedRow(table), 0);
+        DeviceRowChecks::selectOnly(table, {}, 1, 0);
+        QVERIFY(DeviceRowChecks::selectedRows(table).isEmpty());
     }
 };
 

@@ -14,6 +14,8 @@
 #include <CustComboBox.h>
 #include <DBManager.h>
 #include <DataHandler.h>
+#include <DeviceRowChecks.h>
+#include <DeviceTableRows.h>
 #include <DialogAddGroupDevice.h>
 #include <DialogGroupAddModify.h>
 #include <DialogModifyDevice.h>
@@ -28,7 +30,6 @@
 #include <GroupTableFrame.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
-#include <DeviceRowChecks.h>
 #include <SetupDevicePage.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
@@ -139,8 +140,6 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
-    void remarkTexts_data();
-    void remarkTexts();
     void tableCells_data();
     void tableCells();
     void conflictAndNdiRows();
@@ -249,62 +248,6 @@ void TestDeviceSetupPage::setDevice(int did, const std::function<void(PTZDevice 
     QVERIFY(model.model()->updatePTZDeviceData(device));
 }
 
-void TestDeviceSetupPage::remarkTexts_data()
-{
-    QTest::addColumn<int>("hostNameType");
-    QTest::addColumn<bool>("conflict");
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("auth");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("stream");
-    QTest::addColumn<QString>("expected");
-    const QString r = QStringLiteral("<b>desk</b>");
-    QTest::newRow("host name unknown") << 0 << true << "NDI" << 1 << 2 << 0 << 1 << "(Unknown IP Info.) " + r;
-    QTest::newRow("host name failed")
-        << 3 << true << "BX-K100" << 1 << 2 << 0 << 1 << "(Look up IP failed) " + r;
-    QTest::newRow("conflict") << 1 << true << "NDI" << 0 << 2 << 0 << 1 << "(IP Conflict) " + r;
-    QTest::newRow("NDI") << 2 << false << "NDI" << 1 << 2 << 0 << 2 << r;
-    QTest::newRow("off") << 1 << false << "BX-K100" << 0 << 2 << 0 << 2 << r;
-    QTest::newRow("unsupported model")
-        << 1 << false << "XY-9" << 1 << 2 << 0 << 2 << "(Unsupported Model Name) " + r;
-    QTest::newRow("authorization failed")
-        << 1 << false << "BX-K100" << 1 << 2 << 0 << 2 << "(Incorrect Camera Account or Password) " + r;
-    QTest::newRow("USB only")
-        << 1 << false << "BX-K100" << 1 << 1 << 0 << 2
-        << "(Livestream unavailable. The current camera video mode doesn't support livestream.) " + r;
-    QTest::newRow("authorized") << 2 << false << "BX-K100" << 1 << 1 << 0 << 3 << r;
-    QTest::newRow("unknown, code 0") << 1 << false << "BX-K100" << 1 << 0 << 0 << 1
-                                     << "(Unauthorized camera account or password) " + r;
-    QTest::newRow("unknown, code 204")
-        << 1 << false << "BX-K100" << 1 << 0 << 204 << 1
-        << "(Unauthorized camera account or password, error code: 204:AuthenticationRequiredError) " + r;
-    QTest::newRow("unknown, code 9999")
-        << 1 << false << "BX-K100" << 1 << 0 << 9999 << 1
-        << "(Unauthorized camera account or password, error code: 9999:) " + r;
-}
-
-void TestDeviceSetupPage::remarkTexts()
-{
-    QFETCH(int, hostNameType);
-    QFETCH(bool, conflict);
-    QFETCH(QString, model);
-    QFETCH(int, status);
-    QFETCH(int, auth);
-    QFETCH(int, code);
-    QFETCH(int, stream);
-    QFETCH(QString, expected);
-    PTZDevice device;
-    device.remark = QStringLiteral("<b>desk</b>");
-    device.hostNameType = hostNameType;
-    device.isIPConflict = conflict;
-    device.cameraModel = model;
-    device.status = status;
-    device.setAuthStatus(auth, code);
-    device.streamStatus = stream;
-    QCOMPARE(SetupDevicePage::getRemarkText(device), expected);
-}
-
 void TestDeviceSetupPage::tableCells_data()
 {
     QTest::addColumn<int>("resolution");
@@ -336,7 +279,7 @@ void TestDeviceSetupPage::tableCells()
     QVERIFY(header);
     QCOMPARE(header, page->devicePage()->rowChecks()->existingHeader(0));
     QCOMPARE(header->isCheckable(), devices > 0);
-    const QList<int> widths = SetupDevicePage::deviceColumnWidths(resolution);
+    const QList<int> widths = DeviceTableRows::deviceColumnWidths(resolution);
     for (int column = 0; column < 7; ++column)
         QCOMPARE(table->columnWidth(column), widths.at(column));
     QCOMPARE(table->selectionMode(), QAbstractItemView::MultiSelection);

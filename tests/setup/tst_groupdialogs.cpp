@@ -19,6 +19,7 @@
 #include <MsgHandler.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 
@@ -201,7 +202,7 @@ private:
               void (D::*replySlot)(MsgStruct, bool, QString))
     {
         connect(dialog, requestSignal, frame, &StackedWidgetSetup::handleDataChange, Qt::DirectConnection);
-        connect(frame, StackedWidgetSetup::replySignalFor(msgType), dialog, replySlot, Qt::DirectConnection);
+        connect(frame, SetupRequestCycle::replySignalFor(msgType), dialog, replySlot, Qt::DirectConnection);
     }
     // The main page's checks and writes, over the model.
     void answerLikeMainPage();
@@ -659,7 +660,7 @@ void TestGroupDialogs::runThroughFrame()
         }
     });
     poll.start(10);
-    frame->runRequestDialog(dialog, holder, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
+    SetupRequestCycle::runDialog(frame, dialog, holder, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
                             &DialogModifyGroup::receiveGroupChangeResult);
     QVERIFY(listShown);
     QVERIFY(!alive);

@@ -20,8 +20,10 @@
 #include <SettingUtil.h>
 #include <SetupDevicePage.h>
 #include <SetupFrameWatch.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
+#include <TestRecords.h>
 #include <Util.h>
 
 #include "../widgets/WidgetTestHelpers.h"
@@ -67,29 +69,15 @@ public:
 
 PTZAccount accountOf(int type, int aid = 1, const QString &name = QStringLiteral("admin"))
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    account.type = type;
-    return account;
+    return TestRecords::accountOf(aid, name, type);
 }
 
 PTZDevice deviceOf(int did, const QString &ip)
 {
-    PTZDevice device;
-    device.did = did;
-    device.cameraName = QStringLiteral("Cam%1").arg(did);
-    device.cameraIP = ip;
-    return device;
+    return TestRecords::deviceOf(did, QStringLiteral("Cam%1").arg(did), ip);
 }
 
-PTZGroup groupOf(int gid, const QString &name)
-{
-    PTZGroup group;
-    group.gid = gid;
-    group.groupName = name;
-    return group;
-}
+using TestRecords::groupOf;
 
 QList<int> dids(const DeviceList &list)
 {
@@ -237,7 +225,7 @@ void TestSetupFrame::cleanup()
     delete frame;
     frame = nullptr;
     appResolution = previousResolution;
-    StackedWidgetSetup::setWrongThreadFatal(true);
+    SetupRequestCycle::setWrongThreadFatal(true);
 }
 
 StackedWidgetSetup *TestSetupFrame::makeFrame(int resolution)
@@ -436,7 +424,7 @@ void TestSetupFrame::dialogRequestAnsweredInPlace()
         dialog->deviceSent.cameraName = QLatin1String(name);
         QPointer<RequestDialog> guard(dialog);
         const int result =
-            frame->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
+            SetupRequestCycle::runDialog(frame, dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
                                     &RequestDialog::receiveDeviceChangeResult);
         QCOMPARE(result, 40);
         QVERIFY(!guard);  // deleted after its run
@@ -466,7 +454,7 @@ void TestSetupFrame::dialogRequestAnsweredInPlace()
     auto otherLog = std::make_shared<RequestLog>();
     RequestDialog idle(otherLog, MsgKind::DeviceEdit, nullptr);
     auto *asker = new RequestDialog(log, MsgKind::DeviceEdit, frame);
-    frame->runRequestDialog(asker, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
+    SetupRequestCycle::runDialog(frame, asker, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
                             &RequestDialog::receiveDeviceChangeResult);
     QCOMPARE(log->replies.size(), 3);
     QVERIFY(otherLog->replies.isEmpty());
@@ -831,7 +819,7 @@ void TestSetupFrame::destructionWithDialogOpen()
     // run ends without touching the frame again.
     StackedWidgetSetup *running = frame;
     const int result =
-        running->runRequestDialog(dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
+        SetupRequestCycle::runDialog(running, dialog, holder, &RequestDialog::requestDeviceChange, MsgKind::DeviceEdit,
                                   &RequestDialog::receiveDeviceChangeResult);
     QVERIFY(deletedInside);
     QCOMPARE(result, 0);
@@ -869,7 +857,7 @@ void TestSetupFrame::unhandledReplyAndUnknownRequest()
 void TestSetupFrame::callFromWorkerThread()
 {
     makeFrame();
-    StackedWidgetSetup::setWrongThreadFatal(false);
+    SetupRequestCycle::setWrongThreadFatal(false);
     SetupRequestResponder responder(frame);
     QSignalSpy replies(frame, &StackedWidgetSetup::replyDeviceChangeResult);
     TestLogCapture capture;

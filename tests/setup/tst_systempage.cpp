@@ -18,12 +18,15 @@
 #include <GoogleAnalyticsManager.h>
 #include <ModelFamilies.h>
 #include <PTZControllerHandler.h>
+#include <SerialControllerSetup.h>
 #include <SetupDevicePage.h>
+#include <SetupRequestCycle.h>
 #include <SetupSystemPage.h>
 #include <StackedWidgetSetup.h>
 #include <SupportListDownload.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <TestRecords.h>
 #include <UserManualFiles.h>
 #include <Util.h>
 
@@ -130,10 +133,7 @@ private:
 
 PTZAccount accountOf(int type, int aid, const QString &name)
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    account.type = type;
+    PTZAccount account = TestRecords::accountOf(aid, name, type);
     account.email = name + QStringLiteral("@example.com");
     return account;
 }
@@ -250,7 +250,7 @@ void TestSystemPage::initTestCase()
 {
     QVERIFY(model.open());
     startFolder = QDir::currentPath();
-    StackedWidgetSetup::setWrongThreadFatal(false);
+    SetupRequestCycle::setWrongThreadFatal(false);
 }
 
 void TestSystemPage::cleanupTestCase()
@@ -490,12 +490,12 @@ void TestSystemPage::controllerPortRemoved()
     bool dialogSeen = false;
     TestLogCapture capture;
     QTimer::singleShot(0, frame, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->openControllerSettingDialog() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->systemPage()->serialController()->settingDialog() != nullptr, 10000);
         dialogSeen = true;
         frame->handleWMDeviceChange(0, 0);
         // Nothing was reopened or reported while the dialog is open.
         QCOMPARE(boxes->seen.size(), 0);
-        frame->systemPage()->openControllerSettingDialog()->reject();
+        frame->systemPage()->serialController()->settingDialog()->reject();
     });
     // The box scripts do not touch the setting dialog; it is closed above.
     QMetaObject::invokeMethod(frame, "handlePTZControllerSetting");

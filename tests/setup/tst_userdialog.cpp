@@ -13,6 +13,7 @@
 #include <DataHandler.h>
 #include <DialogModifyUser.h>
 #include <EditType.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 #include <TestLogCapture.h>
 
@@ -241,7 +242,7 @@ Run TestUserDialog::run(DialogModifyUser *dialog, const std::function<void(Dialo
             dialog->reject();
         }
     });
-    outcome.result = frame->runRequestDialog(dialog, holder, &DialogModifyUser::requestAccountChange, 4,
+    outcome.result = SetupRequestCycle::runDialog(frame, dialog, holder, &DialogModifyUser::requestAccountChange, 4,
                                              &DialogModifyUser::receiveAccountChangeResult);
     outcome.boxes = boxes.seen();
     return outcome;

@@ -10,6 +10,7 @@
 #include <DBManager.h>
 #include <DataHandler.h>
 #include <DialogModifyUser.h>
+#include <SetupRequestCycle.h>
 #include <StackedWidgetSetup.h>
 
 #include <QApplication>
@@ -59,7 +60,7 @@ Outcome runDialog(StackedWidgetSetup *setup, int editAid,
         }
     });
     QPointer<QDialog> holder;
-    outcome.result = setup->runRequestDialog(dialog, holder, &DialogModifyUser::requestAccountChange, 4,
+    outcome.result = SetupRequestCycle::runDialog(setup, dialog, holder, &DialogModifyUser::requestAccountChange, 4,
                                              &DialogModifyUser::receiveAccountChangeResult);
     QObject::disconnect(counter);
     outcome.boxes = answerer.seen();
@@ -193,7 +194,7 @@ void TestUserDialogMainPage::ordinaryUserRefused()
         dialog->findChild<QToolButton *>(QStringLiteral("toolButtonCancelUser"))->click();
     });
     QPointer<QDialog> holder;
-    const int result = setup->runRequestDialog(dialog, holder, &DialogModifyUser::requestAccountChange, 4,
+    const int result = SetupRequestCycle::runDialog(setup, dialog, holder, &DialogModifyUser::requestAccountChange, 4,
                                                &DialogModifyUser::receiveAccountChangeResult);
     if (replies == 0)
         QSKIP("the main page does not answer setup requests in this build");

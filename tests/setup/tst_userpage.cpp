@@ -11,6 +11,7 @@
 #include <SetupUserPage.h>
 #include <StackedWidgetSetup.h>
 #include <TestLogCapture.h>
+#include <TestRecords.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,10 +30,7 @@ namespace {
 
 PTZAccount accountOf(int type, int aid, const QString &name)
 {
-    PTZAccount account;
-    account.aid = aid;
-    account.userName = name;
-    account.type = type;
+    PTZAccount account = TestRecords::accountOf(aid, name, type);
     account.email = name + QStringLiteral("@example.com");
     account.lastLogin = QStringLiteral("2026-12-01 08:00:00");
     return account;

@@ -7,7 +7,7 @@
 // double on 127.0.0.3 recording every Authorization header and any password
 // posted to it, answers for the credentials dialog, and the dialog opened as
 // the setup page opens it.
-#include "ViewDialogKit.h"
+#include <DialogTestKit.h>
 
 #include "CameraWebPage.h"
 #include "DialogWebEngine.h"

@@ -4,7 +4,7 @@
 // the folder choice, and RecordingFileHandler::showRecordingFileDialog's
 // actions per camera. Modal runs are answered from timers.
 #include "RecordingHandlerRig.h"
-#include "ViewDialogKit.h"
+#include <DialogTestKit.h>
 
 #include "CustComboBox.h"
 #include "DialogRecordingFile.h"
@@ -27,7 +27,7 @@
 #include <map>
 
 using namespace RecordingRig;
-using namespace ViewDialogKit;
+using namespace DialogTestKit;
 
 namespace {
 constexpr int WaitMs = 10000;
@@ -620,9 +620,8 @@ void TestDialogRecordingFile::enableEntriesAreCounted()
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         QVERIFY(QTest::qWaitFor([view] { return !view->isVisible(); }, WaitMs));
     }
-    QCOMPARE(clickedButtons(capture),
-             (QStringList{QStringLiteral("DialogRecordingFileEnable|Enable_true"),
-                          QStringLiteral("DialogRecordingFileEnable|Enable_false")}));
+    QCOMPARE(buttonEvents(capture), (QStringList{QStringLiteral("DialogRecordingFileEnable|Enable_true"),
+                                                 QStringLiteral("DialogRecordingFileEnable|Enable_false")}));
 }
 
 void TestDialogRecordingFile::failedWriteKeepsDialogOpen()
@@ -723,5 +722,5 @@ void TestDialogRecordingFile::closedDialogChangesNothing()
     QCOMPARE(camera->http()->requestCount(), 0);
 }
 
-VIEW_DIALOG_TEST_MAIN(TestDialogRecordingFile)
+DIALOG_TEST_MAIN(TestDialogRecordingFile)
 #include "tst_dialogrecordingfile.moc"

@@ -3,7 +3,7 @@
 // and delete flows, empty and duplicate names, a refused database write, and
 // a group added by the system while the manager is open.
 #include "NdiHandlerRig.h"
-#include "ViewDialogKit.h"
+#include <DialogTestKit.h>
 
 #include <AppGlobals.h>
 #include <DBManager.h>
@@ -71,7 +71,7 @@ class TestNdiGroupDialogs : public QObject
     static void answerEditor(const QString &name, const QString &remark, bool save,
                              std::function<void(DialogNDIGroupEdit *)> after = {})
     {
-        ViewDialogKit::whenModal(
+        DialogTestKit::whenModal(
             [=](QWidget *widget) {
                 auto *editor = static_cast<DialogNDIGroupEdit *>(widget);
                 if (!name.isNull())
@@ -345,10 +345,10 @@ private slots:
                 &DialogNDIManager::handleGroupInfoChange);
         ModalAnswerer answers;
         QPointer<DialogNDIGroupEdit> seenEditor;
-        ViewDialogKit::whenModal(
+        DialogTestKit::whenModal(
             [](QWidget *widget) { static_cast<DialogNDIManager *>(widget)->addButton()->click(); },
             "DialogNDIManager");
-        ViewDialogKit::whenModal(
+        DialogTestKit::whenModal(
             [this, &seenEditor](QWidget *widget) {
                 seenEditor = static_cast<DialogNDIGroupEdit *>(widget);
                 seenEditor->nameEdit()->setText("typed");
@@ -368,5 +368,5 @@ private slots:
     }
 };
 
-VIEW_DIALOG_TEST_MAIN(TestNdiGroupDialogs)
+DIALOG_TEST_MAIN(TestNdiGroupDialogs)
 #include "tst_ndigroupdialogs.moc"

@@ -5,9 +5,9 @@
 // the pan/tilt speed, preset recalls of cruises by device id, nothing for an
 // NDI source or without a selection, and the usage events of the actions;
 // checked by the datagrams each camera logged.
-#include "ViewDialogKit.h"
 #include "ViewTestKit.h"
 #include "ViscaCameraPair.h"
+#include <DialogTestKit.h>
 
 #include <CameraItem.h>
 #include <CameraLabel.h>
@@ -44,7 +44,7 @@ class TstViewPtzRelay : public QObject
     NetnsCamera *cameraA = nullptr;
     NetnsCamera *cameraB = nullptr;
     std::unique_ptr<ModelRig> rig;
-    std::unique_ptr<ViewDialogKit::StatsRig> stats;
+    std::unique_ptr<DialogTestKit::StatsRig> stats;
     std::unique_ptr<ViewWindow> window;
     StackedWidgetView *view = nullptr;
     QList<int> dids;
@@ -89,7 +89,7 @@ private slots:
         cruise.port = QStringLiteral("80");
         QVERIFY(rig->model()->addDevice(cruise));
         unshownDid = cruise.did;
-        stats = std::make_unique<ViewDialogKit::StatsRig>();
+        stats = std::make_unique<DialogTestKit::StatsRig>();
     }
     void cleanupTestCase()
     {
@@ -130,8 +130,8 @@ private slots:
         QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{PanLeft, PanStop}));
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::panTiltLeftStart")));
         // One usage event per camera moved; the stop reports nothing.
-        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"PanTiltLeft", "PanTiltLeft"}));
-        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture))
+        QCOMPARE(DialogTestKit::buttonEvents(capture), (QStringList{"PanTiltLeft", "PanTiltLeft"}));
+        for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture))
             QCOMPARE(event.params.value(QStringLiteral("ModelName")).toString(), QStringLiteral("BX-H400"));
     }
 
@@ -157,7 +157,7 @@ private slots:
         view->zoomEnd(item(0));
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 2), (QStringList{ZoomIn, ZoomStop}));
         QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{ZoomIn, ZoomStop}));
-        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"ZoomIn", "ZoomIn"}));
+        QCOMPARE(DialogTestKit::buttonEvents(capture), (QStringList{"ZoomIn", "ZoomIn"}));
     }
 
     void panTiltSpeedLastsUntilChanged()
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(ViscaCameraPair::payloads(*cameraB, 2), (QStringList{"81 01 04 3f 02 05 ff", "81 01 04 3f 01 06 ff"}));
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValue ; value = 5")));
-        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{"Preset5", "Preset6"}));
+        QCOMPARE(DialogTestKit::buttonEvents(capture), (QStringList{"Preset5", "Preset6"}));
     }
 
     void cruiseRecallByDeviceId()
@@ -189,7 +189,7 @@ private slots:
         view->recallPresetValueByDid(5, unshownDid);
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 05 ff"});
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::recallPresetValueByDid ; value = 5")));
-        QVERIFY(ViewDialogKit::usageEvents(capture).isEmpty());
+        QVERIFY(DialogTestKit::usageEvents(capture).isEmpty());
         // Queued from a cruise's worker thread, as the main page connects it.
         QThread *worker = QThread::create([this] {
             QMetaObject::invokeMethod(view, "recallPresetValueByDid", Qt::QueuedConnection, Q_ARG(ushort, 9),
@@ -340,12 +340,12 @@ private slots:
         QFETCH(QString, expected);
         view->sendPtzUsageEvent(type, kind, item(0), ushort(preset));
         view->sendPtzUsageEvent(type, kind, nullptr, ushort(preset));
-        const QList<ViewDialogKit::UsageEvent> events = ViewDialogKit::usageEvents(capture);
+        const QList<DialogTestKit::UsageEvent> events = DialogTestKit::usageEvents(capture);
         if (expected.isEmpty()) {
             QVERIFY(events.isEmpty());
             return;
         }
-        QCOMPARE(ViewDialogKit::clickedButtons(capture), (QStringList{expected, expected}));
+        QCOMPARE(DialogTestKit::buttonEvents(capture), (QStringList{expected, expected}));
         QCOMPARE(events.at(0).params.value(QStringLiteral("ModelName")).toString(),
                  QStringLiteral("BX-H400"));
         QVERIFY(!events.at(1).params.contains(QStringLiteral("ModelName")));

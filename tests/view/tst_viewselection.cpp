@@ -4,8 +4,8 @@
 // the CGI sessions of the tiles, with the usage events as the statistics
 // manager built them.
 #include "StreamViewKit.h"
-#include "ViewDialogKit.h"
 #include "ViewTestKit.h"
+#include <DialogTestKit.h>
 
 #include <CameraItem.h>
 #include <CameraLabel.h>
@@ -36,7 +36,7 @@ class TstViewSelection : public QObject, public StreamViewFixture
     Q_OBJECT
 
     TestLogCapture capture;
-    std::unique_ptr<ViewDialogKit::StatsRig> stats;
+    std::unique_ptr<DialogTestKit::StatsRig> stats;
 
     QStackedWidget *stack(const char *name) const
     {
@@ -90,7 +90,7 @@ private slots:
     void init()
     {
         initTest(capture);
-        stats = std::make_unique<ViewDialogKit::StatsRig>();
+        stats = std::make_unique<DialogTestKit::StatsRig>();
         capture.clear();
     }
     void cleanup()
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(stack("stackedWidget_4_channel")->currentIndex(), 1);
         QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView_ScreenFull"));
         bool reported = false;
-        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture)) {
+        for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
             if (event.name == QLatin1String("View_Double_Click_Full"))
                 reported =
                     event.params.value(QStringLiteral("Status")).toString() == QLatin1String("FourView");
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(view->statisticsPageName(), QStringLiteral("OneView"));
         QCOMPARE(doubled.size(), 2);
         int fullEvents = 0;
-        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture)) {
+        for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
             if (event.name == QLatin1String("View_Double_Click_Full")) {
                 ++fullEvents;
                 QCOMPARE(event.params.value(QStringLiteral("Status")).toString(), QStringLiteral("OneView"));
@@ -241,13 +241,13 @@ private slots:
         if (expected.x() < 0) {
             QTest::qWait(300);
             QCOMPARE(camera->events().oneClicks, 0);
-            QVERIFY(ViewDialogKit::usageEvents(capture).isEmpty());
+            QVERIFY(DialogTestKit::usageEvents(capture).isEmpty());
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(camera->events().oneClicks, 1, waitMs);
         QCOMPARE(camera->events().lastOneClick, expected);
         QCOMPARE(camera->events().lastOneClickSpeed, 3);
-        const QList<ViewDialogKit::UsageEvent> events = ViewDialogKit::usageEvents(capture);
+        const QList<DialogTestKit::UsageEvent> events = DialogTestKit::usageEvents(capture);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().name, QStringLiteral("View_Click_Center"));
         QCOMPARE(events.first().params.value(QStringLiteral("ModelName")).toString(), SwiftModel);
@@ -472,7 +472,7 @@ private slots:
         QVERIFY(openWindow());
         const auto stays = [this] {
             QStringList out;
-            for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture)) {
+            for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
                 if (event.name.startsWith(QLatin1String("Stay_Time_")))
                     out << QStringLiteral("%1=%2")
                                .arg(event.name.mid(10))

@@ -2,8 +2,8 @@
 // by the stack that changed and its index, the stay time sent for the page
 // left, full-screen events and the button names of PTZ actions, as the
 // process-wide statistics manager built their events.
-#include "ViewDialogKit.h"
 #include "ViewTestKit.h"
+#include <DialogTestKit.h>
 
 #include <CameraItem.h>
 #include <GoogleAnalyticsManager.h>
@@ -19,13 +19,13 @@ class TstViewUsageStats : public QObject
     Q_OBJECT
 
     TestLogCapture capture;
-    std::unique_ptr<ViewDialogKit::StatsRig> rig;
+    std::unique_ptr<DialogTestKit::StatsRig> rig;
 
     // The pages whose stay time was sent, in order.
     QStringList stayPages() const
     {
         QStringList pages;
-        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture)) {
+        for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
             if (event.name.startsWith(QLatin1String("Stay_Time_")))
                 pages << event.name.mid(int(qstrlen("Stay_Time_")));
         }
@@ -33,7 +33,7 @@ class TstViewUsageStats : public QObject
     }
 
 private slots:
-    void initTestCase() { rig = std::make_unique<ViewDialogKit::StatsRig>(); }
+    void initTestCase() { rig = std::make_unique<DialogTestKit::StatsRig>(); }
     void cleanupTestCase() { rig.reset(); }
     void init() { capture.clear(); }
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(stats.pageName(), page);
         QCOMPARE(stayPages(), QStringList{"FourView"});
         QStringList statuses;
-        for (const ViewDialogKit::UsageEvent &event : ViewDialogKit::usageEvents(capture)) {
+        for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
             if (event.name == QLatin1String("View_Double_Click_Full"))
                 statuses << event.params.value(QStringLiteral("Status")).toString();
         }
@@ -141,12 +141,12 @@ private slots:
         item.device.cameraModel = QStringLiteral("BX-H400");
         ViewUsageStats stats;
         stats.sendPtzUsage(group, cmd, &item, ushort(preset));
-        const QList<ViewDialogKit::UsageEvent> events = ViewDialogKit::usageEvents(capture);
+        const QList<DialogTestKit::UsageEvent> events = DialogTestKit::usageEvents(capture);
         if (expected.isEmpty()) {
             QVERIFY(events.isEmpty());
             return;
         }
-        QCOMPARE(ViewDialogKit::clickedButtons(capture), QStringList{expected});
+        QCOMPARE(DialogTestKit::buttonEvents(capture), QStringList{expected});
         QCOMPARE(events.at(0).params.value(QStringLiteral("ModelName")).toString(), QStringLiteral("BX-H400"));
     }
 
@@ -161,8 +161,8 @@ private slots:
         stats.sendPtzUsage(2, 2, nullptr, 0);
         // The names still follow the pages.
         QCOMPARE(stats.pageName(), QStringLiteral("SixteenView_ScreenFull"));
-        QVERIFY(ViewDialogKit::usageEvents(capture).isEmpty());
-        rig = std::make_unique<ViewDialogKit::StatsRig>();
+        QVERIFY(DialogTestKit::usageEvents(capture).isEmpty());
+        rig = std::make_unique<DialogTestKit::StatsRig>();
     }
 };
 

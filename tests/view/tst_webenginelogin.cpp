@@ -12,7 +12,7 @@
 
 #include <QAuthenticator>
 
-using namespace ViewDialogKit;
+using namespace DialogTestKit;
 using namespace WebDialogKit;
 
 class TestWebEngineLogin : public QObject
@@ -460,9 +460,9 @@ void TestWebEngineLogin::loginDialogResults()
             expected << QStringLiteral("DialogWebLoginOK");
         else if (how == QLatin1String("cancel"))
             expected << QStringLiteral("DialogWebLoginCancel");
-        QCOMPARE(clickedButtons(*capture), expected);
+        QCOMPARE(buttonEvents(*capture), expected);
     }
 }
 
-VIEW_DIALOG_TEST_MAIN(TestWebEngineLogin)
+DIALOG_TEST_MAIN(TestWebEngineLogin)
 #include "tst_webenginelogin.moc"

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QWebEngineSettings>
 
-using namespace ViewDialogKit;
+using namespace DialogTestKit;
 using namespace WebDialogKit;
 
 class TestWebEnginePage : public QObject
@@ -217,5 +217,5 @@ void TestWebEnginePage::dialogsComeAndGo()
     QVERIFY(camera->requests().size() >= 5);
 }
 
-VIEW_DIALOG_TEST_MAIN(TestWebEnginePage)
+DIALOG_TEST_MAIN(TestWebEnginePage)
 #include "tst_webenginepage.moc"

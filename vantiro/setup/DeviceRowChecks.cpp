@@ -115,3 +115,38 @@ bool DeviceRowChecks::updateHeader(uint gid, bool admin)
     box->setChecked(checkedCount() == rows.size());
     return true;
 }
+
+QList<int> DeviceRowChecks::selectedRows(const QTableWidget *table)
+{
+    QList<int> rows;
+    if (!table)
+        return rows;
+    for (const QTableWidgetItem *item : table->selectedItems()) {
+        if (!rows.contains(item->row()))
+            rows << item->row();
+    }
+    return rows;
+}
+
+int DeviceRowChecks::selectedRow(const QTableWidget *table)
+{
+    if (!table)
+        return -1;
+    const QList<QTableWidgetItem *> items = table->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->row();
+}
+
+void DeviceRowChecks::selectOnly(QTableWidget *table, const QList<int> &rows, int itemColumn, int checkColumn)
+{
+    QItemSelectionModel *selection = table->selectionModel();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->item(row, itemColumn))
+            continue;
+        const bool selected = selection->isRowSelected(row, QModelIndex());
+        if (rows.contains(row) && !selected)
+            table->setCurrentCell(row, checkColumn);
+        else if (!rows.contains(row) && selected)
+            table->setCurrentCell(row, checkColumn,
+                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}

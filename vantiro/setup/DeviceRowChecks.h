@@ -10,8 +10,8 @@ class QTableWidget;
 class QWidget;
 
 // The check boxes of the device tables: one in each shown row and one in the
-// header of each group's table. Says which rows are checked and keeps the
-// header's box in step with them. Owns the header boxes; a row box belongs to
+// header of each group's table. Says which rows are checked and which are
+// selected, and keeps the header's box in step with them. Owns the header boxes; a row box belongs to
 // its table. GUI thread only.
 class DeviceRowChecks : public QObject
 {
@@ -45,6 +45,16 @@ public:
     // The header box of gid: checkable for an administrator with rows, and
     // checked when every row is. False when it is not checkable.
     bool updateHeader(uint gid, bool admin);
+
+    // The table's selection by rows, kept in step with the boxes.
+    // The rows of the selected items, each once, in the order of the items
+    // (none without a table).
+    static QList<int> selectedRows(const QTableWidget *table);
+    // The row of the first selected item, or -1.
+    static int selectedRow(const QTableWidget *table);
+    // Selects exactly these rows through the current cell in checkColumn; a
+    // row without an item in itemColumn is left as it is.
+    static void selectOnly(QTableWidget *table, const QList<int> &rows, int itemColumn, int checkColumn);
 
 signals:
     // The user clicked a row's box.

@@ -1,6 +1,9 @@
 #include "SetupDevicePage.h"
 
+#include "DeviceDeletePlan.h"
 #include "DeviceRowChecks.h"
+#include "DeviceTableRows.h"
+#include "SetupRequestCycle.h"
 #include "StackedWidgetSetup.h"
 
 #include "DialogAddGroupDevice.h"
@@ -44,42 +47,33 @@
 
 namespace {
 
-constexpr int ColumnCount = 8;
-constexpr int ColumnCheck = 0;
-constexpr int ColumnItem = 1;
-constexpr int ColumnName = 2;
-constexpr int ColumnIp = 3;
-constexpr int ColumnModel = 4;
-constexpr int ColumnHostName = 5;
-constexpr int ColumnStatus = 6;
-constexpr int ColumnRemark = 7;
+constexpr int ColumnCheck = DeviceTableRows::ColumnCheck;
+constexpr int ColumnItem = DeviceTableRows::ColumnItem;
+constexpr int ColumnName = DeviceTableRows::ColumnName;
 
 // Results of the dialogs the page opens.
 constexpr int DeviceStored = 40;
 
-double tableFontSize()
+bool isAdminOn(StackedWidgetSetup *frame)
 {
-    return 12 * Util::getAppScale();
+    return SetupPage::isAdminAccount(frame->getCurrentAccount());
 }
 
-// The cell's item, created when missing.
-QTableWidgetItem *cellItem(QTableWidget *table, int row, int column)
+void showFetchError(QWidget *parent)
 {
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
+                            StackedWidgetSetup::tr("Fetch database error."), parent, true);
 }
 
-QString statusCellText(const PTZDevice &device)
+// True (logged) when the logged-in account is no administrator.
+bool refuseNonAdmin(StackedWidgetSetup *frame, const char *method)
 {
-    if (device.isIPConflict)
-        return QString();
-    if (device.isNdiSource())
-        return QStringLiteral("-");
-    return device.statusTrText();
+    const PTZAccount account = frame->getCurrentAccount();
+    if (SetupPage::isAdminAccount(account))
+        return false;
+    appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
+                  .arg(QLatin1String(method), account.userName));
+    return true;
 }
 
 const PTZDevice *findDevice(const DeviceList &list, int did)
@@ -116,6 +110,10 @@ SetupDevicePage::SetupDevicePage(QWidget *formPage, StackedWidgetSetup *owner)
             &SetupDevicePage::handleDeviceAllCheckBoxItemSelect);
     connect(checks.data(), &DeviceRowChecks::headerToggled, this,
             &SetupDevicePage::handleSetAllDeviceCheckBox);
+    // Wraps the tool-tips to the new column widths.
+    remarkTimer.setSingleShot(true);
+    remarkTimer.setInterval(1000);
+    connect(&remarkTimer, &QTimer::timeout, this, [this] { amendDeviceRows(0); });
 }
 
 // The check boxes go with their keeper, before the tables.
@@ -146,10 +144,7 @@ void SetupDevicePage::connectActions()
     connect(toolButtonImport, &QToolButton::clicked, frame, &StackedWidgetSetup::importDevice);
     connect(toolButtonExport, &QToolButton::clicked, frame, &StackedWidgetSetup::exportDevice);
     connect(toolButtonGroup, &QToolButton::clicked, this, &SetupDevicePage::manageGroup);
-}
-
-void SetupDevicePage::initAddCombo()
-{
+    // The Add list's two entries and its links.
     comboBoxAddDevice->setItemDelegate(new QStyledItemDelegate(comboBoxAddDevice));
     connect(comboBoxAddDevice, &CustComboBox::isShowPopup, frame, &StackedWidgetSetup::setPopupShow);
     connect(comboBoxAddDevice, &CustComboBox::isHidePopup, frame, &StackedWidgetSetup::setPopupHide);
@@ -203,19 +198,14 @@ void SetupDevicePage::applyAccountRights(bool admin)
     selectedDeviceRow = -1;
 }
 
-void SetupDevicePage::rebuildGroupTables()
+void SetupDevicePage::rebuildGroupTables(bool forgetSelection)
 {
+    if (forgetSelection)
+        selectedDeviceRow = -1;
     widgetStackedDeviceTable->rebuildGroupTables();
 }
 
 // ======== Tables ========
-
-const QList<int> &SetupDevicePage::deviceColumnWidths(int resolution)
-{
-    static const QList<int> widths1080{45, 70, 260, 220, 220, 220, 120, 1};
-    static const QList<int> widths720{31, 45, 165, 140, 150, 150, 90, 1};
-    return resolution == 1080 ? widths1080 : widths720;
-}
 
 void SetupDevicePage::showStackedGroupTable(uint gid, QTableWidget *table)
 {
@@ -251,21 +241,15 @@ void SetupDevicePage::showStackedGroupTableContent(uint gid, QTableWidget *table
     // is set up once: afterwards its header is one of ours.
     bool filled = false;
     if (tableWidget->rowCount() == 0 && !qobject_cast<CheckboxHeader *>(tableWidget->horizontalHeader())) {
-        TableUtil::setTableStyle(tableWidget);
-        tableWidget->setRowCount(showDeviceList.size());
-        tableWidget->setFrameShape(QFrame::NoFrame);
-        tableWidget->setShowGrid(false);
+        const bool admin = isAdminOn(frame);
+        tableRows.styleTable(tableWidget);
         connect(tableWidget, &QTableWidget::itemSelectionChanged, this,
                 &SetupDevicePage::selectStackedDeviceTable,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        WidgetUtil::setScrollBarStyle(tableWidget);
-        tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tableWidget->setFocusPolicy(Qt::NoFocus);
-        widgetUtil.setNoFocusDelegate(tableWidget);
-        initDeviceTableHeader(gid, tableWidget);
         tableWidget->setRowCount(showDeviceList.size());
+        tableRows.initDeviceTableHeader(tableWidget, checks->header(gid), admin);
         for (int row = 0; row < showDeviceList.size(); ++row)
-            fillDeviceRow(row, tableWidget, showDeviceList.at(row));
+            tableRows.fillDeviceRow(row, tableWidget, showDeviceList.at(row), checks.data(), admin);
         filled = true;
     }
     // 3.
@@ -274,9 +258,10 @@ void SetupDevicePage::showStackedGroupTableContent(uint gid, QTableWidget *table
     if (qobject_cast<CheckboxHeader *>(tableWidget->horizontalHeader()) && !filled)
         tableWidget->clearSelection();
     else if (!filled)
-        initDeviceTableHeader(gid, tableWidget);
+        tableRows.initDeviceTableHeader(tableWidget, checks->header(gid), isAdminOn(frame));
     if (!filled)
-        updateDeviceRows(gid, tableWidget, showDeviceList);
+        tableRows.updateDeviceRows(tableWidget, showDeviceList, checks.data(), checks->header(gid),
+                                   isAdminOn(frame));
     // 4. The row chosen before the refill, again.
     if (selectedDeviceRow >= 0 && selectedDeviceRow < tableWidget->rowCount())
         tableWidget->setCurrentCell(selectedDeviceRow, ColumnCheck);
@@ -294,170 +279,36 @@ void SetupDevicePage::showStackedGroupTableHeader(uint gid, QTableWidget *table)
     shownGid = gid;
     shownDevices = frame->data()->getGroupPTZDeviceList(int(gid));
     if (!qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
-        initDeviceTableHeader(gid, table);
+        tableRows.initDeviceTableHeader(table, checks->header(gid), isAdminOn(frame));
     if (selectedDeviceRow >= 0 && selectedDeviceRow < table->rowCount())
         table->setCurrentCell(selectedDeviceRow, ColumnCheck);
     selectStackedDeviceTable();
     checkDeviceTableCheckBoxSize();
 }
 
-void SetupDevicePage::initDeviceTableHeader(uint gid, QTableWidget *table)
-{
-    const double size = tableFontSize();
-    const QList<int> &widths = deviceColumnWidths(appResolution);
-    // The gid's check-box header first, so that what follows lays out its sections.
-    CheckboxHeader *header = checks->header(gid);
-    if (table->horizontalHeader() != header) {
-        WidgetUtil::setTableHeaderStyle(header);
-        util.setLanguageFont(header, size);
-        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        header->setMinimumSectionSize(*std::min_element(widths.begin(), widths.end()));
-        table->setHorizontalHeader(header);
-    }
-    // 1.
-    util.setLanguageFont(table, size);
-    table->verticalHeader()->setVisible(false);
-    header->setVisible(true);
-    header->setSectionsClickable(true);
-    header->setStretchLastSection(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::MultiSelection);
-    table->setColumnCount(ColumnCount);
-    table->setHorizontalHeaderLabels(
-        {QString(), StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("Camera Name"),
-         StackedWidgetSetup::tr("IP Info."), StackedWidgetSetup::tr("Camera Model"),
-         StackedWidgetSetup::tr("Hostname"), StackedWidgetSetup::tr("Status"),
-         StackedWidgetSetup::tr("Remark")});
-    util.setLanguageFont(header, size);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->resizeColumnsToContents();
-    for (int column = 0; column < ColumnCount; ++column)
-        table->setColumnWidth(column, widths.at(column));
-    WidgetUtil::setScrollBarPadding(table);
-    // 3. Only an administrator checks everything at once.
-    header->setCheckable(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()) &&
-                         table->rowCount() > 0);
-    header->setChecked(false);
-}
-
-void SetupDevicePage::fillDeviceRow(int row, QTableWidget *table, PTZDevice device)
-{
-    table->setRowHeight(row, Util::getRowHeight());
-    checks->addRowBox(table, row, ColumnCheck, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
-    writeDeviceCells(row, table, device, true);
-}
-
-void SetupDevicePage::updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices)
-{
-    CheckboxHeader *header = checks->header(gid);
-    header->setCheckable(!devices.isEmpty() &&
-                         StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
-    header->setChecked(false);
-    for (int row = 0; row < devices.size(); ++row)
-        fillDeviceRow(row, table, devices.at(row));
-}
-
-void SetupDevicePage::writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem)
-{
-    const double size = tableFontSize();
-    if (withItem)
-        cellItem(table, row, ColumnItem)->setText(QString::number(row + 1));
-    cellItem(table, row, ColumnName)->setText(device.cameraName);
-    tableUtil.setWrappedToolTip(table, row, ColumnName, device.cameraName);
-    tableUtil.setCellLabelText(table, row, ColumnIp, device.cameraIP, 12,
-                               device.isIPConflict ? TableUtil::LabelConflict : TableUtil::LabelNormal);
-    if (QWidget *label = table->cellWidget(row, ColumnIp))
-        util.setLanguageFont(label, size);
-    cellItem(table, row, ColumnModel)->setText(device.isIPConflict ? QString() : device.cameraModel);
-    cellItem(table, row, ColumnHostName)->setText(device.hostName);
-    tableUtil.setWrappedToolTip(table, row, ColumnHostName, device.hostName);
-    cellItem(table, row, ColumnStatus)->setText(statusCellText(device));
-    const QString remark = getRemarkText(device);
-    cellItem(table, row, ColumnRemark)->setText(remark);
-    tableUtil.setWrappedToolTip(table, row, ColumnRemark, remark);
-}
-
-QString SetupDevicePage::getRemarkText(const PTZDevice &device)
-{
-    const QString &remark = device.remark;
-    auto prefixed = [&remark](const QString &reason) {
-        return QStringLiteral("(") + reason + QStringLiteral(") ") + remark;
-    };
-    if (device.hostNameType == HOST_NAME_UNKNOWN)
-        return prefixed(StackedWidgetSetup::tr("Unknown IP Info."));
-    if (device.hostNameType == HOST_NAME_ERROR)
-        return prefixed(StackedWidgetSetup::tr("Look up IP failed"));
-    if (device.isIPConflict)
-        return prefixed(StackedWidgetSetup::tr("IP Conflict"));
-    if (device.isNdiSource())
-        return remark;
-    if (device.status != 1)
-        return remark;
-    if (Util::isUnsupportedModel(device.cameraModel))
-        return prefixed(StackedWidgetSetup::tr("Unsupported Model Name"));
-    const int auth = device.getAuthStatus();
-    if (auth == DEVICE_AUTH_FAIL)
-        return prefixed(StackedWidgetSetup::tr("Incorrect Camera Account or Password"));
-    if (auth == DEVICE_AUTH_SUCCESS) {
-        if (device.streamStatus == DEVICE_USB_ONLY)
-            return prefixed(StackedWidgetSetup::tr(
-                "Livestream unavailable. The current camera video mode doesn't support livestream."));
-        return remark;
-    }
-    QString error;
-    if (const int code = device.getAuthErrorCode()) {
-        // The code's name as Qt spells it; empty for a code Qt has no name for.
-        const QMetaEnum names = QMetaEnum::fromType<QNetworkReply::NetworkError>();
-        error = StackedWidgetSetup::tr(", ") + StackedWidgetSetup::tr("error code") + QStringLiteral(":") +
-                QStringLiteral(" ") + QString::number(code) + QStringLiteral(":") +
-                QString::fromLatin1(names.valueToKey(code));
-    }
-    return prefixed(StackedWidgetSetup::tr("Unauthorized camera account or password") + error);
-}
-
 // ======== Selection and check boxes ========
-
-QList<int> SetupDevicePage::getSelectedRows() const
-{
-    QList<int> rows;
-    if (!currentTable)
-        return rows;
-    for (const QTableWidgetItem *item : currentTable->selectedItems()) {
-        if (!rows.contains(item->row()))
-            rows << item->row();
-    }
-    return rows;
-}
-
-int SetupDevicePage::getSelectedRow() const
-{
-    if (!currentTable)
-        return -1;
-    const QList<QTableWidgetItem *> items = currentTable->selectedItems();
-    return items.isEmpty() ? -1 : items.first()->row();
-}
 
 void SetupDevicePage::selectStackedDeviceTable()
 {
     if (!currentTable)
         return;
-    if (!StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount())) {
+    if (!isAdminOn(frame)) {
         for (QToolButton *button :
              {toolButtonSortDevice, toolButtonNDIManager, toolButtonEditDevice, toolButtonSetupDevice})
             button->setEnabled(false);
         return;
     }
-    const QList<int> rows = getSelectedRows();
+    const QList<int> rows = DeviceRowChecks::selectedRows(currentTable);
     updateSelectionButtons(rows);
     if (rows.size() != checks->checkedCount())
         checks->checkOnly(rows);
     checkDeviceTableCheckBoxSize();
-    updateDeviceHeaderCheckBox();
+    checks->updateHeader(shownGid, isAdminOn(frame));
 }
 
 void SetupDevicePage::handleDeviceAllCheckBoxItemSelect()
 {
-    if (updateDeviceHeaderCheckBox()) {
+    if (checks->updateHeader(shownGid, isAdminOn(frame))) {
         checkDeviceTableCheckBoxSize();
         syncSelectionToCheckBoxes(checks->checkedRows());
     }
@@ -465,7 +316,7 @@ void SetupDevicePage::handleDeviceAllCheckBoxItemSelect()
 
 void SetupDevicePage::handleSetAllDeviceCheckBox(bool isCheck)
 {
-    checks->setAll(isCheck, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
+    checks->setAll(isCheck, isAdminOn(frame));
     checkDeviceTableCheckBoxSize();
     syncSelectionToCheckBoxes(checks->checkedRows());
 }
@@ -477,39 +328,28 @@ void SetupDevicePage::syncSelectionToCheckBoxes(QList<int> rows)
     QTableWidget *table = currentTable;
     disconnect(table, &QTableWidget::itemSelectionChanged, this, &SetupDevicePage::selectStackedDeviceTable);
     updateSelectionButtons(rows);
-    QItemSelectionModel *selection = table->selectionModel();
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (!table->item(row, ColumnItem))
-            continue;
-        const bool selected = selection->isRowSelected(row, QModelIndex());
-        if (rows.contains(row) && !selected)
-            table->setCurrentCell(row, ColumnCheck);
-        else if (!rows.contains(row) && selected)
-            table->setCurrentCell(row, ColumnCheck,
-                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    }
+    DeviceRowChecks::selectOnly(table, rows, ColumnItem, ColumnCheck);
     connect(table, &QTableWidget::itemSelectionChanged, this, &SetupDevicePage::selectStackedDeviceTable,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
-bool SetupDevicePage::updateDeviceHeaderCheckBox()
-{
-    return checks->updateHeader(shownGid, StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()));
-}
-
 void SetupDevicePage::checkDeviceTableCheckBoxSize()
 {
-    toolButtonDeleteDevice->setEnabled(StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()) &&
-                                       checks->checkedCount() > 0);
+    toolButtonDeleteDevice->setEnabled(isAdminOn(frame) && checks->checkedCount() > 0);
 }
 
 void SetupDevicePage::updateSelectionButtons(QList<int> rows)
 {
-    const bool admin = StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount());
+    const bool admin = isAdminOn(frame);
     if (rows.size() == 1) {
         selectedDeviceRow = rows.first();
         toolButtonEditDevice->setEnabled(admin);
-        toolButtonSetupDevice->setEnabled(admin && isWebAccessible(rows.first()));
+        const auto webAccessible = [this](int row) {
+            const int did = row >= 0 && row < shownDevices.size() ? shownDevices.at(row).did : 0;
+            const DeviceList stored = frame->data()->getPTZDeviceList();
+            return DeviceTableRows::isWebAccessible(findDevice(stored, did));
+        };
+        toolButtonSetupDevice->setEnabled(admin && webAccessible(rows.first()));
     } else {
         selectedDeviceRow = -1;
         toolButtonEditDevice->setEnabled(false);
@@ -517,35 +357,7 @@ void SetupDevicePage::updateSelectionButtons(QList<int> rows)
     }
 }
 
-bool SetupDevicePage::isWebAccessible(int row)
-{
-    const int did = row >= 0 && row < shownDevices.size() ? shownDevices.at(row).did : 0;
-    const DeviceList stored = frame->data()->getPTZDeviceList();
-    const PTZDevice *device = findDevice(stored, did);
-    if (!device)
-        return false;
-    if (device->status == 1 && !Util::isUnsupportedModel(device->cameraModel) && !device->isIPConflict)
-        return true;
-    return device->isNdiSource();
-}
-
 // ======== Actions ========
-
-void SetupDevicePage::showFetchError()
-{
-    WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
-                            StackedWidgetSetup::tr("Fetch database error."), frame, true);
-}
-
-bool SetupDevicePage::refuseNonAdmin(const char *method)
-{
-    const PTZAccount account = frame->getCurrentAccount();
-    if (StackedWidgetSetup::isAdminAccount(account))
-        return false;
-    appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
-                  .arg(QLatin1String(method), account.userName));
-    return true;
-}
 
 void SetupDevicePage::addDevice()
 {
@@ -574,9 +386,9 @@ void SetupDevicePage::addDevice()
     }
     // 4.
     const QPointer<SetupDevicePage> self(this);
-    const int result =
-        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const int result = SetupRequestCycle::runDialog(
+        frame, dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange, MsgKind::DeviceEdit,
+        &DialogModifyDevice::receiveDeviceChangeResult);
     if (!self)
         return;
     appLog(4, QStringLiteral("[%1]resultAddDevice=[%2]")
@@ -599,8 +411,8 @@ void SetupDevicePage::setAddDevice(int comboxIndex)
         dialog->setGroupId(int(shownGid));
         dialog->showDevices(DialogAddGroupDevice::FilterAll);
         const QPointer<SetupDevicePage> self(this);
-        const int result = frame->runRequestDialog(
-            dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
+        const int result = SetupRequestCycle::runDialog(
+            frame, dialog, addGroupDeviceDialog, &DialogAddGroupDevice::requestGroupDeviceChange,
             MsgKind::GroupDevices, &DialogAddGroupDevice::receiveGroupDeviceChangeResult);
         if (self && result > 0)
             rebuildGroupTables();
@@ -611,11 +423,11 @@ void SetupDevicePage::editDevice()
 {
     if (!currentTable)
         return;
-    const int row = getSelectedRow();
+    const int row = DeviceRowChecks::selectedRow(currentTable);
     if (row < 0)
         return;
     if (row >= shownDevices.size()) {
-        showFetchError();
+        showFetchError(frame);
         return;
     }
     const int did = shownDevices.at(row).did;
@@ -626,9 +438,9 @@ void SetupDevicePage::editDevice()
     const PTZDevice *device = findDevice(copies, did);
     dialog->setDevice(device ? *device : PTZDevice());
     const QPointer<SetupDevicePage> self(this);
-    const int result =
-        frame->runRequestDialog(dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange,
-                                MsgKind::DeviceEdit, &DialogModifyDevice::receiveDeviceChangeResult);
+    const int result = SetupRequestCycle::runDialog(
+        frame, dialog, modifyDeviceDialog, &DialogModifyDevice::requestDeviceChange, MsgKind::DeviceEdit,
+        &DialogModifyDevice::receiveDeviceChangeResult);
     if (self && result == DeviceStored)
         frame->updateAmendDeviceTable(did);
 }
@@ -638,136 +450,28 @@ void SetupDevicePage::deleteDevice()
     if (!currentTable)
         return;
     // The boxes, not the selection, say which rows are meant.
-    if (shownGid != 0) {
-        if (checks->checkedCount() >= 2)
-            deleteGroupDevices();
-        else
-            deleteGroupDevice();
+    DeviceDeletePlan::Shown shown;
+    shown.gid = shownGid;
+    shown.devices = shownDevices;
+    shown.checkedRows = checks->checkedRows();
+    const int first = shown.checkedRows.value(0, -1);
+    const QTableWidgetItem *item = first >= 0 ? currentTable->item(first, ColumnItem) : nullptr;
+    const QTableWidgetItem *name = first >= 0 ? currentTable->item(first, ColumnName) : nullptr;
+    shown.firstItemText = item ? item->text() : QString();
+    shown.firstNameText = name ? name->text() : QString();
+    if (shownGid != 0)
+        shown.groups = frame->getGroupList();
+    DeviceDeletePlan plan(shown);
+    if (plan.outcome() == DeviceDeletePlan::Outcome::FetchError)
+        showFetchError(frame);
+    if (plan.outcome() != DeviceDeletePlan::Outcome::Ask)
+        return;
+    if (!WidgetUtil::askYesNo(DeviceDeletePlan::title(), plan.question(), frame)) {
+        plan.declined();
         return;
     }
-    if (checks->checkedCount() >= 2) {
-        deleteDevices();
-        return;
-    }
-    const int row = checks->firstCheckedRow();
-    if (row < 0)
-        return;
-    if (row >= shownDevices.size()) {
-        showFetchError();
-        return;
-    }
-    const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
-    const QTableWidgetItem *name = currentTable->item(row, ColumnName);
-    const QString text =
-        StackedWidgetSetup::tr("Do you want to delete \n") + QStringLiteral("\n") +
-        StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) +
-        StackedWidgetSetup::tr("Camera name") + QStringLiteral("=[%1]").arg(name ? name->text() : QString());
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
-        return;
-    PTZDevice device = shownDevices.at(row);
-    postDeleteRequest(MsgKind::DeviceEdit, &device);
-}
-
-void SetupDevicePage::deleteDevices()
-{
-    const QList<int> rows = checks->checkedRows();
-    QString text = StackedWidgetSetup::tr("Do you want to delete \n");
-    DeviceList chosen;
-    for (int row : rows) {
-        if (row >= shownDevices.size())
-            continue;
-        const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + StackedWidgetSetup::tr("Item") +
-                QStringLiteral(":[%1] ").arg(row + 1) + StackedWidgetSetup::tr("Camera name") +
-                QStringLiteral(":[%1] ").arg(device.cameraName);
-        chosen << device;
-    }
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame)) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteDevices]abort delete Camera"));
-        return;
-    }
-    postDeleteRequest(MsgKind::DeviceListRequest, &chosen);
-}
-
-void SetupDevicePage::postDeleteRequest(int msgType, void *data)
-{
-    MsgStruct request;
-    request.wndUid = MsgPoster::SetupPage;
-    request.msgType = msgType;
-    request.subMsgType = EditDelete;
-    request.data = data;
-    emit requestDataChange(request);
-}
-
-bool SetupDevicePage::shownGroupCopy(const char *method, PTZGroup &group)
-{
-    const QList<PTZGroup> groupCopies = frame->getGroupList();
-    for (const PTZGroup &candidate : groupCopies) {
-        if (candidate.gid == int(shownGid)) {
-            group = candidate;
-            return true;
-        }
-    }
-    appLog(3, QStringLiteral("[StackedWidgetSetup::%1]get showGroupIndex error! "
-                             "showGroupIndex=[%2] grupSize=[%3]")
-                  .arg(QLatin1String(method))
-                  .arg(shownGid)
-                  .arg(groupCopies.size()));
-    showFetchError();
-    return false;
-}
-
-void SetupDevicePage::deleteGroupDevice()
-{
-    const int row = checks->firstCheckedRow();
-    if (row < 0)
-        return;
-    PTZGroup shownGroup;
-    if (!shownGroupCopy("deleteGroupDevice", shownGroup))
-        return;
-    if (row >= shownDevices.size()) {
-        appLog(3, QStringLiteral("[StackedWidgetSetup::deleteGroupDevice]get tableSetupDevice error! "
-                                 "currentRow=[%1] tableSize=[%2]")
-                      .arg(row)
-                      .arg(shownDevices.size()));
-        showFetchError();
-        return;
-    }
-    const QTableWidgetItem *item = currentTable->item(row, ColumnItem);
-    const QTableWidgetItem *name = currentTable->item(row, ColumnName);
-    const QString text =
-        StackedWidgetSetup::tr("Do you want to delete \n") + QStringLiteral("\n") +
-        StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(item ? item->text() : QString()) +
-        StackedWidgetSetup::tr("Camera name") +
-        QStringLiteral("=[%1] \n").arg(name ? name->text() : QString()) +
-        StackedWidgetSetup::tr("from Group") + QStringLiteral("[%1] \n").arg(shownGroup.groupName);
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
-        return;
-    QList<GroupDeviceInfo> members{GroupDeviceInfo(int(shownGid), shownDevices.at(row).did)};
-    postDeleteRequest(MsgKind::GroupDevices, &members);
-}
-
-void SetupDevicePage::deleteGroupDevices()
-{
-    PTZGroup shownGroup;
-    if (!shownGroupCopy("deleteGroupDevices", shownGroup))
-        return;
-    QString text = StackedWidgetSetup::tr("Do you want to delete \n");
-    QList<GroupDeviceInfo> members;
-    for (int row : checks->checkedRows()) {
-        if (row >= shownDevices.size())
-            continue;
-        const PTZDevice &device = shownDevices.at(row);
-        text += QStringLiteral("\n") + StackedWidgetSetup::tr("Item") +
-                QStringLiteral(":[%1] ").arg(row + 1) + StackedWidgetSetup::tr("Camera name") +
-                QStringLiteral(":[%1] ").arg(device.cameraName);
-        members << GroupDeviceInfo(int(shownGid), device.did);
-    }
-    text += QStringLiteral("\n") + StackedWidgetSetup::tr("from Group") +
-            QStringLiteral(":[%1] \n").arg(shownGroup.groupName);
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete Camera"), text, frame))
-        return;
-    postDeleteRequest(MsgKind::GroupDevices, &members);
+    // The request's data lives in the plan until the main page has answered.
+    emit requestDataChange(plan.request());
 }
 
 void SetupDevicePage::manageGroup()
@@ -775,8 +479,8 @@ void SetupDevicePage::manageGroup()
     delete modifyGroupDialog.data();
     auto *dialog = new DialogModifyGroup(frame->getGroupList(), frame);
     const QPointer<SetupDevicePage> self(this);
-    frame->runRequestDialog(dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange,
-                            MsgKind::GroupEdit, &DialogModifyGroup::receiveGroupChangeResult);
+    SetupRequestCycle::runDialog(frame, dialog, modifyGroupDialog, &DialogModifyGroup::requestGroupChange,
+                                 MsgKind::GroupEdit, &DialogModifyGroup::receiveGroupChangeResult);
     if (self)
         rebuildGroupTables();
 }
@@ -785,7 +489,7 @@ void SetupDevicePage::launchSortDeviceDlg()
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::launchSortDeviceDlg");
     // The page writes the order itself, so this check is the only one.
-    if (refuseNonAdmin("launchSortDeviceDlg"))
+    if (refuseNonAdmin(frame, "launchSortDeviceDlg"))
         return;
     const uint gid = shownGid;
     // Built without parent, as the order dialog sizes itself on its own.
@@ -831,7 +535,7 @@ void SetupDevicePage::launchSortDeviceDlg()
 void SetupDevicePage::launchNDIManagerDlg()
 {
     // The NDI groups are Lumavex's own: administrators only.
-    if (refuseNonAdmin("launchNDIManagerDlg"))
+    if (refuseNonAdmin(frame, "launchNDIManagerDlg"))
         return;
     // Without parent; it closes itself when the NDI groups change while it is open.
     auto *dialog = new DialogNDIManager(nullptr);
@@ -848,14 +552,14 @@ void SetupDevicePage::launchNDIManagerDlg()
 void SetupDevicePage::goToWeb()
 {
     // The page holds the camera's credentials: administrators only.
-    if (refuseNonAdmin("goToWeb"))
+    if (refuseNonAdmin(frame, "goToWeb"))
         return;
     // 1.
-    const int row = getSelectedRow();
+    const int row = DeviceRowChecks::selectedRow(currentTable);
     if (row < 0)
         return;
     if (row >= shownDevices.size()) {
-        showFetchError();
+        showFetchError(frame);
         return;
     }
     // 2. Only a stored device has an address and an account to open.
@@ -864,7 +568,7 @@ void SetupDevicePage::goToWeb()
     if (!found) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::goToWeb] device did=[%1] is no longer stored")
                       .arg(shownDevices.at(row).did));
-        showFetchError();
+        showFetchError(frame);
         return;
     }
     const PTZDevice device = *found;
@@ -923,7 +627,7 @@ void SetupDevicePage::amendDeviceRows(int did)
             const PTZDevice *device = findDevice(fresh, rowDid);
             if (!device)
                 continue;
-            writeDeviceCells(row, table, *device, false);
+            tableRows.writeDeviceCells(row, table, *device, false);
             appLog(7,
                    QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
                                   "Model[%3] status=[%4](did=[%5])")
@@ -936,16 +640,6 @@ void SetupDevicePage::amendDeviceRows(int did)
 
 void SetupDevicePage::tableHeaderChange(int, int, int)
 {
-    remarkTimer.stop();
-    remarkTimer.setSingleShot(true);
-    remarkTimer.setInterval(remarkDelayMs);
-    connect(&remarkTimer, &QTimer::timeout, this, &SetupDevicePage::handleUpdateRemarkTimer,
-            Qt::UniqueConnection);
+    // Restarted by every resize: the rows are rewritten once, after the last.
     remarkTimer.start();
-}
-
-void SetupDevicePage::handleUpdateRemarkTimer()
-{
-    // Wraps the tool-tips to the new column widths.
-    amendDeviceRows(0);
 }

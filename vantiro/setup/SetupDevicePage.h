@@ -1,14 +1,12 @@
 #pragma once
 
+#include "DeviceTableRows.h"
 #include "SetupPage.h"
 
 #include <DeviceList.h>
 #include <MsgStruct.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
-#include <TableUtil.h>
-#include <Util.h>
-#include <WidgetUtil.h>
 
 #include <QDialog>
 #include <QList>
@@ -42,10 +40,9 @@ public:
     ~SetupDevicePage() override;
 
     // ---- Set-up steps the frame runs in its order ----
+    // The buttons' and the Add list's links, and the list's two entries.
     void connectActions();
     QList<QAbstractButton *> countedButtons() const;
-    // The Add list's two entries and its links.
-    void initAddCombo();
     void retranslateTexts();
     QList<QWidget *> fontWidgets() const;
     // Which buttons the account may use before a row is chosen; forgets the rows shown.
@@ -53,19 +50,13 @@ public:
     void closeDialogs();
 
     // ---- Tables ----
-    // Column widths of the device tables at 1080 and at 720 lines.
-    static const QList<int> &deviceColumnWidths(int resolution);
-    // Text of the Remark column: the device's remark behind at most one
-    // "(reason) " prefix.
-    static QString getRemarkText(const PTZDevice &device);
     void refreshGroupTables(bool resetSelection, bool rebuild);
-    void rebuildGroupTables();
+    // forgetSelection: the next refill selects no row.
+    void rebuildGroupTables(bool forgetSelection = false);
     // Rewrites the rows of that device (0: every row) from the data model.
     void amendDeviceRows(int did);
-    // The next refill selects no row.
-    void forgetSelectedRow() { selectedDeviceRow = -1; }
     // How long after the last column resize the rows are rewritten (1000 ms).
-    void setRemarkDelay(int ms) { remarkDelayMs = ms; }
+    void setRemarkDelay(int ms) { remarkTimer.setInterval(ms); }
 
     // For checks.
     GroupStackedTable *groupTables() const { return widgetStackedDeviceTable; }
@@ -91,7 +82,6 @@ public slots:
     void showStackedGroupTableHeader(uint gid, QTableWidget *table);
     void checkDeviceTableCheckBoxSize();
     void tableHeaderChange(int logicalIndex, int oldSize, int newSize);
-    void handleUpdateRemarkTimer();
     void handleDeviceAllCheckBoxItemSelect();
     void handleSetAllDeviceCheckBox(bool isCheck);
 
@@ -100,30 +90,12 @@ signals:
     void requestDataChange(MsgStruct requestMsg);
 
 private:
-    void initDeviceTableHeader(uint gid, QTableWidget *table);
-    void fillDeviceRow(int row, QTableWidget *table, PTZDevice device);
-    void updateDeviceRows(uint gid, QTableWidget *table, DeviceList devices);
-    void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
-    QList<int> getSelectedRows() const;
-    int getSelectedRow() const;
     void updateSelectionButtons(QList<int> rows);
-    bool updateDeviceHeaderCheckBox();
     void syncSelectionToCheckBoxes(QList<int> rows);
-    bool isWebAccessible(int row);
-    void deleteDevices();
-    void deleteGroupDevice();
-    void deleteGroupDevices();
-    // A delete request of that kind to the main page.
-    void postDeleteRequest(int msgType, void *data);
-    // The copy of the shown group; false (logged, "Fetch database error.") when gone.
-    bool shownGroupCopy(const char *method, PTZGroup &group);
-    bool refuseNonAdmin(const char *method);
-    void showFetchError();
 
     StackedWidgetSetup *frame = nullptr;
-    Util util;
-    WidgetUtil widgetUtil;
-    TableUtil tableUtil;
+    // Writes the tables' header and cells.
+    DeviceTableRows tableRows;
     QPointer<QDialog> modifyDeviceDialog;
     QPointer<QDialog> modifyGroupDialog;
     QPointer<QDialog> addGroupDeviceDialog;
@@ -136,7 +108,6 @@ private:
     // Guards currentTable, shownGid and shownDevices while a table is shown or refreshed.
     QMutex tableMutex;
     QTimer remarkTimer;
-    int remarkDelayMs = 1000;
 
     QToolButton *toolButtonAddDevice = nullptr;
     CustComboBox *comboBoxAddDevice = nullptr;

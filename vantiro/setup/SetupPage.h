@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PTZAccount.h>
+
 #include <QString>
 #include <QWidget>
 
@@ -16,4 +18,6 @@ public:
 
     // The name under which the setup area logs a widget missing from the form.
     static const char *formOwner() { return "StackedWidgetSetup::StackedWidgetSetup"; }
+    // An administrator account (type 0); any other type is an ordinary user.
+    static bool isAdminAccount(const PTZAccount &account) { return account.type == 0; }
 };

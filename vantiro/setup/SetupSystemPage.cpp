@@ -1,5 +1,6 @@
 #include "SetupSystemPage.h"
 
+#include "SerialControllerSetup.h"
 #include "StackedWidgetSetup.h"
 #include "UserManualFiles.h"
 
@@ -86,8 +87,8 @@ const QString DisabledComboLook = QStringLiteral(
 // ======== The page and its set-up ========
 
 SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
-                                 PTZControllerHandler *controller)
-    : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner), ptzControllerHandler(controller),
+                                 PTZControllerHandler *ptzController)
+    : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner),
       manualFiles(new UserManualFiles(this)), supportListDownload(new SupportListDownload(this))
 {
     connect(supportListDownload, &SupportListDownload::timedOut, this,
@@ -115,19 +116,15 @@ SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
     labelSnapshotFolder = formChildren.get<QLabel>("labelSnapshotFolder");
     lineEditSnapshotFolder = formChildren.get<QLineEdit>("lineEditSnapshotFolder");
     toolButtonSnapshotFolder = formChildren.get<QToolButton>("toolButtonSnapshotFolder");
+    controller = new SerialControllerSetup(ptzController, comboBoxPTZController, this);
 }
 
 SetupSystemPage::~SetupSystemPage() = default;
 
-DialogPTZControllerSetting *SetupSystemPage::openControllerSettingDialog() const
-{
-    return controllerSettingDialog.data();
-}
-
 void SetupSystemPage::closeDialogs()
 {
     delete privacyDialog.data();
-    delete controllerSettingDialog.data();
+    controller->closeDialog();
 }
 
 QList<QAbstractButton *> SetupSystemPage::countedButtons() const
@@ -299,7 +296,7 @@ void SetupSystemPage::sendSystemPick(const QString &suffix, const QString &statu
 
 bool SetupSystemPage::allowAdminOnly(const char *method)
 {
-    if (StackedWidgetSetup::isAdminAccount(frame->getCurrentAccount()))
+    if (isAdminAccount(frame->getCurrentAccount()))
         return true;
     appLog(
         3,
@@ -348,21 +345,6 @@ void SetupSystemPage::changeUserDataCollect(int index)
 
 // ======== The serial camera controller ========
 
-bool SetupSystemPage::isSerialPortPresent(const QString &portName)
-{
-    if (portName.isEmpty())
-        return false;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        if (!info.isNull() && (info.portName() == portName || info.systemLocation() == portName))
-            return true;
-    }
-    // Pseudo-terminals and /dev/serial/by-id links are not listed, but open fine.
-    if (portName.startsWith(QLatin1Char('/')))
-        return QFileInfo::exists(portName);
-    return QFileInfo::exists(QStringLiteral("/dev/") + portName);
-}
-
 void SetupSystemPage::changePTZController(int index)
 {
     if (index > 1) {
@@ -385,104 +367,11 @@ void SetupSystemPage::changePTZController(int index)
     frame->openPTZController();
 }
 
-void SetupSystemPage::showControllerDisabled()
-{
-    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0);
-    const QSignalBlocker block(comboBoxPTZController);
-    comboBoxPTZController->setCurrentIndex(1);
-}
-
-void SetupSystemPage::openPTZController()
-{
-    if (!ptzControllerHandler)
-        return;
-    const QString group = PTZControllerHandler::settingsGroup();
-    // 1.
-    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0) {
-        ptzControllerHandler->setReplyEnabled(false);
-        ptzControllerHandler->setReading(false);
-        return;
-    }
-    // 2.
-    const QString port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
-    const int speed = Util::readSettingInt(group, PTZControllerHandler::speedKey(), -1);
-    // 3.
-    if (ptzControllerHandler->isReading()) {
-        if (ptzControllerHandler->portName() == port && ptzControllerHandler->baudRate() == speed) {
-            ptzControllerHandler->setReplyEnabled(true);
-            return;
-        }
-        ptzControllerHandler->setReplyEnabled(false);
-        ptzControllerHandler->setReading(false);
-    } else if (port.isEmpty()) {
-        // 4.
-        showControllerDisabled();
-        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                                StackedWidgetSetup::tr("No Camera Controller Setting!") +
-                                    QStringLiteral("\n") +
-                                    StackedWidgetSetup::tr("Disable Camera Controller."),
-                                nullptr);
-        return;
-    }
-    // 5.
-    if (ptzControllerHandler->reopenSerialPort(port, speed)) {
-        ptzControllerHandler->setReplyEnabled(true);
-        if (!ptzControllerHandler->isReading())
-            ptzControllerHandler->start(QThread::TimeCriticalPriority);
-        return;
-    }
-    showControllerDisabled();
-    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") +
-                                StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(port) +
-                                QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
-                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
-                                StackedWidgetSetup::tr("Disable Camera Controller."),
-                            nullptr);
-}
-
 void SetupSystemPage::handlePTZControllerSetting()
 {
-    if (!allowAdminOnly("handlePTZControllerSetting") || controllerSettingDialog)
+    if (!allowAdminOnly("handlePTZControllerSetting"))
         return;
-    if (ptzControllerHandler)
-        ptzControllerHandler->setReading(false);
-    auto *dialog = new DialogPTZControllerSetting(nullptr);
-    controllerSettingDialog = dialog;
-    const QPointer<SetupSystemPage> self(this);
-    const QPointer<DialogPTZControllerSetting> guard(dialog);
-    dialog->exec();
-    // The frame's destructor deletes a dialog that still runs.
-    if (guard)
-        guard->deleteLater();
-    if (!self)
-        return;
-    controllerSettingDialog.clear();
-    frame->openPTZController();
-}
-
-void SetupSystemPage::handleWMDeviceChange()
-{
-    // 1.
-    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("StackedWidgetSetup::handleWMDeviceChange")));
-    // 2.
-    if (controllerSettingDialog)
-        controllerSettingDialog->updatePortList();
-    // 3.
-    const QString group = PTZControllerHandler::settingsGroup();
-    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0 || !ptzControllerHandler)
-        return;
-    // 4. The handler's port, or the configured one while nothing is open yet.
-    QString port = ptzControllerHandler->portName();
-    if (port.isEmpty())
-        port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
-    if (isSerialPortPresent(port))
-        return;
-    appLog(3, QStringLiteral("Can't find setting Port=[%1]").arg(port));
-    ptzControllerHandler->setReplyEnabled(false);
-    ptzControllerHandler->setReading(false);
-    if (!controllerSettingDialog)
-        frame->openPTZController();
+    controller->runSettingDialog();
 }
 
 // ======== Snapshot folder, privacy page ========

@@ -13,7 +13,6 @@
 #include <QString>
 
 class ClickableLabel;
-class DialogPTZControllerSetting;
 class PTZControllerHandler;
 class QAbstractButton;
 class QComboBox;
@@ -23,6 +22,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 class QTimer;
+class SerialControllerSetup;
 class QToolButton;
 class StackedWidgetSetup;
 class UserManualFiles;
@@ -36,7 +36,7 @@ class SetupSystemPage : public SetupPage
 
 public:
     // Takes over formPage ("page_3" of the setup form; null when it failed to load).
-    SetupSystemPage(QWidget *formPage, StackedWidgetSetup *frame, PTZControllerHandler *controller);
+    SetupSystemPage(QWidget *formPage, StackedWidgetSetup *frame, PTZControllerHandler *ptzController);
     ~SetupSystemPage() override;
 
     // ---- Set-up steps the frame runs in its order ----
@@ -60,21 +60,15 @@ public:
     void setSnapshotFolderText(const QString &text);
     QString snapshotFolderText() const;
 
-    // ---- The serial controller ----
-    void openPTZController();
+    // The serial controller (opened from the settings, its dialog, device changes).
+    SerialControllerSetup *serialController() const { return controller; }
+    // Administrators only: the controller's settings dialog.
     void handlePTZControllerSetting();
-    void handleWMDeviceChange();
-    // A serial port is present when the system lists it or its name is an
-    // existing device path (pseudo-terminals and by-id links are not listed).
-    static bool isSerialPortPresent(const QString &portName);
 
     // The user manual's files.
     UserManualFiles *manual() const { return manualFiles; }
     // The supported-model list's download.
     SupportListDownload *supportList() const { return supportListDownload; }
-
-    // For checks.
-    DialogPTZControllerSetting *openControllerSettingDialog() const;
 
 public slots:
     void updataSupportList();
@@ -101,16 +95,14 @@ private:
     void sendSystemPick(const QString &suffix, const QString &status);
     // false (with a log line) for an account that is not an administrator.
     bool allowAdminOnly(const char *method);
-    void showControllerDisabled();
 
     StackedWidgetSetup *frame = nullptr;
-    PTZControllerHandler *ptzControllerHandler = nullptr;
     Util util;
     int dataCollectEnableIndex = 0;
     int dataCollectDisableIndex = 1;
     UserManualFiles *manualFiles = nullptr;
     SupportListDownload *supportListDownload = nullptr;
-    QPointer<DialogPTZControllerSetting> controllerSettingDialog;
+    SerialControllerSetup *controller = nullptr;
     QPointer<QDialog> privacyDialog;
 
     QLabel *labelVersion = nullptr;

@@ -1,6 +1,7 @@
 #include "SetupUserPage.h"
 
 #include "DialogModifyUser.h"
+#include "SetupRequestCycle.h"
 #include "StackedWidgetSetup.h"
 
 #include <AppGlobals.h>
@@ -159,7 +160,7 @@ void SetupUserPage::selectUserTable()
     // 4.
     const int aid = shownAccounts.at(k - 1).aid;
     const PTZAccount me = frame->getCurrentAccount();
-    if (StackedWidgetSetup::isAdminAccount(me)) {
+    if (isAdminAccount(me)) {
         toolButtonEditUser->setEnabled(true);
         toolButtonDeleteUser->setEnabled(aid != me.aid);
     } else {
@@ -239,8 +240,8 @@ void SetupUserPage::runUserDialog(const QString &title, bool edit, int aid)
         dialog->setEditAccount(aid);
     const QPointer<SetupUserPage> self(this);
     const int result =
-        frame->runRequestDialog(dialog, modifyUserDialog, &DialogModifyUser::requestAccountChange,
-                                MsgKind::AccountEdit, &DialogModifyUser::receiveAccountChangeResult);
+        SetupRequestCycle::runDialog(frame, dialog, modifyUserDialog, &DialogModifyUser::requestAccountChange,
+                                     MsgKind::AccountEdit, &DialogModifyUser::receiveAccountChangeResult);
     if (self && result == DialogModifyUser::ResultStored)
         updateUserTable(false);
 }

@@ -8,7 +8,9 @@
 #include "StackedWidgetSetup.h"
 
 #include "DeviceListTransfer.h"
+#include "SerialControllerSetup.h"
 #include "SetupDevicePage.h"
+#include "SetupRequestCycle.h"
 #include "SetupSystemPage.h"
 #include "SetupUserPage.h"
 #include "UserManualFiles.h"
@@ -78,12 +80,6 @@ void ensureResources()
     }
     ensureVantiroResources();
 }
-
-#ifdef QT_NO_DEBUG
-std::atomic<bool> wrongThreadFatal{false};
-#else
-std::atomic<bool> wrongThreadFatal{true};
-#endif
 
 // Event names of the buttons whose clicks are counted: prefix and suffix by object name.
 const QHash<QString, QPair<QString, QString>> &buttonEventNames()
@@ -155,9 +151,8 @@ StackedWidgetSetup::StackedWidgetSetup(QWidget *parent) : QStackedWidget(parent)
     connect(systemPageWidget, &SetupSystemPage::appResolutionChanged, this,
             &StackedWidgetSetup::emitChangeAppResolution);
 
-    // 7. The Add list and the Enable/Disable combo boxes.
-    // 9. The group tables announce the table to show.
-    devicePageWidget->initAddCombo();
+    // 7. The Enable/Disable combo boxes (the device page filled its Add list
+    // and linked the group tables' announcements, 9., in step 6).
     systemPageWidget->initCombos();
 
     // 8. Label colours, the language and resolution lists, the language font.
@@ -201,15 +196,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     TemplateUtil<PTZControllerHandler>::release(ptzControllerHandler);
 
     // 3.-4. The device page removes the check boxes of its tables as it goes.
-    // 5. The import's busy cursor.
-    if (importBusyTimer) {
-        importBusyTimer->disconnect(this);
-        QApplication::restoreOverrideCursor();
-        importBusy = false;
-        importBusyTimer->stop();
-        delete importBusyTimer;
-        importBusyTimer = nullptr;
-    }
+    // 5. The import's busy cursor goes with the import (DeviceListTransfer).
 }
 
 void StackedWidgetSetup::registerFormClass()
@@ -330,7 +317,7 @@ void StackedWidgetSetup::initSystemPage()
     // controls that change devices, the device order, the NDI groups, the
     // layout, the serial controller, the model list and the consent stay off;
     // the row buttons wait for a selection. Step 7's device rows go here too.
-    const bool admin = isAdminAccount(getCurrentAccount());
+    const bool admin = SetupPage::isAdminAccount(getCurrentAccount());
     systemPageWidget->initPage(admin);
     userPageWidget->applyAccountRights(admin);
     devicePageWidget->applyAccountRights(admin);
@@ -375,46 +362,10 @@ QList<PTZGroup> StackedWidgetSetup::getGroupList()
 
 // ======== The request-and-reply cycle ========
 
-void StackedWidgetSetup::setWrongThreadFatal(bool fatal)
-{
-    wrongThreadFatal = fatal;
-}
-
-bool StackedWidgetSetup::onFrameThread(const char *method) const
-{
-    if (QThread::currentThread() == thread())
-        return true;
-    // The request's data lives on the caller's stack and the tables belong to
-    // the GUI thread: a call from elsewhere is a fault of the caller.
-    const QString text = QStringLiteral("StackedWidgetSetup::%1 ; called on another thread than the setup "
-                                        "pages' own, dropped")
-                             .arg(QLatin1String(method));
-    if (wrongThreadFatal)
-        qFatal("%s", qPrintable(text));
-    appLog(2, text);
-    return false;
-}
-
-StackedWidgetSetup::ReplySignal StackedWidgetSetup::replySignalFor(int msgType)
-{
-    switch (msgType) {
-    case MsgKind::DeviceEdit:
-        return &StackedWidgetSetup::replyDeviceChangeResult;
-    case MsgKind::GroupEdit:
-        return &StackedWidgetSetup::replyGroupChangeResult;
-    case MsgKind::AccountEdit:
-        return &StackedWidgetSetup::replyAccountChangeResult;
-    case MsgKind::GroupDevices:
-        return &StackedWidgetSetup::replyGroupDeviceChangeResult;
-    default:
-        return nullptr;
-    }
-}
-
 void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::handleDataChange");
-    if (!onFrameThread("handleDataChange"))
+    if (!SetupRequestCycle::onFrameThread(this, "handleDataChange"))
         return;
     if (requestMsg.wndUid == MsgPoster::SetupImport)
         importReplyPending = true;
@@ -453,7 +404,7 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
 void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool result, QString errorMsg)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::receiveDataChangeResult");
-    if (!onFrameThread("receiveDataChangeResult"))
+    if (!SetupRequestCycle::onFrameThread(this, "receiveDataChangeResult"))
         return;
     // 1.
     appLog(7, QStringLiteral("[%1]modify  editType=[%2] result=[%3] error=[%4]")
@@ -474,8 +425,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
                           .arg(errorMsg));
         } else if (requestMsg.msgType == MsgKind::DeviceEdit &&
                    (requestMsg.subMsgType == EditAdd || requestMsg.subMsgType == EditModify)) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         importReplyPending = false;
     }
@@ -484,8 +434,7 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
     case MsgKind::DeviceEdit:
         emit replyDeviceChangeResult(requestMsg, result, errorMsg);
         if (result && requestMsg.subMsgType == EditDelete) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         break;
     case MsgKind::GroupEdit:
@@ -498,23 +447,17 @@ void StackedWidgetSetup::receiveDataChangeResult(MsgStruct requestMsg, bool resu
         break;
     case MsgKind::GroupDevices:
         if (currentIndex() == 0)
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables();
         emit replyGroupDeviceChangeResult(requestMsg, result, errorMsg);
         break;
     case MsgKind::DeviceListRequest:
         if (requestMsg.subMsgType == EditDelete) {
-            devicePageWidget->forgetSelectedRow();
-            rebuildGroupTables();
+            devicePageWidget->rebuildGroupTables(true);
         }
         break;
     default:
         break;
     }
-}
-
-void StackedWidgetSetup::rebuildGroupTables()
-{
-    devicePageWidget->rebuildGroupTables();
 }
 
 // ======== Usage statistics, language, fonts, tool-tips ========
@@ -527,12 +470,7 @@ void StackedWidgetSetup::reportButtonClick()
     const auto found = buttonEventNames().constFind(source->objectName());
     if (found == buttonEventNames().constEnd())
         return;
-    sendButtonClicked(found->first, found->second);
-}
-
-void StackedWidgetSetup::sendButtonClicked(const QString &prefix, const QString &suffix)
-{
-    const QString name = prefix + suffix;
+    const QString name = found->first + found->second;
     if (gaManager && !name.isEmpty())
         gaManager->sendButtonClicked(name, QString());
 }
@@ -583,7 +521,7 @@ void StackedWidgetSetup::updateSetupItemTip(QTableWidgetItem *)
 void StackedWidgetSetup::importDevice()
 {
     // An import replaces cameras and groups: administrators only, whatever the buttons show.
-    if (!isAdminAccount(getCurrentAccount())) {
+    if (!SetupPage::isAdminAccount(getCurrentAccount())) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::importDevice] refused: not an administrator"));
         return;
     }
@@ -593,15 +531,14 @@ void StackedWidgetSetup::importDevice()
         emit replyImportingStatus(on);
     });
     if (transfer->importDevice()) {
-        devicePageWidget->forgetSelectedRow();
-        rebuildGroupTables();
+        devicePageWidget->rebuildGroupTables(true);
     }
 }
 
 void StackedWidgetSetup::exportDevice()
 {
     // The file holds every camera password: administrators only.
-    if (!isAdminAccount(getCurrentAccount())) {
+    if (!SetupPage::isAdminAccount(getCurrentAccount())) {
         appLog(3, QStringLiteral("[StackedWidgetSetup::exportDevice] refused: not an administrator"));
         return;
     }
@@ -641,7 +578,7 @@ void StackedWidgetSetup::selectUserTable()
 
 void StackedWidgetSetup::openPTZController()
 {
-    systemPageWidget->openPTZController();
+    systemPageWidget->serialController()->openPTZController();
 }
 
 void StackedWidgetSetup::handlePTZControllerSetting()
@@ -651,7 +588,7 @@ void StackedWidgetSetup::handlePTZControllerSetting()
 
 void StackedWidgetSetup::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
 {
-    systemPageWidget->handleWMDeviceChange();
+    systemPageWidget->serialController()->handleDeviceChange();
 }
 
 void StackedWidgetSetup::updataSupportList()
@@ -799,7 +736,7 @@ void StackedWidgetSetup::tableHeaderChange(int logicalIndex, int oldSize, int ne
 
 void StackedWidgetSetup::handleUpdateRemarkTimer()
 {
-    devicePageWidget->handleUpdateRemarkTimer();
+    devicePageWidget->amendDeviceRows(0);
 }
 
 void StackedWidgetSetup::handleDeviceAllCheckBoxItemSelect()

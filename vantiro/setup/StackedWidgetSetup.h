@@ -105,30 +105,11 @@ public:
     DeviceList getDeviceList();
     QList<PTZGroup> getGroupList();
 
-    // An administrator account (type 0); any other type is an ordinary user.
-    static bool isAdminAccount(const PTZAccount &account) { return account.type == 0; }
-
-    // Runs a setup dialog inside the cycle: its request signal goes to
-    // handleDataChange and the reply signal of msgType to its reply slot (both
-    // direct), then exec(); afterwards both links are removed and the dialog
-    // deleted, so at most the open dialog gets answers. `holder` points to the
-    // dialog while it runs. Returns exec()'s result (0 when the frame went
-    // away meanwhile).
-    template<class D>
-    int runRequestDialog(D *dialog, QPointer<QDialog> &holder, void (D::*requestSignal)(MsgStruct),
-                         int msgType, void (D::*replySlot)(MsgStruct, bool, QString));
-    // The reply signal of a msgType (1, 2, 4, 5), or null when it has none.
-    using ReplySignal = void (StackedWidgetSetup::*)(MsgStruct, bool, QString);
-    static ReplySignal replySignalFor(int msgType);
-
     // ---- For checks ----
     // The snapshot folder last shown on the system page.
     QString snapshotFolderText() const;
     bool isImportReplyPending() const { return importReplyPending; }
     GroupStackedTable *groupTables() const;
-    // Whether a call of the cycle on another thread stops the program (debug
-    // builds) or is logged and dropped (release builds, and tests that check it).
-    static void setWrongThreadFatal(bool fatal);
     SetupDevicePage *devicePage() const { return devicePageWidget; }
     SetupUserPage *userPage() const { return userPageWidget; }
     SetupSystemPage *systemPage() const { return systemPageWidget; }
@@ -223,12 +204,9 @@ private slots:
     void showPrivacyPolicy();
 
 private:
-    bool onFrameThread(const char *method) const;
     void buildWidgetTree();
     void retranslateTexts();
     void applyFontSizes();
-    void rebuildGroupTables();
-    void sendButtonClicked(const QString &prefix, const QString &suffix);
 
     // Helpers
     Util util;
@@ -261,37 +239,9 @@ private:
     // Import state (the import fills it).
     bool importReplyPending = false;
     bool importing = false;
-    QTimer *importBusyTimer = nullptr;
-    bool importBusy = false;
 
     // Widgets of the form.
     SetupDevicePage *devicePageWidget = nullptr;
     SetupUserPage *userPageWidget = nullptr;
     SetupSystemPage *systemPageWidget = nullptr;
 };
-
-template<class D>
-int StackedWidgetSetup::runRequestDialog(D *dialog, QPointer<QDialog> &holder,
-                                         void (D::*requestSignal)(MsgStruct), int msgType,
-                                         void (D::*replySlot)(MsgStruct, bool, QString))
-{
-    if (!dialog)
-        return 0;
-    holder = dialog;
-    const QMetaObject::Connection request =
-        connect(dialog, requestSignal, this, &StackedWidgetSetup::handleDataChange, Qt::DirectConnection);
-    QMetaObject::Connection reply;
-    if (ReplySignal signal = replySignalFor(msgType))
-        reply = connect(this, signal, dialog, replySlot, Qt::DirectConnection);
-    const QPointer<StackedWidgetSetup> self(this);
-    const QPointer<D> guard(dialog);
-    const int result = dialog->exec();
-    // The frame may have been destroyed while the dialog ran (it deletes its dialogs).
-    if (!self)
-        return 0;
-    disconnect(request);
-    disconnect(reply);
-    holder.clear();
-    delete guard.data();
-    return result;
-}

@@ -1,0 +1,148 @@
+#include "SerialControllerSetup.h"
+
+#include "StackedWidgetSetup.h"
+
+#include <AppLog.h>
+#include <DialogPTZControllerSetting.h>
+#include <PTZControllerHandler.h>
+#include <Util.h>
+#include <WidgetUtil.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QSignalBlocker>
+#include <QThread>
+
+// The texts are the setup area's: they keep its translation context.
+
+SerialControllerSetup::SerialControllerSetup(PTZControllerHandler *controller, QComboBox *enableChoice,
+                                             QObject *parent)
+    : QObject(parent), handler(controller), enableChoice(enableChoice)
+{
+}
+
+DialogPTZControllerSetting *SerialControllerSetup::settingDialog() const
+{
+    return dialog.data();
+}
+
+void SerialControllerSetup::closeDialog()
+{
+    delete dialog.data();
+}
+
+bool SerialControllerSetup::isSerialPortPresent(const QString &portName)
+{
+    if (portName.isEmpty())
+        return false;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (!info.isNull() && (info.portName() == portName || info.systemLocation() == portName))
+            return true;
+    }
+    // Pseudo-terminals and /dev/serial/by-id links are not listed, but open fine.
+    if (portName.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(portName);
+    return QFileInfo::exists(QStringLiteral("/dev/") + portName);
+}
+
+void SerialControllerSetup::disable()
+{
+    Util::writeSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0);
+    const QSignalBlocker block(enableChoice);
+    enableChoice->setCurrentIndex(1);
+}
+
+void SerialControllerSetup::openPTZController()
+{
+    if (!handler)
+        return;
+    const QString group = PTZControllerHandler::settingsGroup();
+    // 1.
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0) {
+        handler->setReplyEnabled(false);
+        handler->setReading(false);
+        return;
+    }
+    // 2.
+    const QString port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    const int speed = Util::readSettingInt(group, PTZControllerHandler::speedKey(), -1);
+    // 3.
+    if (handler->isReading()) {
+        if (handler->portName() == port && handler->baudRate() == speed) {
+            handler->setReplyEnabled(true);
+            return;
+        }
+        handler->setReplyEnabled(false);
+        handler->setReading(false);
+    } else if (port.isEmpty()) {
+        // 4.
+        disable();
+        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                                StackedWidgetSetup::tr("No Camera Controller Setting!") +
+                                    QStringLiteral("\n") +
+                                    StackedWidgetSetup::tr("Disable Camera Controller."),
+                                nullptr);
+        return;
+    }
+    // 5.
+    if (handler->reopenSerialPort(port, speed)) {
+        handler->setReplyEnabled(true);
+        if (!handler->isReading())
+            handler->start(QThread::TimeCriticalPriority);
+        return;
+    }
+    disable();
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                            StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(port) +
+                                QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
+                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Disable Camera Controller."),
+                            nullptr);
+}
+
+void SerialControllerSetup::runSettingDialog()
+{
+    if (dialog)
+        return;
+    if (handler)
+        handler->setReading(false);
+    auto *settings = new DialogPTZControllerSetting(nullptr);
+    dialog = settings;
+    const QPointer<SerialControllerSetup> self(this);
+    const QPointer<DialogPTZControllerSetting> guard(settings);
+    settings->exec();
+    // The frame's destructor deletes a dialog that still runs.
+    if (guard)
+        guard->deleteLater();
+    if (!self)
+        return;
+    dialog.clear();
+    openPTZController();
+}
+
+void SerialControllerSetup::handleDeviceChange()
+{
+    // 1.
+    appLog(4, QStringLiteral("[%1]").arg(QStringLiteral("StackedWidgetSetup::handleWMDeviceChange")));
+    // 2.
+    if (dialog)
+        dialog->updatePortList();
+    // 3.
+    const QString group = PTZControllerHandler::settingsGroup();
+    if (Util::readSettingInt(group, PTZControllerHandler::enableKey(), 0) == 0 || !handler)
+        return;
+    // 4. The handler's port, or the configured one while nothing is open yet.
+    QString port = handler->portName();
+    if (port.isEmpty())
+        port = Util::readSettingString(group, PTZControllerHandler::portKey(), QString());
+    if (isSerialPortPresent(port))
+        return;
+    appLog(3, QStringLiteral("Can't find setting Port=[%1]").arg(port));
+    handler->setReplyEnabled(false);
+    handler->setReading(false);
+    if (!dialog)
+        openPTZController();
+}
