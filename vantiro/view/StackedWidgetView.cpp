@@ -17,6 +17,7 @@
 #include "RecordingFileHandler.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
+#include "ViewAudioRoute.h"
 #include "ViewPageResources.h"
 #include "WindowSeenWatcher.h"
 
@@ -104,10 +105,29 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(seenWatcher, &WindowSeenWatcher::seenChanged, this,
             [this] { if (streamBook) streamBook->setPicturesWanted(seenWatcher->isSeen()); });
     streamBook->setPicturesWanted(seenWatcher->isSeen());
+
+    audioRoute.reset(new ViewAudioRoute(audioDeviceMgr, streamBook.data(), ndiTiles.data()));
+    audioRoute->setCurrentCamera([this] { return currentCameraId(); });
+    audioRoute->setListenedNdiCamera([this] {
+        int current = -1;
+        if (currentLayout == FourLayout || currentLayout == SixteenLayout)
+            current = selectedCameraId();
+        else if (CameraItem *item = labelSingleCamera->cameraItem())
+            current = item->device.did;
+        return itemIndexById(current) < 0 ? -1 : current;
+    });
+    audioRoute->setRoadOf([this](int did) {
+        CameraItem *item = itemById(did);
+        if (!item)
+            return ViewAudioRoute::NotShown;
+        return item->isRtspStream ? ViewAudioRoute::Rtsp : ViewAudioRoute::Ndi;
+    });
+    connect(audioRoute.data(), &ViewAudioRoute::audioFormat, this, &StackedWidgetView::emitSetAudioFormat);
 }
 
 StackedWidgetView::~StackedWidgetView()
 {
+    audioRoute.reset();
     ndiTiles.reset();
     streamInfoTimer.stop();
     // The last sessions go to the release thread, which ends once they are
@@ -972,3 +992,19 @@ void StackedWidgetView::sendPtzUsageEvent(int type, int kind, CameraItem *item, 
 {
     usageStats.sendPtzUsage(type, kind, item, preset);
 }
+
+// ---- the current camera's audio (ViewAudioRoute) ----
+
+void StackedWidgetView::handleAudioDeviceConnection(int deviceIdx) { audioRoute->connectSession(deviceIdx); }
+
+void StackedWidgetView::handleAudioDeviceInit(int did, int objId) { audioRoute->sessionAudioReady(did, objId); }
+
+void StackedWidgetView::setMuteEnable(bool mute) { audioRoute->setMute(mute); }
+
+void StackedWidgetView::handleAudioStateChanged(int state) { if (audioRoute) audioRoute->outputStateChanged(state); }
+
+void StackedWidgetView::handleWMDeviceChange(qulonglong, qlonglong) { audioRoute->devicesChanged(); }
+
+void StackedWidgetView::connectNDIAudio(int did) { audioRoute->connectNdi(did); }
+
+void StackedWidgetView::handleNDIAudioInit(int did, int) { audioRoute->connectNdi(did); }

@@ -40,6 +40,7 @@ class QLabel;
 class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
+class ViewAudioRoute;
 class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
@@ -536,4 +537,8 @@ private:
     QStringList operationTrace;
     int keepTriggerIntervalMs = 1000;
     int zoneAskDelayMs = 100;
+
+    // ---- streams and NDI tiles ----
+    // The current camera's sound on the audio output.
+    QScopedPointer<ViewAudioRoute> audioRoute;
 };

@@ -1,7 +1,6 @@
 // The view's side of NDI sources and of cameras that stream over NDI: a
 // receiver started once per source through the NDI handler, its frames painted
-// on the camera's tiles, its failures shown and retried, its audio routed when
-// it is the current camera, and the tiles rebuilt when the NDI link or its
+// on the camera's tiles, its failures shown and retried, and the tiles rebuilt when the NDI link or its
 // source list changes.
 #include "StackedWidgetView.h"
 
@@ -157,31 +156,4 @@ void StackedWidgetView::handleNDIFailed(int did)
         if (!readyToClose)
             updateCameraViewById(did);
     });
-}
-
-// ---- audio ----
-
-void StackedWidgetView::handleNDIAudioInit(int did, int uid)
-{
-    Q_UNUSED(uid)
-    connectNDIAudio(did);
-}
-
-void StackedWidgetView::connectNDIAudio(int did)
-{
-    if (!ndiTiles->hasReceiver(did))
-        return;
-    int current = -1;
-    if (currentLayout == FourLayout || currentLayout == SixteenLayout)
-        current = selectedCameraId();
-    else if (CameraItem *item = labelSingleCamera->cameraItem())
-        current = item->device.did;
-    // Only the current camera's source is heard: the format of another
-    // source must not take the output over from the camera being listened to.
-    if (current != did || itemIndexById(current) < 0)
-        return;
-    NdiTileSource::AudioFormat format;
-    ndiTiles->playAudio(did, audioDeviceMgr->isAudioOutputEnable(), &format);
-    if (format.sampleRate > 0)
-        emit emitSetAudioFormat(did, format.sampleRate, format.channels, format.samples);
 }

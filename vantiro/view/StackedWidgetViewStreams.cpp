@@ -1,13 +1,13 @@
 // The view's stream sessions: one RtspClientSession per shown or recorded
 // camera, created or reused in the layout's stream mode, frames painted on the
 // camera's tiles, failures shown and retried, sessions let go on the release
-// thread, the current camera's audio, recording-only sessions and the
+// thread, recording-only sessions and the
 // stream-information texts.
 #include "StackedWidgetView.h"
 
 #include "ActionRecording.h"
 #include "AppLog.h"
-#include "AudioDeviceManager.h"
+#include "ViewAudioRoute.h"
 #include "CameraItem.h"
 #include "CameraLabel.h"
 #include "DataHandler.h"
@@ -15,7 +15,6 @@
 #include "RecordingFileInfo.h"
 #include "WindowSeenWatcher.h"
 
-#include <QAudio>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QMutexLocker>
@@ -70,8 +69,8 @@ RtspClientSession *StackedWidgetView::initRtspSession(int did, const QString &ur
     selectCurrentLabel(did);
     bool created = false;
     RtspClientSession *session = streamBook->open(did, url, streamMode, &created);
-    if (created && audioDeviceMgr->isAudioOutputEnable() && did == currentCameraId())
-        handleAudioDeviceConnection(did);
+    if (created)
+        audioRoute->sessionOpened(did);
     return session;
 }
 
@@ -294,78 +293,6 @@ void StackedWidgetView::retryRtspSession(int did)
             initRtspSession(did, rtspUrl(device), 5);
     }
     updateCameraViewById(did);
-}
-
-// ---- audio of the current camera ----
-
-void StackedWidgetView::handleAudioDeviceConnection(int deviceIdx)
-{
-    RtspClientSession *session = sessionByDeviceId(deviceIdx);
-    if (!session) {
-        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceConnection  rtspItem is null"));
-        return;
-    }
-    if (deviceIdx != currentCameraId()) {
-        session->setAudioEnable(false);
-        return;
-    }
-    if (session->audioSampleRate() > 0) {
-        emit emitSetAudioFormat(deviceIdx, session->audioSampleRate(), session->audioChannels(),
-                                session->audioFrameSize());
-    } else {
-        // No audio decoder yet (or none at all): the output takes this
-        // camera's blocks only, so the camera selected before falls silent;
-        // the format follows when the session reports its audio ready.
-        audioDeviceMgr->setCurrentDevice(deviceIdx);
-    }
-    session->setAudioEnable(true);
-}
-
-void StackedWidgetView::handleAudioDeviceInit(int did, int objId)
-{
-    RtspClientSession *session = sessionByDeviceId(did);
-    if (session && !session->isClosing() && session->objId() == objId)
-        handleAudioDeviceConnection(did);
-    else
-        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
-}
-
-void StackedWidgetView::setMuteEnable(bool mute)
-{
-    audioDeviceMgr->setAudioOutputEnable(!mute);
-    appLog(4, QStringLiteral("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable %1")
-                  .arg(audioDeviceMgr->isAudioOutputEnable() ? 1 : 0));
-    if (mute)
-        return;
-    const int did = currentCameraId();
-    if (did <= 0)
-        return;
-    CameraItem *item = itemById(did);
-    if (!item)
-        return;
-    if (item->isRtspStream)
-        handleAudioDeviceConnection(did);
-    else
-        connectNDIAudio(did);
-}
-
-void StackedWidgetView::handleAudioStateChanged(int state)
-{
-    // The output stopped after an error: route the current camera again.
-    if (state == QAudio::StoppedState && audioDeviceMgr->getLastError() != 0 &&
-        audioDeviceMgr->isAudioOutputEnable()) {
-        setMuteEnable(true);
-        setMuteEnable(false);
-        audioDeviceMgr->resetLastError();
-    }
-}
-
-void StackedWidgetView::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
-{
-    Q_UNUSED(wParam)
-    Q_UNUSED(lParam)
-    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleWMDeviceChange")));
-    audioDeviceMgr->handleDeviceChange();
 }
 
 // ---- recording ----
