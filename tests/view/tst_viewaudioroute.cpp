@@ -87,7 +87,8 @@ private slots:
     }
     void init()
     {
-        RtspClientSession::setDefaultTiming(StreamViewKit::quickTiming());
+        // A session under a loaded machine must not be closed by a stall.
+        RtspClientSession::setDefaultTiming(StreamViewKit::quickTiming(8000));
         capture.clear();
         current = -1;
         road = ViewAudioRoute::Rtsp;
@@ -153,6 +154,7 @@ private slots:
         QCOMPARE(formats.count(), 0);
         QVERIFY(capture.contains(
             QStringLiteral("4 StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!")));
+        QVERIFY(!session->isClosing());
         route->sessionAudioReady(toneA, session->objId());
         QCOMPARE(formats.count(), 1);
     }

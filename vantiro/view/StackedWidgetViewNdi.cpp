@@ -77,7 +77,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
-    if (!ndiTiles->isAvailable() || readyToClose) {
+    if (!ndiTiles->isAvailable() || isReadyToClose()) {
         appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
         return;
     }
@@ -106,7 +106,7 @@ void StackedWidgetView::stopNDIReceive(PTZDevice device)
 
 void StackedWidgetView::handleNDIImageNotify(int did)
 {
-    if (readyToClose)
+    if (isReadyToClose())
         return;
     QImage image;
     if (ndiTiles->takeFrame(did, image))
@@ -116,7 +116,7 @@ void StackedWidgetView::handleNDIImageNotify(int did)
 void StackedWidgetView::handleNDIFailed(int did)
 {
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
-    if (readyToClose)
+    if (isReadyToClose())
         return;
     CameraItem *shown = itemById(did);
     if (!shown) {
@@ -151,9 +151,9 @@ void StackedWidgetView::handleNDIFailed(int did)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    QTimer::singleShot(retryDelay, this, [this, did] {
+    QTimer::singleShot(getRetryDelay(), this, [this, did] {
         // A retry that comes due after log-out began starts nothing.
-        if (!readyToClose)
+        if (!isReadyToClose())
             updateCameraViewById(did);
     });
 }
