@@ -137,9 +137,10 @@ private slots:
         QTest::qWait(300);
         const int heardBlocks = decodedOf(toneA);
         const int otherBlocks = decodedOf(toneB);
+        // About 47 blocks a second while decoding; a block or two may be in flight when muted.
         QTest::qWait(1000);
-        QVERIFY(decodedOf(toneA) > heardBlocks + 5);
-        QVERIFY2(decodedOf(toneB) <= otherBlocks + 1, qPrintable(QString::number(decodedOf(toneB) - otherBlocks)));
+        QTRY_VERIFY_WITH_TIMEOUT(decodedOf(toneA) > heardBlocks + 20, waitMs);
+        QVERIFY2(decodedOf(toneB) <= otherBlocks + 3, qPrintable(QString::number(decodedOf(toneB) - otherBlocks)));
         QCOMPARE(formats.count(), 1);
     }
 
@@ -172,9 +173,10 @@ private slots:
         QCOMPARE(formats.count(), 0);
         // The camera heard before, asked again, is muted now.
         route->connectSession(toneA);
+        QTest::qWait(200);
         const int decoded = decodedOf(toneA);
         QTest::qWait(1000);
-        QVERIFY(decodedOf(toneA) <= decoded + 1);
+        QVERIFY2(decodedOf(toneA) <= decoded + 3, qPrintable(QString::number(decodedOf(toneA) - decoded)));
     }
 
     void unmutingPlaysTheCurrentCameraByItsRoad_data()
