@@ -17,7 +17,10 @@
 #include "RecordingFileHandler.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
+#include "ViewAudioRoute.h"
 #include "ViewPageResources.h"
+#include "ViewSessionKeeper.h"
+#include "ViewStreamInfo.h"
 #include "WindowSeenWatcher.h"
 
 #include <QAudio>
@@ -95,7 +98,18 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     streamBook.reset(new ViewStreamBook(audioDeviceMgr));
     streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
     connect(streamBook.data(), &ViewStreamBook::frameNotice, this, &StackedWidgetView::setImageNotify);
-    connect(streamBook.data(), &ViewStreamBook::sessionFailed, this, &StackedWidgetView::handleSessionFailure);
+    sessionKeeper.reset(new ViewSessionKeeper(streamBook.data(), dataHandler, recordingFileHandler));
+    connect(streamBook.data(), &ViewStreamBook::sessionFailed, sessionKeeper.data(),
+            &ViewSessionKeeper::handleFailure);
+    connect(sessionKeeper.data(), &ViewSessionKeeper::aboutToOpen, this, &StackedWidgetView::selectCurrentLabel);
+    connect(sessionKeeper.data(), &ViewSessionKeeper::recordingSessionReleased, this,
+            &StackedWidgetView::updateNameLabels);
+    connect(sessionKeeper.data(), &ViewSessionKeeper::sessionFailed, this, [this](int did) {
+        setCameraLabelStatusPicById(did, StatusUnavailable);
+        if (labelClickTrack->isVisible())
+            labelClickTrack->clear();
+    });
+    connect(sessionKeeper.data(), &ViewSessionKeeper::retryDue, this, &StackedWidgetView::updateCameraViewById);
     connect(streamBook.data(), &ViewStreamBook::audioReady, this, &StackedWidgetView::handleAudioDeviceInit);
     connect(streamBook.data(), &ViewStreamBook::recordingChanged, this, &StackedWidgetView::updateNameLabels);
 
@@ -104,16 +118,38 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(seenWatcher, &WindowSeenWatcher::seenChanged, this,
             [this] { if (streamBook) streamBook->setPicturesWanted(seenWatcher->isSeen()); });
     streamBook->setPicturesWanted(seenWatcher->isSeen());
+
+    audioRoute.reset(new ViewAudioRoute(audioDeviceMgr, streamBook.data(), ndiTiles.data()));
+    audioRoute->setCurrentCamera([this] { return currentCameraId(); });
+    audioRoute->setListenedNdiCamera([this] {
+        int current = -1;
+        if (currentLayout == FourLayout || currentLayout == SixteenLayout)
+            current = selectedCameraId();
+        else if (CameraItem *item = labelSingleCamera->cameraItem())
+            current = item->device.did;
+        return itemIndexById(current) < 0 ? -1 : current;
+    });
+    audioRoute->setRoadOf([this](int did) {
+        CameraItem *item = itemById(did);
+        if (!item)
+            return ViewAudioRoute::NotShown;
+        return item->isRtspStream ? ViewAudioRoute::Rtsp : ViewAudioRoute::Ndi;
+    });
+    connect(audioRoute.data(), &ViewAudioRoute::audioFormat, this, &StackedWidgetView::emitSetAudioFormat);
+    connect(sessionKeeper.data(), &ViewSessionKeeper::sessionOpened, audioRoute.data(),
+            &ViewAudioRoute::sessionOpened);
 }
 
 StackedWidgetView::~StackedWidgetView()
 {
+    audioRoute.reset();
     ndiTiles.reset();
     streamInfoTimer.stop();
     // The last sessions go to the release thread, which ends once they are
     // deleted: the GUI thread never waits for a session. The watcher, a
     // child, outlives the book.
     disconnect(seenWatcher, nullptr, this, nullptr);
+    sessionKeeper.reset();
     streamBook.reset();
     resetAllCameraLabels();
     if (dbUtil)
@@ -971,4 +1007,64 @@ void StackedWidgetView::sendStayTimeStat()
 void StackedWidgetView::sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset)
 {
     usageStats.sendPtzUsage(type, kind, item, preset);
+}
+
+// ---- the current camera's audio (ViewAudioRoute) ----
+
+void StackedWidgetView::handleAudioDeviceConnection(int deviceIdx) { audioRoute->connectSession(deviceIdx); }
+
+void StackedWidgetView::handleAudioDeviceInit(int did, int objId) { audioRoute->sessionAudioReady(did, objId); }
+
+void StackedWidgetView::setMuteEnable(bool mute) { audioRoute->setMute(mute); }
+
+void StackedWidgetView::handleAudioStateChanged(int state) { if (audioRoute) audioRoute->outputStateChanged(state); }
+
+void StackedWidgetView::handleWMDeviceChange(qulonglong, qlonglong) { audioRoute->devicesChanged(); }
+
+void StackedWidgetView::connectNDIAudio(int did) { audioRoute->connectNdi(did); }
+
+void StackedWidgetView::handleNDIAudioInit(int did, int) { audioRoute->connectNdi(did); }
+
+// ---- session keeping (ViewSessionKeeper) ----
+
+RtspClientSession *StackedWidgetView::initRtspSession(int did, const QString &url, int streamMode)
+{
+    return sessionKeeper->open(did, url, streamMode);
+}
+
+void StackedWidgetView::releaseRtspSession(int did) { sessionKeeper->release(did); }
+
+void StackedWidgetView::releaseRtspStream() { sessionKeeper->releaseAll(); }
+
+void StackedWidgetView::setReadyToClose(bool on) { sessionKeeper->setClosing(on); }
+
+bool StackedWidgetView::isReadyToClose() const { return sessionKeeper->isClosing(); }
+
+void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode)
+{
+    sessionKeeper->handleFailure(nullptr, did, errorCode);
+}
+
+void StackedWidgetView::retryRtspSession(int did) { sessionKeeper->retry(did); }
+
+void StackedWidgetView::handleRecordingAction(int did, int action)
+{
+    if (sessionKeeper)
+        sessionKeeper->handleRecordingAction(did, action);
+}
+
+void StackedWidgetView::setRetryDelay(int ms) { sessionKeeper->setRetryDelay(ms); }
+
+int StackedWidgetView::getRetryDelay() const { return sessionKeeper->retryDelay(); }
+
+// ---- stream-information texts (ViewStreamInfo) ----
+
+QString StackedWidgetView::buildRtspInfoText(const QString &name, RtspClientSession *session)
+{
+    return ViewStreamInfo::rtspText(name, session);
+}
+
+QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSession *session)
+{
+    return ViewStreamInfo::cameraText(item, session, ndiTiles.data());
 }

@@ -40,6 +40,8 @@ class QLabel;
 class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
+class ViewAudioRoute;
+class ViewSessionKeeper;
 class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
@@ -163,14 +165,14 @@ public:
     // Log-out: the ready-to-close flag is set for the rest of the view's life,
     // every stream is let go and both full views are left.
     void releaseAllForLogout();
-    void setReadyToClose(bool on) { readyToClose = on; }
-    bool isReadyToClose() const { return readyToClose; }
+    void setReadyToClose(bool on);
+    bool isReadyToClose() const;
     // A session has a new image; the newest is taken when more than a
     // second's worth waits.
     void setImageNotify(int did, int objId);
     // Paints a frame on the tiles that show did.
     void setRtspImage(int did, QImage image);
-    void handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode) { handleSessionFailure(nullptr, did, errorCode); }
+    void handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode);
     void retryRtspSession(int did);
     void handleAudioDeviceInit(int did, int objId);
     // The mute control of the main page: plays the current camera when unmuted.
@@ -215,8 +217,8 @@ public:
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
-    void setRetryDelay(int ms) { retryDelay = ms; }
-    int getRetryDelay() const { return retryDelay; }
+    void setRetryDelay(int ms);
+    int getRetryDelay() const;
 
 signals:
     void clicked(int uniqueId, bool isSelected, CameraItem *item);
@@ -297,8 +299,6 @@ private:
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
     void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
-    // A session's failure; from is null for a report not sent by a session.
-    void handleSessionFailure(const QObject *from, int did, RtspClientSession::RtspErrorCode errorCode);
 
     // The image mutex, taken once per thread: painting, the stream-information
     // timer and device changes all run on the GUI thread and may nest.
@@ -314,11 +314,8 @@ private:
         StackedWidgetView *owner;
     };
 
-    // Wait between a stream failure and the retry (ms).
-    int retryDelay = 10000;
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
-    bool readyToClose = false;
 
     // The form's widgets.
     QWidget *oneViewPage = nullptr;
@@ -536,4 +533,11 @@ private:
     QStringList operationTrace;
     int keepTriggerIntervalMs = 1000;
     int zoneAskDelayMs = 100;
+
+    // ---- streams and NDI tiles ----
+    // The current camera's sound on the audio output.
+    QScopedPointer<ViewAudioRoute> audioRoute;
+    // When sessions are made, let go after a failure and tried again; the
+    // ready-to-close flag and the retry delay.
+    QScopedPointer<ViewSessionKeeper> sessionKeeper;
 };

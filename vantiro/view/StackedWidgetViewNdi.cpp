@@ -1,7 +1,6 @@
 // The view's side of NDI sources and of cameras that stream over NDI: a
 // receiver started once per source through the NDI handler, its frames painted
-// on the camera's tiles, its failures shown and retried, its audio routed when
-// it is the current camera, and the tiles rebuilt when the NDI link or its
+// on the camera's tiles, its failures shown and retried, and the tiles rebuilt when the NDI link or its
 // source list changes.
 #include "StackedWidgetView.h"
 
@@ -78,7 +77,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
-    if (!ndiTiles->isAvailable() || readyToClose) {
+    if (!ndiTiles->isAvailable() || isReadyToClose()) {
         appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
         return;
     }
@@ -107,7 +106,7 @@ void StackedWidgetView::stopNDIReceive(PTZDevice device)
 
 void StackedWidgetView::handleNDIImageNotify(int did)
 {
-    if (readyToClose)
+    if (isReadyToClose())
         return;
     QImage image;
     if (ndiTiles->takeFrame(did, image))
@@ -117,7 +116,7 @@ void StackedWidgetView::handleNDIImageNotify(int did)
 void StackedWidgetView::handleNDIFailed(int did)
 {
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
-    if (readyToClose)
+    if (isReadyToClose())
         return;
     CameraItem *shown = itemById(did);
     if (!shown) {
@@ -152,36 +151,9 @@ void StackedWidgetView::handleNDIFailed(int did)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    QTimer::singleShot(retryDelay, this, [this, did] {
+    QTimer::singleShot(getRetryDelay(), this, [this, did] {
         // A retry that comes due after log-out began starts nothing.
-        if (!readyToClose)
+        if (!isReadyToClose())
             updateCameraViewById(did);
     });
-}
-
-// ---- audio ----
-
-void StackedWidgetView::handleNDIAudioInit(int did, int uid)
-{
-    Q_UNUSED(uid)
-    connectNDIAudio(did);
-}
-
-void StackedWidgetView::connectNDIAudio(int did)
-{
-    if (!ndiTiles->hasReceiver(did))
-        return;
-    int current = -1;
-    if (currentLayout == FourLayout || currentLayout == SixteenLayout)
-        current = selectedCameraId();
-    else if (CameraItem *item = labelSingleCamera->cameraItem())
-        current = item->device.did;
-    // Only the current camera's source is heard: the format of another
-    // source must not take the output over from the camera being listened to.
-    if (current != did || itemIndexById(current) < 0)
-        return;
-    NdiTileSource::AudioFormat format;
-    ndiTiles->playAudio(did, audioDeviceMgr->isAudioOutputEnable(), &format);
-    if (format.sampleRate > 0)
-        emit emitSetAudioFormat(did, format.sampleRate, format.channels, format.samples);
 }

@@ -1,24 +1,14 @@
 // The view's stream sessions: one RtspClientSession per shown or recorded
 // camera, created or reused in the layout's stream mode, frames painted on the
-// camera's tiles, failures shown and retried, sessions let go on the release
-// thread, the current camera's audio, recording-only sessions and the
-// stream-information texts.
+// camera's tiles, and the stream-information texts.
 #include "StackedWidgetView.h"
 
-#include "ActionRecording.h"
 #include "AppLog.h"
-#include "AudioDeviceManager.h"
 #include "CameraItem.h"
 #include "CameraLabel.h"
-#include "DataHandler.h"
-#include "RecordingFileHandler.h"
-#include "RecordingFileInfo.h"
 #include "WindowSeenWatcher.h"
 
-#include <QAudio>
 #include <QLabel>
-#include <QMetaEnum>
-#include <QMutexLocker>
 #include <QPixmap>
 
 // ---- the image mutex ----
@@ -60,20 +50,6 @@ bool StackedWidgetView::fullTileShown() const
 }
 
 // ---- creating and reusing sessions ----
-
-RtspClientSession *StackedWidgetView::initRtspSession(int did, const QString &url, int streamMode)
-{
-    if (RtspClientSession *session = streamBook->reuse(did))
-        return session;
-    // Selecting may reach the main page, which may show the camera itself:
-    // the list is looked at again before a session is made.
-    selectCurrentLabel(did);
-    bool created = false;
-    RtspClientSession *session = streamBook->open(did, url, streamMode, &created);
-    if (created && audioDeviceMgr->isAudioOutputEnable() && did == currentCameraId())
-        handleAudioDeviceConnection(did);
-    return session;
-}
 
 void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
 {
@@ -120,19 +96,6 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
 
 // ---- letting sessions go ----
 
-void StackedWidgetView::releaseRtspSession(int did)
-{
-    bool wasRecording = false;
-    // Its last recording notice was disconnected with it.
-    if (streamBook->release(did, &wasRecording) && wasRecording)
-        updateNameLabels();
-}
-
-void StackedWidgetView::releaseRtspStream()
-{
-    streamBook->releaseAll(readyToClose);
-}
-
 void StackedWidgetView::releaseNDIStream()
 {
     if (!ndiTiles->isAvailable())
@@ -144,7 +107,7 @@ void StackedWidgetView::releaseNDIStream()
 void StackedWidgetView::releaseAllForLogout()
 {
     appLog(4, QStringLiteral("StackedWidgetView::releaseAllForLogout"));
-    readyToClose = true;
+    setReadyToClose(true);
     releaseNDIStream();
     releaseRtspStream();
     leaveFullViews();
@@ -154,7 +117,7 @@ void StackedWidgetView::releaseAllForLogout()
 
 void StackedWidgetView::setImageNotify(int did, int objId)
 {
-    if (readyToClose)
+    if (isReadyToClose())
         return;
     QImage image;
     RtspClientSession *session = streamBook->takeFrame(did, objId, image);
@@ -249,182 +212,7 @@ QSize StackedWidgetView::outputSizeFor(int did) const
     return QSize();
 }
 
-// ---- failures ----
-
-void StackedWidgetView::handleSessionFailure(const QObject *from, int did,
-                                             RtspClientSession::RtspErrorCode errorCode)
-{
-    appLog(2, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 errorCode = %2")
-                  .arg(did)
-                  .arg(QString::fromLatin1(
-                      QMetaEnum::fromType<RtspClientSession::RtspErrorCode>().valueToKey(errorCode))));
-    if (readyToClose) {
-        appLog(2,
-               QStringLiteral("StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
-                   .arg(did));
-        return;
-    }
-    // A report queued by a session that has been let go since (replaced,
-    // paged away) must not take down the camera's current session. Only the
-    // sender's address is compared: the session may be gone.
-    if (from) {
-        if (!streamBook->isListed(from)) {
-            appLog(4, QStringLiteral("StackedWidgetView::handleRtspFailed deviceIdx = %1 from a released "
-                                     "session , ignored")
-                          .arg(did));
-            return;
-        }
-    }
-    setCameraLabelStatusPicById(did, StatusUnavailable);
-    if (labelClickTrack->isVisible())
-        labelClickTrack->clear();
-    releaseRtspSession(did);
-    QTimer::singleShot(retryDelay, this, [this, did] { retryRtspSession(did); });
-}
-
-void StackedWidgetView::retryRtspSession(int did)
-{
-    // A retry that comes due after log-out began starts nothing.
-    if (readyToClose)
-        return;
-    RecordingFileInfo info;
-    if (recordingFileHandler->getRecordingInfo(did, info) && info.enable) {
-        PTZDevice device;
-        if (dataHandler->getPTZDeviceData(did, device))
-            initRtspSession(did, rtspUrl(device), 5);
-    }
-    updateCameraViewById(did);
-}
-
-// ---- audio of the current camera ----
-
-void StackedWidgetView::handleAudioDeviceConnection(int deviceIdx)
-{
-    RtspClientSession *session = sessionByDeviceId(deviceIdx);
-    if (!session) {
-        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceConnection  rtspItem is null"));
-        return;
-    }
-    if (deviceIdx != currentCameraId()) {
-        session->setAudioEnable(false);
-        return;
-    }
-    if (session->audioSampleRate() > 0) {
-        emit emitSetAudioFormat(deviceIdx, session->audioSampleRate(), session->audioChannels(),
-                                session->audioFrameSize());
-    } else {
-        // No audio decoder yet (or none at all): the output takes this
-        // camera's blocks only, so the camera selected before falls silent;
-        // the format follows when the session reports its audio ready.
-        audioDeviceMgr->setCurrentDevice(deviceIdx);
-    }
-    session->setAudioEnable(true);
-}
-
-void StackedWidgetView::handleAudioDeviceInit(int did, int objId)
-{
-    RtspClientSession *session = sessionByDeviceId(did);
-    if (session && !session->isClosing() && session->objId() == objId)
-        handleAudioDeviceConnection(did);
-    else
-        appLog(4, QStringLiteral("StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
-}
-
-void StackedWidgetView::setMuteEnable(bool mute)
-{
-    audioDeviceMgr->setAudioOutputEnable(!mute);
-    appLog(4, QStringLiteral("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable %1")
-                  .arg(audioDeviceMgr->isAudioOutputEnable() ? 1 : 0));
-    if (mute)
-        return;
-    const int did = currentCameraId();
-    if (did <= 0)
-        return;
-    CameraItem *item = itemById(did);
-    if (!item)
-        return;
-    if (item->isRtspStream)
-        handleAudioDeviceConnection(did);
-    else
-        connectNDIAudio(did);
-}
-
-void StackedWidgetView::handleAudioStateChanged(int state)
-{
-    // The output stopped after an error: route the current camera again.
-    if (state == QAudio::StoppedState && audioDeviceMgr->getLastError() != 0 &&
-        audioDeviceMgr->isAudioOutputEnable()) {
-        setMuteEnable(true);
-        setMuteEnable(false);
-        audioDeviceMgr->resetLastError();
-    }
-}
-
-void StackedWidgetView::handleWMDeviceChange(qulonglong wParam, qlonglong lParam)
-{
-    Q_UNUSED(wParam)
-    Q_UNUSED(lParam)
-    appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleWMDeviceChange")));
-    audioDeviceMgr->handleDeviceChange();
-}
-
-// ---- recording ----
-
-void StackedWidgetView::handleRecordingAction(int did, int action)
-{
-    // Nothing starts once log-out began.
-    if (readyToClose)
-        return;
-    PTZDevice device;
-    const bool known = dataHandler->getPTZDeviceData(did, device);
-    RtspClientSession *session = sessionByDeviceId(did);
-    switch (action) {
-    case ActionRecording::stop:
-        if (session) {
-            session->setRecordingAction(ActionRecording::stop);
-            // Kept only for the recording.
-            if (session->streamMode() == 5)
-                releaseRtspSession(did);
-        }
-        break;
-    case ActionRecording::start:
-        if (session)
-            session->setRecordingAction(ActionRecording::start);
-        else if (known &&
-                 (device.streamStatus == DEVICE_STREAM_ONLY || device.streamStatus == DEVICE_STREAM_USB))
-            initRtspSession(did, rtspUrl(device), 5);
-        break;
-    case ActionRecording::restart:
-        if (session)
-            session->setRecordingAction(ActionRecording::restart);
-        break;
-    default:
-        break;
-    }
-}
-
 // ---- stream information in the names ----
-
-QString StackedWidgetView::buildRtspInfoText(const QString &name, RtspClientSession *session)
-{
-    const QString shown = session->isRecording() ? QStringLiteral("[Rec]%1").arg(name) : name;
-    return QStringLiteral("%1   [%3 x %4] [fps-%2]")
-        .arg(shown)
-        .arg(session->frameRate())
-        .arg(session->videoWidth())
-        .arg(session->videoHeight());
-}
-
-QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSession *session)
-{
-    const PTZDevice &device = item->device;
-    if (!item->isRtspStream) {
-        QString text =
-            device.isNdiSource() ? QStringLiteral("[NDI] %1").arg(device.cameraName) : device.cameraName;
-        return text + ndiTiles->streamInfoSuffix(device.did);
-    }
-    return session ? buildRtspInfoText(device.cameraName, session) : device.cameraName;
-}
 
 void StackedWidgetView::updateStreamInfoLabels()
 {
