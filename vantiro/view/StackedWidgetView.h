@@ -7,6 +7,7 @@
 #include "NdiTileSource.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
+#include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
 
@@ -67,15 +68,15 @@ public:
     // Tile status codes (CameraLabel::status).
     enum StatusCode
     {
-        StatusOff = 0,
-        StatusUnavailable = 1,
-        StatusConnecting = 2,
-        StatusWrongAccount = 3,
-        StatusUnauthorized = 4,
-        StatusVideo = 5,
-        StatusNoStream = 7,
+        StatusOff = ViewTileStatus::Off,
+        StatusUnavailable = ViewTileStatus::Unavailable,
+        StatusConnecting = ViewTileStatus::Connecting,
+        StatusWrongAccount = ViewTileStatus::WrongAccount,
+        StatusUnauthorized = ViewTileStatus::Unauthorized,
+        StatusVideo = ViewTileStatus::Video,
+        StatusNoStream = ViewTileStatus::NoStream,
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
-        StatusNotInSplitView = 8
+        StatusNotInSplitView = ViewTileStatus::NotInSplitView
     };
 
     static constexpr int DefaultPageChangeIntervalMs = 100;
@@ -112,24 +113,20 @@ public:
     void setCameraLabelStatusPicById(int did, int code);
     void updateCameraNameLabel(QLabel *nameLabel, PTZDevice device);
     void updateNameLabels();
-    // The status a camera shows before any stream: 0 off, 1 NDI source or a
-    // camera with a stream, 3 or 4 authorization, 7 no stream.
-    static int defaultStatusOf(const PTZDevice &device);
+    // The status a camera shows before any stream (ViewTileStatus).
+    static int defaultStatusOf(const PTZDevice &device) { return ViewTileStatus::defaultStatusOf(device); }
     // The main page is asking an authorised camera for its stream type (it
     // came on, or its authorization succeeded): while the type is unknown its
     // tile shows "Connecting..." rather than blaming the camera's video mode.
     // A stream type for the camera or its going off ends the wait; the page
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
-    bool isStreamModeAwaited(int did) const { return streamModeAwaited.contains(did); }
-    // defaultStatusOf, with the connecting state while the stream type is awaited.
-    int statusBeforeStream(const PTZDevice &device) const;
-    // ":/picture/Picture/<file>" (":/picture720p/Picture_720p/<file>" at 720)
-    // of the code's picture in the layout; empty for codes without a picture.
-    static QString statusPicturePath(int code, int layout);
-    static QSize statusPictureSize(int layout);
-    static int statusMargin(int code, int layout);
-    static QString statusText(int code);
+    bool isStreamModeAwaited(int did) const { return tileStatus.isStreamModeAwaited(did); }
+    int statusBeforeStream(const PTZDevice &device) const { return tileStatus.statusBeforeStream(device); }
+    static QString statusPicturePath(int code, int layout) { return ViewTileStatus::picturePath(code, layout); }
+    static QSize statusPictureSize(int layout) { return ViewTileStatus::pictureSize(layout); }
+    static int statusMargin(int code, int layout) { return ViewTileStatus::margin(code, layout); }
+    static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----
     int selectedCameraId();
@@ -355,8 +352,6 @@ private:
     int currentLayout = SixteenLayout;
     int currentCameraPage = -1;
     int shownGroupId = 0;
-    // Cameras whose stream type the main page is asking for.
-    QSet<int> streamModeAwaited;
 
     // VISCA and NDI road of the PTZ operations; the view gives it the selection.
     QScopedPointer<ViewPtzRelay> ptzRelay;
@@ -536,4 +531,9 @@ private:
     QStringList operationTrace;
     int keepTriggerIntervalMs = 1000;
     int zoneAskDelayMs = 100;
+
+    // ---- tile status pictures and texts (ViewTileStatus) ----
+private:
+    // Status codes, pictures and texts, and the cameras awaiting their stream type.
+    ViewTileStatus tileStatus;
 };

@@ -65,7 +65,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         removeDeviceFromLabels(device.did);
         releaseStreamOf(item);
         deleteCameraItem(device.did);
-        streamModeAwaited.remove(device.did);
+        tileStatus.setStreamModeAwaited(device.did, false);
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
             keep = selectedCameraId();
@@ -126,7 +126,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
         return;
     // A stream type came, or the camera went off: no stream type is awaited.
     if ((mask & 256) || ((mask & 16) && device.status != 1))
-        streamModeAwaited.remove(did);
+        tileStatus.setStreamModeAwaited(did, false);
     bool refresh = false;
     if ((mask & 1) && item->device.cameraIP.compare(device.cameraIP, Qt::CaseInsensitive) != 0) {
         logChange(QStringLiteral("IP_Change"));
