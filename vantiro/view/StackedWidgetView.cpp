@@ -18,13 +18,16 @@
 #include "RecordingFileHandler.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
+#include "ViewClickTrack.h"
 #include "ViewPageResources.h"
+#include "ViscaOipControl.h"
 #include "WindowSeenWatcher.h"
 
 #include <QAudio>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -39,6 +42,11 @@ bool isSelectable(const CameraItem *item)
     const PTZDevice &device = item->device;
     return device.getPowerStatus() == 1 && (device.isAuthSuccess() || item->isRtspStream) &&
            device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
+}
+
+int didOf(const CameraItem *item)
+{
+    return item ? item->device.did : 0;
 }
 } // namespace
 
@@ -101,8 +109,17 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
     stackedWidget_4_channel->setCurrentIndex(0);
     stackedWidget_16_channel->setCurrentIndex(0);
-    overlayTimer.setInterval(3000);
-    connect(&overlayTimer, &QTimer::timeout, this, &StackedWidgetView::clearClickTrackOverlay);
+    cgiFunctions.setSelection([this] { return selectedCameraItems(); });
+    cgiFunctions.setSingleTileCheck([this] {
+        if (currentLayout != OneLayout || !labelSingleCamera->isSelected())
+            return false;
+        CameraItem *item = labelSingleCamera->cameraItem();
+        return !item || !item->getCgiCmdSession();
+    });
+    clickTrack = new ViewClickTrack(labelClickTrack, labelSingleCamera, &cgiFunctions, this);
+    clickTrack->setVideoHeightSource([this] { return shownVideoHeight; });
+    clickTrack->setOneLayoutCheck([this] { return currentLayout == OneLayout; });
+    connect(clickTrack, &ViewClickTrack::zonesWanted, this, &StackedWidgetView::getZoneNumber);
 
     streamBook.reset(new ViewStreamBook(audioDeviceMgr));
     streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
@@ -369,12 +386,6 @@ void StackedWidgetView::leaveFullViews()
 {
     exitFullView(FourLayout);
     exitFullView(SixteenLayout);
-}
-
-void StackedWidgetView::clearClickTrackOverlay()
-{
-    labelClickTrack->clear();
-    overlayTimer.stop();
 }
 
 // ---- layouts ----
@@ -1226,6 +1237,307 @@ void StackedWidgetView::handleShowSnapshotMessage(QString title, QString message
     snapshotDlg->setContentText(message);
     snapshotDlg->show();
     emit snapshotFinished();
+}
+
+// ---- the operation trace, the selected cameras and the PTZ relay (ViewPtzRelay) ----
+
+void StackedWidgetView::traceOperation(const QString &call)
+{
+    operationTrace << call;
+    if (operationTrace.size() > OperationTraceSize)
+        operationTrace.removeFirst();
+}
+
+// ---- the selected cameras ----
+
+QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
+{
+    QList<CameraLabel *> tiles;
+    if (currentLayout == OneLayout) {
+        tiles << labelSingleCamera;
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        tiles = currentLayout == FourLayout ? fourCameraLabels : sixteenCameraLabels;
+        CameraLabel *full = currentLayout == FourLayout ? labelFullInFour : labelFullInSixteen;
+        if (!full->isHidden())
+            tiles << full;
+    }
+    QList<CameraItem *> items;
+    QStringList addresses;
+    for (CameraLabel *tile : qAsConst(tiles)) {
+        CameraItem *item = tile->isSelected() ? tile->cameraItem() : nullptr;
+        if (!item)
+            continue;
+        // A camera selected on its grid tile and on the full tile moves once.
+        const QString address = ViscaOipControl::normalizeCameraAddress(item->device.cameraIP);
+        if (items.contains(item) || (!address.isEmpty() && addresses.contains(address)))
+            continue;
+        items << item;
+        addresses << address;
+    }
+    return items;
+}
+
+// ---- the operations of the panel, through the relay ----
+
+void StackedWidgetView::sendViscaCommand(CameraItem *item, int cmd, int group, int value)
+{
+    ptzRelay->sendViscaCommand(item, cmd, group, value);
+}
+
+void StackedWidgetView::sendViscaCommandToSelectedCamera(int cmd, int group, int value)
+{
+    ptzRelay->sendViscaCommandToSelectedCamera(cmd, group, value);
+}
+
+void StackedWidgetView::relayDrive(ViewPtzRelay::Drive drive, CameraItem *item)
+{
+    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
+    ptzRelay->drive(drive, item);
+}
+
+void StackedWidgetView::panTiltUpStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpDrive, item);
+}
+
+void StackedWidgetView::panTiltDownStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownDrive, item);
+}
+
+void StackedWidgetView::panTiltLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltRightDrive, item);
+}
+
+void StackedWidgetView::panTiltUpLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltUpRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpRightDrive, item);
+}
+
+void StackedWidgetView::panTiltDownLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltDownRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownRightDrive, item);
+}
+
+void StackedWidgetView::panTiltHomeStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltHomeDrive, item);
+}
+
+void StackedWidgetView::zoomInStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::ZoomInDrive, item);
+}
+
+void StackedWidgetView::zoomOutStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::ZoomOutDrive, item);
+}
+
+void StackedWidgetView::focusAuto(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusAutoDrive, item);
+}
+
+void StackedWidgetView::focusManual(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusManualDrive, item);
+}
+
+void StackedWidgetView::focusFarStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusFarDrive, item);
+}
+
+void StackedWidgetView::focusNearStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusNearDrive, item);
+}
+
+void StackedWidgetView::focusOnePushAF(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusOnePushDrive, item);
+}
+
+void StackedWidgetView::panTiltStop(CameraItem *item)
+{
+    traceOperation(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
+    ptzRelay->panTiltStop(item);
+}
+
+void StackedWidgetView::zoomEnd(CameraItem *item)
+{
+    traceOperation(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
+    ptzRelay->zoomEnd(item);
+}
+
+void StackedWidgetView::focusEnd(CameraItem *item)
+{
+    traceOperation(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
+    ptzRelay->focusEnd(item);
+}
+
+void StackedWidgetView::recallPresetValue(ushort preset, CameraItem *item)
+{
+    traceOperation(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    ptzRelay->recallPreset(preset, item);
+}
+
+void StackedWidgetView::setPresetValue(ushort preset, CameraItem *item)
+{
+    traceOperation(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    ptzRelay->setPreset(preset, item);
+}
+
+void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
+{
+    traceOperation(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
+    ptzRelay->setPanTiltSpeed(speed, item);
+}
+
+int StackedWidgetView::viscaPanTiltSpeed() const
+{
+    return ptzRelay->panTiltSpeed();
+}
+
+void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
+{
+    traceOperation(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
+    ptzRelay->recallPresetByDid(preset, did);
+}
+
+// ---- CGI functions (ViewCgiFunctions) and click tracking (ViewClickTrack) ----
+
+void StackedWidgetView::sendCgiCommandToSelectedCamera(int cmdIndex, const QString &label, int arg)
+{
+    cgiFunctions.send(cmdIndex, label, arg);
+}
+
+void StackedWidgetView::setTrack(bool on)
+{
+    traceOperation(QStringLiteral("setTrack(%1)").arg(int(on)));
+    cgiFunctions.setTrack(on);
+}
+
+void StackedWidgetView::setMode(int mode)
+{
+    traceOperation(QStringLiteral("setMode(%1)").arg(int(mode)));
+    cgiFunctions.setMode(mode);
+}
+
+void StackedWidgetView::setClickTrack(bool on)
+{
+    traceOperation(QStringLiteral("setClickTrack(%1)").arg(int(on)));
+    clickTrack->showOverlay(on);
+    cgiFunctions.setDetectUpdate(on);
+}
+
+void StackedWidgetView::setSmartShoot(bool on)
+{
+    traceOperation(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
+    cgiFunctions.setSmartShoot(on);
+}
+
+void StackedWidgetView::setAutoZoom(int value)
+{
+    traceOperation(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
+    cgiFunctions.setAutoZoom(value);
+}
+
+void StackedWidgetView::getTrack()
+{
+    traceOperation(QStringLiteral("getTrack()"));
+    cgiFunctions.getTrack();
+}
+
+void StackedWidgetView::getMode()
+{
+    traceOperation(QStringLiteral("getMode()"));
+    cgiFunctions.getMode();
+}
+
+void StackedWidgetView::getZoneNumber()
+{
+    traceOperation(QStringLiteral("getZoneNumber()"));
+    cgiFunctions.getZoneNumber();
+}
+
+void StackedWidgetView::getSmartShoot()
+{
+    traceOperation(QStringLiteral("getSmartShoot()"));
+    cgiFunctions.getSmartShoot();
+}
+
+void StackedWidgetView::getAutoZoom()
+{
+    traceOperation(QStringLiteral("getAutoZoom()"));
+    cgiFunctions.getAutoZoom();
+}
+
+void StackedWidgetView::doSnapshot()
+{
+    traceOperation(QStringLiteral("doSnapshot()"));
+    cgiFunctions.doSnapshot();
+}
+
+void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, int overlayMs)
+{
+    clickTrack->setTimings(keepTriggerMs, zoneAskMs, overlayMs);
+}
+
+void StackedWidgetView::setKeepTriggerClickTrack(bool on)
+{
+    traceOperation(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
+    clickTrack->setKept(on);
+}
+
+void StackedWidgetView::keepTriggerClickTrack()
+{
+    clickTrack->keepTrigger();
+}
+
+void StackedWidgetView::handleGetZoneInfo(QList<ZoneInfo> zones)
+{
+    clickTrack->showZones(zones);
+}
+
+QList<ZoneInfo> StackedWidgetView::clickTrackZoneList() const
+{
+    return clickTrack->zones();
+}
+
+bool StackedWidgetView::isKeepClickTrack() const
+{
+    return clickTrack->isKept();
+}
+
+void StackedWidgetView::handleClickToCenter(int x, int y)
+{
+    clickTrack->clickToCentre(qobject_cast<CameraLabel *>(sender()), x, y);
+}
+
+bool StackedWidgetView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QLatin1String("labelClickTrack"))
+        clickTrack->overlayReleased(static_cast<QMouseEvent *>(event)->pos());
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 // ---- sizes and fonts ----

@@ -7,6 +7,7 @@
 #include "NdiTileSource.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
+#include "ViewCgiFunctions.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
@@ -30,6 +31,7 @@
 class AudioDeviceManager;
 class CameraItem;
 class CameraLabel;
+class ViewClickTrack;
 class DataHandler;
 class DBManager;
 class DBUtil;
@@ -261,7 +263,6 @@ private:
     void buildWidgetTree();
     void initCameraLabelLists();
     void connectTiles();
-    void clearClickTrackOverlay();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
     // The page size of the layout: 1, 4 or 16; 0 for any other layout.
@@ -356,11 +357,7 @@ private:
     // VISCA and NDI road of the PTZ operations; the view gives it the selection.
     QScopedPointer<ViewPtzRelay> ptzRelay;
 
-    bool keepClickTrack = false;
     int shownVideoHeight = 0;
-    QTimer *keepTriggerTimer = nullptr;
-    QTimer overlayTimer;
-    QList<ZoneInfo> clickTrackZones;
     bool keepSelected = false;
 
     DBUtil *dbUtil = nullptr;
@@ -392,9 +389,9 @@ private:
     // Stay times, full-screen events and PTZ usage events.
     ViewUsageStats usageStats;
 
-    // ---- selection, full view, click-to-centre, statistics and the PTZ relay
-    // (StackedWidgetViewSelection.cpp,
-    // StackedWidgetViewPtz.cpp) ----
+    // ---- selection, full view, click-to-centre, statistics, the PTZ relay
+    // (ViewPtzRelay), the CGI functions (ViewCgiFunctions) and click tracking
+    // (ViewClickTrack) ----
 public:
     void selectCameraLabel(CameraItem *item);
     void doubleClickVisibleFullView();
@@ -453,8 +450,8 @@ public:
     QList<CameraItem *> selectedCameraItems() const;
 
     // The zones last drawn on the click-track overlay, in its coordinates.
-    QList<ZoneInfo> clickTrackZoneList() const { return clickTrackZones; }
-    bool isKeepClickTrack() const { return keepClickTrack; }
+    QList<ZoneInfo> clickTrackZoneList() const;
+    bool isKeepClickTrack() const;
     // Test seams: the keep-trigger period, the wait before the zones are asked
     // for, and how long drawn zones stay.
     void setClickTrackTimings(int keepTriggerMs, int zoneAskDelayMs, int overlayMs);
@@ -521,19 +518,18 @@ private:
     void connectSelectionSignals();
     // One drive of the relay, traced under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
-    // The rectangle the tile's picture is painted in on an area of that size
-    // (centred; the area's width and the shown video height when the tile
-    // holds no picture of that height); empty without video.
-    QRect shownPictureRect(const CameraLabel *tile, const QSize &area) const;
-
     void traceOperation(const QString &call);
 
     QStringList operationTrace;
-    int keepTriggerIntervalMs = 1000;
-    int zoneAskDelayMs = 100;
 
     // ---- tile status pictures and texts (ViewTileStatus) ----
 private:
     // Status codes, pictures and texts, and the cameras awaiting their stream type.
     ViewTileStatus tileStatus;
+
+    // ---- CGI functions and clicks on the big tiles (ViewCgiFunctions, ViewClickTrack) ----
+    // The CGI functions of the selected cameras.
+    ViewCgiFunctions cgiFunctions;
+    // The click-track overlay, its zones and click-to-centre (a child).
+    ViewClickTrack *clickTrack = nullptr;
 };

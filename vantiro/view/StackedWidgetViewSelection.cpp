@@ -1,19 +1,14 @@
-// The view's double clicks and full views, the selection the main page asks
-// for, and the clicks on a big tile: click-to-centre and the click-track zone
-// hit.
+// The view's double clicks and full views, and the selection the main page
+// asks for.
 #include "StackedWidgetView.h"
 
 #include "AppLog.h"
 #include "AudioDeviceManager.h"
 #include "CameraItem.h"
 #include "CameraLabel.h"
-#include "CgiCmdSession.h"
-#include "GoogleAnalyticsManager.h"
-#include "NDIHandler.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 void StackedWidgetView::connectSelectionSignals()
 {
@@ -129,68 +124,4 @@ void StackedWidgetView::selectCameraLabel(CameraItem *item)
     }
     const int gridMode = currentLayout == FourLayout ? 1 : 2;
     streamBook->setGridDecodeModes(gridMode, did);
-}
-
-void StackedWidgetView::handleClickToCenter(int x, int y)
-{
-    if (keepClickTrack)
-        return;
-    auto *tile = qobject_cast<CameraLabel *>(sender());
-    CameraItem *item = tile ? tile->cameraItem() : nullptr;
-    if (!item || !item->isFamily(6))
-        return;
-    // The click in the picture, not in the tile: a picture narrower than the
-    // tile has bars at its sides.
-    const QRect shown = shownPictureRect(tile, tile->size());
-    if (shown.isEmpty())
-        return;
-    const int pointX = (x - shown.left()) * ZoneInfo::SourceWidth / shown.width();
-    const int pointY = (y - shown.top()) * ZoneInfo::SourceHeight / shown.height();
-    if (x < shown.left() || pointX < 0 || pointX > ZoneInfo::SourceWidth)
-        return;
-    if (y < shown.top() || pointY < 0 || pointY > ZoneInfo::SourceHeight)
-        return;
-    CgiCmdSession *session = item->getCgiCmdSession();
-    if (!session)
-        return;
-    session->sendOneClickPtCmd(pointX, pointY, 3);
-    if (gaManager)
-        gaManager->sendCustomEvent(gaManager->GA_EVENT_VIEW_CLICK_CENTER, QStringLiteral("MouseClickedPT"),
-                                   gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME,
-                                                                item->device.cameraModel));
-}
-
-bool StackedWidgetView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        watched->objectName() == QLatin1String("labelClickTrack")) {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
-        const QRect shown = shownPictureRect(labelSingleCamera, labelClickTrack->size());
-        for (const ZoneInfo &zone : qAsConst(clickTrackZones)) {
-            if (zone.scaleX <= 0 || zone.scaleY <= 0 || zone.width <= 0 || zone.height <= 0)
-                continue;
-            if (!QRect(zone.x, zone.y, zone.width, zone.height).contains(pos))
-                continue;
-            // Back to the camera's picture: the drawn zone lies in the shown
-            // picture, which may have bars at its sides as well as above.
-            const int cameraX = int((zone.x - shown.left()) / zone.scaleX);
-            const int cameraY = int((zone.y - shown.top()) / zone.scaleY);
-            const int cameraW = int(zone.width / zone.scaleX);
-            const int cameraH = int(zone.height / zone.scaleY);
-            if (cameraX < 0 || cameraY < 0)
-                break;
-            appLog(4, QStringLiteral(
-                          "Hit oriTransX =  %1, oriTransY =  %2, oriTransWidth =  %3, oriTransHeight =  %4")
-                          .arg(cameraX)
-                          .arg(cameraY)
-                          .arg(cameraW)
-                          .arg(cameraH));
-            CameraItem *item = labelSingleCamera->cameraItem();
-            if (item && item->getCgiCmdSession())
-                item->getCgiCmdSession()->sendCmd(CgiCmdSession::CmdFocusZone, false, cameraX, cameraY,
-                                                  cameraW, cameraH);
-            break;
-        }
-    }
-    return QStackedWidget::eventFilter(watched, event);
 }
