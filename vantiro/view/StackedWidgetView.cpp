@@ -16,9 +16,11 @@
 #include "NDIHandler.h"
 #include "PresetCruiseHandler.h"
 #include "RecordingFileHandler.h"
+#include "RecordingFileInfo.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
 #include "ViewClickTrack.h"
+#include "ViewDeviceChange.h"
 #include "ViewPageResources.h"
 #include "ViscaOipControl.h"
 #include "WindowSeenWatcher.h"
@@ -1538,6 +1540,290 @@ bool StackedWidgetView::eventFilter(QObject *watched, QEvent *event)
         watched->objectName() == QLatin1String("labelClickTrack"))
         clickTrack->overlayReleased(static_cast<QMouseEvent *>(event)->pos());
     return QStackedWidget::eventFilter(watched, event);
+}
+
+// ---- double clicks, full views and the selection the main page asks for ----
+
+void StackedWidgetView::connectSelectionSignals()
+{
+    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+        connect(tile, &CameraLabel::doubleClicked, this, &StackedWidgetView::handleDeviceDoubleClicked);
+        connect(tile, &CameraLabel::emitMosuePTEvent, this, &StackedWidgetView::handleClickToCenter);
+    }
+}
+
+void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
+{
+    if (!item)
+        return;
+    const PTZDevice &device = item->device;
+    if (!device.isNdiSource() && !isViewable(device))
+        return;
+    const int did = device.did;
+    if (currentLayout == OneLayout) {
+        screenFull = !screenFull;
+        recordFullScreenStayTime();
+        emit emitDoubleClicked();
+        return;
+    }
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return;
+    QStackedWidget *stack = innerStack(currentLayout);
+    CameraLabel *full = fullTile();
+    QLabel *fullName = fullNameLabel();
+    const QList<CameraLabel *> tiles = gridTiles();
+    const QList<QLabel *> names = gridNames();
+    const int gridMode = currentLayout == FourLayout ? 1 : 2;
+
+    if (stack->currentIndex() == 1 && screenFull) {
+        // Screen full -> back to the grid with this camera selected.
+        stack->setCurrentIndex(0);
+        exitFullView(currentLayout);
+        fullName->hide();
+        for (int k = 0; k < tiles.size(); ++k) {
+            CameraItem *shown = tiles[k]->cameraItem();
+            if (!shown) {
+                names[k]->hide();
+                continue;
+            }
+            names[k]->show();
+            if (shown->device.did == did) {
+                tiles[k]->setSelectedStyle(true);
+                handleDeviceClicked(did, true, shown);
+            }
+        }
+        streamBook->setGridDecodeModes(gridMode, did);
+        screenFull = false;
+    } else if (stack->currentIndex() == 1) {
+        screenFull = true;
+        recordFullScreenStayTime();
+    } else {
+        full->setGeometry(labelSingleCamera->geometry());
+        full->connectCameraItem(item);
+        full->show();
+        stack->setCurrentIndex(1);
+        emit updateFullscreenStatus(true);
+        fullName->show();
+        updateCameraNameLabel(fullName, device);
+        if (item->isRtspStream) {
+            // The others only decode key frames while they are not seen.
+            if (RtspClientSession *own = streamBook->focusFullView(did)) {
+                if (!own->isClosing())
+                    handleAudioDeviceConnection(did);
+                else
+                    appLog(4, QStringLiteral(
+                                  "StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
+            }
+            for (QLabel *name : names)
+                name->hide();
+        } else if (ndiTiles->isAvailable()) {
+            connectNDIAudio(did);
+        }
+        updateSessionOutputSizes();
+    }
+    selectCurrentLabel(did);
+    emit emitDoubleClicked();
+}
+
+void StackedWidgetView::doubleClickVisibleFullView()
+{
+    traceOperation(QStringLiteral("doubleClickVisibleFullView()"));
+    if (labelFullInFour->isVisible())
+        handleDeviceDoubleClicked(labelFullInFour->cameraItem());
+    else if (labelFullInSixteen->isVisible())
+        handleDeviceDoubleClicked(labelFullInSixteen->cameraItem());
+}
+
+void StackedWidgetView::selectCameraLabel(CameraItem *item)
+{
+    traceOperation(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
+    exitFullView(currentLayout);
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
+        return;
+    fullNameLabel()->hide();
+    const QList<CameraLabel *> tiles = gridTiles();
+    const QList<QLabel *> names = gridNames();
+    const int did = item->device.did;
+    for (int k = 0; k < tiles.size(); ++k) {
+        CameraItem *shown = tiles[k]->cameraItem();
+        if (!shown) {
+            names[k]->hide();
+            continue;
+        }
+        names[k]->show();
+        if (shown->device.did == did) {
+            tiles[k]->setSelectedStyle(true);
+            handleDeviceClicked(did, true, shown);
+        }
+    }
+    const int gridMode = currentLayout == FourLayout ? 1 : 2;
+    streamBook->setGridDecodeModes(gridMode, did);
+}
+
+// ---- device changes that the main page forwards: cameras added to or
+// removed from the shown group, and modified cameras by the bits of their
+// change mask (ViewDeviceChange). Every tile whose camera changed is rebuilt
+// through updateCameraViewById, which lets go of the stream that no longer
+// fits. ----
+
+void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
+{
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceListChange(%1,%2)").arg(type).arg(device.did));
+    // No frame is painted while the camera items change. The lock counts its
+    // depth on this thread: what runs below may paint or select, and a second
+    // lock of the mutex here would freeze the window.
+    ImageLock lock(this);
+    switch (type) {
+    case 0: {
+        if (itemIndexById(device.did) >= 0) {
+            appLog(3, QStringLiteral("%1 ; did = %2 already shown ; not added again")
+                          .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                          .arg(device.did));
+            return;
+        }
+        addCameraItem(device);
+        updateCameraViewById(device.did);
+        emit disableNextCameraBtn(isLastCameraPage());
+        break;
+    }
+    case 1:
+        handleDeviceChangeByMask(device, uint(-1));
+        break;
+    case 2: {
+        CameraItem *item = itemById(device.did);
+        if (!item) {
+            appLog(3, QStringLiteral("%1 ; did = %2 not shown ; nothing removed")
+                          .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                          .arg(device.did));
+            return;
+        }
+        removeDeviceFromLabels(device.did);
+        releaseStreamOf(item);
+        deleteCameraItem(device.did);
+        tileStatus.setStreamModeAwaited(device.did, false);
+        int keep = -1;
+        if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+            keep = selectedCameraId();
+        } else if (CameraItem *shown = labelSingleCamera->cameraItem()) {
+            keep = shown->device.did;
+        }
+        arrangeCameraView(keep);
+        break;
+    }
+    default:
+        appLog(3, QStringLiteral("%1 ; unknown type = %2 ; ignored")
+                      .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                      .arg(type));
+        break;
+    }
+}
+
+void StackedWidgetView::handleDeviceMessage(int type, int gid, int did)
+{
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceMessage(%1,%2,%3)").arg(type).arg(gid).arg(did));
+    if (gid != shownGroupId)
+        return;
+    PTZDevice device;
+    device.did = did;
+    if (type != 2 && !(dataHandler && dataHandler->getPTZDeviceData(did, device))) {
+        appLog(3, QStringLiteral("%1 ; did = %2 not in the data model ; ignored")
+                      .arg(QStringLiteral("StackedWidgetView::handleDeviceMessage"))
+                      .arg(did));
+        return;
+    }
+    handleDeviceListChange(type, device);
+}
+
+void StackedWidgetView::removeDeviceFromLabels(int did)
+{
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return;
+    for (CameraLabel *tile : gridTiles()) {
+        CameraItem *item = tile->cameraItem();
+        if (item && item->device.did == did)
+            tile->connectCameraItem(nullptr);
+    }
+    CameraLabel *full = fullTile();
+    if (full->cameraItem() && full->cameraItem()->device.did == did)
+        exitFullView(currentLayout);
+}
+
+void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
+{
+    const int did = device.did;
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,%2)").arg(did).arg(int(mask)));
+    CameraItem *item = nullptr;
+    for (CameraItem *candidate : qAsConst(cameraItemList)) {
+        if (candidate->device.did == did)
+            item = candidate;
+    }
+    if (!item)
+        return;
+    const ViewDeviceChange::Outcome outcome = ViewDeviceChange::takeFields(item, device, mask);
+    if (outcome.streamModeWaitEnds)
+        tileStatus.setStreamModeAwaited(did, false);
+    if (outcome.addressChanged)
+        releaseRtspSession(did);
+    if (outcome.authorizationToSync)
+        syncDeviceAuthorizationStatus(device);
+    if (mask & ViewDeviceChange::StreamTypeBit)
+        updateDeviceStreamMode(device);
+    if (item->device.cameraName != device.cameraName) {
+        appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"),
+                                              QStringLiteral("CameraName_Change")));
+        item->device.cameraName = device.cameraName;
+        updateNameLabels();
+    }
+    if (outcome.rebuild) {
+        removeDeviceFromLabels(did);
+        releaseStreamOf(item);
+        updateCameraViewById(did);
+    }
+}
+
+void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
+{
+    for (CameraItem *item : qAsConst(cameraItemList)) {
+        if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
+            continue;
+        appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
+                      .arg(QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus"))
+                      .arg(device.did)
+                      .arg(item->device.getAuthStatus())
+                      .arg(device.getAuthStatus()));
+        item->device = device;
+        item->updateModelFlags();
+        updateCameraViewById(device.did);
+        return;
+    }
+}
+
+void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
+{
+    CameraItem *item = itemById(device.did);
+    if (!item)
+        return;
+    const int did = device.did;
+    const int oldType = item->device.streamStatus;
+    const int newType = device.streamStatus;
+    item->device.streamStatus = newType;
+    if (ViewDeviceChange::offersStream(oldType) != ViewDeviceChange::offersStream(newType)) {
+        appLog(7, QStringLiteral("%1 did = %2 stream type %3 -> %4")
+                      .arg(QStringLiteral("StackedWidgetView::updateDeviceStreamMode"))
+                      .arg(did)
+                      .arg(oldType)
+                      .arg(newType));
+        if (newType == DEVICE_STREAM_ONLY || newType == DEVICE_STREAM_USB) {
+            RecordingFileInfo info;
+            // Recording needs the camera's frame rate to write its file.
+            if (recordingFileHandler->getRecordingInfo(did, info) && info.enable && info.frameRate > 0 &&
+                !hasRecordingSession(did))
+                initRtspSession(did, rtspUrl(item), 5);
+        }
+        updateCameraViewById(did);
+    } else if (!item->device.isNdiSource() && newType != oldType) {
+        updateCameraViewById(did);
+    }
 }
 
 // ---- sizes and fonts ----

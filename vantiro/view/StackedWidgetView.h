@@ -474,7 +474,7 @@ public slots:
     void handleClickToCenter(int x, int y);
     void handlePageChangedStat(int index);
 
-    // ---- Device changes and NDI sources (StackedWidgetViewDeviceChanges.cpp,
+    // ---- Device changes (ViewDeviceChange) and NDI sources (
     // StackedWidgetViewNdi.cpp) ----
 public:
     // Device changes from the main page's bus notices: type 0 added, 1
