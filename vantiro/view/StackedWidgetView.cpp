@@ -1571,28 +1571,13 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
     QStackedWidget *stack = innerStack(currentLayout);
     CameraLabel *full = fullTile();
     QLabel *fullName = fullNameLabel();
-    const QList<CameraLabel *> tiles = gridTiles();
-    const QList<QLabel *> names = gridNames();
-    const int gridMode = currentLayout == FourLayout ? 1 : 2;
 
     if (stack->currentIndex() == 1 && screenFull) {
         // Screen full -> back to the grid with this camera selected.
         stack->setCurrentIndex(0);
         exitFullView(currentLayout);
         fullName->hide();
-        for (int k = 0; k < tiles.size(); ++k) {
-            CameraItem *shown = tiles[k]->cameraItem();
-            if (!shown) {
-                names[k]->hide();
-                continue;
-            }
-            names[k]->show();
-            if (shown->device.did == did) {
-                tiles[k]->setSelectedStyle(true);
-                handleDeviceClicked(did, true, shown);
-            }
-        }
-        streamBook->setGridDecodeModes(gridMode, did);
+        showGridSelecting(did);
         screenFull = false;
     } else if (stack->currentIndex() == 1) {
         screenFull = true;
@@ -1614,7 +1599,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
                     appLog(4, QStringLiteral(
                                   "StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
             }
-            for (QLabel *name : names)
+            for (QLabel *name : gridNames())
                 name->hide();
         } else if (ndiTiles->isAvailable()) {
             connectNDIAudio(did);
@@ -1641,9 +1626,13 @@ void StackedWidgetView::selectCameraLabel(CameraItem *item)
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
         return;
     fullNameLabel()->hide();
+    showGridSelecting(item->device.did);
+}
+
+void StackedWidgetView::showGridSelecting(int did)
+{
     const QList<CameraLabel *> tiles = gridTiles();
     const QList<QLabel *> names = gridNames();
-    const int did = item->device.did;
     for (int k = 0; k < tiles.size(); ++k) {
         CameraItem *shown = tiles[k]->cameraItem();
         if (!shown) {

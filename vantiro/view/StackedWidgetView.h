@@ -516,6 +516,8 @@ public slots:
 
 private:
     void connectSelectionSignals();
+    // The grid of the four or sixteen page with its names, did's tile selected.
+    void showGridSelecting(int did);
     // One drive of the relay, traced under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
     void traceOperation(const QString &call);
