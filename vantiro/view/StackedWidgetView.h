@@ -31,7 +31,6 @@
 class AudioDeviceManager;
 class CameraItem;
 class CameraLabel;
-class ViewClickTrack;
 class DataHandler;
 class DBManager;
 class DBUtil;
@@ -43,6 +42,7 @@ class QLabel;
 class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
+class ViewClickTrack;
 class WindowSeenWatcher;
 
 // The live-view area of the main page: four pages (one camera, four, sixteen,
