@@ -1,5 +1,6 @@
 // The view's widget tree, construction and destruction, paging through a
-// group, switching groups and layouts, and the sizes and fonts of its labels.
+// group, switching groups and layouts, the tiles' status pictures, names and
+// selection, and the sizes and fonts of its labels.
 #include "StackedWidgetView.h"
 
 #include "AppGlobals.h"
@@ -15,22 +16,43 @@
 #include "NDIHandler.h"
 #include "PresetCruiseHandler.h"
 #include "RecordingFileHandler.h"
+#include "RecordingFileInfo.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
 #include "ViewAudioRoute.h"
+#include "ViewClickTrack.h"
+#include "ViewDeviceChange.h"
 #include "ViewPageResources.h"
 #include "ViewSessionKeeper.h"
 #include "ViewStreamInfo.h"
+#include "ViscaOipControl.h"
 #include "WindowSeenWatcher.h"
 
 #include <QAudio>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QResizeEvent>
 
 namespace {
 const char *const FourSlotNames[] = {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"};
+
+// A camera whose tile can be selected: on, authorised (or already streaming)
+// and offering a stream.
+bool isSelectable(const CameraItem *item)
+{
+    const PTZDevice &device = item->device;
+    return device.getPowerStatus() == 1 && (device.isAuthSuccess() || item->isRtspStream) &&
+           device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
+}
+
+int didOf(const CameraItem *item)
+{
+    return item ? item->device.did : 0;
+}
 } // namespace
 
 StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
@@ -92,8 +114,17 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
     stackedWidget_4_channel->setCurrentIndex(0);
     stackedWidget_16_channel->setCurrentIndex(0);
-    overlayTimer.setInterval(3000);
-    connect(&overlayTimer, &QTimer::timeout, this, &StackedWidgetView::clearClickTrackOverlay);
+    cgiFunctions.setSelection([this] { return selectedCameraItems(); });
+    cgiFunctions.setSingleTileCheck([this] {
+        if (currentLayout != OneLayout || !labelSingleCamera->isSelected())
+            return false;
+        CameraItem *item = labelSingleCamera->cameraItem();
+        return !item || !item->getCgiCmdSession();
+    });
+    clickTrack = new ViewClickTrack(labelClickTrack, labelSingleCamera, &cgiFunctions, this);
+    clickTrack->setVideoHeightSource([this] { return shownVideoHeight; });
+    clickTrack->setOneLayoutCheck([this] { return currentLayout == OneLayout; });
+    connect(clickTrack, &ViewClickTrack::zonesWanted, this, &StackedWidgetView::getZoneNumber);
 
     streamBook.reset(new ViewStreamBook(audioDeviceMgr));
     streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
@@ -393,12 +424,6 @@ void StackedWidgetView::leaveFullViews()
 {
     exitFullView(FourLayout);
     exitFullView(SixteenLayout);
-}
-
-void StackedWidgetView::clearClickTrackOverlay()
-{
-    labelClickTrack->clear();
-    overlayTimer.stop();
 }
 
 // ---- layouts ----
@@ -907,6 +932,923 @@ void StackedWidgetView::clearCameraLabel()
         appLog(4, QStringLiteral("Error when clearCameraLabel"));
     }
     showDefaultCameraLabelPic();
+}
+
+// ---- status pictures, names and the selection of the tiles ----
+
+void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
+{
+    if (!tileStatus.setStreamModeAwaited(did, awaited))
+        return;
+    // A tile that waits for the type, or blames the video mode, is drawn again.
+    CameraItem *item = itemById(did);
+    if (item && ViewTileStatus::showsStreamModeWait(item->device))
+        updateCameraViewById(did);
+}
+
+void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *stateLabel, int code)
+{
+    if (!tile || !stateLabel)
+        return;
+    // A camera the split pages do not show says so there, whatever its state.
+    const CameraItem *item = tile->cameraItem();
+    if (item && !item->isShownInSplitView && gridTiles().contains(tile))
+        code = StatusNotInSplitView;
+    tile->setStatus(code);
+    if (pageSize(currentLayout) == 0) {
+        appLog(2, QStringLiteral("Error when clearCameraLabel"));
+        return;
+    }
+    QPixmap picture;
+    const QString path = statusPicturePath(code, currentLayout);
+    if (!path.isEmpty() && picture.load(path))
+        picture =
+            picture.scaled(statusPictureSize(currentLayout), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    tile->setPixmap(picture);
+    stateLabel->show();
+    stateLabel->setText(statusText(code));
+    stateLabel->setMargin(statusMargin(code, currentLayout));
+}
+
+void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
+{
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> states = gridStates();
+        for (int k = 0; k < tiles.size(); ++k) {
+            CameraItem *item = tiles[k]->cameraItem();
+            if (item && item->device.did == did)
+                setCameraLabelStatusPic(tiles[k], states[k], code);
+        }
+    } else if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (item && item->device.did == did)
+            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, code);
+    }
+}
+
+void StackedWidgetView::showDefaultCameraLabelPic()
+{
+    if (currentCameraPage < 0)
+        return;
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const int n = pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> names = gridNames();
+        const QList<QLabel *> states = gridStates();
+        const bool fullShown = innerStack(currentLayout)->currentIndex() == 1 && !fullTile()->isHidden();
+        for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+            const int k = i % n;
+            if (i >= cameraItemList.size()) {
+                tiles[k]->connectCameraItem(nullptr);
+                tiles[k]->hide();
+                names[k]->hide();
+                states[k]->hide();
+                continue;
+            }
+            CameraItem *item = cameraItemList.at(i);
+            setCameraLabelStatusPic(tiles[k], states[k],
+                                    item->isShownInSplitView ? statusBeforeStream(item->device)
+                                                             : int(StatusNotInSplitView));
+            tiles[k]->connectCameraItem(item);
+            updateCameraNameLabel(names[k], item->device);
+            tiles[k]->show();
+            if (!fullShown)
+                names[k]->show();
+        }
+    } else if (currentLayout == OneLayout) {
+        if (currentCameraPage < cameraItemList.size()) {
+            CameraItem *item = cameraItemList.at(currentCameraPage);
+            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState,
+                                    statusBeforeStream(item->device));
+            labelSingleCamera->connectCameraItem(item);
+            labelSingleCameraName->setText(item->device.cameraName);
+            labelSingleCamera->show();
+            labelSingleCameraName->show();
+        } else {
+            labelSingleCamera->connectCameraItem(nullptr);
+            labelSingleCamera->hide();
+            labelSingleCameraName->hide();
+            labelSingleCameraState->hide();
+        }
+    }
+}
+
+void StackedWidgetView::updateCameraLabelPicLang()
+{
+    if (currentCameraPage < 0)
+        return;
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const int n = pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> states = gridStates();
+        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+            const int k = i % n;
+            setCameraLabelStatusPic(tiles[k], states[k], tiles[k]->status());
+        }
+    } else if (currentLayout == OneLayout) {
+        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, labelSingleCamera->status());
+    }
+}
+
+void StackedWidgetView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        updateCameraLabelPicLang();
+    QStackedWidget::changeEvent(event);
+}
+
+// ---- names ----
+
+void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice device)
+{
+    if (!nameLabel)
+        return;
+    const bool recording = hasRecordingSession(device.did);
+    QString mark;
+    if (recording)
+        mark = QStringLiteral("[Rec] ");
+    else if (device.isNdiSource())
+        mark = QStringLiteral("[NDI] ");
+    nameLabel->setStyleSheet(QLatin1String(recording ? NameStyleRed : NameStyleWhite));
+    nameLabel->setText(QStringLiteral("%1%2").arg(mark, device.cameraName));
+}
+
+void StackedWidgetView::updateNameLabels()
+{
+    if (currentCameraPage < 0)
+        return;
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> names = gridNames();
+        for (int k = 0; k < tiles.size(); ++k) {
+            if (CameraItem *item = tiles[k]->cameraItem()) {
+                updateCameraNameLabel(names[k], item->device);
+                names[k]->show();
+            } else {
+                names[k]->hide();
+            }
+        }
+        if (CameraItem *item = fullTile()->cameraItem())
+            updateCameraNameLabel(fullNameLabel(), item->device);
+    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
+        if (CameraItem *item = labelSingleCamera->cameraItem())
+            updateCameraNameLabel(labelSingleCameraName, item->device);
+    }
+}
+
+// ---- selection ----
+
+int StackedWidgetView::selectedCameraId()
+{
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return -1;
+    if (CameraItem *item = fullTile()->cameraItem())
+        return item->device.did;
+    int did = -1;
+    for (CameraLabel *tile : gridTiles()) {
+        CameraItem *item = tile->cameraItem();
+        if (tile->isSelected() && item)
+            did = item->device.did;
+    }
+    return did;
+}
+
+int StackedWidgetView::currentCameraId()
+{
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout)
+        return selectedCameraId();
+    if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        return item ? item->device.did : -1;
+    }
+    return -1;
+}
+
+void StackedWidgetView::selectCurrentLabel(int did)
+{
+    CameraLabel *big = nullptr;
+    if (currentLayout == OneLayout)
+        big = labelSingleCamera;
+    else if ((currentLayout == FourLayout || currentLayout == SixteenLayout) &&
+             innerStack(currentLayout)->currentIndex() == 1)
+        big = fullTile();
+    if (!big)
+        return;
+    CameraItem *item = big->cameraItem();
+    if (!item || !big->isClickable() || (did != -1 && did != item->device.did))
+        return;
+    big->setSelectedStyle(true);
+    handleDeviceClicked(item->device.did, true, item);
+}
+
+void StackedWidgetView::selectShownCamera(int did)
+{
+    if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        for (CameraLabel *tile : gridTiles()) {
+            CameraItem *item = tile->cameraItem();
+            if (!item || item->device.did != did)
+                continue;
+            if (isSelectable(item)) {
+                tile->setSelectedStyle(true);
+                handleDeviceClicked(did, true, item);
+            }
+            return;
+        }
+    } else if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (item && item->device.did == did && isSelectable(item)) {
+            labelSingleCamera->setSelectedStyle(true);
+            handleDeviceClicked(did, true, item);
+        }
+    }
+}
+
+void StackedWidgetView::clearLabelSelection()
+{
+    for (CameraLabel *tile : qAsConst(allCameraLabels))
+        tile->setSelectedStyle(false);
+}
+
+void StackedWidgetView::selectOnlyDevice(int did)
+{
+    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+        CameraItem *item = tile->cameraItem();
+        if (!item || item->device.did != did)
+            tile->setSelectedStyle(false);
+    }
+}
+
+void StackedWidgetView::exitFullView(int layout)
+{
+    screenFull = false;
+    QStackedWidget *stack = innerStack(layout);
+    if (!stack)
+        return;
+    CameraLabel *full = layout == FourLayout ? labelFullInFour : labelFullInSixteen;
+    stack->setCurrentIndex(0);
+    full->clear();
+    full->connectCameraItem(nullptr);
+    full->hide();
+    updateNameLabels();
+    emit updateFullscreenStatus(false);
+    updateSessionOutputSizes();
+}
+
+void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
+{
+    appLog(7, QStringLiteral("%1  uniqueId = %2")
+                  .arg(QStringLiteral("StackedWidgetView::handleDeviceClicked"))
+                  .arg(uniqueId));
+    emit clicked(uniqueId, isSelected, item);
+    // The selected grid tile's audio; a full view routes its own.
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
+        return;
+    if (!isSelected)
+        audioDeviceMgr->setCurrentDevice(-1);
+    if (!audioDeviceMgr->isAudioOutputEnable() || !item)
+        return;
+    if (!item->isRtspStream) {
+        if (isSelected)
+            connectNDIAudio(item->device.did);
+        return;
+    }
+    RtspClientSession *session = sessionByDeviceId(item->device.did);
+    if (!session) {
+        appLog(4,
+               QStringLiteral("StackedWidgetView::handleDeviceClicked  rtspItem null   = %1 ").arg(uniqueId));
+        return;
+    }
+    if (isSelected) {
+        session->setAudioEnable(true);
+        if (session->audioSampleRate() > 0)
+            emit emitSetAudioFormat(item->device.did, session->audioSampleRate(), session->audioChannels(),
+                                    session->audioFrameSize());
+        else
+            audioDeviceMgr->setCurrentDevice(item->device.did);
+    }
+}
+
+// ---- relays of the tiles ----
+
+void StackedWidgetView::handleGetTrack(int value)
+{
+    emit getTrackValue(value);
+}
+
+void StackedWidgetView::handleSmartShoot(int value)
+{
+    emit getSmartShoot(value);
+}
+
+void StackedWidgetView::handleGetMode(int value)
+{
+    emit getModeValue(value);
+}
+
+void StackedWidgetView::handleGetAutoZoom(int value)
+{
+    emit getAutoZoomValue(value);
+}
+
+void StackedWidgetView::handleGetImage(int did)
+{
+    // A snapshot picture on a tile: its state text must not cover it.
+    if (currentLayout == OneLayout) {
+        CameraItem *item = labelSingleCamera->cameraItem();
+        if (item && item->device.did == did)
+            labelSingleCameraState->hide();
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        const QList<CameraLabel *> tiles = gridTiles();
+        const QList<QLabel *> states = gridStates();
+        for (int k = 0; k < tiles.size(); ++k) {
+            CameraItem *item = tiles[k]->cameraItem();
+            if (item && item->device.did == did)
+                states[k]->hide();
+        }
+    }
+}
+
+void StackedWidgetView::handleShowSnapshotMessage(QString title, QString message)
+{
+    snapshotDlg->setTitleText(title);
+    snapshotDlg->setContentText(message);
+    snapshotDlg->show();
+    emit snapshotFinished();
+}
+
+// ---- the operation trace, the selected cameras and the PTZ relay (ViewPtzRelay) ----
+
+void StackedWidgetView::traceOperation(const QString &call)
+{
+    operationTrace << call;
+    if (operationTrace.size() > OperationTraceSize)
+        operationTrace.removeFirst();
+}
+
+// ---- the selected cameras ----
+
+QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
+{
+    QList<CameraLabel *> tiles;
+    if (currentLayout == OneLayout) {
+        tiles << labelSingleCamera;
+    } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+        tiles = currentLayout == FourLayout ? fourCameraLabels : sixteenCameraLabels;
+        CameraLabel *full = currentLayout == FourLayout ? labelFullInFour : labelFullInSixteen;
+        if (!full->isHidden())
+            tiles << full;
+    }
+    QList<CameraItem *> items;
+    QStringList addresses;
+    for (CameraLabel *tile : qAsConst(tiles)) {
+        CameraItem *item = tile->isSelected() ? tile->cameraItem() : nullptr;
+        if (!item)
+            continue;
+        // A camera selected on its grid tile and on the full tile moves once.
+        const QString address = ViscaOipControl::normalizeCameraAddress(item->device.cameraIP);
+        if (items.contains(item) || (!address.isEmpty() && addresses.contains(address)))
+            continue;
+        items << item;
+        addresses << address;
+    }
+    return items;
+}
+
+// ---- the operations of the panel, through the relay ----
+
+void StackedWidgetView::sendViscaCommand(CameraItem *item, int cmd, int group, int value)
+{
+    ptzRelay->sendViscaCommand(item, cmd, group, value);
+}
+
+void StackedWidgetView::sendViscaCommandToSelectedCamera(int cmd, int group, int value)
+{
+    ptzRelay->sendViscaCommandToSelectedCamera(cmd, group, value);
+}
+
+void StackedWidgetView::relayDrive(ViewPtzRelay::Drive drive, CameraItem *item)
+{
+    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
+    ptzRelay->drive(drive, item);
+}
+
+void StackedWidgetView::panTiltUpStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpDrive, item);
+}
+
+void StackedWidgetView::panTiltDownStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownDrive, item);
+}
+
+void StackedWidgetView::panTiltLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltRightDrive, item);
+}
+
+void StackedWidgetView::panTiltUpLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltUpRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltUpRightDrive, item);
+}
+
+void StackedWidgetView::panTiltDownLeftStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownLeftDrive, item);
+}
+
+void StackedWidgetView::panTiltDownRightStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltDownRightDrive, item);
+}
+
+void StackedWidgetView::panTiltHomeStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::PanTiltHomeDrive, item);
+}
+
+void StackedWidgetView::zoomInStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::ZoomInDrive, item);
+}
+
+void StackedWidgetView::zoomOutStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::ZoomOutDrive, item);
+}
+
+void StackedWidgetView::focusAuto(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusAutoDrive, item);
+}
+
+void StackedWidgetView::focusManual(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusManualDrive, item);
+}
+
+void StackedWidgetView::focusFarStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusFarDrive, item);
+}
+
+void StackedWidgetView::focusNearStart(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusNearDrive, item);
+}
+
+void StackedWidgetView::focusOnePushAF(CameraItem *item)
+{
+    relayDrive(ViewPtzRelay::FocusOnePushDrive, item);
+}
+
+void StackedWidgetView::panTiltStop(CameraItem *item)
+{
+    traceOperation(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
+    ptzRelay->panTiltStop(item);
+}
+
+void StackedWidgetView::zoomEnd(CameraItem *item)
+{
+    traceOperation(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
+    ptzRelay->zoomEnd(item);
+}
+
+void StackedWidgetView::focusEnd(CameraItem *item)
+{
+    traceOperation(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
+    ptzRelay->focusEnd(item);
+}
+
+void StackedWidgetView::recallPresetValue(ushort preset, CameraItem *item)
+{
+    traceOperation(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    ptzRelay->recallPreset(preset, item);
+}
+
+void StackedWidgetView::setPresetValue(ushort preset, CameraItem *item)
+{
+    traceOperation(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    ptzRelay->setPreset(preset, item);
+}
+
+void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
+{
+    traceOperation(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
+    ptzRelay->setPanTiltSpeed(speed, item);
+}
+
+int StackedWidgetView::viscaPanTiltSpeed() const
+{
+    return ptzRelay->panTiltSpeed();
+}
+
+void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
+{
+    traceOperation(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
+    ptzRelay->recallPresetByDid(preset, did);
+}
+
+// ---- CGI functions (ViewCgiFunctions) and click tracking (ViewClickTrack) ----
+
+void StackedWidgetView::sendCgiCommandToSelectedCamera(int cmdIndex, const QString &label, int arg)
+{
+    cgiFunctions.send(cmdIndex, label, arg);
+}
+
+void StackedWidgetView::setTrack(bool on)
+{
+    traceOperation(QStringLiteral("setTrack(%1)").arg(int(on)));
+    cgiFunctions.setTrack(on);
+}
+
+void StackedWidgetView::setMode(int mode)
+{
+    traceOperation(QStringLiteral("setMode(%1)").arg(int(mode)));
+    cgiFunctions.setMode(mode);
+}
+
+void StackedWidgetView::setClickTrack(bool on)
+{
+    traceOperation(QStringLiteral("setClickTrack(%1)").arg(int(on)));
+    clickTrack->showOverlay(on);
+    cgiFunctions.setDetectUpdate(on);
+}
+
+void StackedWidgetView::setSmartShoot(bool on)
+{
+    traceOperation(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
+    cgiFunctions.setSmartShoot(on);
+}
+
+void StackedWidgetView::setAutoZoom(int value)
+{
+    traceOperation(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
+    cgiFunctions.setAutoZoom(value);
+}
+
+void StackedWidgetView::getTrack()
+{
+    traceOperation(QStringLiteral("getTrack()"));
+    cgiFunctions.getTrack();
+}
+
+void StackedWidgetView::getMode()
+{
+    traceOperation(QStringLiteral("getMode()"));
+    cgiFunctions.getMode();
+}
+
+void StackedWidgetView::getZoneNumber()
+{
+    traceOperation(QStringLiteral("getZoneNumber()"));
+    cgiFunctions.getZoneNumber();
+}
+
+void StackedWidgetView::getSmartShoot()
+{
+    traceOperation(QStringLiteral("getSmartShoot()"));
+    cgiFunctions.getSmartShoot();
+}
+
+void StackedWidgetView::getAutoZoom()
+{
+    traceOperation(QStringLiteral("getAutoZoom()"));
+    cgiFunctions.getAutoZoom();
+}
+
+void StackedWidgetView::doSnapshot()
+{
+    traceOperation(QStringLiteral("doSnapshot()"));
+    cgiFunctions.doSnapshot();
+}
+
+void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, int overlayMs)
+{
+    clickTrack->setTimings(keepTriggerMs, zoneAskMs, overlayMs);
+}
+
+void StackedWidgetView::setKeepTriggerClickTrack(bool on)
+{
+    traceOperation(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
+    clickTrack->setKept(on);
+}
+
+void StackedWidgetView::keepTriggerClickTrack()
+{
+    clickTrack->keepTrigger();
+}
+
+void StackedWidgetView::handleGetZoneInfo(QList<ZoneInfo> zones)
+{
+    clickTrack->showZones(zones);
+}
+
+QList<ZoneInfo> StackedWidgetView::clickTrackZoneList() const
+{
+    return clickTrack->zones();
+}
+
+bool StackedWidgetView::isKeepClickTrack() const
+{
+    return clickTrack->isKept();
+}
+
+void StackedWidgetView::handleClickToCenter(int x, int y)
+{
+    clickTrack->clickToCentre(qobject_cast<CameraLabel *>(sender()), x, y);
+}
+
+bool StackedWidgetView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName() == QLatin1String("labelClickTrack"))
+        clickTrack->overlayReleased(static_cast<QMouseEvent *>(event)->pos());
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+// ---- double clicks, full views and the selection the main page asks for ----
+
+void StackedWidgetView::connectSelectionSignals()
+{
+    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+        connect(tile, &CameraLabel::doubleClicked, this, &StackedWidgetView::handleDeviceDoubleClicked);
+        connect(tile, &CameraLabel::emitMosuePTEvent, this, &StackedWidgetView::handleClickToCenter);
+    }
+}
+
+void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
+{
+    if (!item)
+        return;
+    const PTZDevice &device = item->device;
+    if (!device.isNdiSource() && !isViewable(device))
+        return;
+    const int did = device.did;
+    if (currentLayout == OneLayout) {
+        screenFull = !screenFull;
+        recordFullScreenStayTime();
+        emit emitDoubleClicked();
+        return;
+    }
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return;
+    QStackedWidget *stack = innerStack(currentLayout);
+    CameraLabel *full = fullTile();
+    QLabel *fullName = fullNameLabel();
+
+    if (stack->currentIndex() == 1 && screenFull) {
+        // Screen full -> back to the grid with this camera selected.
+        stack->setCurrentIndex(0);
+        exitFullView(currentLayout);
+        fullName->hide();
+        showGridSelecting(did);
+        screenFull = false;
+    } else if (stack->currentIndex() == 1) {
+        screenFull = true;
+        recordFullScreenStayTime();
+    } else {
+        full->setGeometry(labelSingleCamera->geometry());
+        full->connectCameraItem(item);
+        full->show();
+        stack->setCurrentIndex(1);
+        emit updateFullscreenStatus(true);
+        fullName->show();
+        updateCameraNameLabel(fullName, device);
+        if (item->isRtspStream) {
+            // The others only decode key frames while they are not seen.
+            if (RtspClientSession *own = streamBook->focusFullView(did)) {
+                if (!own->isClosing())
+                    handleAudioDeviceConnection(did);
+                else
+                    appLog(4, QStringLiteral(
+                                  "StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
+            }
+            for (QLabel *name : gridNames())
+                name->hide();
+        } else if (ndiTiles->isAvailable()) {
+            connectNDIAudio(did);
+        }
+        updateSessionOutputSizes();
+    }
+    selectCurrentLabel(did);
+    emit emitDoubleClicked();
+}
+
+void StackedWidgetView::doubleClickVisibleFullView()
+{
+    traceOperation(QStringLiteral("doubleClickVisibleFullView()"));
+    if (labelFullInFour->isVisible())
+        handleDeviceDoubleClicked(labelFullInFour->cameraItem());
+    else if (labelFullInSixteen->isVisible())
+        handleDeviceDoubleClicked(labelFullInSixteen->cameraItem());
+}
+
+void StackedWidgetView::selectCameraLabel(CameraItem *item)
+{
+    traceOperation(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
+    exitFullView(currentLayout);
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
+        return;
+    fullNameLabel()->hide();
+    showGridSelecting(item->device.did);
+}
+
+void StackedWidgetView::showGridSelecting(int did)
+{
+    const QList<CameraLabel *> tiles = gridTiles();
+    const QList<QLabel *> names = gridNames();
+    for (int k = 0; k < tiles.size(); ++k) {
+        CameraItem *shown = tiles[k]->cameraItem();
+        if (!shown) {
+            names[k]->hide();
+            continue;
+        }
+        names[k]->show();
+        if (shown->device.did == did) {
+            tiles[k]->setSelectedStyle(true);
+            handleDeviceClicked(did, true, shown);
+        }
+    }
+    const int gridMode = currentLayout == FourLayout ? 1 : 2;
+    streamBook->setGridDecodeModes(gridMode, did);
+}
+
+// ---- device changes that the main page forwards: cameras added to or
+// removed from the shown group, and modified cameras by the bits of their
+// change mask (ViewDeviceChange). Every tile whose camera changed is rebuilt
+// through updateCameraViewById, which lets go of the stream that no longer
+// fits. ----
+
+void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
+{
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceListChange(%1,%2)").arg(type).arg(device.did));
+    // No frame is painted while the camera items change. The lock counts its
+    // depth on this thread: what runs below may paint or select, and a second
+    // lock of the mutex here would freeze the window.
+    ImageLock lock(this);
+    switch (type) {
+    case 0: {
+        if (itemIndexById(device.did) >= 0) {
+            appLog(3, QStringLiteral("%1 ; did = %2 already shown ; not added again")
+                          .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                          .arg(device.did));
+            return;
+        }
+        addCameraItem(device);
+        updateCameraViewById(device.did);
+        emit disableNextCameraBtn(isLastCameraPage());
+        break;
+    }
+    case 1:
+        handleDeviceChangeByMask(device, uint(-1));
+        break;
+    case 2: {
+        CameraItem *item = itemById(device.did);
+        if (!item) {
+            appLog(3, QStringLiteral("%1 ; did = %2 not shown ; nothing removed")
+                          .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                          .arg(device.did));
+            return;
+        }
+        removeDeviceFromLabels(device.did);
+        releaseStreamOf(item);
+        deleteCameraItem(device.did);
+        tileStatus.setStreamModeAwaited(device.did, false);
+        int keep = -1;
+        if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
+            keep = selectedCameraId();
+        } else if (CameraItem *shown = labelSingleCamera->cameraItem()) {
+            keep = shown->device.did;
+        }
+        arrangeCameraView(keep);
+        break;
+    }
+    default:
+        appLog(3, QStringLiteral("%1 ; unknown type = %2 ; ignored")
+                      .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
+                      .arg(type));
+        break;
+    }
+}
+
+void StackedWidgetView::handleDeviceMessage(int type, int gid, int did)
+{
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceMessage(%1,%2,%3)").arg(type).arg(gid).arg(did));
+    if (gid != shownGroupId)
+        return;
+    PTZDevice device;
+    device.did = did;
+    if (type != 2 && !(dataHandler && dataHandler->getPTZDeviceData(did, device))) {
+        appLog(3, QStringLiteral("%1 ; did = %2 not in the data model ; ignored")
+                      .arg(QStringLiteral("StackedWidgetView::handleDeviceMessage"))
+                      .arg(did));
+        return;
+    }
+    handleDeviceListChange(type, device);
+}
+
+void StackedWidgetView::removeDeviceFromLabels(int did)
+{
+    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
+        return;
+    for (CameraLabel *tile : gridTiles()) {
+        CameraItem *item = tile->cameraItem();
+        if (item && item->device.did == did)
+            tile->connectCameraItem(nullptr);
+    }
+    CameraLabel *full = fullTile();
+    if (full->cameraItem() && full->cameraItem()->device.did == did)
+        exitFullView(currentLayout);
+}
+
+void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
+{
+    const int did = device.did;
+    appLog(7, QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,%2)").arg(did).arg(int(mask)));
+    CameraItem *item = nullptr;
+    for (CameraItem *candidate : qAsConst(cameraItemList)) {
+        if (candidate->device.did == did)
+            item = candidate;
+    }
+    if (!item)
+        return;
+    const ViewDeviceChange::Outcome outcome = ViewDeviceChange::takeFields(item, device, mask);
+    if (outcome.streamModeWaitEnds)
+        tileStatus.setStreamModeAwaited(did, false);
+    if (outcome.addressChanged)
+        releaseRtspSession(did);
+    if (outcome.authorizationToSync)
+        syncDeviceAuthorizationStatus(device);
+    if (mask & ViewDeviceChange::StreamTypeBit)
+        updateDeviceStreamMode(device);
+    if (item->device.cameraName != device.cameraName) {
+        appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"),
+                                              QStringLiteral("CameraName_Change")));
+        item->device.cameraName = device.cameraName;
+        updateNameLabels();
+    }
+    if (outcome.rebuild) {
+        removeDeviceFromLabels(did);
+        releaseStreamOf(item);
+        updateCameraViewById(did);
+    }
+}
+
+void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
+{
+    for (CameraItem *item : qAsConst(cameraItemList)) {
+        if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
+            continue;
+        appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
+                      .arg(QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus"))
+                      .arg(device.did)
+                      .arg(item->device.getAuthStatus())
+                      .arg(device.getAuthStatus()));
+        item->device = device;
+        item->updateModelFlags();
+        updateCameraViewById(device.did);
+        return;
+    }
+}
+
+void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
+{
+    CameraItem *item = itemById(device.did);
+    if (!item)
+        return;
+    const int did = device.did;
+    const int oldType = item->device.streamStatus;
+    const int newType = device.streamStatus;
+    item->device.streamStatus = newType;
+    if (ViewDeviceChange::offersStream(oldType) != ViewDeviceChange::offersStream(newType)) {
+        appLog(7, QStringLiteral("%1 did = %2 stream type %3 -> %4")
+                      .arg(QStringLiteral("StackedWidgetView::updateDeviceStreamMode"))
+                      .arg(did)
+                      .arg(oldType)
+                      .arg(newType));
+        if (newType == DEVICE_STREAM_ONLY || newType == DEVICE_STREAM_USB) {
+            RecordingFileInfo info;
+            // Recording needs the camera's frame rate to write its file.
+            if (recordingFileHandler->getRecordingInfo(did, info) && info.enable && info.frameRate > 0 &&
+                !hasRecordingSession(did))
+                initRtspSession(did, rtspUrl(item), 5);
+        }
+        updateCameraViewById(did);
+    } else if (!item->device.isNdiSource() && newType != oldType) {
+        updateCameraViewById(did);
+    }
 }
 
 // ---- sizes and fonts ----

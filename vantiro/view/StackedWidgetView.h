@@ -7,6 +7,8 @@
 #include "NdiTileSource.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
+#include "ViewCgiFunctions.h"
+#include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
 
@@ -41,6 +43,7 @@ class QResizeEvent;
 class RecordingFileHandler;
 class SnapshotDialog;
 class ViewAudioRoute;
+class ViewClickTrack;
 class ViewSessionKeeper;
 class WindowSeenWatcher;
 
@@ -69,15 +72,15 @@ public:
     // Tile status codes (CameraLabel::status).
     enum StatusCode
     {
-        StatusOff = 0,
-        StatusUnavailable = 1,
-        StatusConnecting = 2,
-        StatusWrongAccount = 3,
-        StatusUnauthorized = 4,
-        StatusVideo = 5,
-        StatusNoStream = 7,
+        StatusOff = ViewTileStatus::Off,
+        StatusUnavailable = ViewTileStatus::Unavailable,
+        StatusConnecting = ViewTileStatus::Connecting,
+        StatusWrongAccount = ViewTileStatus::WrongAccount,
+        StatusUnauthorized = ViewTileStatus::Unauthorized,
+        StatusVideo = ViewTileStatus::Video,
+        StatusNoStream = ViewTileStatus::NoStream,
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
-        StatusNotInSplitView = 8
+        StatusNotInSplitView = ViewTileStatus::NotInSplitView
     };
 
     static constexpr int DefaultPageChangeIntervalMs = 100;
@@ -114,24 +117,20 @@ public:
     void setCameraLabelStatusPicById(int did, int code);
     void updateCameraNameLabel(QLabel *nameLabel, PTZDevice device);
     void updateNameLabels();
-    // The status a camera shows before any stream: 0 off, 1 NDI source or a
-    // camera with a stream, 3 or 4 authorization, 7 no stream.
-    static int defaultStatusOf(const PTZDevice &device);
+    // The status a camera shows before any stream (ViewTileStatus).
+    static int defaultStatusOf(const PTZDevice &device) { return ViewTileStatus::defaultStatusOf(device); }
     // The main page is asking an authorised camera for its stream type (it
     // came on, or its authorization succeeded): while the type is unknown its
     // tile shows "Connecting..." rather than blaming the camera's video mode.
     // A stream type for the camera or its going off ends the wait; the page
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
-    bool isStreamModeAwaited(int did) const { return streamModeAwaited.contains(did); }
-    // defaultStatusOf, with the connecting state while the stream type is awaited.
-    int statusBeforeStream(const PTZDevice &device) const;
-    // ":/picture/Picture/<file>" (":/picture720p/Picture_720p/<file>" at 720)
-    // of the code's picture in the layout; empty for codes without a picture.
-    static QString statusPicturePath(int code, int layout);
-    static QSize statusPictureSize(int layout);
-    static int statusMargin(int code, int layout);
-    static QString statusText(int code);
+    bool isStreamModeAwaited(int did) const { return tileStatus.isStreamModeAwaited(did); }
+    int statusBeforeStream(const PTZDevice &device) const { return tileStatus.statusBeforeStream(device); }
+    static QString statusPicturePath(int code, int layout) { return ViewTileStatus::picturePath(code, layout); }
+    static QSize statusPictureSize(int layout) { return ViewTileStatus::pictureSize(layout); }
+    static int statusMargin(int code, int layout) { return ViewTileStatus::margin(code, layout); }
+    static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----
     int selectedCameraId();
@@ -266,7 +265,6 @@ private:
     void buildWidgetTree();
     void initCameraLabelLists();
     void connectTiles();
-    void clearClickTrackOverlay();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
     // The page size of the layout: 1, 4 or 16; 0 for any other layout.
@@ -352,17 +350,11 @@ private:
     int currentLayout = SixteenLayout;
     int currentCameraPage = -1;
     int shownGroupId = 0;
-    // Cameras whose stream type the main page is asking for.
-    QSet<int> streamModeAwaited;
 
     // VISCA and NDI road of the PTZ operations; the view gives it the selection.
     QScopedPointer<ViewPtzRelay> ptzRelay;
 
-    bool keepClickTrack = false;
     int shownVideoHeight = 0;
-    QTimer *keepTriggerTimer = nullptr;
-    QTimer overlayTimer;
-    QList<ZoneInfo> clickTrackZones;
     bool keepSelected = false;
 
     DBUtil *dbUtil = nullptr;
@@ -394,9 +386,9 @@ private:
     // Stay times, full-screen events and PTZ usage events.
     ViewUsageStats usageStats;
 
-    // ---- selection, full view, click-to-centre, statistics and the PTZ relay
-    // (StackedWidgetViewSelection.cpp,
-    // StackedWidgetViewPtz.cpp) ----
+    // ---- selection, full view, click-to-centre, statistics, the PTZ relay
+    // (ViewPtzRelay), the CGI functions (ViewCgiFunctions) and click tracking
+    // (ViewClickTrack) ----
 public:
     void selectCameraLabel(CameraItem *item);
     void doubleClickVisibleFullView();
@@ -455,8 +447,8 @@ public:
     QList<CameraItem *> selectedCameraItems() const;
 
     // The zones last drawn on the click-track overlay, in its coordinates.
-    QList<ZoneInfo> clickTrackZoneList() const { return clickTrackZones; }
-    bool isKeepClickTrack() const { return keepClickTrack; }
+    QList<ZoneInfo> clickTrackZoneList() const;
+    bool isKeepClickTrack() const;
     // Test seams: the keep-trigger period, the wait before the zones are asked
     // for, and how long drawn zones stay.
     void setClickTrackTimings(int keepTriggerMs, int zoneAskDelayMs, int overlayMs);
@@ -479,8 +471,7 @@ public slots:
     void handleClickToCenter(int x, int y);
     void handlePageChangedStat(int index);
 
-    // ---- Device changes and NDI sources (StackedWidgetViewDeviceChanges.cpp,
-    // StackedWidgetViewNdi.cpp) ----
+    // ---- Device changes (ViewDeviceChange) and NDI sources ----
 public:
     // Device changes from the main page's bus notices: type 0 added, 1
     // modified, 2 removed (under the image lock); mask -1 (as uint) for every
@@ -521,18 +512,13 @@ public slots:
 
 private:
     void connectSelectionSignals();
+    // The grid of the four or sixteen page with its names, did's tile selected.
+    void showGridSelecting(int did);
     // One drive of the relay, traced under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
-    // The rectangle the tile's picture is painted in on an area of that size
-    // (centred; the area's width and the shown video height when the tile
-    // holds no picture of that height); empty without video.
-    QRect shownPictureRect(const CameraLabel *tile, const QSize &area) const;
-
     void traceOperation(const QString &call);
 
     QStringList operationTrace;
-    int keepTriggerIntervalMs = 1000;
-    int zoneAskDelayMs = 100;
 
     // ---- streams and NDI tiles ----
     // The current camera's sound on the audio output.
@@ -540,4 +526,15 @@ private:
     // When sessions are made, let go after a failure and tried again; the
     // ready-to-close flag and the retry delay.
     QScopedPointer<ViewSessionKeeper> sessionKeeper;
+
+    // ---- tile status pictures and texts (ViewTileStatus) ----
+private:
+    // Status codes, pictures and texts, and the cameras awaiting their stream type.
+    ViewTileStatus tileStatus;
+
+    // ---- CGI functions and clicks on the big tiles (ViewCgiFunctions, ViewClickTrack) ----
+    // The CGI functions of the selected cameras.
+    ViewCgiFunctions cgiFunctions;
+    // The click-track overlay, its zones and click-to-centre (a child).
+    ViewClickTrack *clickTrack = nullptr;
 };

@@ -1,0 +1,184 @@
+// What a tile shows before video, without any widget: the status code of a
+// camera by power, authorization and stream type, the picture, size, margin
+// and text of each code in each layout at both resolutions, and the wait for
+// a stream type that turns "no stream" into "Connecting...".
+#include <AppGlobals.h>
+#include <PTZDevice.h>
+#include <ViewPageResources.h>
+#include <ViewTileStatus.h>
+
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+PTZDevice camera(int did, int status, int auth, int streamType, const QString &model = QStringLiteral("BX-S800"))
+{
+    PTZDevice device;
+    device.did = did;
+    device.status = status;
+    device.cameraModel = model;
+    device.streamStatus = streamType;
+    device.setAuthStatus(auth, 0);
+    return device;
+}
+
+} // namespace
+
+class TstViewTileStatus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The status pictures are in the view's resources.
+    void initTestCase() { ViewPageResources::ensure(); }
+    void cleanup() { appResolution = 1080; }
+
+    void defaultStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("streamType");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("code");
+        const QString cam = QStringLiteral("BX-S800");
+        const QString ndi = QString::fromLatin1(PTZDevice::NdiModel);
+        QTest::newRow("off") << 0 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_ONLY) << cam
+                             << int(ViewTileStatus::Off);
+        QTest::newRow("on with a stream") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_ONLY) << cam
+                                          << int(ViewTileStatus::Unavailable);
+        QTest::newRow("on over NDI") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_NDI) << cam
+                                     << int(ViewTileStatus::Unavailable);
+        QTest::newRow("USB only") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_USB_ONLY) << cam
+                                  << int(ViewTileStatus::NoStream);
+        QTest::newRow("stream type unknown") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_UNKNOW) << cam
+                                             << int(ViewTileStatus::NoStream);
+        QTest::newRow("wrong account") << 1 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
+                                       << int(ViewTileStatus::WrongAccount);
+        QTest::newRow("not yet authorised") << 1 << int(DEVICE_AUTH_UNKNOW) << int(DEVICE_STREAM_ONLY) << cam
+                                            << int(ViewTileStatus::Unauthorized);
+        QTest::newRow("off and wrong account") << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
+                                               << int(ViewTileStatus::Off);
+        QTest::newRow("NDI source, whatever its state")
+            << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_UNKNOW) << ndi << int(ViewTileStatus::Unavailable);
+    }
+    void defaultStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(int, auth);
+        QFETCH(int, streamType);
+        QFETCH(QString, model);
+        QFETCH(int, code);
+        QCOMPARE(ViewTileStatus::defaultStatusOf(camera(7, status, auth, streamType, model)), code);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("margin");
+        const auto row = [](const char *name, int resolution, int code, int layout, const char *path, QSize size,
+                            int margin) {
+            QTest::newRow(name) << resolution << code << layout << QString::fromLatin1(path) << size << margin;
+        };
+        row("off, one", 1080, ViewTileStatus::Off, ViewTileStatus::OneLayout, ":/picture/Picture/Offline_1ch.png",
+            QSize(1125, 680), 40);
+        row("unavailable, four", 1080, ViewTileStatus::Unavailable, ViewTileStatus::FourLayout,
+            ":/picture/Picture/streaming_unavailable_4ch.png", QSize(561, 316), 30);
+        row("no stream, four", 1080, ViewTileStatus::NoStream, ViewTileStatus::FourLayout,
+            ":/picture/Picture/streaming_unavailable_4ch.png", QSize(561, 316), 25);
+        row("not in split view, sixteen", 1080, ViewTileStatus::NotInSplitView, ViewTileStatus::SixteenLayout,
+            ":/picture/Picture/streaming_unavailable_16ch.png", QSize(280, 145), 15);
+        row("connecting, sixteen", 1080, ViewTileStatus::Connecting, ViewTileStatus::SixteenLayout,
+            ":/picture/Picture/connecting_16ch.png", QSize(280, 145), 15);
+        row("no stream, one", 1080, ViewTileStatus::NoStream, ViewTileStatus::OneLayout,
+            ":/picture/Picture/streaming_unavailable_1ch.png", QSize(1125, 680), 35);
+        row("wrong account, one at 720", 720, ViewTileStatus::WrongAccount, ViewTileStatus::OneLayout,
+            ":/picture720p/Picture_720p/wrong_acc_pw_1ch.png", QSize(732, 452), 40);
+        row("unauthorized, four at 720", 720, ViewTileStatus::Unauthorized, ViewTileStatus::FourLayout,
+            ":/picture720p/Picture_720p/wrong_acc_pw_4ch.png", QSize(365, 219), 30);
+        row("no stream, sixteen at 720", 720, ViewTileStatus::NoStream, ViewTileStatus::SixteenLayout,
+            ":/picture720p/Picture_720p/streaming_unavailable_16ch.png", QSize(102, 57), 10);
+        row("video has no picture", 1080, ViewTileStatus::Video, ViewTileStatus::OneLayout, "", QSize(1125, 680),
+            40);
+        row("the NDI page has none", 1080, ViewTileStatus::Off, 3, "", QSize(), 0);
+    }
+    void pictures()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, code);
+        QFETCH(int, layout);
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        QFETCH(int, margin);
+        appResolution = resolution;
+        QCOMPARE(ViewTileStatus::picturePath(code, layout), path);
+        QCOMPARE(ViewTileStatus::pictureSize(layout), size);
+        QCOMPARE(ViewTileStatus::margin(code, layout), margin);
+        if (!path.isEmpty()) {
+            // The picture is in the program's resources at the size it is shown.
+            const QImage picture(path);
+            QVERIFY2(!picture.isNull(), qPrintable(path));
+            QCOMPARE(picture.size(), size);
+        }
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("off") << int(ViewTileStatus::Off) << QStringLiteral("Off");
+        QTest::newRow("unavailable") << int(ViewTileStatus::Unavailable) << QStringLiteral("Streaming Unavailable");
+        QTest::newRow("connecting") << int(ViewTileStatus::Connecting) << QStringLiteral("Connecting...");
+        QTest::newRow("wrong account") << int(ViewTileStatus::WrongAccount)
+                                       << QStringLiteral("Incorrect Camera Account or Password");
+        QTest::newRow("unauthorized") << int(ViewTileStatus::Unauthorized)
+                                      << QStringLiteral("Unauthorized camera account or password");
+        QTest::newRow("no stream") << int(ViewTileStatus::NoStream)
+                                   << QStringLiteral("Livestream unavailable, incorrect camera video mode");
+        QTest::newRow("not in split view") << int(ViewTileStatus::NotInSplitView)
+                                           << QStringLiteral("This model is not available for 4 and 16 Split Screen.");
+        QTest::newRow("video") << int(ViewTileStatus::Video) << QString();
+        QTest::newRow("unknown") << 6 << QString();
+    }
+    void texts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(ViewTileStatus::text(code), text);
+    }
+
+    void awaitedStreamTypeShowsConnecting()
+    {
+        ViewTileStatus status;
+        const PTZDevice unknown = camera(3, 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW);
+        const PTZDevice usbOnly = camera(4, 1, DEVICE_AUTH_SUCCESS, DEVICE_USB_ONLY);
+        const PTZDevice off = camera(5, 0, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW);
+        QVERIFY(ViewTileStatus::showsStreamModeWait(unknown));
+        QVERIFY(!ViewTileStatus::showsStreamModeWait(usbOnly));
+        QVERIFY(!ViewTileStatus::showsStreamModeWait(off));
+        QCOMPARE(status.statusBeforeStream(unknown), int(ViewTileStatus::NoStream));
+
+        QVERIFY(status.setStreamModeAwaited(3, true));
+        QVERIFY(!status.setStreamModeAwaited(3, true)); // no change the second time
+        QVERIFY(status.isStreamModeAwaited(3));
+        QCOMPARE(status.statusBeforeStream(unknown), int(ViewTileStatus::Connecting));
+        // USB only is a known type, and an off camera is off, awaited or not.
+        QVERIFY(status.setStreamModeAwaited(4, true));
+        QCOMPARE(status.statusBeforeStream(usbOnly), int(ViewTileStatus::NoStream));
+        QVERIFY(status.setStreamModeAwaited(5, true));
+        QCOMPARE(status.statusBeforeStream(off), int(ViewTileStatus::Off));
+
+        QVERIFY(status.setStreamModeAwaited(3, false));
+        QVERIFY(!status.setStreamModeAwaited(3, false));
+        QVERIFY(!status.isStreamModeAwaited(3));
+        QCOMPARE(status.statusBeforeStream(unknown), int(ViewTileStatus::NoStream));
+        QVERIFY(status.isStreamModeAwaited(4));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstViewTileStatus)
+#include "tst_viewtilestatus.moc"

@@ -1,0 +1,137 @@
+#include "ViewTileStatus.h"
+
+#include "AppGlobals.h"
+#include "PTZDevice.h"
+
+#include <QCoreApplication>
+
+int ViewTileStatus::defaultStatusOf(const PTZDevice &device)
+{
+    if (device.isNdiSource())
+        return Unavailable;
+    if (device.getPowerStatus() != 1)
+        return Off;
+    if (device.isAuthSuccess()) {
+        const bool streams =
+            device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
+        return streams ? Unavailable : NoStream;
+    }
+    return device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? Unauthorized : WrongAccount;
+}
+
+int ViewTileStatus::statusBeforeStream(const PTZDevice &device) const
+{
+    const int code = defaultStatusOf(device);
+    if (code == NoStream && device.streamStatus == DEVICE_STREAM_UNKNOW && streamModeAwaited.contains(device.did))
+        return Connecting;
+    return code;
+}
+
+bool ViewTileStatus::setStreamModeAwaited(int did, bool awaited)
+{
+    const bool changed = awaited ? !streamModeAwaited.contains(did) : streamModeAwaited.remove(did);
+    if (changed && awaited)
+        streamModeAwaited.insert(did);
+    return changed;
+}
+
+bool ViewTileStatus::showsStreamModeWait(const PTZDevice &device)
+{
+    return defaultStatusOf(device) == NoStream && device.streamStatus == DEVICE_STREAM_UNKNOW;
+}
+
+QString ViewTileStatus::picturePath(int code, int layout)
+{
+    QString base;
+    switch (code) {
+    case Off:
+        base = QStringLiteral("Offline_");
+        break;
+    case Unavailable:
+    case NoStream:
+    case NotInSplitView:
+        base = QStringLiteral("streaming_unavailable_");
+        break;
+    case Connecting:
+        base = QStringLiteral("connecting_");
+        break;
+    case WrongAccount:
+    case Unauthorized:
+        base = QStringLiteral("wrong_acc_pw_");
+        break;
+    default:
+        return QString();
+    }
+    QString suffix;
+    switch (layout) {
+    case OneLayout:
+        suffix = QStringLiteral("1ch.png");
+        break;
+    case FourLayout:
+        suffix = QStringLiteral("4ch.png");
+        break;
+    case SixteenLayout:
+        suffix = QStringLiteral("16ch.png");
+        break;
+    default:
+        return QString();
+    }
+    const QString folder = appResolution == 720 ? QStringLiteral("/picture720p/Picture_720p")
+                                                : QStringLiteral("/picture/Picture");
+    return QStringLiteral(":%1/").arg(folder) + base + suffix;
+}
+
+QSize ViewTileStatus::pictureSize(int layout)
+{
+    const bool small = appResolution == 720;
+    switch (layout) {
+    case OneLayout:
+        return small ? QSize(732, 452) : QSize(1125, 680);
+    case FourLayout:
+        return small ? QSize(365, 219) : QSize(561, 316);
+    case SixteenLayout:
+        return small ? QSize(102, 57) : QSize(280, 145);
+    default:
+        return QSize();
+    }
+}
+
+int ViewTileStatus::margin(int code, int layout)
+{
+    const bool noStream = code == NoStream;
+    switch (layout) {
+    case OneLayout:
+        return noStream ? 35 : 40;
+    case FourLayout:
+        return noStream ? 25 : 30;
+    case SixteenLayout:
+        return noStream ? 10 : 15;
+    default:
+        return 0;
+    }
+}
+
+QString ViewTileStatus::text(int code)
+{
+    // The texts belong to the view's translation context.
+    switch (code) {
+    case Off:
+        return QCoreApplication::translate("StackedWidgetView", "Off");
+    case Unavailable:
+        return QCoreApplication::translate("StackedWidgetView", "Streaming Unavailable");
+    case Connecting:
+        return QCoreApplication::translate("StackedWidgetView", "Connecting...");
+    case WrongAccount:
+        return QCoreApplication::translate("StackedWidgetView", "Incorrect Camera Account or Password");
+    case Unauthorized:
+        return QCoreApplication::translate("StackedWidgetView", "Unauthorized camera account or password");
+    case NoStream:
+        return QCoreApplication::translate("StackedWidgetView",
+                                           "Livestream unavailable, incorrect camera video mode");
+    case NotInSplitView:
+        return QCoreApplication::translate("StackedWidgetView",
+                                           "This model is not available for 4 and 16 Split Screen.");
+    default:
+        return QString();
+    }
+}

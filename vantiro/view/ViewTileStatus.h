@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+struct PTZDevice;
+
+// What a view tile shows before video, without widgets: the status code of a
+// camera, its picture (resource path, size and the state text's margin in
+// each layout) and its text, and which cameras wait for their stream type
+// (those tiles say "Connecting..." meanwhile).
+//
+// GUI thread only.
+class ViewTileStatus
+{
+public:
+    // Tile status codes (CameraLabel::status); the view's StatusCode names them.
+    enum Code
+    {
+        Off = 0,
+        Unavailable = 1,
+        Connecting = 2,
+        WrongAccount = 3,
+        Unauthorized = 4,
+        Video = 5,
+        NoStream = 7,
+        // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
+        NotInSplitView = 8
+    };
+
+    // The view's layouts (its page indices) that have status pictures.
+    static constexpr int OneLayout = 0;
+    static constexpr int FourLayout = 1;
+    static constexpr int SixteenLayout = 2;
+
+    // The status a camera shows before any stream: 0 off, 1 NDI source or a
+    // camera with a stream, 3 or 4 authorization, 7 no stream.
+    static int defaultStatusOf(const PTZDevice &device);
+    // ":/picture/Picture/<file>" (":/picture720p/Picture_720p/<file>" at 720)
+    // of the code's picture in the layout; empty for codes without a picture.
+    static QString picturePath(int code, int layout);
+    static QSize pictureSize(int layout);
+    static int margin(int code, int layout);
+    // The translated state text (context "StackedWidgetView").
+    static QString text(int code);
+
+    // defaultStatusOf, with the connecting state while the stream type is awaited.
+    int statusBeforeStream(const PTZDevice &device) const;
+    // Whether anything changed.
+    bool setStreamModeAwaited(int did, bool awaited);
+    bool isStreamModeAwaited(int did) const { return streamModeAwaited.contains(did); }
+    // A camera of unknown stream type that would show "no stream": its tile
+    // shows the wait or the blame, so a change of the wait redraws it.
+    static bool showsStreamModeWait(const PTZDevice &device);
+
+private:
+    // Cameras whose stream type the main page is asking for.
+    QSet<int> streamModeAwaited;
+};
