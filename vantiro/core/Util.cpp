@@ -1,23 +1,42 @@
 #include "Util.h"
 
 #include "AppGlobals.h"
+#include "AppLog.h"
+#include "ModelFamilies.h"
+#include "SearchCamInfo.h"
 
+#include <EventWait.h>
+#include <ProcessFinder.h>
+#include <ProcessMemory.h>
 #include <Scribora.h>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHostAddress>
+#include <QImage>
 #include <QLocale>
 #include <QMutex>
+#include <QPainter>
+#include <QReadWriteLock>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
 
 namespace {
 const QString SettingFileName = QStringLiteral("Vantiro.ini");
@@ -300,4 +319,499 @@ void Util::resetScale()
     fontScale = 1.0f;
     widthScale = 1.0f;
     heightScale = 1.0f;
+}
+
+
+
+namespace {
+QBasicMutex linkIdMutex;
+qint64 linkIdCounter = 0;
+} // namespace
+
+bool Util::isValidEmail(const QString &text)
+{
+    // Top-level domains run from 2 to 63 letters (".museum", ".photography").
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,63}\\b")));
+    return pattern.match(text).hasMatch();
+}
+
+bool Util::isValidIPv4(const QString &text)
+{
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+QString Util::normalizeIP(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return QString();
+    QStringList numbers;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok)
+            return QString();
+        numbers << QString::number(value);
+    }
+    return numbers.join(QLatin1Char('.'));
+}
+
+QString Util::normalizeMac(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("(\\ |\\.|\\:|\\-)"));
+    QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+    if (parts.size() != 6)
+        return QString();
+    for (QString &part : parts) {
+        part = part.toUpper();
+        part.remove(QLatin1Char('\n'));
+        if (part.size() < 2)
+            part = part.rightJustified(2, QLatin1Char('0'));
+    }
+    return parts.join(QLatin1Char(':'));
+}
+
+bool Util::isValidHostName(const QString &input)
+{
+    // The rules apply to the bytes of the local 8-bit encoding, each read as a
+    // Latin-1 character: on a UTF-8 system a character outside ASCII becomes
+    // two or more bytes, at least one of which is no letter or digit.
+    const QString text = QString::fromLatin1(input.toLocal8Bit());
+    const int length = text.size();
+    if (length == 0 || length > 255)
+        return false;
+    for (const QString &part : text.split(QLatin1Char('.'))) {
+        if (part.size() > 63)
+            return false;
+    }
+    const auto letterOrDigit = [](QChar c) { return c.isLetter() || c.isDigit(); };
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        // A control character is no part of a host name.
+        if (!c.isPrint())
+            return false;
+        if ((i == 0 || i == length - 1) && !letterOrDigit(c))
+            return false; // also a name of spaces only, or one starting or ending with "-"
+        if (!letterOrDigit(c) && c != QLatin1Char(' ') && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return false;
+    }
+    return !text.contains(QLatin1String("--")) && !text.contains(QLatin1String("  ")) &&
+           !text.contains(QLatin1String(".."));
+}
+
+QString Util::encodeBase64(const QString &text)
+{
+    return QString::fromLatin1(text.toLocal8Bit().toBase64());
+}
+
+QString Util::decodeBase64(const QString &text)
+{
+    return QString::fromLocal8Bit(QByteArray::fromBase64(text.toLocal8Bit()));
+}
+
+QString Util::mergeLists(const QString &a, const QString &b, const QString &separatorA,
+                         const QString &separatorB, const QString &joinSeparator)
+{
+    const QStringList first = a.split(separatorA, Qt::SkipEmptyParts);
+    QStringList merged = first;
+    const QStringList second = b.split(separatorB, Qt::SkipEmptyParts);
+    for (const QString &part : second) {
+        if (!first.contains(part))
+            merged << part;
+    }
+    return merged.join(joinSeparator);
+}
+
+QString Util::textBetween(const QString &text, const QString &startMarker, const QString &endMarker,
+                          const QString &secondEndMarker)
+{
+    const int start = text.indexOf(startMarker);
+    if (start < 0)
+        return QString();
+    const int begin = start + (startMarker.isEmpty() ? 1 : startMarker.size());
+    int end = text.indexOf(endMarker, begin);
+    if (end < 0)
+        return QString();
+    if (!secondEndMarker.isEmpty()) {
+        const int secondEnd = text.indexOf(secondEndMarker, begin);
+        if (secondEnd >= 0 && secondEnd < end)
+            end = secondEnd;
+    }
+    QString piece = text.mid(begin, end - begin);
+    piece.remove(QLatin1Char('\n'));
+    return piece;
+}
+
+QString Util::currentDateTimeString(const QString &dateFormat, const QString &timeFormat)
+{
+    // One reading, so a call at midnight never pairs one day's date with the
+    // next day's time.
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.date().toString(dateFormat) + now.time().toString(timeFormat);
+}
+
+void Util::replaceHtmlText(QString &html, const QString &newText)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    const QString plain = document.toPlainText();
+    // Markup without text has nothing to replace (an empty pattern would put the
+    // new text between every character).
+    if (plain.isEmpty())
+        return;
+    html.replace(plain, newText);
+}
+
+qint64 Util::nextLinkId()
+{
+    QMutexLocker lock(&linkIdMutex);
+    if (linkIdCounter == std::numeric_limits<qint64>::max())
+        linkIdCounter = 1;
+    else
+        ++linkIdCounter;
+    return linkIdCounter;
+}
+
+void Util::setLinkIdCounter(qint64 value)
+{
+    QMutexLocker lock(&linkIdMutex);
+    linkIdCounter = value;
+}
+
+bool Util::waitMs(int ms)
+{
+    return EventWait::waitMs(ms);
+}
+
+qint64 Util::findOtherProcessId(const QString &executableName)
+{
+    return ProcessFinder().findOtherProcessId(executableName);
+}
+
+void Util::getProcessMemoryInfo(qint64 processId)
+{
+    const ProcessMemory memory = ProcessMemory::read(processId);
+    if (!memory.valid)
+        return;
+    appLog(7, QStringLiteral("%1 processId: %3, PrivateUsage: %4 mb")
+                  .arg(QStringLiteral("Util::getProcessMemoryInfo"))
+                  .arg(processId)
+                  .arg(memory.privateBytes() >> 20));
+}
+
+void Util::drawShadowText(QPainter *painter, const QImage &image, const QColor &textColor,
+                          const QColor &shadowColor, const QString &text, int dx, int dy)
+{
+    if (!painter)
+        return;
+    const QRect area = image.rect();
+    painter->setPen(shadowColor);
+    painter->drawText(area.translated(dx, dy), Qt::AlignCenter, text);
+    painter->setPen(textColor);
+    painter->drawText(area, Qt::AlignCenter, text);
+}
+
+QImage Util::copyImage(const QImage &image)
+{
+    return image.copy();
+}
+
+// Camera model families and CGI dialects: which family, and so which command
+// dialect, a camera model belongs to. Names, codes and built-in lists come from
+// ModelFamilies.h only.
+
+namespace {
+
+// The process-wide family table. The model lists are written only under the
+// write lock; the look-ups run on the GUI and the CGI threads.
+struct FamilyTable
+{
+    QReadWriteLock lock;
+    std::array<QStringList, ModelFamilies::FamilyCount> lists;
+    std::vector<QStringList *> listSlots;
+    std::vector<QString> names;
+    std::vector<QString> codes;
+};
+
+FamilyTable &familyTable()
+{
+    static FamilyTable table;
+    return table;
+}
+
+QStringList builtInModels(int index)
+{
+    QStringList models;
+    for (const char *const *model = ModelFamilies::families[index].models; *model; ++model)
+        models << QString::fromLatin1(*model);
+    return models;
+}
+
+// Caller holds the write lock.
+void buildTableLocked(FamilyTable &table)
+{
+    table.listSlots.assign(ModelFamilies::FamilyCount, nullptr);
+    table.names.assign(ModelFamilies::FamilyCount, QString());
+    table.codes.assign(ModelFamilies::FamilyCount, QString());
+    for (int index = 0; index < ModelFamilies::FamilyCount; ++index) {
+        const auto entry = std::find_if(ModelFamilies::families.begin(), ModelFamilies::families.end(),
+                                        [index](const ModelFamilies::Family &f) { return f.index == index; });
+        if (entry == ModelFamilies::families.end()) {
+            appLog(2, QStringLiteral("%1 find model Failed! model Index = [%2], model name=[%3]")
+                          .arg(QStringLiteral("Util::initAllSupportListSequence"))
+                          .arg(index)
+                          .arg(QString()));
+            continue;
+        }
+        table.listSlots[index] = &table.lists[index];
+        table.names[index] = QString::fromLatin1(entry->name);
+        table.codes[index] = QString::fromLatin1(entry->platformCode);
+    }
+}
+
+// Caller holds the write lock.
+void fillEmptyListsLocked(FamilyTable &table)
+{
+    if (table.listSlots.empty())
+        buildTableLocked(table);
+    for (int index = 0; index < ModelFamilies::FamilyCount; ++index) {
+        if (table.lists[index].isEmpty())
+            table.lists[index] = builtInModels(index);
+    }
+}
+
+bool hasEmptyListLocked(const FamilyTable &table)
+{
+    return table.listSlots.empty() || std::any_of(table.lists.begin(), table.lists.end(),
+                                                  [](const QStringList &l) { return l.isEmpty(); });
+}
+
+// Caller holds the read lock and every list is filled.
+int familyOfLocked(const FamilyTable &table, const QString &model)
+{
+    if (model.isEmpty())
+        return ModelFamilies::NoFamily;
+    for (int index = 0; index < ModelFamilies::FamilyCount; ++index) {
+        if (table.lists[index].contains(model, Qt::CaseInsensitive))
+            return index;
+    }
+    return ModelFamilies::NoFamily;
+}
+
+QStringList cleanedList(const QVariant &value)
+{
+    QStringList result;
+    const QStringList parts = value.toStringList();
+    for (const QString &part : parts) {
+        const QString text = part.trimmed();
+        if (!text.isEmpty())
+            result << text;
+    }
+    return result;
+}
+
+// Series_1 .. Series_<count> of the current group, in order. Only keys that are
+// present are visited, so a wild SeriesCnt cannot stall the start-up.
+QStringList readSeries(QSettings &settings, int count)
+{
+    std::vector<std::pair<int, QString>> keys;
+    const QStringList childKeys = settings.childKeys();
+    for (const QString &key : childKeys) {
+        if (!key.startsWith(QLatin1String("Series_")))
+            continue;
+        bool ok = false;
+        const int n = key.mid(7).toInt(&ok);
+        if (ok && n >= 1 && n <= count && key == QStringLiteral("Series_%1").arg(n))
+            keys.emplace_back(n, key);
+    }
+    std::sort(keys.begin(), keys.end());
+    QStringList models;
+    for (const auto &key : keys)
+        models += cleanedList(settings.value(key.second));
+    return models;
+}
+
+QString supportModelListPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/SupportModelList.cfg");
+}
+
+} // namespace
+
+void Util::initAllSupportListSequence()
+{
+    FamilyTable &table = familyTable();
+    QWriteLocker locker(&table.lock);
+    buildTableLocked(table);
+}
+
+int Util::getModelFamily(const QString &model)
+{
+    FamilyTable &table = familyTable();
+    table.lock.lockForRead();
+    if (hasEmptyListLocked(table)) {
+        table.lock.unlock();
+        table.lock.lockForWrite();
+        fillEmptyListsLocked(table);
+        table.lock.unlock();
+        table.lock.lockForRead();
+    }
+    // Another writer may have emptied a list in between; an empty list then
+    // simply matches nothing until the next look-up refills it.
+    const int family = familyOfLocked(table, model);
+    table.lock.unlock();
+    return family;
+}
+
+int Util::getCgiDialect(const QString &model)
+{
+    return ModelFamilies::dialectOfFamily(getModelFamily(model));
+}
+
+bool Util::isUnsupportedModel(const QString &model)
+{
+    return !model.isEmpty() && getModelFamily(model) == ModelFamilies::NoFamily;
+}
+
+QList<SearchCamInfo> Util::filterKnownModels(const QList<SearchCamInfo> &found)
+{
+    QList<SearchCamInfo> known;
+    for (const SearchCamInfo &info : found) {
+        if (getModelFamily(info.model) != ModelFamilies::NoFamily)
+            known << info;
+    }
+    return known;
+}
+
+void Util::getUpperCaseFamilyNames(std::vector<QString> &codes)
+{
+    FamilyTable &table = familyTable();
+    {
+        QWriteLocker locker(&table.lock);
+        if (table.codes.empty())
+            buildTableLocked(table);
+    }
+    QReadLocker locker(&table.lock);
+    codes.assign(ModelFamilies::FamilyCount, QString());
+    for (int index = 0; index < ModelFamilies::FamilyCount; ++index)
+        codes[index] = table.codes[index].toUpper();
+}
+
+bool Util::parseSupportModelList(QStringList *missing)
+{
+    FamilyTable &table = familyTable();
+    const QString path = supportModelListPath();
+    std::set<int> found;
+
+    table.lock.lockForWrite();
+    if (table.listSlots.empty())
+        buildTableLocked(table);
+
+    if (QFileInfo::exists(path)) {
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError) {
+            // A damaged file changes nothing: the families keep what they had.
+            appLog(2, QStringLiteral("Util::parseSupportModelList ; cannot read [%1] status=[%2]")
+                          .arg(path)
+                          .arg(static_cast<int>(settings.status())));
+            fillEmptyListsLocked(table);
+        } else {
+            const QStringList listed = cleanedList(settings.value(QStringLiteral("SupportModel/Model")));
+            for (const QString &code : listed) {
+                const auto codeAt = std::find(table.codes.begin(), table.codes.end(), code);
+                if (codeAt == table.codes.end()) {
+                    appLog(
+                        3,
+                        QStringLiteral("Util::parseSupportModelList ; unknown platform code [%1]").arg(code));
+                    continue;
+                }
+                const int index = static_cast<int>(codeAt - table.codes.begin());
+                settings.beginGroup(code);
+                bool countOk = false;
+                int seriesCount =
+                    settings.value(QStringLiteral("SeriesCnt"), 1).toString().trimmed().toInt(&countOk);
+                if (!countOk) {
+                    appLog(3,
+                           QStringLiteral("Util::parseSupportModelList ; [%1] SeriesCnt=[%2] is not a number")
+                               .arg(code, settings.value(QStringLiteral("SeriesCnt")).toString()));
+                    seriesCount = 1;
+                }
+                const QStringList models = readSeries(settings, seriesCount);
+                settings.endGroup();
+                table.lists[index] = models;
+                if (!models.isEmpty())
+                    found.insert(index);
+            }
+        }
+    } else {
+        fillEmptyListsLocked(table);
+    }
+    const std::vector<QString> codes = table.codes;
+    table.lock.unlock();
+
+    // Each family counts once, however often the file lists its code.
+    const bool complete = static_cast<int>(found.size()) >= ModelFamilies::FamilyCount;
+    if (!complete && missing) {
+        for (int index = 0; index < ModelFamilies::FamilyCount; ++index) {
+            if (found.count(index) == 0)
+                missing->append(codes[index]);
+        }
+    }
+    appLog(4, QStringLiteral("Util::parseSupportModelList ; file=[%1] found=%2 of %3")
+                  .arg(path)
+                  .arg(found.size())
+                  .arg(ModelFamilies::FamilyCount));
+    return complete;
+}
+
+bool Util::checkSupportModelList(const QString &path, QStringList *missing)
+{
+    // The codes as the file spells them (the family table may not be built yet).
+    std::vector<QString> codes(ModelFamilies::FamilyCount);
+    for (const ModelFamilies::Family &family : ModelFamilies::families) {
+        if (family.index >= 0 && family.index < ModelFamilies::FamilyCount)
+            codes[family.index] = QString::fromLatin1(family.platformCode);
+    }
+    std::set<int> found;
+    if (QFileInfo(path).isFile()) {
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() == QSettings::NoError) {
+            const QStringList listed = cleanedList(settings.value(QStringLiteral("SupportModel/Model")));
+            for (const QString &code : listed) {
+                const auto codeAt = std::find(codes.begin(), codes.end(), code);
+                if (codeAt == codes.end())
+                    continue;
+                settings.beginGroup(code);
+                bool countOk = false;
+                int seriesCount =
+                    settings.value(QStringLiteral("SeriesCnt"), 1).toString().trimmed().toInt(&countOk);
+                if (!countOk)
+                    seriesCount = 1;
+                if (!readSeries(settings, seriesCount).isEmpty())
+                    found.insert(static_cast<int>(codeAt - codes.begin()));
+                settings.endGroup();
+            }
+        }
+    }
+    const bool complete = static_cast<int>(found.size()) >= ModelFamilies::FamilyCount;
+    if (!complete && missing) {
+        for (int index = 0; index < ModelFamilies::FamilyCount && index < static_cast<int>(codes.size());
+             ++index) {
+            if (found.count(index) == 0)
+                missing->append(codes[index]);
+        }
+    }
+    return complete;
+}
+
+QStringList Util::getFamilyModelList(int familyIndex)
+{
+    if (familyIndex < 0 || familyIndex >= ModelFamilies::FamilyCount)
+        return QStringList();
+    FamilyTable &table = familyTable();
+    QReadLocker locker(&table.lock);
+    return table.lists[familyIndex];
 }

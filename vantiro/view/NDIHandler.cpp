@@ -6,9 +6,11 @@
 
 #include <AppLog.h>
 #include <DBManager.h>
+#include <DBResult.h>
 #include <MsgHandler.h>
-#include <NdiMessageBody.h>
+#include <NdiDeviceRecord.h>
 #include <NdiLinkEndpoint.h>
+#include <NdiMessageBody.h>
 #include <NdiMessageType.h>
 #include <PidFile.h>
 #include <ProcessFinder.h>
@@ -26,8 +28,8 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <algorithm>
 #include <csignal>
-
 #include <sys/types.h>
 
 NDIHandler *ndiHandler = nullptr;
@@ -415,4 +417,359 @@ void NDIHandler::readyToClose()
         videoClient->stop();
     emit emitReadyToClose();
     stopReceive();
+}
+
+// NDIHandler: the NDI group list (database, list, Lumavex).
+
+bool NDIHandler::editNDIGroupInfo(int editType, NDIGroupInfo &group)
+{
+    const QString who = QStringLiteral("NDIHandler::editNDIGroupInfo");
+    if (editType < 0 || editType > 2)
+        return false;
+    int result = DB_OK;
+    // Without a database (a handler for checks) only the list is kept.
+    if (dbManager) {
+        if (editType == 0)
+            result = dbManager->createNDIGroupInfoItem(group);
+        else if (editType == 1)
+            result = dbManager->writeNDIGroupInfo(group);
+        else
+            result = dbManager->deleteNDIGroupInfo(group);
+    }
+    // A refused write leaves list, database and Lumavex agreeing.
+    if (result != DB_OK) {
+        appLog(2, QStringLiteral("%1 ; edit %2 of group %3 (%4) refused by the database ; %5")
+                      .arg(who)
+                      .arg(editType)
+                      .arg(group.uid)
+                      .arg(group.name)
+                      .arg(result));
+        return false;
+    }
+    if (editType == 0) {
+        groupList.append(group);
+    } else {
+        for (int i = 0; i < groupList.size(); ++i) {
+            if (groupList.at(i).uid != group.uid)
+                continue;
+            if (editType == 1)
+                groupList[i] = group;
+            else
+                groupList.removeAt(i);
+            break;
+        }
+    }
+    appLog(
+        4,
+        QStringLiteral("%1 ; edit %2 ; uid %3 ; %4").arg(who).arg(editType).arg(group.uid).arg(group.name));
+    sendGroupNameEdit(group, editType);
+    return true;
+}
+
+bool NDIHandler::isGroupNameUnused(const QString &name, int exceptUid) const
+{
+    for (const NDIGroupInfo &group : groupList)
+        if (group.name == name && !(exceptUid >= 0 && group.uid == exceptUid))
+            return false;
+    return true;
+}
+
+void NDIHandler::addSystemGroup(PTZDevice device)
+{
+    const QString who = QStringLiteral("NDIHandler::addSystemGroup");
+    const QString name = device.ndiGroupName;
+    // A camera without an NDI group reports nothing to add.
+    if (name.trimmed().isEmpty())
+        return;
+    if (!isGroupNameUnused(name))
+        return;
+    NDIGroupInfo group;
+    group.uid = -1;
+    group.name = name;
+    group.remark = QStringLiteral("Added by system!");
+    appLog(4, QStringLiteral("%1 ; did %2 ; new group %3").arg(who).arg(device.did).arg(name));
+    if (!editNDIGroupInfo(0, group))
+        return;
+    emit emitNDIGroupInfoChange();
+}
+
+// NDIHandler: the receivers of the shown NDI sources (video notices, frames,
+// audio format and blocks, start and stop).
+
+void NDIHandler::initNDIRequest(const NdiSocketMessage &message)
+{
+    const QString who = QStringLiteral("NDIHandler::initNDIRequest");
+    if (commandClient)
+        commandClient->sendMessage(message);
+    const int did = message.did;
+    NDIObj *old = nullptr;
+    {
+        QWriteLocker locker(&deviceLock);
+        old = didDeviceMap.take(did);
+        appLog(7, QStringLiteral("%1 didDeviceMap insert = %2").arg(who).arg(did));
+        didDeviceMap.insert(did, new NDIObj(did));
+    }
+    // A receiver the did still had would be orphaned with its thread.
+    if (old) {
+        appLog(4, QStringLiteral("%1 ; did %2 still had a receiver, stopped").arg(who).arg(did));
+        finishReceiver(old);
+    }
+}
+
+NDIObj *NDIHandler::getNDIObj(int did)
+{
+    if (closing)
+        return nullptr;
+    QReadLocker locker(&deviceLock);
+    return findNDIObj(did);
+}
+
+NDIObj *NDIHandler::findNDIObj(int did) const
+{
+    return didDeviceMap.value(did, nullptr);
+}
+
+int NDIHandler::receiverCount() const
+{
+    QReadLocker locker(&deviceLock);
+    return didDeviceMap.size();
+}
+
+bool NDIHandler::getFrameData(int did, NdiFrameItem &out)
+{
+    if (closing)
+        return false;
+    QReadLocker locker(&deviceLock);
+    NDIObj *obj = findNDIObj(did);
+    return obj && obj->getFrameData(out);
+}
+
+void NDIHandler::setAudioDeviceManager(AudioDeviceManager *manager)
+{
+    audioManager = manager;
+}
+
+void NDIHandler::handleVideoData(int did, int w, int h, int fps)
+{
+    Q_UNUSED(w);
+    Q_UNUSED(h);
+    if (closing)
+        return;
+    NDIObj *obj = nullptr;
+    {
+        QReadLocker locker(&deviceLock);
+        obj = findNDIObj(did);
+    }
+    if (!obj || obj->closing)
+        return;
+    obj->videoNotifyFlag = 1;
+    if (fps > 0 && fps != obj->fps) {
+        // Out-of-range rates are clamped for the interval, and kept clamped.
+        const int clamped = std::min(std::max(fps, int(NDIObj::MinFps)), int(NDIObj::MaxFps));
+        if (clamped != fps)
+            appLog(3, QStringLiteral("%1 ; did %2 fps %3 clamped to %4")
+                          .arg(QStringLiteral("NDIHandler::handleVideoData"))
+                          .arg(did)
+                          .arg(fps)
+                          .arg(clamped));
+        if (clamped != obj->fps) {
+            obj->fps = clamped;
+            obj->setReceiveFrameTimer(clamped);
+        }
+    }
+    if (!obj->isRunning() && !obj->runStarted)
+        obj->start(QThread::InheritPriority);
+}
+
+void NDIHandler::handleAudioInfoReply(int did, int noSample, int noChannel, int sampleRate)
+{
+    if (closing)
+        return;
+    // The empty reply (no receiver, no audio yet) and nonsense values change nothing.
+    if (noSample <= 0 || noChannel <= 0 || sampleRate <= 0) {
+        appLog(5, QStringLiteral("%1 ; did %2 ; ignored %3 / %4 / %5")
+                      .arg(QStringLiteral("NDIHandler::handleAudioInfoReply"))
+                      .arg(did)
+                      .arg(noSample)
+                      .arg(noChannel)
+                      .arg(sampleRate));
+        return;
+    }
+    NDIObj *obj = nullptr;
+    {
+        QReadLocker locker(&deviceLock);
+        obj = findNDIObj(did);
+    }
+    if (!obj || obj->closing)
+        return;
+    const bool changed = obj->audioSamples.exchange(noSample) != noSample;
+    const bool channelsChanged = obj->audioChannels.exchange(noChannel) != noChannel;
+    const bool rateChanged = obj->audioSampleRate.exchange(sampleRate) != sampleRate;
+    if (changed || channelsChanged || rateChanged)
+        emit obj->audioInitReady(did, obj->objNum);
+}
+
+void NDIHandler::handleAudioData()
+{
+    if (!audioClient)
+        return;
+    NdiAudioBlock block;
+    if (!audioClient->takeAudioData(block))
+        return;
+    bool handed = false;
+    if (audioManager && !closing && audioManager->getCurrentDevice() == block.did) {
+        QReadLocker locker(&deviceLock);
+        NDIObj *obj = findNDIObj(block.did);
+        if (obj && !obj->closing) {
+            // The playback frees what it takes; the block's own bytes go here.
+            if (AudioDataItem *item = AudioDataItem::copyOf(block.data, block.size))
+                handed = audioManager->appendAudioData(block.did, item);
+        }
+    }
+    Q_UNUSED(handed);
+    delete[] block.data;
+}
+
+void NDIHandler::finishReceiver(NDIObj *obj)
+{
+    // Outside the lock: the view's slots on these signals may look receivers up.
+    obj->readyToClose();
+    emit obj->emitReadyToClose(obj->deviceDid);
+    if (!obj->runStarted)
+        emit obj->emitRunFinished();
+}
+
+void NDIHandler::stopReceive(int did)
+{
+    const QString who = QStringLiteral("NDIHandler::stopReceive");
+    appLog(7, QStringLiteral("%1 index %2").arg(who).arg(did));
+    NDIObj *obj = nullptr;
+    {
+        QWriteLocker locker(&deviceLock);
+        obj = didDeviceMap.take(did);
+    }
+    if (!obj)
+        return;
+    finishReceiver(obj);
+    if (commandClient)
+        commandClient->sendMessage(NdiSocketMessage(did, Control_Close_Request, QString()));
+    appLog(7, QStringLiteral("%1 ; Control_Close_Request did = %2").arg(who).arg(did));
+    appLog(7, QStringLiteral("%1 ; didDeviceMap.remove = %2").arg(who).arg(did));
+}
+
+void NDIHandler::stopReceive()
+{
+    const QString who = QStringLiteral("NDIHandler::stopReceive");
+    appLog(7, QStringLiteral("%1 all").arg(who));
+    QList<int> dids;
+    {
+        QReadLocker locker(&deviceLock);
+        dids = didDeviceMap.keys();
+    }
+    for (int did : qAsConst(dids))
+        stopReceive(did);
+    {
+        QWriteLocker locker(&deviceLock);
+        // Receivers started meanwhile by a slot of the signals above.
+        const QList<NDIObj *> left = didDeviceMap.values();
+        didDeviceMap.clear();
+        locker.unlock();
+        for (NDIObj *obj : left)
+            finishReceiver(obj);
+    }
+    appLog(7, QStringLiteral("%1 ; didDeviceMap.clear").arg(who));
+}
+
+void NDIHandler::handleNDIError(int did, int code)
+{
+    Q_UNUSED(code);
+    if (!closing) {
+        NDIObj *obj = nullptr;
+        {
+            QReadLocker locker(&deviceLock);
+            obj = findNDIObj(did);
+        }
+        // GUI thread: only this thread deletes receivers, so obj stays valid.
+        if (obj && !obj->closing)
+            emit obj->emitRunFailEvent(did);
+    }
+    stopReceive(did);
+}
+
+// NDIHandler: the NDI source table built from Lumavex's list replies, and the
+// registered NDI addresses.
+
+namespace {
+NDIDeviceInfo toDeviceInfo(const NdiDeviceRecord &record)
+{
+    NDIDeviceInfo info;
+    info.companyName = record.companyName;
+    info.deviceName = record.deviceName;
+    info.ndiFullName = record.ndiFullName;
+    info.ipAddress = record.ipAddress;
+    info.ndiIndex = record.ndiIndex;
+    info.deviceDid = record.deviceDid;
+    info.bandwidth = record.bandwidth;
+    info.fps = record.fps;
+    info.onlineStatus = record.onlineStatus != 0;
+    return info;
+}
+} // namespace
+
+void NDIHandler::updateNDIDevice(int did, QString json)
+{
+    Q_UNUSED(did);
+    const QString who = QStringLiteral("NDIHandler::updateNDIDevice");
+    if (closing)
+        return;
+    appLog(4, QStringLiteral("%1").arg(who));
+    const NdiMessageBody::DeviceList list = NdiMessageBody::decodeDeviceList(json);
+    // A broken reply says nothing about the sources: the table stays.
+    if (!list.hasList) {
+        appLog(3,
+               QStringLiteral("%1 ; reply without a \"List\" array ignored ; %2").arg(who, json.left(200)));
+        return;
+    }
+    QMap<QString, QList<NDIDeviceInfo>> table;
+    for (const NdiDeviceRecord &record : list.list)
+        table[record.companyName].append(toDeviceInfo(record));
+    ndiDeviceMap = table;
+    emit emitUpdateDeviceList();
+}
+
+void NDIHandler::handleQueryDeviceReply(int did, QString json)
+{
+    Q_UNUSED(did);
+    if (closing)
+        return;
+    const NDIDeviceInfo info = toDeviceInfo(NdiMessageBody::decodeDevice(json));
+    QList<NDIDeviceInfo> &sources = ndiDeviceMap[info.companyName];
+    bool found = false;
+    for (NDIDeviceInfo &known : sources) {
+        if (known.deviceDid == info.deviceDid) {
+            known.onlineStatus = info.onlineStatus;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        sources.append(info);
+    emit emitUpdateOneDevice(info.deviceDid, info.onlineStatus ? 1 : 0);
+}
+
+int NDIHandler::registerDevice(const PTZDevice &device)
+{
+    registerDeviceIP(device.cameraIP);
+    return 0;
+}
+
+void NDIHandler::registerDeviceIP(const QString &ip)
+{
+    registeredAddresses.insert(ip);
+}
+
+bool NDIHandler::isDeviceReceivable(const PTZDevice &device) const
+{
+    Q_UNUSED(device);
+    return true;
 }
