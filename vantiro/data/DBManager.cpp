@@ -797,11 +797,6 @@ const char *const SysNotiDeviceMapCreateText =
     "CREATE TABLE SysNotiDeviceMap (key INTEGER PRIMARY KEY AUTOINCREMENT,sid INTEGER REFERENCES "
     "SystemNotification (sid),did INTEGER REFERENCES Device (did))";
 
-QString opName(const char *operation)
-{
-    return QStringLiteral("DBManager::") + QLatin1String(operation);
-}
-
 void logSqlError(const char *operation, const char *text)
 {
     appLog(2, QStringLiteral("%1 ; sqlErrLog, %2").arg(opName(operation), QLatin1String(text)));
