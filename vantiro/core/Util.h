@@ -22,7 +22,7 @@ class SearchCamInfo;
 class Util
 {
 public:
-    // ---- Settings file, language, fonts and scale (Util.cpp) ----
+    // ---- Settings file, language, fonts and scale ----
     Util();
     ~Util();
     Util(const Util &) = delete;
@@ -100,7 +100,7 @@ private:
     int cachedLanguage = -1;
 
 public:
-    // ---- Camera model families and CGI dialects (UtilModelFamily.cpp) ----
+    // ---- Camera model families and CGI dialects ----
     static void initAllSupportListSequence();
     // Family index 0..6, or 7 when the model belongs to no family.
     static int getModelFamily(const QString &model);
@@ -120,7 +120,7 @@ public:
 
     // ---- Style sheets and forms ----
 
-    // ---- Text, address and process helpers (UtilText.cpp) ----
+    // ---- Text, address and process helpers ----
     // name@domain.tld with a top-level part of 2 to 63 letters, any case.
     static bool isValidEmail(const QString &text);
     static bool isValidIPv4(const QString &text);
