@@ -21,6 +21,22 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+// Copies the entry of `list` whose `key` member is `id` into `out`, under `mutex`.
+template<typename List, typename Entry, typename Key>
+bool copyById(QMutex &mutex, const List &list, Key Entry::*key, int id, Entry &out)
+{
+    QMutexLocker lock(&mutex);
+    for (const Entry &entry : list) {
+        if (int(entry.*key) == id) {
+            out = entry;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 DataHandler::DataHandler(QObject *parent) : QObject(parent) {}
 
 DataHandler::~DataHandler() = default;
@@ -205,26 +221,12 @@ QString DataHandler::getSnapshotPath()
 
 bool DataHandler::getPTZDeviceData(int did, PTZDevice &out)
 {
-    QMutexLocker lock(&deviceMutex);
-    for (const PTZDevice &device : qAsConst(deviceList)) {
-        if (device.did == did) {
-            out = device;
-            return true;
-        }
-    }
-    return false;
+    return copyById(deviceMutex, deviceList, &PTZDevice::did, did, out);
 }
 
 bool DataHandler::getPTZGroupData(int gid, PTZGroup &out)
 {
-    QMutexLocker lock(&groupMutex);
-    for (const PTZGroup &group : qAsConst(groupList)) {
-        if (group.gid == gid) {
-            out = group;
-            return true;
-        }
-    }
-    return false;
+    return copyById(groupMutex, groupList, &PTZGroup::gid, gid, out);
 }
 
 QList<PTZGroup> DataHandler::getPTZGroupList()
@@ -1039,26 +1041,12 @@ bool DataHandler::deletePresetCruiseInfo(PresetCruiseInfo info)
 
 bool DataHandler::getPresetCruiseData(int did, PresetCruiseInfo &out)
 {
-    QMutexLocker lock(&settingsMutex);
-    for (const PresetCruiseInfo &entry : qAsConst(presetCruiseList)) {
-        if (entry.did == did) {
-            out = entry;
-            return true;
-        }
-    }
-    return false;
+    return copyById(settingsMutex, presetCruiseList, &PresetCruiseInfo::did, did, out);
 }
 
 bool DataHandler::getRecordingFileData(int did, RecordingFileInfo &out)
 {
-    QMutexLocker lock(&settingsMutex);
-    for (const RecordingFileInfo &entry : qAsConst(recordingFileList)) {
-        if (entry.did == did) {
-            out = entry;
-            return true;
-        }
-    }
-    return false;
+    return copyById(settingsMutex, recordingFileList, &RecordingFileInfo::did, did, out);
 }
 
 QList<RecordingFileInfo> DataHandler::getRecordingFileInfoList()

@@ -451,6 +451,17 @@ QByteArray bytes(std::initializer_list<uchar> list)
     return result;
 }
 
+// An on (0) / off (1) switch of camera item `item`, logged as the caller; empty
+// for any other cmd, which is logged as an error.
+QByteArray switchCommand(const QString &where, const QString &ip, int cmd, uchar item)
+{
+    appLog(4, QStringLiteral("%1 ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
+    if (cmd == 0 || cmd == 1)
+        return bytes({0x81, 0x01, 0x04, item, uchar(cmd == 0 ? 0x02 : 0x03), 0xFF});
+    appLog(2, QStringLiteral("%1 ; CMD error ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
+    return QByteArray();
+}
+
 // 81 b1 b2 b3 0p 0q 0r 0s FF: a 16-bit value spread over four low nibbles.
 QByteArray nibbleMessage(uchar b1, uchar b2, uchar b3, ushort value)
 {
@@ -663,26 +674,14 @@ int ViscaOipControl::viscaOipControlCmdPresetSend(const QString &ip, int cmd, uc
 
 int ViscaOipControl::viscaOipControlCmdPowerSend(const QString &ip, int cmd)
 {
-    const QString where = QStringLiteral("ViscaOipControl::viscaOipControlCmdPowerSend");
-    appLog(4, QStringLiteral("%1 ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-    QByteArray message;
-    if (cmd == 0 || cmd == 1)
-        message = bytes({0x81, 0x01, 0x04, 0x00, uchar(cmd == 0 ? 0x02 : 0x03), 0xFF});
-    else
-        appLog(2, QStringLiteral("%1 ; CMD error ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-    return sendMessage(ip, message, CmdKindCommand);
+    return sendMessage(ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdPowerSend"), ip, cmd, 0x00),
+                       CmdKindCommand);
 }
 
 int ViscaOipControl::viscaOipControlCmdWDRSend(const QString &ip, int cmd)
 {
-    const QString where = QStringLiteral("ViscaOipControl::viscaOipControlCmdWDRSend");
-    appLog(4, QStringLiteral("%1 ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-    QByteArray message;
-    if (cmd == 0 || cmd == 1)
-        message = bytes({0x81, 0x01, 0x04, 0x3D, uchar(cmd == 0 ? 0x02 : 0x03), 0xFF});
-    else
-        appLog(2, QStringLiteral("%1 ; CMD error ; IP: %2 ; cmd: %3").arg(where, ip).arg(cmd));
-    return sendMessage(ip, message, CmdKindCommand);
+    return sendMessage(ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdWDRSend"), ip, cmd, 0x3D),
+                       CmdKindCommand);
 }
 
 int ViscaOipControl::viscaOipControlCmdWBSend(const QString &ip, int cmd)
