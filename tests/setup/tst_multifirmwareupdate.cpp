@@ -59,6 +59,9 @@ const bool sharedContexts = [] {
 }();
 
 constexpr int WaitMs = 10000;
+// A 48 MB package through download, unpacking and upload: far longer than the
+// other waits on a machine busy with other tests.
+constexpr int UploadWaitMs = 30000;
 constexpr int PreCommandWaitMs = 800;
 const QString OldFirmware = QStringLiteral("1.0.1");
 const QString NewFirmware = QStringLiteral("1.0.9");
@@ -603,7 +606,7 @@ void TstMultiFirmwareUpdate::uploadOutcomes()
     auto dialog = makeReadyDialog({cam.did});
     checkAndStart(dialog.get(), {0});
     // The run may end at 100 % before the camera's final answer.
-    QTRY_COMPARE_WITH_TIMEOUT(logs->count(QStringLiteral("uploadFirmware result=[")), 1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(logs->count(QStringLiteral("uploadFirmware result=[")), 1, UploadWaitMs);
     QVERIFY2(cell(dialog.get(), 0, 7).startsWith(status), qPrintable(cell(dialog.get(), 0, 7)));
     const PTZDevice after = stored(cam.did);
     QVERIFY(after.lastUpdateExeTime.isEmpty());
