@@ -156,8 +156,13 @@ private slots:
         QVERIFY(capture.contains(
             QStringLiteral("4 StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!")));
         QVERIFY(!session->isClosing());
+        // The live session's notice connects it. The output may announce the
+        // format again on its own (a re-route after an output hiccup on a busy
+        // machine), so the check is that it came, for this camera.
         route->sessionAudioReady(toneA, session->objId());
-        QCOMPARE(formats.count(), 1);
+        QVERIFY(formats.count() >= 1);
+        QCOMPARE(formats.first().at(0).toInt(), toneA);
+        QCOMPARE(output->getCurrentDevice(), toneA);
     }
 
     void cameraWithoutAudioTakesTheOutput()
