@@ -2,9 +2,7 @@
 
 #include "ImportForms.h"
 
-#include <AppUiLoader.h>
 #include <DialogShowMessage.h>
-#include <FormChild.h>
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
@@ -18,17 +16,7 @@
 
 DialogImport::DialogImport(QWidget *parent) : QDialog(parent)
 {
-    ImportForms::ensureResources();
-    setObjectName(QStringLiteral("DialogImport"));
-    setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImport"));
-    // The form's own size: long texts wrap or scroll instead of widening the window.
-    if (form) {
-        setMinimumSize(form->minimumSize());
-        resize(form->minimumSize());
-    }
-    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
-                           FormChild::Missing::StandIn);
+    FormChild formChildren = ImportForms::loadForm(this, QStringLiteral("DialogImport"));
     labelTitleText = formChildren.get<QLabel>("labelTitleText");
     scrollArea = formChildren.get<QScrollArea>("scrollArea_2");
     labelImportData = formChildren.get<QLabel>("labelImportData");

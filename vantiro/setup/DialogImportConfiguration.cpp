@@ -2,8 +2,6 @@
 
 #include "ImportForms.h"
 
-#include <AppUiLoader.h>
-#include <FormChild.h>
 #include <LayoutUtil.h>
 #include <TableUtil.h>
 #include <Util.h>
@@ -20,17 +18,7 @@
 
 DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(parent)
 {
-    ImportForms::ensureResources();
-    setObjectName(QStringLiteral("DialogImportConfiguration"));
-    setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImportConfiguration"));
-    // The form's own size: long texts wrap or scroll instead of widening the window.
-    if (form) {
-        setMinimumSize(form->minimumSize());
-        resize(form->minimumSize());
-    }
-    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
-                           FormChild::Missing::StandIn);
+    FormChild formChildren = ImportForms::loadForm(this, QStringLiteral("DialogImportConfiguration"));
     labelTitleText = formChildren.get<QLabel>("labelTitleText");
     labelMsg = formChildren.get<QLabel>("labelMsg");
     radioButtonReplace = formChildren.get<QRadioButton>("radioButtonReplace");

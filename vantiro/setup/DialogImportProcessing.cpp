@@ -2,8 +2,6 @@
 
 #include "ImportForms.h"
 
-#include <AppUiLoader.h>
-#include <FormChild.h>
 #include <Util.h>
 
 #include <QLabel>
@@ -11,17 +9,7 @@
 
 DialogImportProcessing::DialogImportProcessing(QWidget *parent) : QDialog(parent)
 {
-    ImportForms::ensureResources();
-    setObjectName(QStringLiteral("DialogImportProcessing"));
-    setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
-    QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogImportProcessing"));
-    // The form's own size: long texts wrap or scroll instead of widening the window.
-    if (form) {
-        setMinimumSize(form->minimumSize());
-        resize(form->minimumSize());
-    }
-    FormChild formChildren(form, this, objectName() + QStringLiteral(" ; no widget %1"),
-                           FormChild::Missing::StandIn);
+    FormChild formChildren = ImportForms::loadForm(this, QStringLiteral("DialogImportProcessing"));
     labelTitleText = formChildren.get<QLabel>("labelTitleText");
     labelMessageText = formChildren.get<QLabel>("labelMessageText");
     labelTitleText->setText(tr("Import"));

@@ -1,6 +1,9 @@
 #include "ImportForms.h"
 
+#include <AppUiLoader.h>
 #include <VantiroResources.h>
+
+#include <QDialog>
 
 #include <atomic>
 
@@ -15,4 +18,17 @@ void ImportForms::ensureResources()
     if (!done.exchange(true))
         initImportQrc();
     ensureVantiroResources();
+}
+
+FormChild ImportForms::loadForm(QDialog *dialog, const QString &name)
+{
+    ensureResources();
+    dialog->setObjectName(name);
+    dialog->setStyleSheet(QStringLiteral("QDialog{background-color:#1a1a1a;}"));
+    QWidget *form = AppUiLoader::loadForm(dialog, name);
+    if (form) {
+        dialog->setMinimumSize(form->minimumSize());
+        dialog->resize(form->minimumSize());
+    }
+    return FormChild(form, dialog, name + QStringLiteral(" ; no widget %1"), FormChild::Missing::StandIn);
 }
