@@ -219,19 +219,8 @@ void DialogModifyGroup::addGroup()
                                 this);
         return;
     }
-    DialogGroupAddModify *dialog = newNameDialog(tr("Add Group"), false);
-    const QPointer<DialogModifyGroup> self(this);
-    const int result = dialog->exec();
-    if (!self)
-        return;
-    if (result == DialogGroupAddModify::ResultAccepted) {
-        dropNameDialog();
-        fillTable();
-    } else {
-        // Kept until the next Add or Edit, or the end of this dialog.
-        appLog(4, QStringLiteral("DialogModifyGroup::addGroup ; abort adding Group"));
-        detachNameDialog();
-    }
+    runNameDialog(newNameDialog(tr("Add Group"), false),
+                  QStringLiteral("DialogModifyGroup::addGroup ; abort adding Group"));
 }
 
 void DialogModifyGroup::editGroup()
@@ -251,6 +240,11 @@ void DialogModifyGroup::editGroup()
     DialogGroupAddModify *dialog = newNameDialog(tr("Edit Group"), true);
     dialog->setGroup(group);
     dialog->setGroupName(group.groupName);
+    runNameDialog(dialog, QStringLiteral("DialogModifyGroup::editGroup ; abort editing Group"));
+}
+
+void DialogModifyGroup::runNameDialog(DialogGroupAddModify *dialog, const QString &abortLine)
+{
     const QPointer<DialogModifyGroup> self(this);
     const int result = dialog->exec();
     if (!self)
@@ -259,7 +253,8 @@ void DialogModifyGroup::editGroup()
         dropNameDialog();
         fillTable();
     } else {
-        appLog(4, QStringLiteral("DialogModifyGroup::editGroup ; abort editing Group"));
+        // Kept until the next Add or Edit, or the end of this dialog.
+        appLog(4, abortLine);
         detachNameDialog();
     }
 }

@@ -63,6 +63,9 @@ private:
     DialogGroupAddModify *newNameDialog(const QString &title, bool editing);
     void detachNameDialog();
     void dropNameDialog();
+    // Runs the name dialog: an accepted name redraws the table; otherwise the
+    // abort line is logged and the dialog is kept detached.
+    void runNameDialog(DialogGroupAddModify *dialog, const QString &abortLine);
     int findGroupByName(const QString &name);
     void sendButtonClicked(const QString &suffix);
 
