@@ -1,6 +1,7 @@
 #include "TargetListDialog.h"
 
 #include "CustComboBox.h"
+#include "FormChild.h"
 #include "TargetEditorDialog.h"
 
 #include <AppGlobals.h>
@@ -26,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-int layoutValue(int value1080, int value720)
-{
-    return appResolution == 1080 ? value1080 : value720;
-}
-
 QString pictureFolder()
 {
     return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
@@ -156,11 +152,11 @@ void TargetListDialog::createFilterWidget()
                        "QPushButton:pressed{background-color:#0599ff;}"));
 
     auto *outer = new QVBoxLayout(filterWidget);
-    outer->setContentsMargins(layoutValue(14, 8), layoutValue(5, 1), layoutValue(14, 8), layoutValue(15, 10));
+    outer->setContentsMargins(FormChild::layoutValue(14, 8), FormChild::layoutValue(5, 1), FormChild::layoutValue(14, 8), FormChild::layoutValue(15, 10));
     auto *boxPart = new QWidget(filterWidget);
     auto *boxes = new QVBoxLayout(boxPart);
     boxes->setAlignment(Qt::AlignLeft);
-    boxes->setContentsMargins(0, 0, 0, layoutValue(19, 10));
+    boxes->setContentsMargins(0, 0, 0, FormChild::layoutValue(19, 10));
     boxes->addWidget(new QLabel(setup.filterLabelText, boxPart));
     for (const TargetListSetup::FilterColumn &column : qAsConst(setup.filterColumns)) {
         auto *box = new QCheckBox(column.text, boxPart);
@@ -176,7 +172,7 @@ void TargetListDialog::createFilterWidget()
     auto *buttonPart = new QHBoxLayout;
     auto *apply = new QPushButton(setup.applyText, filterWidget);
     apply->setObjectName(QStringLiteral("btnApply"));
-    apply->setMinimumSize(layoutValue(180, 117), layoutValue(34, 22));
+    apply->setMinimumSize(FormChild::layoutValue(180, 117), FormChild::layoutValue(34, 22));
     apply->setFocusPolicy(Qt::NoFocus);
     connect(apply, &QPushButton::clicked, this, &TargetListDialog::clickBtnFilter);
     buttonPart->addStretch();
@@ -223,7 +219,7 @@ void TargetListDialog::on_btnFilter_clicked()
     // Just below the button, wherever the scroll area has put it.
     const QPoint below = btnFilter->mapTo(this, QPoint(0, btnFilter->height()));
     const QSize size = appResolution == 1080 ? setup.panelSize1080 : setup.panelSize720;
-    filterWidget->setGeometry(below.x(), below.y() + layoutValue(2, 0), size.width(), size.height());
+    filterWidget->setGeometry(below.x(), below.y() + FormChild::layoutValue(2, 0), size.width(), size.height());
     filterWidget->show();
     filterWidget->raise();
 }
@@ -305,7 +301,7 @@ void TargetListDialog::setUpTable()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
     for (int i = 0; i < setup.columns.size(); ++i)
-        table->setColumnWidth(i, layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
+        table->setColumnWidth(i, FormChild::layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
     WidgetUtil::setScrollBarPadding(table);
 }
 
@@ -346,8 +342,8 @@ void TargetListDialog::addRowWidgets(int row, int sid, bool isEnable)
                                                              ? QStringLiteral("custComboBox_1080.qss")
                                                              : QStringLiteral("custComboBox_720.qss")));
     combo->setItemDelegate(comboDelegate ? comboDelegate : new QStyledItemDelegate(combo));
-    combo->setMinimumHeight(layoutValue(34, 22));
-    combo->setMinimumWidth(layoutValue(180, 115));
+    combo->setMinimumHeight(FormChild::layoutValue(34, 22));
+    combo->setMinimumWidth(FormChild::layoutValue(180, 115));
     combo->addItem(setup.enableText, 0);
     combo->addItem(setup.disableText, 1);
     util.setLanguageFont(combo, 12 * scale);
@@ -370,7 +366,7 @@ void TargetListDialog::addRowWidgets(int row, int sid, bool isEnable)
 
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("settings%1").arg(row));
-    const int side = layoutValue(34, 23);
+    const int side = FormChild::layoutValue(34, 23);
     button->setMinimumSize(side, side);
     auto *menu = new QMenu(button);
     menu->setStyleSheet(
