@@ -52,6 +52,6 @@ for set in "Picture 1080" "Picture_720p 720"; do
     factory "$folder" "$layout" factory_reset_disabled.png "$grey"
     reboot "$folder" "$layout" reboot.png "$white"
     reboot "$folder" "$layout" reboot_hover.png "$light"
-    reboot "$folder" "$layout" reboot_pressed.png "$white"
+    # reboot_pressed.png looks like reboot.png: management.qrc serves that file for it.
     reboot "$folder" "$layout" reboot_disable.png "$grey"
 done

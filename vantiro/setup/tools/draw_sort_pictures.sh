@@ -1,8 +1,8 @@
 #!/bin/sh
 # Draws the pictures of the device order dialog (both layouts) with
 # ImageMagick: the up and down arrows of a row in their four states
-# (moving_up_* / moving_dw_*: normal white, hover white, pressed white,
-# disabled grey) and the header's sort indicators (sort1_hover.png up,
+# (moving_up_* / moving_dw_*: normal white, disabled grey; hover and
+# pressed look like normal, so sortdevicelist.qrc serves normal's file for them) and the header's sort indicators (sort1_hover.png up,
 # sort2_hover.png down). The PNGs are committed, so the build does not need
 # this; run it again after changing a drawing.
 set -eu
@@ -29,7 +29,7 @@ down='26,52 48,74 70,52 48,74 48,24'
 mkdir -p "$here/Picture" "$here/Picture_720p"
 for spec in "Picture 20 12" "Picture_720p 14 8"; do
     set -- $spec
-    for state in normal:'#ffffff' hover:'#ffffff' pressed:'#ffffff' disable:'#787878'; do
+    for state in normal:'#ffffff' disable:'#787878'; do
         arrow "$1" "$2" "moving_up_${state%%:*}.png" "${state#*:}" "$up"
         arrow "$1" "$2" "moving_dw_${state%%:*}.png" "${state#*:}" "$down"
     done
