@@ -11,6 +11,7 @@
 #include <StackedWidgetView.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -24,6 +25,8 @@ class TstMainPageStatistics : public QObject
     PageRig rig;
     std::unique_ptr<StatsRig> stats;
     DialogMainPage *page = nullptr;
+    // Since just before the page opened: every stay measured on it is at most this long.
+    QElapsedTimer sincePageOpened;
 
     static bool sharedPage() { return QByteArray(QTest::currentTestFunction()) == "senders"; }
     void closePage()
@@ -31,6 +34,24 @@ class TstMainPageStatistics : public QObject
         rig.closePage();
         stats.reset();
         page = nullptr;
+    }
+    // The meters' texts "name=seconds": the names in order, and each value a
+    // whole number of seconds no longer than the page has been open (a busy
+    // machine may make a stay last a second or more).
+    void verifyStays(const QStringList &stays, const QStringList &names, int atLeast = 0)
+    {
+        const qint64 open = sincePageOpened.elapsed() / 1000;
+        QStringList seen;
+        for (const QString &stay : stays) {
+            const int equals = stay.indexOf(QLatin1Char('='));
+            QVERIFY2(equals > 0, qPrintable(stay));
+            seen << stay.left(equals);
+            bool whole = false;
+            const int seconds = stay.mid(equals + 1).toInt(&whole);
+            QVERIFY2(whole && seconds >= atLeast && seconds <= open,
+                     qPrintable(QStringLiteral("%1 (open %2 s)").arg(stay).arg(open)));
+        }
+        QCOMPARE(seen, names);
     }
     void clickTab(const char *name)
     {
@@ -56,6 +77,7 @@ private slots:
             closePage();
         if (!page) {
             stats.reset(new StatsRig);
+            sincePageOpened.start();
             page = rig.openPage(1080);
             page->show();
             QVERIFY(QTest::qWaitForWindowExposed(page));
@@ -194,9 +216,8 @@ private slots:
         QCOMPARE(meters.pageName(), QString("PageCamera"));
         // Each meter sends what it measured when the operator moves on, once;
         // the view sends its own page's stay when the camera page is left.
-        const QStringList times = stayTimes(capture);
-        QCOMPARE(times, QStringList({"PageCamera=0", "FourView=0", "UserGroup=0", "SetupDevice=0", "PageSetting=0",
-                                     "SetupUser=0", "PageManagement=0"}));
+        verifyStays(stayTimes(capture), {"PageCamera", "FourView", "UserGroup", "SetupDevice", "PageSetting",
+                                         "SetupUser", "PageManagement"});
         QCOMPARE(rig.view()->operationCalls().count("sendStayTimeStat()"), 2);
     }
 
@@ -204,7 +225,8 @@ private slots:
     {
         QTest::qWait(1100);
         clickTab("labelManageBtn");
-        QCOMPARE(stayTimes(capture).value(0), QString("PageCamera=1"));
+        // At least the second waited, counted in seconds (not milliseconds).
+        verifyStays(stayTimes(capture).mid(0, 1), {"PageCamera"}, 1);
     }
 };
 
