@@ -8,6 +8,7 @@
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
 #include "ViewCgiFunctions.h"
+#include "ViewForm.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
@@ -191,14 +192,14 @@ public:
     DeviceList groupDevices() const { return groupDeviceList; }
     int externalOutputSetting() const { return externalOutput; }
     bool isScreenFull() const { return screenFull; }
-    QList<CameraLabel *> allTiles() const { return allCameraLabels; }
-    QList<CameraLabel *> fourTiles() const { return fourCameraLabels; }
-    QList<QLabel *> fourNames() const { return fourNameLabels; }
-    QList<QLabel *> fourStates() const { return fourStateLabels; }
-    QList<CameraLabel *> sixteenTiles() const { return sixteenCameraLabels; }
-    QList<QLabel *> sixteenNames() const { return sixteenNameLabels; }
-    QList<QLabel *> sixteenStates() const { return sixteenStateLabels; }
-    SnapshotDialog *snapshotDialog() const { return snapshotDlg; }
+    QList<CameraLabel *> allTiles() const { return form.allCameraLabels; }
+    QList<CameraLabel *> fourTiles() const { return form.fourCameraLabels; }
+    QList<QLabel *> fourNames() const { return form.fourNameLabels; }
+    QList<QLabel *> fourStates() const { return form.fourStateLabels; }
+    QList<CameraLabel *> sixteenTiles() const { return form.sixteenCameraLabels; }
+    QList<QLabel *> sixteenNames() const { return form.sixteenNameLabels; }
+    QList<QLabel *> sixteenStates() const { return form.sixteenStateLabels; }
+    SnapshotDialog *snapshotDialog() const { return form.snapshotDlg; }
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
@@ -271,13 +272,6 @@ private:
     static int pageSize(int layout);
     CameraItem *itemById(int did) const;
     int itemIndexById(int did) const;
-    // The tiles, name and state labels of the four or sixteen page.
-    QList<CameraLabel *> gridTiles() const;
-    QList<QLabel *> gridNames() const;
-    QList<QLabel *> gridStates() const;
-    CameraLabel *fullTile() const;
-    QLabel *fullNameLabel() const;
-    QStackedWidget *innerStack(int layout) const;
     // What a tile of the four or sixteen page, or the one-camera tile, shows
     // for its camera: a stream, or a status picture with the stream let go.
     void updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state);
@@ -315,33 +309,8 @@ private:
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
 
-    // The form's widgets.
-    QWidget *oneViewPage = nullptr;
-    QWidget *fourViewPage = nullptr;
-    QWidget *sixteenViewPage = nullptr;
-    QWidget *ndiViewPage = nullptr;
-    QLabel *labelSingleCameraName = nullptr;
-    CameraLabel *labelSingleCamera = nullptr;
-    QLabel *labelSingleCameraState = nullptr;
-    QLabel *labelClickTrack = nullptr;
-    QStackedWidget *stackedWidget_4_channel = nullptr;
-    QLabel *labelFourFullCameraName = nullptr;
-    CameraLabel *labelFullInFour = nullptr;
-    QStackedWidget *stackedWidget_16_channel = nullptr;
-    QLabel *labelSixteenFullCameraName = nullptr;
-    CameraLabel *labelFullInSixteen = nullptr;
-    QLabel *labelSingleCameraNameNDI = nullptr;
-    QLabel *labelClickTrackNDI = nullptr;
-    CameraLabel *labelSingleCameraNDI = nullptr;
-    QLabel *labelSingleCameraStateNDI = nullptr;
-    SnapshotDialog *snapshotDlg = nullptr;
-    QList<CameraLabel *> allCameraLabels;
-    QList<CameraLabel *> fourCameraLabels;
-    QList<QLabel *> fourNameLabels;
-    QList<QLabel *> fourStateLabels;
-    QList<CameraLabel *> sixteenCameraLabels;
-    QList<QLabel *> sixteenNameLabels;
-    QList<QLabel *> sixteenStateLabels;
+    // The form's widgets, filled once at construction.
+    ViewForm form;
 
     QList<CameraItem *> cameraItemList;
     DeviceList groupDeviceList;
