@@ -108,7 +108,6 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
 
     updateLabelFonts();
     dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
-    lastPageChange.start();
 
     streamInfoTimer.setInterval(1000);
     connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
@@ -332,20 +331,6 @@ void StackedWidgetView::initCameraLabelLists()
 
 // ---- helpers ----
 
-int StackedWidgetView::pageSize(int layout)
-{
-    switch (layout) {
-    case OneLayout:
-        return 1;
-    case FourLayout:
-        return 4;
-    case SixteenLayout:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 CameraItem *StackedWidgetView::itemById(int did) const
 {
     const int index = itemIndexById(did);
@@ -373,7 +358,7 @@ void StackedWidgetView::setViewPage(int page)
 {
     if (page != currentLayout) {
         leaveFullViews();
-        if (currentCameraPage >= 0) {
+        if (pager.page() >= 0) {
             shownVideoHeight = 0;
             showDefaultCameraLabelPic();
             updateLabelFonts();
@@ -402,7 +387,7 @@ void StackedWidgetView::initLayout(int index)
     appLog(7, QStringLiteral("%1  Current index =  %2")
                   .arg(QStringLiteral("StackedWidgetView::initLayout"))
                   .arg(index));
-    currentCameraPage = 0;
+    pager.setPage(0);
     clearLabelSelection();
     emit disablePreviousCameraBtn(true);
     // The data model may have opened its database after the view was made.
@@ -473,20 +458,16 @@ bool StackedWidgetView::deleteCameraItem(int did)
 
 bool StackedWidgetView::isLastCameraPage()
 {
-    const int n = pageSize(currentLayout);
-    if (n == 0) {
+    if (ViewPager::pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when isLastCameraPage"));
         return true;
     }
-    const int count = cameraItemList.size();
-    if (count % n != 0)
-        return currentCameraPage == count / n;
-    return count == 0 || currentCameraPage == count / n - 1;
+    return pager.isLastPage(currentLayout, cameraItemList.size());
 }
 
 void StackedWidgetView::showCameraPage(int page)
 {
-    currentCameraPage = page;
+    pager.setPage(page);
     for (CameraItem *item : qAsConst(cameraItemList))
         item->releaseCgiSession();
     releaseNDIStream();
@@ -495,7 +476,7 @@ void StackedWidgetView::showCameraPage(int page)
     showDefaultCameraLabelPic();
     if (page < 0)
         return;
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
@@ -519,26 +500,27 @@ void StackedWidgetView::showCameraPage(int page)
 
 void StackedWidgetView::showNextCameraPage()
 {
-    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+    if (!pager.mayTurn())
         return;
     clearLabelSelection();
-    ++currentCameraPage;
+    pager.next();
     if (isLastCameraPage())
         emit disableNextCameraBtn(true);
-    showCameraPage(currentCameraPage);
-    lastPageChange.restart();
+    showCameraPage(pager.page());
+    pager.turned();
     emit disablePreviousCameraBtn(false);
 }
 
 void StackedWidgetView::showPreviousCameraPage()
 {
-    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+    if (!pager.mayTurn())
         return;
     clearLabelSelection();
-    if (currentCameraPage-- == 1)
+    pager.previous();
+    if (pager.page() == 0)
         emit disablePreviousCameraBtn(true);
-    showCameraPage(currentCameraPage);
-    lastPageChange.restart();
+    showCameraPage(pager.page());
+    pager.turned();
     emit disableNextCameraBtn(false);
 }
 
@@ -555,26 +537,16 @@ void StackedWidgetView::findPageByCameraId(int did)
                       .arg(did));
         return;
     }
-    int page = currentCameraPage;
-    switch (currentLayout) {
-    case OneLayout:
-        page = index;
-        break;
-    case FourLayout:
-        page = index / 4;
-        break;
-    case SixteenLayout:
-        page = index / 16;
-        break;
-    default:
+    int page = ViewPager::pageOf(currentLayout, index);
+    if (page < 0) {
         appLog(2, QStringLiteral("Error when findPageByCameraId"));
-        break;
+        page = pager.page();
     }
-    if (page != currentCameraPage) {
+    if (page != pager.page()) {
         releaseNDIStream();
         releaseRtspStream();
         clearCameraLabel();
-        currentCameraPage = page;
+        pager.setPage(page);
         emit disablePreviousCameraBtn(page == 0);
         emit disableNextCameraBtn(isLastCameraPage());
         showCameraPage(page);
@@ -607,9 +579,9 @@ void StackedWidgetView::setFullPageCamera(int did)
 void StackedWidgetView::changeShownGroup(int gid)
 {
     shownGroupId = gid;
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
-    currentCameraPage = 0;
+    pager.setPage(0);
     emit disablePreviousCameraBtn(true);
     loadGroupCameras();
     releaseNDIStream();
@@ -631,7 +603,7 @@ void StackedWidgetView::refreshShownGroup(int unused, int gid)
 
 void StackedWidgetView::arrangeCameraView(int did)
 {
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const int index = did > 0 ? itemIndexById(did) : -1;
         if (did > 0 && index < 0) {
@@ -639,11 +611,11 @@ void StackedWidgetView::arrangeCameraView(int did)
                                                   QString()));
             return;
         }
-        if (index >= 0 && index / n == currentCameraPage) {
+        if (index >= 0 && ViewPager::pageOf(currentLayout, index) == pager.page()) {
             bindPageLabels(did);
         } else if (index >= 0) {
             // The removal moved the selected camera onto the previous page.
-            for (int i = currentCameraPage * n; i < cameraItemList.size(); ++i) {
+            for (int i = pager.page() * n; i < cameraItemList.size(); ++i) {
                 CameraItem *item = cameraItemList.at(i);
                 if (item->device.did == did)
                     continue;
@@ -651,22 +623,22 @@ void StackedWidgetView::arrangeCameraView(int did)
                 if (item->isRtspStream && !recordingFileHandler->isRecordingEnabled(item->device.did))
                     releaseRtspSession(item->device.did);
             }
-            --currentCameraPage;
+            pager.previous();
             const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
             for (int k = 0; k < n; ++k)
                 tiles[k]->setSelectedStyle(k == n - 1);
-            for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size();
-                 ++i)
+            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i)
                 updateCameraViewById(cameraItemList.at(i)->device.did);
         } else {
-            const int pages = (cameraItemList.size() + n - 1) / n;
-            if (currentCameraPage != 0 && currentCameraPage >= pages) {
-                if (!lastPageChange.isValid() || lastPageChange.elapsed() >= pageChangeIntervalMs) {
+            const int pages = ViewPager::pageCount(currentLayout, cameraItemList.size());
+            if (pager.page() != 0 && pager.page() >= pages) {
+                if (pager.mayTurn()) {
                     clearLabelSelection();
-                    if (--currentCameraPage == 0)
+                    pager.previous();
+                    if (pager.page() == 0)
                         emit disablePreviousCameraBtn(true);
-                    showCameraPage(currentCameraPage);
-                    lastPageChange.restart();
+                    showCameraPage(pager.page());
+                    pager.turned();
                     emit disableNextCameraBtn(false);
                 }
             } else {
@@ -674,15 +646,15 @@ void StackedWidgetView::arrangeCameraView(int did)
             }
         }
     } else if (currentLayout == OneLayout) {
-        if (currentCameraPage > cameraItemList.size() - 1)
-            currentCameraPage = qMax(0, cameraItemList.size() - 1);
+        if (pager.page() > cameraItemList.size() - 1)
+            pager.setPage(qMax(0, cameraItemList.size() - 1));
         if (!cameraItemList.isEmpty())
-            updateCameraViewById(cameraItemList.at(currentCameraPage)->device.did);
+            updateCameraViewById(cameraItemList.at(pager.page())->device.did);
         else
             showDefaultCameraLabelPic();
     }
     emit disableNextCameraBtn(isLastCameraPage());
-    if (currentCameraPage == 0)
+    if (pager.page() == 0)
         emit disablePreviousCameraBtn(true);
 }
 
@@ -690,11 +662,11 @@ void StackedWidgetView::bindPageLabels(int did)
 {
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return;
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
     const QList<QLabel *> names = form.gridNames(currentLayout);
     const QList<QLabel *> states = form.gridStates(currentLayout);
-    for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+    for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
         const int k = i % n;
         tiles[k]->setSelectedStyle(false);
         if (i >= 0 && i < cameraItemList.size()) {
@@ -714,14 +686,14 @@ void StackedWidgetView::bindPageLabels(int did)
 void StackedWidgetView::updateCameraViewById(int did)
 {
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::updateCameraViewById")));
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             CameraItem *item = cameraItemList.at(i);
             if (item->device.did != did)
                 continue;
@@ -732,8 +704,8 @@ void StackedWidgetView::updateCameraViewById(int did)
             tiles[k]->show();
             updateGridCamera(item, tiles[k], names[k], states[k]);
         }
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
-        CameraItem *item = cameraItemList.at(currentCameraPage);
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+        CameraItem *item = cameraItemList.at(pager.page());
         if (item->device.did == did) {
             form.labelSingleCamera->connectCameraItem(item);
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
@@ -897,7 +869,7 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
     if (item && !item->isShownInSplitView && form.gridTiles(currentLayout).contains(tile))
         code = StatusNotInSplitView;
     tile->setStatus(code);
-    if (pageSize(currentLayout) == 0) {
+    if (ViewPager::pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when clearCameraLabel"));
         return;
     }
@@ -931,16 +903,16 @@ void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
 
 void StackedWidgetView::showDefaultCameraLabelPic()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
+        const int n = ViewPager::pageSize(currentLayout);
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
         const bool fullShown =
             form.innerStack(currentLayout)->currentIndex() == 1 && !form.fullTile(currentLayout)->isHidden();
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
             const int k = i % n;
             if (i >= cameraItemList.size()) {
                 tiles[k]->connectCameraItem(nullptr);
@@ -960,8 +932,8 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 names[k]->show();
         }
     } else if (currentLayout == OneLayout) {
-        if (currentCameraPage < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(currentCameraPage);
+        if (pager.page() < cameraItemList.size()) {
+            CameraItem *item = cameraItemList.at(pager.page());
             setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
                                     statusBeforeStream(item->device));
             form.labelSingleCamera->connectCameraItem(item);
@@ -979,13 +951,13 @@ void StackedWidgetView::showDefaultCameraLabelPic()
 
 void StackedWidgetView::updateCameraLabelPicLang()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
+        const int n = ViewPager::pageSize(currentLayout);
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             const int k = i % n;
             setCameraLabelStatusPic(tiles[k], states[k], tiles[k]->status());
         }
@@ -1020,7 +992,7 @@ void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice devic
 
 void StackedWidgetView::updateNameLabels()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
@@ -1035,7 +1007,7 @@ void StackedWidgetView::updateNameLabels()
         }
         if (CameraItem *item = form.fullTile(currentLayout)->cameraItem())
             updateCameraNameLabel(form.fullNameLabel(currentLayout), item->device);
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
         if (CameraItem *item = form.labelSingleCamera->cameraItem())
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
     }
@@ -2007,7 +1979,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
 {
     appLog(7, QStringLiteral("%1 ; currentCameraPage =  %2")
                   .arg(QStringLiteral("StackedWidgetView::createRtspStreamByCameraLabel"))
-                  .arg(currentCameraPage));
+                  .arg(pager.page()));
     CameraItem *item = tile ? tile->cameraItem() : nullptr;
     if (!item)
         return;
@@ -2169,14 +2141,14 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 void StackedWidgetView::updateStreamInfoLabels()
 {
     ImageLock lock(this);
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
+        const int n = ViewPager::pageSize(currentLayout);
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         CameraLabel *full = form.fullTile(currentLayout);
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             const int k = i % n;
             CameraItem *item = tiles[k]->cameraItem();
             if (!item)
@@ -2190,7 +2162,7 @@ void StackedWidgetView::updateStreamInfoLabels()
             if (!full->isHidden() && full->cameraItem() && full->cameraItem()->device.did == item->device.did)
                 form.fullNameLabel(currentLayout)->setText(text);
         }
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (!item)
             return;

@@ -9,6 +9,7 @@
 #include "ViewStreamBook.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
+#include "ViewPager.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
@@ -84,7 +85,7 @@ public:
         StatusNotInSplitView = ViewTileStatus::NotInSplitView
     };
 
-    static constexpr int DefaultPageChangeIntervalMs = 100;
+    static constexpr int DefaultPageChangeIntervalMs = ViewPager::DefaultIntervalMs;
     static constexpr const char *NameStyleWhite = "color:#FFFFFF;background-color: #282828;";
     static constexpr const char *NameStyleRed = "color:#FF0000;background-color: #282828;";
 
@@ -187,7 +188,7 @@ public:
 
     // ---- for checks ----
     int layoutMode() const { return currentLayout; }
-    int cameraPage() const { return currentCameraPage; }
+    int cameraPage() const { return pager.page(); }
     QList<CameraItem *> cameraItems() const { return cameraItemList; }
     DeviceList groupDevices() const { return groupDeviceList; }
     int externalOutputSetting() const { return externalOutput; }
@@ -216,7 +217,7 @@ public:
     void setDecodeThreadScaling(bool on) { streamBook->setDecodeThreadScaling(on); }
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
-    void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
+    void setPageChangeInterval(int ms) { pager.setInterval(ms); }
     void setRetryDelay(int ms);
     int getRetryDelay() const;
 
@@ -268,8 +269,6 @@ private:
     void connectTiles();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
-    // The page size of the layout: 1, 4 or 16; 0 for any other layout.
-    static int pageSize(int layout);
     CameraItem *itemById(int did) const;
     int itemIndexById(int did) const;
     // What a tile of the four or sixteen page, or the one-camera tile, shows
@@ -317,7 +316,6 @@ private:
     DBManager *dbManager = nullptr;
     // The page shown at construction; the main page sets its layout first.
     int currentLayout = SixteenLayout;
-    int currentCameraPage = -1;
     int shownGroupId = 0;
 
     // VISCA and NDI road of the PTZ operations; the view gives it the selection.
@@ -327,9 +325,8 @@ private:
     bool keepSelected = false;
 
     DBUtil *dbUtil = nullptr;
-    // Monotonic: a clock change must not block paging.
-    QElapsedTimer lastPageChange;
-    int pageChangeIntervalMs = DefaultPageChangeIntervalMs;
+    // The page shown (-1 before the first layout) and the least time between turns.
+    ViewPager pager;
     int fourNameWidth = 710;
     int sixteenNameWidth = 355;
     bool loadFlag = true;
