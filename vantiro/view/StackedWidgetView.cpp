@@ -71,7 +71,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     setObjectName(QStringLiteral("StackedWidgetView"));
     buildWidgetTree();
     setCurrentIndex(SixteenLayout);
-    stackedWidget_4_channel->setCurrentIndex(0);
+    form.stackedWidget_4_channel->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(this);
     qRegisterMetaType<RtspClientSession::RtspErrorCode>("RtspClientSession::RtspErrorCode");
 
@@ -99,7 +99,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connect(ndiTiles.data(), &NdiTileSource::receiverFailed, this, &StackedWidgetView::handleNDIFailed);
     connect(ndiTiles.data(), &NdiTileSource::audioReady, this, &StackedWidgetView::handleNDIAudioInit);
 
-    snapshotDlg = new SnapshotDialog(this);
+    form.snapshotDlg = new SnapshotDialog(this);
     ptzRelay.reset(new ViewPtzRelay(dataHandler));
     ptzRelay->setSelection([this] { return selectedCameraItems(); });
     ptzRelay->setUsageReport([this](int group, int cmd, CameraItem *item, ushort preset) {
@@ -108,20 +108,19 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
 
     updateLabelFonts();
     dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
-    lastPageChange.start();
 
     streamInfoTimer.setInterval(1000);
     connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
-    stackedWidget_4_channel->setCurrentIndex(0);
-    stackedWidget_16_channel->setCurrentIndex(0);
+    form.stackedWidget_4_channel->setCurrentIndex(0);
+    form.stackedWidget_16_channel->setCurrentIndex(0);
     cgiFunctions.setSelection([this] { return selectedCameraItems(); });
     cgiFunctions.setSingleTileCheck([this] {
-        if (currentLayout != OneLayout || !labelSingleCamera->isSelected())
+        if (currentLayout != OneLayout || !form.labelSingleCamera->isSelected())
             return false;
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         return !item || !item->getCgiCmdSession();
     });
-    clickTrack = new ViewClickTrack(labelClickTrack, labelSingleCamera, &cgiFunctions, this);
+    clickTrack = new ViewClickTrack(form.labelClickTrack, form.labelSingleCamera, &cgiFunctions, this);
     clickTrack->setVideoHeightSource([this] { return shownVideoHeight; });
     clickTrack->setOneLayoutCheck([this] { return currentLayout == OneLayout; });
     connect(clickTrack, &ViewClickTrack::zonesWanted, this, &StackedWidgetView::getZoneNumber);
@@ -137,8 +136,8 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
             &StackedWidgetView::updateNameLabels);
     connect(sessionKeeper.data(), &ViewSessionKeeper::sessionFailed, this, [this](int did) {
         setCameraLabelStatusPicById(did, StatusUnavailable);
-        if (labelClickTrack->isVisible())
-            labelClickTrack->clear();
+        if (form.labelClickTrack->isVisible())
+            form.labelClickTrack->clear();
     });
     connect(sessionKeeper.data(), &ViewSessionKeeper::retryDue, this, &StackedWidgetView::updateCameraViewById);
     connect(streamBook.data(), &ViewStreamBook::audioReady, this, &StackedWidgetView::handleAudioDeviceInit);
@@ -156,7 +155,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
         int current = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout)
             current = selectedCameraId();
-        else if (CameraItem *item = labelSingleCamera->cameraItem())
+        else if (CameraItem *item = form.labelSingleCamera->cameraItem())
             current = item->device.did;
         return itemIndexById(current) < 0 ? -1 : current;
     });
@@ -186,8 +185,8 @@ StackedWidgetView::~StackedWidgetView()
     if (dbUtil)
         TemplateUtil<DBUtil>::release(dbUtil);
     ptzRelay.reset();
-    delete snapshotDlg;
-    snapshotDlg = nullptr;
+    delete form.snapshotDlg;
+    form.snapshotDlg = nullptr;
     if (recordingFileHandler) {
         disconnect(recordingFileHandler, nullptr, this, nullptr);
         TemplateUtil<RecordingFileHandler>::release(recordingFileHandler);
@@ -208,11 +207,11 @@ void StackedWidgetView::buildWidgetTree()
 {
     const QString path = AppUiLoader::formPath(QStringLiteral("StackedWidgetView"));
     QFile file(path);
-    QWidget *form = nullptr;
+    QWidget *loaded = nullptr;
     if (file.open(QIODevice::ReadOnly)) {
         AppUiLoader loader;
-        form = loader.load(&file, this);
-        if (!form)
+        loaded = loader.load(&file, this);
+        if (!loaded)
             appLog(1, QStringLiteral("%1 cannot load [%2] : %3")
                           .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), path,
                                loader.errorString()));
@@ -221,7 +220,7 @@ void StackedWidgetView::buildWidgetTree()
                       .arg(QStringLiteral("StackedWidgetView::buildWidgetTree"), path));
     }
     // The form is a stacked widget of the four pages; the view takes them.
-    if (auto *pages = qobject_cast<QStackedWidget *>(form)) {
+    if (auto *pages = qobject_cast<QStackedWidget *>(loaded)) {
         while (pages->count() > 0) {
             QWidget *page = pages->widget(0);
             pages->removeWidget(page);
@@ -229,7 +228,7 @@ void StackedWidgetView::buildWidgetTree()
         }
         resize(pages->size());
     }
-    delete form;
+    delete loaded;
     // A widget the form lacks (a form that does not match this code) is made
     // empty and hidden on its page, so that the view never follows a null
     // pointer, and logged.
@@ -245,35 +244,29 @@ void StackedWidgetView::buildWidgetTree()
         }
         return found;
     };
-    oneViewPage = page("OneViewPage");
-    fourViewPage = page("FourViewPage");
-    sixteenViewPage = page("SixteenViewPage");
-    ndiViewPage = page("NDIViewPage");
-    FormChild one = onPage(oneViewPage);
-    FormChild four = onPage(fourViewPage);
-    FormChild sixteen = onPage(sixteenViewPage);
-    FormChild ndi = onPage(ndiViewPage);
+    form.oneViewPage = page("OneViewPage");
+    form.fourViewPage = page("FourViewPage");
+    form.sixteenViewPage = page("SixteenViewPage");
+    form.ndiViewPage = page("NDIViewPage");
+    FormChild one = onPage(form.oneViewPage);
+    FormChild four = onPage(form.fourViewPage);
+    FormChild sixteen = onPage(form.sixteenViewPage);
+    FormChild ndi = onPage(form.ndiViewPage);
 
-    labelSingleCameraName = one.get<QLabel>(QStringLiteral("labelSingleCameraName"));
-    labelSingleCamera = one.get<CameraLabel>(QStringLiteral("labelSingleCamera"));
-    labelSingleCameraState = one.get<QLabel>(QStringLiteral("labelSingleCameraState"));
-    labelClickTrack = one.get<QLabel>(QStringLiteral("labelClickTrack"));
-    stackedWidget_4_channel =
-        four.get<QStackedWidget>(QStringLiteral("stackedWidget_4_channel"));
-    labelFourFullCameraName =
-        four.get<QLabel>(QStringLiteral("labelFourFullCameraName"));
-    labelFullInFour = four.get<CameraLabel>(QStringLiteral("labelFullInFour"));
-    stackedWidget_16_channel =
-        sixteen.get<QStackedWidget>(QStringLiteral("stackedWidget_16_channel"));
-    labelSixteenFullCameraName =
-        sixteen.get<QLabel>(QStringLiteral("labelSixteenFullCameraName"));
-    labelFullInSixteen = sixteen.get<CameraLabel>(QStringLiteral("labelFullInSixteen"));
-    labelSingleCameraNameNDI =
-        ndi.get<QLabel>(QStringLiteral("labelSingleCameraNameNDI"));
-    labelClickTrackNDI = ndi.get<QLabel>(QStringLiteral("labelClickTrackNDI"));
-    labelSingleCameraNDI = ndi.get<CameraLabel>(QStringLiteral("labelSingleCameraNDI"));
-    labelSingleCameraStateNDI =
-        ndi.get<QLabel>(QStringLiteral("labelSingleCameraStateNDI"));
+    form.labelSingleCameraName = one.get<QLabel>(QStringLiteral("labelSingleCameraName"));
+    form.labelSingleCamera = one.get<CameraLabel>(QStringLiteral("labelSingleCamera"));
+    form.labelSingleCameraState = one.get<QLabel>(QStringLiteral("labelSingleCameraState"));
+    form.labelClickTrack = one.get<QLabel>(QStringLiteral("labelClickTrack"));
+    form.stackedWidget_4_channel = four.get<QStackedWidget>(QStringLiteral("stackedWidget_4_channel"));
+    form.labelFourFullCameraName = four.get<QLabel>(QStringLiteral("labelFourFullCameraName"));
+    form.labelFullInFour = four.get<CameraLabel>(QStringLiteral("labelFullInFour"));
+    form.stackedWidget_16_channel = sixteen.get<QStackedWidget>(QStringLiteral("stackedWidget_16_channel"));
+    form.labelSixteenFullCameraName = sixteen.get<QLabel>(QStringLiteral("labelSixteenFullCameraName"));
+    form.labelFullInSixteen = sixteen.get<CameraLabel>(QStringLiteral("labelFullInSixteen"));
+    form.labelSingleCameraNameNDI = ndi.get<QLabel>(QStringLiteral("labelSingleCameraNameNDI"));
+    form.labelClickTrackNDI = ndi.get<QLabel>(QStringLiteral("labelClickTrackNDI"));
+    form.labelSingleCameraNDI = ndi.get<CameraLabel>(QStringLiteral("labelSingleCameraNDI"));
+    form.labelSingleCameraStateNDI = ndi.get<QLabel>(QStringLiteral("labelSingleCameraStateNDI"));
 
     for (const char *slot : FourSlotNames) {
         four.get<CameraLabel>(QStringLiteral("label%1").arg(QLatin1String(slot)));
@@ -289,8 +282,8 @@ void StackedWidgetView::buildWidgetTree()
 
 void StackedWidgetView::connectTiles()
 {
-    allCameraLabels = findChildren<CameraLabel *>();
-    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+    form.allCameraLabels = findChildren<CameraLabel *>();
+    for (CameraLabel *tile : qAsConst(form.allCameraLabels)) {
         connect(tile, &CameraLabel::clicked, this, &StackedWidgetView::handleDeviceClicked);
         connect(tile, &CameraLabel::getTrackValue, this, &StackedWidgetView::handleGetTrack);
         connect(tile, &CameraLabel::getSmartShoot, this, &StackedWidgetView::handleSmartShoot);
@@ -306,22 +299,23 @@ void StackedWidgetView::connectTiles()
 void StackedWidgetView::initCameraLabelLists()
 {
     for (const char *slot : FourSlotNames) {
-        fourCameraLabels << findChild<CameraLabel *>(QStringLiteral("label%1").arg(QLatin1String(slot)));
-        fourNameLabels << findChild<QLabel *>(QStringLiteral("label%1Name").arg(QLatin1String(slot)));
-        fourStateLabels << findChild<QLabel *>(QStringLiteral("label%1State").arg(QLatin1String(slot)));
+        form.fourCameraLabels << findChild<CameraLabel *>(QStringLiteral("label%1").arg(QLatin1String(slot)));
+        form.fourNameLabels << findChild<QLabel *>(QStringLiteral("label%1Name").arg(QLatin1String(slot)));
+        form.fourStateLabels << findChild<QLabel *>(QStringLiteral("label%1State").arg(QLatin1String(slot)));
     }
     for (int i = 1; i <= 16; ++i) {
-        sixteenCameraLabels << findChild<CameraLabel *>(QStringLiteral("labelImage%1").arg(i));
-        sixteenNameLabels << findChild<QLabel *>(QStringLiteral("labelImageName%1").arg(i));
-        sixteenStateLabels << findChild<QLabel *>(QStringLiteral("labelState%1").arg(i));
+        form.sixteenCameraLabels << findChild<CameraLabel *>(QStringLiteral("labelImage%1").arg(i));
+        form.sixteenNameLabels << findChild<QLabel *>(QStringLiteral("labelImageName%1").arg(i));
+        form.sixteenStateLabels << findChild<QLabel *>(QStringLiteral("labelState%1").arg(i));
     }
     // A slot hidden because the page has fewer cameras keeps its cell: the
     // grid keeps all its rows and columns, so the shown tiles keep the grid's
     // shape instead of stretching over the free rows.
     QList<QWidget *> cells;
-    for (QWidget *cell : fourCameraLabels + sixteenCameraLabels)
+    for (QWidget *cell : form.fourCameraLabels + form.sixteenCameraLabels)
         cells << cell;
-    for (QWidget *cell : fourNameLabels + sixteenNameLabels + fourStateLabels + sixteenStateLabels)
+    for (QWidget *cell :
+         form.fourNameLabels + form.sixteenNameLabels + form.fourStateLabels + form.sixteenStateLabels)
         cells << cell;
     for (QWidget *cell : qAsConst(cells)) {
         QSizePolicy policy = cell->sizePolicy();
@@ -329,27 +323,13 @@ void StackedWidgetView::initCameraLabelLists()
         cell->setSizePolicy(policy);
     }
     // State labels lie over their tiles; clicks must reach the tiles.
-    QList<QLabel *> states = fourStateLabels + sixteenStateLabels;
-    states << labelSingleCameraState << labelSingleCameraStateNDI;
+    QList<QLabel *> states = form.fourStateLabels + form.sixteenStateLabels;
+    states << form.labelSingleCameraState << form.labelSingleCameraStateNDI;
     for (QLabel *state : qAsConst(states))
         state->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 // ---- helpers ----
-
-int StackedWidgetView::pageSize(int layout)
-{
-    switch (layout) {
-    case OneLayout:
-        return 1;
-    case FourLayout:
-        return 4;
-    case SixteenLayout:
-        return 16;
-    default:
-        return 0;
-    }
-}
 
 CameraItem *StackedWidgetView::itemById(int did) const
 {
@@ -366,60 +346,6 @@ int StackedWidgetView::itemIndexById(int did) const
     return -1;
 }
 
-QList<CameraLabel *> StackedWidgetView::gridTiles() const
-{
-    if (currentLayout == FourLayout)
-        return fourCameraLabels;
-    if (currentLayout == SixteenLayout)
-        return sixteenCameraLabels;
-    return {};
-}
-
-QList<QLabel *> StackedWidgetView::gridNames() const
-{
-    if (currentLayout == FourLayout)
-        return fourNameLabels;
-    if (currentLayout == SixteenLayout)
-        return sixteenNameLabels;
-    return {};
-}
-
-QList<QLabel *> StackedWidgetView::gridStates() const
-{
-    if (currentLayout == FourLayout)
-        return fourStateLabels;
-    if (currentLayout == SixteenLayout)
-        return sixteenStateLabels;
-    return {};
-}
-
-CameraLabel *StackedWidgetView::fullTile() const
-{
-    if (currentLayout == FourLayout)
-        return labelFullInFour;
-    if (currentLayout == SixteenLayout)
-        return labelFullInSixteen;
-    return nullptr;
-}
-
-QLabel *StackedWidgetView::fullNameLabel() const
-{
-    if (currentLayout == FourLayout)
-        return labelFourFullCameraName;
-    if (currentLayout == SixteenLayout)
-        return labelSixteenFullCameraName;
-    return nullptr;
-}
-
-QStackedWidget *StackedWidgetView::innerStack(int layout) const
-{
-    if (layout == FourLayout)
-        return stackedWidget_4_channel;
-    if (layout == SixteenLayout)
-        return stackedWidget_16_channel;
-    return nullptr;
-}
-
 void StackedWidgetView::leaveFullViews()
 {
     exitFullView(FourLayout);
@@ -432,7 +358,7 @@ void StackedWidgetView::setViewPage(int page)
 {
     if (page != currentLayout) {
         leaveFullViews();
-        if (currentCameraPage >= 0) {
+        if (pager.page() >= 0) {
             shownVideoHeight = 0;
             showDefaultCameraLabelPic();
             updateLabelFonts();
@@ -453,15 +379,15 @@ void StackedWidgetView::initLayout(int index)
         streamInfoTimer.start();
     else
         streamInfoTimer.stop();
-    labelClickTrack->hide();
-    labelClickTrack->installEventFilter(this);
+    form.labelClickTrack->hide();
+    form.labelClickTrack->installEventFilter(this);
     leaveFullViews();
     emit changeCameraLayout();
     currentLayout = index;
     appLog(7, QStringLiteral("%1  Current index =  %2")
                   .arg(QStringLiteral("StackedWidgetView::initLayout"))
                   .arg(index));
-    currentCameraPage = 0;
+    pager.setPage(0);
     clearLabelSelection();
     emit disablePreviousCameraBtn(true);
     // The data model may have opened its database after the view was made.
@@ -509,10 +435,10 @@ void StackedWidgetView::addCameraItem(PTZDevice device)
 
 void StackedWidgetView::resetAllCameraLabels()
 {
-    labelSingleCamera->connectCameraItem(nullptr);
-    for (CameraLabel *tile : qAsConst(fourCameraLabels))
+    form.labelSingleCamera->connectCameraItem(nullptr);
+    for (CameraLabel *tile : qAsConst(form.fourCameraLabels))
         tile->connectCameraItem(nullptr);
-    for (CameraLabel *tile : qAsConst(sixteenCameraLabels))
+    for (CameraLabel *tile : qAsConst(form.sixteenCameraLabels))
         tile->connectCameraItem(nullptr);
     const QList<CameraItem *> items = cameraItemList;
     cameraItemList.clear();
@@ -532,20 +458,16 @@ bool StackedWidgetView::deleteCameraItem(int did)
 
 bool StackedWidgetView::isLastCameraPage()
 {
-    const int n = pageSize(currentLayout);
-    if (n == 0) {
+    if (ViewPager::pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when isLastCameraPage"));
         return true;
     }
-    const int count = cameraItemList.size();
-    if (count % n != 0)
-        return currentCameraPage == count / n;
-    return count == 0 || currentCameraPage == count / n - 1;
+    return pager.isLastPage(currentLayout, cameraItemList.size());
 }
 
 void StackedWidgetView::showCameraPage(int page)
 {
-    currentCameraPage = page;
+    pager.setPage(page);
     for (CameraItem *item : qAsConst(cameraItemList))
         item->releaseCgiSession();
     releaseNDIStream();
@@ -554,11 +476,11 @@ void StackedWidgetView::showCameraPage(int page)
     showDefaultCameraLabelPic();
     if (page < 0)
         return;
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> names = gridNames();
-        const QList<QLabel *> states = gridStates();
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> names = form.gridNames(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int i = page * n; i < page * n + n; ++i) {
             const int k = i % n;
             if (i < cameraItemList.size()) {
@@ -578,26 +500,27 @@ void StackedWidgetView::showCameraPage(int page)
 
 void StackedWidgetView::showNextCameraPage()
 {
-    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+    if (!pager.mayTurn())
         return;
     clearLabelSelection();
-    ++currentCameraPage;
+    pager.next();
     if (isLastCameraPage())
         emit disableNextCameraBtn(true);
-    showCameraPage(currentCameraPage);
-    lastPageChange.restart();
+    showCameraPage(pager.page());
+    pager.turned();
     emit disablePreviousCameraBtn(false);
 }
 
 void StackedWidgetView::showPreviousCameraPage()
 {
-    if (lastPageChange.isValid() && lastPageChange.elapsed() < pageChangeIntervalMs)
+    if (!pager.mayTurn())
         return;
     clearLabelSelection();
-    if (currentCameraPage-- == 1)
+    pager.previous();
+    if (pager.page() == 0)
         emit disablePreviousCameraBtn(true);
-    showCameraPage(currentCameraPage);
-    lastPageChange.restart();
+    showCameraPage(pager.page());
+    pager.turned();
     emit disableNextCameraBtn(false);
 }
 
@@ -614,26 +537,16 @@ void StackedWidgetView::findPageByCameraId(int did)
                       .arg(did));
         return;
     }
-    int page = currentCameraPage;
-    switch (currentLayout) {
-    case OneLayout:
-        page = index;
-        break;
-    case FourLayout:
-        page = index / 4;
-        break;
-    case SixteenLayout:
-        page = index / 16;
-        break;
-    default:
+    int page = ViewPager::pageOf(currentLayout, index);
+    if (page < 0) {
         appLog(2, QStringLiteral("Error when findPageByCameraId"));
-        break;
+        page = pager.page();
     }
-    if (page != currentCameraPage) {
+    if (page != pager.page()) {
         releaseNDIStream();
         releaseRtspStream();
         clearCameraLabel();
-        currentCameraPage = page;
+        pager.setPage(page);
         emit disablePreviousCameraBtn(page == 0);
         emit disableNextCameraBtn(isLastCameraPage());
         showCameraPage(page);
@@ -666,9 +579,9 @@ void StackedWidgetView::setFullPageCamera(int did)
 void StackedWidgetView::changeShownGroup(int gid)
 {
     shownGroupId = gid;
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
-    currentCameraPage = 0;
+    pager.setPage(0);
     emit disablePreviousCameraBtn(true);
     loadGroupCameras();
     releaseNDIStream();
@@ -690,7 +603,7 @@ void StackedWidgetView::refreshShownGroup(int unused, int gid)
 
 void StackedWidgetView::arrangeCameraView(int did)
 {
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const int index = did > 0 ? itemIndexById(did) : -1;
         if (did > 0 && index < 0) {
@@ -698,11 +611,11 @@ void StackedWidgetView::arrangeCameraView(int did)
                                                   QString()));
             return;
         }
-        if (index >= 0 && index / n == currentCameraPage) {
+        if (index >= 0 && ViewPager::pageOf(currentLayout, index) == pager.page()) {
             bindPageLabels(did);
         } else if (index >= 0) {
             // The removal moved the selected camera onto the previous page.
-            for (int i = currentCameraPage * n; i < cameraItemList.size(); ++i) {
+            for (int i = pager.page() * n; i < cameraItemList.size(); ++i) {
                 CameraItem *item = cameraItemList.at(i);
                 if (item->device.did == did)
                     continue;
@@ -710,22 +623,22 @@ void StackedWidgetView::arrangeCameraView(int did)
                 if (item->isRtspStream && !recordingFileHandler->isRecordingEnabled(item->device.did))
                     releaseRtspSession(item->device.did);
             }
-            --currentCameraPage;
-            const QList<CameraLabel *> tiles = gridTiles();
+            pager.previous();
+            const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
             for (int k = 0; k < n; ++k)
                 tiles[k]->setSelectedStyle(k == n - 1);
-            for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size();
-                 ++i)
+            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i)
                 updateCameraViewById(cameraItemList.at(i)->device.did);
         } else {
-            const int pages = (cameraItemList.size() + n - 1) / n;
-            if (currentCameraPage != 0 && currentCameraPage >= pages) {
-                if (!lastPageChange.isValid() || lastPageChange.elapsed() >= pageChangeIntervalMs) {
+            const int pages = ViewPager::pageCount(currentLayout, cameraItemList.size());
+            if (pager.page() != 0 && pager.page() >= pages) {
+                if (pager.mayTurn()) {
                     clearLabelSelection();
-                    if (--currentCameraPage == 0)
+                    pager.previous();
+                    if (pager.page() == 0)
                         emit disablePreviousCameraBtn(true);
-                    showCameraPage(currentCameraPage);
-                    lastPageChange.restart();
+                    showCameraPage(pager.page());
+                    pager.turned();
                     emit disableNextCameraBtn(false);
                 }
             } else {
@@ -733,15 +646,15 @@ void StackedWidgetView::arrangeCameraView(int did)
             }
         }
     } else if (currentLayout == OneLayout) {
-        if (currentCameraPage > cameraItemList.size() - 1)
-            currentCameraPage = qMax(0, cameraItemList.size() - 1);
+        if (pager.page() > cameraItemList.size() - 1)
+            pager.setPage(qMax(0, cameraItemList.size() - 1));
         if (!cameraItemList.isEmpty())
-            updateCameraViewById(cameraItemList.at(currentCameraPage)->device.did);
+            updateCameraViewById(cameraItemList.at(pager.page())->device.did);
         else
             showDefaultCameraLabelPic();
     }
     emit disableNextCameraBtn(isLastCameraPage());
-    if (currentCameraPage == 0)
+    if (pager.page() == 0)
         emit disablePreviousCameraBtn(true);
 }
 
@@ -749,11 +662,11 @@ void StackedWidgetView::bindPageLabels(int did)
 {
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return;
-    const int n = pageSize(currentLayout);
-    const QList<CameraLabel *> tiles = gridTiles();
-    const QList<QLabel *> names = gridNames();
-    const QList<QLabel *> states = gridStates();
-    for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+    const int n = ViewPager::pageSize(currentLayout);
+    const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+    const QList<QLabel *> names = form.gridNames(currentLayout);
+    const QList<QLabel *> states = form.gridStates(currentLayout);
+    for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
         const int k = i % n;
         tiles[k]->setSelectedStyle(false);
         if (i >= 0 && i < cameraItemList.size()) {
@@ -773,14 +686,14 @@ void StackedWidgetView::bindPageLabels(int did)
 void StackedWidgetView::updateCameraViewById(int did)
 {
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::updateCameraViewById")));
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
-    const int n = pageSize(currentLayout);
+    const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> names = gridNames();
-        const QList<QLabel *> states = gridStates();
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> names = form.gridNames(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             CameraItem *item = cameraItemList.at(i);
             if (item->device.did != did)
                 continue;
@@ -791,11 +704,11 @@ void StackedWidgetView::updateCameraViewById(int did)
             tiles[k]->show();
             updateGridCamera(item, tiles[k], names[k], states[k]);
         }
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
-        CameraItem *item = cameraItemList.at(currentCameraPage);
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+        CameraItem *item = cameraItemList.at(pager.page());
         if (item->device.did == did) {
-            labelSingleCamera->connectCameraItem(item);
-            updateCameraNameLabel(labelSingleCameraName, item->device);
+            form.labelSingleCamera->connectCameraItem(item);
+            updateCameraNameLabel(form.labelSingleCameraName, item->device);
             updateSingleCamera(item);
         }
     }
@@ -804,7 +717,7 @@ void StackedWidgetView::updateCameraViewById(int did)
 void StackedWidgetView::leaveUnviewableCamera(CameraItem *item, CameraLabel *tile)
 {
     const int did = item->device.did;
-    CameraLabel *full = fullTile();
+    CameraLabel *full = form.fullTile(currentLayout);
     if (full && full->cameraItem() && full->cameraItem()->device.did == did)
         exitFullView(currentLayout);
     if (tile->isSelected()) {
@@ -833,7 +746,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     if (device.getPowerStatus() != 1) {
         if (tile->isSelected())
             emit selectedDeviceOffline();
-        CameraLabel *full = fullTile();
+        CameraLabel *full = form.fullTile(currentLayout);
         if (full->cameraItem() && full->cameraItem()->device.did == did)
             exitFullView(currentLayout);
         item->releaseCgiSession();
@@ -857,11 +770,11 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         return;
     }
     item->createCgiCmdSession(item);
-    CameraLabel *full = fullTile();
+    CameraLabel *full = form.fullTile(currentLayout);
     if (full->cameraItem())
-        fullNameLabel()->show();
+        form.fullNameLabel(currentLayout)->show();
     else
-        fullNameLabel()->hide();
+        form.fullNameLabel(currentLayout)->hide();
     if (!full->isHidden())
         name->hide();
     if (device.streamStatus == DEVICE_STREAM_NDI) {
@@ -881,7 +794,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
     const PTZDevice &device = item->device;
     const int did = device.did;
     if (device.isNdiSource()) {
-        createNDIStreamByCameraLabel(labelSingleCamera, labelSingleCameraState, 100);
+        createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
         return;
     }
     if (isViewable(device)) {
@@ -889,23 +802,24 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
         if (device.streamStatus == DEVICE_STREAM_NDI) {
             if (item->isRtspStream)
                 releaseRtspSession(did);
-            createNDIStreamByCameraLabel(labelSingleCamera, labelSingleCameraState, 100);
+            createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
             return;
         }
         if (!item->isRtspStream)
             stopNDIReceive(device);
-        createRtspStreamByCameraLabel(labelSingleCamera);
+        createRtspStreamByCameraLabel(form.labelSingleCamera);
         return;
     }
     if (device.getPowerStatus() == 1) {
-        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, statusBeforeStream(device));
+        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
+                                statusBeforeStream(device));
         if (item->isRtspStream)
             releaseRtspSession(did);
         else
             releaseNDIStream();
         return;
     }
-    if (labelSingleCamera->isSelected())
+    if (form.labelSingleCamera->isSelected())
         emit selectedDeviceOffline();
     clearLabelSelection();
     if (item->isRtspStream)
@@ -919,14 +833,14 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
 void StackedWidgetView::clearCameraLabel()
 {
     if (currentLayout == OneLayout) {
-        labelSingleCamera->clear();
-        CameraItem *item = labelSingleCamera->cameraItem();
+        form.labelSingleCamera->clear();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.getPowerStatus() == 1) {
             emit selectedDeviceOffline();
             clearLabelSelection();
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        for (CameraLabel *tile : gridTiles())
+        for (CameraLabel *tile : form.gridTiles(currentLayout))
             tile->clear();
     } else {
         appLog(4, QStringLiteral("Error when clearCameraLabel"));
@@ -952,10 +866,10 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
         return;
     // A camera the split pages do not show says so there, whatever its state.
     const CameraItem *item = tile->cameraItem();
-    if (item && !item->isShownInSplitView && gridTiles().contains(tile))
+    if (item && !item->isShownInSplitView && form.gridTiles(currentLayout).contains(tile))
         code = StatusNotInSplitView;
     tile->setStatus(code);
-    if (pageSize(currentLayout) == 0) {
+    if (ViewPager::pageSize(currentLayout) == 0) {
         appLog(2, QStringLiteral("Error when clearCameraLabel"));
         return;
     }
@@ -973,31 +887,32 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
 void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
 {
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> states = gridStates();
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
             if (item && item->device.did == did)
                 setCameraLabelStatusPic(tiles[k], states[k], code);
         }
     } else if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did)
-            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, code);
+            setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState, code);
     }
 }
 
 void StackedWidgetView::showDefaultCameraLabelPic()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> names = gridNames();
-        const QList<QLabel *> states = gridStates();
-        const bool fullShown = innerStack(currentLayout)->currentIndex() == 1 && !fullTile()->isHidden();
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n; ++i) {
+        const int n = ViewPager::pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> names = form.gridNames(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
+        const bool fullShown =
+            form.innerStack(currentLayout)->currentIndex() == 1 && !form.fullTile(currentLayout)->isHidden();
+        for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
             const int k = i % n;
             if (i >= cameraItemList.size()) {
                 tiles[k]->connectCameraItem(nullptr);
@@ -1017,37 +932,38 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 names[k]->show();
         }
     } else if (currentLayout == OneLayout) {
-        if (currentCameraPage < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(currentCameraPage);
-            setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState,
+        if (pager.page() < cameraItemList.size()) {
+            CameraItem *item = cameraItemList.at(pager.page());
+            setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
                                     statusBeforeStream(item->device));
-            labelSingleCamera->connectCameraItem(item);
-            labelSingleCameraName->setText(item->device.cameraName);
-            labelSingleCamera->show();
-            labelSingleCameraName->show();
+            form.labelSingleCamera->connectCameraItem(item);
+            form.labelSingleCameraName->setText(item->device.cameraName);
+            form.labelSingleCamera->show();
+            form.labelSingleCameraName->show();
         } else {
-            labelSingleCamera->connectCameraItem(nullptr);
-            labelSingleCamera->hide();
-            labelSingleCameraName->hide();
-            labelSingleCameraState->hide();
+            form.labelSingleCamera->connectCameraItem(nullptr);
+            form.labelSingleCamera->hide();
+            form.labelSingleCameraName->hide();
+            form.labelSingleCameraState->hide();
         }
     }
 }
 
 void StackedWidgetView::updateCameraLabelPicLang()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> states = gridStates();
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        const int n = ViewPager::pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             const int k = i % n;
             setCameraLabelStatusPic(tiles[k], states[k], tiles[k]->status());
         }
     } else if (currentLayout == OneLayout) {
-        setCameraLabelStatusPic(labelSingleCamera, labelSingleCameraState, labelSingleCamera->status());
+        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
+                                form.labelSingleCamera->status());
     }
 }
 
@@ -1076,11 +992,11 @@ void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice devic
 
 void StackedWidgetView::updateNameLabels()
 {
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> names = gridNames();
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> names = form.gridNames(currentLayout);
         for (int k = 0; k < tiles.size(); ++k) {
             if (CameraItem *item = tiles[k]->cameraItem()) {
                 updateCameraNameLabel(names[k], item->device);
@@ -1089,11 +1005,11 @@ void StackedWidgetView::updateNameLabels()
                 names[k]->hide();
             }
         }
-        if (CameraItem *item = fullTile()->cameraItem())
-            updateCameraNameLabel(fullNameLabel(), item->device);
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
-        if (CameraItem *item = labelSingleCamera->cameraItem())
-            updateCameraNameLabel(labelSingleCameraName, item->device);
+        if (CameraItem *item = form.fullTile(currentLayout)->cameraItem())
+            updateCameraNameLabel(form.fullNameLabel(currentLayout), item->device);
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+        if (CameraItem *item = form.labelSingleCamera->cameraItem())
+            updateCameraNameLabel(form.labelSingleCameraName, item->device);
     }
 }
 
@@ -1103,10 +1019,10 @@ int StackedWidgetView::selectedCameraId()
 {
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return -1;
-    if (CameraItem *item = fullTile()->cameraItem())
+    if (CameraItem *item = form.fullTile(currentLayout)->cameraItem())
         return item->device.did;
     int did = -1;
-    for (CameraLabel *tile : gridTiles()) {
+    for (CameraLabel *tile : form.gridTiles(currentLayout)) {
         CameraItem *item = tile->cameraItem();
         if (tile->isSelected() && item)
             did = item->device.did;
@@ -1119,7 +1035,7 @@ int StackedWidgetView::currentCameraId()
     if (currentLayout == FourLayout || currentLayout == SixteenLayout)
         return selectedCameraId();
     if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         return item ? item->device.did : -1;
     }
     return -1;
@@ -1129,10 +1045,10 @@ void StackedWidgetView::selectCurrentLabel(int did)
 {
     CameraLabel *big = nullptr;
     if (currentLayout == OneLayout)
-        big = labelSingleCamera;
+        big = form.labelSingleCamera;
     else if ((currentLayout == FourLayout || currentLayout == SixteenLayout) &&
-             innerStack(currentLayout)->currentIndex() == 1)
-        big = fullTile();
+             form.innerStack(currentLayout)->currentIndex() == 1)
+        big = form.fullTile(currentLayout);
     if (!big)
         return;
     CameraItem *item = big->cameraItem();
@@ -1145,7 +1061,7 @@ void StackedWidgetView::selectCurrentLabel(int did)
 void StackedWidgetView::selectShownCamera(int did)
 {
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        for (CameraLabel *tile : gridTiles()) {
+        for (CameraLabel *tile : form.gridTiles(currentLayout)) {
             CameraItem *item = tile->cameraItem();
             if (!item || item->device.did != did)
                 continue;
@@ -1156,9 +1072,9 @@ void StackedWidgetView::selectShownCamera(int did)
             return;
         }
     } else if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did && isSelectable(item)) {
-            labelSingleCamera->setSelectedStyle(true);
+            form.labelSingleCamera->setSelectedStyle(true);
             handleDeviceClicked(did, true, item);
         }
     }
@@ -1166,13 +1082,13 @@ void StackedWidgetView::selectShownCamera(int did)
 
 void StackedWidgetView::clearLabelSelection()
 {
-    for (CameraLabel *tile : qAsConst(allCameraLabels))
+    for (CameraLabel *tile : qAsConst(form.allCameraLabels))
         tile->setSelectedStyle(false);
 }
 
 void StackedWidgetView::selectOnlyDevice(int did)
 {
-    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+    for (CameraLabel *tile : qAsConst(form.allCameraLabels)) {
         CameraItem *item = tile->cameraItem();
         if (!item || item->device.did != did)
             tile->setSelectedStyle(false);
@@ -1182,10 +1098,10 @@ void StackedWidgetView::selectOnlyDevice(int did)
 void StackedWidgetView::exitFullView(int layout)
 {
     screenFull = false;
-    QStackedWidget *stack = innerStack(layout);
+    QStackedWidget *stack = form.innerStack(layout);
     if (!stack)
         return;
-    CameraLabel *full = layout == FourLayout ? labelFullInFour : labelFullInSixteen;
+    CameraLabel *full = layout == FourLayout ? form.labelFullInFour : form.labelFullInSixteen;
     stack->setCurrentIndex(0);
     full->clear();
     full->connectCameraItem(nullptr);
@@ -1255,12 +1171,12 @@ void StackedWidgetView::handleGetImage(int did)
 {
     // A snapshot picture on a tile: its state text must not cover it.
     if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did)
-            labelSingleCameraState->hide();
+            form.labelSingleCameraState->hide();
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> states = gridStates();
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
             if (item && item->device.did == did)
@@ -1271,9 +1187,9 @@ void StackedWidgetView::handleGetImage(int did)
 
 void StackedWidgetView::handleShowSnapshotMessage(QString title, QString message)
 {
-    snapshotDlg->setTitleText(title);
-    snapshotDlg->setContentText(message);
-    snapshotDlg->show();
+    form.snapshotDlg->setTitleText(title);
+    form.snapshotDlg->setContentText(message);
+    form.snapshotDlg->show();
     emit snapshotFinished();
 }
 
@@ -1292,10 +1208,10 @@ QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
 {
     QList<CameraLabel *> tiles;
     if (currentLayout == OneLayout) {
-        tiles << labelSingleCamera;
+        tiles << form.labelSingleCamera;
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        tiles = currentLayout == FourLayout ? fourCameraLabels : sixteenCameraLabels;
-        CameraLabel *full = currentLayout == FourLayout ? labelFullInFour : labelFullInSixteen;
+        tiles = currentLayout == FourLayout ? form.fourCameraLabels : form.sixteenCameraLabels;
+        CameraLabel *full = currentLayout == FourLayout ? form.labelFullInFour : form.labelFullInSixteen;
         if (!full->isHidden())
             tiles << full;
     }
@@ -1582,7 +1498,7 @@ bool StackedWidgetView::eventFilter(QObject *watched, QEvent *event)
 
 void StackedWidgetView::connectSelectionSignals()
 {
-    for (CameraLabel *tile : qAsConst(allCameraLabels)) {
+    for (CameraLabel *tile : qAsConst(form.allCameraLabels)) {
         connect(tile, &CameraLabel::doubleClicked, this, &StackedWidgetView::handleDeviceDoubleClicked);
         connect(tile, &CameraLabel::emitMosuePTEvent, this, &StackedWidgetView::handleClickToCenter);
     }
@@ -1604,9 +1520,9 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
     }
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return;
-    QStackedWidget *stack = innerStack(currentLayout);
-    CameraLabel *full = fullTile();
-    QLabel *fullName = fullNameLabel();
+    QStackedWidget *stack = form.innerStack(currentLayout);
+    CameraLabel *full = form.fullTile(currentLayout);
+    QLabel *fullName = form.fullNameLabel(currentLayout);
 
     if (stack->currentIndex() == 1 && screenFull) {
         // Screen full -> back to the grid with this camera selected.
@@ -1619,7 +1535,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
         screenFull = true;
         recordFullScreenStayTime();
     } else {
-        full->setGeometry(labelSingleCamera->geometry());
+        full->setGeometry(form.labelSingleCamera->geometry());
         full->connectCameraItem(item);
         full->show();
         stack->setCurrentIndex(1);
@@ -1635,7 +1551,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
                     appLog(4, QStringLiteral(
                                   "StackedWidgetView::handleAudioDeviceInit rtsp resource is not alive!"));
             }
-            for (QLabel *name : gridNames())
+            for (QLabel *name : form.gridNames(currentLayout))
                 name->hide();
         } else if (ndiTiles->isAvailable()) {
             connectNDIAudio(did);
@@ -1649,10 +1565,10 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
 void StackedWidgetView::doubleClickVisibleFullView()
 {
     traceOperation(QStringLiteral("doubleClickVisibleFullView()"));
-    if (labelFullInFour->isVisible())
-        handleDeviceDoubleClicked(labelFullInFour->cameraItem());
-    else if (labelFullInSixteen->isVisible())
-        handleDeviceDoubleClicked(labelFullInSixteen->cameraItem());
+    if (form.labelFullInFour->isVisible())
+        handleDeviceDoubleClicked(form.labelFullInFour->cameraItem());
+    else if (form.labelFullInSixteen->isVisible())
+        handleDeviceDoubleClicked(form.labelFullInSixteen->cameraItem());
 }
 
 void StackedWidgetView::selectCameraLabel(CameraItem *item)
@@ -1661,14 +1577,14 @@ void StackedWidgetView::selectCameraLabel(CameraItem *item)
     exitFullView(currentLayout);
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
         return;
-    fullNameLabel()->hide();
+    form.fullNameLabel(currentLayout)->hide();
     showGridSelecting(item->device.did);
 }
 
 void StackedWidgetView::showGridSelecting(int did)
 {
-    const QList<CameraLabel *> tiles = gridTiles();
-    const QList<QLabel *> names = gridNames();
+    const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+    const QList<QLabel *> names = form.gridNames(currentLayout);
     for (int k = 0; k < tiles.size(); ++k) {
         CameraItem *shown = tiles[k]->cameraItem();
         if (!shown) {
@@ -1729,7 +1645,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
             keep = selectedCameraId();
-        } else if (CameraItem *shown = labelSingleCamera->cameraItem()) {
+        } else if (CameraItem *shown = form.labelSingleCamera->cameraItem()) {
             keep = shown->device.did;
         }
         arrangeCameraView(keep);
@@ -1763,12 +1679,12 @@ void StackedWidgetView::removeDeviceFromLabels(int did)
 {
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return;
-    for (CameraLabel *tile : gridTiles()) {
+    for (CameraLabel *tile : form.gridTiles(currentLayout)) {
         CameraItem *item = tile->cameraItem();
         if (item && item->device.did == did)
             tile->connectCameraItem(nullptr);
     }
-    CameraLabel *full = fullTile();
+    CameraLabel *full = form.fullTile(currentLayout);
     if (full->cameraItem() && full->cameraItem()->device.did == did)
         exitFullView(currentLayout);
 }
@@ -1856,13 +1772,14 @@ void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
 void StackedWidgetView::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event)
-    for (int k = 0; k < fourNameLabels.size(); ++k) {
-        fourNameLabels[k]->setMaximumWidth(fourNameWidth);
-        fourNameLabels[k]->setMinimumWidth(qMax(fourNameWidth, fourCameraLabels[k]->width()));
+    for (int k = 0; k < form.fourNameLabels.size(); ++k) {
+        form.fourNameLabels[k]->setMaximumWidth(fourNameWidth);
+        form.fourNameLabels[k]->setMinimumWidth(qMax(fourNameWidth, form.fourCameraLabels[k]->width()));
     }
-    for (int k = 0; k < sixteenNameLabels.size(); ++k) {
-        sixteenNameLabels[k]->setMaximumWidth(sixteenNameWidth);
-        sixteenNameLabels[k]->setMinimumWidth(qMax(sixteenNameWidth, sixteenCameraLabels[k]->width()));
+    for (int k = 0; k < form.sixteenNameLabels.size(); ++k) {
+        form.sixteenNameLabels[k]->setMaximumWidth(sixteenNameWidth);
+        form.sixteenNameLabels[k]->setMinimumWidth(
+            qMax(sixteenNameWidth, form.sixteenCameraLabels[k]->width()));
     }
     // The decode threads scale to the tiles' new sizes.
     updateSessionOutputSizes();
@@ -1874,7 +1791,7 @@ void StackedWidgetView::updateLabelFonts()
     const double f = viewUtil.fontScale;
     for (QLabel *label : findChildren<QLabel *>()) {
         // The snapshot dialog keeps the fonts it set for itself.
-        if (snapshotDlg && snapshotDlg->isAncestorOf(label))
+        if (form.snapshotDlg && form.snapshotDlg->isAncestorOf(label))
             continue;
         viewUtil.setLanguageFont(label, 12 * s);
     }
@@ -1884,17 +1801,18 @@ void StackedWidgetView::updateLabelFonts()
     const auto margin = [f, s](const CameraLabel *tile, int base, int noStream) {
         return int((tile->status() == StatusNoStream ? noStream : base) * f * s);
     };
-    const QList<QPair<QLabel *, CameraLabel *>> singles{{labelSingleCameraState, labelSingleCamera},
-                                                        {labelSingleCameraStateNDI, labelSingleCameraNDI}};
+    const QList<QPair<QLabel *, CameraLabel *>> singles{
+        {form.labelSingleCameraState, form.labelSingleCamera},
+        {form.labelSingleCameraStateNDI, form.labelSingleCameraNDI}};
     for (const auto &single : singles) {
         viewUtil.setLanguageFont(single.first, 59 * s);
         single.first->setMargin(margin(single.second, 40, 35));
     }
-    for (int k = 0; k < fourStateLabels.size(); ++k) {
-        viewUtil.setLanguageFont(fourStateLabels[k], 29 * s);
-        fourStateLabels[k]->setMargin(margin(fourCameraLabels[k], 30, 25));
+    for (int k = 0; k < form.fourStateLabels.size(); ++k) {
+        viewUtil.setLanguageFont(form.fourStateLabels[k], 29 * s);
+        form.fourStateLabels[k]->setMargin(margin(form.fourCameraLabels[k], 30, 25));
     }
-    for (QLabel *state : qAsConst(sixteenStateLabels))
+    for (QLabel *state : qAsConst(form.sixteenStateLabels))
         viewUtil.setLanguageFont(state, 14 * s);
 }
 
@@ -1918,9 +1836,9 @@ void StackedWidgetView::initStayTimeStat()
     usageStats.start();
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::handlePageChangedStat,
             Qt::UniqueConnection);
-    connect(stackedWidget_4_channel, &QStackedWidget::currentChanged, this,
+    connect(form.stackedWidget_4_channel, &QStackedWidget::currentChanged, this,
             &StackedWidgetView::handlePageChangedStat, Qt::UniqueConnection);
-    connect(stackedWidget_16_channel, &QStackedWidget::currentChanged, this,
+    connect(form.stackedWidget_16_channel, &QStackedWidget::currentChanged, this,
             &StackedWidgetView::handlePageChangedStat, Qt::UniqueConnection);
 }
 
@@ -2050,8 +1968,9 @@ bool StackedWidgetView::isViewable(const PTZDevice &device)
 
 bool StackedWidgetView::fullTileShown() const
 {
-    CameraLabel *full = fullTile();
-    return full && innerStack(currentLayout)->currentIndex() == 1 && !full->isHidden() && full->cameraItem();
+    CameraLabel *full = form.fullTile(currentLayout);
+    return full && form.innerStack(currentLayout)->currentIndex() == 1 && !full->isHidden() &&
+           full->cameraItem();
 }
 
 // ---- creating and reusing sessions ----
@@ -2060,7 +1979,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
 {
     appLog(7, QStringLiteral("%1 ; currentCameraPage =  %2")
                   .arg(QStringLiteral("StackedWidgetView::createRtspStreamByCameraLabel"))
-                  .arg(currentCameraPage));
+                  .arg(pager.page()));
     CameraItem *item = tile ? tile->cameraItem() : nullptr;
     if (!item)
         return;
@@ -2076,7 +1995,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
             session->setStreamMode(OneLayout);
             streamBook->updateOutputSize(session);
         } else {
-            setCameraLabelStatusPic(tile, labelSingleCameraState, StatusConnecting);
+            setCameraLabelStatusPic(tile, form.labelSingleCameraState, StatusConnecting);
             initRtspSession(did, rtspUrl(item), OneLayout);
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
@@ -2089,7 +2008,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
         }
         setCameraLabelStatusPicById(did, StatusConnecting);
         RtspClientSession *session = initRtspSession(did, rtspUrl(item), currentLayout);
-        if (fullTileShown() && fullTile()->cameraItem()->device.did == did) {
+        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did) {
             session->setDecodeMode(1, true);
             if (session->isAudioReady())
                 handleAudioDeviceInit(did, session->objId());
@@ -2150,22 +2069,22 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
     if (image.isNull())
         return;
     if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         // Only the shown camera's frames: a late frame of the camera shown
         // before must not cover this one.
         if (!item || item->device.did != did)
             return;
-        if (labelSingleCamera->status() != StatusVideo) {
-            labelSingleCameraState->hide();
-            labelSingleCamera->setStatus(StatusVideo);
+        if (form.labelSingleCamera->status() != StatusVideo) {
+            form.labelSingleCameraState->hide();
+            form.labelSingleCamera->setStatus(StatusVideo);
             selectCurrentLabel(did);
         }
-        shownVideoHeight = paintOnTile(labelSingleCamera, image);
+        shownVideoHeight = paintOnTile(form.labelSingleCamera, image);
         streamBook->countPainted();
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> states = gridStates();
-        const bool gridShown = innerStack(currentLayout)->currentIndex() == 0;
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
+        const bool gridShown = form.innerStack(currentLayout)->currentIndex() == 0;
         bool painted = false;
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
@@ -2183,7 +2102,7 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
             }
             break;
         }
-        CameraLabel *full = fullTile();
+        CameraLabel *full = form.fullTile(currentLayout);
         if (fullTileShown() && full->cameraItem()->device.did == did) {
             if (full->status() != StatusVideo) {
                 full->setStatus(StatusVideo);
@@ -2205,12 +2124,12 @@ QSize StackedWidgetView::outputSizeFor(int did) const
         return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
     };
     if (currentLayout == OneLayout)
-        return shows(labelSingleCamera) ? labelSingleCamera->size() : QSize();
+        return shows(form.labelSingleCamera) ? form.labelSingleCamera->size() : QSize();
     if (currentLayout != FourLayout && currentLayout != SixteenLayout)
         return QSize();
-    if (fullTileShown() && shows(fullTile()))
-        return fullTile()->size();
-    for (CameraLabel *tile : gridTiles()) {
+    if (fullTileShown() && shows(form.fullTile(currentLayout)))
+        return form.fullTile(currentLayout)->size();
+    for (CameraLabel *tile : form.gridTiles(currentLayout)) {
         if (shows(tile) && !tile->isHidden())
             return tile->size();
     }
@@ -2222,14 +2141,14 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 void StackedWidgetView::updateStreamInfoLabels()
 {
     ImageLock lock(this);
-    if (currentCameraPage < 0)
+    if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int n = pageSize(currentLayout);
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> names = gridNames();
-        CameraLabel *full = fullTile();
-        for (int i = currentCameraPage * n; i < currentCameraPage * n + n && i < cameraItemList.size(); ++i) {
+        const int n = ViewPager::pageSize(currentLayout);
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> names = form.gridNames(currentLayout);
+        CameraLabel *full = form.fullTile(currentLayout);
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
             const int k = i % n;
             CameraItem *item = tiles[k]->cameraItem();
             if (!item)
@@ -2241,14 +2160,14 @@ void StackedWidgetView::updateStreamInfoLabels()
             const QString text = buildStreamInfoText(item, session);
             names[k]->setText(text);
             if (!full->isHidden() && full->cameraItem() && full->cameraItem()->device.did == item->device.did)
-                fullNameLabel()->setText(text);
+                form.fullNameLabel(currentLayout)->setText(text);
         }
-    } else if (currentLayout == OneLayout && currentCameraPage < cameraItemList.size()) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (!item)
             return;
         RtspClientSession *session = item->isRtspStream ? sessionByDeviceId(item->device.did) : nullptr;
-        labelSingleCameraName->setText(buildStreamInfoText(item, session));
+        form.labelSingleCameraName->setText(buildStreamInfoText(item, session));
     }
 }
 
@@ -2379,8 +2298,8 @@ void StackedWidgetView::handleNDIFailed(int did)
         setCameraLabelStatusPic(tile, state, StatusUnavailable);
     };
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const QList<CameraLabel *> tiles = gridTiles();
-        const QList<QLabel *> states = gridStates();
+        const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
+        const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int k = 0; k < tiles.size(); ++k) {
             CameraItem *item = tiles[k]->cameraItem();
             if (!item || item->device.did != did)
@@ -2388,12 +2307,12 @@ void StackedWidgetView::handleNDIFailed(int did)
             fail(tiles[k], states[k]);
             break;
         }
-        if (fullTileShown() && fullTile()->cameraItem()->device.did == did)
-            fullTile()->setStatus(StatusUnavailable);
+        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did)
+            form.fullTile(currentLayout)->setStatus(StatusUnavailable);
     } else if (currentLayout == OneLayout) {
-        CameraItem *item = labelSingleCamera->cameraItem();
+        CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did)
-            fail(labelSingleCamera, labelSingleCameraState);
+            fail(form.labelSingleCamera, form.labelSingleCameraState);
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }

@@ -8,6 +8,8 @@
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
 #include "ViewCgiFunctions.h"
+#include "ViewForm.h"
+#include "ViewPager.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
 #include "ZoneInfo.h"
@@ -83,7 +85,7 @@ public:
         StatusNotInSplitView = ViewTileStatus::NotInSplitView
     };
 
-    static constexpr int DefaultPageChangeIntervalMs = 100;
+    static constexpr int DefaultPageChangeIntervalMs = ViewPager::DefaultIntervalMs;
     static constexpr const char *NameStyleWhite = "color:#FFFFFF;background-color: #282828;";
     static constexpr const char *NameStyleRed = "color:#FF0000;background-color: #282828;";
 
@@ -186,19 +188,19 @@ public:
 
     // ---- for checks ----
     int layoutMode() const { return currentLayout; }
-    int cameraPage() const { return currentCameraPage; }
+    int cameraPage() const { return pager.page(); }
     QList<CameraItem *> cameraItems() const { return cameraItemList; }
     DeviceList groupDevices() const { return groupDeviceList; }
     int externalOutputSetting() const { return externalOutput; }
     bool isScreenFull() const { return screenFull; }
-    QList<CameraLabel *> allTiles() const { return allCameraLabels; }
-    QList<CameraLabel *> fourTiles() const { return fourCameraLabels; }
-    QList<QLabel *> fourNames() const { return fourNameLabels; }
-    QList<QLabel *> fourStates() const { return fourStateLabels; }
-    QList<CameraLabel *> sixteenTiles() const { return sixteenCameraLabels; }
-    QList<QLabel *> sixteenNames() const { return sixteenNameLabels; }
-    QList<QLabel *> sixteenStates() const { return sixteenStateLabels; }
-    SnapshotDialog *snapshotDialog() const { return snapshotDlg; }
+    QList<CameraLabel *> allTiles() const { return form.allCameraLabels; }
+    QList<CameraLabel *> fourTiles() const { return form.fourCameraLabels; }
+    QList<QLabel *> fourNames() const { return form.fourNameLabels; }
+    QList<QLabel *> fourStates() const { return form.fourStateLabels; }
+    QList<CameraLabel *> sixteenTiles() const { return form.sixteenCameraLabels; }
+    QList<QLabel *> sixteenNames() const { return form.sixteenNameLabels; }
+    QList<QLabel *> sixteenStates() const { return form.sixteenStateLabels; }
+    SnapshotDialog *snapshotDialog() const { return form.snapshotDlg; }
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
@@ -215,7 +217,7 @@ public:
     void setDecodeThreadScaling(bool on) { streamBook->setDecodeThreadScaling(on); }
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
-    void setPageChangeInterval(int ms) { pageChangeIntervalMs = ms; }
+    void setPageChangeInterval(int ms) { pager.setInterval(ms); }
     void setRetryDelay(int ms);
     int getRetryDelay() const;
 
@@ -267,17 +269,8 @@ private:
     void connectTiles();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
-    // The page size of the layout: 1, 4 or 16; 0 for any other layout.
-    static int pageSize(int layout);
     CameraItem *itemById(int did) const;
     int itemIndexById(int did) const;
-    // The tiles, name and state labels of the four or sixteen page.
-    QList<CameraLabel *> gridTiles() const;
-    QList<QLabel *> gridNames() const;
-    QList<QLabel *> gridStates() const;
-    CameraLabel *fullTile() const;
-    QLabel *fullNameLabel() const;
-    QStackedWidget *innerStack(int layout) const;
     // What a tile of the four or sixteen page, or the one-camera tile, shows
     // for its camera: a stream, or a status picture with the stream let go.
     void updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state);
@@ -315,40 +308,14 @@ private:
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
 
-    // The form's widgets.
-    QWidget *oneViewPage = nullptr;
-    QWidget *fourViewPage = nullptr;
-    QWidget *sixteenViewPage = nullptr;
-    QWidget *ndiViewPage = nullptr;
-    QLabel *labelSingleCameraName = nullptr;
-    CameraLabel *labelSingleCamera = nullptr;
-    QLabel *labelSingleCameraState = nullptr;
-    QLabel *labelClickTrack = nullptr;
-    QStackedWidget *stackedWidget_4_channel = nullptr;
-    QLabel *labelFourFullCameraName = nullptr;
-    CameraLabel *labelFullInFour = nullptr;
-    QStackedWidget *stackedWidget_16_channel = nullptr;
-    QLabel *labelSixteenFullCameraName = nullptr;
-    CameraLabel *labelFullInSixteen = nullptr;
-    QLabel *labelSingleCameraNameNDI = nullptr;
-    QLabel *labelClickTrackNDI = nullptr;
-    CameraLabel *labelSingleCameraNDI = nullptr;
-    QLabel *labelSingleCameraStateNDI = nullptr;
-    SnapshotDialog *snapshotDlg = nullptr;
-    QList<CameraLabel *> allCameraLabels;
-    QList<CameraLabel *> fourCameraLabels;
-    QList<QLabel *> fourNameLabels;
-    QList<QLabel *> fourStateLabels;
-    QList<CameraLabel *> sixteenCameraLabels;
-    QList<QLabel *> sixteenNameLabels;
-    QList<QLabel *> sixteenStateLabels;
+    // The form's widgets, filled once at construction.
+    ViewForm form;
 
     QList<CameraItem *> cameraItemList;
     DeviceList groupDeviceList;
     DBManager *dbManager = nullptr;
     // The page shown at construction; the main page sets its layout first.
     int currentLayout = SixteenLayout;
-    int currentCameraPage = -1;
     int shownGroupId = 0;
 
     // VISCA and NDI road of the PTZ operations; the view gives it the selection.
@@ -358,9 +325,8 @@ private:
     bool keepSelected = false;
 
     DBUtil *dbUtil = nullptr;
-    // Monotonic: a clock change must not block paging.
-    QElapsedTimer lastPageChange;
-    int pageChangeIntervalMs = DefaultPageChangeIntervalMs;
+    // The page shown (-1 before the first layout) and the least time between turns.
+    ViewPager pager;
     int fourNameWidth = 710;
     int sixteenNameWidth = 355;
     bool loadFlag = true;
