@@ -3,9 +3,9 @@
 // and read for the seven families; every family then either has no URL and no
 // local path, or an http/https URL whose local package name is safe and lies in
 // its family's folder. The version rule runs on the versions read.
+#include "CoreUtil.h"
 #include "FirmwareFolders.h"
 #include "FirmwareUpdateConfig.h"
-#include "Util.h"
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QString instance = folder.path() + QStringLiteral("/instance/");
     static std::vector<QString> keys;
     if (keys.empty())
-        Util::getUpperCaseFamilyNames(keys);
+        CoreUtil::getUpperCaseFamilyNames(keys);
 
     QTemporaryFile file(folder.path() + QStringLiteral("/CamUpdate-XXXXXX.cfg"));
     check(file.open());

@@ -5,8 +5,8 @@
 // positive member ids only; every error entry has its form. Then what was read
 // is written again and read back, which must give the same records (text
 // fields with the line breaks the writer turns into spaces).
+#include "CoreUtil.h"
 #include "DeviceListFile.h"
-#include "Util.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -84,14 +84,14 @@ void checkDevice(const PTZDevice &d)
     check(d.firmwareVer.size() <= DeviceListFile::MaxModelLength);
     check(d.did >= 0);
     check(d.cameraIP.isEmpty() ||
-          (Util::isValidIPv4(d.cameraIP) && Util::normalizeIP(d.cameraIP) == d.cameraIP));
+          (CoreUtil::isValidIPv4(d.cameraIP) && CoreUtil::normalizeIP(d.cameraIP) == d.cameraIP));
     static const QRegularExpression mac(QStringLiteral("^[0-9A-F]{2}(:[0-9A-F]{2}){5}$"));
     check(d.cameraMAC.isEmpty() || mac.match(d.cameraMAC).hasMatch());
     if (d.hostName.isEmpty()) {
         check(!d.cameraIP.isEmpty());
         check(d.hostNameType == USE_IP_MODE);
     } else {
-        check(Util::isValidHostName(d.hostName));
+        check(CoreUtil::isValidHostName(d.hostName));
         check(d.hostNameType == HOST_NAME_UNKNOWN);
     }
     for (const QString *text : {&d.cameraName, &d.cameraIP, &d.cameraMAC, &d.port, &d.loginAccount,

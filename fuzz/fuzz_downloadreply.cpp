@@ -1,14 +1,14 @@
 // Fuzz target: the download server's replies as the system page takes them.
 // Input: one byte choosing the reply (even: the body of the supported-model
 // list, odd: the Content-Disposition header of a user manual), then its bytes.
-// Model list: Util::checkSupportModelList on the body saved to a file of its
+// Model list: CoreUtil::checkSupportModelList on the body saved to a file of its
 // own (the settings reader caches by path); complete exactly when no platform
 // code is missing, and the missing codes are known codes in family order,
 // each once. Manual: DownloadServerReply::userManualFileName gives "" or a
 // plain "*.pdf" base name that stays inside the manual folder.
+#include "CoreUtil.h"
 #include "DownloadServerReply.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +33,7 @@ void checkModelList(const QString &folder, const char *body, int size)
     check(file.write(body, size) == size);
     file.close();
     QStringList missing;
-    const bool complete = Util::checkSupportModelList(file.fileName(), &missing);
+    const bool complete = CoreUtil::checkSupportModelList(file.fileName(), &missing);
     check(complete == missing.isEmpty());
     int last = -1;
     for (const QString &code : missing) {

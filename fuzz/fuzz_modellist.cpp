@@ -1,10 +1,10 @@
 // The model list file "SupportModelList.cfg" as the web service delivers it,
-// read by Util::parseSupportModelList. Checks: the result is true exactly when
+// read by CoreUtil::parseSupportModelList. Checks: the result is true exactly when
 // no platform code is missing, the missing codes are known codes in family
 // order without repeats, and afterwards every family still answers look-ups
 // (a family the file left empty falls back to its built-in list).
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +41,7 @@ struct Setup
         check(folder.startsWith(home.path()));
         check(QDir().mkpath(folder));
         cfgPath = folder + QStringLiteral("/SupportModelList.cfg");
-        Util::initAllSupportListSequence();
+        CoreUtil::initAllSupportListSequence();
         for (const ModelFamilies::Family &family : ModelFamilies::families)
             codes << QString::fromLatin1(family.platformCode);
     }
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     QStringList missing;
-    const bool complete = Util::parseSupportModelList(&missing);
+    const bool complete = CoreUtil::parseSupportModelList(&missing);
     check(complete == missing.isEmpty());
     int last = -1;
     for (const QString &code : missing) {
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every built-in name still belongs to some family, and every family's
     // dialect follows from its index.
     for (const ModelFamilies::Family &family : ModelFamilies::families) {
-        const int found = Util::getModelFamily(QString::fromLatin1(family.models[0]));
+        const int found = CoreUtil::getModelFamily(QString::fromLatin1(family.models[0]));
         check(found >= 0 && found <= ModelFamilies::NoFamily);
-        check(Util::getCgiDialect(QString::fromLatin1(family.models[0])) ==
+        check(CoreUtil::getCgiDialect(QString::fromLatin1(family.models[0])) ==
               int(ModelFamilies::dialectOfFamily(found)));
     }
     return 0;

@@ -5,9 +5,9 @@
 // line holding "ECHO" in any case, upper-cased, its last part between '"' and
 // ' ' characters): the same model; a model is upper case without '"' or ' ';
 // the family is one of the seven or "none".
+#include "CoreUtil.h"
 #include "ManualFirmwareCheck.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QString script = folder.filePath(QStringLiteral("product.sh"));
     static std::vector<QString> keys;
     if (keys.empty())
-        Util::getUpperCaseFamilyNames(keys);
+        CoreUtil::getUpperCaseFamilyNames(keys);
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     {
         QFile file(script);

@@ -5,8 +5,8 @@
 #include "CameraHttpServer.h"
 #include "CgiReciverHandler.h"
 #include "CgiSenderHandler.h"
+#include "CoreUtil.h"
 #include "SimCamera.h"
-#include "Util.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,7 +108,7 @@ void runRequests(benchmark::State &state, int cameraCount)
     for (auto _ : state) {
         for (int i = 0; i < perIteration; ++i) {
             const PTZDevice &device = devices[size_t(i % cameraCount)];
-            pipeline.sender.enqueue(CgiLinkData(Util::nextLinkId(),
+            pipeline.sender.enqueue(CgiLinkData(CoreUtil::nextLinkId(),
                                                 i % 2 ? CGI_GET_FRAME_RATE : CGI_GET_STREAM_MODE, device,
                                                 QString(), true));
         }

@@ -1,6 +1,6 @@
 // Costs of the helpers many parts call often: a settings read opens the file
 // afresh every time; link ids are taken under a lock.
-#include <Util.h>
+#include <CoreUtil.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -10,10 +10,10 @@
 namespace {
 void BM_ReadSettingInt(benchmark::State &state)
 {
-    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("LogLevel"), 5);
+    CoreUtil::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("LogLevel"), 5);
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("LogLevel"), 4));
+            CoreUtil::readSettingInt(QStringLiteral("Setting"), QStringLiteral("LogLevel"), 4));
 }
 BENCHMARK(BM_ReadSettingInt);
 
@@ -21,15 +21,15 @@ void BM_WriteSettingString(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state)
-        Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
-                                 QStringLiteral("manual-%1.pdf").arg(++i));
+        CoreUtil::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                                     QStringLiteral("manual-%1.pdf").arg(++i));
 }
 BENCHMARK(BM_WriteSettingString);
 
 void BM_NextLinkId(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Util::nextLinkId());
+        benchmark::DoNotOptimize(CoreUtil::nextLinkId());
 }
 BENCHMARK(BM_NextLinkId)->Threads(1)->Threads(4);
 
@@ -37,7 +37,7 @@ void BM_IsValidEmail(benchmark::State &state)
 {
     const QString address = QStringLiteral("operator.one+cams@studio.example.photography");
     for (auto _ : state)
-        benchmark::DoNotOptimize(Util::isValidEmail(address));
+        benchmark::DoNotOptimize(CoreUtil::isValidEmail(address));
 }
 BENCHMARK(BM_IsValidEmail);
 
@@ -45,7 +45,7 @@ void BM_NormalizeMac(benchmark::State &state)
 {
     const QString mac = QStringLiteral("0-1a-2B-3c-4D-5e");
     for (auto _ : state)
-        benchmark::DoNotOptimize(Util::normalizeMac(mac));
+        benchmark::DoNotOptimize(CoreUtil::normalizeMac(mac));
 }
 BENCHMARK(BM_NormalizeMac);
 } // namespace

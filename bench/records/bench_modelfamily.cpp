@@ -1,8 +1,8 @@
 // Model-family look-ups run for every CGI request and discovery pass: cost of a
 // hit in the first and last family, a case-insensitive hit and a miss.
 
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +11,10 @@
 namespace {
 void lookUp(benchmark::State &state, const QString &model)
 {
-    Util::initAllSupportListSequence();
-    Util::getModelFamily(model); // fills the lists once
+    CoreUtil::initAllSupportListSequence();
+    CoreUtil::getModelFamily(model); // fills the lists once
     for (auto _ : state)
-        benchmark::DoNotOptimize(Util::getModelFamily(model));
+        benchmark::DoNotOptimize(CoreUtil::getModelFamily(model));
 }
 
 void BM_FirstFamily(benchmark::State &state)

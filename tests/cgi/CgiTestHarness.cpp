@@ -3,8 +3,8 @@
 #include "CgiTestKit.h"
 
 #include "CameraHttpServer.h"
+#include "CoreUtil.h"
 #include "SimCamera.h"
-#include "Util.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -67,7 +67,7 @@ void CgiTestHarness::start()
 
 qint64 CgiTestHarness::request(CGI_FUNCTION_TYPE kind, const PTZDevice &device, bool fromTimer)
 {
-    const CgiLinkData data(Util::nextLinkId(), kind, device, QString(), fromTimer);
+    const CgiLinkData data(CoreUtil::nextLinkId(), kind, device, QString(), fromTimer);
     senderHandler->enqueue(data);
     return data.linkId;
 }

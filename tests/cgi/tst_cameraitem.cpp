@@ -5,8 +5,8 @@
 
 #include "TestLogCapture.h"
 
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QDir>
 #include <QPointer>
@@ -185,7 +185,7 @@ private slots:
         const QStringList heron = CameraItem::builtInModelList(2) << QStringLiteral("BX-H490");
         writeModelListFile(QStringLiteral("[SupportModel]\nModel=hr30\n[hr30]\nSeriesCnt=1\nSeries_1=%1\n")
                                .arg(heron.join(QLatin1Char(','))));
-        Util::parseSupportModelList(nullptr);
+        CoreUtil::parseSupportModelList(nullptr);
         {
             CameraItem item;
             QCOMPARE(item.getSupportModelList(2), heron);
@@ -199,7 +199,7 @@ private slots:
         writeModelListFile(QStringLiteral("[SupportModel]\nModel=ks10,hr30\n[ks10]\nSeries_1=%1\n"
                                           "[hr30]\nSeriesCnt=1\nSeries_1=%2\n")
                                .arg(kestrel.join(QLatin1Char(',')), heron.join(QLatin1Char(','))));
-        Util::parseSupportModelList(nullptr);
+        CoreUtil::parseSupportModelList(nullptr);
         CameraItem item;
         QCOMPARE(item.getSupportModelList(0), kestrel);
         QCOMPARE(item.getSupportModelList(2), CameraItem::builtInModelList(2));

@@ -4,9 +4,9 @@
 #include "CameraHttpServer.h"
 #include "CgiReciverHandler.h"
 #include "CgiTestHarness.h"
+#include "CoreUtil.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
-#include "Util.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>
@@ -117,7 +117,7 @@ void TestCgiReceiver::cleanup()
 
 qint64 TestCgiReceiver::link(int kind, const PTZDevice &device, QNetworkReply *reply, bool fromTimer)
 {
-    CgiLinkData data(Util::nextLinkId(), CGI_FUNCTION_TYPE(kind), device, QString(), fromTimer);
+    CgiLinkData data(CoreUtil::nextLinkId(), CGI_FUNCTION_TYPE(kind), device, QString(), fromTimer);
     data.replyCgiLink = reply;
     receiver->handleLinkIdDataMap(data);
     receiver->makeReplyLink(reply, data.linkId);
@@ -291,7 +291,7 @@ void TestCgiReceiver::linkedRecordGoneOnlyLogged()
 void TestCgiReceiver::senderErrorIsOneResult()
 {
     const PTZDevice device = cameraDevice(QStringLiteral("BX-Z990"));
-    CgiLinkData data(Util::nextLinkId(), CGI_REBOOT, device, QString(), false);
+    CgiLinkData data(CoreUtil::nextLinkId(), CGI_REBOOT, device, QString(), false);
     CgiErrorMsg error;
     error.networkError = QNetworkReply::ServiceUnavailableError;
     error.errorString = QStringLiteral("ServiceUnavailableError");

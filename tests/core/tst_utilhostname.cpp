@@ -1,6 +1,6 @@
 // The host-name rules shared by the device dialog and the device-list import,
 // one row per rule and its edges.
-#include <Util.h>
+#include <CoreUtil.h>
 
 #include <QtTest>
 
@@ -67,7 +67,7 @@ void TstUtilHostName::isValidHostName()
 {
     QFETCH(QString, name);
     QFETCH(bool, valid);
-    QCOMPARE(Util::isValidHostName(name), valid);
+    QCOMPARE(CoreUtil::isValidHostName(name), valid);
 }
 
 QTEST_GUILESS_MAIN(TstUtilHostName)

@@ -3,9 +3,9 @@
 // default snapshot folder, and the devices and groups an account may see, with
 // id lists that never reach the SQL text.
 #include "AccountPassword.h"
+#include "CoreUtil.h"
 #include "DataTestUtil.h"
 #include "TestLogCapture.h"
-#include "Util.h"
 
 #include <QtTest>
 
@@ -205,14 +205,14 @@ void TestAccountTable::noClearOrBase64PasswordInTheFile()
     const QByteArray bytes = allDatabaseBytes();
     QVERIFY(!bytes.isEmpty());
     QVERIFY(!bytes.contains(ClearPassword.toUtf8()));
-    QVERIFY(!bytes.contains(Util::encodeBase64(ClearPassword).toLatin1()));
+    QVERIFY(!bytes.contains(CoreUtil::encodeBase64(ClearPassword).toLatin1()));
     // Nor for the default administrator's password "qelvo" in its Base64 form.
-    QVERIFY(!bytes.contains(Util::encodeBase64(QStringLiteral("qelvo")).toLatin1()));
+    QVERIFY(!bytes.contains(CoreUtil::encodeBase64(QStringLiteral("qelvo")).toLatin1()));
 }
 
 void TestAccountTable::legacyBase64AccountLogsInAndIsUpgraded()
 {
-    const QString legacy = Util::encodeBase64(ClearPassword);
+    const QString legacy = CoreUtil::encodeBase64(ClearPassword);
     {
         RawConnection raw;
         QVERIFY(raw.exec(QStringLiteral("INSERT INTO Account (userName, password, email, type) VALUES "
@@ -240,7 +240,7 @@ void TestAccountTable::legacyBase64AccountLogsInAndIsUpgraded()
 
 void TestAccountTable::wrongPasswordDoesNotUpgradeLegacy()
 {
-    const QString legacy = Util::encodeBase64(ClearPassword);
+    const QString legacy = CoreUtil::encodeBase64(ClearPassword);
     {
         RawConnection raw;
         QVERIFY(raw.exec(QStringLiteral("INSERT INTO Account (userName, password, email, type) VALUES "
@@ -455,7 +455,7 @@ void TestAccountTable::hostileIdLists()
 void TestAccountTable::passwordsNeverReachTheLog()
 {
     const QString cameraPassword = QStringLiteral("Cam3ra-S3cret");
-    const QString legacy = Util::encodeBase64(ClearPassword);
+    const QString legacy = CoreUtil::encodeBase64(ClearPassword);
     {
         RawConnection raw;
         QVERIFY(raw.exec(QStringLiteral("INSERT INTO Account (userName, password, email, type) VALUES "

@@ -2,11 +2,11 @@
 // the exact creation texts, upgrading an older file, transactions (nested,
 // failed commit), a busy database, connections of other threads, change marks.
 #include "AccountPassword.h"
+#include "CoreUtil.h"
 #include "DBNoticeUtil.h"
 #include "DataTestUtil.h"
 #include "TemplateUtil.h"
 #include "TestLogCapture.h"
-#include "Util.h"
 
 #include <QSettings>
 #include <QThread>
@@ -213,7 +213,7 @@ void TestDBManager::init()
 
 void TestDBManager::cleanup()
 {
-    QFile::remove(Util::getSystemSettingPath());
+    QFile::remove(CoreUtil::getSystemSettingPath());
 }
 
 void TestDBManager::createsEverythingFromNothing()
@@ -302,10 +302,10 @@ void TestDBManager::reopeningAddsNothing()
 
 void TestDBManager::defaultAdministratorComesFromSettings()
 {
-    Util::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"),
-                             QStringLiteral("chief"));
-    Util::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminPassword"),
-                             QStringLiteral("Sett1ngs!"));
+    CoreUtil::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"),
+                                 QStringLiteral("chief"));
+    CoreUtil::writeSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminPassword"),
+                                 QStringLiteral("Sett1ngs!"));
     ManagerPtr manager = openManager();
     QList<PTZAccount> accounts;
     QVERIFY(manager->queryAllAccount(accounts));

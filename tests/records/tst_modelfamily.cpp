@@ -1,9 +1,9 @@
 // Camera model families: model -> family -> CGI dialect look-ups for every
 // family and for unknown models, and the reader of "SupportModelList.cfg".
 
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
 #include "SearchCamInfo.h"
-#include "Util.h"
 
 #include <QtConcurrent>
 #include <QtTest>
@@ -87,7 +87,7 @@ void TestModelFamily::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
     QCoreApplication::setOrganizationName(QString());
     QVERIFY2(QDir::homePath().contains(QLatin1String("braxel-test")), "must run in the test HOME");
-    Util::initAllSupportListSequence();
+    CoreUtil::initAllSupportListSequence();
 }
 
 void TestModelFamily::init()
@@ -116,7 +116,7 @@ void TestModelFamily::resetToBuiltIn()
         text += "[" + code(f).toLatin1() +
                 "]\nSeriesCnt=1\nSeries_1=" + builtIn(f).join(QLatin1Char(',')).toLatin1() + "\n";
     writeCfg(text);
-    QVERIFY(Util::parseSupportModelList(nullptr));
+    QVERIFY(CoreUtil::parseSupportModelList(nullptr));
     QVERIFY(QFile::remove(cfgPath()));
 }
 
@@ -177,9 +177,9 @@ void TestModelFamily::everyBuiltInModel_data()
 void TestModelFamily::everyBuiltInModel()
 {
     QFETCH(QString, model);
-    QTEST(Util::getModelFamily(model), "family");
-    QTEST(Util::getCgiDialect(model), "dialect");
-    QVERIFY(!Util::isUnsupportedModel(model));
+    QTEST(CoreUtil::getModelFamily(model), "family");
+    QTEST(CoreUtil::getCgiDialect(model), "dialect");
+    QVERIFY(!CoreUtil::isUnsupportedModel(model));
 }
 
 void TestModelFamily::unknownModels_data()
@@ -201,15 +201,15 @@ void TestModelFamily::unknownModels_data()
 void TestModelFamily::unknownModels()
 {
     QFETCH(QString, model);
-    QCOMPARE(Util::getModelFamily(model), 7);
-    QCOMPARE(Util::getCgiDialect(model), 3);
-    QTEST(Util::isUnsupportedModel(model), "unsupported");
+    QCOMPARE(CoreUtil::getModelFamily(model), 7);
+    QCOMPARE(CoreUtil::getCgiDialect(model), 3);
+    QTEST(CoreUtil::isUnsupportedModel(model), "unsupported");
 }
 
 void TestModelFamily::upperCaseFamilyNames()
 {
     std::vector<QString> codes{QStringLiteral("stale")};
-    Util::getUpperCaseFamilyNames(codes);
+    CoreUtil::getUpperCaseFamilyNames(codes);
     QCOMPARE(int(codes.size()), FamilyCount);
     for (int f = 0; f < FamilyCount; ++f)
         QCOMPARE(codes[f], code(f).toUpper());
@@ -227,24 +227,24 @@ void TestModelFamily::filterKnownModels()
     const SearchCamInfo ndi = camera(QStringLiteral("NDI"), QStringLiteral("10.0.0.5"));
     const SearchCamInfo webui = camera(builtIn(1).first(), QStringLiteral("10.0.0.6"));
 
-    const QList<SearchCamInfo> kept = Util::filterKnownModels({unknown, known, empty, lower, ndi, webui});
+    const QList<SearchCamInfo> kept = CoreUtil::filterKnownModels({unknown, known, empty, lower, ndi, webui});
     QCOMPARE(kept.size(), 3);
     QVERIFY(kept[0] == known);
     QVERIFY(kept[1] == lower);
     QVERIFY(kept[2] == webui);
-    QVERIFY(Util::filterKnownModels({}).isEmpty());
-    QVERIFY(Util::filterKnownModels({unknown, empty}).isEmpty());
+    QVERIFY(CoreUtil::filterKnownModels({}).isEmpty());
+    QVERIFY(CoreUtil::filterKnownModels({unknown, empty}).isEmpty());
 }
 
 void TestModelFamily::parseWithoutFile()
 {
     QVERIFY(!QFileInfo::exists(cfgPath()));
     QStringList missing{QStringLiteral("earlier")};
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QCOMPARE(missing, QStringList{QStringLiteral("earlier")} + allCodes());
-    QVERIFY(!Util::parseSupportModelList(nullptr));
+    QVERIFY(!CoreUtil::parseSupportModelList(nullptr));
     for (int f = 0; f < FamilyCount; ++f)
-        QCOMPARE(Util::getModelFamily(builtIn(f).first()), f);
+        QCOMPARE(CoreUtil::getModelFamily(builtIn(f).first()), f);
 }
 
 void TestModelFamily::parseGoodFile()
@@ -257,27 +257,28 @@ void TestModelFamily::parseGoodFile()
     }
     writeCfg(text);
     QStringList missing{QStringLiteral("untouched")};
-    QVERIFY(Util::parseSupportModelList(&missing));
+    QVERIFY(CoreUtil::parseSupportModelList(&missing));
     QCOMPARE(missing, QStringList{QStringLiteral("untouched")});
     for (int f = 0; f < FamilyCount; ++f) {
         for (const char *suffix : {"-A", "-B", "-C"})
-            QCOMPARE(Util::getModelFamily(QStringLiteral("new-%1%2").arg(code(f), QLatin1String(suffix))), f);
+            QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("new-%1%2").arg(code(f), QLatin1String(suffix))),
+                     f);
         // The file replaced the built-in list.
-        QCOMPARE(Util::getModelFamily(builtIn(f).first()), 7);
-        QVERIFY(Util::isUnsupportedModel(builtIn(f).first()));
+        QCOMPARE(CoreUtil::getModelFamily(builtIn(f).first()), 7);
+        QVERIFY(CoreUtil::isUnsupportedModel(builtIn(f).first()));
     }
-    QCOMPARE(Util::getCgiDialect(QStringLiteral("NEW-%1-C").arg(code(1))), 1);
-    QCOMPARE(Util::getCgiDialect(QStringLiteral("NEW-%1-C").arg(code(5))), 2);
+    QCOMPARE(CoreUtil::getCgiDialect(QStringLiteral("NEW-%1-C").arg(code(1))), 1);
+    QCOMPARE(CoreUtil::getCgiDialect(QStringLiteral("NEW-%1-C").arg(code(5))), 2);
 }
 
 void TestModelFamily::parseEmptyFile()
 {
     writeCfg(QByteArray());
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QCOMPARE(missing, allCodes());
     for (int f = 0; f < FamilyCount; ++f)
-        QCOMPARE(Util::getModelFamily(builtIn(f).last()), f);
+        QCOMPARE(CoreUtil::getModelFamily(builtIn(f).last()), f);
 }
 
 void TestModelFamily::parsePartialFile()
@@ -286,15 +287,15 @@ void TestModelFamily::parsePartialFile()
              code(1).toLatin1() + "]\nSeries_1=W-1,W-2\n[" + code(5).toLatin1() +
              "]\nSeriesCnt=1\nSeries_1=P-9\n");
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QCOMPARE(missing, (QStringList{code(0), code(2), code(3), code(4), code(6)}));
-    QCOMPARE(Util::getModelFamily(QStringLiteral("w-2")), 1);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("P-9")), 5);
-    QCOMPARE(Util::getModelFamily(builtIn(1).first()), 7);
-    QCOMPARE(Util::getModelFamily(builtIn(5).first()), 7);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("w-2")), 1);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("P-9")), 5);
+    QCOMPARE(CoreUtil::getModelFamily(builtIn(1).first()), 7);
+    QCOMPARE(CoreUtil::getModelFamily(builtIn(5).first()), 7);
     // The other five keep their lists.
     for (int f : {0, 2, 3, 4, 6})
-        QCOMPARE(Util::getModelFamily(builtIn(f).first()), f);
+        QCOMPARE(CoreUtil::getModelFamily(builtIn(f).first()), f);
 }
 
 void TestModelFamily::parseSeriesCountAboveSeries()
@@ -302,12 +303,12 @@ void TestModelFamily::parseSeriesCountAboveSeries()
     const QByteArray c = code(2).toLatin1();
     writeCfg("[SupportModel]\nModel=" + c + "\n[" + c + "]\nSeriesCnt=2\nSeries_1=H-1,H-2\n");
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QVERIFY(!missing.contains(code(2)));
     QCOMPARE(missing.size(), FamilyCount - 1);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("H-1")), 2);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("H-2")), 2);
-    QCOMPARE(Util::getModelFamily(builtIn(2).first()), 7);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("H-1")), 2);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("H-2")), 2);
+    QCOMPARE(CoreUtil::getModelFamily(builtIn(2).first()), 7);
 }
 
 void TestModelFamily::parseAllSeriesEmpty()
@@ -317,13 +318,13 @@ void TestModelFamily::parseAllSeriesEmpty()
     writeCfg("[SupportModel]\nModel=" + c + "," + d + "\n[" + c +
              "]\nSeriesCnt=2\nSeries_1=\nSeries_2=,,\n[" + d + "]\nSeries_1=M-1\n");
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QVERIFY(missing.contains(code(0)));
     QVERIFY(!missing.contains(code(4)));
     QCOMPARE(missing.size(), FamilyCount - 1);
     // The emptied family falls back to its built-in list at the next look-up.
-    QCOMPARE(Util::getModelFamily(builtIn(0).first()), 0);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("M-1")), 4);
+    QCOMPARE(CoreUtil::getModelFamily(builtIn(0).first()), 0);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("M-1")), 4);
 }
 
 void TestModelFamily::parseDuplicateCodes()
@@ -333,10 +334,10 @@ void TestModelFamily::parseDuplicateCodes()
     writeCfg("[SupportModel]\nModel=" + c + "," + c + "," + c + "," + c + "," + c + "," + c + "," + c +
              "\n[" + c + "]\nSeries_1=F-1\n");
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QCOMPARE(missing.size(), FamilyCount - 1);
     QVERIFY(!missing.contains(code(3)));
-    QCOMPARE(Util::getModelFamily(QStringLiteral("F-1")), 3);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("F-1")), 3);
 }
 
 void TestModelFamily::parseTrimsAndSkipsEmptyEntries()
@@ -346,13 +347,13 @@ void TestModelFamily::parseTrimsAndSkipsEmptyEntries()
              "]\nSeriesCnt=3\nSeries_1=S-1 , ,S-2\nSeries_01=S-X\n"
              "Series_3=S-3\n");
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QVERIFY(!missing.contains(code(6)));
-    QCOMPARE(Util::getModelFamily(QStringLiteral("S-1")), 6);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("S-2")), 6);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("S-3")), 6);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("S-1")), 6);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("S-2")), 6);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("S-3")), 6);
     // Only Series_<n> keys count.
-    QCOMPARE(Util::getModelFamily(QStringLiteral("S-X")), 7);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("S-X")), 7);
 }
 
 void TestModelFamily::parseHugeSeriesCount()
@@ -361,9 +362,9 @@ void TestModelFamily::parseHugeSeriesCount()
     writeCfg("[SupportModel]\nModel=" + c + "\n[" + c +
              "]\nSeriesCnt=2000000000\nSeries_1=M-1\nSeries_7=M-7\n");
     // Only keys that exist are read: a wild count must not stall the start.
-    QVERIFY(!Util::parseSupportModelList(nullptr));
-    QCOMPARE(Util::getModelFamily(QStringLiteral("M-1")), 4);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("M-7")), 4);
+    QVERIFY(!CoreUtil::parseSupportModelList(nullptr));
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("M-1")), 4);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("M-7")), 4);
 }
 
 void TestModelFamily::parseMalformed_data()
@@ -392,20 +393,20 @@ void TestModelFamily::parseMalformed()
     // A custom list loaded earlier must survive a bad file.
     const QByteArray c = code(2).toLatin1();
     writeCfg("[SupportModel]\nModel=" + c + "\n[" + c + "]\nSeries_1=KEEP-1\n");
-    Util::parseSupportModelList(nullptr);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("KEEP-1")), 2);
+    CoreUtil::parseSupportModelList(nullptr);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("KEEP-1")), 2);
 
     writeCfg(content);
     QStringList missing;
-    QVERIFY(!Util::parseSupportModelList(&missing));
+    QVERIFY(!CoreUtil::parseSupportModelList(&missing));
     QTEST(int(missing.size()), "missingCount");
-    QCOMPARE(Util::getModelFamily(QStringLiteral("KEEP-1")), 2);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("Z-1")), 7);
-    QCOMPARE(Util::getModelFamily(QStringLiteral("Z-2")), 7);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("KEEP-1")), 2);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("Z-1")), 7);
+    QCOMPARE(CoreUtil::getModelFamily(QStringLiteral("Z-2")), 7);
     for (int f : {0, 1, 3, 4, 5, 6}) {
-        const int found = Util::getModelFamily(builtIn(f).first());
+        const int found = CoreUtil::getModelFamily(builtIn(f).first());
         // Family 0 may have taken K-1 from the file (SeriesCnt fallback to 1).
-        QVERIFY(found == f || (f == 0 && found == 7 && Util::getModelFamily(QStringLiteral("K-1")) == 0));
+        QVERIFY(found == f || (f == 0 && found == 7 && CoreUtil::getModelFamily(QStringLiteral("K-1")) == 0));
     }
 }
 
@@ -418,9 +419,9 @@ void TestModelFamily::lookUpsWhileParsing()
     QAtomicInt wrong(0);
     auto lookUps = [&]() {
         while (!stop.loadAcquire()) {
-            const int f = Util::getModelFamily(builtIn(0).first());
-            const int g = Util::getModelFamily(QStringLiteral("alt-1"));
-            if ((f != 0 && f != 7) || (g != 0 && g != 7) || Util::getModelFamily(builtIn(3).first()) != 3)
+            const int f = CoreUtil::getModelFamily(builtIn(0).first());
+            const int g = CoreUtil::getModelFamily(QStringLiteral("alt-1"));
+            if ((f != 0 && f != 7) || (g != 0 && g != 7) || CoreUtil::getModelFamily(builtIn(3).first()) != 3)
                 wrong.fetchAndAddRelaxed(1);
         }
     };
@@ -429,7 +430,7 @@ void TestModelFamily::lookUpsWhileParsing()
         workers << QtConcurrent::run(lookUps);
     for (int round = 0; round < 60; ++round) {
         writeCfg(round % 2 ? custom : empty);
-        Util::parseSupportModelList(nullptr);
+        CoreUtil::parseSupportModelList(nullptr);
     }
     stop.storeRelease(1);
     for (QFuture<void> &w : workers)

@@ -3,7 +3,7 @@
 #include "CgiCmdSession.h"
 
 #include "AppLog.h"
-#include "Util.h"
+#include "CoreUtil.h"
 
 namespace {
 void registerZoneTypes()
@@ -48,7 +48,7 @@ QStringList CameraItem::builtInModelList(int familyIndex)
 void CameraItem::mergeProcessWideLists()
 {
     for (int index = 0; index < ModelFamilies::FamilyCount; ++index) {
-        const QStringList processWide = Util::getFamilyModelList(index);
+        const QStringList processWide = CoreUtil::getFamilyModelList(index);
         if (processWide.isEmpty())
             continue;
         if (processWide.size() > familyLists[index]->size()) {

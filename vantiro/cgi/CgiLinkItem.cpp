@@ -3,8 +3,8 @@
 #include "AppLog.h"
 #include "CgiReplyParser.h"
 #include "CgiRequestBuilder.h"
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -60,8 +60,8 @@ CgiErrorMsg makeCgiErrorMsg()
 
 CgiLinkItem::CgiLinkItem(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
                          QObject *owner, int idleSleepMs, bool setFromTimer)
-    : QThread(nullptr), linkId(Util::nextLinkId()), cgiType(cgiType), device(device), deviceId(device.did),
-      cgiArg(cgiArg), setFromTimer(setFromTimer), owner(owner), idleSleepMs(idleSleepMs)
+    : QThread(nullptr), linkId(CoreUtil::nextLinkId()), cgiType(cgiType), device(device),
+      deviceId(device.did), cgiArg(cgiArg), setFromTimer(setFromTimer), owner(owner), idleSleepMs(idleSleepMs)
 {
     registerTypesOnce();
     touch();
@@ -247,7 +247,7 @@ void CgiLinkItem::run()
 
 CgiLinkItem::PlannedRequest CgiLinkItem::planRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
 {
-    const int family = Util::getModelFamily(device.cameraModel);
+    const int family = CoreUtil::getModelFamily(device.cameraModel);
     PlannedRequest plan;
     plan.method = PlannedRequest::Get;
     plan.withAuth = true;
@@ -323,7 +323,7 @@ void CgiLinkItem::sendByType()
             [this](QNetworkReply *reply) { handleReplyFinished(reply); });
 
     const PlannedRequest plan = planRequest(cgiType, device);
-    if (cgiType == CGI_GET_FRAME_RATE && Util::getCgiDialect(device.cameraModel) == 3)
+    if (cgiType == CGI_GET_FRAME_RATE && CoreUtil::getCgiDialect(device.cameraModel) == 3)
         appLog(3, QStringLiteral("CGI_UNKNOW_MODEL , did=[%1] IP=[%3] hostName=[%4] model=[%5]")
                       .arg(device.did)
                       .arg(device.cameraIP, device.hostName, device.cameraModel));

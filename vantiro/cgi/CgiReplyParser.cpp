@@ -1,8 +1,8 @@
 #include "CgiReplyParser.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "PTZDevice.h"
-#include "Util.h"
 
 #include <QRegularExpression>
 
@@ -141,7 +141,7 @@ bool CgiReplyParser::parseDeviceInfo(const QString &text, PTZDevice &device, con
     updated.firmwareVer = firmware;
     if (hasWebuiMarker(text))
         applyWebuiModelRule(updated);
-    if (Util::getModelFamily(updated.cameraModel) == 7 && updated.cameraModel != device.cameraModel)
+    if (CoreUtil::getModelFamily(updated.cameraModel) == 7 && updated.cameraModel != device.cameraModel)
         appLog(4, QStringLiteral("unknow modleType:[%1] ip:[%2]").arg(7).arg(device.cameraIP));
     device = updated;
     return true;
@@ -151,18 +151,18 @@ void CgiReplyParser::applyWebuiModelRule(PTZDevice &device)
 {
     if (device.cameraModel.isEmpty())
         device.cameraModel = webuiFallbackModel();
-    if (Util::getModelFamily(device.cameraModel) != 1) // the webui family
+    if (CoreUtil::getModelFamily(device.cameraModel) != 1) // the webui family
         device.cameraModel = webuiFallbackModel();
 }
 
 bool CgiReplyParser::isLoginRefused(const QString &text, const QString &cameraModel)
 {
-    const int family = Util::getModelFamily(cameraModel);
+    const int family = CoreUtil::getModelFamily(cameraModel);
     if (family == 7)
         return true;
     if (family == 1) {
         const QString verdict =
-            Util::textBetween(text, QStringLiteral(">>>"), QStringLiteral("Authentication"));
+            CoreUtil::textBetween(text, QStringLiteral(">>>"), QStringLiteral("Authentication"));
         return verdict.contains(QLatin1String("Fail to Pass"), Qt::CaseInsensitive);
     }
     return false;
@@ -231,7 +231,7 @@ bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device)
         logUnknownReply(text);
         return false;
     }
-    device.ndiGroupName = Util::textBetween(text, key, QStringLiteral("\""));
+    device.ndiGroupName = CoreUtil::textBetween(text, key, QStringLiteral("\""));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "CgiRequestBuilder.h"
 
 #include "CgiFunctionType.h"
+#include "CoreUtil.h"
 #include "ModelFamilies.h"
 #include "PTZDevice.h"
-#include "Util.h"
 
 #include <QRegularExpression>
 
@@ -54,8 +54,8 @@ Plan avQuestion(const char *builder, int dialect, const QString &cgiBinPath, boo
 CgiRequestBuilder::Plan CgiRequestBuilder::planFor(int cgiType, const PTZDevice &device, quint32 random)
 {
     const QString r = QString::number(random);
-    const int dialect = Util::getCgiDialect(device.cameraModel);
-    const int family = Util::getModelFamily(device.cameraModel);
+    const int dialect = CoreUtil::getCgiDialect(device.cameraModel);
+    const int family = CoreUtil::getModelFamily(device.cameraModel);
 
     switch (cgiType) {
     case CGI_DEVICE_INFO: {

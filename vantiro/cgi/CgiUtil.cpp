@@ -241,7 +241,7 @@ void CgiUtil::sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device,
     if (!admitRequest(cgiType, device))
         return;
     if (cgiType == CGI_AUTHENTICATION_QUERY &&
-        Util::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
+        CoreUtil::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
         // Without a model there is no dialect to ask in: the sender could only
         // refuse, and its refusal (403) would stand as the camera's answer,
         // "authorization unknown", until something else found the model. The
@@ -289,7 +289,7 @@ qint64 CgiUtil::createCgiLink(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device
         return registerAndStart(newLinkItem(cgiType, device, cgiArg, idlePauseMs, setFromTimer),
                                 isAudioLaneType(cgiType) ? audioLaneKey(device) : QString());
 
-    const CgiLinkData data(Util::nextLinkId(), cgiType, device, cgiArg, setFromTimer);
+    const CgiLinkData data(CoreUtil::nextLinkId(), cgiType, device, cgiArg, setFromTimer);
     sender->enqueue(data);
     return data.linkId;
 }
@@ -506,7 +506,7 @@ void CgiUtil::deleteCgiItem(bool processEvents)
             break;
         }
         if (processEvents)
-            Util::waitMs(WaitStepMs);
+            CoreUtil::waitMs(WaitStepMs);
         else
             QThread::msleep(WaitStepMs);
         if (!self)
@@ -526,7 +526,7 @@ void CgiUtil::deleteCgiItem(bool processEvents)
         CgiLinkItem *item = taken[index];
         if (processEvents) {
             for (int attempt = 0; attempt < ItemStopTries && item->isRunning() && self; ++attempt)
-                Util::waitMs(WaitStepMs);
+                CoreUtil::waitMs(WaitStepMs);
         } else {
             // Every retired item was told to stop at the same moment: one
             // deadline bounds the wait for all of them.
@@ -596,7 +596,7 @@ void CgiUtil::sendGetDeviceInfo(const PTZDevice &device, bool setFromTimer)
 {
     if (!mainPageActive.load() || shuttingDown)
         return;
-    if (Util::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
+    if (CoreUtil::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
         // The dialect is unknown: ask in each one; the camera answers in its own.
         for (const QString &model : dialectProbeModels()) {
             PTZDevice probe = device;

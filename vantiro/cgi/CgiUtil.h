@@ -4,9 +4,9 @@
 #include "CgiFunctionType.h"
 #include "CgiLinkItem.h"
 #include "CgiSenderHandler.h"
+#include "CoreUtil.h"
 #include "DeviceList.h"
 #include "PTZDevice.h"
-#include "Util.h"
 
 #include <QHash>
 #include <QList>
@@ -167,7 +167,7 @@ private:
     QStringList dialectProbeModels();
     void applyAuthorizationResult(PTZDevice &device, const CgiErrorMsg &cgiErrorMsg);
 
-    Util util;
+    CoreUtil util;
     LinkMap linkMap;
     QTimer cleanupTimer;
     QMultiHash<QString, qint64> keyIndex;

@@ -2,8 +2,8 @@
 
 #include "AppLog.h"
 #include "CgiLinkItem.h"
+#include "CoreUtil.h"
 #include "DownloadUtil.h"
-#include "Util.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ const QString saveName = QStringLiteral("DownloadLinkItem::saveToDisk");
 
 DownloadLinkItem::DownloadLinkItem(const QString &url, const QString &downloadFileFullPath,
                                    DownloadUtil *owner, int inactivityTimeoutMs)
-    : QObject(nullptr), linkId(Util::nextLinkId()), url(url), downloadFileFullPath(downloadFileFullPath),
+    : QObject(nullptr), linkId(CoreUtil::nextLinkId()), url(url), downloadFileFullPath(downloadFileFullPath),
       owner(owner), inactivityTimeoutMs(inactivityTimeoutMs)
 {
     if (owner) {

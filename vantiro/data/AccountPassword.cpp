@@ -1,6 +1,6 @@
 #include "AccountPassword.h"
 
-#include "Util.h"
+#include "CoreUtil.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -125,7 +125,7 @@ bool AccountPassword::verify(const QString &credential, const QString &typedPass
     }
     const QString stored = isLegacy(credential) ? credential.mid(int(qstrlen(LegacyPrefix))) : credential;
     // The older versions stored the Base64 form of the local 8-bit bytes.
-    const bool match = equalConstantTime(Util::encodeBase64(typedPassword).toLatin1(), stored.toLatin1());
+    const bool match = equalConstantTime(CoreUtil::encodeBase64(typedPassword).toLatin1(), stored.toLatin1());
     if (match && legacy)
         *legacy = true;
     return match;

@@ -2,7 +2,7 @@
 
 #include "AccountPassword.h"
 #include "AppLog.h"
-#include "Util.h"
+#include "CoreUtil.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -64,9 +64,9 @@ PTZAccount AccountTable::defaultAdminAccount()
     PTZAccount admin;
     const QString fallback = QLatin1String(PTZAccount::DefaultAccountName);
     admin.userName =
-        Util::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"), fallback);
-    admin.password =
-        Util::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminPassword"), fallback);
+        CoreUtil::readSettingString(QStringLiteral("Setting"), QStringLiteral("DefaultAdminName"), fallback);
+    admin.password = CoreUtil::readSettingString(QStringLiteral("Setting"),
+                                                 QStringLiteral("DefaultAdminPassword"), fallback);
     if (admin.userName.isEmpty())
         admin.userName = fallback;
     return admin;

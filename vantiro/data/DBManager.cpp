@@ -2,10 +2,10 @@
 
 #include "AccountPassword.h"
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "DBManagerPrivate.h"
 #include "DBNoticeUtil.h"
 #include "TemplateUtil.h"
-#include "Util.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,8 +378,8 @@ DeviceList DBManager::queryAccountDevices(int aid)
     if (accountTable.queryByAid(connection, aid, account) != RowLookup::Found)
         return devices;
     const QString groupCameras = groupTable.collectOwnCamera(connection, account.ownGroup);
-    const QString ids = Util::mergeLists(groupCameras, account.ownCamera, QStringLiteral(","),
-                                         QStringLiteral(","), QStringLiteral(","));
+    const QString ids = CoreUtil::mergeLists(groupCameras, account.ownCamera, QStringLiteral(","),
+                                             QStringLiteral(","), QStringLiteral(","));
     deviceTable.queryByDidList(connection, ids, devices);
     return devices;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CoreUtil.h"
 #include "DeviceList.h"
 #include "MsgUtil.h"
 #include "PTZAccount.h"
 #include "PTZGroup.h"
 #include "PTZOrder.h"
-#include "Util.h"
 
 #include <QList>
 #include <QMap>
@@ -51,7 +51,7 @@ public:
     bool appendNewOrder(int gid, int did, QList<PTZOrder> &orders);
 
 private:
-    Util util;
+    CoreUtil util;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
 };

@@ -1,8 +1,8 @@
 #include "DeviceTable.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "SqlIdList.h"
-#include "Util.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +47,7 @@ bool DeviceTable::createTable(QSqlDatabase db)
 
 QString DeviceTable::normalizedAddress(const QString &address)
 {
-    const QString normalized = Util::normalizeIP(address);
+    const QString normalized = CoreUtil::normalizeIP(address);
     return normalized.isEmpty() ? address : normalized;
 }
 

@@ -1,8 +1,8 @@
 #include "GroupTable.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "SqlIdList.h"
-#include "Util.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,8 +119,8 @@ QString GroupTable::collectOwnCamera(QSqlDatabase db, const QString &gids)
     queryByGidList(db, gids, groups);
     QString result;
     for (const PTZGroup &group : groups)
-        result = Util::mergeLists(result, group.ownCamera, QStringLiteral(","), QStringLiteral(","),
-                                  QStringLiteral(","));
+        result = CoreUtil::mergeLists(result, group.ownCamera, QStringLiteral(","), QStringLiteral(","),
+                                      QStringLiteral(","));
     return result;
 }
 

@@ -1,12 +1,12 @@
 #include "ConflictIPHandler.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "DataHandler.h"
 #include "DeviceChangeList.h"
 #include "MsgStruct.h"
 #include "SettingUtil.h"
 #include "TemplateUtil.h"
-#include "Util.h"
 #include "UtilitySearch.h"
 
 #include <QDateTime>
@@ -20,7 +20,7 @@ namespace {
 // A MAC as the maps hold it: normalised, or the trimmed text when it is not one.
 QString macKey(const QString &mac)
 {
-    const QString normalized = Util::normalizeMac(mac);
+    const QString normalized = CoreUtil::normalizeMac(mac);
     return normalized.isEmpty() ? mac.trimmed() : normalized;
 }
 } // namespace
@@ -42,7 +42,7 @@ ConflictIPHandler::~ConflictIPHandler()
 
 QString ConflictIPHandler::ipKey(const QString &ip)
 {
-    const QString normalized = Util::normalizeIP(ip.trimmed());
+    const QString normalized = CoreUtil::normalizeIP(ip.trimmed());
     return normalized.isEmpty() ? ip.trimmed() : normalized;
 }
 
@@ -192,8 +192,8 @@ void ConflictIPHandler::checkConflictInLAN(const DeviceList &devices)
     // address key -> MACs seen there, in the order found.
     QMap<QString, QStringList> seen;
     for (const UtilitySearchCamInfo &entry : qAsConst(found)) {
-        const QString ip = Util::normalizeIP(entry.ipAdr);
-        const QString mac = Util::normalizeMac(entry.mac);
+        const QString ip = CoreUtil::normalizeIP(entry.ipAdr);
+        const QString mac = CoreUtil::normalizeMac(entry.mac);
         if (!ip.isEmpty() && !mac.isEmpty())
             seen[ip].append(mac);
     }

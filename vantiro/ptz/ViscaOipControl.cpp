@@ -1,8 +1,8 @@
 #include "ViscaOipControl.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "NetworkInterfaceMonitor.h"
-#include "Util.h"
 
 #include <unistd.h>
 
@@ -144,7 +144,7 @@ QList<ViscaBindState> ViscaOipControl::getBindStateList() const
 QString ViscaOipControl::normalizeCameraAddress(const QString &ip)
 {
     // Decimal parts always: "010" is ten, never octal eight.
-    const QString normalized = Util::normalizeIP(ip.trimmed());
+    const QString normalized = CoreUtil::normalizeIP(ip.trimmed());
     return normalized.isEmpty() ? ip : normalized;
 }
 
@@ -674,14 +674,16 @@ int ViscaOipControl::viscaOipControlCmdPresetSend(const QString &ip, int cmd, uc
 
 int ViscaOipControl::viscaOipControlCmdPowerSend(const QString &ip, int cmd)
 {
-    return sendMessage(ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdPowerSend"), ip, cmd, 0x00),
-                       CmdKindCommand);
+    return sendMessage(
+        ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdPowerSend"), ip, cmd, 0x00),
+        CmdKindCommand);
 }
 
 int ViscaOipControl::viscaOipControlCmdWDRSend(const QString &ip, int cmd)
 {
-    return sendMessage(ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdWDRSend"), ip, cmd, 0x3D),
-                       CmdKindCommand);
+    return sendMessage(
+        ip, switchCommand(QStringLiteral("ViscaOipControl::viscaOipControlCmdWDRSend"), ip, cmd, 0x3D),
+        CmdKindCommand);
 }
 
 int ViscaOipControl::viscaOipControlCmdWBSend(const QString &ip, int cmd)

@@ -1,7 +1,7 @@
 #include "DeviceListFile.h"
 
 #include <AppLog.h>
-#include <Util.h>
+#include <CoreUtil.h>
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -96,15 +96,15 @@ int readId(const QString &text)
 // The normalised address when it is a real IPv4 address, else "".
 QString readableIP(const QString &text)
 {
-    const QString normalized = Util::normalizeIP(text);
-    return Util::isValidIPv4(normalized) ? normalized : QString();
+    const QString normalized = CoreUtil::normalizeIP(text);
+    return CoreUtil::isValidIPv4(normalized) ? normalized : QString();
 }
 
 // The normalised MAC when it is six pairs of hexadecimal digits, else "".
 QString readableMac(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9A-F]{2}(:[0-9A-F]{2}){5}$"));
-    const QString normalized = Util::normalizeMac(text);
+    const QString normalized = CoreUtil::normalizeMac(text);
     return form.match(normalized).hasMatch() ? normalized : QString();
 }
 
@@ -400,7 +400,7 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
             readDeviceExternalData(lineNumber, device, fields.at(FieldExternal));
         if (device.hostName.isEmpty()) {
             device.hostNameType = USE_IP_MODE;
-        } else if (!Util::isValidHostName(device.hostName)) {
+        } else if (!CoreUtil::isValidHostName(device.hostName)) {
             errors += itemError(lineNumber, tr("Hostname format Error."));
             continue;
         }

@@ -6,7 +6,7 @@
 // What Vantiro takes from the download server's replies, without widgets or
 // network: the file name a user manual is saved under, read from the reply's
 // Content-Disposition header. (A model list reply is checked whole by
-// Util::checkSupportModelList before it replaces the installed list.)
+// CoreUtil::checkSupportModelList before it replaces the installed list.)
 class DownloadServerReply
 {
 public:

@@ -1,9 +1,9 @@
 #include "FirmwareUpdateConfig.h"
 
 #include "AppLog.h"
+#include "CoreUtil.h"
 #include "FirmwareFolders.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -50,7 +50,7 @@ qlonglong partNumber(const QString &part)
 
 int familyOf(const QVector<FirmwareFamilyEntry> &families, const QString &model)
 {
-    const int family = Util::getModelFamily(model);
+    const int family = CoreUtil::getModelFamily(model);
     return family >= 0 && family < families.size() ? family : ModelFamilies::NoFamily;
 }
 
@@ -169,7 +169,7 @@ int FirmwareUpdateConfig::compareVersion(int family, const QString &deviceVersio
 int FirmwareUpdateConfig::compareVersion(const QVector<FirmwareFamilyEntry> &families, const QString &model,
                                          const QString &deviceVersion)
 {
-    return compareVersion(Util::getModelFamily(model), deviceVersion, serverVersionOf(families, model));
+    return compareVersion(CoreUtil::getModelFamily(model), deviceVersion, serverVersionOf(families, model));
 }
 
 QString FirmwareUpdateConfig::lastVersionPart(const QString &version)

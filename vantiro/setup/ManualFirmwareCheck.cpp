@@ -2,9 +2,9 @@
 
 #include "AppLog.h"
 #include "ArchiveListing.h"
+#include "CoreUtil.h"
 #include "FirmwareFolders.h"
 #include "ModelFamilies.h"
-#include "Util.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -183,7 +183,7 @@ int ManualFirmwareCheck::familyOfModel(const QString &model, const std::vector<Q
         if (familyKeys[k] == model)
             return int(k);
     }
-    return Util::getModelFamily(model);
+    return CoreUtil::getModelFamily(model);
 }
 
 bool ManualFirmwareCheck::fail(const char *step, const QString &file, const QString &reason)

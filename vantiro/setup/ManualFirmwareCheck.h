@@ -62,7 +62,7 @@ public:
     // first 64 KiB of a regular file: that line upper-cased, split at '"' and
     // ' ', its last part; "" when there is none.
     static QString readProductModel(const QString &path);
-    // The family whose key equals the model, else Util::getModelFamily; 7 none.
+    // The family whose key equals the model, else CoreUtil::getModelFamily; 7 none.
     static int familyOfModel(const QString &model, const std::vector<QString> &familyKeys);
 
 private:

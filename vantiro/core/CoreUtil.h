@@ -8,27 +8,23 @@
 #include <memory>
 #include <vector>
 
-class QColor;
-class QFont;
-class QImage;
-class QPainter;
 class QTranslator;
-class QWidget;
 class SearchCamInfo;
 
-// The program's utility class: settings file, language, fonts and scale, camera
-// model families, style helpers, and text, address and process helpers. A plain
-// value class; most operations are static.
-class Util
+// The program's utilities below the windows: settings file, language, camera
+// model families, and text, address and process helpers. A plain value class;
+// most operations are static. The windows use Util (core/widgets), which adds
+// the fonts, scale and drawing of ScreenUtil.
+class CoreUtil
 {
 public:
-    // ---- Settings file, language, fonts and scale ----
-    Util();
-    ~Util();
-    Util(const Util &) = delete;
-    Util &operator=(const Util &) = delete;
-    Util(Util &&) noexcept;
-    Util &operator=(Util &&) noexcept;
+    // ---- Settings file and language ----
+    CoreUtil();
+    ~CoreUtil();
+    CoreUtil(const CoreUtil &) = delete;
+    CoreUtil &operator=(const CoreUtil &) = delete;
+    CoreUtil(CoreUtil &&) noexcept;
+    CoreUtil &operator=(CoreUtil &&) noexcept;
 
     static QString versionText() { return QStringLiteral("1.1.1037.0"); }
 
@@ -60,39 +56,6 @@ public:
     bool loadLanguage(const QString &systemLocaleName);
     static QString translationFileName(const QString &localeName);
 
-    // The resource font (Roboto), added once per process.
-    static void loadAppFont();
-    static void removeAppFont();
-    static int getAppFontId();
-    static QStringList getAppFontFamilies();
-    // The family setLanguageFont gives widgets for the language setting: the
-    // Traditional Chinese one, else the resource font's (added if it is not
-    // yet); empty when the resource font cannot be added.
-    static QString languageFontFamily();
-    void setLanguageFont(QWidget *widget, double pointSize) const;
-    // A new font the caller owns and deletes, sized for the screen of the main page.
-    QFont *createLanguageFont(int pointSize) const;
-    // Font factor for a screen of this many logical dots per inch.
-    static double fontDpiFactor(double logicalDpi);
-
-    // 0.6666667 for the 720 layout, else 1.0.
-    static float getAppScale();
-    // Table row height: 60 for the 1080 layout, else 37.
-    static int getRowHeight();
-    void resetScale();
-
-    // Values windows may use for their own labels and sizes.
-    int nominalScreenWidth = 1920;
-    int nominalScreenHeight = 1080;
-    int baseDpi = 96;
-    float factor = 0.7f;
-    QString htmlLabelWhite;
-    QString htmlLabelPlain;
-    float previousFontScale = 1.0f;
-    float fontScale = 1.0f; // multiplies every computed font size
-    float widthScale = 1.0f;
-    float heightScale = 1.0f;
-
 private:
     bool loadTranslation(const QString &localeName);
 
@@ -117,8 +80,6 @@ public:
     // A copy of the process-wide model list of a family (built-in names or those of
     // the model list file); empty for an index outside 0..6 or a list not filled yet.
     static QStringList getFamilyModelList(int familyIndex);
-
-    // ---- Style sheets and forms ----
 
     // ---- Text, address and process helpers ----
     // name@domain.tld with a top-level part of 2 to 63 letters, any case.
@@ -159,8 +120,4 @@ public:
     static qint64 findOtherProcessId(const QString &executableName);
     // Logs (level 7) the private memory of the process in megabytes.
     static void getProcessMemoryInfo(qint64 processId);
-
-    static void drawShadowText(QPainter *painter, const QImage &image, const QColor &textColor,
-                               const QColor &shadowColor, const QString &text, int dx, int dy);
-    static QImage copyImage(const QImage &image);
 };

@@ -1,6 +1,5 @@
-#include "Util.h"
+#include "CoreUtil.h"
 
-#include "AppGlobals.h"
 #include "AppLog.h"
 #include "ModelFamilies.h"
 #include "SearchCamInfo.h"
@@ -10,28 +9,20 @@
 #include <ProcessMemory.h>
 #include <Scribora.h>
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHash>
 #include <QHostAddress>
-#include <QImage>
 #include <QLocale>
 #include <QMutex>
-#include <QPainter>
 #include <QReadWriteLock>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTranslator>
-#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -40,54 +31,27 @@
 
 namespace {
 const QString SettingFileName = QStringLiteral("Vantiro.ini");
-const QString AppFontPath = QStringLiteral(":/fonts/resource/fonts/Roboto-Regular.ttf");
-const QString TraditionalChineseFamily = QStringLiteral("Microsoft JhengHei");
-const QString DefaultFamily = QStringLiteral("Roboto");
 const char *const LanguageLocales[] = {"en_US", "zh_TW", "ko_KR"};
 constexpr int LanguageCount = 3;
-
-QBasicMutex appFontMutex;
-int appFontId = -1;
-QStringList appFontFamilies;
 
 QString groupKey(const QString &group, const QString &key)
 {
     return group + QLatin1Char('/') + key;
 }
-
-// Adds the resource font when it is not there yet; the caller holds appFontMutex.
-void addAppFontLocked()
-{
-    if (appFontId != -1)
-        return;
-    appFontId = QFontDatabase::addApplicationFont(AppFontPath);
-    appFontFamilies = appFontId == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(appFontId);
-    // The Windows font of the Traditional Chinese texts is not on Linux systems.
-    QFont::insertSubstitutions(TraditionalChineseFamily,
-                               {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
-                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-}
 } // namespace
 
-Util::Util()
-{
-    htmlLabelWhite = QStringLiteral("<html><head/><body><p align=\"center\"><span style=\" font-size:16pt; "
-                                    "font-weight:600; color:#ffffff;\">1</span></p></body></html>");
-    htmlLabelPlain = QStringLiteral("<html><head/><body><p align=\"center\"><span style=\" font-size:16pt; "
-                                    "font-weight:600;\">4</span></p></body></html>");
-}
+CoreUtil::CoreUtil() = default;
+CoreUtil::~CoreUtil() = default;
+CoreUtil::CoreUtil(CoreUtil &&) noexcept = default;
+CoreUtil &CoreUtil::operator=(CoreUtil &&) noexcept = default;
 
-Util::~Util() = default;
-Util::Util(Util &&) noexcept = default;
-Util &Util::operator=(Util &&) noexcept = default;
-
-QString Util::getSystemSettingPath()
+QString CoreUtil::getSystemSettingPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') +
            SettingFileName;
 }
 
-QString Util::readSettingString(const QString &group, const QString &key, const QString &defaultValue)
+QString CoreUtil::readSettingString(const QString &group, const QString &key, const QString &defaultValue)
 {
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -95,14 +59,14 @@ QString Util::readSettingString(const QString &group, const QString &key, const 
     return settings.value(key, defaultValue).toString();
 }
 
-int Util::readSettingInt(const QString &group, const QString &key, int defaultValue)
+int CoreUtil::readSettingInt(const QString &group, const QString &key, int defaultValue)
 {
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.beginGroup(group);
     return settings.value(key, defaultValue).toInt();
 }
 
-void Util::writeSettingString(const QString &group, const QString &key, const QString &value)
+void CoreUtil::writeSettingString(const QString &group, const QString &key, const QString &value)
 {
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -110,7 +74,7 @@ void Util::writeSettingString(const QString &group, const QString &key, const QS
     settings.setValue(key, value);
 }
 
-void Util::writeSettingInt(const QString &group, const QString &key, int value)
+void CoreUtil::writeSettingInt(const QString &group, const QString &key, int value)
 {
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -118,7 +82,7 @@ void Util::writeSettingInt(const QString &group, const QString &key, int value)
     settings.setValue(key, value);
 }
 
-QVariant Util::settingDefault(const QString &group, const QString &key)
+QVariant CoreUtil::settingDefault(const QString &group, const QString &key)
 {
     static const QHash<QString, QVariant> defaults = {
         {QStringLiteral("Setting/Resolution"), 1080},
@@ -149,17 +113,17 @@ QVariant Util::settingDefault(const QString &group, const QString &key)
     return defaults.value(name);
 }
 
-QString Util::readSettingString(const QString &group, const QString &key)
+QString CoreUtil::readSettingString(const QString &group, const QString &key)
 {
     return readSettingString(group, key, settingDefault(group, key).toString());
 }
 
-int Util::readSettingInt(const QString &group, const QString &key)
+int CoreUtil::readSettingInt(const QString &group, const QString &key)
 {
     return readSettingInt(group, key, settingDefault(group, key).toInt());
 }
 
-int Util::applyLogLevelSetting()
+int CoreUtil::applyLogLevelSetting()
 {
     int level = readSettingInt(QStringLiteral("Setting"), QStringLiteral("LogLevel"), 4);
     if (level > int(Scribora::LogDetailMsg))
@@ -170,18 +134,18 @@ int Util::applyLogLevelSetting()
     return level;
 }
 
-int Util::readLanguageSetting()
+int CoreUtil::readLanguageSetting()
 {
     cachedLanguage = readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
     return cachedLanguage;
 }
 
-QString Util::translationFileName(const QString &localeName)
+QString CoreUtil::translationFileName(const QString &localeName)
 {
     return QStringLiteral("%1_%2.qm").arg(QStringLiteral("Vantiro"), localeName);
 }
 
-bool Util::loadTranslation(const QString &localeName)
+bool CoreUtil::loadTranslation(const QString &localeName)
 {
     if (localeName.isEmpty())
         return false;
@@ -198,12 +162,12 @@ bool Util::loadTranslation(const QString &localeName)
     return false;
 }
 
-bool Util::loadLanguage()
+bool CoreUtil::loadLanguage()
 {
     return loadLanguage(QLocale::system().name());
 }
 
-bool Util::loadLanguage(const QString &systemLocaleName)
+bool CoreUtil::loadLanguage(const QString &systemLocaleName)
 {
     // A fresh translator each time, so a language without a file drops the
     // texts of the earlier one (the old translator uninstalls itself).
@@ -232,103 +196,12 @@ bool Util::loadLanguage(const QString &systemLocaleName)
     return QCoreApplication::installTranslator(translator.get());
 }
 
-void Util::loadAppFont()
-{
-    QMutexLocker lock(&appFontMutex);
-    addAppFontLocked();
-}
-
-void Util::removeAppFont()
-{
-    QMutexLocker lock(&appFontMutex);
-    if (appFontId == -1)
-        return;
-    QFontDatabase::removeApplicationFont(appFontId);
-    appFontId = -1;
-    appFontFamilies.clear();
-}
-
-int Util::getAppFontId()
-{
-    QMutexLocker lock(&appFontMutex);
-    return appFontId;
-}
-
-QStringList Util::getAppFontFamilies()
-{
-    QMutexLocker lock(&appFontMutex);
-    return appFontFamilies;
-}
-
-QString Util::languageFontFamily()
-{
-    if (readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1) == 1)
-        return TraditionalChineseFamily;
-    QMutexLocker lock(&appFontMutex);
-    addAppFontLocked();
-    return appFontFamilies.isEmpty() ? QString() : appFontFamilies.first();
-}
-
-void Util::setLanguageFont(QWidget *widget, double pointSize) const
-{
-    if (!widget)
-        return;
-    // A point size below 1 is refused by QFont with a warning.
-    const int size = qMax(1, int(fontScale * pointSize));
-    const QString family = languageFontFamily();
-    if (!family.isEmpty())
-        widget->setFont(QFont(family, size));
-}
-
-double Util::fontDpiFactor(double logicalDpi)
-{
-    const double ratio = logicalDpi / 96.0;
-    if (ratio >= 1.75)
-        return 1.2;
-    if (ratio >= 1.5)
-        return 1.1;
-    return 1.0;
-}
-
-QFont *Util::createLanguageFont(int pointSize) const
-{
-    double factor = 1.0;
-    QScreen *screen = appCurrentScreen.data();
-    if (!screen && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        factor = fontDpiFactor(screen->logicalDotsPerInch());
-    const int size = qMax(1, int(pointSize * fontScale * factor));
-    const int language = readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
-    return new QFont(language == 1 ? TraditionalChineseFamily : DefaultFamily, size);
-}
-
-float Util::getAppScale()
-{
-    return appResolution == 720 ? 0.6666667f : 1.0f;
-}
-
-int Util::getRowHeight()
-{
-    return appResolution == 1080 ? 60 : 37;
-}
-
-void Util::resetScale()
-{
-    previousFontScale = fontScale;
-    fontScale = 1.0f;
-    widthScale = 1.0f;
-    heightScale = 1.0f;
-}
-
-
-
 namespace {
 QBasicMutex linkIdMutex;
 qint64 linkIdCounter = 0;
 } // namespace
 
-bool Util::isValidEmail(const QString &text)
+bool CoreUtil::isValidEmail(const QString &text)
 {
     // Top-level domains run from 2 to 63 letters (".museum", ".photography").
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
@@ -336,13 +209,13 @@ bool Util::isValidEmail(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-bool Util::isValidIPv4(const QString &text)
+bool CoreUtil::isValidIPv4(const QString &text)
 {
     QHostAddress address;
     return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
-QString Util::normalizeIP(const QString &text)
+QString CoreUtil::normalizeIP(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (parts.size() != 4)
@@ -358,7 +231,7 @@ QString Util::normalizeIP(const QString &text)
     return numbers.join(QLatin1Char('.'));
 }
 
-QString Util::normalizeMac(const QString &text)
+QString CoreUtil::normalizeMac(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("(\\ |\\.|\\:|\\-)"));
     QStringList parts = text.split(separators, Qt::SkipEmptyParts);
@@ -373,7 +246,7 @@ QString Util::normalizeMac(const QString &text)
     return parts.join(QLatin1Char(':'));
 }
 
-bool Util::isValidHostName(const QString &input)
+bool CoreUtil::isValidHostName(const QString &input)
 {
     // The rules apply to the bytes of the local 8-bit encoding, each read as a
     // Latin-1 character: on a UTF-8 system a character outside ASCII becomes
@@ -401,17 +274,17 @@ bool Util::isValidHostName(const QString &input)
            !text.contains(QLatin1String(".."));
 }
 
-QString Util::encodeBase64(const QString &text)
+QString CoreUtil::encodeBase64(const QString &text)
 {
     return QString::fromLatin1(text.toLocal8Bit().toBase64());
 }
 
-QString Util::decodeBase64(const QString &text)
+QString CoreUtil::decodeBase64(const QString &text)
 {
     return QString::fromLocal8Bit(QByteArray::fromBase64(text.toLocal8Bit()));
 }
 
-QString Util::mergeLists(const QString &a, const QString &b, const QString &separatorA,
+QString CoreUtil::mergeLists(const QString &a, const QString &b, const QString &separatorA,
                          const QString &separatorB, const QString &joinSeparator)
 {
     const QStringList first = a.split(separatorA, Qt::SkipEmptyParts);
@@ -424,7 +297,7 @@ QString Util::mergeLists(const QString &a, const QString &b, const QString &sepa
     return merged.join(joinSeparator);
 }
 
-QString Util::textBetween(const QString &text, const QString &startMarker, const QString &endMarker,
+QString CoreUtil::textBetween(const QString &text, const QString &startMarker, const QString &endMarker,
                           const QString &secondEndMarker)
 {
     const int start = text.indexOf(startMarker);
@@ -444,7 +317,7 @@ QString Util::textBetween(const QString &text, const QString &startMarker, const
     return piece;
 }
 
-QString Util::currentDateTimeString(const QString &dateFormat, const QString &timeFormat)
+QString CoreUtil::currentDateTimeString(const QString &dateFormat, const QString &timeFormat)
 {
     // One reading, so a call at midnight never pairs one day's date with the
     // next day's time.
@@ -452,7 +325,7 @@ QString Util::currentDateTimeString(const QString &dateFormat, const QString &ti
     return now.date().toString(dateFormat) + now.time().toString(timeFormat);
 }
 
-void Util::replaceHtmlText(QString &html, const QString &newText)
+void CoreUtil::replaceHtmlText(QString &html, const QString &newText)
 {
     QTextDocument document;
     document.setHtml(html);
@@ -464,7 +337,7 @@ void Util::replaceHtmlText(QString &html, const QString &newText)
     html.replace(plain, newText);
 }
 
-qint64 Util::nextLinkId()
+qint64 CoreUtil::nextLinkId()
 {
     QMutexLocker lock(&linkIdMutex);
     if (linkIdCounter == std::numeric_limits<qint64>::max())
@@ -474,23 +347,23 @@ qint64 Util::nextLinkId()
     return linkIdCounter;
 }
 
-void Util::setLinkIdCounter(qint64 value)
+void CoreUtil::setLinkIdCounter(qint64 value)
 {
     QMutexLocker lock(&linkIdMutex);
     linkIdCounter = value;
 }
 
-bool Util::waitMs(int ms)
+bool CoreUtil::waitMs(int ms)
 {
     return EventWait::waitMs(ms);
 }
 
-qint64 Util::findOtherProcessId(const QString &executableName)
+qint64 CoreUtil::findOtherProcessId(const QString &executableName)
 {
     return ProcessFinder().findOtherProcessId(executableName);
 }
 
-void Util::getProcessMemoryInfo(qint64 processId)
+void CoreUtil::getProcessMemoryInfo(qint64 processId)
 {
     const ProcessMemory memory = ProcessMemory::read(processId);
     if (!memory.valid)
@@ -499,23 +372,6 @@ void Util::getProcessMemoryInfo(qint64 processId)
                   .arg(QStringLiteral("Util::getProcessMemoryInfo"))
                   .arg(processId)
                   .arg(memory.privateBytes() >> 20));
-}
-
-void Util::drawShadowText(QPainter *painter, const QImage &image, const QColor &textColor,
-                          const QColor &shadowColor, const QString &text, int dx, int dy)
-{
-    if (!painter)
-        return;
-    const QRect area = image.rect();
-    painter->setPen(shadowColor);
-    painter->drawText(area.translated(dx, dy), Qt::AlignCenter, text);
-    painter->setPen(textColor);
-    painter->drawText(area, Qt::AlignCenter, text);
-}
-
-QImage Util::copyImage(const QImage &image)
-{
-    return image.copy();
 }
 
 // Camera model families and CGI dialects: which family, and so which command
@@ -641,14 +497,14 @@ QString supportModelListPath()
 
 } // namespace
 
-void Util::initAllSupportListSequence()
+void CoreUtil::initAllSupportListSequence()
 {
     FamilyTable &table = familyTable();
     QWriteLocker locker(&table.lock);
     buildTableLocked(table);
 }
 
-int Util::getModelFamily(const QString &model)
+int CoreUtil::getModelFamily(const QString &model)
 {
     FamilyTable &table = familyTable();
     table.lock.lockForRead();
@@ -666,17 +522,17 @@ int Util::getModelFamily(const QString &model)
     return family;
 }
 
-int Util::getCgiDialect(const QString &model)
+int CoreUtil::getCgiDialect(const QString &model)
 {
     return ModelFamilies::dialectOfFamily(getModelFamily(model));
 }
 
-bool Util::isUnsupportedModel(const QString &model)
+bool CoreUtil::isUnsupportedModel(const QString &model)
 {
     return !model.isEmpty() && getModelFamily(model) == ModelFamilies::NoFamily;
 }
 
-QList<SearchCamInfo> Util::filterKnownModels(const QList<SearchCamInfo> &found)
+QList<SearchCamInfo> CoreUtil::filterKnownModels(const QList<SearchCamInfo> &found)
 {
     QList<SearchCamInfo> known;
     for (const SearchCamInfo &info : found) {
@@ -686,7 +542,7 @@ QList<SearchCamInfo> Util::filterKnownModels(const QList<SearchCamInfo> &found)
     return known;
 }
 
-void Util::getUpperCaseFamilyNames(std::vector<QString> &codes)
+void CoreUtil::getUpperCaseFamilyNames(std::vector<QString> &codes)
 {
     FamilyTable &table = familyTable();
     {
@@ -700,7 +556,7 @@ void Util::getUpperCaseFamilyNames(std::vector<QString> &codes)
         codes[index] = table.codes[index].toUpper();
 }
 
-bool Util::parseSupportModelList(QStringList *missing)
+bool CoreUtil::parseSupportModelList(QStringList *missing)
 {
     FamilyTable &table = familyTable();
     const QString path = supportModelListPath();
@@ -767,7 +623,7 @@ bool Util::parseSupportModelList(QStringList *missing)
     return complete;
 }
 
-bool Util::checkSupportModelList(const QString &path, QStringList *missing)
+bool CoreUtil::checkSupportModelList(const QString &path, QStringList *missing)
 {
     // The codes as the file spells them (the family table may not be built yet).
     std::vector<QString> codes(ModelFamilies::FamilyCount);
@@ -807,7 +663,7 @@ bool Util::checkSupportModelList(const QString &path, QStringList *missing)
     return complete;
 }
 
-QStringList Util::getFamilyModelList(int familyIndex)
+QStringList CoreUtil::getFamilyModelList(int familyIndex)
 {
     if (familyIndex < 0 || familyIndex >= ModelFamilies::FamilyCount)
         return QStringList();
