@@ -176,10 +176,10 @@ void DialogMainPage::initDeviceMonitor()
     hooks.deviceList = [this] { return getDeviceList(); };
     hooks.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
     hooks.applyChanges = [this](const DeviceList &changed) { updateDevicesData(changed); };
-    hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+    hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
     hooks.streamModeAwaited = [this](int did, bool awaited) {
-        if (stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(did, awaited);
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->setStreamModeAwaited(did, awaited);
     };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
@@ -207,8 +207,8 @@ void DialogMainPage::initOnlineTimer()
     setupSubPage = 0;
     cameraButtonPressedDrawn = false;
     showCamera();
-    stackedWidgetMain->setCurrentIndex(0);
-    stackedWidgetView->initStayTimeStat();
+    form.stackedWidgetMain->setCurrentIndex(0);
+    form.stackedWidgetView->initStayTimeStat();
     panel->showLayout(1);
     panel->setControlPanelCamera(false, nullptr);
     panelForm.lineEditPointNumber->installEventFilter(this);
@@ -234,8 +234,8 @@ void DialogMainPage::initOnlineTimer()
     startManagementRefresh();
 
     // 6. Group tables and the conflict check.
-    widgetStackedManageTable->rebuildGroupTables();
-    stackedWidgetSetup->refreshGroupTables(true, true);
+    form.widgetStackedManageTable->rebuildGroupTables();
+    form.stackedWidgetSetup->refreshGroupTables(true, true);
     checkAllConflictIPDialog();
 
     // 7. Title.
@@ -298,8 +298,8 @@ void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPLis
                 row.cameraName = devices.at(i).cameraName;
                 row.mac = devices.at(i).cameraMAC;
                 rows.append(row);
-                if (stackedWidgetSetup)
-                    stackedWidgetSetup->updateAmendDeviceTable(did);
+                if (form.stackedWidgetSetup)
+                    form.stackedWidgetSetup->updateAmendDeviceTable(did);
                 break;
             }
         }
@@ -426,12 +426,12 @@ void DialogMainPage::initSetupRequests()
     hooks.sourceKindChanging = [this](const PTZDevice &device) {
         // The panel cannot steer it as it was. The view's selected camera is read
         // without marking it to be kept.
-        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == device.did) {
-            stackedWidgetView->clearLabelSelection();
+        if (form.stackedWidgetView && form.stackedWidgetView->selectedCameraId() == device.did) {
+            form.stackedWidgetView->clearLabelSelection();
             panel->setControlPanelCamera(false, nullptr);
         }
-        if (stackedWidgetView)
-            stackedWidgetView->handleDeviceChangeByMask(device, 8);
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->handleDeviceChangeByMask(device, 8);
     };
     setupRequests = new MainPageSetupRequests(dataHandler, std::move(hooks), this);
     connect(setupRequests, &MainPageSetupRequests::replySetupDataChangeResult, this,
@@ -452,7 +452,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
               if (gaManager)
                   gaManager->sendStayTime(name, seconds);
           },
-          [this] { stackedWidgetView->sendStayTimeStat(); })
+          [this] { form.stackedWidgetView->sendStayTimeStat(); })
 {
     MainPageResources::ensure();
     registerMsgStructMetaType();
@@ -469,34 +469,34 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     initPicturePaths();
     initForm();
     initManagementPage();
-    stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
-    widgetStackedManageTable->setGroupList(getGroupList());
+    form.stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
+    form.widgetStackedManageTable->setGroupList(getGroupList());
     // Every cache edit reaches the setup copy, then the group tables.
-    connect(pageData, &MainPageData::accountEdited, stackedWidgetSetup,
+    connect(pageData, &MainPageData::accountEdited, form.stackedWidgetSetup,
             &StackedWidgetSetup::modifyAccountData);
-    connect(pageData, &MainPageData::loginAccountChanged, stackedWidgetSetup,
+    connect(pageData, &MainPageData::loginAccountChanged, form.stackedWidgetSetup,
             &StackedWidgetSetup::setCurrentAccount);
-    connect(pageData, &MainPageData::deviceEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyDeviceData);
-    connect(pageData, &MainPageData::groupEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyGroupData);
-    connect(pageData, &MainPageData::groupEdited, widgetStackedManageTable,
+    connect(pageData, &MainPageData::deviceEdited, form.stackedWidgetSetup, &StackedWidgetSetup::modifyDeviceData);
+    connect(pageData, &MainPageData::groupEdited, form.stackedWidgetSetup, &StackedWidgetSetup::modifyGroupData);
+    connect(pageData, &MainPageData::groupEdited, form.widgetStackedManageTable,
             &GroupStackedTable::modifyGroupData);
 
     // 4. Change requests of the setup pages are answered before their emission
     // returns, while the request's data is still valid.
     initSetupRequests();
-    connect(stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
             &DialogMainPage::handleSetupDataChange, Qt::DirectConnection);
-    connect(this, &DialogMainPage::replySetupDataChangeResult, stackedWidgetSetup,
+    connect(this, &DialogMainPage::replySetupDataChangeResult, form.stackedWidgetSetup,
             &StackedWidgetSetup::receiveDataChangeResult, Qt::DirectConnection);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportFinished, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::replyImportFinished, this,
             &DialogMainPage::handleImportFinished);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportingStatus, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::replyImportingStatus, this,
             &DialogMainPage::handleImportingStatusChange);
 
     // 5. Conflict handler and serial controller.
     conflictIPHandler = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
     ptzControllerHandler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
-    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetSetup,
+    connect(this, &DialogMainPage::signalWMDeviceChange, form.stackedWidgetSetup,
             &StackedWidgetSetup::handleWMDeviceChange);
 
     // 6. The PTZ panel on the form's widgets (it connects its own buttons,
@@ -509,23 +509,23 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
 
     // 8. Notices of the setup area.
     const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::showBusyCursor, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::showBusyCursor, this,
             &DialogMainPage::handleShowBusyCursor, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::hideBusyCursor, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::hideBusyCursor, this,
             &DialogMainPage::handleHideBusyCursor, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::updateDeviceContent, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::updateDeviceContent, this,
             &DialogMainPage::handleDeviceUpdate, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
             &DialogMainPage::handleChangeAppResolution);
 
     // 9.-11. Audio (muted), the camera page and cruises: PtzControlPanel.
-    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetView,
+    connect(this, &DialogMainPage::signalWMDeviceChange, form.stackedWidgetView,
             &StackedWidgetView::handleWMDeviceChange);
 
     // 12. The management page.
-    connect(widgetStackedManageTable, &GroupStackedTable::showTable, this,
+    connect(form.widgetStackedManageTable, &GroupStackedTable::showTable, this,
             &DialogMainPage::showStackedGroupTable);
-    connect(widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
+    connect(form.widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
             &DialogMainPage::showStackedGroupTableHeader);
     stopManagementRefresh();
 
@@ -610,7 +610,7 @@ DialogMainPage::~DialogMainPage()
     }
     stays.closePage();
     stays.closeGroup();
-    stackedWidgetView->sendStayTimeStat();
+    form.stackedWidgetView->sendStayTimeStat();
     stays.closeSetup();
 
     // 2. Log-out; announced once (a log-out by the label announced it already).
@@ -720,10 +720,10 @@ void DialogMainPage::dismantleWidgets()
     const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : children)
         delete child;
-    stackedWidgetMain = nullptr;
-    stackedWidgetView = nullptr;
-    stackedWidgetSetup = nullptr;
-    widgetStackedManageTable = nullptr;
+    form.stackedWidgetMain = nullptr;
+    form.stackedWidgetView = nullptr;
+    form.stackedWidgetSetup = nullptr;
+    form.widgetStackedManageTable = nullptr;
     panelForm.comboBoxCameraList = nullptr;
 }
 
@@ -780,11 +780,11 @@ QImage DialogMainPage::loadPicture(const QString &path)
     return image;
 }
 
-template<class T> T *DialogMainPage::formWidget(QWidget *form, const char *name, const char *lookupName)
+template<class T> T *DialogMainPage::formWidget(QWidget *loaded, const char *name, const char *lookupName)
 {
     const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
-    if (form) {
-        if (T *found = form->findChild<T *>(objectName))
+    if (loaded) {
+        if (T *found = loaded->findChild<T *>(objectName))
             return found;
     }
     // A form without the widget must not take the page down: an empty hidden
@@ -801,113 +801,113 @@ void DialogMainPage::initForm()
 {
     const QString formName =
         formNameOverride().isEmpty() ? QStringLiteral("DialogMainPage") : formNameOverride();
-    QWidget *form = AppUiLoader::loadForm(this, formName);
-    if (!form)
+    QWidget *loaded = AppUiLoader::loadForm(this, formName);
+    if (!loaded)
         appLog(2, QStringLiteral("DialogMainPage::initForm ; form [%1] not loaded").arg(formName));
 
-    scrollArea = formWidget<QScrollArea>(form, "scrollArea");
-    scrollAreaWidgetContents = formWidget<QWidget>(form, "scrollAreaWidgetContents");
-    widget_3_btn = formWidget<QWidget>(form, "widget_3_btn");
-    label = formWidget<QLabel>(form, "label");
-    labelCameraBtn = formWidget<ClickableLabel>(form, "labelCameraBtn");
-    labelSetupBtn = formWidget<ClickableLabel>(form, "labelSetupBtn");
-    labelManageBtn = formWidget<ClickableLabel>(form, "labelManageBtn");
-    btnAbout = formWidget<QPushButton>(form, "btnAbout");
-    labelLogout = formWidget<ClickableLabel>(form, "labelLogout");
-    stackedWidgetMain = formWidget<QStackedWidget>(form, "stackedWidgetMain");
-    cameraPage = formWidget<QWidget>(form, "cameraPage", "CameraPage");
-    setupPage = formWidget<QWidget>(form, "setupPage", "SetupPage");
-    managementPage = formWidget<QWidget>(form, "managementPage", "ManagementPage");
-    widget_1_4_16_btn = formWidget<QWidget>(form, "widget_1_4_16_btn");
-    panelForm.btnCameraSelect = formWidget<QPushButton>(form, "btnCameraSelect");
-    panelForm.comboBoxGroupList = formWidget<QComboBox>(form, "comboBoxGroupList");
-    panelForm.btnDivideNon = formWidget<QPushButton>(form, "btnDivideNon");
-    panelForm.btnQuarter = formWidget<QPushButton>(form, "btnQuarter");
-    panelForm.btnSixteenth = formWidget<QPushButton>(form, "btnSixteenth");
-    labelMicDiv_1 = formWidget<QLabel>(form, "labelMicDiv_1");
-    panelForm.btnRecord = formWidget<QPushButton>(form, "btnRecord");
-    labelMicDiv_2 = formWidget<QLabel>(form, "labelMicDiv_2");
-    panelForm.btnRecSetting = formWidget<QPushButton>(form, "btnRecSetting");
-    labelMicDiv_3 = formWidget<QLabel>(form, "labelMicDiv_3");
-    panelForm.btnMute = formWidget<QPushButton>(form, "btnMute");
-    stackedWidgetBraxelNDI = formWidget<QStackedWidget>(form, "stackedWidgetBraxelNDI");
-    braxelModeBar = formWidget<QWidget>(form, "braxelModeBar");
-    ndiModeBar = formWidget<QWidget>(form, "ndiModeBar");
-    widget_cameraChannel = formWidget<QWidget>(form, "widget_cameraChannel");
-    stackedWidgetView = formWidget<StackedWidgetView>(form, "stackedWidgetView");
-    widget_PageUpDownPanel = formWidget<QWidget>(form, "widget_PageUpDownPanel");
-    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(form, "btnPreviousCameraPage");
-    panelForm.btnNextCameraPage = formWidget<QPushButton>(form, "btnNextCameraPage");
-    panelForm.frameControl = formWidget<QFrame>(form, "frameControl");
-    widget_PTZ = formWidget<QWidget>(form, "widget_PTZ");
-    panelForm.btnSnapshot = formWidget<QPushButton>(form, "btnSnapshot");
+    form.scrollArea = formWidget<QScrollArea>(loaded, "scrollArea");
+    form.scrollAreaWidgetContents = formWidget<QWidget>(loaded, "scrollAreaWidgetContents");
+    form.widget_3_btn = formWidget<QWidget>(loaded, "widget_3_btn");
+    form.label = formWidget<QLabel>(loaded, "label");
+    form.labelCameraBtn = formWidget<ClickableLabel>(loaded, "labelCameraBtn");
+    form.labelSetupBtn = formWidget<ClickableLabel>(loaded, "labelSetupBtn");
+    form.labelManageBtn = formWidget<ClickableLabel>(loaded, "labelManageBtn");
+    form.btnAbout = formWidget<QPushButton>(loaded, "btnAbout");
+    form.labelLogout = formWidget<ClickableLabel>(loaded, "labelLogout");
+    form.stackedWidgetMain = formWidget<QStackedWidget>(loaded, "stackedWidgetMain");
+    form.cameraPage = formWidget<QWidget>(loaded, "cameraPage", "CameraPage");
+    form.setupPage = formWidget<QWidget>(loaded, "setupPage", "SetupPage");
+    form.managementPage = formWidget<QWidget>(loaded, "managementPage", "ManagementPage");
+    form.widget_1_4_16_btn = formWidget<QWidget>(loaded, "widget_1_4_16_btn");
+    panelForm.btnCameraSelect = formWidget<QPushButton>(loaded, "btnCameraSelect");
+    panelForm.comboBoxGroupList = formWidget<QComboBox>(loaded, "comboBoxGroupList");
+    panelForm.btnDivideNon = formWidget<QPushButton>(loaded, "btnDivideNon");
+    panelForm.btnQuarter = formWidget<QPushButton>(loaded, "btnQuarter");
+    panelForm.btnSixteenth = formWidget<QPushButton>(loaded, "btnSixteenth");
+    form.labelMicDiv_1 = formWidget<QLabel>(loaded, "labelMicDiv_1");
+    panelForm.btnRecord = formWidget<QPushButton>(loaded, "btnRecord");
+    form.labelMicDiv_2 = formWidget<QLabel>(loaded, "labelMicDiv_2");
+    panelForm.btnRecSetting = formWidget<QPushButton>(loaded, "btnRecSetting");
+    form.labelMicDiv_3 = formWidget<QLabel>(loaded, "labelMicDiv_3");
+    panelForm.btnMute = formWidget<QPushButton>(loaded, "btnMute");
+    form.stackedWidgetBraxelNDI = formWidget<QStackedWidget>(loaded, "stackedWidgetBraxelNDI");
+    form.braxelModeBar = formWidget<QWidget>(loaded, "braxelModeBar");
+    form.ndiModeBar = formWidget<QWidget>(loaded, "ndiModeBar");
+    form.widget_cameraChannel = formWidget<QWidget>(loaded, "widget_cameraChannel");
+    form.stackedWidgetView = formWidget<StackedWidgetView>(loaded, "stackedWidgetView");
+    form.widget_PageUpDownPanel = formWidget<QWidget>(loaded, "widget_PageUpDownPanel");
+    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(loaded, "btnPreviousCameraPage");
+    panelForm.btnNextCameraPage = formWidget<QPushButton>(loaded, "btnNextCameraPage");
+    panelForm.frameControl = formWidget<QFrame>(loaded, "frameControl");
+    form.widget_PTZ = formWidget<QWidget>(loaded, "widget_PTZ");
+    panelForm.btnSnapshot = formWidget<QPushButton>(loaded, "btnSnapshot");
     // The direction pad in the form's order; the panel takes the home button last.
     QPushButton *pad[9] = {};
     const char *const padNames[9] = {"btnDirUpLeft", "btnDirUp", "btnDirUpRight",
                                      "btnDirLeft",   "btnHome",  "btnDirRight",
                                      "btnDirLoLeft", "btnDirLo", "btnDirLoRight"};
     for (int i = 0; i < 9; ++i)
-        pad[i] = formWidget<QPushButton>(form, padNames[i]);
+        pad[i] = formWidget<QPushButton>(loaded, padNames[i]);
     panelForm.btnHome = pad[4];
     panelForm.directionButtons = {pad[0], pad[1], pad[2], pad[3], pad[5], pad[6], pad[7], pad[8], pad[4]};
-    panelForm.sliderSpeed = formWidget<QSlider>(form, "sliderSpeed");
-    panelForm.btnIncSpeed = formWidget<CustPushButton>(form, "btnIncSpeed");
-    panelForm.btnDecSpeed = formWidget<CustPushButton>(form, "btnDecSpeed");
-    panelForm.btnIncZoom = formWidget<CustPushButton>(form, "btnIncZoom");
-    panelForm.btnDecZoom = formWidget<CustPushButton>(form, "btnDecZoom");
-    panelForm.btnIncFocus = formWidget<CustPushButton>(form, "btnIncFocus");
-    panelForm.btnDecFocus = formWidget<CustPushButton>(form, "btnDecFocus");
-    panelForm.btnAutoFocus = formWidget<QPushButton>(form, "btnAutoFocus");
-    labelPanTiltSpeed = formWidget<QLabel>(form, "labelPanTiltSpeed");
-    labelZoomInOut = formWidget<QLabel>(form, "labelZoomInOut");
-    labelFocusFarNear = formWidget<QLabel>(form, "labelFocusFarNear");
-    widget_PresetPoint = formWidget<QWidget>(form, "widget_PresetPoint");
-    labelPreset = formWidget<QLabel>(form, "labelPreset");
-    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(form, "btnPresetPreviousPage");
+    panelForm.sliderSpeed = formWidget<QSlider>(loaded, "sliderSpeed");
+    panelForm.btnIncSpeed = formWidget<CustPushButton>(loaded, "btnIncSpeed");
+    panelForm.btnDecSpeed = formWidget<CustPushButton>(loaded, "btnDecSpeed");
+    panelForm.btnIncZoom = formWidget<CustPushButton>(loaded, "btnIncZoom");
+    panelForm.btnDecZoom = formWidget<CustPushButton>(loaded, "btnDecZoom");
+    panelForm.btnIncFocus = formWidget<CustPushButton>(loaded, "btnIncFocus");
+    panelForm.btnDecFocus = formWidget<CustPushButton>(loaded, "btnDecFocus");
+    panelForm.btnAutoFocus = formWidget<QPushButton>(loaded, "btnAutoFocus");
+    form.labelPanTiltSpeed = formWidget<QLabel>(loaded, "labelPanTiltSpeed");
+    form.labelZoomInOut = formWidget<QLabel>(loaded, "labelZoomInOut");
+    form.labelFocusFarNear = formWidget<QLabel>(loaded, "labelFocusFarNear");
+    form.widget_PresetPoint = formWidget<QWidget>(loaded, "widget_PresetPoint");
+    form.labelPreset = formWidget<QLabel>(loaded, "labelPreset");
+    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(loaded, "btnPresetPreviousPage");
     panelForm.presetButtons.clear();
     for (int n = 1; n <= 16; ++n) {
         const QByteArray name = "btnPreset_" + QByteArray::number(n);
-        panelForm.presetButtons << formWidget<QPushButton>(form, name.constData());
+        panelForm.presetButtons << formWidget<QPushButton>(loaded, name.constData());
     }
-    panelForm.btnPresetNextPage = formWidget<QPushButton>(form, "btnPresetNextPage");
-    labelSavePreset = formWidget<QLabel>(form, "labelSavePreset");
-    panelForm.lineEditSavePreset = formWidget<QLineEdit>(form, "lineEditSavePreset");
-    panelForm.btnSavePreset = formWidget<QPushButton>(form, "btnSavePreset");
-    labelPointNumber = formWidget<QLabel>(form, "labelPointNumber");
-    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(form, "lineEditPointNumber");
-    labelCruise = formWidget<QLabel>(form, "labelCruise");
-    panelForm.comboCruise = formWidget<QComboBox>(form, "comboCruise");
-    panelForm.btnCruiseSetting = formWidget<QPushButton>(form, "btnCruiseSetting");
-    widget_TrackingControl = formWidget<QWidget>(form, "widget_TrackingControl");
-    panelForm.labelTrackingControl = formWidget<QLabel>(form, "labelTrackingControl");
-    panelForm.labelTracking = formWidget<QLabel>(form, "labelTracking");
-    panelForm.labelMode = formWidget<QLabel>(form, "labelMode");
-    panelForm.labelAutoZoom = formWidget<QLabel>(form, "labelAutoZoom");
-    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(form, "radioButtonTrackingOn");
-    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(form, "radioButtonTrackingOff");
-    panelForm.radioButtonWideArea = formWidget<QRadioButton>(form, "radioButtonWideArea");
-    panelForm.radioButtonSegment = formWidget<QRadioButton>(form, "radioButtonSegment");
-    panelForm.radioButtonHybird = formWidget<QRadioButton>(form, "radioButtonHybird");
-    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(form, "radioButtonAutoZoomOn");
-    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(form, "radioButtonAutoZoomOff");
-    panelForm.btnClickTrack = formWidget<QPushButton>(form, "btnClickTrack");
-    panelForm.labelClickTrackIcon = formWidget<QLabel>(form, "labelClickTrackIcon");
-    widget_Blank = formWidget<QWidget>(form, "widget_Blank");
-    widget_setup_3_btn = formWidget<QWidget>(form, "widget_setup_3_btn");
-    labelDeviceBtn = formWidget<ClickableLabel>(form, "labelDeviceBtn");
-    labelUserBtn = formWidget<ClickableLabel>(form, "labelUserBtn");
-    labelSystemBtn = formWidget<ClickableLabel>(form, "labelSystemBtn");
-    labelDivisionSetupDevice = formWidget<QLabel>(form, "labelDivisionSetupDevice");
-    labelDivisionSetupDeviceUser = formWidget<QLabel>(form, "labelDivisionSetupDeviceUser");
-    labelDivisionSetupUserSystem = formWidget<QLabel>(form, "labelDivisionSetupUserSystem");
-    labelDivisionSetupSystem = formWidget<QLabel>(form, "labelDivisionSetupSystem");
-    stackedWidgetSetup = formWidget<StackedWidgetSetup>(form, "stackedWidgetSetup");
-    btnCruise = formWidget<QPushButton>(form, "btnCruise");
-    btnShowDialogRecodingFile = formWidget<QPushButton>(form, "btnShowDialogRecodingFile");
-    btnSysNotifi = formWidget<QPushButton>(form, "btnSysNotifi");
-    toolButtonFrmwaveUpdate = formWidget<QToolButton>(form, "toolButtonFrmwaveUpdate");
-    btnScheduling = formWidget<QPushButton>(form, "btnScheduling");
-    widgetStackedManageTable = formWidget<GroupStackedTable>(form, "widgetStackedManageTable");
+    panelForm.btnPresetNextPage = formWidget<QPushButton>(loaded, "btnPresetNextPage");
+    form.labelSavePreset = formWidget<QLabel>(loaded, "labelSavePreset");
+    panelForm.lineEditSavePreset = formWidget<QLineEdit>(loaded, "lineEditSavePreset");
+    panelForm.btnSavePreset = formWidget<QPushButton>(loaded, "btnSavePreset");
+    form.labelPointNumber = formWidget<QLabel>(loaded, "labelPointNumber");
+    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(loaded, "lineEditPointNumber");
+    form.labelCruise = formWidget<QLabel>(loaded, "labelCruise");
+    panelForm.comboCruise = formWidget<QComboBox>(loaded, "comboCruise");
+    panelForm.btnCruiseSetting = formWidget<QPushButton>(loaded, "btnCruiseSetting");
+    form.widget_TrackingControl = formWidget<QWidget>(loaded, "widget_TrackingControl");
+    panelForm.labelTrackingControl = formWidget<QLabel>(loaded, "labelTrackingControl");
+    panelForm.labelTracking = formWidget<QLabel>(loaded, "labelTracking");
+    panelForm.labelMode = formWidget<QLabel>(loaded, "labelMode");
+    panelForm.labelAutoZoom = formWidget<QLabel>(loaded, "labelAutoZoom");
+    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(loaded, "radioButtonTrackingOn");
+    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(loaded, "radioButtonTrackingOff");
+    panelForm.radioButtonWideArea = formWidget<QRadioButton>(loaded, "radioButtonWideArea");
+    panelForm.radioButtonSegment = formWidget<QRadioButton>(loaded, "radioButtonSegment");
+    panelForm.radioButtonHybird = formWidget<QRadioButton>(loaded, "radioButtonHybird");
+    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOn");
+    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOff");
+    panelForm.btnClickTrack = formWidget<QPushButton>(loaded, "btnClickTrack");
+    panelForm.labelClickTrackIcon = formWidget<QLabel>(loaded, "labelClickTrackIcon");
+    form.widget_Blank = formWidget<QWidget>(loaded, "widget_Blank");
+    form.widget_setup_3_btn = formWidget<QWidget>(loaded, "widget_setup_3_btn");
+    form.labelDeviceBtn = formWidget<ClickableLabel>(loaded, "labelDeviceBtn");
+    form.labelUserBtn = formWidget<ClickableLabel>(loaded, "labelUserBtn");
+    form.labelSystemBtn = formWidget<ClickableLabel>(loaded, "labelSystemBtn");
+    form.labelDivisionSetupDevice = formWidget<QLabel>(loaded, "labelDivisionSetupDevice");
+    form.labelDivisionSetupDeviceUser = formWidget<QLabel>(loaded, "labelDivisionSetupDeviceUser");
+    form.labelDivisionSetupUserSystem = formWidget<QLabel>(loaded, "labelDivisionSetupUserSystem");
+    form.labelDivisionSetupSystem = formWidget<QLabel>(loaded, "labelDivisionSetupSystem");
+    form.stackedWidgetSetup = formWidget<StackedWidgetSetup>(loaded, "stackedWidgetSetup");
+    form.btnCruise = formWidget<QPushButton>(loaded, "btnCruise");
+    form.btnShowDialogRecodingFile = formWidget<QPushButton>(loaded, "btnShowDialogRecodingFile");
+    form.btnSysNotifi = formWidget<QPushButton>(loaded, "btnSysNotifi");
+    form.toolButtonFrmwaveUpdate = formWidget<QToolButton>(loaded, "toolButtonFrmwaveUpdate");
+    form.btnScheduling = formWidget<QPushButton>(loaded, "btnScheduling");
+    form.widgetStackedManageTable = formWidget<GroupStackedTable>(loaded, "widgetStackedManageTable");
 
     // The camera selector is made here, in no layout; it is moved into place
     // when its list is opened.
@@ -937,21 +937,21 @@ void DialogMainPage::connectNavigation()
         connect(target, &ClickableLabel::mouseEnterWidget, this, enter);
         connect(target, &ClickableLabel::mouseLeaveWidget, this, leave);
     };
-    wire(labelLogout, &DialogMainPage::pressLogout, &DialogMainPage::releaseLogout,
+    wire(form.labelLogout, &DialogMainPage::pressLogout, &DialogMainPage::releaseLogout,
          &DialogMainPage::enterLogout, &DialogMainPage::leaveLogout);
-    wire(labelCameraBtn, &DialogMainPage::pressCameraBtn, &DialogMainPage::releaseCameraBtn,
+    wire(form.labelCameraBtn, &DialogMainPage::pressCameraBtn, &DialogMainPage::releaseCameraBtn,
          &DialogMainPage::enterCameraBtn, &DialogMainPage::leaveCameraBtn);
-    wire(labelSetupBtn, &DialogMainPage::pressSetupBtn, &DialogMainPage::releaseSetupBtn,
+    wire(form.labelSetupBtn, &DialogMainPage::pressSetupBtn, &DialogMainPage::releaseSetupBtn,
          &DialogMainPage::enterSetupBtn, &DialogMainPage::leaveSetupBtn);
-    wire(labelManageBtn, &DialogMainPage::pressManageBtn, &DialogMainPage::releaseManageBtn,
+    wire(form.labelManageBtn, &DialogMainPage::pressManageBtn, &DialogMainPage::releaseManageBtn,
          &DialogMainPage::enterManageBtn, &DialogMainPage::leaveManageBtn);
-    wire(labelDeviceBtn, &DialogMainPage::pressDeviceBtn, &DialogMainPage::releaseDeviceBtn,
+    wire(form.labelDeviceBtn, &DialogMainPage::pressDeviceBtn, &DialogMainPage::releaseDeviceBtn,
          &DialogMainPage::enterDeviceBtn, &DialogMainPage::leaveDeviceBtn);
-    wire(labelUserBtn, &DialogMainPage::pressUserBtn, &DialogMainPage::releaseUserBtn,
+    wire(form.labelUserBtn, &DialogMainPage::pressUserBtn, &DialogMainPage::releaseUserBtn,
          &DialogMainPage::enterUserBtn, &DialogMainPage::leaveUserBtn);
-    wire(labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
+    wire(form.labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
          &DialogMainPage::enterSystemBtn, &DialogMainPage::leaveSystemBtn);
-    connect(btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
+    connect(form.btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
     leaveLogout();
     forceButtonRedraw = true;
     leaveCameraBtn();
@@ -965,17 +965,17 @@ void DialogMainPage::connectNavigation()
 
 int DialogMainPage::currentMainPage() const
 {
-    return stackedWidgetMain ? stackedWidgetMain->currentIndex() : -1;
+    return form.stackedWidgetMain ? form.stackedWidgetMain->currentIndex() : -1;
 }
 
 int DialogMainPage::currentSetupPage() const
 {
-    return stackedWidgetSetup ? stackedWidgetSetup->currentIndex() : -1;
+    return form.stackedWidgetSetup ? form.stackedWidgetSetup->currentIndex() : -1;
 }
 
 void DialogMainPage::drawTabLabel(int page, TabLook look)
 {
-    ClickableLabel *target = page == 0 ? labelCameraBtn : page == 1 ? labelSetupBtn : labelManageBtn;
+    ClickableLabel *target = page == 0 ? form.labelCameraBtn : page == 1 ? form.labelSetupBtn : form.labelManageBtn;
     const QString caption = page == 0 ? tr("Camera") : page == 1 ? tr("Setup") : tr("Management");
     static const int Looks = 3;
     const QString pictures[3][Looks] = {
@@ -1004,7 +1004,7 @@ void DialogMainPage::drawTabLabel(int page, TabLook look)
 
 void DialogMainPage::setSubTabColours(int subPage, bool selected)
 {
-    ClickableLabel *target = subPage == 0 ? labelDeviceBtn : subPage == 1 ? labelUserBtn : labelSystemBtn;
+    ClickableLabel *target = subPage == 0 ? form.labelDeviceBtn : subPage == 1 ? form.labelUserBtn : form.labelSystemBtn;
     WidgetUtil::setWidgetBackground(target, selected ? SubTabSelectedBackground : SubTabNormalBackground,
                                     selected ? &SubTabSelectedText : &CaptionGrey);
 }
@@ -1012,8 +1012,8 @@ void DialogMainPage::setSubTabColours(int subPage, bool selected)
 void DialogMainPage::setDivisionPictures(int subPage)
 {
     // The two divisions beside the selected sub-page are drawn pressed.
-    QLabel *divisions[4] = {labelDivisionSetupDevice, labelDivisionSetupDeviceUser,
-                            labelDivisionSetupUserSystem, labelDivisionSetupSystem};
+    QLabel *divisions[4] = {form.labelDivisionSetupDevice, form.labelDivisionSetupDeviceUser,
+                            form.labelDivisionSetupUserSystem, form.labelDivisionSetupSystem};
     const QPixmap pressed = QPixmap::fromImage(loadPicture(divisionPressedPicture));
     const QPixmap normal = QPixmap::fromImage(loadPicture(divisionNormalPicture));
     for (int k = 0; k < 4; ++k) {
@@ -1025,12 +1025,12 @@ void DialogMainPage::setDivisionPictures(int subPage)
 
 void DialogMainPage::pressLogout()
 {
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutPressedPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutPressedPicture))));
 }
 
 void DialogMainPage::releaseLogout()
 {
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
     closeByLogout = true;
     logoutProcess();
     logoutAnnounced = true;
@@ -1039,12 +1039,12 @@ void DialogMainPage::releaseLogout()
 
 void DialogMainPage::enterLogout()
 {
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutHoverPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutHoverPicture))));
 }
 
 void DialogMainPage::leaveLogout()
 {
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
 }
 
 void DialogMainPage::pressCameraBtn()
@@ -1088,13 +1088,13 @@ void DialogMainPage::releaseSetupBtn()
         return;
     if (setupSubPage == 0)
         enteringSetupDevicePage = true;
-    stackedWidgetMain->setCurrentIndex(1);
+    form.stackedWidgetMain->setCurrentIndex(1);
     leaveCameraBtn();
     forceButtonRedraw = true;
     pressSetupBtn();
     forceButtonRedraw = false;
     leaveManageBtn();
-    stackedWidgetSetup->initSystemPage();
+    form.stackedWidgetSetup->initSystemPage();
     switch (setupSubPage) {
     case 0:
         showDevice();
@@ -1160,7 +1160,7 @@ void DialogMainPage::releaseDeviceBtn()
 void DialogMainPage::enterDeviceBtn()
 {
     if (currentSetupPage() != 0)
-        WidgetUtil::setWidgetBackground(labelDeviceBtn, SubTabSelectedBackground, &CaptionGrey);
+        WidgetUtil::setWidgetBackground(form.labelDeviceBtn, SubTabSelectedBackground, &CaptionGrey);
 }
 
 void DialogMainPage::leaveDeviceBtn()
@@ -1184,7 +1184,7 @@ void DialogMainPage::releaseUserBtn()
 void DialogMainPage::enterUserBtn()
 {
     if (currentSetupPage() != 1)
-        WidgetUtil::setWidgetBackground(labelUserBtn, SubTabSelectedBackground, &CaptionGrey);
+        WidgetUtil::setWidgetBackground(form.labelUserBtn, SubTabSelectedBackground, &CaptionGrey);
 }
 
 void DialogMainPage::leaveUserBtn()
@@ -1208,7 +1208,7 @@ void DialogMainPage::releaseSystemBtn()
 void DialogMainPage::enterSystemBtn()
 {
     if (currentSetupPage() != 2)
-        WidgetUtil::setWidgetBackground(labelSystemBtn, SubTabSelectedBackground, &CaptionGrey);
+        WidgetUtil::setWidgetBackground(form.labelSystemBtn, SubTabSelectedBackground, &CaptionGrey);
 }
 
 void DialogMainPage::leaveSystemBtn()
@@ -1219,7 +1219,7 @@ void DialogMainPage::leaveSystemBtn()
 
 void DialogMainPage::showCamera()
 {
-    stackedWidgetMain->setCurrentIndex(0);
+    form.stackedWidgetMain->setCurrentIndex(0);
     pressCameraBtn();
     leaveSetupBtn();
     leaveManageBtn();
@@ -1228,21 +1228,21 @@ void DialogMainPage::showCamera()
 
 void DialogMainPage::showManagement()
 {
-    stackedWidgetMain->setCurrentIndex(2);
+    form.stackedWidgetMain->setCurrentIndex(2);
     leaveCameraBtn();
     leaveSetupBtn();
     forceButtonRedraw = true;
     pressManageBtn();
     forceButtonRedraw = false;
     // A shown group table enables it again.
-    toolButtonFrmwaveUpdate->setEnabled(false);
+    form.toolButtonFrmwaveUpdate->setEnabled(false);
     const bool admin = !isOrdinaryUser();
-    btnScheduling->setEnabled(admin);
-    btnSysNotifi->setEnabled(admin);
-    btnShowDialogRecodingFile->setEnabled(admin);
-    btnCruise->setEnabled(admin);
+    form.btnScheduling->setEnabled(admin);
+    form.btnSysNotifi->setEnabled(admin);
+    form.btnShowDialogRecodingFile->setEnabled(admin);
+    form.btnCruise->setEnabled(admin);
     conflictIPHandler->updateConflictIPMap(0, true);
-    widgetStackedManageTable->refreshGroupLabels();
+    form.widgetStackedManageTable->refreshGroupLabels();
 }
 
 void DialogMainPage::showDevice()
@@ -1252,9 +1252,9 @@ void DialogMainPage::showDevice()
     setSubTabColours(1, false);
     setSubTabColours(2, false);
     setDivisionPictures(0);
-    stackedWidgetSetup->setCurrentIndex(0);
+    form.stackedWidgetSetup->setCurrentIndex(0);
     setupSubPage = 0;
-    stackedWidgetSetup->refreshGroupTables(true, false);
+    form.stackedWidgetSetup->refreshGroupTables(true, false);
 }
 
 void DialogMainPage::showUser()
@@ -1263,9 +1263,9 @@ void DialogMainPage::showUser()
     setSubTabColours(0, false);
     setSubTabColours(2, false);
     setDivisionPictures(1);
-    stackedWidgetSetup->setCurrentIndex(1);
+    form.stackedWidgetSetup->setCurrentIndex(1);
     setupSubPage = 1;
-    stackedWidgetSetup->updateUserTable();
+    form.stackedWidgetSetup->updateUserTable();
 }
 
 void DialogMainPage::showSystem()
@@ -1274,8 +1274,8 @@ void DialogMainPage::showSystem()
     setSubTabColours(0, false);
     setSubTabColours(1, false);
     setDivisionPictures(2);
-    stackedWidgetSetup->setCurrentIndex(2);
-    stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
+    form.stackedWidgetSetup->setCurrentIndex(2);
+    form.stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
     setupSubPage = 2;
 }
 
@@ -1306,14 +1306,14 @@ void DialogMainPage::applyPageFonts()
     util.setLanguageFont(panelForm.btnClickTrack, 12 * scale);
     util.setLanguageFont(panelForm.comboBoxCameraList, 14 * scale);
     util.setLanguageFont(panelForm.comboBoxGroupList, 12 * scale);
-    for (ClickableLabel *tab : {labelDeviceBtn, labelUserBtn, labelSystemBtn}) {
+    for (ClickableLabel *tab : {form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn}) {
         util.setLanguageFont(tab, 14 * scale);
         tab->setAlignment(Qt::AlignCenter);
     }
     for (QWidget *button :
-         {static_cast<QWidget *>(toolButtonFrmwaveUpdate), static_cast<QWidget *>(btnScheduling),
-          static_cast<QWidget *>(btnSysNotifi), static_cast<QWidget *>(btnShowDialogRecodingFile),
-          static_cast<QWidget *>(btnCruise)})
+         {static_cast<QWidget *>(form.toolButtonFrmwaveUpdate), static_cast<QWidget *>(form.btnScheduling),
+          static_cast<QWidget *>(form.btnSysNotifi), static_cast<QWidget *>(form.btnShowDialogRecodingFile),
+          static_cast<QWidget *>(form.btnCruise)})
         util.setLanguageFont(button, 12 * scale);
     WidgetUtil::setSliderStyle(panelForm.sliderSpeed);
     for (QRadioButton *radio :
@@ -1349,8 +1349,8 @@ void DialogMainPage::handleHideBusyCursor()
 
 void DialogMainPage::showControlPanels(bool fullView)
 {
-    for (QWidget *panel : {static_cast<QWidget *>(panelForm.frameControl), widget_1_4_16_btn,
-                           widget_PageUpDownPanel, widget_3_btn})
+    for (QWidget *panel : {static_cast<QWidget *>(panelForm.frameControl), form.widget_1_4_16_btn,
+                           form.widget_PageUpDownPanel, form.widget_3_btn})
         panel->setVisible(!fullView);
 }
 
@@ -1383,7 +1383,7 @@ void DialogMainPage::initManagementPage()
         return viscaOipControl;
     };
     management = new ManagementPage(std::move(host), dataHandler, dbManager != nullptr, this,
-                                    stackedWidgetMain, toolButtonFrmwaveUpdate);
+                                    form.stackedWidgetMain, form.toolButtonFrmwaveUpdate);
     connect(management, &ManagementPage::busy, this, [this](bool isBusy) {
         if (isBusy)
             handleShowBusyCursor();
@@ -1485,7 +1485,7 @@ void DialogMainPage::initPtzPanel()
         stays.showGroup(name);
     };
     host.recordingHandler = [this] { return recordingHandler; };
-    panel = new PtzControlPanel(std::move(host), panelForm, stackedWidgetView, dataHandler,
+    panel = new PtzControlPanel(std::move(host), panelForm, form.stackedWidgetView, dataHandler,
                                 ptzControllerHandler, this);
 }
 
@@ -1597,7 +1597,7 @@ bool DialogMainPage::logoutProcess()
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
     management->rowCells()->disconnectActions();
-    stackedWidgetView->releaseAllForLogout();
+    form.stackedWidgetView->releaseAllForLogout();
     panel->presets()->closeCruises();
     disconnectUtilitySearch();
     stopManagementRefresh();
@@ -1658,12 +1658,12 @@ void DialogMainPage::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::LocaleChange:
         setWindowTitle(QStringLiteral("Vantiro"));
-        if (stackedWidgetMain)
+        if (form.stackedWidgetMain)
             retranslatePage();
         break;
     case QEvent::LanguageChange:
         setWindowTitle(QStringLiteral("Vantiro"));
-        if (stackedWidgetMain) {
+        if (form.stackedWidgetMain) {
             retranslatePage();
             if (panelForm.comboBoxGroupList->count() > 0)
                 panelForm.comboBoxGroupList->setItemText(0, tr("All"));
@@ -1720,8 +1720,8 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
         }
         // 3. Escape leaves the view's full view and shows the panels again.
         if (key->key() == Qt::Key_Escape) {
-            stackedWidgetView->selectCameraLabel(panel->selectedCamera());
-            showControlPanels(stackedWidgetView->isScreenFull());
+            form.stackedWidgetView->selectCameraLabel(panel->selectedCamera());
+            showControlPanels(form.stackedWidgetView->isScreenFull());
             return true;
         }
     }
@@ -1799,8 +1799,8 @@ void DialogMainPage::showEvent(QShowEvent *event)
     });
     QDialog::showEvent(event);
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && stackedWidgetSetup)
-            stackedWidgetSetup->openPTZController();
+        if (!tearingDown && form.stackedWidgetSetup)
+            form.stackedWidgetSetup->openPTZController();
     });
 }
 
@@ -1866,15 +1866,15 @@ void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
                   .arg(geometry.height()));
     move(geometry.topLeft());
     util.resetScale();
-    stackedWidgetSetup->updateFontSize();
-    stackedWidgetView->systemResolutionChange(geometry);
+    form.stackedWidgetSetup->updateFontSize();
+    form.stackedWidgetView->systemResolutionChange(geometry);
     retranslatePage();
     leaveLogout();
     // Each page is made current once so that it lays itself out at the new size.
     const int current = qMax(0, currentMainPage());
     for (int k = 0; k < 3; ++k)
-        stackedWidgetMain->setCurrentIndex((current + k) % 3);
-    stackedWidgetMain->setCurrentIndex(current);
+        form.stackedWidgetMain->setCurrentIndex((current + k) % 3);
+    form.stackedWidgetMain->setCurrentIndex(current);
     if (current == 1) {
         const int sub = setupSubPage;
         showDevice();
@@ -1895,10 +1895,10 @@ void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
 
 void DialogMainPage::connectStatisticsHooks()
 {
-    for (ClickableLabel *tab : {labelCameraBtn, labelSetupBtn, labelManageBtn, labelLogout, labelDeviceBtn,
-                                labelUserBtn, labelSystemBtn})
+    for (ClickableLabel *tab : {form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout, form.labelDeviceBtn,
+                                form.labelUserBtn, form.labelSystemBtn})
         connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
-    const QList<QAbstractButton *> buttons = {btnAbout,
+    const QList<QAbstractButton *> buttons = {form.btnAbout,
                                               panelForm.btnCameraSelect,
                                               panelForm.btnDivideNon,
                                               panelForm.btnQuarter,
@@ -1909,14 +1909,14 @@ void DialogMainPage::connectStatisticsHooks()
                                               panelForm.btnPresetPreviousPage,
                                               panelForm.btnPresetNextPage,
                                               panelForm.btnClickTrack,
-                                              btnScheduling,
-                                              btnSysNotifi,
-                                              btnShowDialogRecodingFile,
-                                              btnCruise,
+                                              form.btnScheduling,
+                                              form.btnSysNotifi,
+                                              form.btnShowDialogRecodingFile,
+                                              form.btnCruise,
                                               panelForm.btnRecord,
                                               panelForm.btnIncSpeed,
                                               panelForm.btnDecSpeed,
-                                              toolButtonFrmwaveUpdate,
+                                              form.toolButtonFrmwaveUpdate,
                                               panelForm.radioButtonTrackingOn,
                                               panelForm.radioButtonTrackingOff,
                                               panelForm.radioButtonWideArea,
@@ -2110,7 +2110,7 @@ void DialogMainPage::initPageData()
         MainPageData::PageHooks hooks;
         hooks.isStopped = [this] { return logoutStarted || tearingDown; };
         hooks.isEnteringSetupDevicePage = [this] { return enteringSetupDevicePage; };
-        hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+        hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
         hooks.msgHandler = [this] { return msgHandler; };
         hooks.cgiUtil = [this] { return cgiUtil; };
         hooks.conflictIPHandler = [this] { return conflictIPHandler; };
@@ -2155,13 +2155,13 @@ void DialogMainPage::initPageData()
             return true;
         };
         hooks.showDeviceEdit = [this](int editType, PTZDevice device) {
-            const int shownGroup = stackedWidgetView ? stackedWidgetView->currentGroupId() : -1;
+            const int shownGroup = form.stackedWidgetView ? form.stackedWidgetView->currentGroupId() : -1;
             if (editType == EditAdd) {
-                if (stackedWidgetView && shownGroup == 0)
-                    stackedWidgetView->handleDeviceListChange(EditAdd, device);
+                if (form.stackedWidgetView && shownGroup == 0)
+                    form.stackedWidgetView->handleDeviceListChange(EditAdd, device);
             } else if (editType == EditModify) {
-                if (stackedWidgetView)
-                    stackedWidgetView->handleDeviceListChange(EditModify, device);
+                if (form.stackedWidgetView)
+                    form.stackedWidgetView->handleDeviceListChange(EditModify, device);
             } else if (editType == EditDelete) {
                 // The panel lets go of the camera before the view deletes its item.
                 int chosenGroup = 0;
@@ -2172,39 +2172,39 @@ void DialogMainPage::initPageData()
                 CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
                 if (panel && (chosenDevices.isEmpty() || (selected && selected->device.did == device.did)))
                     panel->setControlPanelCamera(false, nullptr);
-                if (stackedWidgetView && shownGroup == 0)
-                    stackedWidgetView->handleDeviceListChange(EditDelete, device);
+                if (form.stackedWidgetView && shownGroup == 0)
+                    form.stackedWidgetView->handleDeviceListChange(EditDelete, device);
             }
         };
         hooks.showDeviceMask = [this](PTZDevice device, uint mask) {
-            if (stackedWidgetView)
-                stackedWidgetView->handleDeviceChangeByMask(device, mask);
+            if (form.stackedWidgetView)
+                form.stackedWidgetView->handleDeviceChangeByMask(device, mask);
         };
         hooks.showAuthorised = [this](int did) {
-            if (stackedWidgetView)
-                stackedWidgetView->selectCurrentLabel(did);
+            if (form.stackedWidgetView)
+                form.stackedWidgetView->selectCurrentLabel(did);
         };
         hooks.showGroupDevice = [this](int editType, int gid, int did) {
-            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
-                stackedWidgetView->handleDeviceMessage(editType, gid, did);
+            if (form.stackedWidgetView && form.stackedWidgetView->currentGroupId() == gid)
+                form.stackedWidgetView->handleDeviceMessage(editType, gid, did);
         };
         hooks.showGroupOrder = [this](int editType, int gid) {
-            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
-                stackedWidgetView->refreshShownGroup(editType, gid);
-            if (widgetStackedManageTable && widgetStackedManageTable->currentGroupId() == gid)
-                widgetStackedManageTable->rebuildGroupTables();
+            if (form.stackedWidgetView && form.stackedWidgetView->currentGroupId() == gid)
+                form.stackedWidgetView->refreshShownGroup(editType, gid);
+            if (form.widgetStackedManageTable && form.widgetStackedManageTable->currentGroupId() == gid)
+                form.widgetStackedManageTable->rebuildGroupTables();
         };
         hooks.refreshCameraSelector = [this] {
             if (panel)
                 panel->refreshCameraComboBox();
         };
         hooks.rebuildGroupTables = [this] {
-            if (widgetStackedManageTable)
-                widgetStackedManageTable->rebuildGroupTables();
+            if (form.widgetStackedManageTable)
+                form.widgetStackedManageTable->rebuildGroupTables();
         };
         hooks.setupRowChanged = [this](int did) {
-            if (stackedWidgetSetup)
-                stackedWidgetSetup->updateAmendDeviceTable(did);
+            if (form.stackedWidgetSetup)
+                form.stackedWidgetSetup->updateAmendDeviceTable(did);
         };
         hooks.managementRowChanged = [this](PTZDevice &device) {
             management->settlePowerSwitchRequest(device.did, device.status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainPageForm.h"
 #include "ManagementPage.h"
 #include "PageStayMeters.h"
 #include "PtzPanelForm.h"
@@ -359,7 +360,7 @@ private:
     void initPicturePaths();
     void initForm();
     void initManagementPage();
-    template<class T> T *formWidget(QWidget *form, const char *name, const char *lookupName = nullptr);
+    template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
     void connectScreenSignals(QScreen *screen);
@@ -484,58 +485,10 @@ private:
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
 
-    // The form's widgets: those the PTZ panel drives (filled once, by initForm)
-    // and the page's own.
+    // The form's widgets: those the PTZ panel drives and the page's own
+    // (both filled once, by initForm).
     PtzPanelForm panelForm;
-    QScrollArea *scrollArea = nullptr;
-    QWidget *scrollAreaWidgetContents = nullptr;
-    QWidget *widget_3_btn = nullptr;
-    QLabel *label = nullptr;
-    ClickableLabel *labelCameraBtn = nullptr;
-    ClickableLabel *labelSetupBtn = nullptr;
-    ClickableLabel *labelManageBtn = nullptr;
-    QPushButton *btnAbout = nullptr;
-    ClickableLabel *labelLogout = nullptr;
-    QStackedWidget *stackedWidgetMain = nullptr;
-    QWidget *cameraPage = nullptr;
-    QWidget *setupPage = nullptr;
-    QWidget *managementPage = nullptr;
-    QWidget *widget_1_4_16_btn = nullptr;
-    QLabel *labelMicDiv_1 = nullptr;
-    QLabel *labelMicDiv_2 = nullptr;
-    QLabel *labelMicDiv_3 = nullptr;
-    QStackedWidget *stackedWidgetBraxelNDI = nullptr;
-    QWidget *braxelModeBar = nullptr;
-    QWidget *ndiModeBar = nullptr;
-    QWidget *widget_cameraChannel = nullptr;
-    StackedWidgetView *stackedWidgetView = nullptr;
-    QWidget *widget_PageUpDownPanel = nullptr;
-    QWidget *widget_PTZ = nullptr;
-    QLabel *labelPanTiltSpeed = nullptr;
-    QLabel *labelZoomInOut = nullptr;
-    QLabel *labelFocusFarNear = nullptr;
-    QWidget *widget_PresetPoint = nullptr;
-    QLabel *labelPreset = nullptr;
-    QLabel *labelSavePreset = nullptr;
-    QLabel *labelPointNumber = nullptr;
-    QLabel *labelCruise = nullptr;
-    QWidget *widget_TrackingControl = nullptr;
-    QWidget *widget_Blank = nullptr;
-    QWidget *widget_setup_3_btn = nullptr;
-    ClickableLabel *labelDeviceBtn = nullptr;
-    ClickableLabel *labelUserBtn = nullptr;
-    ClickableLabel *labelSystemBtn = nullptr;
-    QLabel *labelDivisionSetupDevice = nullptr;
-    QLabel *labelDivisionSetupDeviceUser = nullptr;
-    QLabel *labelDivisionSetupUserSystem = nullptr;
-    QLabel *labelDivisionSetupSystem = nullptr;
-    StackedWidgetSetup *stackedWidgetSetup = nullptr;
-    QPushButton *btnCruise = nullptr;
-    QPushButton *btnShowDialogRecodingFile = nullptr;
-    QPushButton *btnSysNotifi = nullptr;
-    QToolButton *toolButtonFrmwaveUpdate = nullptr;
-    QPushButton *btnScheduling = nullptr;
-    GroupStackedTable *widgetStackedManageTable = nullptr;
+    MainPageForm form;
 
     ConflictIPHandler *conflictIPHandler = nullptr;
     PTZControllerHandler *ptzControllerHandler = nullptr;
