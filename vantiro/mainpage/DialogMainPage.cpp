@@ -466,7 +466,8 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
 
     // 3. Caches, pictures, form; the setup area and the group tables get their data.
     initPageData();
-    initPicturePaths();
+    pictures.initPicturePaths(appResolution);
+    tabFontSize = appResolution == 720 ? 14 : 20;
     initForm();
     initManagementPage();
     form.stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
@@ -729,45 +730,9 @@ void DialogMainPage::dismantleWidgets()
 
 // ======== Form and pictures ========
 
-void DialogMainPage::initPicturePaths()
-{
-    const QString root = appResolution == 720 ? QStringLiteral("/picture720p/Picture_720p")
-                                              : QStringLiteral("/picture/Picture");
-    const auto path = [&root](const char *file) {
-        return QStringLiteral(":%1/").arg(root) + QLatin1String(file);
-    };
-    minimizeNormalPicture = path("minimize_normal.png");
-    minimizeHoverPicture = path("minimize_hover.png");
-    minimizePressedPicture = path("minimize_pressed.png");
-    closeNormalPicture = path("close_normal.png");
-    closeHoverPicture = path("close_hover.png");
-    closePressedPicture = path("close_pressed.png");
-    logoutNormalPicture = path("logout_normal.png");
-    logoutHoverPicture = path("logout_hover.png");
-    logoutPressedPicture = path("logout_pressed.png");
-    cameraNormalPicture = path("camera_normal.png");
-    cameraHoverPicture = path("camera_hover.png");
-    cameraPressedPicture = path("camera_pressed.png");
-    setupNormalPicture = path("setup_normal.png");
-    setupHoverPicture = path("setup_hover.png");
-    setupPressedPicture = path("setup_pressed.png");
-    managementNormalPicture = path("managerment_normal.png");
-    managementHoverPicture = path("managerment_hover.png");
-    managementPressedPicture = path("managerment_pressed.png");
-    factoryResetPicture = path("factory_reset.png");
-    divisionPressedPicture = path("division_pressed.png");
-    divisionNormalPicture = path("division_normal.png");
-    tabFontSize = appResolution == 720 ? 14 : 20;
-}
-
 QStringList DialogMainPage::picturePaths() const
 {
-    return {minimizeNormalPicture,  minimizeHoverPicture,     minimizePressedPicture, closeNormalPicture,
-            closeHoverPicture,      closePressedPicture,      logoutNormalPicture,    logoutHoverPicture,
-            logoutPressedPicture,   cameraNormalPicture,      cameraHoverPicture,     cameraPressedPicture,
-            setupNormalPicture,     setupHoverPicture,        setupPressedPicture,    managementNormalPicture,
-            managementHoverPicture, managementPressedPicture, factoryResetPicture,    divisionPressedPicture,
-            divisionNormalPicture};
+    return pictures.paths();
 }
 
 QImage DialogMainPage::loadPicture(const QString &path)
@@ -978,11 +943,11 @@ void DialogMainPage::drawTabLabel(int page, TabLook look)
     ClickableLabel *target = page == 0 ? form.labelCameraBtn : page == 1 ? form.labelSetupBtn : form.labelManageBtn;
     const QString caption = page == 0 ? tr("Camera") : page == 1 ? tr("Setup") : tr("Management");
     static const int Looks = 3;
-    const QString pictures[3][Looks] = {
-        {cameraNormalPicture, cameraHoverPicture, cameraPressedPicture},
-        {setupNormalPicture, setupHoverPicture, setupPressedPicture},
-        {managementNormalPicture, managementHoverPicture, managementPressedPicture}};
-    QImage image = Util::copyImage(loadPicture(pictures[page][int(look)]));
+    const QString paths[3][Looks] = {
+        {pictures.cameraNormalPicture, pictures.cameraHoverPicture, pictures.cameraPressedPicture},
+        {pictures.setupNormalPicture, pictures.setupHoverPicture, pictures.setupPressedPicture},
+        {pictures.managementNormalPicture, pictures.managementHoverPicture, pictures.managementPressedPicture}};
+    QImage image = Util::copyImage(loadPicture(paths[page][int(look)]));
     if (image.isNull()) {
         target->setText(caption);
         return;
@@ -1014,8 +979,8 @@ void DialogMainPage::setDivisionPictures(int subPage)
     // The two divisions beside the selected sub-page are drawn pressed.
     QLabel *divisions[4] = {form.labelDivisionSetupDevice, form.labelDivisionSetupDeviceUser,
                             form.labelDivisionSetupUserSystem, form.labelDivisionSetupSystem};
-    const QPixmap pressed = QPixmap::fromImage(loadPicture(divisionPressedPicture));
-    const QPixmap normal = QPixmap::fromImage(loadPicture(divisionNormalPicture));
+    const QPixmap pressed = QPixmap::fromImage(loadPicture(pictures.divisionPressedPicture));
+    const QPixmap normal = QPixmap::fromImage(loadPicture(pictures.divisionNormalPicture));
     for (int k = 0; k < 4; ++k) {
         const bool beside = subPage >= 0 && (k == subPage || k == subPage + 1);
         divisions[k]->setPixmap(beside ? pressed : normal);
@@ -1025,12 +990,12 @@ void DialogMainPage::setDivisionPictures(int subPage)
 
 void DialogMainPage::pressLogout()
 {
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutPressedPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutPressedPicture))));
 }
 
 void DialogMainPage::releaseLogout()
 {
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutNormalPicture))));
     closeByLogout = true;
     logoutProcess();
     logoutAnnounced = true;
@@ -1039,12 +1004,12 @@ void DialogMainPage::releaseLogout()
 
 void DialogMainPage::enterLogout()
 {
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutHoverPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutHoverPicture))));
 }
 
 void DialogMainPage::leaveLogout()
 {
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutNormalPicture))));
 }
 
 void DialogMainPage::pressCameraBtn()

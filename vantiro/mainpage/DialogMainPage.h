@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainPageForm.h"
+#include "MainPagePictures.h"
 #include "ManagementPage.h"
 #include "PageStayMeters.h"
 #include "PtzPanelForm.h"
@@ -357,7 +358,6 @@ public slots:
 private:
     // ---- Shell (DialogMainPage.cpp) ----
     void dismantleWidgets();
-    void initPicturePaths();
     void initForm();
     void initManagementPage();
     template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
@@ -457,28 +457,8 @@ private:
     MsgReciverObj *msgReceiver = nullptr;
     QThread msgReceiverThread;
     int tabFontSize = 20;
-    // The 21 pictures.
-    QString minimizeNormalPicture;
-    QString minimizeHoverPicture;
-    QString minimizePressedPicture;
-    QString closeNormalPicture;
-    QString closeHoverPicture;
-    QString closePressedPicture;
-    QString logoutNormalPicture;
-    QString logoutHoverPicture;
-    QString logoutPressedPicture;
-    QString cameraNormalPicture;
-    QString cameraHoverPicture;
-    QString cameraPressedPicture;
-    QString setupNormalPicture;
-    QString setupHoverPicture;
-    QString setupPressedPicture;
-    QString managementNormalPicture;
-    QString managementHoverPicture;
-    QString managementPressedPicture;
-    QString factoryResetPicture;
-    QString divisionPressedPicture;
-    QString divisionNormalPicture;
+    // The 21 picture paths.
+    MainPagePictures pictures;
     // Stay-time meters: group selector, main page, setup sub-page.
     PageStayMeters stays;
     bool logoutStarted = false;
