@@ -7,6 +7,7 @@
 #include "MainPageData.h"
 #include "MainPageResources.h"
 #include "MainPageSetupRequests.h"
+#include "MainTabBar.h"
 #include "PtzControlPanel.h"
 #include "PtzControllerDispatch.h"
 #include "PtzMicrophone.h"
@@ -64,7 +65,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -85,12 +85,6 @@ QString &formNameOverride()
     static QString name;
     return name;
 }
-
-const QColor CaptionGrey(140, 140, 140);
-const QColor CaptionShadow(40, 40, 40);
-const QColor SubTabNormalBackground(26, 26, 26);
-const QColor SubTabSelectedBackground(38, 38, 38);
-const QColor SubTabSelectedText(30, 165, 255);
 
 // Event names of the page's controls, by the sender's object name.
 const QHash<QString, QString> &statisticsEventNames()
@@ -205,7 +199,7 @@ void DialogMainPage::initOnlineTimer()
 
     // 2. Navigation: the camera page with four cameras, no camera selected.
     setupSubPage = 0;
-    cameraButtonPressedDrawn = false;
+    tabBar->forgetCameraPressedLook();
     showCamera();
     form.stackedWidgetMain->setCurrentIndex(0);
     form.stackedWidgetView->initStayTimeStat();
@@ -735,16 +729,6 @@ QStringList DialogMainPage::picturePaths() const
     return pictures.paths();
 }
 
-QImage DialogMainPage::loadPicture(const QString &path)
-{
-    QImage image(path);
-    if (image.isNull() && !missingPictures.contains(path)) {
-        missingPictures << path;
-        appLog(2, QStringLiteral("DialogMainPage::loadPicture ; picture [%1] missing").arg(path));
-    }
-    return image;
-}
-
 template<class T> T *DialogMainPage::formWidget(QWidget *loaded, const char *name, const char *lookupName)
 {
     const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
@@ -892,6 +876,7 @@ void DialogMainPage::initForm()
 
 void DialogMainPage::connectNavigation()
 {
+    tabBar = new MainTabBar(form, form.stackedWidgetSetup, pictures, tabFontSize, this);
     // The release slot is the label's click, taken queued like every
     // clickable label of the program.
     const auto wire = [this](ClickableLabel *target, void (DialogMainPage::*press)(),
@@ -917,15 +902,7 @@ void DialogMainPage::connectNavigation()
     wire(form.labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
          &DialogMainPage::enterSystemBtn, &DialogMainPage::leaveSystemBtn);
     connect(form.btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
-    leaveLogout();
-    forceButtonRedraw = true;
-    leaveCameraBtn();
-    leaveSetupBtn();
-    leaveManageBtn();
-    forceButtonRedraw = false;
-    for (int sub = 0; sub < 3; ++sub)
-        setSubTabColours(sub, false);
-    setDivisionPictures(-1);
+    tabBar->drawInitialLooks();
 }
 
 int DialogMainPage::currentMainPage() const
@@ -938,88 +915,24 @@ int DialogMainPage::currentSetupPage() const
     return form.stackedWidgetSetup ? form.stackedWidgetSetup->currentIndex() : -1;
 }
 
-void DialogMainPage::drawTabLabel(int page, TabLook look)
-{
-    ClickableLabel *target = page == 0 ? form.labelCameraBtn : page == 1 ? form.labelSetupBtn : form.labelManageBtn;
-    const QString caption = page == 0 ? tr("Camera") : page == 1 ? tr("Setup") : tr("Management");
-    static const int Looks = 3;
-    const QString paths[3][Looks] = {
-        {pictures.cameraNormalPicture, pictures.cameraHoverPicture, pictures.cameraPressedPicture},
-        {pictures.setupNormalPicture, pictures.setupHoverPicture, pictures.setupPressedPicture},
-        {pictures.managementNormalPicture, pictures.managementHoverPicture, pictures.managementPressedPicture}};
-    QImage image = Util::copyImage(loadPicture(paths[page][int(look)]));
-    if (image.isNull()) {
-        target->setText(caption);
-        return;
-    }
-    {
-        QPainter painter(&image);
-        std::unique_ptr<QFont> font(util.createLanguageFont(tabFontSize));
-        painter.setFont(*font);
-        if (look == TabPressed) {
-            Util::drawShadowText(&painter, image, Qt::white, CaptionShadow, caption, 2, 2);
-        } else {
-            painter.setPen(CaptionGrey);
-            painter.drawText(image.rect(), Qt::AlignCenter, caption);
-        }
-    }
-    target->setPixmap(QPixmap::fromImage(image));
-    target->setProperty("tabLook", int(look));
-}
+// The press, enter and leave slots of the navigation labels: the tab bar draws
+// the looks; a release switches the page.
 
-void DialogMainPage::setSubTabColours(int subPage, bool selected)
-{
-    ClickableLabel *target = subPage == 0 ? form.labelDeviceBtn : subPage == 1 ? form.labelUserBtn : form.labelSystemBtn;
-    WidgetUtil::setWidgetBackground(target, selected ? SubTabSelectedBackground : SubTabNormalBackground,
-                                    selected ? &SubTabSelectedText : &CaptionGrey);
-}
-
-void DialogMainPage::setDivisionPictures(int subPage)
-{
-    // The two divisions beside the selected sub-page are drawn pressed.
-    QLabel *divisions[4] = {form.labelDivisionSetupDevice, form.labelDivisionSetupDeviceUser,
-                            form.labelDivisionSetupUserSystem, form.labelDivisionSetupSystem};
-    const QPixmap pressed = QPixmap::fromImage(loadPicture(pictures.divisionPressedPicture));
-    const QPixmap normal = QPixmap::fromImage(loadPicture(pictures.divisionNormalPicture));
-    for (int k = 0; k < 4; ++k) {
-        const bool beside = subPage >= 0 && (k == subPage || k == subPage + 1);
-        divisions[k]->setPixmap(beside ? pressed : normal);
-        divisions[k]->setScaledContents(true);
-    }
-}
-
-void DialogMainPage::pressLogout()
-{
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutPressedPicture))));
-}
+void DialogMainPage::pressLogout() { tabBar->pressLogout(); }
 
 void DialogMainPage::releaseLogout()
 {
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutNormalPicture))));
+    tabBar->leaveLogout();
     closeByLogout = true;
     logoutProcess();
     logoutAnnounced = true;
     emit announceLogout();
 }
 
-void DialogMainPage::enterLogout()
-{
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutHoverPicture))));
-}
+void DialogMainPage::enterLogout() { tabBar->enterLogout(); }
+void DialogMainPage::leaveLogout() { tabBar->leaveLogout(); }
 
-void DialogMainPage::leaveLogout()
-{
-    form.labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(pictures.logoutNormalPicture))));
-}
-
-void DialogMainPage::pressCameraBtn()
-{
-    // Drawn once while the camera page stays current.
-    if (!forceButtonRedraw && currentMainPage() == 0 && cameraButtonPressedDrawn)
-        return;
-    drawTabLabel(0, TabPressed);
-    cameraButtonPressedDrawn = true;
-}
+void DialogMainPage::pressCameraBtn() { tabBar->pressTab(0); }
 
 void DialogMainPage::releaseCameraBtn()
 {
@@ -1027,25 +940,9 @@ void DialogMainPage::releaseCameraBtn()
         showCamera();
 }
 
-void DialogMainPage::enterCameraBtn()
-{
-    if (currentMainPage() != 0)
-        drawTabLabel(0, TabHover);
-}
-
-void DialogMainPage::leaveCameraBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 0) {
-        drawTabLabel(0, TabNormal);
-        cameraButtonPressedDrawn = false;
-    }
-}
-
-void DialogMainPage::pressSetupBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 1)
-        drawTabLabel(1, TabPressed);
-}
+void DialogMainPage::enterCameraBtn() { tabBar->enterTab(0); }
+void DialogMainPage::leaveCameraBtn() { tabBar->leaveTab(0); }
+void DialogMainPage::pressSetupBtn() { tabBar->pressTab(1); }
 
 void DialogMainPage::releaseSetupBtn()
 {
@@ -1054,11 +951,7 @@ void DialogMainPage::releaseSetupBtn()
     if (setupSubPage == 0)
         enteringSetupDevicePage = true;
     form.stackedWidgetMain->setCurrentIndex(1);
-    leaveCameraBtn();
-    forceButtonRedraw = true;
-    pressSetupBtn();
-    forceButtonRedraw = false;
-    leaveManageBtn();
+    tabBar->showPageTab(1);
     form.stackedWidgetSetup->initSystemPage();
     switch (setupSubPage) {
     case 0:
@@ -1074,23 +967,9 @@ void DialogMainPage::releaseSetupBtn()
     }
 }
 
-void DialogMainPage::enterSetupBtn()
-{
-    if (currentMainPage() != 1)
-        drawTabLabel(1, TabHover);
-}
-
-void DialogMainPage::leaveSetupBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 1)
-        drawTabLabel(1, TabNormal);
-}
-
-void DialogMainPage::pressManageBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 2)
-        drawTabLabel(2, TabPressed);
-}
+void DialogMainPage::enterSetupBtn() { tabBar->enterTab(1); }
+void DialogMainPage::leaveSetupBtn() { tabBar->leaveTab(1); }
+void DialogMainPage::pressManageBtn() { tabBar->pressTab(2); }
 
 void DialogMainPage::releaseManageBtn()
 {
@@ -1098,23 +977,9 @@ void DialogMainPage::releaseManageBtn()
         showManagement();
 }
 
-void DialogMainPage::enterManageBtn()
-{
-    if (currentMainPage() != 2)
-        drawTabLabel(2, TabHover);
-}
-
-void DialogMainPage::leaveManageBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 2)
-        drawTabLabel(2, TabNormal);
-}
-
-void DialogMainPage::pressDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        setSubTabColours(0, true);
-}
+void DialogMainPage::enterManageBtn() { tabBar->enterTab(2); }
+void DialogMainPage::leaveManageBtn() { tabBar->leaveTab(2); }
+void DialogMainPage::pressDeviceBtn() { tabBar->pressSubTab(0); }
 
 void DialogMainPage::releaseDeviceBtn()
 {
@@ -1122,23 +987,9 @@ void DialogMainPage::releaseDeviceBtn()
         showDevice();
 }
 
-void DialogMainPage::enterDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        WidgetUtil::setWidgetBackground(form.labelDeviceBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        setSubTabColours(0, false);
-}
-
-void DialogMainPage::pressUserBtn()
-{
-    if (currentSetupPage() != 1)
-        setSubTabColours(1, true);
-}
+void DialogMainPage::enterDeviceBtn() { tabBar->enterSubTab(0); }
+void DialogMainPage::leaveDeviceBtn() { tabBar->leaveSubTab(0); }
+void DialogMainPage::pressUserBtn() { tabBar->pressSubTab(1); }
 
 void DialogMainPage::releaseUserBtn()
 {
@@ -1146,23 +997,9 @@ void DialogMainPage::releaseUserBtn()
         showUser();
 }
 
-void DialogMainPage::enterUserBtn()
-{
-    if (currentSetupPage() != 1)
-        WidgetUtil::setWidgetBackground(form.labelUserBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveUserBtn()
-{
-    if (currentSetupPage() != 1)
-        setSubTabColours(1, false);
-}
-
-void DialogMainPage::pressSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        setSubTabColours(2, true);
-}
+void DialogMainPage::enterUserBtn() { tabBar->enterSubTab(1); }
+void DialogMainPage::leaveUserBtn() { tabBar->leaveSubTab(1); }
+void DialogMainPage::pressSystemBtn() { tabBar->pressSubTab(2); }
 
 void DialogMainPage::releaseSystemBtn()
 {
@@ -1170,35 +1007,20 @@ void DialogMainPage::releaseSystemBtn()
         showSystem();
 }
 
-void DialogMainPage::enterSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        WidgetUtil::setWidgetBackground(form.labelSystemBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        setSubTabColours(2, false);
-}
+void DialogMainPage::enterSystemBtn() { tabBar->enterSubTab(2); }
+void DialogMainPage::leaveSystemBtn() { tabBar->leaveSubTab(2); }
 
 void DialogMainPage::showCamera()
 {
     form.stackedWidgetMain->setCurrentIndex(0);
-    pressCameraBtn();
-    leaveSetupBtn();
-    leaveManageBtn();
+    tabBar->showPageTab(0);
     panel->restoreLayout();
 }
 
 void DialogMainPage::showManagement()
 {
     form.stackedWidgetMain->setCurrentIndex(2);
-    leaveCameraBtn();
-    leaveSetupBtn();
-    forceButtonRedraw = true;
-    pressManageBtn();
-    forceButtonRedraw = false;
+    tabBar->showPageTab(2);
     // A shown group table enables it again.
     form.toolButtonFrmwaveUpdate->setEnabled(false);
     const bool admin = !isOrdinaryUser();
@@ -1213,10 +1035,7 @@ void DialogMainPage::showManagement()
 void DialogMainPage::showDevice()
 {
     conflictIPHandler->updateConflictIPMap(0, true);
-    setSubTabColours(0, true);
-    setSubTabColours(1, false);
-    setSubTabColours(2, false);
-    setDivisionPictures(0);
+    tabBar->showSubTab(0);
     form.stackedWidgetSetup->setCurrentIndex(0);
     setupSubPage = 0;
     form.stackedWidgetSetup->refreshGroupTables(true, false);
@@ -1224,10 +1043,7 @@ void DialogMainPage::showDevice()
 
 void DialogMainPage::showUser()
 {
-    setSubTabColours(1, true);
-    setSubTabColours(0, false);
-    setSubTabColours(2, false);
-    setDivisionPictures(1);
+    tabBar->showSubTab(1);
     form.stackedWidgetSetup->setCurrentIndex(1);
     setupSubPage = 1;
     form.stackedWidgetSetup->updateUserTable();
@@ -1235,10 +1051,7 @@ void DialogMainPage::showUser()
 
 void DialogMainPage::showSystem()
 {
-    setSubTabColours(2, true);
-    setSubTabColours(0, false);
-    setSubTabColours(1, false);
-    setDivisionPictures(2);
+    tabBar->showSubTab(2);
     form.stackedWidgetSetup->setCurrentIndex(2);
     form.stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
     setupSubPage = 2;
@@ -1252,12 +1065,7 @@ bool DialogMainPage::isOrdinaryUser()
 
 void DialogMainPage::retranslatePage()
 {
-    forceButtonRedraw = true;
-    const int page = currentMainPage();
-    for (int tab = 0; tab < 3; ++tab)
-        drawTabLabel(tab, tab == page ? TabPressed : TabNormal);
-    cameraButtonPressedDrawn = page == 0;
-    forceButtonRedraw = false;
+    tabBar->redrawTabs();
     applyPageFonts();
 }
 

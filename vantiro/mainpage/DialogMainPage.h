@@ -57,6 +57,7 @@ class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
 class MainPageSetupRequests;
+class MainTabBar;
 class PtzControlPanel;
 class MicRecordingDialog;
 class MsgHandler;
@@ -364,17 +365,6 @@ private:
     void connectNavigation();
     void connectStatisticsHooks();
     void connectScreenSignals(QScreen *screen);
-    // Draws a main tab (camera, setup, management) in one of its three looks.
-    enum TabLook
-    {
-        TabNormal,
-        TabHover,
-        TabPressed
-    };
-    void drawTabLabel(int page, TabLook look);
-    void setSubTabColours(int subPage, bool selected);
-    void setDivisionPictures(int subPage);
-    QImage loadPicture(const QString &path);
     void retranslatePage();
     void applyPageFonts();
     void applyScreenChange(QRect geometry);
@@ -475,9 +465,8 @@ private:
     MainPageSetupRequests *setupRequests = nullptr; // child of the page
     PtzControlPanel *panel = nullptr;                // child of the page
 
-    // Kept from the navigation, panel, maintenance and monitoring halves.
-    bool forceButtonRedraw = false;
-    bool cameraButtonPressedDrawn = false;
+    // The navigation labels' looks (child of the page, made with the navigation).
+    MainTabBar *tabBar = nullptr;
     DeviceMonitor *monitor = nullptr; // child of the page
 
     // Linux: the system notices, and what the shell keeps for them.
@@ -485,7 +474,6 @@ private:
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
     QPointer<QScreen> watchedScreen;
     QStringList missingWidgets;
-    QStringList missingPictures;
     int showActionDelayMs = 1000;
     int screenChanges = 0;
     bool logoutAnnounced = false;
