@@ -13,6 +13,7 @@
 #include "PtzMicrophone.h"
 #include "PtzPresetPanel.h"
 #include "PtzTrackingPanel.h"
+#include "PtzViewSelector.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -192,9 +193,9 @@ void DialogMainPage::initOnlineTimer()
 {
     // 1. Fonts; the selectors and their delegates.
     applyPageFonts();
-    panel->refreshGroupComboBox();
+    panel->viewSelector()->refreshGroupComboBox();
     panelForm.comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
-    panel->refreshCameraComboBox();
+    panel->viewSelector()->refreshCameraComboBox();
     panelForm.comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
 
     // 2. Navigation: the camera page with four cameras, no camera selected.
@@ -203,7 +204,7 @@ void DialogMainPage::initOnlineTimer()
     showCamera();
     form.stackedWidgetMain->setCurrentIndex(0);
     form.stackedWidgetView->initStayTimeStat();
-    panel->showLayout(1);
+    panel->viewSelector()->showLayout(1);
     panel->setControlPanelCamera(false, nullptr);
     panelForm.lineEditPointNumber->installEventFilter(this);
     installEventFilter(this);
@@ -1014,7 +1015,7 @@ void DialogMainPage::showCamera()
 {
     form.stackedWidgetMain->setCurrentIndex(0);
     tabBar->showPageTab(0);
-    panel->restoreLayout();
+    panel->viewSelector()->restoreLayout();
 }
 
 void DialogMainPage::showManagement()
@@ -1269,7 +1270,7 @@ int DialogMainPage::presetPage() const
 
 int DialogMainPage::shownCameraLayout() const
 {
-    return panel->cameraLayout();
+    return panel->viewSelector()->cameraLayout();
 }
 
 // The PTZ panel's slots as the page offers them.
@@ -1279,8 +1280,11 @@ void DialogMainPage::handleDeviceClicked(int uniqueId, bool isSelected, CameraIt
 }
 void DialogMainPage::getZoomPosition() { panel->getZoomPosition(); }
 void DialogMainPage::handleMouseWheelEvent(QPoint value) { panel->handleMouseWheelEvent(value); }
-void DialogMainPage::handleComboBoxCameraListChange(int index) { panel->handleComboBoxCameraListChange(index); }
-void DialogMainPage::updateFullscreenStatus(bool val) { panel->updateFullscreenStatus(val); }
+void DialogMainPage::handleComboBoxCameraListChange(int index)
+{
+    panel->viewSelector()->handleComboBoxCameraListChange(index);
+}
+void DialogMainPage::updateFullscreenStatus(bool val) { panel->viewSelector()->updateFullscreenStatus(val); }
 void DialogMainPage::panTiltUpLeftStart() { panel->relay(&StackedWidgetView::panTiltUpLeftStart); }
 void DialogMainPage::panTiltUpStart() { panel->relay(&StackedWidgetView::panTiltUpStart); }
 void DialogMainPage::panTiltUpRightStart() { panel->relay(&StackedWidgetView::panTiltUpRightStart); }
@@ -1296,14 +1300,14 @@ void DialogMainPage::zoomOutStart() { panel->relay(&StackedWidgetView::zoomOutSt
 void DialogMainPage::zoomEnd() { panel->zoomEnd(); }
 void DialogMainPage::showPresetNextPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() + 1); }
 void DialogMainPage::showPresetPreviousPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() - 1); }
-void DialogMainPage::showDivideNon() { panel->showLayout(0); }
-void DialogMainPage::showQuarter() { panel->showLayout(1); }
-void DialogMainPage::showSixteenth() { panel->showLayout(2); }
+void DialogMainPage::showDivideNon() { panel->viewSelector()->showLayout(0); }
+void DialogMainPage::showQuarter() { panel->viewSelector()->showLayout(1); }
+void DialogMainPage::showSixteenth() { panel->viewSelector()->showLayout(2); }
 void DialogMainPage::resetClickTrack()
 {
     panel->tracking()->resetClickTrack();
 }
-void DialogMainPage::showComboBoxCameraList() { panel->showComboBoxCameraList(); }
+void DialogMainPage::showComboBoxCameraList() { panel->viewSelector()->showComboBoxCameraList(); }
 void DialogMainPage::on_btnCruise_clicked() { panel->presets()->openCruiseManagement(); }
 void DialogMainPage::openCruiseSetting() { panel->presets()->openCruiseSetting(); }
 void DialogMainPage::openRecordSetting() { panel->microphone()->openRecordSetting(); }
@@ -1668,8 +1672,8 @@ void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
 
 void DialogMainPage::connectStatisticsHooks()
 {
-    for (ClickableLabel *tab : {form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout, form.labelDeviceBtn,
-                                form.labelUserBtn, form.labelSystemBtn})
+    for (ClickableLabel *tab : {form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout,
+                                form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn})
         connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
     const QList<QAbstractButton *> buttons = {form.btnAbout,
                                               panelForm.btnCameraSelect,
@@ -1919,10 +1923,10 @@ void DialogMainPage::initPageData()
                 const int index = indexOfGid(group.gid);
                 if (index >= 0) {
                     disconnect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
-                               panel, &PtzControlPanel::handleComboBoxGroupListChange);
+                               panel->viewSelector(), &PtzViewSelector::handleComboBoxGroupListChange);
                     panelForm.comboBoxGroupList->removeItem(index);
                     connect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
-                            panel, &PtzControlPanel::handleComboBoxGroupListChange);
+                            panel->viewSelector(), &PtzViewSelector::handleComboBoxGroupListChange);
                 }
             }
             return true;
@@ -1969,7 +1973,7 @@ void DialogMainPage::initPageData()
         };
         hooks.refreshCameraSelector = [this] {
             if (panel)
-                panel->refreshCameraComboBox();
+                panel->viewSelector()->refreshCameraComboBox();
         };
         hooks.rebuildGroupTables = [this] {
             if (form.widgetStackedManageTable)
