@@ -17,6 +17,7 @@
 #include <PtzControllerDispatch.h>
 #include <PtzPresetPanel.h>
 #include <PtzTrackingPanel.h>
+#include <PtzViewSelector.h>
 #include <StackedWidgetView.h>
 
 #include <QComboBox>
@@ -244,7 +245,7 @@ private slots:
 
     void groupSelectorShowsTheChosenGroup()
     {
-        panel->refreshGroupComboBox();
+        panel->viewSelector()->refreshGroupComboBox();
         QComboBox *groups = form.comboBoxGroupList;
         QCOMPARE(groups->count(), 1 + model()->getPTZGroupList().size());
         const int first = groups->findData(uint(rig.firstGroup));

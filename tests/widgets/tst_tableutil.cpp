@@ -47,6 +47,7 @@ private slots:
     void tableStyleByLayout_data();
     void tableStyleByLayout();
     void cellTextNeedsItem();
+    void cellItemIsMadeOnce();
     void labelKinds_data();
     void labelKinds();
     void labelShowsNamesAsText();
@@ -106,6 +107,24 @@ void TestTableUtil::cellTextNeedsItem()
     QVERIFY(TableUtil::setCellText(&table, 0, 0, QStringLiteral("again"), nullptr));
     QCOMPARE(table.item(0, 0)->foreground().color(), red);
     QVERIFY(!TableUtil::setCellText(nullptr, 0, 0, QStringLiteral("x"), nullptr));
+}
+
+void TestTableUtil::cellItemIsMadeOnce()
+{
+    QTableWidget table(2, 3);
+    auto *kept = new QTableWidgetItem(QStringLiteral("kept"));
+    table.setItem(1, 2, kept);
+    // A cell with an item gives it back untouched.
+    QCOMPARE(TableUtil::cellItem(&table, 1, 2), kept);
+    QCOMPARE(kept->text(), QStringLiteral("kept"));
+    // An empty cell gets an empty item, once.
+    QVERIFY(!table.item(0, 1));
+    QTableWidgetItem *made = TableUtil::cellItem(&table, 0, 1);
+    QVERIFY(made);
+    QCOMPARE(table.item(0, 1), made);
+    QVERIFY(made->text().isEmpty());
+    QCOMPARE(TableUtil::cellItem(&table, 0, 1), made);
+    QCOMPARE(table.item(0, 0), nullptr);
 }
 
 void TestTableUtil::labelKinds_data()

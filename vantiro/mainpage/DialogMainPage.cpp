@@ -7,11 +7,13 @@
 #include "MainPageData.h"
 #include "MainPageResources.h"
 #include "MainPageSetupRequests.h"
+#include "MainTabBar.h"
 #include "PtzControlPanel.h"
 #include "PtzControllerDispatch.h"
 #include "PtzMicrophone.h"
 #include "PtzPresetPanel.h"
 #include "PtzTrackingPanel.h"
+#include "PtzViewSelector.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -64,7 +66,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -85,12 +86,6 @@ QString &formNameOverride()
     static QString name;
     return name;
 }
-
-const QColor CaptionGrey(140, 140, 140);
-const QColor CaptionShadow(40, 40, 40);
-const QColor SubTabNormalBackground(26, 26, 26);
-const QColor SubTabSelectedBackground(38, 38, 38);
-const QColor SubTabSelectedText(30, 165, 255);
 
 // Event names of the page's controls, by the sender's object name.
 const QHash<QString, QString> &statisticsEventNames()
@@ -176,10 +171,10 @@ void DialogMainPage::initDeviceMonitor()
     hooks.deviceList = [this] { return getDeviceList(); };
     hooks.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
     hooks.applyChanges = [this](const DeviceList &changed) { updateDevicesData(changed); };
-    hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+    hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
     hooks.streamModeAwaited = [this](int did, bool awaited) {
-        if (stackedWidgetView)
-            stackedWidgetView->setStreamModeAwaited(did, awaited);
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->setStreamModeAwaited(did, awaited);
     };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
@@ -198,18 +193,18 @@ void DialogMainPage::initOnlineTimer()
 {
     // 1. Fonts; the selectors and their delegates.
     applyPageFonts();
-    panel->refreshGroupComboBox();
+    panel->viewSelector()->refreshGroupComboBox();
     panelForm.comboBoxGroupList->setItemDelegate(new QStyledItemDelegate(this));
-    panel->refreshCameraComboBox();
+    panel->viewSelector()->refreshCameraComboBox();
     panelForm.comboBoxCameraList->setItemDelegate(new QStyledItemDelegate(this));
 
     // 2. Navigation: the camera page with four cameras, no camera selected.
     setupSubPage = 0;
-    cameraButtonPressedDrawn = false;
+    tabBar->forgetCameraPressedLook();
     showCamera();
-    stackedWidgetMain->setCurrentIndex(0);
-    stackedWidgetView->initStayTimeStat();
-    panel->showLayout(1);
+    form.stackedWidgetMain->setCurrentIndex(0);
+    form.stackedWidgetView->initStayTimeStat();
+    panel->viewSelector()->showLayout(1);
     panel->setControlPanelCamera(false, nullptr);
     panelForm.lineEditPointNumber->installEventFilter(this);
     installEventFilter(this);
@@ -234,8 +229,8 @@ void DialogMainPage::initOnlineTimer()
     startManagementRefresh();
 
     // 6. Group tables and the conflict check.
-    widgetStackedManageTable->rebuildGroupTables();
-    stackedWidgetSetup->refreshGroupTables(true, true);
+    form.widgetStackedManageTable->rebuildGroupTables();
+    form.stackedWidgetSetup->refreshGroupTables(true, true);
     checkAllConflictIPDialog();
 
     // 7. Title.
@@ -298,8 +293,8 @@ void DialogMainPage::showUnBlockedConflictIPDialog(QList<QString> &conflictIPLis
                 row.cameraName = devices.at(i).cameraName;
                 row.mac = devices.at(i).cameraMAC;
                 rows.append(row);
-                if (stackedWidgetSetup)
-                    stackedWidgetSetup->updateAmendDeviceTable(did);
+                if (form.stackedWidgetSetup)
+                    form.stackedWidgetSetup->updateAmendDeviceTable(did);
                 break;
             }
         }
@@ -426,12 +421,12 @@ void DialogMainPage::initSetupRequests()
     hooks.sourceKindChanging = [this](const PTZDevice &device) {
         // The panel cannot steer it as it was. The view's selected camera is read
         // without marking it to be kept.
-        if (stackedWidgetView && stackedWidgetView->selectedCameraId() == device.did) {
-            stackedWidgetView->clearLabelSelection();
+        if (form.stackedWidgetView && form.stackedWidgetView->selectedCameraId() == device.did) {
+            form.stackedWidgetView->clearLabelSelection();
             panel->setControlPanelCamera(false, nullptr);
         }
-        if (stackedWidgetView)
-            stackedWidgetView->handleDeviceChangeByMask(device, 8);
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->handleDeviceChangeByMask(device, 8);
     };
     setupRequests = new MainPageSetupRequests(dataHandler, std::move(hooks), this);
     connect(setupRequests, &MainPageSetupRequests::replySetupDataChangeResult, this,
@@ -452,7 +447,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
               if (gaManager)
                   gaManager->sendStayTime(name, seconds);
           },
-          [this] { stackedWidgetView->sendStayTimeStat(); })
+          [this] { form.stackedWidgetView->sendStayTimeStat(); })
 {
     MainPageResources::ensure();
     registerMsgStructMetaType();
@@ -466,37 +461,38 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
 
     // 3. Caches, pictures, form; the setup area and the group tables get their data.
     initPageData();
-    initPicturePaths();
+    pictures.initPicturePaths(appResolution);
+    tabFontSize = appResolution == 720 ? 14 : 20;
     initForm();
     initManagementPage();
-    stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
-    widgetStackedManageTable->setGroupList(getGroupList());
+    form.stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
+    form.widgetStackedManageTable->setGroupList(getGroupList());
     // Every cache edit reaches the setup copy, then the group tables.
-    connect(pageData, &MainPageData::accountEdited, stackedWidgetSetup,
+    connect(pageData, &MainPageData::accountEdited, form.stackedWidgetSetup,
             &StackedWidgetSetup::modifyAccountData);
-    connect(pageData, &MainPageData::loginAccountChanged, stackedWidgetSetup,
+    connect(pageData, &MainPageData::loginAccountChanged, form.stackedWidgetSetup,
             &StackedWidgetSetup::setCurrentAccount);
-    connect(pageData, &MainPageData::deviceEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyDeviceData);
-    connect(pageData, &MainPageData::groupEdited, stackedWidgetSetup, &StackedWidgetSetup::modifyGroupData);
-    connect(pageData, &MainPageData::groupEdited, widgetStackedManageTable,
+    connect(pageData, &MainPageData::deviceEdited, form.stackedWidgetSetup, &StackedWidgetSetup::modifyDeviceData);
+    connect(pageData, &MainPageData::groupEdited, form.stackedWidgetSetup, &StackedWidgetSetup::modifyGroupData);
+    connect(pageData, &MainPageData::groupEdited, form.widgetStackedManageTable,
             &GroupStackedTable::modifyGroupData);
 
     // 4. Change requests of the setup pages are answered before their emission
     // returns, while the request's data is still valid.
     initSetupRequests();
-    connect(stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::requestDataChange, this,
             &DialogMainPage::handleSetupDataChange, Qt::DirectConnection);
-    connect(this, &DialogMainPage::replySetupDataChangeResult, stackedWidgetSetup,
+    connect(this, &DialogMainPage::replySetupDataChangeResult, form.stackedWidgetSetup,
             &StackedWidgetSetup::receiveDataChangeResult, Qt::DirectConnection);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportFinished, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::replyImportFinished, this,
             &DialogMainPage::handleImportFinished);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::replyImportingStatus, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::replyImportingStatus, this,
             &DialogMainPage::handleImportingStatusChange);
 
     // 5. Conflict handler and serial controller.
     conflictIPHandler = TemplateUtil<ConflictIPHandler>::acquireInstantiate();
     ptzControllerHandler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
-    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetSetup,
+    connect(this, &DialogMainPage::signalWMDeviceChange, form.stackedWidgetSetup,
             &StackedWidgetSetup::handleWMDeviceChange);
 
     // 6. The PTZ panel on the form's widgets (it connects its own buttons,
@@ -509,23 +505,23 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
 
     // 8. Notices of the setup area.
     const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::showBusyCursor, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::showBusyCursor, this,
             &DialogMainPage::handleShowBusyCursor, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::hideBusyCursor, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::hideBusyCursor, this,
             &DialogMainPage::handleHideBusyCursor, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::updateDeviceContent, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::updateDeviceContent, this,
             &DialogMainPage::handleDeviceUpdate, queuedUnique);
-    connect(stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
+    connect(form.stackedWidgetSetup, &StackedWidgetSetup::emitChangeAppResolution, this,
             &DialogMainPage::handleChangeAppResolution);
 
     // 9.-11. Audio (muted), the camera page and cruises: PtzControlPanel.
-    connect(this, &DialogMainPage::signalWMDeviceChange, stackedWidgetView,
+    connect(this, &DialogMainPage::signalWMDeviceChange, form.stackedWidgetView,
             &StackedWidgetView::handleWMDeviceChange);
 
     // 12. The management page.
-    connect(widgetStackedManageTable, &GroupStackedTable::showTable, this,
+    connect(form.widgetStackedManageTable, &GroupStackedTable::showTable, this,
             &DialogMainPage::showStackedGroupTable);
-    connect(widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
+    connect(form.widgetStackedManageTable, &GroupStackedTable::requestShowTableHeader, this,
             &DialogMainPage::showStackedGroupTableHeader);
     stopManagementRefresh();
 
@@ -610,7 +606,7 @@ DialogMainPage::~DialogMainPage()
     }
     stays.closePage();
     stays.closeGroup();
-    stackedWidgetView->sendStayTimeStat();
+    form.stackedWidgetView->sendStayTimeStat();
     stays.closeSetup();
 
     // 2. Log-out; announced once (a log-out by the label announced it already).
@@ -720,71 +716,25 @@ void DialogMainPage::dismantleWidgets()
     const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : children)
         delete child;
-    stackedWidgetMain = nullptr;
-    stackedWidgetView = nullptr;
-    stackedWidgetSetup = nullptr;
-    widgetStackedManageTable = nullptr;
+    form.stackedWidgetMain = nullptr;
+    form.stackedWidgetView = nullptr;
+    form.stackedWidgetSetup = nullptr;
+    form.widgetStackedManageTable = nullptr;
     panelForm.comboBoxCameraList = nullptr;
 }
 
 // ======== Form and pictures ========
 
-void DialogMainPage::initPicturePaths()
-{
-    const QString root = appResolution == 720 ? QStringLiteral("/picture720p/Picture_720p")
-                                              : QStringLiteral("/picture/Picture");
-    const auto path = [&root](const char *file) {
-        return QStringLiteral(":%1/").arg(root) + QLatin1String(file);
-    };
-    minimizeNormalPicture = path("minimize_normal.png");
-    minimizeHoverPicture = path("minimize_hover.png");
-    minimizePressedPicture = path("minimize_pressed.png");
-    closeNormalPicture = path("close_normal.png");
-    closeHoverPicture = path("close_hover.png");
-    closePressedPicture = path("close_pressed.png");
-    logoutNormalPicture = path("logout_normal.png");
-    logoutHoverPicture = path("logout_hover.png");
-    logoutPressedPicture = path("logout_pressed.png");
-    cameraNormalPicture = path("camera_normal.png");
-    cameraHoverPicture = path("camera_hover.png");
-    cameraPressedPicture = path("camera_pressed.png");
-    setupNormalPicture = path("setup_normal.png");
-    setupHoverPicture = path("setup_hover.png");
-    setupPressedPicture = path("setup_pressed.png");
-    managementNormalPicture = path("managerment_normal.png");
-    managementHoverPicture = path("managerment_hover.png");
-    managementPressedPicture = path("managerment_pressed.png");
-    factoryResetPicture = path("factory_reset.png");
-    divisionPressedPicture = path("division_pressed.png");
-    divisionNormalPicture = path("division_normal.png");
-    tabFontSize = appResolution == 720 ? 14 : 20;
-}
-
 QStringList DialogMainPage::picturePaths() const
 {
-    return {minimizeNormalPicture,  minimizeHoverPicture,     minimizePressedPicture, closeNormalPicture,
-            closeHoverPicture,      closePressedPicture,      logoutNormalPicture,    logoutHoverPicture,
-            logoutPressedPicture,   cameraNormalPicture,      cameraHoverPicture,     cameraPressedPicture,
-            setupNormalPicture,     setupHoverPicture,        setupPressedPicture,    managementNormalPicture,
-            managementHoverPicture, managementPressedPicture, factoryResetPicture,    divisionPressedPicture,
-            divisionNormalPicture};
+    return pictures.paths();
 }
 
-QImage DialogMainPage::loadPicture(const QString &path)
-{
-    QImage image(path);
-    if (image.isNull() && !missingPictures.contains(path)) {
-        missingPictures << path;
-        appLog(2, QStringLiteral("DialogMainPage::loadPicture ; picture [%1] missing").arg(path));
-    }
-    return image;
-}
-
-template<class T> T *DialogMainPage::formWidget(QWidget *form, const char *name, const char *lookupName)
+template<class T> T *DialogMainPage::formWidget(QWidget *loaded, const char *name, const char *lookupName)
 {
     const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
-    if (form) {
-        if (T *found = form->findChild<T *>(objectName))
+    if (loaded) {
+        if (T *found = loaded->findChild<T *>(objectName))
             return found;
     }
     // A form without the widget must not take the page down: an empty hidden
@@ -801,113 +751,113 @@ void DialogMainPage::initForm()
 {
     const QString formName =
         formNameOverride().isEmpty() ? QStringLiteral("DialogMainPage") : formNameOverride();
-    QWidget *form = AppUiLoader::loadForm(this, formName);
-    if (!form)
+    QWidget *loaded = AppUiLoader::loadForm(this, formName);
+    if (!loaded)
         appLog(2, QStringLiteral("DialogMainPage::initForm ; form [%1] not loaded").arg(formName));
 
-    scrollArea = formWidget<QScrollArea>(form, "scrollArea");
-    scrollAreaWidgetContents = formWidget<QWidget>(form, "scrollAreaWidgetContents");
-    widget_3_btn = formWidget<QWidget>(form, "widget_3_btn");
-    label = formWidget<QLabel>(form, "label");
-    labelCameraBtn = formWidget<ClickableLabel>(form, "labelCameraBtn");
-    labelSetupBtn = formWidget<ClickableLabel>(form, "labelSetupBtn");
-    labelManageBtn = formWidget<ClickableLabel>(form, "labelManageBtn");
-    btnAbout = formWidget<QPushButton>(form, "btnAbout");
-    labelLogout = formWidget<ClickableLabel>(form, "labelLogout");
-    stackedWidgetMain = formWidget<QStackedWidget>(form, "stackedWidgetMain");
-    cameraPage = formWidget<QWidget>(form, "cameraPage", "CameraPage");
-    setupPage = formWidget<QWidget>(form, "setupPage", "SetupPage");
-    managementPage = formWidget<QWidget>(form, "managementPage", "ManagementPage");
-    widget_1_4_16_btn = formWidget<QWidget>(form, "widget_1_4_16_btn");
-    panelForm.btnCameraSelect = formWidget<QPushButton>(form, "btnCameraSelect");
-    panelForm.comboBoxGroupList = formWidget<QComboBox>(form, "comboBoxGroupList");
-    panelForm.btnDivideNon = formWidget<QPushButton>(form, "btnDivideNon");
-    panelForm.btnQuarter = formWidget<QPushButton>(form, "btnQuarter");
-    panelForm.btnSixteenth = formWidget<QPushButton>(form, "btnSixteenth");
-    labelMicDiv_1 = formWidget<QLabel>(form, "labelMicDiv_1");
-    panelForm.btnRecord = formWidget<QPushButton>(form, "btnRecord");
-    labelMicDiv_2 = formWidget<QLabel>(form, "labelMicDiv_2");
-    panelForm.btnRecSetting = formWidget<QPushButton>(form, "btnRecSetting");
-    labelMicDiv_3 = formWidget<QLabel>(form, "labelMicDiv_3");
-    panelForm.btnMute = formWidget<QPushButton>(form, "btnMute");
-    stackedWidgetBraxelNDI = formWidget<QStackedWidget>(form, "stackedWidgetBraxelNDI");
-    braxelModeBar = formWidget<QWidget>(form, "braxelModeBar");
-    ndiModeBar = formWidget<QWidget>(form, "ndiModeBar");
-    widget_cameraChannel = formWidget<QWidget>(form, "widget_cameraChannel");
-    stackedWidgetView = formWidget<StackedWidgetView>(form, "stackedWidgetView");
-    widget_PageUpDownPanel = formWidget<QWidget>(form, "widget_PageUpDownPanel");
-    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(form, "btnPreviousCameraPage");
-    panelForm.btnNextCameraPage = formWidget<QPushButton>(form, "btnNextCameraPage");
-    panelForm.frameControl = formWidget<QFrame>(form, "frameControl");
-    widget_PTZ = formWidget<QWidget>(form, "widget_PTZ");
-    panelForm.btnSnapshot = formWidget<QPushButton>(form, "btnSnapshot");
+    form.scrollArea = formWidget<QScrollArea>(loaded, "scrollArea");
+    form.scrollAreaWidgetContents = formWidget<QWidget>(loaded, "scrollAreaWidgetContents");
+    form.widget_3_btn = formWidget<QWidget>(loaded, "widget_3_btn");
+    form.label = formWidget<QLabel>(loaded, "label");
+    form.labelCameraBtn = formWidget<ClickableLabel>(loaded, "labelCameraBtn");
+    form.labelSetupBtn = formWidget<ClickableLabel>(loaded, "labelSetupBtn");
+    form.labelManageBtn = formWidget<ClickableLabel>(loaded, "labelManageBtn");
+    form.btnAbout = formWidget<QPushButton>(loaded, "btnAbout");
+    form.labelLogout = formWidget<ClickableLabel>(loaded, "labelLogout");
+    form.stackedWidgetMain = formWidget<QStackedWidget>(loaded, "stackedWidgetMain");
+    form.cameraPage = formWidget<QWidget>(loaded, "cameraPage", "CameraPage");
+    form.setupPage = formWidget<QWidget>(loaded, "setupPage", "SetupPage");
+    form.managementPage = formWidget<QWidget>(loaded, "managementPage", "ManagementPage");
+    form.widget_1_4_16_btn = formWidget<QWidget>(loaded, "widget_1_4_16_btn");
+    panelForm.btnCameraSelect = formWidget<QPushButton>(loaded, "btnCameraSelect");
+    panelForm.comboBoxGroupList = formWidget<QComboBox>(loaded, "comboBoxGroupList");
+    panelForm.btnDivideNon = formWidget<QPushButton>(loaded, "btnDivideNon");
+    panelForm.btnQuarter = formWidget<QPushButton>(loaded, "btnQuarter");
+    panelForm.btnSixteenth = formWidget<QPushButton>(loaded, "btnSixteenth");
+    form.labelMicDiv_1 = formWidget<QLabel>(loaded, "labelMicDiv_1");
+    panelForm.btnRecord = formWidget<QPushButton>(loaded, "btnRecord");
+    form.labelMicDiv_2 = formWidget<QLabel>(loaded, "labelMicDiv_2");
+    panelForm.btnRecSetting = formWidget<QPushButton>(loaded, "btnRecSetting");
+    form.labelMicDiv_3 = formWidget<QLabel>(loaded, "labelMicDiv_3");
+    panelForm.btnMute = formWidget<QPushButton>(loaded, "btnMute");
+    form.stackedWidgetBraxelNDI = formWidget<QStackedWidget>(loaded, "stackedWidgetBraxelNDI");
+    form.braxelModeBar = formWidget<QWidget>(loaded, "braxelModeBar");
+    form.ndiModeBar = formWidget<QWidget>(loaded, "ndiModeBar");
+    form.widget_cameraChannel = formWidget<QWidget>(loaded, "widget_cameraChannel");
+    form.stackedWidgetView = formWidget<StackedWidgetView>(loaded, "stackedWidgetView");
+    form.widget_PageUpDownPanel = formWidget<QWidget>(loaded, "widget_PageUpDownPanel");
+    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(loaded, "btnPreviousCameraPage");
+    panelForm.btnNextCameraPage = formWidget<QPushButton>(loaded, "btnNextCameraPage");
+    panelForm.frameControl = formWidget<QFrame>(loaded, "frameControl");
+    form.widget_PTZ = formWidget<QWidget>(loaded, "widget_PTZ");
+    panelForm.btnSnapshot = formWidget<QPushButton>(loaded, "btnSnapshot");
     // The direction pad in the form's order; the panel takes the home button last.
     QPushButton *pad[9] = {};
     const char *const padNames[9] = {"btnDirUpLeft", "btnDirUp", "btnDirUpRight",
                                      "btnDirLeft",   "btnHome",  "btnDirRight",
                                      "btnDirLoLeft", "btnDirLo", "btnDirLoRight"};
     for (int i = 0; i < 9; ++i)
-        pad[i] = formWidget<QPushButton>(form, padNames[i]);
+        pad[i] = formWidget<QPushButton>(loaded, padNames[i]);
     panelForm.btnHome = pad[4];
     panelForm.directionButtons = {pad[0], pad[1], pad[2], pad[3], pad[5], pad[6], pad[7], pad[8], pad[4]};
-    panelForm.sliderSpeed = formWidget<QSlider>(form, "sliderSpeed");
-    panelForm.btnIncSpeed = formWidget<CustPushButton>(form, "btnIncSpeed");
-    panelForm.btnDecSpeed = formWidget<CustPushButton>(form, "btnDecSpeed");
-    panelForm.btnIncZoom = formWidget<CustPushButton>(form, "btnIncZoom");
-    panelForm.btnDecZoom = formWidget<CustPushButton>(form, "btnDecZoom");
-    panelForm.btnIncFocus = formWidget<CustPushButton>(form, "btnIncFocus");
-    panelForm.btnDecFocus = formWidget<CustPushButton>(form, "btnDecFocus");
-    panelForm.btnAutoFocus = formWidget<QPushButton>(form, "btnAutoFocus");
-    labelPanTiltSpeed = formWidget<QLabel>(form, "labelPanTiltSpeed");
-    labelZoomInOut = formWidget<QLabel>(form, "labelZoomInOut");
-    labelFocusFarNear = formWidget<QLabel>(form, "labelFocusFarNear");
-    widget_PresetPoint = formWidget<QWidget>(form, "widget_PresetPoint");
-    labelPreset = formWidget<QLabel>(form, "labelPreset");
-    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(form, "btnPresetPreviousPage");
+    panelForm.sliderSpeed = formWidget<QSlider>(loaded, "sliderSpeed");
+    panelForm.btnIncSpeed = formWidget<CustPushButton>(loaded, "btnIncSpeed");
+    panelForm.btnDecSpeed = formWidget<CustPushButton>(loaded, "btnDecSpeed");
+    panelForm.btnIncZoom = formWidget<CustPushButton>(loaded, "btnIncZoom");
+    panelForm.btnDecZoom = formWidget<CustPushButton>(loaded, "btnDecZoom");
+    panelForm.btnIncFocus = formWidget<CustPushButton>(loaded, "btnIncFocus");
+    panelForm.btnDecFocus = formWidget<CustPushButton>(loaded, "btnDecFocus");
+    panelForm.btnAutoFocus = formWidget<QPushButton>(loaded, "btnAutoFocus");
+    form.labelPanTiltSpeed = formWidget<QLabel>(loaded, "labelPanTiltSpeed");
+    form.labelZoomInOut = formWidget<QLabel>(loaded, "labelZoomInOut");
+    form.labelFocusFarNear = formWidget<QLabel>(loaded, "labelFocusFarNear");
+    form.widget_PresetPoint = formWidget<QWidget>(loaded, "widget_PresetPoint");
+    form.labelPreset = formWidget<QLabel>(loaded, "labelPreset");
+    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(loaded, "btnPresetPreviousPage");
     panelForm.presetButtons.clear();
     for (int n = 1; n <= 16; ++n) {
         const QByteArray name = "btnPreset_" + QByteArray::number(n);
-        panelForm.presetButtons << formWidget<QPushButton>(form, name.constData());
+        panelForm.presetButtons << formWidget<QPushButton>(loaded, name.constData());
     }
-    panelForm.btnPresetNextPage = formWidget<QPushButton>(form, "btnPresetNextPage");
-    labelSavePreset = formWidget<QLabel>(form, "labelSavePreset");
-    panelForm.lineEditSavePreset = formWidget<QLineEdit>(form, "lineEditSavePreset");
-    panelForm.btnSavePreset = formWidget<QPushButton>(form, "btnSavePreset");
-    labelPointNumber = formWidget<QLabel>(form, "labelPointNumber");
-    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(form, "lineEditPointNumber");
-    labelCruise = formWidget<QLabel>(form, "labelCruise");
-    panelForm.comboCruise = formWidget<QComboBox>(form, "comboCruise");
-    panelForm.btnCruiseSetting = formWidget<QPushButton>(form, "btnCruiseSetting");
-    widget_TrackingControl = formWidget<QWidget>(form, "widget_TrackingControl");
-    panelForm.labelTrackingControl = formWidget<QLabel>(form, "labelTrackingControl");
-    panelForm.labelTracking = formWidget<QLabel>(form, "labelTracking");
-    panelForm.labelMode = formWidget<QLabel>(form, "labelMode");
-    panelForm.labelAutoZoom = formWidget<QLabel>(form, "labelAutoZoom");
-    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(form, "radioButtonTrackingOn");
-    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(form, "radioButtonTrackingOff");
-    panelForm.radioButtonWideArea = formWidget<QRadioButton>(form, "radioButtonWideArea");
-    panelForm.radioButtonSegment = formWidget<QRadioButton>(form, "radioButtonSegment");
-    panelForm.radioButtonHybird = formWidget<QRadioButton>(form, "radioButtonHybird");
-    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(form, "radioButtonAutoZoomOn");
-    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(form, "radioButtonAutoZoomOff");
-    panelForm.btnClickTrack = formWidget<QPushButton>(form, "btnClickTrack");
-    panelForm.labelClickTrackIcon = formWidget<QLabel>(form, "labelClickTrackIcon");
-    widget_Blank = formWidget<QWidget>(form, "widget_Blank");
-    widget_setup_3_btn = formWidget<QWidget>(form, "widget_setup_3_btn");
-    labelDeviceBtn = formWidget<ClickableLabel>(form, "labelDeviceBtn");
-    labelUserBtn = formWidget<ClickableLabel>(form, "labelUserBtn");
-    labelSystemBtn = formWidget<ClickableLabel>(form, "labelSystemBtn");
-    labelDivisionSetupDevice = formWidget<QLabel>(form, "labelDivisionSetupDevice");
-    labelDivisionSetupDeviceUser = formWidget<QLabel>(form, "labelDivisionSetupDeviceUser");
-    labelDivisionSetupUserSystem = formWidget<QLabel>(form, "labelDivisionSetupUserSystem");
-    labelDivisionSetupSystem = formWidget<QLabel>(form, "labelDivisionSetupSystem");
-    stackedWidgetSetup = formWidget<StackedWidgetSetup>(form, "stackedWidgetSetup");
-    btnCruise = formWidget<QPushButton>(form, "btnCruise");
-    btnShowDialogRecodingFile = formWidget<QPushButton>(form, "btnShowDialogRecodingFile");
-    btnSysNotifi = formWidget<QPushButton>(form, "btnSysNotifi");
-    toolButtonFrmwaveUpdate = formWidget<QToolButton>(form, "toolButtonFrmwaveUpdate");
-    btnScheduling = formWidget<QPushButton>(form, "btnScheduling");
-    widgetStackedManageTable = formWidget<GroupStackedTable>(form, "widgetStackedManageTable");
+    panelForm.btnPresetNextPage = formWidget<QPushButton>(loaded, "btnPresetNextPage");
+    form.labelSavePreset = formWidget<QLabel>(loaded, "labelSavePreset");
+    panelForm.lineEditSavePreset = formWidget<QLineEdit>(loaded, "lineEditSavePreset");
+    panelForm.btnSavePreset = formWidget<QPushButton>(loaded, "btnSavePreset");
+    form.labelPointNumber = formWidget<QLabel>(loaded, "labelPointNumber");
+    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(loaded, "lineEditPointNumber");
+    form.labelCruise = formWidget<QLabel>(loaded, "labelCruise");
+    panelForm.comboCruise = formWidget<QComboBox>(loaded, "comboCruise");
+    panelForm.btnCruiseSetting = formWidget<QPushButton>(loaded, "btnCruiseSetting");
+    form.widget_TrackingControl = formWidget<QWidget>(loaded, "widget_TrackingControl");
+    panelForm.labelTrackingControl = formWidget<QLabel>(loaded, "labelTrackingControl");
+    panelForm.labelTracking = formWidget<QLabel>(loaded, "labelTracking");
+    panelForm.labelMode = formWidget<QLabel>(loaded, "labelMode");
+    panelForm.labelAutoZoom = formWidget<QLabel>(loaded, "labelAutoZoom");
+    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(loaded, "radioButtonTrackingOn");
+    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(loaded, "radioButtonTrackingOff");
+    panelForm.radioButtonWideArea = formWidget<QRadioButton>(loaded, "radioButtonWideArea");
+    panelForm.radioButtonSegment = formWidget<QRadioButton>(loaded, "radioButtonSegment");
+    panelForm.radioButtonHybird = formWidget<QRadioButton>(loaded, "radioButtonHybird");
+    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOn");
+    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOff");
+    panelForm.btnClickTrack = formWidget<QPushButton>(loaded, "btnClickTrack");
+    panelForm.labelClickTrackIcon = formWidget<QLabel>(loaded, "labelClickTrackIcon");
+    form.widget_Blank = formWidget<QWidget>(loaded, "widget_Blank");
+    form.widget_setup_3_btn = formWidget<QWidget>(loaded, "widget_setup_3_btn");
+    form.labelDeviceBtn = formWidget<ClickableLabel>(loaded, "labelDeviceBtn");
+    form.labelUserBtn = formWidget<ClickableLabel>(loaded, "labelUserBtn");
+    form.labelSystemBtn = formWidget<ClickableLabel>(loaded, "labelSystemBtn");
+    form.labelDivisionSetupDevice = formWidget<QLabel>(loaded, "labelDivisionSetupDevice");
+    form.labelDivisionSetupDeviceUser = formWidget<QLabel>(loaded, "labelDivisionSetupDeviceUser");
+    form.labelDivisionSetupUserSystem = formWidget<QLabel>(loaded, "labelDivisionSetupUserSystem");
+    form.labelDivisionSetupSystem = formWidget<QLabel>(loaded, "labelDivisionSetupSystem");
+    form.stackedWidgetSetup = formWidget<StackedWidgetSetup>(loaded, "stackedWidgetSetup");
+    form.btnCruise = formWidget<QPushButton>(loaded, "btnCruise");
+    form.btnShowDialogRecodingFile = formWidget<QPushButton>(loaded, "btnShowDialogRecodingFile");
+    form.btnSysNotifi = formWidget<QPushButton>(loaded, "btnSysNotifi");
+    form.toolButtonFrmwaveUpdate = formWidget<QToolButton>(loaded, "toolButtonFrmwaveUpdate");
+    form.btnScheduling = formWidget<QPushButton>(loaded, "btnScheduling");
+    form.widgetStackedManageTable = formWidget<GroupStackedTable>(loaded, "widgetStackedManageTable");
 
     // The camera selector is made here, in no layout; it is moved into place
     // when its list is opened.
@@ -927,6 +877,7 @@ void DialogMainPage::initForm()
 
 void DialogMainPage::connectNavigation()
 {
+    tabBar = new MainTabBar(form, form.stackedWidgetSetup, pictures, tabFontSize, this);
     // The release slot is the label's click, taken queued like every
     // clickable label of the program.
     const auto wire = [this](ClickableLabel *target, void (DialogMainPage::*press)(),
@@ -937,124 +888,52 @@ void DialogMainPage::connectNavigation()
         connect(target, &ClickableLabel::mouseEnterWidget, this, enter);
         connect(target, &ClickableLabel::mouseLeaveWidget, this, leave);
     };
-    wire(labelLogout, &DialogMainPage::pressLogout, &DialogMainPage::releaseLogout,
+    wire(form.labelLogout, &DialogMainPage::pressLogout, &DialogMainPage::releaseLogout,
          &DialogMainPage::enterLogout, &DialogMainPage::leaveLogout);
-    wire(labelCameraBtn, &DialogMainPage::pressCameraBtn, &DialogMainPage::releaseCameraBtn,
+    wire(form.labelCameraBtn, &DialogMainPage::pressCameraBtn, &DialogMainPage::releaseCameraBtn,
          &DialogMainPage::enterCameraBtn, &DialogMainPage::leaveCameraBtn);
-    wire(labelSetupBtn, &DialogMainPage::pressSetupBtn, &DialogMainPage::releaseSetupBtn,
+    wire(form.labelSetupBtn, &DialogMainPage::pressSetupBtn, &DialogMainPage::releaseSetupBtn,
          &DialogMainPage::enterSetupBtn, &DialogMainPage::leaveSetupBtn);
-    wire(labelManageBtn, &DialogMainPage::pressManageBtn, &DialogMainPage::releaseManageBtn,
+    wire(form.labelManageBtn, &DialogMainPage::pressManageBtn, &DialogMainPage::releaseManageBtn,
          &DialogMainPage::enterManageBtn, &DialogMainPage::leaveManageBtn);
-    wire(labelDeviceBtn, &DialogMainPage::pressDeviceBtn, &DialogMainPage::releaseDeviceBtn,
+    wire(form.labelDeviceBtn, &DialogMainPage::pressDeviceBtn, &DialogMainPage::releaseDeviceBtn,
          &DialogMainPage::enterDeviceBtn, &DialogMainPage::leaveDeviceBtn);
-    wire(labelUserBtn, &DialogMainPage::pressUserBtn, &DialogMainPage::releaseUserBtn,
+    wire(form.labelUserBtn, &DialogMainPage::pressUserBtn, &DialogMainPage::releaseUserBtn,
          &DialogMainPage::enterUserBtn, &DialogMainPage::leaveUserBtn);
-    wire(labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
+    wire(form.labelSystemBtn, &DialogMainPage::pressSystemBtn, &DialogMainPage::releaseSystemBtn,
          &DialogMainPage::enterSystemBtn, &DialogMainPage::leaveSystemBtn);
-    connect(btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
-    leaveLogout();
-    forceButtonRedraw = true;
-    leaveCameraBtn();
-    leaveSetupBtn();
-    leaveManageBtn();
-    forceButtonRedraw = false;
-    for (int sub = 0; sub < 3; ++sub)
-        setSubTabColours(sub, false);
-    setDivisionPictures(-1);
+    connect(form.btnAbout, &QPushButton::clicked, this, &DialogMainPage::clickAboutLabel);
+    tabBar->drawInitialLooks();
 }
 
 int DialogMainPage::currentMainPage() const
 {
-    return stackedWidgetMain ? stackedWidgetMain->currentIndex() : -1;
+    return form.stackedWidgetMain ? form.stackedWidgetMain->currentIndex() : -1;
 }
 
 int DialogMainPage::currentSetupPage() const
 {
-    return stackedWidgetSetup ? stackedWidgetSetup->currentIndex() : -1;
+    return form.stackedWidgetSetup ? form.stackedWidgetSetup->currentIndex() : -1;
 }
 
-void DialogMainPage::drawTabLabel(int page, TabLook look)
-{
-    ClickableLabel *target = page == 0 ? labelCameraBtn : page == 1 ? labelSetupBtn : labelManageBtn;
-    const QString caption = page == 0 ? tr("Camera") : page == 1 ? tr("Setup") : tr("Management");
-    static const int Looks = 3;
-    const QString pictures[3][Looks] = {
-        {cameraNormalPicture, cameraHoverPicture, cameraPressedPicture},
-        {setupNormalPicture, setupHoverPicture, setupPressedPicture},
-        {managementNormalPicture, managementHoverPicture, managementPressedPicture}};
-    QImage image = Util::copyImage(loadPicture(pictures[page][int(look)]));
-    if (image.isNull()) {
-        target->setText(caption);
-        return;
-    }
-    {
-        QPainter painter(&image);
-        std::unique_ptr<QFont> font(util.createLanguageFont(tabFontSize));
-        painter.setFont(*font);
-        if (look == TabPressed) {
-            Util::drawShadowText(&painter, image, Qt::white, CaptionShadow, caption, 2, 2);
-        } else {
-            painter.setPen(CaptionGrey);
-            painter.drawText(image.rect(), Qt::AlignCenter, caption);
-        }
-    }
-    target->setPixmap(QPixmap::fromImage(image));
-    target->setProperty("tabLook", int(look));
-}
+// The press, enter and leave slots of the navigation labels: the tab bar draws
+// the looks; a release switches the page.
 
-void DialogMainPage::setSubTabColours(int subPage, bool selected)
-{
-    ClickableLabel *target = subPage == 0 ? labelDeviceBtn : subPage == 1 ? labelUserBtn : labelSystemBtn;
-    WidgetUtil::setWidgetBackground(target, selected ? SubTabSelectedBackground : SubTabNormalBackground,
-                                    selected ? &SubTabSelectedText : &CaptionGrey);
-}
-
-void DialogMainPage::setDivisionPictures(int subPage)
-{
-    // The two divisions beside the selected sub-page are drawn pressed.
-    QLabel *divisions[4] = {labelDivisionSetupDevice, labelDivisionSetupDeviceUser,
-                            labelDivisionSetupUserSystem, labelDivisionSetupSystem};
-    const QPixmap pressed = QPixmap::fromImage(loadPicture(divisionPressedPicture));
-    const QPixmap normal = QPixmap::fromImage(loadPicture(divisionNormalPicture));
-    for (int k = 0; k < 4; ++k) {
-        const bool beside = subPage >= 0 && (k == subPage || k == subPage + 1);
-        divisions[k]->setPixmap(beside ? pressed : normal);
-        divisions[k]->setScaledContents(true);
-    }
-}
-
-void DialogMainPage::pressLogout()
-{
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutPressedPicture))));
-}
+void DialogMainPage::pressLogout() { tabBar->pressLogout(); }
 
 void DialogMainPage::releaseLogout()
 {
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
+    tabBar->leaveLogout();
     closeByLogout = true;
     logoutProcess();
     logoutAnnounced = true;
     emit announceLogout();
 }
 
-void DialogMainPage::enterLogout()
-{
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutHoverPicture))));
-}
+void DialogMainPage::enterLogout() { tabBar->enterLogout(); }
+void DialogMainPage::leaveLogout() { tabBar->leaveLogout(); }
 
-void DialogMainPage::leaveLogout()
-{
-    labelLogout->setPixmap(QPixmap::fromImage(Util::copyImage(loadPicture(logoutNormalPicture))));
-}
-
-void DialogMainPage::pressCameraBtn()
-{
-    // Drawn once while the camera page stays current.
-    if (!forceButtonRedraw && currentMainPage() == 0 && cameraButtonPressedDrawn)
-        return;
-    drawTabLabel(0, TabPressed);
-    cameraButtonPressedDrawn = true;
-}
+void DialogMainPage::pressCameraBtn() { tabBar->pressTab(0); }
 
 void DialogMainPage::releaseCameraBtn()
 {
@@ -1062,25 +941,9 @@ void DialogMainPage::releaseCameraBtn()
         showCamera();
 }
 
-void DialogMainPage::enterCameraBtn()
-{
-    if (currentMainPage() != 0)
-        drawTabLabel(0, TabHover);
-}
-
-void DialogMainPage::leaveCameraBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 0) {
-        drawTabLabel(0, TabNormal);
-        cameraButtonPressedDrawn = false;
-    }
-}
-
-void DialogMainPage::pressSetupBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 1)
-        drawTabLabel(1, TabPressed);
-}
+void DialogMainPage::enterCameraBtn() { tabBar->enterTab(0); }
+void DialogMainPage::leaveCameraBtn() { tabBar->leaveTab(0); }
+void DialogMainPage::pressSetupBtn() { tabBar->pressTab(1); }
 
 void DialogMainPage::releaseSetupBtn()
 {
@@ -1088,13 +951,9 @@ void DialogMainPage::releaseSetupBtn()
         return;
     if (setupSubPage == 0)
         enteringSetupDevicePage = true;
-    stackedWidgetMain->setCurrentIndex(1);
-    leaveCameraBtn();
-    forceButtonRedraw = true;
-    pressSetupBtn();
-    forceButtonRedraw = false;
-    leaveManageBtn();
-    stackedWidgetSetup->initSystemPage();
+    form.stackedWidgetMain->setCurrentIndex(1);
+    tabBar->showPageTab(1);
+    form.stackedWidgetSetup->initSystemPage();
     switch (setupSubPage) {
     case 0:
         showDevice();
@@ -1109,23 +968,9 @@ void DialogMainPage::releaseSetupBtn()
     }
 }
 
-void DialogMainPage::enterSetupBtn()
-{
-    if (currentMainPage() != 1)
-        drawTabLabel(1, TabHover);
-}
-
-void DialogMainPage::leaveSetupBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 1)
-        drawTabLabel(1, TabNormal);
-}
-
-void DialogMainPage::pressManageBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 2)
-        drawTabLabel(2, TabPressed);
-}
+void DialogMainPage::enterSetupBtn() { tabBar->enterTab(1); }
+void DialogMainPage::leaveSetupBtn() { tabBar->leaveTab(1); }
+void DialogMainPage::pressManageBtn() { tabBar->pressTab(2); }
 
 void DialogMainPage::releaseManageBtn()
 {
@@ -1133,23 +978,9 @@ void DialogMainPage::releaseManageBtn()
         showManagement();
 }
 
-void DialogMainPage::enterManageBtn()
-{
-    if (currentMainPage() != 2)
-        drawTabLabel(2, TabHover);
-}
-
-void DialogMainPage::leaveManageBtn()
-{
-    if (forceButtonRedraw || currentMainPage() != 2)
-        drawTabLabel(2, TabNormal);
-}
-
-void DialogMainPage::pressDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        setSubTabColours(0, true);
-}
+void DialogMainPage::enterManageBtn() { tabBar->enterTab(2); }
+void DialogMainPage::leaveManageBtn() { tabBar->leaveTab(2); }
+void DialogMainPage::pressDeviceBtn() { tabBar->pressSubTab(0); }
 
 void DialogMainPage::releaseDeviceBtn()
 {
@@ -1157,23 +988,9 @@ void DialogMainPage::releaseDeviceBtn()
         showDevice();
 }
 
-void DialogMainPage::enterDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        WidgetUtil::setWidgetBackground(labelDeviceBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveDeviceBtn()
-{
-    if (currentSetupPage() != 0)
-        setSubTabColours(0, false);
-}
-
-void DialogMainPage::pressUserBtn()
-{
-    if (currentSetupPage() != 1)
-        setSubTabColours(1, true);
-}
+void DialogMainPage::enterDeviceBtn() { tabBar->enterSubTab(0); }
+void DialogMainPage::leaveDeviceBtn() { tabBar->leaveSubTab(0); }
+void DialogMainPage::pressUserBtn() { tabBar->pressSubTab(1); }
 
 void DialogMainPage::releaseUserBtn()
 {
@@ -1181,23 +998,9 @@ void DialogMainPage::releaseUserBtn()
         showUser();
 }
 
-void DialogMainPage::enterUserBtn()
-{
-    if (currentSetupPage() != 1)
-        WidgetUtil::setWidgetBackground(labelUserBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveUserBtn()
-{
-    if (currentSetupPage() != 1)
-        setSubTabColours(1, false);
-}
-
-void DialogMainPage::pressSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        setSubTabColours(2, true);
-}
+void DialogMainPage::enterUserBtn() { tabBar->enterSubTab(1); }
+void DialogMainPage::leaveUserBtn() { tabBar->leaveSubTab(1); }
+void DialogMainPage::pressSystemBtn() { tabBar->pressSubTab(2); }
 
 void DialogMainPage::releaseSystemBtn()
 {
@@ -1205,77 +1008,53 @@ void DialogMainPage::releaseSystemBtn()
         showSystem();
 }
 
-void DialogMainPage::enterSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        WidgetUtil::setWidgetBackground(labelSystemBtn, SubTabSelectedBackground, &CaptionGrey);
-}
-
-void DialogMainPage::leaveSystemBtn()
-{
-    if (currentSetupPage() != 2)
-        setSubTabColours(2, false);
-}
+void DialogMainPage::enterSystemBtn() { tabBar->enterSubTab(2); }
+void DialogMainPage::leaveSystemBtn() { tabBar->leaveSubTab(2); }
 
 void DialogMainPage::showCamera()
 {
-    stackedWidgetMain->setCurrentIndex(0);
-    pressCameraBtn();
-    leaveSetupBtn();
-    leaveManageBtn();
-    panel->restoreLayout();
+    form.stackedWidgetMain->setCurrentIndex(0);
+    tabBar->showPageTab(0);
+    panel->viewSelector()->restoreLayout();
 }
 
 void DialogMainPage::showManagement()
 {
-    stackedWidgetMain->setCurrentIndex(2);
-    leaveCameraBtn();
-    leaveSetupBtn();
-    forceButtonRedraw = true;
-    pressManageBtn();
-    forceButtonRedraw = false;
+    form.stackedWidgetMain->setCurrentIndex(2);
+    tabBar->showPageTab(2);
     // A shown group table enables it again.
-    toolButtonFrmwaveUpdate->setEnabled(false);
+    form.toolButtonFrmwaveUpdate->setEnabled(false);
     const bool admin = !isOrdinaryUser();
-    btnScheduling->setEnabled(admin);
-    btnSysNotifi->setEnabled(admin);
-    btnShowDialogRecodingFile->setEnabled(admin);
-    btnCruise->setEnabled(admin);
+    form.btnScheduling->setEnabled(admin);
+    form.btnSysNotifi->setEnabled(admin);
+    form.btnShowDialogRecodingFile->setEnabled(admin);
+    form.btnCruise->setEnabled(admin);
     conflictIPHandler->updateConflictIPMap(0, true);
-    widgetStackedManageTable->refreshGroupLabels();
+    form.widgetStackedManageTable->refreshGroupLabels();
 }
 
 void DialogMainPage::showDevice()
 {
     conflictIPHandler->updateConflictIPMap(0, true);
-    setSubTabColours(0, true);
-    setSubTabColours(1, false);
-    setSubTabColours(2, false);
-    setDivisionPictures(0);
-    stackedWidgetSetup->setCurrentIndex(0);
+    tabBar->showSubTab(0);
+    form.stackedWidgetSetup->setCurrentIndex(0);
     setupSubPage = 0;
-    stackedWidgetSetup->refreshGroupTables(true, false);
+    form.stackedWidgetSetup->refreshGroupTables(true, false);
 }
 
 void DialogMainPage::showUser()
 {
-    setSubTabColours(1, true);
-    setSubTabColours(0, false);
-    setSubTabColours(2, false);
-    setDivisionPictures(1);
-    stackedWidgetSetup->setCurrentIndex(1);
+    tabBar->showSubTab(1);
+    form.stackedWidgetSetup->setCurrentIndex(1);
     setupSubPage = 1;
-    stackedWidgetSetup->updateUserTable();
+    form.stackedWidgetSetup->updateUserTable();
 }
 
 void DialogMainPage::showSystem()
 {
-    setSubTabColours(2, true);
-    setSubTabColours(0, false);
-    setSubTabColours(1, false);
-    setDivisionPictures(2);
-    stackedWidgetSetup->setCurrentIndex(2);
-    stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
+    tabBar->showSubTab(2);
+    form.stackedWidgetSetup->setCurrentIndex(2);
+    form.stackedWidgetSetup->setSnapshotFolderText(getLoginAccount().snapshotFolder);
     setupSubPage = 2;
 }
 
@@ -1287,12 +1066,7 @@ bool DialogMainPage::isOrdinaryUser()
 
 void DialogMainPage::retranslatePage()
 {
-    forceButtonRedraw = true;
-    const int page = currentMainPage();
-    for (int tab = 0; tab < 3; ++tab)
-        drawTabLabel(tab, tab == page ? TabPressed : TabNormal);
-    cameraButtonPressedDrawn = page == 0;
-    forceButtonRedraw = false;
+    tabBar->redrawTabs();
     applyPageFonts();
 }
 
@@ -1306,14 +1080,14 @@ void DialogMainPage::applyPageFonts()
     util.setLanguageFont(panelForm.btnClickTrack, 12 * scale);
     util.setLanguageFont(panelForm.comboBoxCameraList, 14 * scale);
     util.setLanguageFont(panelForm.comboBoxGroupList, 12 * scale);
-    for (ClickableLabel *tab : {labelDeviceBtn, labelUserBtn, labelSystemBtn}) {
+    for (ClickableLabel *tab : {form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn}) {
         util.setLanguageFont(tab, 14 * scale);
         tab->setAlignment(Qt::AlignCenter);
     }
     for (QWidget *button :
-         {static_cast<QWidget *>(toolButtonFrmwaveUpdate), static_cast<QWidget *>(btnScheduling),
-          static_cast<QWidget *>(btnSysNotifi), static_cast<QWidget *>(btnShowDialogRecodingFile),
-          static_cast<QWidget *>(btnCruise)})
+         {static_cast<QWidget *>(form.toolButtonFrmwaveUpdate), static_cast<QWidget *>(form.btnScheduling),
+          static_cast<QWidget *>(form.btnSysNotifi), static_cast<QWidget *>(form.btnShowDialogRecodingFile),
+          static_cast<QWidget *>(form.btnCruise)})
         util.setLanguageFont(button, 12 * scale);
     WidgetUtil::setSliderStyle(panelForm.sliderSpeed);
     for (QRadioButton *radio :
@@ -1349,8 +1123,8 @@ void DialogMainPage::handleHideBusyCursor()
 
 void DialogMainPage::showControlPanels(bool fullView)
 {
-    for (QWidget *panel : {static_cast<QWidget *>(panelForm.frameControl), widget_1_4_16_btn,
-                           widget_PageUpDownPanel, widget_3_btn})
+    for (QWidget *panel : {static_cast<QWidget *>(panelForm.frameControl), form.widget_1_4_16_btn,
+                           form.widget_PageUpDownPanel, form.widget_3_btn})
         panel->setVisible(!fullView);
 }
 
@@ -1383,7 +1157,7 @@ void DialogMainPage::initManagementPage()
         return viscaOipControl;
     };
     management = new ManagementPage(std::move(host), dataHandler, dbManager != nullptr, this,
-                                    stackedWidgetMain, toolButtonFrmwaveUpdate);
+                                    form.stackedWidgetMain, form.toolButtonFrmwaveUpdate);
     connect(management, &ManagementPage::busy, this, [this](bool isBusy) {
         if (isBusy)
             handleShowBusyCursor();
@@ -1485,7 +1259,7 @@ void DialogMainPage::initPtzPanel()
         stays.showGroup(name);
     };
     host.recordingHandler = [this] { return recordingHandler; };
-    panel = new PtzControlPanel(std::move(host), panelForm, stackedWidgetView, dataHandler,
+    panel = new PtzControlPanel(std::move(host), panelForm, form.stackedWidgetView, dataHandler,
                                 ptzControllerHandler, this);
 }
 
@@ -1496,7 +1270,7 @@ int DialogMainPage::presetPage() const
 
 int DialogMainPage::shownCameraLayout() const
 {
-    return panel->cameraLayout();
+    return panel->viewSelector()->cameraLayout();
 }
 
 // The PTZ panel's slots as the page offers them.
@@ -1506,8 +1280,11 @@ void DialogMainPage::handleDeviceClicked(int uniqueId, bool isSelected, CameraIt
 }
 void DialogMainPage::getZoomPosition() { panel->getZoomPosition(); }
 void DialogMainPage::handleMouseWheelEvent(QPoint value) { panel->handleMouseWheelEvent(value); }
-void DialogMainPage::handleComboBoxCameraListChange(int index) { panel->handleComboBoxCameraListChange(index); }
-void DialogMainPage::updateFullscreenStatus(bool val) { panel->updateFullscreenStatus(val); }
+void DialogMainPage::handleComboBoxCameraListChange(int index)
+{
+    panel->viewSelector()->handleComboBoxCameraListChange(index);
+}
+void DialogMainPage::updateFullscreenStatus(bool val) { panel->viewSelector()->updateFullscreenStatus(val); }
 void DialogMainPage::panTiltUpLeftStart() { panel->relay(&StackedWidgetView::panTiltUpLeftStart); }
 void DialogMainPage::panTiltUpStart() { panel->relay(&StackedWidgetView::panTiltUpStart); }
 void DialogMainPage::panTiltUpRightStart() { panel->relay(&StackedWidgetView::panTiltUpRightStart); }
@@ -1523,14 +1300,14 @@ void DialogMainPage::zoomOutStart() { panel->relay(&StackedWidgetView::zoomOutSt
 void DialogMainPage::zoomEnd() { panel->zoomEnd(); }
 void DialogMainPage::showPresetNextPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() + 1); }
 void DialogMainPage::showPresetPreviousPage() { panel->presets()->showPresetPage(panel->presets()->presetPage() - 1); }
-void DialogMainPage::showDivideNon() { panel->showLayout(0); }
-void DialogMainPage::showQuarter() { panel->showLayout(1); }
-void DialogMainPage::showSixteenth() { panel->showLayout(2); }
+void DialogMainPage::showDivideNon() { panel->viewSelector()->showLayout(0); }
+void DialogMainPage::showQuarter() { panel->viewSelector()->showLayout(1); }
+void DialogMainPage::showSixteenth() { panel->viewSelector()->showLayout(2); }
 void DialogMainPage::resetClickTrack()
 {
     panel->tracking()->resetClickTrack();
 }
-void DialogMainPage::showComboBoxCameraList() { panel->showComboBoxCameraList(); }
+void DialogMainPage::showComboBoxCameraList() { panel->viewSelector()->showComboBoxCameraList(); }
 void DialogMainPage::on_btnCruise_clicked() { panel->presets()->openCruiseManagement(); }
 void DialogMainPage::openCruiseSetting() { panel->presets()->openCruiseSetting(); }
 void DialogMainPage::openRecordSetting() { panel->microphone()->openRecordSetting(); }
@@ -1597,7 +1374,7 @@ bool DialogMainPage::logoutProcess()
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
     management->rowCells()->disconnectActions();
-    stackedWidgetView->releaseAllForLogout();
+    form.stackedWidgetView->releaseAllForLogout();
     panel->presets()->closeCruises();
     disconnectUtilitySearch();
     stopManagementRefresh();
@@ -1658,12 +1435,12 @@ void DialogMainPage::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::LocaleChange:
         setWindowTitle(QStringLiteral("Vantiro"));
-        if (stackedWidgetMain)
+        if (form.stackedWidgetMain)
             retranslatePage();
         break;
     case QEvent::LanguageChange:
         setWindowTitle(QStringLiteral("Vantiro"));
-        if (stackedWidgetMain) {
+        if (form.stackedWidgetMain) {
             retranslatePage();
             if (panelForm.comboBoxGroupList->count() > 0)
                 panelForm.comboBoxGroupList->setItemText(0, tr("All"));
@@ -1720,8 +1497,8 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
         }
         // 3. Escape leaves the view's full view and shows the panels again.
         if (key->key() == Qt::Key_Escape) {
-            stackedWidgetView->selectCameraLabel(panel->selectedCamera());
-            showControlPanels(stackedWidgetView->isScreenFull());
+            form.stackedWidgetView->selectCameraLabel(panel->selectedCamera());
+            showControlPanels(form.stackedWidgetView->isScreenFull());
             return true;
         }
     }
@@ -1799,8 +1576,8 @@ void DialogMainPage::showEvent(QShowEvent *event)
     });
     QDialog::showEvent(event);
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && stackedWidgetSetup)
-            stackedWidgetSetup->openPTZController();
+        if (!tearingDown && form.stackedWidgetSetup)
+            form.stackedWidgetSetup->openPTZController();
     });
 }
 
@@ -1866,15 +1643,15 @@ void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
                   .arg(geometry.height()));
     move(geometry.topLeft());
     util.resetScale();
-    stackedWidgetSetup->updateFontSize();
-    stackedWidgetView->systemResolutionChange(geometry);
+    form.stackedWidgetSetup->updateFontSize();
+    form.stackedWidgetView->systemResolutionChange(geometry);
     retranslatePage();
     leaveLogout();
     // Each page is made current once so that it lays itself out at the new size.
     const int current = qMax(0, currentMainPage());
     for (int k = 0; k < 3; ++k)
-        stackedWidgetMain->setCurrentIndex((current + k) % 3);
-    stackedWidgetMain->setCurrentIndex(current);
+        form.stackedWidgetMain->setCurrentIndex((current + k) % 3);
+    form.stackedWidgetMain->setCurrentIndex(current);
     if (current == 1) {
         const int sub = setupSubPage;
         showDevice();
@@ -1895,10 +1672,10 @@ void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
 
 void DialogMainPage::connectStatisticsHooks()
 {
-    for (ClickableLabel *tab : {labelCameraBtn, labelSetupBtn, labelManageBtn, labelLogout, labelDeviceBtn,
-                                labelUserBtn, labelSystemBtn})
+    for (ClickableLabel *tab : {form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout,
+                                form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn})
         connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
-    const QList<QAbstractButton *> buttons = {btnAbout,
+    const QList<QAbstractButton *> buttons = {form.btnAbout,
                                               panelForm.btnCameraSelect,
                                               panelForm.btnDivideNon,
                                               panelForm.btnQuarter,
@@ -1909,14 +1686,14 @@ void DialogMainPage::connectStatisticsHooks()
                                               panelForm.btnPresetPreviousPage,
                                               panelForm.btnPresetNextPage,
                                               panelForm.btnClickTrack,
-                                              btnScheduling,
-                                              btnSysNotifi,
-                                              btnShowDialogRecodingFile,
-                                              btnCruise,
+                                              form.btnScheduling,
+                                              form.btnSysNotifi,
+                                              form.btnShowDialogRecodingFile,
+                                              form.btnCruise,
                                               panelForm.btnRecord,
                                               panelForm.btnIncSpeed,
                                               panelForm.btnDecSpeed,
-                                              toolButtonFrmwaveUpdate,
+                                              form.toolButtonFrmwaveUpdate,
                                               panelForm.radioButtonTrackingOn,
                                               panelForm.radioButtonTrackingOff,
                                               panelForm.radioButtonWideArea,
@@ -2110,7 +1887,7 @@ void DialogMainPage::initPageData()
         MainPageData::PageHooks hooks;
         hooks.isStopped = [this] { return logoutStarted || tearingDown; };
         hooks.isEnteringSetupDevicePage = [this] { return enteringSetupDevicePage; };
-        hooks.isImporting = [this] { return stackedWidgetSetup && stackedWidgetSetup->isImporting(); };
+        hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
         hooks.msgHandler = [this] { return msgHandler; };
         hooks.cgiUtil = [this] { return cgiUtil; };
         hooks.conflictIPHandler = [this] { return conflictIPHandler; };
@@ -2146,22 +1923,22 @@ void DialogMainPage::initPageData()
                 const int index = indexOfGid(group.gid);
                 if (index >= 0) {
                     disconnect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
-                               panel, &PtzControlPanel::handleComboBoxGroupListChange);
+                               panel->viewSelector(), &PtzViewSelector::handleComboBoxGroupListChange);
                     panelForm.comboBoxGroupList->removeItem(index);
                     connect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged),
-                            panel, &PtzControlPanel::handleComboBoxGroupListChange);
+                            panel->viewSelector(), &PtzViewSelector::handleComboBoxGroupListChange);
                 }
             }
             return true;
         };
         hooks.showDeviceEdit = [this](int editType, PTZDevice device) {
-            const int shownGroup = stackedWidgetView ? stackedWidgetView->currentGroupId() : -1;
+            const int shownGroup = form.stackedWidgetView ? form.stackedWidgetView->currentGroupId() : -1;
             if (editType == EditAdd) {
-                if (stackedWidgetView && shownGroup == 0)
-                    stackedWidgetView->handleDeviceListChange(EditAdd, device);
+                if (form.stackedWidgetView && shownGroup == 0)
+                    form.stackedWidgetView->handleDeviceListChange(EditAdd, device);
             } else if (editType == EditModify) {
-                if (stackedWidgetView)
-                    stackedWidgetView->handleDeviceListChange(EditModify, device);
+                if (form.stackedWidgetView)
+                    form.stackedWidgetView->handleDeviceListChange(EditModify, device);
             } else if (editType == EditDelete) {
                 // The panel lets go of the camera before the view deletes its item.
                 int chosenGroup = 0;
@@ -2172,39 +1949,39 @@ void DialogMainPage::initPageData()
                 CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
                 if (panel && (chosenDevices.isEmpty() || (selected && selected->device.did == device.did)))
                     panel->setControlPanelCamera(false, nullptr);
-                if (stackedWidgetView && shownGroup == 0)
-                    stackedWidgetView->handleDeviceListChange(EditDelete, device);
+                if (form.stackedWidgetView && shownGroup == 0)
+                    form.stackedWidgetView->handleDeviceListChange(EditDelete, device);
             }
         };
         hooks.showDeviceMask = [this](PTZDevice device, uint mask) {
-            if (stackedWidgetView)
-                stackedWidgetView->handleDeviceChangeByMask(device, mask);
+            if (form.stackedWidgetView)
+                form.stackedWidgetView->handleDeviceChangeByMask(device, mask);
         };
         hooks.showAuthorised = [this](int did) {
-            if (stackedWidgetView)
-                stackedWidgetView->selectCurrentLabel(did);
+            if (form.stackedWidgetView)
+                form.stackedWidgetView->selectCurrentLabel(did);
         };
         hooks.showGroupDevice = [this](int editType, int gid, int did) {
-            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
-                stackedWidgetView->handleDeviceMessage(editType, gid, did);
+            if (form.stackedWidgetView && form.stackedWidgetView->currentGroupId() == gid)
+                form.stackedWidgetView->handleDeviceMessage(editType, gid, did);
         };
         hooks.showGroupOrder = [this](int editType, int gid) {
-            if (stackedWidgetView && stackedWidgetView->currentGroupId() == gid)
-                stackedWidgetView->refreshShownGroup(editType, gid);
-            if (widgetStackedManageTable && widgetStackedManageTable->currentGroupId() == gid)
-                widgetStackedManageTable->rebuildGroupTables();
+            if (form.stackedWidgetView && form.stackedWidgetView->currentGroupId() == gid)
+                form.stackedWidgetView->refreshShownGroup(editType, gid);
+            if (form.widgetStackedManageTable && form.widgetStackedManageTable->currentGroupId() == gid)
+                form.widgetStackedManageTable->rebuildGroupTables();
         };
         hooks.refreshCameraSelector = [this] {
             if (panel)
-                panel->refreshCameraComboBox();
+                panel->viewSelector()->refreshCameraComboBox();
         };
         hooks.rebuildGroupTables = [this] {
-            if (widgetStackedManageTable)
-                widgetStackedManageTable->rebuildGroupTables();
+            if (form.widgetStackedManageTable)
+                form.widgetStackedManageTable->rebuildGroupTables();
         };
         hooks.setupRowChanged = [this](int did) {
-            if (stackedWidgetSetup)
-                stackedWidgetSetup->updateAmendDeviceTable(did);
+            if (form.stackedWidgetSetup)
+                form.stackedWidgetSetup->updateAmendDeviceTable(did);
         };
         hooks.managementRowChanged = [this](PTZDevice &device) {
             management->settlePowerSwitchRequest(device.did, device.status);

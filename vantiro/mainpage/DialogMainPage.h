@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MainPageForm.h"
+#include "MainPagePictures.h"
 #include "ManagementPage.h"
 #include "PageStayMeters.h"
 #include "PtzPanelForm.h"
@@ -55,6 +57,7 @@ class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
 class MainPageSetupRequests;
+class MainTabBar;
 class PtzControlPanel;
 class MicRecordingDialog;
 class MsgHandler;
@@ -356,24 +359,12 @@ public slots:
 private:
     // ---- Shell (DialogMainPage.cpp) ----
     void dismantleWidgets();
-    void initPicturePaths();
     void initForm();
     void initManagementPage();
-    template<class T> T *formWidget(QWidget *form, const char *name, const char *lookupName = nullptr);
+    template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
     void connectScreenSignals(QScreen *screen);
-    // Draws a main tab (camera, setup, management) in one of its three looks.
-    enum TabLook
-    {
-        TabNormal,
-        TabHover,
-        TabPressed
-    };
-    void drawTabLabel(int page, TabLook look);
-    void setSubTabColours(int subPage, bool selected);
-    void setDivisionPictures(int subPage);
-    QImage loadPicture(const QString &path);
     void retranslatePage();
     void applyPageFonts();
     void applyScreenChange(QRect geometry);
@@ -456,95 +447,26 @@ private:
     MsgReciverObj *msgReceiver = nullptr;
     QThread msgReceiverThread;
     int tabFontSize = 20;
-    // The 21 pictures.
-    QString minimizeNormalPicture;
-    QString minimizeHoverPicture;
-    QString minimizePressedPicture;
-    QString closeNormalPicture;
-    QString closeHoverPicture;
-    QString closePressedPicture;
-    QString logoutNormalPicture;
-    QString logoutHoverPicture;
-    QString logoutPressedPicture;
-    QString cameraNormalPicture;
-    QString cameraHoverPicture;
-    QString cameraPressedPicture;
-    QString setupNormalPicture;
-    QString setupHoverPicture;
-    QString setupPressedPicture;
-    QString managementNormalPicture;
-    QString managementHoverPicture;
-    QString managementPressedPicture;
-    QString factoryResetPicture;
-    QString divisionPressedPicture;
-    QString divisionNormalPicture;
+    // The 21 picture paths.
+    MainPagePictures pictures;
     // Stay-time meters: group selector, main page, setup sub-page.
     PageStayMeters stays;
     bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
 
-    // The form's widgets: those the PTZ panel drives (filled once, by initForm)
-    // and the page's own.
+    // The form's widgets: those the PTZ panel drives and the page's own
+    // (both filled once, by initForm).
     PtzPanelForm panelForm;
-    QScrollArea *scrollArea = nullptr;
-    QWidget *scrollAreaWidgetContents = nullptr;
-    QWidget *widget_3_btn = nullptr;
-    QLabel *label = nullptr;
-    ClickableLabel *labelCameraBtn = nullptr;
-    ClickableLabel *labelSetupBtn = nullptr;
-    ClickableLabel *labelManageBtn = nullptr;
-    QPushButton *btnAbout = nullptr;
-    ClickableLabel *labelLogout = nullptr;
-    QStackedWidget *stackedWidgetMain = nullptr;
-    QWidget *cameraPage = nullptr;
-    QWidget *setupPage = nullptr;
-    QWidget *managementPage = nullptr;
-    QWidget *widget_1_4_16_btn = nullptr;
-    QLabel *labelMicDiv_1 = nullptr;
-    QLabel *labelMicDiv_2 = nullptr;
-    QLabel *labelMicDiv_3 = nullptr;
-    QStackedWidget *stackedWidgetBraxelNDI = nullptr;
-    QWidget *braxelModeBar = nullptr;
-    QWidget *ndiModeBar = nullptr;
-    QWidget *widget_cameraChannel = nullptr;
-    StackedWidgetView *stackedWidgetView = nullptr;
-    QWidget *widget_PageUpDownPanel = nullptr;
-    QWidget *widget_PTZ = nullptr;
-    QLabel *labelPanTiltSpeed = nullptr;
-    QLabel *labelZoomInOut = nullptr;
-    QLabel *labelFocusFarNear = nullptr;
-    QWidget *widget_PresetPoint = nullptr;
-    QLabel *labelPreset = nullptr;
-    QLabel *labelSavePreset = nullptr;
-    QLabel *labelPointNumber = nullptr;
-    QLabel *labelCruise = nullptr;
-    QWidget *widget_TrackingControl = nullptr;
-    QWidget *widget_Blank = nullptr;
-    QWidget *widget_setup_3_btn = nullptr;
-    ClickableLabel *labelDeviceBtn = nullptr;
-    ClickableLabel *labelUserBtn = nullptr;
-    ClickableLabel *labelSystemBtn = nullptr;
-    QLabel *labelDivisionSetupDevice = nullptr;
-    QLabel *labelDivisionSetupDeviceUser = nullptr;
-    QLabel *labelDivisionSetupUserSystem = nullptr;
-    QLabel *labelDivisionSetupSystem = nullptr;
-    StackedWidgetSetup *stackedWidgetSetup = nullptr;
-    QPushButton *btnCruise = nullptr;
-    QPushButton *btnShowDialogRecodingFile = nullptr;
-    QPushButton *btnSysNotifi = nullptr;
-    QToolButton *toolButtonFrmwaveUpdate = nullptr;
-    QPushButton *btnScheduling = nullptr;
-    GroupStackedTable *widgetStackedManageTable = nullptr;
+    MainPageForm form;
 
     ConflictIPHandler *conflictIPHandler = nullptr;
     PTZControllerHandler *ptzControllerHandler = nullptr;
     MainPageSetupRequests *setupRequests = nullptr; // child of the page
     PtzControlPanel *panel = nullptr;                // child of the page
 
-    // Kept from the navigation, panel, maintenance and monitoring halves.
-    bool forceButtonRedraw = false;
-    bool cameraButtonPressedDrawn = false;
+    // The navigation labels' looks (child of the page, made with the navigation).
+    MainTabBar *tabBar = nullptr;
     DeviceMonitor *monitor = nullptr; // child of the page
 
     // Linux: the system notices, and what the shell keeps for them.
@@ -552,7 +474,6 @@ private:
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
     QPointer<QScreen> watchedScreen;
     QStringList missingWidgets;
-    QStringList missingPictures;
     int showActionDelayMs = 1000;
     int screenChanges = 0;
     bool logoutAnnounced = false;

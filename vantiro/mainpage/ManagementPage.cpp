@@ -572,10 +572,7 @@ void ManagementPage::updateManageTableRow(int row, QTableWidget *table, PTZDevic
         return;
     table->setRowHeight(row, Util::getRowHeight());
     auto setText = [table, row](int column, const QString &text) {
-        if (QTableWidgetItem *item = table->item(row, column))
-            item->setText(text);
-        else
-            table->setItem(row, column, new QTableWidgetItem(text));
+        TableUtil::cellItem(table, row, column)->setText(text);
     };
     setText(colItem, QString::number(row + 1));
     setText(colCameraName, device.cameraName);

@@ -1,5 +1,5 @@
 // The PTZ control panel of the camera page: selection, steering, focus,
-// tracking, layouts, selectors, sound and the mouse-wheel zoom.
+// tracking, sound and the mouse-wheel zoom.
 //
 // Every operation runs on the GUI thread. The panel acts on one camera at a
 // time, selectedCameraItem; while none is selected the relays and the slots that
@@ -10,10 +10,9 @@
 #include "PtzMicrophone.h"
 #include "PtzPresetPanel.h"
 #include "PtzTrackingPanel.h"
+#include "PtzViewSelector.h"
 
-#include <AppGlobals.h>
 #include <AppLog.h>
-#include <CameraComboBox.h>
 #include <CameraItem.h>
 #include <CustPushButton.h>
 #include <DataHandler.h>
@@ -26,11 +25,8 @@
 #include <WidgetUtil.h>
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,53 +40,8 @@ constexpr int wheelZoomStopMs = 500;
 constexpr int zoomPositionDelayMs = 100;
 // One step of a held focus button: start, then stop this long after.
 constexpr int focusPulseMs = 25;
-QString pictureRoot()
-{
-    return appResolution == 1080 ? QStringLiteral(":/picture/Picture/")
-                                 : QStringLiteral(":/picture720p/Picture_720p/");
-}
-
-QString pageText(const char *text)
-{
-    return QCoreApplication::translate("DialogMainPage", text);
-}
-
-// text, or its shortest prefix that is too wide for width less 50 px, without
-// its last character, followed by "...".
-QString elidedForCombo(const QFontMetrics &metrics, const QString &text, int comboWidth)
-{
-    const int room = comboWidth - 50;
-    if (metrics.horizontalAdvance(text) <= room)
-        return text;
-    for (int n = 1; n <= text.size(); ++n) {
-        if (metrics.horizontalAdvance(text.left(n)) > room)
-            return text.left(n - 1) + QStringLiteral("...");
-    }
-    return text;
-}
-
-// One camera shown enlarged in the four or sixteen page.
-bool isInFullView(StackedWidgetView *view)
-{
-    for (const char *name : {"labelFullInFour", "labelFullInSixteen"}) {
-        auto *full = view->findChild<QWidget *>(QLatin1String(name));
-        if (full && full->isVisibleTo(view))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
-
-// The panel's pictures live in a resource file of the static library.
-static void ensurePanelResources()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(mainpagepanel);
-        return true;
-    }();
-    Q_UNUSED(loaded)
-}
 
 PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWidgetView *view,
                                  DataHandler *dataHandler, PTZControllerHandler *controller, QWidget *window)
@@ -136,9 +87,15 @@ PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWid
                 &PtzControllerDispatch::handlePTZControllerCmdList);
     }
 
+    PtzViewSelector::Host selectorHost;
+    selectorHost.groupList = [this] { return this->host.groupList(); };
+    selectorHost.groupShown = [this](const QString &name) { this->host.groupShown(name); };
+    selectorHost.clearSelection = [this] { setControlPanelCamera(false, nullptr); };
+    selector = new PtzViewSelector(std::move(selectorHost), form, view, dataHandler, this);
+
     PtzTrackingPanel::Host trackingHost;
     trackingHost.selectedCamera = [this] { return selectedCameraItem; };
-    trackingHost.cameraLayout = [this] { return layout; };
+    trackingHost.cameraLayout = [this] { return selector->cameraLayout(); };
     trackingPanel = new PtzTrackingPanel(std::move(trackingHost), form, view, this);
 
     // 2. Sound starts muted.
@@ -166,24 +123,11 @@ void PtzControlPanel::connectForm()
                 gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS,
                                              isMute ? QStringLiteral("Mute") : QStringLiteral("Sound")));
     });
-    connect(form.btnCameraSelect, &QPushButton::clicked, this, &PtzControlPanel::showComboBoxCameraList);
-    connect(form.btnDivideNon, &QPushButton::clicked, this, [this] { showLayout(0); });
-    connect(form.btnQuarter, &QPushButton::clicked, this, [this] { showLayout(1); });
-    connect(form.btnSixteenth, &QPushButton::clicked, this, [this] { showLayout(2); });
     connect(view, &StackedWidgetView::clicked, this, &PtzControlPanel::handleDeviceClicked);
     connect(view, &StackedWidgetView::changeCameraLayout, this, [this] {
         setControlPanelCamera(false, nullptr);
         lastClickedUid = -1;
     });
-    connect(view, &StackedWidgetView::disablePreviousCameraBtn, this, [this](bool val) {
-        previousPageEnabled = !val;
-        form.btnPreviousCameraPage->setEnabled(previousPageEnabled);
-    });
-    connect(view, &StackedWidgetView::disableNextCameraBtn, this, [this](bool val) {
-        nextPageEnabled = !val;
-        form.btnNextCameraPage->setEnabled(nextPageEnabled);
-    });
-    connect(view, &StackedWidgetView::updateFullscreenStatus, this, &PtzControlPanel::updateFullscreenStatus);
     connect(view, &StackedWidgetView::selectedDeviceOffline, this,
             [this] { setControlPanelCamera(false, nullptr); });
     connect(view, &StackedWidgetView::snapshotFinished, this, [this] { form.btnSnapshot->setEnabled(true); });
@@ -192,18 +136,6 @@ void PtzControlPanel::connectForm()
     // The view's double click toggles its full view: the window's panels follow.
     connect(view, &StackedWidgetView::emitDoubleClicked, this,
             [this] { host.showControlPanels(view->isScreenFull()); });
-    connect(form.btnPreviousCameraPage, &QPushButton::clicked, this, [this] { showCameraPage(false); });
-    connect(form.btnNextCameraPage, &QPushButton::clicked, this, [this] { showCameraPage(true); });
-    connect(form.comboBoxCameraList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &PtzControlPanel::handleComboBoxCameraListChange);
-    connect(form.comboBoxCameraList, &CameraComboBox::isShowPopup, this, [this] {
-        ensurePanelResources();
-        form.btnCameraSelect->setIcon(QIcon(QStringLiteral(":/picture/Picture/list_pressed.png")));
-    });
-    connect(form.comboBoxCameraList, &CameraComboBox::isHidePopup, this,
-            [this] { form.btnCameraSelect->setIcon(QIcon()); });
-    connect(form.comboBoxGroupList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &PtzControlPanel::handleComboBoxGroupListChange);
     connect(form.btnSnapshot, &QPushButton::clicked, this, &PtzControlPanel::handleSnapshot);
     const QList<ViewAction> pad = {&StackedWidgetView::panTiltUpLeftStart,   &StackedWidgetView::panTiltUpStart,
                                    &StackedWidgetView::panTiltUpRightStart,  &StackedWidgetView::panTiltLeftStart,
@@ -395,124 +327,6 @@ void PtzControlPanel::setNDIControlPanel(bool enableNDI)
     trackingPanel->setControlsVisible(!enableNDI);
 }
 
-void PtzControlPanel::updateFullscreenStatus(bool val)
-{
-    if (val) {
-        previousPageEnabled = form.btnPreviousCameraPage->isEnabled();
-        nextPageEnabled = form.btnNextCameraPage->isEnabled();
-        form.btnPreviousCameraPage->setEnabled(false);
-        form.btnNextCameraPage->setEnabled(false);
-        return;
-    }
-    form.btnPreviousCameraPage->setEnabled(previousPageEnabled);
-    form.btnNextCameraPage->setEnabled(nextPageEnabled);
-    setControlPanelCamera(false, nullptr);
-}
-
-// ======== Camera pages and selectors ========
-
-void PtzControlPanel::showCameraPage(bool next)
-{
-    if (isInFullView(view))
-        return;
-    setControlPanelCamera(false, nullptr);
-    if (next)
-        view->showNextCameraPage();
-    else
-        view->showPreviousCameraPage();
-}
-
-void PtzControlPanel::handleComboBoxCameraListChange(int index)
-{
-    if (index < 0)
-        return;
-    view->doubleClickVisibleFullView();
-    view->clearLabelSelection();
-    setControlPanelCamera(false, nullptr);
-    view->findPageByCameraId(int(form.comboBoxCameraList->itemData(index, Qt::UserRole).toUInt()));
-}
-
-void PtzControlPanel::handleComboBoxGroupListChange(int index)
-{
-    if (index < 0)
-        return;
-    // 1. The group meter: the stay time of the group shown until now.
-    host.groupShown(index == 0 ? QStringLiteral("AllGroup") : QStringLiteral("UserGroup"));
-    // 2. The selection goes.
-    view->doubleClickVisibleFullView();
-    view->clearLabelSelection();
-    setControlPanelCamera(false, nullptr);
-    // 3. The chosen group.
-    if (index == 0) {
-        view->changeShownGroup(0);
-    } else {
-        const uint gid = form.comboBoxGroupList->itemData(index, Qt::UserRole).toUInt();
-        for (const PTZGroup &group : host.groupList()) {
-            if (uint(group.gid) == gid) {
-                view->changeShownGroup(group.gid);
-                break;
-            }
-        }
-    }
-    // 4. Its cameras.
-    refreshCameraComboBox();
-}
-
-void PtzControlPanel::refreshGroupComboBox()
-{
-    QComboBox *combo = form.comboBoxGroupList;
-    const int shownGid = view->currentGroupId();
-    // Refilling shows the same group: no change handler runs.
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    const QFontMetrics metrics(combo->font());
-    const int width = combo->width();
-    combo->addItem(elidedForCombo(metrics, pageText("All"), width), 0u);
-    if (dataHandler) {
-        for (const PTZGroup &group : host.groupList())
-            combo->addItem(elidedForCombo(metrics, group.groupName, width), uint(group.gid));
-    }
-    const int found = combo->findData(uint(shownGid));
-    combo->setCurrentIndex(found >= 0 ? found : 0);
-}
-
-void PtzControlPanel::refreshCameraComboBox()
-{
-    CameraComboBox *combo = form.comboBoxCameraList;
-    disconnect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-               &PtzControlPanel::handleComboBoxCameraListChange);
-    combo->clear();
-    combo->hide();
-    if (dataHandler) {
-        const int groupIndex = form.comboBoxGroupList->currentIndex();
-        const DeviceList devices =
-            groupIndex <= 0
-                ? dataHandler->getPTZDeviceList()
-                : dataHandler->getGroupPTZDeviceList(int(form.comboBoxGroupList->itemData(groupIndex).toUInt()));
-        const QFontMetrics metrics(combo->font());
-        const int width = combo->width();
-        for (const PTZDevice &device : devices)
-            combo->addItem(elidedForCombo(metrics, device.cameraName, width), uint(device.did));
-    }
-    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &PtzControlPanel::handleComboBoxCameraListChange);
-}
-
-void PtzControlPanel::showComboBoxCameraList()
-{
-    CameraComboBox *combo = form.comboBoxCameraList;
-    if (isInFullView(view))
-        return;
-    combo->setCurrentIndex(-1);
-    if (combo->count() == 0)
-        return;
-    if (appResolution == 1080)
-        combo->move(30, 70);
-    else
-        combo->move(22, 38);
-    combo->showPopup();
-}
-
 // ======== Steering, zoom, focus ========
 
 void PtzControlPanel::relay(ViewAction action)
@@ -618,62 +432,6 @@ void PtzControlPanel::stopWheelZoom()
     wheelZoomTimer.stop();
 }
 
-// ======== Layouts ========
-
-void PtzControlPanel::showLayout(int newLayout)
-{
-    if (newLayout == 0) {
-        const bool wasSplit = layout != 0;
-        int fullDid = 0;
-        if (wasSplit)
-            fullDid = view->updateFullPageFlag();
-        view->setViewPage(0);
-        if (wasSplit) {
-            view->clearLabelSelection();
-            setControlPanelCamera(false, nullptr);
-            if (fullDid > 0)
-                view->setFullPageCamera(fullDid);
-            else
-                view->showFirstCamera();
-        }
-    } else {
-        view->setViewPage(newLayout);
-    }
-    layout = newLayout;
-    setLayoutButtonStyle(layout);
-}
-
-void PtzControlPanel::restoreLayout()
-{
-    view->setViewPage(layout == 1 || layout == 2 ? layout : 0);
-    setLayoutButtonStyle(layout);
-}
-
-void PtzControlPanel::setLayoutButtonStyle(int shown)
-{
-    ensurePanelResources();
-    const QString root = pictureRoot();
-    const QList<QPair<QPushButton *, QString>> buttons = {{form.btnDivideNon, QStringLiteral("1ch")},
-                                                          {form.btnQuarter, QStringLiteral("4ch")},
-                                                          {form.btnSixteenth, QStringLiteral("16ch")}};
-    for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton *button = buttons.at(i).first;
-        const QString base = root + buttons.at(i).second;
-        button->setText(QString());
-        if (i == shown) {
-            button->setStyleSheet(
-                QStringLiteral("QPushButton{border-image:url(%1_pressed.png);border:none;}").arg(base));
-        } else {
-            button->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1_normal.png);border:none;}"
-                                                 "QPushButton:hover{border-image:url(%1_hover.png);}"
-                                                 "QPushButton:pressed{border-image:url(%1_pressed.png);}")
-                                      .arg(base));
-        }
-    }
-    form.btnClickTrack->setToolTip(shown == 0 ? QString()
-                                              : pageText("4/16 Split Screen Mode doesn't support Click Track."));
-}
-
 // ======== Snapshot, sound ========
 
 void PtzControlPanel::handleSnapshot()
@@ -687,10 +445,10 @@ void PtzControlPanel::handleSnapshot()
 
 void PtzControlPanel::updateMuteButton()
 {
-    ensurePanelResources();
+    PtzPanelForm::ensurePictures();
     form.btnMute->setText(QString());
     form.btnMute->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1%2);border:none;}")
-                                    .arg(pictureRoot(), isMute ? QStringLiteral("mute_normal.png")
+                                    .arg(PtzPanelForm::pictureRoot(), isMute ? QStringLiteral("mute_normal.png")
                                                                : QStringLiteral("sound_on_normal.png")));
 }
 

@@ -21,16 +21,18 @@ class PtzControllerDispatch;
 class PtzMicrophone;
 class PtzPresetPanel;
 class PtzTrackingPanel;
+class PtzViewSelector;
 class QWidget;
 class RecordingHandler;
 class StackedWidgetView;
 class ViscaOipControl;
 
 // The camera page's PTZ panel: camera selection, steering, zoom and focus,
-// layouts, the group and camera selectors, sound, with presets and cruises
-// (PtzPresetPanel), tracking (PtzTrackingPanel), the microphone (PtzMicrophone)
-// and the serial controller's commands (PtzControllerDispatch) as its parts. It drives the
-// form's own widgets and the live view; the window owns both.
+// sound, with presets and cruises (PtzPresetPanel), tracking (PtzTrackingPanel),
+// the microphone (PtzMicrophone), the serial controller's commands
+// (PtzControllerDispatch) and the selectors, page and layout buttons
+// (PtzViewSelector) as its parts. It drives the form's own widgets and the live
+// view; the window owns both.
 //
 // Everything runs on the GUI thread. The panel acts on one camera at a time,
 // the selected one; while none is selected the relays do nothing.
@@ -83,23 +85,16 @@ public:
     bool isAutoFocus() const { return autoFocus; }
     bool isWhiteBalanceAuto() const { return whiteBalanceAuto; }
     int exposureMode() const { return exposure; }
-    int cameraLayout() const { return layout; }
     PtzPresetPanel *presets() const { return presetPanel; }
     PtzMicrophone *microphone() const { return mic; }
     PtzControllerDispatch *controllerDispatch() const { return dispatch; }
     PtzTrackingPanel *tracking() const { return trackingPanel; }
+    PtzViewSelector *viewSelector() const { return selector; }
 
 public slots:
     // ---- Selection and camera pages ----
     void handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item);
     void setControlPanelCamera(bool enable, CameraItem *item);
-    void updateFullscreenStatus(bool val);
-    void showCameraPage(bool next);
-    void handleComboBoxCameraListChange(int index);
-    void handleComboBoxGroupListChange(int index);
-    void refreshGroupComboBox();
-    void refreshCameraComboBox();
-    void showComboBoxCameraList();
 
     // ---- Steering, zoom, focus ----
     void relay(ViewAction action);
@@ -114,18 +109,13 @@ public slots:
     // A VISCA answer of the camera at ip (focus: 2 auto, 3 manual).
     void handleCameraReply(const QString &ip, CameraReply kind, int mode);
 
-    // ---- Layouts, NDI errors ----
-    // 0 one camera, 1 four, 2 sixteen.
-    void showLayout(int newLayout);
-    // The layout kept while another page was shown.
-    void restoreLayout();
+    // ---- NDI errors ----
     void handleNDIErrorStateChange(int did, int errorCode);
 
 private:
     void connectForm();
     void setNDIControlPanel(bool enableNDI);
     void setAutoFocusState(bool isAuto);
-    void setLayoutButtonStyle(int layout);
     void updateMuteButton();
     void stopWheelZoom();
 
@@ -140,17 +130,15 @@ private:
     PtzMicrophone *mic = nullptr;          // child of the panel
     PtzControllerDispatch *dispatch = nullptr; // child of the panel
     PtzTrackingPanel *trackingPanel = nullptr; // child of the panel
+    PtzViewSelector *selector = nullptr;       // child of the panel
     CameraItem *selectedCameraItem = nullptr;
     QString selectedCameraIP;
     int lastClickedUid = -1;
-    int layout = 1;
     bool autoFocus = false;
     bool whiteBalanceAuto = false;
     int exposure = 255;
     bool backLightOn = false;
     bool isMute = true;
-    bool previousPageEnabled = false;
-    bool nextPageEnabled = false;
     QTimer wheelZoomTimer;
     // The last wheel statistics sent: camera and direction (1 in, -1 out, 0 none).
     int lastWheelDid = -1;

@@ -19,6 +19,11 @@ class QSlider;
 // panel; it owns the widgets (a missing one is a hidden stand-in).
 struct PtzPanelForm
 {
+    // The panel's picture folder for the program's resolution.
+    static QString pictureRoot();
+    // Registers the panel's pictures (a resource of the static library); safe
+    // to call often.
+    static void ensurePictures();
     // The look of the panel's two toggle buttons, auto focus and click track.
     static QLatin1String toggleStyle(bool on)
     {

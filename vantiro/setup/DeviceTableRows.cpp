@@ -29,16 +29,6 @@ double tableFontSize()
 }
 
 // The cell's item, created when missing.
-QTableWidgetItem *cellItem(QTableWidget *table, int row, int column)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 QString statusCellText(const PTZDevice &device)
 {
     if (device.isIPConflict)
@@ -135,19 +125,19 @@ void DeviceTableRows::writeDeviceCells(int row, QTableWidget *table, const PTZDe
 {
     const double size = tableFontSize();
     if (withItem)
-        cellItem(table, row, ColumnItem)->setText(QString::number(row + 1));
-    cellItem(table, row, ColumnName)->setText(device.cameraName);
+        TableUtil::cellItem(table, row, ColumnItem)->setText(QString::number(row + 1));
+    TableUtil::cellItem(table, row, ColumnName)->setText(device.cameraName);
     tableUtil.setWrappedToolTip(table, row, ColumnName, device.cameraName);
     tableUtil.setCellLabelText(table, row, ColumnIp, device.cameraIP, 12,
                                device.isIPConflict ? TableUtil::LabelConflict : TableUtil::LabelNormal);
     if (QWidget *label = table->cellWidget(row, ColumnIp))
         util.setLanguageFont(label, size);
-    cellItem(table, row, ColumnModel)->setText(device.isIPConflict ? QString() : device.cameraModel);
-    cellItem(table, row, ColumnHostName)->setText(device.hostName);
+    TableUtil::cellItem(table, row, ColumnModel)->setText(device.isIPConflict ? QString() : device.cameraModel);
+    TableUtil::cellItem(table, row, ColumnHostName)->setText(device.hostName);
     tableUtil.setWrappedToolTip(table, row, ColumnHostName, device.hostName);
-    cellItem(table, row, ColumnStatus)->setText(statusCellText(device));
+    TableUtil::cellItem(table, row, ColumnStatus)->setText(statusCellText(device));
     const QString remark = getRemarkText(device);
-    cellItem(table, row, ColumnRemark)->setText(remark);
+    TableUtil::cellItem(table, row, ColumnRemark)->setText(remark);
     tableUtil.setWrappedToolTip(table, row, ColumnRemark, remark);
 }
 

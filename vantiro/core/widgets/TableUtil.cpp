@@ -72,6 +72,16 @@ bool TableUtil::setCellText(QTableWidget *table, int row, int column, const QStr
     return true;
 }
 
+QTableWidgetItem *TableUtil::cellItem(QTableWidget *table, int row, int column)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
 QString TableUtil::labelSheet(int kind)
 {
     QString rules;

@@ -8,6 +8,7 @@ class QColor;
 class QFont;
 class QLabel;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The common look of the program's list tables: dark style, label cells in the
 // language font with colour marks, tooltips wrapped to the column, and columns
@@ -31,6 +32,8 @@ public:
     static void setCellEnabled(QTableWidget *table, int row, int column, bool enabled);
     static bool setCellText(QTableWidget *table, int row, int column, const QString &text,
                             const QColor *color);
+    // The cell's item; an empty one is made when the cell has none.
+    static QTableWidgetItem *cellItem(QTableWidget *table, int row, int column);
     static void setCellLabelColor(QTableWidget *table, int row, int column, int kind);
     static QString labelSheet(int kind);
     void setCellLabelText(QTableWidget *table, int row, int column, const QString &text, double pointSize,
