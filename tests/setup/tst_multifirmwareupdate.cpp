@@ -619,7 +619,8 @@ void TstMultiFirmwareUpdate::uploadOutcomes()
         // The camera stopped reading while the body was still coming.
         bool stopped = false;
         for (const HttpRequest &request : cam.sim->http()->requests())
-            stopped = stopped || (request.path.startsWith(QLatin1String("/system/")) && !request.bodyComplete);
+            stopped =
+                stopped || (request.path.startsWith(QLatin1String("/system/")) && !request.bodyComplete);
         QVERIFY(stopped);
     }
     const PTZDevice after = stored(cam.did);
