@@ -40,12 +40,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVector>
 #include <QtTest>
 
 #include <memory>
@@ -59,9 +61,14 @@ const bool sharedContexts = [] {
 }();
 
 constexpr int WaitMs = 10000;
-// A 48 MB package through download, unpacking and upload: far longer than the
-// other waits on a machine busy with other tests.
+// A package of many megabytes through download, unpacking and upload: far
+// longer than the other waits on a machine busy with other tests.
 constexpr int UploadWaitMs = 30000;
+// The package the camera stops reading: what is in flight when it stalls is
+// the sender's socket buffer (at most 4 MB, net.ipv4.tcp_wmem) and the
+// simulator's fixed receive buffer, so at three times that the upload is still
+// under way. (Below about 4 MB the whole body fits and it reaches 100 %.)
+constexpr int StopMidUploadBytes = 12 * 1024 * 1024;
 constexpr int PreCommandWaitMs = 800;
 const QString OldFirmware = QStringLiteral("1.0.1");
 const QString NewFirmware = QStringLiteral("1.0.9");
@@ -79,16 +86,16 @@ CgiUtil::Timing fastTiming()
     return t;
 }
 
+// Bytes that differ by key, from a generator seeded with the key's hash (fast
+// enough for packages of many megabytes).
 QByteArray firmwareBytes(const QString &key, int size)
 {
-    QByteArray bytes;
-    bytes.reserve(size);
-    const QByteArray seed = key.toUtf8();
-    while (bytes.size() < size)
-        bytes +=
-            QCryptographicHash::hash(seed + QByteArray::number(bytes.size()), QCryptographicHash::Sha256);
-    bytes.truncate(size);
-    return bytes;
+    const QByteArray seed = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    QRandomGenerator generator(reinterpret_cast<const quint32 *>(seed.constData()),
+                               seed.size() / int(sizeof(quint32)));
+    QVector<quint32> words((size + 3) / 4);
+    generator.fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char *>(words.constData()), size);
 }
 
 QByteArray sha256(const QByteArray &data)
@@ -587,7 +594,7 @@ void TstMultiFirmwareUpdate::uploadOutcomes()
     QFETCH(bool, done);
     const int h = Util::getModelFamily(QStringLiteral("BX-H400"));
     if (fault == QLatin1String("stop"))
-        servePackage(h, 48 * 1024 * 1024); // more than the socket buffers hold
+        servePackage(h, StopMidUploadBytes);
     Cam &cam = addCamera(QStringLiteral("BX-H400"));
     const QString previousDone = QStringLiteral("2020-01-02T03:04:05");
     {
@@ -608,6 +615,14 @@ void TstMultiFirmwareUpdate::uploadOutcomes()
     // The run may end at 100 % before the camera's final answer.
     QTRY_COMPARE_WITH_TIMEOUT(logs->count(QStringLiteral("uploadFirmware result=[")), 1, UploadWaitMs);
     QVERIFY2(cell(dialog.get(), 0, 7).startsWith(status), qPrintable(cell(dialog.get(), 0, 7)));
+    if (fault == QLatin1String("stop")) {
+        // The camera stopped reading while the body was still coming.
+        bool stopped = false;
+        for (const HttpRequest &request : cam.sim->http()->requests())
+            stopped =
+                stopped || (request.path.startsWith(QLatin1String("/system/")) && !request.bodyComplete);
+        QVERIFY(stopped);
+    }
     const PTZDevice after = stored(cam.did);
     QVERIFY(after.lastUpdateExeTime.isEmpty());
     if (done) {

@@ -289,6 +289,15 @@ private slots:
         QVERIFY(replacement);
         QVERIFY(replacement->objId() != oldObjId);
         QCOMPARE(replacement->objId() % 100, did % 100);
+        // Under load the old session is often deleted before the queued
+        // notice is delivered: make that the case here, without handling
+        // events meanwhile, so the notice must be recognised without its sender.
+        QElapsedTimer deleting;
+        deleting.start();
+        const QString deleted = QStringLiteral("objId = %1 deleted").arg(oldObjId);
+        while (!capture.contains(deleted) && deleting.elapsed() < waitMs)
+            QThread::msleep(5);
+        QVERIFY2(capture.contains(deleted), "the released session was not deleted");
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(
                 QStringLiteral("handleRtspFailed deviceIdx = %1 from a released session , ignored").arg(did)),

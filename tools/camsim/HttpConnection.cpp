@@ -86,6 +86,13 @@ void HttpConnection::stamp(HttpRequest &request) const
 void HttpConnection::onHeadersReady()
 {
     haveFault = owner->takeFault(parser.current(), &fault);
+    if (haveFault && fault.action == HttpFault::StopMidUpload) {
+        // A fixed kernel buffer: grown by the reads before the stop, it would
+        // take in many megabytes, and how many would depend on the machine's
+        // load; fixed, a body a few megabytes over the sender's own buffer
+        // always stalls mid-upload.
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, StopMidUploadReceiveBuffer);
+    }
     if (parser.expectsContinue())
         socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     if (haveFault && fault.action == HttpFault::StopMidUpload && fault.stopAfterBytes == 0)

@@ -22,6 +22,8 @@ public:
     ~HttpConnection() override;
 
 private:
+    static constexpr int StopMidUploadReceiveBuffer = 64 * 1024;
+
     void onReadyRead();
     void process();
     void onHeadersReady();

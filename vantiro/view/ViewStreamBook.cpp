@@ -111,8 +111,16 @@ RtspClientSession *ViewStreamBook::open(int did, const QString &url, int streamM
     // deleted) while handling one.
     connect(session, &RtspClientSession::getImageNotify, this, &ViewStreamBook::frameNotice,
             Qt::QueuedConnection);
-    connect(session, &RtspClientSession::runFailEvent, this, &ViewStreamBook::relayFailure,
-            Qt::QueuedConnection);
+    // The session and its id are bound here, not taken from sender(): once the
+    // session is deleted, sender() of a notice still queued is null, which
+    // would read as a failure of the camera's current session.
+    const int objId = session->objId();
+    connect(
+        session, &RtspClientSession::runFailEvent, this,
+        [this, session, objId](int did, RtspClientSession::RtspErrorCode errorCode) {
+            relayFailure(session, objId, did, errorCode);
+        },
+        Qt::QueuedConnection);
     connect(session, &RtspClientSession::audioInitReady, this, &ViewStreamBook::audioReady,
             Qt::QueuedConnection);
     connect(session, &RtspClientSession::emitRecordingChange, this, &ViewStreamBook::recordingChanged,
@@ -124,9 +132,14 @@ RtspClientSession *ViewStreamBook::open(int did, const QString &url, int streamM
     return session;
 }
 
-void ViewStreamBook::relayFailure(int did, RtspClientSession::RtspErrorCode errorCode)
+void ViewStreamBook::relayFailure(RtspClientSession *session, int objId, int did,
+                                  RtspClientSession::RtspErrorCode errorCode)
 {
-    emit sessionFailed(sender(), did, errorCode);
+    // A listed session is alive; one listed under another id is a newer session
+    // at the address of the deleted reporter: the report names this book
+    // instead, which is never listed, so it counts as from a released session.
+    const bool reused = isListed(session) && session->objId() != objId;
+    emit sessionFailed(reused ? static_cast<QObject *>(this) : session, did, errorCode);
 }
 
 // ---- letting sessions go ----

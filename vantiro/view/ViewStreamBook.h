@@ -104,7 +104,8 @@ signals:
 private:
     RtspClientSession *liveSession(int did) const;
     void handOver(const QList<RtspClientSession *> &released);
-    void relayFailure(int did, RtspClientSession::RtspErrorCode errorCode);
+    void relayFailure(RtspClientSession *session, int objId, int did,
+                      RtspClientSession::RtspErrorCode errorCode);
 
     AudioDeviceManager *audioSink = nullptr;
     mutable QMutex sessionMutex;
