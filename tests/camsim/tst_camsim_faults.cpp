@@ -352,8 +352,10 @@ void TstCamsimFaults::uploadFault()
 {
     QFETCH(int, client);
     QFETCH(bool, midUpload);
-    // Big enough that the kernel's socket buffers cannot swallow all of it.
-    const int size = midUpload ? 32 * 1024 * 1024 : 2 * 1024 * 1024;
+    // Big enough that the kernel's socket buffers cannot swallow all of it:
+    // the sender's hold at most 4 MB and the simulator shrinks its own once it
+    // stops reading.
+    const int size = midUpload ? 12 * 1024 * 1024 : 2 * 1024 * 1024;
     const QByteArray data = testBytes(size, 77);
     cam->http()->addFault(midUpload ? HttpFault::stopMidUpload(QStringLiteral("/system/"), 64 * 1024)
                                     : HttpFault::silentAfterBody(QStringLiteral("/system/")));
