@@ -565,7 +565,15 @@ void TstNdiServiceHandler::renumberingKeepsEveryDidsStatus()
 
     // Every check of the first pass has reported (or was dropped).
     QTRY_COMPARE_WITH_TIMEOUT((*engine)->checkerCount(), 0, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine->statusUpdates.isEmpty(), 10000);
+    // The live source's update may come first: wait for the dead one's.
+    const auto deadReported = [&] {
+        for (const auto &update : qAsConst(engine->statusUpdates)) {
+            if (update.first == 11)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(deadReported(), 10000);
     const QMap<int, QString> sourceOfDid{{11, QStringLiteral("SECOND (DEAD)")},
                                          {12, QStringLiteral("THIRD (LIVE)")}};
     bool sawDead = false;
