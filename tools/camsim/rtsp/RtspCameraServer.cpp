@@ -424,6 +424,13 @@ bool RtspCameraServer::start(QString *error)
         s.context = d->context;
     }
     d->server = gst_rtsp_server_new();
+    // Clients are served on this server's own thread, so stop() closes them on
+    // the thread that dispatches their watches. With a client thread of
+    // GStreamer's pool, a watch could still run on a connection that was freed
+    // from here and spin on its dead stream.
+    GstRTSPThreadPool *pool = gst_rtsp_server_get_thread_pool(d->server);
+    gst_rtsp_thread_pool_set_max_threads(pool, 0);
+    g_object_unref(pool);
     gst_rtsp_server_set_address(d->server, s.address.toString().toUtf8().constData());
     gst_rtsp_server_set_service(d->server, QByteArray::number(s.settings.port).constData());
 
