@@ -691,6 +691,9 @@ void TstScribora::noLineReachesAStoppedLogger()
             while (!stop) {
                 s.logText(m, Scribora::LogError, QStringLiteral("x"));
                 ++sent;
+                // Lets the stopping thread at the write lock: the mutex is not
+                // fair, and on a busy machine four writers could keep it for seconds.
+                std::this_thread::yield();
             }
         });
     }
