@@ -1,6 +1,8 @@
 #include "MainPageTestKit.h"
 
 #include <AppGlobals.h>
+#include <CameraComboBox.h>
+#include <CameraItem.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
 #include <MainPageData.h>
@@ -11,9 +13,13 @@
 #include <ClickableLabel.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSignalMapper>
@@ -185,6 +191,69 @@ bool PageRig::clickLabel(const char *name)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return true;
+}
+
+bool PanelRig::open()
+{
+    if (!openModel(3) || !logIn())
+        return false;
+    previousActive = mainPageActive;
+    mainPageActive = true;
+    liveView = new StackedWidgetView(&window);
+    liveView->setObjectName(QStringLiteral("stackedWidgetView"));
+    return true;
+}
+
+void PanelRig::close()
+{
+    if (liveView) {
+        delete liveView;
+        liveView = nullptr;
+        mainPageActive = previousActive;
+    }
+    PageRig::close();
+}
+
+DataHandler *PanelRig::data()
+{
+    return model().model();
+}
+
+void PanelRig::makeBarWidgets(PtzPanelForm &form)
+{
+    form.btnCameraSelect = make<QPushButton>("btnCameraSelect");
+    form.comboBoxCameraList = make<CameraComboBox>("comboBoxCameraList");
+    form.comboBoxGroupList = make<QComboBox>("comboBoxGroupList");
+    form.btnDivideNon = make<QPushButton>("btnDivideNon");
+    form.btnQuarter = make<QPushButton>("btnQuarter");
+    form.btnSixteenth = make<QPushButton>("btnSixteenth");
+    form.btnPreviousCameraPage = make<QPushButton>("btnPreviousCameraPage");
+    form.btnNextCameraPage = make<QPushButton>("btnNextCameraPage");
+}
+
+void PanelRig::makeTrackingWidgets(PtzPanelForm &form, QWidget *parent)
+{
+    form.labelTrackingControl = make<QLabel>("labelTrackingControl", parent);
+    form.labelTracking = make<QLabel>("labelTracking", parent);
+    form.labelMode = make<QLabel>("labelMode", parent);
+    form.labelAutoZoom = make<QLabel>("labelAutoZoom", parent);
+    form.radioButtonTrackingOn = make<QRadioButton>("radioButtonTrackingOn", parent);
+    form.radioButtonTrackingOff = make<QRadioButton>("radioButtonTrackingOff", parent);
+    form.radioButtonWideArea = make<QRadioButton>("radioButtonWideArea", parent);
+    form.radioButtonSegment = make<QRadioButton>("radioButtonSegment", parent);
+    form.radioButtonHybird = make<QRadioButton>("radioButtonHybird", parent);
+    form.radioButtonAutoZoomOn = make<QRadioButton>("radioButtonAutoZoomOn", parent);
+    form.radioButtonAutoZoomOff = make<QRadioButton>("radioButtonAutoZoomOff", parent);
+    form.btnClickTrack = make<QPushButton>("btnClickTrack", parent);
+    form.labelClickTrackIcon = make<QLabel>("labelClickTrackIcon", parent);
+}
+
+void PanelRig::setCamera(CameraItem &item, int did, const char *model, const char *ip)
+{
+    item.device.did = did;
+    item.device.cameraModel = QLatin1String(model);
+    item.device.cameraIP = QLatin1String(ip);
+    item.updateModelFlags();
 }
 
 void whenModal(const char *className, std::function<void(QWidget *)> action)

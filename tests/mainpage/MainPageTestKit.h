@@ -7,6 +7,7 @@
 // manager's log lines.
 #include <DialogMainPage.h>
 #include <MainPageData.h>
+#include <PtzPanelForm.h>
 #include <TestLogCapture.h>
 #include <ViewTestKit.h>
 
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class CameraItem;
+class DataHandler;
 class StackedWidgetSetup;
 class StackedWidgetView;
 class ViscaOipControl;
@@ -131,6 +134,42 @@ private:
     int previousResolution = 1080;
     bool previousActive = false;
     bool opened = false;
+};
+
+// The PTZ panel's parts without the main page: the model with three cameras,
+// the administrator logged in, the main page marked active, and a real live
+// view in a plain window that the panel's widgets are made in.
+class PanelRig : public PageRig
+{
+public:
+    PanelRig() = default;
+    ~PanelRig() { close(); }
+
+    bool open();
+    // Deletes the view and closes the model; the panel must be gone first.
+    void close();
+
+    StackedWidgetView *view() const { return liveView; }
+    DataHandler *data();
+    // A widget of the panel's form, a child of `parent` (the window when null).
+    template<typename T> T *make(const char *name, QWidget *parent = nullptr)
+    {
+        auto *widget = new T(parent ? parent : &window);
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    }
+    // The camera page's bar: group and camera selectors, layout and page buttons.
+    void makeBarWidgets(PtzPanelForm &form);
+    // The tracking widgets and click track, children of `parent` (the window when null).
+    void makeTrackingWidgets(PtzPanelForm &form, QWidget *parent = nullptr);
+    // Gives a camera item the device number, model and address of a camera.
+    static void setCamera(CameraItem &item, int did, const char *model, const char *ip);
+
+    QWidget window;
+
+private:
+    StackedWidgetView *liveView = nullptr;
+    bool previousActive = false;
 };
 
 // Runs `action` on the next modal dialog of class `className` as soon as it

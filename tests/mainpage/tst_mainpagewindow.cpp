@@ -227,7 +227,7 @@ private slots:
     void screenChangeWhileRunningIsAppliedOnceAfter()
     {
         auto *stack = rig.widget<QStackedWidget>("stackedWidgetMain");
-        const int before = page->screenChangeCount();
+        const int before = page->screenChangeQueue().applications();
         bool nested = false;
         // A change arrives while the pages are being laid out.
         connect(stack, &QStackedWidget::currentChanged, this, [&] {
@@ -241,7 +241,7 @@ private slots:
         SetupFrameWatch setup(rig.setup());
         page->systemResolutionChange(QRect(0, 0, 1920, 1080));
         QVERIFY(nested);
-        QCOMPARE(page->screenChangeCount(), before + 2);
+        QCOMPARE(page->screenChangeQueue().applications(), before + 2);
         // The later change is the one that stays; the shown page is kept.
         QTRY_COMPARE(page->pos(), QPoint(40, 30));
         QCOMPARE(stack->currentIndex(), 0);
@@ -267,11 +267,11 @@ private slots:
     void screenChangeWhileHiddenWaitsForTheShow()
     {
         page->hide();
-        const int before = page->screenChangeCount();
+        const int before = page->screenChangeQueue().applications();
         page->systemResolutionChange(QRect(0, 0, 1280, 720));
-        QCOMPARE(page->screenChangeCount(), before);
+        QCOMPARE(page->screenChangeQueue().applications(), before);
         page->show();
-        QCOMPARE(page->screenChangeCount(), before + 1);
+        QCOMPARE(page->screenChangeQueue().applications(), before + 1);
     }
 
     void actionsAfterEachShow()

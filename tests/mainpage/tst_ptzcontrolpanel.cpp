@@ -38,8 +38,7 @@ class TstPtzControlPanel : public QObject
     Q_OBJECT
 
     TestLogCapture capture;
-    PageRig rig; // the model and its cameras only; no main page is opened
-    QWidget window;
+    PanelRig rig;
     StackedWidgetView *view = nullptr;
     PtzPanelForm form;
     std::unique_ptr<PtzControlPanel> panel;
@@ -48,13 +47,7 @@ class TstPtzControlPanel : public QObject
     QList<QPair<int, int>> storedNdiErrors; // did, error code after
     QList<bool> panelsShown;
 
-    DataHandler *model() { return rig.model().model(); }
-    template<typename T> T *make(const char *name, QWidget *parent)
-    {
-        auto *widget = new T(parent);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    }
+    DataHandler *model() { return rig.data(); }
     QStringList viewCalls(const QString &prefix) const
     {
         QStringList calls;
@@ -66,73 +59,47 @@ class TstPtzControlPanel : public QObject
     }
     void buildForm()
     {
-        form.btnCameraSelect = make<QPushButton>("btnCameraSelect", &window);
-        form.comboBoxCameraList = make<CameraComboBox>("comboBoxCameraList", &window);
-        form.comboBoxGroupList = make<QComboBox>("comboBoxGroupList", &window);
-        form.btnDivideNon = make<QPushButton>("btnDivideNon", &window);
-        form.btnQuarter = make<QPushButton>("btnQuarter", &window);
-        form.btnSixteenth = make<QPushButton>("btnSixteenth", &window);
-        form.btnRecord = make<QPushButton>("btnRecord", &window);
-        form.btnRecSetting = make<QPushButton>("btnRecSetting", &window);
-        form.btnMute = make<QPushButton>("btnMute", &window);
-        form.btnPreviousCameraPage = make<QPushButton>("btnPreviousCameraPage", &window);
-        form.btnNextCameraPage = make<QPushButton>("btnNextCameraPage", &window);
-        QFrame *frame = form.frameControl = make<QFrame>("frameControl", &window);
-        form.btnSnapshot = make<QPushButton>("btnSnapshot", frame);
+        rig.makeBarWidgets(form);
+        form.btnRecord = rig.make<QPushButton>("btnRecord");
+        form.btnRecSetting = rig.make<QPushButton>("btnRecSetting");
+        form.btnMute = rig.make<QPushButton>("btnMute");
+        QFrame *frame = form.frameControl = rig.make<QFrame>("frameControl");
+        form.btnSnapshot = rig.make<QPushButton>("btnSnapshot", frame);
         for (const char *name : {"btnDirUpLeft", "btnDirUp", "btnDirUpRight", "btnDirLeft", "btnDirRight",
                                  "btnDirLoLeft", "btnDirLo", "btnDirLoRight", "btnHome"})
-            form.directionButtons << make<QPushButton>(name, frame);
+            form.directionButtons << rig.make<QPushButton>(name, frame);
         form.btnHome = form.directionButtons.last();
-        form.sliderSpeed = make<QSlider>("sliderSpeed", frame);
-        form.btnIncSpeed = make<CustPushButton>("btnIncSpeed", frame);
-        form.btnDecSpeed = make<CustPushButton>("btnDecSpeed", frame);
-        form.btnIncZoom = make<CustPushButton>("btnIncZoom", frame);
-        form.btnDecZoom = make<CustPushButton>("btnDecZoom", frame);
-        form.btnIncFocus = make<CustPushButton>("btnIncFocus", frame);
-        form.btnDecFocus = make<CustPushButton>("btnDecFocus", frame);
-        form.btnAutoFocus = make<QPushButton>("btnAutoFocus", frame);
-        form.btnPresetPreviousPage = make<QPushButton>("btnPresetPreviousPage", frame);
+        form.sliderSpeed = rig.make<QSlider>("sliderSpeed", frame);
+        form.btnIncSpeed = rig.make<CustPushButton>("btnIncSpeed", frame);
+        form.btnDecSpeed = rig.make<CustPushButton>("btnDecSpeed", frame);
+        form.btnIncZoom = rig.make<CustPushButton>("btnIncZoom", frame);
+        form.btnDecZoom = rig.make<CustPushButton>("btnDecZoom", frame);
+        form.btnIncFocus = rig.make<CustPushButton>("btnIncFocus", frame);
+        form.btnDecFocus = rig.make<CustPushButton>("btnDecFocus", frame);
+        form.btnAutoFocus = rig.make<QPushButton>("btnAutoFocus", frame);
+        form.btnPresetPreviousPage = rig.make<QPushButton>("btnPresetPreviousPage", frame);
         for (int n = 1; n <= 16; ++n)
-            form.presetButtons << make<QPushButton>(QByteArray("btnPreset_" + QByteArray::number(n)).constData(), frame);
-        form.btnPresetNextPage = make<QPushButton>("btnPresetNextPage", frame);
-        form.lineEditSavePreset = make<QLineEdit>("lineEditSavePreset", frame);
-        form.btnSavePreset = make<QPushButton>("btnSavePreset", frame);
-        form.lineEditPointNumber = make<CustomLineEditText>("lineEditPointNumber", frame);
-        form.comboCruise = make<QComboBox>("comboCruise", frame);
-        form.btnCruiseSetting = make<QPushButton>("btnCruiseSetting", frame);
-        form.labelTrackingControl = make<QLabel>("labelTrackingControl", frame);
-        form.labelTracking = make<QLabel>("labelTracking", frame);
-        form.labelMode = make<QLabel>("labelMode", frame);
-        form.labelAutoZoom = make<QLabel>("labelAutoZoom", frame);
-        form.radioButtonTrackingOn = make<QRadioButton>("radioButtonTrackingOn", frame);
-        form.radioButtonTrackingOff = make<QRadioButton>("radioButtonTrackingOff", frame);
-        form.radioButtonWideArea = make<QRadioButton>("radioButtonWideArea", frame);
-        form.radioButtonSegment = make<QRadioButton>("radioButtonSegment", frame);
-        form.radioButtonHybird = make<QRadioButton>("radioButtonHybird", frame);
-        form.radioButtonAutoZoomOn = make<QRadioButton>("radioButtonAutoZoomOn", frame);
-        form.radioButtonAutoZoomOff = make<QRadioButton>("radioButtonAutoZoomOff", frame);
-        form.btnClickTrack = make<QPushButton>("btnClickTrack", frame);
-        form.labelClickTrackIcon = make<QLabel>("labelClickTrackIcon", frame);
+            form.presetButtons << rig.make<QPushButton>(QByteArray("btnPreset_" + QByteArray::number(n)).constData(), frame);
+        form.btnPresetNextPage = rig.make<QPushButton>("btnPresetNextPage", frame);
+        form.lineEditSavePreset = rig.make<QLineEdit>("lineEditSavePreset", frame);
+        form.btnSavePreset = rig.make<QPushButton>("btnSavePreset", frame);
+        form.lineEditPointNumber = rig.make<CustomLineEditText>("lineEditPointNumber", frame);
+        form.comboCruise = rig.make<QComboBox>("comboCruise", frame);
+        form.btnCruiseSetting = rig.make<QPushButton>("btnCruiseSetting", frame);
+        rig.makeTrackingWidgets(form, frame);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(rig.openModel(3));
-        QVERIFY(rig.logIn());
-        mainPageActive = true;
-        view = new StackedWidgetView(&window);
-        view->setObjectName(QStringLiteral("stackedWidgetView"));
+        QVERIFY(rig.open());
+        view = rig.view();
         buildForm();
-        heron.device.did = rig.dids.at(0);
-        heron.device.cameraModel = QStringLiteral("BX-H400");
-        heron.device.cameraIP = QStringLiteral("127.0.0.40");
-        heron.updateModelFlags();
+        PanelRig::setCamera(heron, rig.dids.at(0), "BX-H400", "127.0.0.40");
     }
     void cleanupTestCase()
     {
         panel.reset();
-        delete view;
         view = nullptr;
         rig.close();
     }
@@ -161,7 +128,7 @@ private slots:
         host.showControlPanels = [this](bool fullView) { panelsShown << !fullView; };
         host.groupShown = [this](const QString &name) { shownGroups << name; };
         host.recordingHandler = [] { return nullptr; };
-        panel = std::make_unique<PtzControlPanel>(std::move(host), form, view, model(), nullptr, &window);
+        panel = std::make_unique<PtzControlPanel>(std::move(host), form, view, model(), nullptr, &rig.window);
         view->clearOperationCalls();
         capture.clear();
     }

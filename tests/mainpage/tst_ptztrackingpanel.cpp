@@ -24,8 +24,7 @@ class TstPtzTrackingPanel : public QObject
 {
     Q_OBJECT
 
-    PageRig rig; // the model and its cameras only; no main page is opened
-    QWidget window;
+    PanelRig rig;
     StackedWidgetView *view = nullptr;
     PtzPanelForm form;
     std::unique_ptr<PtzTrackingPanel> tracking;
@@ -35,19 +34,6 @@ class TstPtzTrackingPanel : public QObject
     CameraItem *selected = nullptr;
     int layout = 0;
 
-    template<typename T> T *make(const char *name)
-    {
-        auto *widget = new T(&window);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    }
-    static void setModel(CameraItem &item, int did, const char *model, const char *ip)
-    {
-        item.device.did = did;
-        item.device.cameraModel = QLatin1String(model);
-        item.device.cameraIP = QLatin1String(ip);
-        item.updateModelFlags();
-    }
     CameraItem *camera(const QString &name)
     {
         return name == QLatin1String("heron")     ? &heron
@@ -76,33 +62,17 @@ class TstPtzTrackingPanel : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(rig.openModel(3));
-        QVERIFY(rig.logIn());
-        mainPageActive = true;
-        view = new StackedWidgetView(&window);
-        view->setObjectName(QStringLiteral("stackedWidgetView"));
-        form.labelTrackingControl = make<QLabel>("labelTrackingControl");
-        form.labelTracking = make<QLabel>("labelTracking");
-        form.labelMode = make<QLabel>("labelMode");
-        form.labelAutoZoom = make<QLabel>("labelAutoZoom");
-        form.radioButtonTrackingOn = make<QRadioButton>("radioButtonTrackingOn");
-        form.radioButtonTrackingOff = make<QRadioButton>("radioButtonTrackingOff");
-        form.radioButtonWideArea = make<QRadioButton>("radioButtonWideArea");
-        form.radioButtonSegment = make<QRadioButton>("radioButtonSegment");
-        form.radioButtonHybird = make<QRadioButton>("radioButtonHybird");
-        form.radioButtonAutoZoomOn = make<QRadioButton>("radioButtonAutoZoomOn");
-        form.radioButtonAutoZoomOff = make<QRadioButton>("radioButtonAutoZoomOff");
-        form.btnClickTrack = make<QPushButton>("btnClickTrack");
-        form.labelClickTrackIcon = make<QLabel>("labelClickTrackIcon");
-        setModel(heron, rig.dids.at(0), "BX-H400", "127.0.0.40");
-        setModel(kestrel, rig.dids.at(1), "BX-K100", "127.0.0.41");
-        setModel(osprey, rig.dids.at(2), "BX-O300", "127.0.0.42");
-        window.show();
+        QVERIFY(rig.open());
+        view = rig.view();
+        rig.makeTrackingWidgets(form);
+        PanelRig::setCamera(heron, rig.dids.at(0), "BX-H400", "127.0.0.40");
+        PanelRig::setCamera(kestrel, rig.dids.at(1), "BX-K100", "127.0.0.41");
+        PanelRig::setCamera(osprey, rig.dids.at(2), "BX-O300", "127.0.0.42");
+        rig.window.show();
     }
     void cleanupTestCase()
     {
         tracking.reset();
-        delete view;
         view = nullptr;
         rig.close();
     }
@@ -114,7 +84,7 @@ private slots:
         host.selectedCamera = [this] { return selected; };
         host.cameraLayout = [this] { return layout; };
         tracking = std::make_unique<PtzTrackingPanel>(std::move(host), form, view);
-        for (QWidget *widget : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget *widget : rig.window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             widget->setEnabled(true);
         view->clearOperationCalls();
     }
@@ -283,7 +253,7 @@ private slots:
     {
         tracking->setControlsVisible(false);
         const QList<QWidget *> widgets =
-            window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            rig.window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *widget : widgets) {
             if (widget != view)
                 QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));

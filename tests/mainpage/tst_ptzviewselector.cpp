@@ -24,21 +24,14 @@ class TstPtzViewSelector : public QObject
 {
     Q_OBJECT
 
-    PageRig rig; // the model and its cameras only; no main page is opened
-    QWidget window;
+    PanelRig rig;
     StackedWidgetView *view = nullptr;
     PtzPanelForm form;
     std::unique_ptr<PtzViewSelector> selector;
     QStringList shownGroups;
     int selectionsCleared = 0;
 
-    DataHandler *model() { return rig.model().model(); }
-    template<typename T> T *make(const char *name)
-    {
-        auto *widget = new T(&window);
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    }
+    DataHandler *model() { return rig.data(); }
     QList<QPushButton *> layoutButtonList() const
     {
         return {form.btnDivideNon, form.btnQuarter, form.btnSixteenth};
@@ -55,25 +48,14 @@ class TstPtzViewSelector : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(rig.openModel(3));
-        QVERIFY(rig.logIn());
-        mainPageActive = true;
-        view = new StackedWidgetView(&window);
-        view->setObjectName(QStringLiteral("stackedWidgetView"));
-        form.btnCameraSelect = make<QPushButton>("btnCameraSelect");
-        form.comboBoxCameraList = make<CameraComboBox>("comboBoxCameraList");
-        form.comboBoxGroupList = make<QComboBox>("comboBoxGroupList");
-        form.btnDivideNon = make<QPushButton>("btnDivideNon");
-        form.btnQuarter = make<QPushButton>("btnQuarter");
-        form.btnSixteenth = make<QPushButton>("btnSixteenth");
-        form.btnPreviousCameraPage = make<QPushButton>("btnPreviousCameraPage");
-        form.btnNextCameraPage = make<QPushButton>("btnNextCameraPage");
-        form.btnClickTrack = make<QPushButton>("btnClickTrack");
+        QVERIFY(rig.open());
+        view = rig.view();
+        rig.makeBarWidgets(form);
+        form.btnClickTrack = rig.make<QPushButton>("btnClickTrack");
     }
     void cleanupTestCase()
     {
         selector.reset();
-        delete view;
         view = nullptr;
         rig.close();
     }

@@ -588,7 +588,9 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
                        deviceChangeWatcher->udevUnavailableReason()));
     connect(deviceChangeWatcher, &DeviceChangeWatcher::devicesChanged, this,
             &DialogMainPage::handleSystemDeviceChange);
-    connectScreenSignals(appCurrentScreen ? appCurrentScreen.data() : screen());
+    connect(&screenChanges, &ScreenChangeQueue::geometryChanged, this, &DialogMainPage::systemResolutionChange);
+    connect(&screenChanges, &ScreenChangeQueue::dotsPerInchChanged, this, &DialogMainPage::systemDPIChange);
+    screenChanges.watch(appCurrentScreen ? appCurrentScreen.data() : screen());
     appLog(4, QStringLiteral("DialogMainPage::DialogMainPage end"));
 }
 
@@ -710,8 +712,7 @@ void DialogMainPage::dismantleWidgets()
     systemClockWatcher = nullptr;
     delete deviceChangeWatcher;
     deviceChangeWatcher = nullptr;
-    if (watchedScreen)
-        disconnect(watchedScreen, nullptr, this, nullptr);
+    screenChanges.stopWatching();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : children)
@@ -1460,7 +1461,7 @@ void DialogMainPage::changeEvent(QEvent *event)
             QScreen *holder = number >= 0 && number < screens.size() ? screens.at(number) : screen();
             if (holder) {
                 appCurrentScreen = holder;
-                connectScreenSignals(holder);
+                screenChanges.watch(holder);
             }
         }
         break;
@@ -1565,10 +1566,7 @@ void DialogMainPage::resizeEvent(QResizeEvent *event)
 void DialogMainPage::showEvent(QShowEvent *event)
 {
     // A screen change that came while the page was hidden.
-    if (screenChangeAtShow) {
-        screenChangeAtShow = false;
-        applyScreenChange(pendingScreenGeometry);
-    }
+    screenChanges.applyKept();
     // A storage event raised before the page was visible is shown now.
     QTimer::singleShot(showActionDelayMs, this, [this] {
         if (!tearingDown && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
@@ -1581,61 +1579,25 @@ void DialogMainPage::showEvent(QShowEvent *event)
     });
 }
 
-void DialogMainPage::connectScreenSignals(QScreen *target)
-{
-    if (!target || target == watchedScreen)
-        return;
-    if (watchedScreen)
-        disconnect(watchedScreen, nullptr, this, nullptr);
-    watchedScreen = target;
-    connect(target, &QScreen::geometryChanged, this, &DialogMainPage::systemResolutionChange);
-    connect(target, &QScreen::logicalDotsPerInchChanged, this, &DialogMainPage::systemDPIChange);
-}
-
 void DialogMainPage::systemResolutionChange(QRect geometry)
 {
     if (tearingDown)
         return;
-    if (!isVisible()) {
-        // Applied when the page is shown next.
-        screenChangeAtShow = true;
-        pendingScreenGeometry = geometry;
-        return;
-    }
-    applyScreenChange(geometry);
+    // Applied now, after the running one, or when the page is shown next.
+    screenChanges.offer(geometry);
 }
 
 void DialogMainPage::systemDPIChange(qreal dpi)
 {
     appLog(4, QStringLiteral("DialogMainPage::systemDPIChange ; dpi = %1").arg(dpi));
-    QScreen *holder = watchedScreen ? watchedScreen.data() : screen();
+    QScreen *holder = screenChanges.watchedScreen() ? screenChanges.watchedScreen() : screen();
     systemResolutionChange(holder ? holder->geometry() : geometry());
 }
 
 void DialogMainPage::applyScreenChange(QRect geometry)
 {
-    // The step pumps events (the pages it shows lay themselves out): a change
-    // that arrives meanwhile is applied once after this one, never waited for.
-    if (screenChangeLock) {
-        screenChangePending = true;
-        pendingScreenGeometry = geometry;
-        return;
-    }
-    screenChangeLock = true;
-    QRect next = geometry;
-    for (;;) {
-        applyScreenChangeOnce(next);
-        if (!screenChangePending)
-            break;
-        screenChangePending = false;
-        next = pendingScreenGeometry;
-    }
-    screenChangeLock = false;
-}
-
-void DialogMainPage::applyScreenChangeOnce(const QRect &geometry)
-{
-    ++screenChanges;
+    // The step pumps events (the pages it shows lay themselves out); the queue
+    // holds a change that arrives meanwhile and applies it after this one.
     appLog(4, QStringLiteral("DialogMainPage::applyScreenChange ; geometry = %1,%2 %3x%4")
                   .arg(geometry.x())
                   .arg(geometry.y())

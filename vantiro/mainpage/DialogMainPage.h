@@ -5,6 +5,7 @@
 #include "ManagementPage.h"
 #include "PageStayMeters.h"
 #include "PtzPanelForm.h"
+#include "ScreenChangeQueue.h"
 
 #include <CameraItem.h>
 #include <CgiErrorMsg.h>
@@ -162,8 +163,8 @@ public:
     RecordingHandler *recordingHandlerObject() const { return recordingHandler; }
     SystemClockWatcher *clockWatcher() const { return systemClockWatcher; }
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
-    // How often the screen-change step ran (re-entrant calls are counted once).
-    int screenChangeCount() const { return screenChanges; }
+    // The screen changes: the watched screen and how often the step ran.
+    const ScreenChangeQueue &screenChangeQueue() const { return screenChanges; }
     // The stay-time meters the page's statistics hooks drive.
     PageStayMeters &stayMeters() { return stays; }
 
@@ -364,11 +365,10 @@ private:
     template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
-    void connectScreenSignals(QScreen *screen);
     void retranslatePage();
     void applyPageFonts();
+    // One screen change (ScreenChangeQueue runs them one at a time).
     void applyScreenChange(QRect geometry);
-    void applyScreenChangeOnce(const QRect &geometry);
     void sendWindowStatistics(const QString &change);
     void stopManagementRefresh();
     void showControlPanels(bool fullView);
@@ -435,12 +435,9 @@ private:
     bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
-    // Screen changes are applied on the GUI thread while events are pumped: a
-    // change that arrives while one runs is applied once after it, never waited for.
-    bool screenChangeLock = false;
-    bool screenChangePending = false;
-    QRect pendingScreenGeometry;
-    bool screenChangeAtShow = false;
+    // The screen that holds the page and its changes, one at a time.
+    ScreenChangeQueue screenChanges{{[this] { return isVisible(); },
+                                     [this](const QRect &geometry) { applyScreenChange(geometry); }}};
     Scheduling *scheduling = nullptr;
     SystemNotification *systemNotification = nullptr;
     MsgHandler *msgHandler = nullptr;
@@ -472,10 +469,8 @@ private:
     // Linux: the system notices, and what the shell keeps for them.
     SystemClockWatcher *systemClockWatcher = nullptr;
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
-    QPointer<QScreen> watchedScreen;
     QStringList missingWidgets;
     int showActionDelayMs = 1000;
-    int screenChanges = 0;
     bool logoutAnnounced = false;
     bool tearingDown = false; // the destructor runs: nothing reaches the page any more
 };
