@@ -765,7 +765,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     }
     if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
         leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state, statusBeforeStream(device));
+        setCameraLabelStatusPic(tile, state, tileStatus.statusBeforeStream(device));
         releaseStreamOf(item);
         return;
     }
@@ -812,7 +812,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
     }
     if (device.getPowerStatus() == 1) {
         setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                statusBeforeStream(device));
+                                tileStatus.statusBeforeStream(device));
         if (item->isRtspStream)
             releaseRtspSession(did);
         else
@@ -874,14 +874,14 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
         return;
     }
     QPixmap picture;
-    const QString path = statusPicturePath(code, currentLayout);
+    const QString path = ViewTileStatus::picturePath(code, currentLayout);
     if (!path.isEmpty() && picture.load(path))
         picture =
-            picture.scaled(statusPictureSize(currentLayout), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            picture.scaled(ViewTileStatus::pictureSize(currentLayout), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     tile->setPixmap(picture);
     stateLabel->show();
     stateLabel->setText(statusText(code));
-    stateLabel->setMargin(statusMargin(code, currentLayout));
+    stateLabel->setMargin(ViewTileStatus::margin(code, currentLayout));
 }
 
 void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
@@ -923,7 +923,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
             }
             CameraItem *item = cameraItemList.at(i);
             setCameraLabelStatusPic(tiles[k], states[k],
-                                    item->isShownInSplitView ? statusBeforeStream(item->device)
+                                    item->isShownInSplitView ? tileStatus.statusBeforeStream(item->device)
                                                              : int(StatusNotInSplitView));
             tiles[k]->connectCameraItem(item);
             updateCameraNameLabel(names[k], item->device);
@@ -935,7 +935,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
         if (pager.page() < cameraItemList.size()) {
             CameraItem *item = cameraItemList.at(pager.page());
             setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                    statusBeforeStream(item->device));
+                                    tileStatus.statusBeforeStream(item->device));
             form.labelSingleCamera->connectCameraItem(item);
             form.labelSingleCameraName->setText(item->device.cameraName);
             form.labelSingleCamera->show();

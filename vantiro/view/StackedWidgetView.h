@@ -119,8 +119,6 @@ public:
     void setCameraLabelStatusPicById(int did, int code);
     void updateCameraNameLabel(QLabel *nameLabel, PTZDevice device);
     void updateNameLabels();
-    // The status a camera shows before any stream (ViewTileStatus).
-    static int defaultStatusOf(const PTZDevice &device) { return ViewTileStatus::defaultStatusOf(device); }
     // The main page is asking an authorised camera for its stream type (it
     // came on, or its authorization succeeded): while the type is unknown its
     // tile shows "Connecting..." rather than blaming the camera's video mode.
@@ -128,10 +126,6 @@ public:
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
     bool isStreamModeAwaited(int did) const { return tileStatus.isStreamModeAwaited(did); }
-    int statusBeforeStream(const PTZDevice &device) const { return tileStatus.statusBeforeStream(device); }
-    static QString statusPicturePath(int code, int layout) { return ViewTileStatus::picturePath(code, layout); }
-    static QSize statusPictureSize(int layout) { return ViewTileStatus::pictureSize(layout); }
-    static int statusMargin(int code, int layout) { return ViewTileStatus::margin(code, layout); }
     static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----
@@ -193,28 +187,15 @@ public:
     DeviceList groupDevices() const { return groupDeviceList; }
     int externalOutputSetting() const { return externalOutput; }
     bool isScreenFull() const { return screenFull; }
-    QList<CameraLabel *> allTiles() const { return form.allCameraLabels; }
-    QList<CameraLabel *> fourTiles() const { return form.fourCameraLabels; }
-    QList<QLabel *> fourNames() const { return form.fourNameLabels; }
-    QList<QLabel *> fourStates() const { return form.fourStateLabels; }
-    QList<CameraLabel *> sixteenTiles() const { return form.sixteenCameraLabels; }
-    QList<QLabel *> sixteenNames() const { return form.sixteenNameLabels; }
-    QList<QLabel *> sixteenStates() const { return form.sixteenStateLabels; }
-    SnapshotDialog *snapshotDialog() const { return form.snapshotDlg; }
+    // The form's pages, tiles, name and state labels and the snapshot dialog.
+    const ViewForm &viewForm() const { return form; }
     AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
     QThread *audioThread() { return &audioDeviceThread; }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
-    QList<RtspClientSession *> rtspSessions() const { return streamBook->sessions(); }
-    FreeRtspResourceThread *freeResourceThread() const { return streamBook->releaseThread(); }
+    // The RTSP sessions, their release thread and the frame counters.
     ViewStreamBook *streams() const { return streamBook.data(); }
     NdiTileSource *ndiSource() const { return ndiTiles.data(); }
     int shownVideoLines() const { return shownVideoHeight; }
-    using FrameCounters = ViewStreamBook::FrameCounters;
-    FrameCounters frameCounters() const { return streamBook->frameCounters(); }
-    // Frames are scaled to their tiles on the decode threads; off, the
-    // sessions deliver full frames and the GUI thread scales them (for
-    // comparison in the benchmark).
-    void setDecodeThreadScaling(bool on) { streamBook->setDecodeThreadScaling(on); }
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pager.setInterval(ms); }
