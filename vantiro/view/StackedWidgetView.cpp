@@ -1613,7 +1613,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
     // No frame is painted while the camera items change. The lock counts its
     // depth on this thread: what runs below may paint or select, and a second
     // lock of the mutex here would freeze the window.
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     switch (type) {
     case 0: {
         if (itemIndexById(device.did) >= 0) {
@@ -1934,20 +1934,6 @@ QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSessi
 // camera, created or reused in the layout's stream mode, frames painted on the
 // camera's tiles, and the stream-information texts.
 
-// ---- the image mutex ----
-
-StackedWidgetView::ImageLock::ImageLock(StackedWidgetView *view) : owner(view)
-{
-    if (owner->imageLockDepth++ == 0)
-        owner->imageMutex.lock();
-}
-
-StackedWidgetView::ImageLock::~ImageLock()
-{
-    if (--owner->imageLockDepth == 0)
-        owner->imageMutex.unlock();
-}
-
 // ---- addresses and look-ups ----
 
 QString StackedWidgetView::rtspUrl(CameraItem *item)
@@ -2065,7 +2051,7 @@ int StackedWidgetView::paintOnTile(CameraLabel *tile, const QImage &image)
 
 void StackedWidgetView::setRtspImage(int did, QImage image)
 {
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     if (image.isNull())
         return;
     if (currentLayout == OneLayout) {
@@ -2140,7 +2126,7 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 
 void StackedWidgetView::updateStreamInfoLabels()
 {
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {

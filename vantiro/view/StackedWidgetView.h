@@ -2,6 +2,7 @@
 
 #include "DeviceList.h"
 #include "PTZDevice.h"
+#include "ReentrantImageLock.h"
 #include "RtspClientSession.h"
 #include "Util.h"
 #include "NdiTileSource.h"
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPoint>
 #include <QPointer>
 #include <QScopedPointer>
@@ -272,20 +272,6 @@ private:
     QSize outputSizeFor(int did) const;
     void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
 
-    // The image mutex, taken once per thread: painting, the stream-information
-    // timer and device changes all run on the GUI thread and may nest.
-    class ImageLock
-    {
-    public:
-        explicit ImageLock(StackedWidgetView *view);
-        ~ImageLock();
-        ImageLock(const ImageLock &) = delete;
-        ImageLock &operator=(const ImageLock &) = delete;
-
-    private:
-        StackedWidgetView *owner;
-    };
-
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
 
@@ -318,8 +304,8 @@ private:
     QTimer streamInfoTimer;
     int externalOutput = 0;
 
-    QMutex imageMutex;
-    int imageLockDepth = 0; // GUI thread
+    // Held while frames are painted and camera items change; nests on one thread.
+    ReentrantImageLock imageLock;
     // The RTSP sessions of the shown and recorded cameras.
     QScopedPointer<ViewStreamBook> streamBook;
     // The NDI receivers of the shown NDI sources and NDI-streaming cameras.
