@@ -234,8 +234,9 @@ private slots:
         QVERIFY(view->viewForm().snapshotDlg);
         QCOMPARE(view->viewForm().snapshotDlg->parent(), view);
         QVERIFY(view->audioDeviceManager());
-        QVERIFY(view->audioThread()->isRunning());
-        QCOMPARE(view->audioDeviceManager()->thread(), view->audioThread());
+        QVERIFY(view->audioDeviceManager()->thread() != view->thread());
+        QVERIFY(view->audioDeviceManager()->thread()->isRunning());
+        QCOMPARE(view->audioDeviceManager()->thread()->objectName(), QStringLiteral("ViewAudio"));
         QCOMPARE(view->cameraPage(), -1);
         QCOMPARE(view->currentGroupId(), 0);
     }
@@ -1064,7 +1065,7 @@ private slots:
         QVERIFY(TemplateUtil<DBUtil>::exists());
         QPointer<CameraItem> item = view->cameraItems().first();
         QPointer<AudioDeviceManager> audio = view->audioDeviceManager();
-        QThread *audioThread = view->audioThread();
+        QThread *audioThread = view->audioDeviceManager()->thread();
         QSignalSpy threadDone(audioThread, &QThread::finished);
         window.reset();
         view = nullptr;

@@ -19,6 +19,7 @@
 #include "RecordingFileInfo.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
+#include "ViewAudioOutput.h"
 #include "ViewAudioRoute.h"
 #include "ViewClickTrack.h"
 #include "ViewDeviceChange.h"
@@ -81,12 +82,10 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connectSelectionSignals();
     initCameraLabelLists();
 
-    audioDeviceMgr = new AudioDeviceManager();
+    audioOutput.reset(new ViewAudioOutput);
+    AudioDeviceManager *audioDeviceMgr = audioOutput->manager();
     connect(this, &StackedWidgetView::emitSetAudioFormat, audioDeviceMgr,
             &AudioDeviceManager::setAudioFormat);
-    audioDeviceThread.setObjectName(QStringLiteral("ViewAudio"));
-    audioDeviceMgr->moveToThread(&audioDeviceThread);
-    audioDeviceThread.start(QThread::InheritPriority);
     qRegisterMetaType<QAudio::State>("QAudio::State");
     connect(audioDeviceMgr, &AudioDeviceManager::emitStateChanged, this,
             &StackedWidgetView::handleAudioStateChanged);
@@ -195,10 +194,7 @@ StackedWidgetView::~StackedWidgetView()
         TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
     if (dataHandler)
         TemplateUtil<DataHandler>::release(dataHandler);
-    audioDeviceThread.quit();
-    audioDeviceThread.wait();
-    delete audioDeviceMgr;
-    audioDeviceMgr = nullptr;
+    audioOutput.reset();
 }
 
 // ---- widget tree ----
@@ -1121,8 +1117,8 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
         return;
     if (!isSelected)
-        audioDeviceMgr->setCurrentDevice(-1);
-    if (!audioDeviceMgr->isAudioOutputEnable() || !item)
+        audioOutput->manager()->setCurrentDevice(-1);
+    if (!audioOutput->manager()->isAudioOutputEnable() || !item)
         return;
     if (!item->isRtspStream) {
         if (isSelected)
@@ -1141,7 +1137,7 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
             emit emitSetAudioFormat(item->device.did, session->audioSampleRate(), session->audioChannels(),
                                     session->audioFrameSize());
         else
-            audioDeviceMgr->setCurrentDevice(item->device.did);
+            audioOutput->manager()->setCurrentDevice(item->device.did);
     }
 }
 
@@ -2233,7 +2229,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         return;
     }
     const int did = item->device.did;
-    const bool audioPlay = did == currentCameraId() && audioDeviceMgr->isAudioOutputEnable();
+    const bool audioPlay = did == currentCameraId() && audioOutput->manager()->isAudioOutputEnable();
     const NdiTileSource::StartResult started = ndiTiles->start(item->device, bandwidth, audioPlay);
     if (started == NdiTileSource::RunningWithoutVideo)
         setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);

@@ -6,6 +6,7 @@
 #include "RtspClientSession.h"
 #include "Util.h"
 #include "NdiTileSource.h"
+#include "ViewAudioOutput.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
 #include "ViewCgiFunctions.h"
@@ -189,8 +190,8 @@ public:
     bool isScreenFull() const { return screenFull; }
     // The form's pages, tiles, name and state labels and the snapshot dialog.
     const ViewForm &viewForm() const { return form; }
-    AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
-    QThread *audioThread() { return &audioDeviceThread; }
+    // The audio output; it lives on a thread of its own.
+    AudioDeviceManager *audioDeviceManager() const { return audioOutput->manager(); }
     bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
     // The RTSP sessions, their release thread and the frame counters.
     ViewStreamBook *streams() const { return streamBook.data(); }
@@ -299,8 +300,8 @@ private:
     bool loadFlag = true;
     Util viewUtil;
 
-    AudioDeviceManager *audioDeviceMgr = nullptr;
-    QThread audioDeviceThread;
+    // The audio output manager on its own thread.
+    QScopedPointer<ViewAudioOutput> audioOutput;
     QTimer streamInfoTimer;
     int externalOutput = 0;
 
