@@ -56,11 +56,9 @@ int didOf(const CameraItem *item)
 }
 } // namespace
 
-StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
+StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), nameLook(appResolution)
 {
     ViewPageResources::ensure();
-    fourNameWidth = appResolution == 1080 ? 710 : 457;
-    sixteenNameWidth = appResolution == 1080 ? 355 : 228;
 
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dbManager = dataHandler->getDBManager();
@@ -977,13 +975,8 @@ void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice devic
     if (!nameLabel)
         return;
     const bool recording = hasRecordingSession(device.did);
-    QString mark;
-    if (recording)
-        mark = QStringLiteral("[Rec] ");
-    else if (device.isNdiSource())
-        mark = QStringLiteral("[NDI] ");
-    nameLabel->setStyleSheet(QLatin1String(recording ? NameStyleRed : NameStyleWhite));
-    nameLabel->setText(QStringLiteral("%1%2").arg(mark, device.cameraName));
+    nameLabel->setStyleSheet(ViewNameLook::styleSheet(recording));
+    nameLabel->setText(ViewNameLook::text(device, recording));
 }
 
 void StackedWidgetView::updateNameLabels()
@@ -1768,6 +1761,8 @@ void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
 void StackedWidgetView::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event)
+    const int fourNameWidth = nameLook.gridNameWidth(FourLayout);
+    const int sixteenNameWidth = nameLook.gridNameWidth(SixteenLayout);
     for (int k = 0; k < form.fourNameLabels.size(); ++k) {
         form.fourNameLabels[k]->setMaximumWidth(fourNameWidth);
         form.fourNameLabels[k]->setMinimumWidth(qMax(fourNameWidth, form.fourCameraLabels[k]->width()));

@@ -11,6 +11,7 @@
 #include "ViewStreamBook.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
+#include "ViewNameLook.h"
 #include "ViewPager.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
@@ -87,8 +88,6 @@ public:
     };
 
     static constexpr int DefaultPageChangeIntervalMs = ViewPager::DefaultIntervalMs;
-    static constexpr const char *NameStyleWhite = "color:#FFFFFF;background-color: #282828;";
-    static constexpr const char *NameStyleRed = "color:#FF0000;background-color: #282828;";
 
     explicit StackedWidgetView(QWidget *parent = nullptr);
     ~StackedWidgetView() override;
@@ -295,8 +294,8 @@ private:
     DBUtil *dbUtil = nullptr;
     // The page shown (-1 before the first layout) and the least time between turns.
     ViewPager pager;
-    int fourNameWidth = 710;
-    int sixteenNameWidth = 355;
+    // The names' marks, colours and least widths.
+    const ViewNameLook nameLook;
     bool loadFlag = true;
     Util viewUtil;
 
