@@ -304,12 +304,12 @@ private slots:
         openWindow();
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
         showGroup(groups.nineGroup, 1);
-        QCOMPARE(view->externalOutputSetting(), 1);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QCOMPARE(view->streamInfoTicker().externalOutput(), 1);
+        QVERIFY(view->streamInfoTicker().isActive());
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
         view->setViewPage(0);
-        QCOMPARE(view->externalOutputSetting(), 0);
-        QVERIFY(!view->isStreamInfoTimerActive());
+        QCOMPARE(view->streamInfoTicker().externalOutput(), 0);
+        QVERIFY(!view->streamInfoTicker().isActive());
         // The click-track overlay is hidden at every layout start.
         QVERIFY(label("labelClickTrack")->isHidden());
     }

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QVERIFY(view->streamInfoTicker().isActive());
         // A steady source: a frame every 40 ms.
         QTimer feeder;
         quint32 colour = 0xFF000000u;

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(enableRecording(dids.first()));
         QVERIFY(showGroup(gid, 1));
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QVERIFY(view->streamInfoTicker().isActive());
         const QRegularExpression plain(QStringLiteral("^Info   \\[640 x 360\\] \\[fps-(2[89]|3[01])\\]$"));
         QTRY_VERIFY_WITH_TIMEOUT(plain.match(gridName(0)->text()).hasMatch(), waitMs);
         QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FFFFFF"));

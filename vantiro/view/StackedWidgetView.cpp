@@ -106,8 +106,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     updateLabelFonts();
     dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
 
-    streamInfoTimer.setInterval(1000);
-    connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
+    connect(&streamInfoTimer, &ViewStreamInfoTimer::tick, this, &StackedWidgetView::updateStreamInfoLabels);
     form.stackedWidget_4_channel->setCurrentIndex(0);
     form.stackedWidget_16_channel->setCurrentIndex(0);
     cgiFunctions.setSelection([this] { return selectedCameraItems(); });
@@ -368,11 +367,7 @@ void StackedWidgetView::initLayout(int index)
 {
     if (!mainPageActive)
         return;
-    externalOutput = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-    if (externalOutput != 0)
-        streamInfoTimer.start();
-    else
-        streamInfoTimer.stop();
+    streamInfoTimer.followSetting();
     form.labelClickTrack->hide();
     form.labelClickTrack->installEventFilter(this);
     leaveFullViews();
@@ -2235,8 +2230,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
     if (started != NdiTileSource::Started)
         return;
     setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
-    if (Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0) != 0)
-        streamInfoTimer.start();
+    streamInfoTimer.startIfSettingOn();
 }
 
 void StackedWidgetView::stopNDIReceive(PTZDevice device)

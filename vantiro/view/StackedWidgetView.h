@@ -9,6 +9,7 @@
 #include "ViewAudioOutput.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
+#include "ViewStreamInfoTimer.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
 #include "ViewNameLook.h"
@@ -185,13 +186,13 @@ public:
     int cameraPage() const { return pager.page(); }
     QList<CameraItem *> cameraItems() const { return cameraItemList; }
     DeviceList groupDevices() const { return groupDeviceList; }
-    int externalOutputSetting() const { return externalOutput; }
     bool isScreenFull() const { return screenFull; }
     // The form's pages, tiles, name and state labels and the snapshot dialog.
     const ViewForm &viewForm() const { return form; }
     // The audio output; it lives on a thread of its own.
     AudioDeviceManager *audioDeviceManager() const { return audioOutput->manager(); }
-    bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
+    // The stream-information timer and the setting that switches it.
+    const ViewStreamInfoTimer &streamInfoTicker() const { return streamInfoTimer; }
     // The RTSP sessions, their release thread and the frame counters.
     ViewStreamBook *streams() const { return streamBook.data(); }
     NdiTileSource *ndiSource() const { return ndiTiles.data(); }
@@ -301,8 +302,7 @@ private:
 
     // The audio output manager on its own thread.
     QScopedPointer<ViewAudioOutput> audioOutput;
-    QTimer streamInfoTimer;
-    int externalOutput = 0;
+    ViewStreamInfoTimer streamInfoTimer;
 
     // Held while frames are painted and camera items change; nests on one thread.
     ReentrantImageLock imageLock;
