@@ -145,8 +145,8 @@ void sessionRestarts(benchmark::State &state, int layout)
                                                                  : StackedWidgetView::OneLayout);
         view->setViewPage(layout);
         CameraLabel *firstTile =
-            layout == StackedWidgetView::OneLayout ? view->allTiles().value(0) : view->fourTiles().value(0);
-        for (CameraLabel *tile : view->allTiles()) {
+            layout == StackedWidgetView::OneLayout ? view->viewForm().allCameraLabels.value(0) : view->viewForm().fourCameraLabels.value(0);
+        for (CameraLabel *tile : view->viewForm().allCameraLabels) {
             if (layout == StackedWidgetView::OneLayout &&
                 tile->objectName() == QLatin1String("labelSingleCamera"))
                 firstTile = tile;
@@ -158,10 +158,10 @@ void sessionRestarts(benchmark::State &state, int layout)
         for (int round = 1; round <= total; ++round) {
             // Every camera paints; one whose session failed by itself (the
             // machine too busy to read its stream in time) is started again.
-            const int painted = view->frameCounters().painted;
+            const int painted = view->streams()->frameCounters().painted;
             int tries = 0;
             while (!waitFor([&] {
-                if (view->frameCounters().painted < painted + PicturesPerRound * dids.size())
+                if (view->streams()->frameCounters().painted < painted + PicturesPerRound * dids.size())
                     return false;
                 for (int did : dids) {
                     RtspClientSession *session = view->sessionByDeviceId(did);

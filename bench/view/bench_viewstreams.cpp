@@ -277,7 +277,7 @@ private:
 QMap<int, qint64> viewDecoded(StackedWidgetView *view)
 {
     QMap<int, qint64> decoded;
-    for (RtspClientSession *session : view->rtspSessions())
+    for (RtspClientSession *session : view->streams()->sessions())
         decoded.insert(session->objId(), session->decodeCounters().framesDecoded);
     return decoded;
 }
@@ -286,7 +286,7 @@ QMap<int, qint64> viewDecoded(StackedWidgetView *view)
 int startedSessions(StackedWidgetView *view)
 {
     int n = 0;
-    for (RtspClientSession *session : view->rtspSessions())
+    for (RtspClientSession *session : view->streams()->sessions())
         n += session->decodeCounters().framesDecoded > 0 && session->frameRate() > 0 ? 1 : 0;
     return n;
 }
@@ -315,7 +315,7 @@ bool measureRound(int layout, bool everyFrame, Round *out, QString *error)
     fixture->show(layout == StackedWidgetView::FourLayout ? fixture->fourGroup : fixture->sixteenGroup,
                   layout);
     if (everyFrame) {
-        for (RtspClientSession *session : view->rtspSessions())
+        for (RtspClientSession *session : view->streams()->sessions())
             session->setDecodeMode(1, false);
     }
     FfmpegSide ffmpeg;
@@ -331,10 +331,10 @@ bool measureRound(int layout, bool everyFrame, Round *out, QString *error)
     runEvents(WarmUpMs);
     // A session that failed on a busy machine comes back in the layout's mode.
     if (everyFrame) {
-        for (RtspClientSession *session : view->rtspSessions())
+        for (RtspClientSession *session : view->streams()->sessions())
             session->setDecodeMode(1, false);
     }
-    const StackedWidgetView::FrameCounters frames0 = view->frameCounters();
+    const ViewStreamBook::FrameCounters frames0 = view->streams()->frameCounters();
     const QMap<int, qint64> decoded0 = viewDecoded(view);
     const qint64 ffmpegDecoded0 = ffmpeg.decoded();
     const double ffmpegCpu0 = ffmpeg.cpu();
@@ -361,7 +361,7 @@ bool measureRound(int layout, bool everyFrame, Round *out, QString *error)
         return false;
     }
     const qint64 ffmpegDecoded = ffmpeg.decoded() - ffmpegDecoded0;
-    const StackedWidgetView::FrameCounters frames = view->frameCounters();
+    const ViewStreamBook::FrameCounters frames = view->streams()->frameCounters();
     out->ffmpegRunning = ffmpeg.running();
     if (decoded <= 0 || ffmpegDecoded <= 0) {
         *error = QStringLiteral("no pictures decoded (view %1, ffmpeg %2)").arg(decoded).arg(ffmpegDecoded);
@@ -464,7 +464,7 @@ void showSixteenEveryFrame()
 {
     StackedWidgetView *view = fixture->view;
     fixture->show(fixture->sixteenGroup, StackedWidgetView::SixteenLayout);
-    for (RtspClientSession *session : view->rtspSessions())
+    for (RtspClientSession *session : view->streams()->sessions())
         session->setDecodeMode(1, false);
     runEvents(WarmUpMs);
 }
@@ -487,17 +487,17 @@ void stalledView(benchmark::State &state)
         // The GUI thread is busy: no event is handled, no image taken.
         while (busy.elapsed() < 10000) {
             QThread::msleep(50);
-            for (RtspClientSession *session : view->rtspSessions()) {
+            for (RtspClientSession *session : view->streams()->sessions()) {
                 mostImages = qMax(mostImages, session->imageCount());
                 mostRate = qMax(mostRate, session->frameRate());
                 kept = session->outputSize();
             }
             peak = qMax(peak, statusMb(QStringLiteral("self"), "VmRSS"));
         }
-        const int painted = view->frameCounters().painted;
+        const int painted = view->streams()->frameCounters().painted;
         QElapsedTimer back;
         back.start();
-        while (view->frameCounters().painted < painted + CameraCount && back.elapsed() < 20000)
+        while (view->streams()->frameCounters().painted < painted + CameraCount && back.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         state.SetIterationTime(busy.elapsed() / 1000.0);
         state.counters["most_images_in_a_list"] = mostImages;
@@ -521,15 +521,15 @@ void hiddenWindow(benchmark::State &state)
         showSixteenEveryFrame();
         fixture->window->window()->showMinimized();
         fixture->window->window()->hide();
-        const StackedWidgetView::FrameCounters frames0 = view->frameCounters();
+        const ViewStreamBook::FrameCounters frames0 = view->streams()->frameCounters();
         MemorySamples memory;
         QElapsedTimer wall;
         wall.start();
         runAndSample(10000, memory);
         const double seconds = wall.nsecsElapsed() / 1e9;
-        const StackedWidgetView::FrameCounters frames = view->frameCounters();
+        const ViewStreamBook::FrameCounters frames = view->streams()->frameCounters();
         int mostImages = 0;
-        for (RtspClientSession *session : view->rtspSessions())
+        for (RtspClientSession *session : view->streams()->sessions())
             mostImages = qMax(mostImages, session->imageCount());
         fixture->window->window()->showNormal();
         state.SetIterationTime(seconds);

@@ -222,7 +222,7 @@ private slots:
         QVERIFY(shown.widget());
         auto *view = shown.widget()->findChild<StackedWidgetView *>();
         QVERIFY(view);
-        const QList<CameraLabel *> tiles = view->sixteenTiles();
+        const QList<CameraLabel *> tiles = view->viewForm().sixteenCameraLabels;
         QCOMPARE(tiles.size(), 16);
         QTRY_VERIFY(tiles.at(4)->isVisible() && !tiles.at(5)->isVisible());
         // Rows and columns share the page's pixels: a pixel of difference.

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(view);
         CameraLabel *tile = nullptr;
         QVERIFY(waitFor([&] {
-            for (CameraLabel *t : view->fourTiles()) {
+            for (CameraLabel *t : view->viewForm().fourCameraLabels) {
                 if (t->cameraItem() && t->cameraItem()->device.did == did)
                     tile = t;
             }

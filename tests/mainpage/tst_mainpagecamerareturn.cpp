@@ -137,8 +137,8 @@ class TstMainPageCameraReturn : public QObject
         return true;
     }
 
-    CameraLabel *tile() const { return rig.view()->fourTiles().value(0); }
-    QLabel *state() const { return rig.view()->fourStates().value(0); }
+    CameraLabel *tile() const { return rig.view()->viewForm().fourCameraLabels.value(0); }
+    QLabel *state() const { return rig.view()->viewForm().fourStateLabels.value(0); }
 
 private slots:
     void initTestCase()

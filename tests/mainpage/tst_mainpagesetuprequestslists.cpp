@@ -96,7 +96,7 @@ private slots:
         QTRY_VERIFY(!view->cameraItems().isEmpty());
         // The four-camera page shows the group's first cameras; one tile is selected.
         const int chosen = selected ? target : other;
-        for (CameraLabel *tile : view->allTiles()) {
+        for (CameraLabel *tile : view->viewForm().allCameraLabels) {
             if (tile->cameraItem() && tile->cameraItem()->device.did == chosen)
                 tile->setSelectedStyle(true);
         }

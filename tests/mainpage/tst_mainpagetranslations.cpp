@@ -213,13 +213,13 @@ private slots:
         // model the split views do not show, so its tile says so.
         StackedWidgetView *view = rig.view();
         QVERIFY(view);
-        QVERIFY(!view->fourTiles().isEmpty() && view->fourTiles().at(1)->cameraItem());
-        view->fourTiles().at(1)->cameraItem()->isShownInSplitView = false;
+        QVERIFY(!view->viewForm().fourCameraLabels.isEmpty() && view->viewForm().fourCameraLabels.at(1)->cameraItem());
+        view->viewForm().fourCameraLabels.at(1)->cameraItem()->isShownInSplitView = false;
         view->showDefaultCameraLabelPic();
         const char *notShown = "This model is not available for 4 and 16 Split Screen.";
-        QCOMPARE(view->fourStates().at(1)->text(),
+        QCOMPARE(view->viewForm().fourStateLabels.at(1)->text(),
                  QCoreApplication::translate("StackedWidgetView", notShown));
-        QVERIFY(view->fourStates().at(1)->text() != QLatin1String(notShown));
+        QVERIFY(view->viewForm().fourStateLabels.at(1)->text() != QLatin1String(notShown));
         read(QStringLiteral("camera"), page);
         click("labelSetupBtn");
         click("labelDeviceBtn");

@@ -167,20 +167,20 @@ bool StreamViewFixture::showGroup(int gid, int layout)
 
 CameraLabel *StreamViewFixture::gridTile(int k) const
 {
-    return view->layoutMode() == StackedWidgetView::FourLayout ? view->fourTiles().at(k)
-                                                               : view->sixteenTiles().at(k);
+    return view->layoutMode() == StackedWidgetView::FourLayout ? view->viewForm().fourCameraLabels.at(k)
+                                                               : view->viewForm().sixteenCameraLabels.at(k);
 }
 
 QLabel *StreamViewFixture::gridState(int k) const
 {
-    return view->layoutMode() == StackedWidgetView::FourLayout ? view->fourStates().at(k)
-                                                               : view->sixteenStates().at(k);
+    return view->layoutMode() == StackedWidgetView::FourLayout ? view->viewForm().fourStateLabels.at(k)
+                                                               : view->viewForm().sixteenStateLabels.at(k);
 }
 
 QLabel *StreamViewFixture::gridName(int k) const
 {
-    return view->layoutMode() == StackedWidgetView::FourLayout ? view->fourNames().at(k)
-                                                               : view->sixteenNames().at(k);
+    return view->layoutMode() == StackedWidgetView::FourLayout ? view->viewForm().fourNameLabels.at(k)
+                                                               : view->viewForm().sixteenNameLabels.at(k);
 }
 
 CameraLabel *StreamViewFixture::singleTile() const

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(sixteen->widget(0)->styleSheet().contains(QStringLiteral("#282828")));
 
         // Every tile, name and state label of the page table.
-        QCOMPARE(view->allTiles().size(), 24);
+        QCOMPARE(view->viewForm().allCameraLabels.size(), 24);
         QStringList tileNames{"labelSingleCamera",    "labelFullInFour", "labelFullInSixteen",
                               "labelSingleCameraNDI", "labelUpperLeft",  "labelUpperRight",
                               "labelLowerLeft",       "labelLowerRight"};
@@ -210,15 +210,15 @@ private slots:
         QVERIFY(label("labelClickTrackNDI"));
 
         // Page lists in slot order.
-        QCOMPARE(view->fourTiles().size(), 4);
-        QCOMPARE(view->fourTiles().at(1)->objectName(), QStringLiteral("labelUpperRight"));
-        QCOMPARE(view->fourNames().at(2)->objectName(), QStringLiteral("labelLowerLeftName"));
-        QCOMPARE(view->fourStates().at(3)->objectName(), QStringLiteral("labelLowerRightState"));
-        QCOMPARE(view->sixteenTiles().size(), 16);
+        QCOMPARE(view->viewForm().fourCameraLabels.size(), 4);
+        QCOMPARE(view->viewForm().fourCameraLabels.at(1)->objectName(), QStringLiteral("labelUpperRight"));
+        QCOMPARE(view->viewForm().fourNameLabels.at(2)->objectName(), QStringLiteral("labelLowerLeftName"));
+        QCOMPARE(view->viewForm().fourStateLabels.at(3)->objectName(), QStringLiteral("labelLowerRightState"));
+        QCOMPARE(view->viewForm().sixteenCameraLabels.size(), 16);
         for (int k = 0; k < 16; ++k) {
-            QCOMPARE(view->sixteenTiles().at(k)->objectName(), QStringLiteral("labelImage%1").arg(k + 1));
-            QCOMPARE(view->sixteenNames().at(k)->objectName(), QStringLiteral("labelImageName%1").arg(k + 1));
-            QCOMPARE(view->sixteenStates().at(k)->objectName(), QStringLiteral("labelState%1").arg(k + 1));
+            QCOMPARE(view->viewForm().sixteenCameraLabels.at(k)->objectName(), QStringLiteral("labelImage%1").arg(k + 1));
+            QCOMPARE(view->viewForm().sixteenNameLabels.at(k)->objectName(), QStringLiteral("labelImageName%1").arg(k + 1));
+            QCOMPARE(view->viewForm().sixteenStateLabels.at(k)->objectName(), QStringLiteral("labelState%1").arg(k + 1));
         }
         // Grid numbering runs row by row.
         auto *grid = qobject_cast<QGridLayout *>(sixteen->widget(0)->layout());
@@ -231,11 +231,12 @@ private slots:
         grid->getItemPosition(grid->indexOf(label("labelState6")), &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QPoint(column, row), QPoint(1, 3));
 
-        QVERIFY(view->snapshotDialog());
-        QCOMPARE(view->snapshotDialog()->parent(), view);
+        QVERIFY(view->viewForm().snapshotDlg);
+        QCOMPARE(view->viewForm().snapshotDlg->parent(), view);
         QVERIFY(view->audioDeviceManager());
-        QVERIFY(view->audioThread()->isRunning());
-        QCOMPARE(view->audioDeviceManager()->thread(), view->audioThread());
+        QVERIFY(view->audioDeviceManager()->thread() != view->thread());
+        QVERIFY(view->audioDeviceManager()->thread()->isRunning());
+        QCOMPARE(view->audioDeviceManager()->thread()->objectName(), QStringLiteral("ViewAudio"));
         QCOMPARE(view->cameraPage(), -1);
         QCOMPARE(view->currentGroupId(), 0);
     }
@@ -264,7 +265,7 @@ private slots:
         openWindow(resolution, false);
         const double s = resolution == 1080 ? 1.0 : 0.6666667;
         QLabel *state = layout == 0 ? label("labelSingleCameraState")
-                                    : (layout == 1 ? view->fourStates().at(2) : view->sixteenStates().at(9));
+                                    : (layout == 1 ? view->viewForm().fourStateLabels.at(2) : view->viewForm().sixteenStateLabels.at(9));
         QCOMPARE(state->font().pointSize(), stateFont);
         QCOMPARE(state->margin(), margin);
         QCOMPARE(label("labelUpperLeftName")->font().pointSize(), int(12 * s));
@@ -273,7 +274,7 @@ private slots:
             QCOMPARE(label("labelSingleCameraStateNDI")->font().pointSize(), stateFont);
         // The snapshot dialog keeps its own fonts.
         QCOMPARE(
-            view->snapshotDialog()->findChild<QLabel *>(QStringLiteral("labelTitle"))->font().pointSize(),
+            view->viewForm().snapshotDlg->findChild<QLabel *>(QStringLiteral("labelTitle"))->font().pointSize(),
             14);
         view->systemResolutionChange(QRect(0, 0, 1920, 1080));
         QCOMPARE(state->font().pointSize(), stateFont);
@@ -303,12 +304,12 @@ private slots:
         openWindow();
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 1);
         showGroup(groups.nineGroup, 1);
-        QCOMPARE(view->externalOutputSetting(), 1);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QCOMPARE(view->streamInfoTicker().externalOutput(), 1);
+        QVERIFY(view->streamInfoTicker().isActive());
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
         view->setViewPage(0);
-        QCOMPARE(view->externalOutputSetting(), 0);
-        QVERIFY(!view->isStreamInfoTimerActive());
+        QCOMPARE(view->streamInfoTicker().externalOutput(), 0);
+        QVERIFY(!view->streamInfoTicker().isActive());
         // The click-track overlay is hidden at every layout start.
         QVERIFY(label("labelClickTrack")->isHidden());
     }
@@ -371,9 +372,9 @@ private slots:
                              QStringLiteral("Cam%1").arg(page + 1));
                 }
             } else {
-                const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
-                const QList<QLabel *> names = layout == 1 ? view->fourNames() : view->sixteenNames();
-                const QList<QLabel *> states = layout == 1 ? view->fourStates() : view->sixteenStates();
+                const QList<CameraLabel *> tiles = layout == 1 ? view->viewForm().fourCameraLabels : view->viewForm().sixteenCameraLabels;
+                const QList<QLabel *> names = layout == 1 ? view->viewForm().fourNameLabels : view->viewForm().sixteenNameLabels;
+                const QList<QLabel *> states = layout == 1 ? view->viewForm().fourStateLabels : view->viewForm().sixteenStateLabels;
                 QCOMPARE(visibleCount(tiles), shown);
                 QCOMPARE(shownNames(names, tiles), cameraNames(page * n + 1, shown));
                 for (int k = shown; k < n; ++k) {
@@ -411,7 +412,7 @@ private slots:
         QVERIFY(lastValue(previous));
         QVERIFY(lastValue(next));
         QVERIFY(view->isLastCameraPage());
-        QCOMPARE(visibleCount(view->fourTiles()), 0);
+        QCOMPARE(visibleCount(view->viewForm().fourCameraLabels), 0);
     }
 
     void pageTurnsWithin100msCountOnce()
@@ -461,7 +462,7 @@ private slots:
         QCOMPARE(view->cameraPage(), 0);
         QCOMPARE(view->cameraItems().size(), 1);
         QVERIFY(lastValue(next));
-        QCOMPARE(shownNames(view->fourNames(), view->fourTiles()), QStringList{"Cam1"});
+        QCOMPARE(shownNames(view->viewForm().fourNameLabels, view->viewForm().fourCameraLabels), QStringList{"Cam1"});
         // A refresh of another group leaves the shown one alone.
         view->refreshShownGroup(0, groups.nineGroup);
         QCOMPARE(view->cameraItems().size(), 1);
@@ -475,7 +476,7 @@ private slots:
         openWindow();
         view->setViewPage(1);
         showGroup(0, 2);
-        CameraLabel *seventh = view->sixteenTiles().at(6);
+        CameraLabel *seventh = view->viewForm().sixteenCameraLabels.at(6);
         QCOMPARE(seventh->cameraItem()->device.cameraName, QStringLiteral("Cam7"));
         QTest::mouseClick(seventh, Qt::LeftButton);
         QVERIFY(seventh->isSelected());
@@ -512,7 +513,7 @@ private slots:
         QCOMPARE(view->cameraPage(), 4);
         QCOMPARE(previous.last().at(0).toBool(), false);
         QVERIFY(lastValue(next));
-        QVERIFY(view->fourTiles().at(0)->isSelected());
+        QVERIFY(view->viewForm().fourCameraLabels.at(0)->isSelected());
         QCOMPARE(view->selectedCameraId(), groups.dids.at(16));
         view->showFirstCamera();
         QCOMPARE(view->cameraPage(), 0);
@@ -540,7 +541,7 @@ private slots:
             view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), page);
         QList<CameraItem *> bound;
-        for (CameraLabel *t : view->allTiles())
+        for (CameraLabel *t : view->viewForm().allCameraLabels)
             bound << t->cameraItem();
         QSignalSpy previous(view, &StackedWidgetView::disablePreviousCameraBtn);
         QSignalSpy next(view, &StackedWidgetView::disableNextCameraBtn);
@@ -550,7 +551,7 @@ private slots:
         QCOMPARE(previous.count(), 0);
         QCOMPARE(next.count(), 0);
         QList<CameraItem *> after;
-        for (CameraLabel *t : view->allTiles())
+        for (CameraLabel *t : view->viewForm().allCameraLabels)
             after << t->cameraItem();
         QCOMPARE(after, bound);
         QVERIFY(log.contains(QStringLiteral("StackedWidgetView::findPageByCameraId did = 99999")));
@@ -563,7 +564,7 @@ private slots:
         showGroup(groups.eightGroup, 1);
         view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), 1);
-        CameraLabel *first = view->fourTiles().at(0);
+        CameraLabel *first = view->viewForm().fourCameraLabels.at(0);
         QTest::mouseClick(first, Qt::LeftButton);
         const int selected = view->selectedCameraId();
         QCOMPARE(selected, groups.dids.at(4));
@@ -575,12 +576,12 @@ private slots:
         view->arrangeCameraView(view->selectedCameraId());
         QCOMPARE(view->cameraPage(), 0);
         for (int k = 0; k < 4; ++k)
-            QCOMPARE(view->fourTiles().at(k)->isSelected(), k == 3);
-        QCOMPARE(view->fourTiles().at(3)->cameraItem()->device.did, selected);
+            QCOMPARE(view->viewForm().fourCameraLabels.at(k)->isSelected(), k == 3);
+        QCOMPARE(view->viewForm().fourCameraLabels.at(3)->cameraItem()->device.did, selected);
         QCOMPARE(view->selectedCameraId(), selected);
         QStringList names;
         for (int k = 0; k < 4; ++k)
-            names << view->fourTiles().at(k)->cameraItem()->device.cameraName;
+            names << view->viewForm().fourCameraLabels.at(k)->cameraItem()->device.cameraName;
         QCOMPARE(names, (QStringList{"Cam1", "Cam3", "Cam4", "Cam5"}));
         QVERIFY(lastValue(previous));
         QCOMPARE(lastValue(next), false);
@@ -597,16 +598,16 @@ private slots:
         QVERIFY(view->deleteCameraItem(groups.dids.at(8)));
         view->arrangeCameraView(-1);
         QCOMPARE(view->cameraPage(), 1);
-        QCOMPARE(shownNames(view->fourNames(), view->fourTiles()), cameraNames(5, 4));
+        QCOMPARE(shownNames(view->viewForm().fourNameLabels, view->viewForm().fourCameraLabels), cameraNames(5, 4));
         // A camera of the shown page goes, Cam6 selected: the page is bound again.
-        QTest::mouseClick(view->fourTiles().at(1), Qt::LeftButton);
+        QTest::mouseClick(view->viewForm().fourCameraLabels.at(1), Qt::LeftButton);
         QVERIFY(view->deleteCameraItem(groups.dids.at(4)));
         view->arrangeCameraView(view->selectedCameraId());
         QCOMPARE(view->cameraPage(), 1);
-        QVERIFY(view->fourTiles().at(0)->isSelected());
-        QCOMPARE(view->fourTiles().at(0)->cameraItem()->device.cameraName, QStringLiteral("Cam6"));
-        QCOMPARE(view->fourTiles().at(3)->cameraItem(), nullptr);
-        QVERIFY(view->fourStates().at(3)->isHidden());
+        QVERIFY(view->viewForm().fourCameraLabels.at(0)->isSelected());
+        QCOMPARE(view->viewForm().fourCameraLabels.at(0)->cameraItem()->device.cameraName, QStringLiteral("Cam6"));
+        QCOMPARE(view->viewForm().fourCameraLabels.at(3)->cameraItem(), nullptr);
+        QVERIFY(view->viewForm().fourStateLabels.at(3)->isHidden());
         // A selected camera no longer among the items: nothing but a log line.
         TestLogCapture log;
         QSignalSpy next(view, &StackedWidgetView::disableNextCameraBtn);
@@ -698,11 +699,11 @@ private slots:
         // the margins of the state labels).
         view->showDefaultCameraLabelPic();
         CameraLabel *probeTile = layout == 0   ? tile("labelSingleCamera")
-                                 : layout == 1 ? view->fourTiles().at(1)
-                                               : view->sixteenTiles().at(1);
+                                 : layout == 1 ? view->viewForm().fourCameraLabels.at(1)
+                                               : view->viewForm().sixteenCameraLabels.at(1);
         QLabel *state = layout == 0   ? label("labelSingleCameraState")
-                        : layout == 1 ? view->fourStates().at(1)
-                                      : view->sixteenStates().at(1);
+                        : layout == 1 ? view->viewForm().fourStateLabels.at(1)
+                                      : view->viewForm().sixteenStateLabels.at(1);
         QCOMPARE(probeTile->cameraItem()->device.did, did);
         QCOMPARE(probeTile->status(), code);
         QCOMPARE(state->text(), text);
@@ -712,7 +713,7 @@ private slots:
         QCOMPARE(probeTile->pixmap()->size(), size);
         const QString folder = resolution == 720 ? QStringLiteral(":/picture720p/Picture_720p/")
                                                  : QStringLiteral(":/picture/Picture/");
-        QCOMPARE(StackedWidgetView::statusPicturePath(code, layout),
+        QCOMPARE(ViewTileStatus::picturePath(code, layout),
                  folder + picture + QStringLiteral(".png"));
         const QImage expected(folder + picture + QStringLiteral(".png"));
         QVERIFY(!expected.isNull());
@@ -720,10 +721,10 @@ private slots:
         QCOMPARE(probeTile->pixmap()->toImage().convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
         if (layout != 0) {
-            CameraLabel *firstTile = layout == 1 ? view->fourTiles().at(0) : view->sixteenTiles().at(0);
+            CameraLabel *firstTile = layout == 1 ? view->viewForm().fourCameraLabels.at(0) : view->viewForm().sixteenCameraLabels.at(0);
             QCOMPARE(firstTile->status(), 1);
         }
-        QCOMPARE(StackedWidgetView::defaultStatusOf(probeTile->cameraItem()->device), code);
+        QCOMPARE(ViewTileStatus::defaultStatusOf(probeTile->cameraItem()->device), code);
     }
 
     void noStreamMarginRightAfterTheLayout_data()
@@ -750,17 +751,17 @@ private slots:
         if (layout == 2)
             view->setViewPage(1);
         showGroup(gid, layout);
-        CameraLabel *first = layout == 0 ? tile("labelSingleCamera") : view->allTiles().at(0);
+        CameraLabel *first = layout == 0 ? tile("labelSingleCamera") : view->viewForm().allCameraLabels.at(0);
         QLabel *state = layout == 0   ? label("labelSingleCameraState")
-                        : layout == 1 ? view->fourStates().at(0)
-                                      : view->sixteenStates().at(0);
+                        : layout == 1 ? view->viewForm().fourStateLabels.at(0)
+                                      : view->viewForm().sixteenStateLabels.at(0);
         if (layout != 0)
-            first = layout == 1 ? view->fourTiles().at(0) : view->sixteenTiles().at(0);
+            first = layout == 1 ? view->viewForm().fourCameraLabels.at(0) : view->viewForm().sixteenCameraLabels.at(0);
         QCOMPARE(first->status(), 7);
         QCOMPARE(state->text(), QStringLiteral("Livestream unavailable, incorrect camera video mode"));
         QCOMPARE(state->margin(), margin);
         if (layout == 1)
-            QCOMPARE(view->fourStates().at(1)->margin(), 30);
+            QCOMPARE(view->viewForm().fourStateLabels.at(1)->margin(), 30);
     }
 
     void statusById()
@@ -768,19 +769,19 @@ private slots:
         openWindow();
         showGroup(groups.nineGroup, 1);
         // The page's streams have failed (nothing answers): "Streaming Unavailable".
-        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(1)->status(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(2)->status(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->viewForm().fourCameraLabels.at(1)->status(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->viewForm().fourCameraLabels.at(2)->status(), 1, 10000);
         view->setCameraLabelStatusPicById(groups.dids.at(2), StackedWidgetView::StatusConnecting);
-        QCOMPARE(view->fourTiles().at(2)->status(), 2);
-        QCOMPARE(view->fourStates().at(2)->text(), QStringLiteral("Connecting..."));
-        QCOMPARE(view->fourTiles().at(1)->status(), 1);
+        QCOMPARE(view->viewForm().fourCameraLabels.at(2)->status(), 2);
+        QCOMPARE(view->viewForm().fourStateLabels.at(2)->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(view->viewForm().fourCameraLabels.at(1)->status(), 1);
         // Live video: no picture, no text.
-        view->setCameraLabelStatusPic(view->fourTiles().at(0), view->fourStates().at(0), 5);
-        QVERIFY(view->fourTiles().at(0)->pixmap()->isNull());
-        QCOMPARE(view->fourStates().at(0)->text(), QString());
+        view->setCameraLabelStatusPic(view->viewForm().fourCameraLabels.at(0), view->viewForm().fourStateLabels.at(0), 5);
+        QVERIFY(view->viewForm().fourCameraLabels.at(0)->pixmap()->isNull());
+        QCOMPARE(view->viewForm().fourStateLabels.at(0)->text(), QString());
         // A camera of another page is not touched.
         view->setCameraLabelStatusPicById(groups.dids.at(6), 0);
-        for (CameraLabel *t : view->fourTiles())
+        for (CameraLabel *t : view->viewForm().fourCameraLabels)
             QVERIFY(t->status() != 0);
     }
 
@@ -798,8 +799,8 @@ private slots:
         if (layout == 2)
             view->setViewPage(1);
         showGroup(groups.nineGroup, layout);
-        const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
-        const QList<QLabel *> states = layout == 1 ? view->fourStates() : view->sixteenStates();
+        const QList<CameraLabel *> tiles = layout == 1 ? view->viewForm().fourCameraLabels : view->viewForm().sixteenCameraLabels;
+        const QList<QLabel *> states = layout == 1 ? view->viewForm().fourStateLabels : view->viewForm().sixteenStateLabels;
         CameraItem *hidden = tiles.at(1)->cameraItem();
         QVERIFY(hidden);
         QVERIFY(hidden->isShownInSplitView);
@@ -850,16 +851,16 @@ private slots:
         } translator;
         openWindow();
         showGroup(groups.nineGroup, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(view->fourTiles().at(0)->status(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->viewForm().fourCameraLabels.at(0)->status(), 1, 10000);
         view->setCameraLabelStatusPicById(groups.dids.at(0), StackedWidgetView::StatusConnecting);
         QCoreApplication::installTranslator(&translator);
         QCoreApplication::processEvents();
-        const QString translated = view->fourStates().at(0)->text();
+        const QString translated = view->viewForm().fourStateLabels.at(0)->text();
         QCoreApplication::removeTranslator(&translator);
         QCoreApplication::processEvents();
         QCOMPARE(translated, QStringLiteral("Verbinden..."));
-        QCOMPARE(view->fourStates().at(0)->text(), QStringLiteral("Connecting..."));
-        QCOMPARE(view->fourTiles().at(0)->status(), 2);
+        QCOMPARE(view->viewForm().fourStateLabels.at(0)->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(view->viewForm().fourCameraLabels.at(0)->status(), 2);
     }
 
     void nameLabels()
@@ -868,16 +869,16 @@ private slots:
         const int gid = rig->addGroup(QStringLiteral("names"), {groups.dids.at(0), ndi});
         openWindow();
         showGroup(gid, 1);
-        QCOMPARE(view->fourNames().at(0)->text(), QStringLiteral("Cam1"));
-        QCOMPARE(view->fourNames().at(1)->text(), QStringLiteral("[NDI] Studio 100% [A]"));
-        QCOMPARE(view->fourNames().at(0)->styleSheet(),
+        QCOMPARE(view->viewForm().fourNameLabels.at(0)->text(), QStringLiteral("Cam1"));
+        QCOMPARE(view->viewForm().fourNameLabels.at(1)->text(), QStringLiteral("[NDI] Studio 100% [A]"));
+        QCOMPARE(view->viewForm().fourNameLabels.at(0)->styleSheet(),
                  QStringLiteral("color:#FFFFFF;background-color: #282828;"));
-        QCOMPARE(view->fourNames().at(1)->styleSheet(),
+        QCOMPARE(view->viewForm().fourNameLabels.at(1)->styleSheet(),
                  QStringLiteral("color:#FFFFFF;background-color: #282828;"));
-        view->fourNames().at(0)->setText(QString());
+        view->viewForm().fourNameLabels.at(0)->setText(QString());
         view->updateNameLabels();
-        QCOMPARE(view->fourNames().at(0)->text(), QStringLiteral("Cam1"));
-        QVERIFY(view->fourNames().at(2)->isHidden());
+        QCOMPARE(view->viewForm().fourNameLabels.at(0)->text(), QStringLiteral("Cam1"));
+        QVERIFY(view->viewForm().fourNameLabels.at(2)->isHidden());
         // In the one-camera layout too.
         view->setViewPage(0);
         view->showNextCameraPage();
@@ -921,16 +922,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         QCoreApplication::processEvents();
         for (int k = 0; k < 4; ++k) {
-            QCOMPARE(view->fourNames().at(k)->maximumWidth(), four);
-            QCOMPARE(view->fourNames().at(k)->minimumWidth(), qMax(four, view->fourTiles().at(k)->width()));
+            QCOMPARE(view->viewForm().fourNameLabels.at(k)->maximumWidth(), four);
+            QCOMPARE(view->viewForm().fourNameLabels.at(k)->minimumWidth(), qMax(four, view->viewForm().fourCameraLabels.at(k)->width()));
         }
         for (int k = 0; k < 16; ++k) {
-            QLabel *name = view->sixteenNames().at(k);
+            QLabel *name = view->viewForm().sixteenNameLabels.at(k);
             QCOMPARE(name->maximumWidth(), sixteen);
-            QCOMPARE(name->minimumWidth(), qMax(sixteen, view->sixteenTiles().at(k)->width()));
+            QCOMPARE(name->minimumWidth(), qMax(sixteen, view->viewForm().sixteenCameraLabels.at(k)->width()));
             if (resolution == 720) {
                 QVERIFY2(name->width() <= 228, qPrintable(QString::number(name->width())));
-                QCOMPARE(view->sixteenTiles().at(k)->pixmap()->size(), QSize(102, 57));
+                QCOMPARE(view->viewForm().sixteenCameraLabels.at(k)->pixmap()->size(), QSize(102, 57));
             }
         }
     }
@@ -944,8 +945,8 @@ private slots:
         QVERIFY(camera);
         openWindow();
         showGroup(groups.nineGroup, 1);
-        CameraLabel *third = view->fourTiles().at(2);
-        QLabel *state = view->fourStates().at(2);
+        CameraLabel *third = view->viewForm().fourCameraLabels.at(2);
+        QLabel *state = view->viewForm().fourStateLabels.at(2);
         // The camera has no RTSP stream: its failure is shown before the snapshot comes.
         QTRY_COMPARE_WITH_TIMEOUT(third->status(), 1, 10000);
         QVERIFY(!state->isHidden());
@@ -962,7 +963,7 @@ private slots:
         QCOMPARE(third->pixmap()->size(), expected);
         // The status text no longer covers the picture; the other tiles keep theirs.
         QVERIFY(state->isHidden());
-        QVERIFY(!view->fourStates().at(1)->isHidden());
+        QVERIFY(!view->viewForm().fourStateLabels.at(1)->isHidden());
         const QImage shown = third->pixmap()->toImage();
         const QImage reference = sent.scaled(expected, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const QPoint centre(expected.width() / 2, expected.height() / 2);
@@ -989,14 +990,14 @@ private slots:
         QVERIFY(pictures.isValid());
         openWindow();
         showGroup(groups.nineGroup, 1);
-        CameraItem *item = view->fourTiles().at(1)->cameraItem();
+        CameraItem *item = view->viewForm().fourCameraLabels.at(1)->cameraItem();
         const QString folder = pictures.path();
         item->setSnapshotFolderSource([folder] { return folder; });
         item->createCgiCmdSession(item);
         QSignalSpy finished(view, &StackedWidgetView::snapshotFinished);
         item->getCgiCmdSession()->sendCmd(CgiCmdSession::CmdSnapshot, true);
         QVERIFY(finished.wait(10000));
-        SnapshotDialog *dialog = view->snapshotDialog();
+        SnapshotDialog *dialog = view->viewForm().snapshotDlg;
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("labelTitle"))->text(),
                  QStringLiteral("Snapshot Success"));
@@ -1015,7 +1016,7 @@ private slots:
     {
         openWindow();
         showGroup(groups.nineGroup, 1);
-        CameraItem *item = view->fourTiles().at(0)->cameraItem();
+        CameraItem *item = view->viewForm().fourCameraLabels.at(0)->cameraItem();
         QSignalSpy track(view, &StackedWidgetView::getTrackValue);
         QSignalSpy smart(view, qOverload<int>(&StackedWidgetView::getSmartShoot));
         QSignalSpy mode(view, &StackedWidgetView::getModeValue);
@@ -1030,7 +1031,7 @@ private slots:
         QCOMPARE(smart.value(0).value(0).toInt(), 0);
         QCOMPARE(mode.value(0).value(0).toInt(), 2);
         QCOMPARE(zoom.value(0).value(0).toInt(), 1);
-        CameraLabel *first = view->fourTiles().at(0);
+        CameraLabel *first = view->viewForm().fourCameraLabels.at(0);
         QTest::mouseClick(first, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.at(0).at(0).toInt(), item->device.did);
@@ -1043,12 +1044,12 @@ private slots:
         QCOMPARE(wheel.at(0).at(0).toPoint(), QPoint(0, 1));
         // Selection helpers.
         QCOMPARE(view->currentCameraId(), item->device.did);
-        view->fourTiles().at(1)->setSelectedStyle(true);
+        view->viewForm().fourCameraLabels.at(1)->setSelectedStyle(true);
         view->selectOnlyDevice(item->device.did);
         QVERIFY(first->isSelected());
-        QVERIFY(!view->fourTiles().at(1)->isSelected());
+        QVERIFY(!view->viewForm().fourCameraLabels.at(1)->isSelected());
         view->clearLabelSelection();
-        for (CameraLabel *t : view->allTiles())
+        for (CameraLabel *t : view->viewForm().allCameraLabels)
             QVERIFY(!t->isSelected());
         QCOMPARE(view->selectedCameraId(), -1);
     }
@@ -1064,7 +1065,7 @@ private slots:
         QVERIFY(TemplateUtil<DBUtil>::exists());
         QPointer<CameraItem> item = view->cameraItems().first();
         QPointer<AudioDeviceManager> audio = view->audioDeviceManager();
-        QThread *audioThread = view->audioThread();
+        QThread *audioThread = view->audioDeviceManager()->thread();
         QSignalSpy threadDone(audioThread, &QThread::finished);
         window.reset();
         view = nullptr;

@@ -152,20 +152,20 @@ private slots:
         other.did = did + 1000;
         other.cameraIP = QStringLiteral("127.0.0.53");
         QVERIFY(view->initRtspSession(other.did, StackedWidgetView::rtspUrl(other), 1));
-        QCOMPARE(view->rtspSessions().size(), 2);
+        QCOMPARE(view->streams()->sessions().size(), 2);
         QSignalSpy offline(view, &StackedWidgetView::selectedDeviceOffline);
         PTZDevice device = shownDevice(did);
         device.status = 2;
         view->handleDeviceChangeByMask(device, StatusBit);
         // Every session stopped; the default pictures a moment later.
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
         QCOMPARE(offline.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(singleState()->text(), QStringLiteral("Off"), waitMs);
         QCOMPARE(singleTile()->status(), 0);
         QVERIFY(!singleTile()->isSelected());
         QTest::qWait(300);
         QCOMPARE(singleTile()->status(), 0);
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
     }
 
     // ---- authorization ----
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(showGroup(gid, 1));
         if (shown)
             QCOMPARE(gridTile(0)->status(), 7);
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
         PTZDevice device = shownDevice(did);
         device.streamStatus = DEVICE_STREAM_ONLY;
         view->handleDeviceChangeByMask(device, StreamTypeBit);
@@ -305,7 +305,7 @@ private slots:
         view->setStreamModeAwaited(did, true);
         QCOMPARE(gridTile(0)->status(), 2);
         QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
         // A camera whose type is known to offer no stream does not wait.
         view->setStreamModeAwaited(dids.last(), true);
         QCOMPARE(gridTile(1)->status(), 7);
@@ -561,7 +561,7 @@ private slots:
         QVERIFY(
             capture.contains(QStringLiteral("StackedWidgetView::handleDeviceListChange ; unknown type = 7")));
         QCOMPARE(view->cameraItems().size(), 1);
-        QCOMPARE(view->rtspSessions().size(), 1);
+        QCOMPARE(view->streams()->sessions().size(), 1);
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
         QCOMPARE(gridTile(0)->status(), 5);
         QCOMPARE(gridTile(0)->cameraItem()->device.did, did);
@@ -622,7 +622,7 @@ private slots:
         QCOMPARE(translated, QStringLiteral("Verbinden..."));
         QCOMPARE(statusThen, 2);
         QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
-        QCOMPARE(view->rtspSessions().size(), 1);
+        QCOMPARE(view->streams()->sessions().size(), 1);
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
     }
 };

@@ -93,7 +93,7 @@ int runLiveGrab(const QString &out)
     view->setViewPage(1);
     if (!QTest::qWaitForWindowExposed(window.window(), 10000))
         return 6;
-    const QList<CameraLabel *> tiles = view->fourTiles();
+    const QList<CameraLabel *> tiles = view->viewForm().fourCameraLabels;
     if (!waitFor(
             [&] { return tiles[0]->status() == 5 && tiles[1]->status() == 5 && tiles[2]->status() == 1; }))
         return 7;
@@ -102,8 +102,8 @@ int runLiveGrab(const QString &out)
     QJsonObject facts;
     facts.insert("liveTile", rectJson(tiles[0], window.window()));
     facts.insert("failedTile", rectJson(tiles[2], window.window()));
-    facts.insert("liveStateHidden", view->fourStates()[0]->isHidden());
-    facts.insert("failedText", view->fourStates()[2]->text());
+    facts.insert("liveStateHidden", view->viewForm().fourStateLabels[0]->isHidden());
+    facts.insert("failedText", view->viewForm().fourStateLabels[2]->text());
     facts.insert("window", rectJson(window.window(), window.window()));
     QProcess import;
     import.start(QStringLiteral("/usr/bin/import"),
@@ -163,8 +163,8 @@ int runGrab(int resolution, int layout, const QString &out)
 
     QJsonObject facts;
     if (layout != 0) {
-        const QList<CameraLabel *> tiles = layout == 1 ? view->fourTiles() : view->sixteenTiles();
-        const QList<QLabel *> names = layout == 1 ? view->fourNames() : view->sixteenNames();
+        const QList<CameraLabel *> tiles = layout == 1 ? view->viewForm().fourCameraLabels : view->viewForm().sixteenCameraLabels;
+        const QList<QLabel *> names = layout == 1 ? view->viewForm().fourNameLabels : view->viewForm().sixteenNameLabels;
         // The first camera: a snapshot from the simulator, once its stream
         // (the simulator serves none) has failed; the second tile selected.
         view->setRetryDelay(600000);

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QVERIFY(view->streamInfoTicker().isActive());
         // A steady source: a frame every 40 ms.
         QTimer feeder;
         quint32 colour = 0xFF000000u;
@@ -546,8 +546,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             ndiHandler->getNDIObj(steady) && ndiHandler->getNDIObj(steady)->width.load() == 640, waitMs);
-        const int painted = view->frameCounters().painted;
-        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 20, waitMs);
+        const int painted = view->streams()->frameCounters().painted;
+        QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= painted + 20, waitMs);
         // The breaking source fails: "Streaming Unavailable", then a new start.
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(breaks)),

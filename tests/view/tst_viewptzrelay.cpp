@@ -51,7 +51,7 @@ class TstViewPtzRelay : public QObject
     int gid = -1;
     int unshownDid = -1;
 
-    CameraLabel *tile(int k) const { return view->fourTiles().at(k); }
+    CameraLabel *tile(int k) const { return view->viewForm().fourCameraLabels.at(k); }
     CameraItem *item(int k) const { return tile(k)->cameraItem(); }
     void selectTiles(const QList<int> &positions)
     {

@@ -341,7 +341,7 @@ private slots:
         QSignalSpy finished(view, &StackedWidgetView::snapshotFinished);
         view->doSnapshot();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, waitMs);
-        QVERIFY(view->snapshotDialog()->isVisible());
+        QVERIFY(view->viewForm().snapshotDlg->isVisible());
     }
 
     // ---- click-track zones ----

@@ -167,7 +167,7 @@ private slots:
         const qint64 picture = gridTile(0)->frame().cacheKey();
         // Log-out begins; the stream then stalls and the session reports it.
         view->setReadyToClose(true);
-        const int painted = view->frameCounters().painted;
+        const int painted = view->streams()->frameCounters().painted;
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(
                 QStringLiteral(
@@ -178,12 +178,12 @@ private slots:
         QCOMPARE(gridTile(0)->status(), 5);
         QVERIFY(gridState(0)->isHidden());
         QCOMPARE(gridTile(0)->frame().cacheKey(), picture);
-        QCOMPARE(view->frameCounters().painted, painted);
+        QCOMPARE(view->streams()->frameCounters().painted, painted);
         QCOMPARE(view->sessionByDeviceId(did), session);
         // The log-out lets every session go, also a recording one.
         view->releaseAllForLogout();
         QVERIFY(view->isReadyToClose());
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
         QVERIFY(waitForReleases());
     }
 };

@@ -100,9 +100,9 @@ private slots:
         QCOMPARE(view->sessionByDeviceId(dids.at(0)), nullptr);
         for (int k = 0; k < 2; ++k)
             QVERIFY(gridTile(k)->cameraItem()->device.did != recorded);
-        const int painted = view->frameCounters().painted;
+        const int painted = view->streams()->frameCounters().painted;
         QTest::qWait(1500);
-        QCOMPARE(view->frameCounters().painted, painted);
+        QCOMPARE(view->streams()->frameCounters().painted, painted);
         QVERIFY(session->isRecording());
 
         view->showPreviousCameraPage();
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(session->streamMode(), 1);
         QVERIFY(view->sessionByDeviceId(dids.at(0))->objId() != plainObjId);
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(2)->status(), 5, waitMs);
-        QVERIFY(view->frameCounters().painted > painted);
+        QVERIFY(view->streams()->frameCounters().painted > painted);
         QCOMPARE(gridName(2)->text(), QStringLiteral("[Rec] Recorded"));
 
         // A layout change keeps it too; stop ends the recording, the session stays shown.
@@ -159,11 +159,11 @@ private slots:
         QCOMPARE(made->streamMode(), 5);
         QTRY_VERIFY_WITH_TIMEOUT(made->isRecording(), waitMs);
         QCOMPARE(made->decodeCounters().framesDecoded, 0);
-        QCOMPARE(view->frameCounters().painted, 0);
+        QCOMPARE(view->streams()->frameCounters().painted, 0);
         // A restart is passed on; a stop lets the recording-only session go.
         emit handler->emitActionRecordingFile(did, ActionRecording::restart);
         QTRY_VERIFY_WITH_TIMEOUT(made->recordingCounters().filesBegun >= 2, waitMs);
-        QSignalSpy deleted(view->freeResourceThread(), &FreeRtspResourceThread::sessionDeleted);
+        QSignalSpy deleted(view->streams()->releaseThread(), &FreeRtspResourceThread::sessionDeleted);
         emit handler->emitActionRecordingFile(did, ActionRecording::stop);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, waitMs);
@@ -194,7 +194,7 @@ private slots:
         const int gid = addCameras(specs, &dids, QStringLiteral("sixteen"));
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 2));
-        QCOMPARE(view->rtspSessions().size(), 16);
+        QCOMPARE(view->streams()->sessions().size(), 16);
         for (int k = 0; k < 15; ++k)
             QTRY_COMPARE_WITH_TIMEOUT(gridTile(k)->status(), 5, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 1, waitMs);
@@ -205,7 +205,7 @@ private slots:
         // When each session's thread ends, and on which thread each is deleted.
         QMutex mutex;
         std::map<int, qint64> endedAt;
-        for (RtspClientSession *session : view->rtspSessions()) {
+        for (RtspClientSession *session : view->streams()->sessions()) {
             const int did = session->did();
             connect(
                 session, &QThread::finished, this,
@@ -215,7 +215,7 @@ private slots:
                 },
                 Qt::DirectConnection);
         }
-        FreeRtspResourceThread *releaser = view->freeResourceThread();
+        FreeRtspResourceThread *releaser = view->streams()->releaseThread();
         QList<QThread *> deletedOn;
         QList<int> deletedDids;
         connect(
@@ -235,7 +235,7 @@ private slots:
             // The held session's thread had not ended when the call returned.
             QVERIFY(endedAt.count(dids.last()) == 0 || endedAt[dids.last()] > returnedAt);
         }
-        QVERIFY(view->rtspSessions().isEmpty());
+        QVERIFY(view->streams()->sessions().isEmpty());
         QVERIFY(waitForReleases());
         // The release thread counts a session gone just before it tells of it.
         QTRY_VERIFY_WITH_TIMEOUT(([&mutex, &deletedDids] {
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(1)->status(), 5, waitMs);
-        QPointer<FreeRtspResourceThread> releaser = view->freeResourceThread();
+        QPointer<FreeRtspResourceThread> releaser = view->streams()->releaseThread();
         QSignalSpy deleted(releaser.data(), &FreeRtspResourceThread::sessionDeleted);
         TemplateUtil<RecordingFileHandler>::release(handler);
         handler = nullptr;

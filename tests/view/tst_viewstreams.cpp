@@ -88,7 +88,7 @@ private slots:
         // "Connecting..." until the first frame, then video.
         QCOMPARE(tile->status(), 2);
         QCOMPARE(state->text(), QStringLiteral("Connecting..."));
-        QCOMPARE(view->rtspSessions().size(), 1);
+        QCOMPARE(view->streams()->sessions().size(), 1);
         RtspClientSession *session = view->sessionByDeviceId(did);
         QVERIFY(session);
         QCOMPARE(session->streamMode(), layout);
@@ -100,16 +100,16 @@ private slots:
         // and the GUI thread scaled at most the first frames.
         QVERIFY(!tile->frame().isNull());
         QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), tile->size(), waitMs);
-        const int scaledBefore = view->frameCounters().guiScaled;
-        const int paintedBefore = view->frameCounters().painted;
+        const int scaledBefore = view->streams()->frameCounters().guiScaled;
+        const int paintedBefore = view->streams()->frameCounters().painted;
         // Key frames only in the sixteen layout: about one a second.
-        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= paintedBefore + (layout == 2 ? 3 : 30),
+        QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= paintedBefore + (layout == 2 ? 3 : 30),
                                  waitMs);
         const QSize fit = QSize(1920, 1080).scaled(tile->size(), Qt::KeepAspectRatio);
         QVERIFY2(qAbs(tile->pictureSize().width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
         QVERIFY(qAbs(tile->pictureSize().height() - fit.height()) <= 2);
         // (A tile may still settle its size once after the page is shown.)
-        QVERIFY(view->frameCounters().guiScaled - scaledBefore <= 2);
+        QVERIFY(view->streams()->frameCounters().guiScaled - scaledBefore <= 2);
         if (layout == 0) {
             // The shown camera is selected at its first frame; the shown height is kept.
             QVERIFY(tile->isSelected());
@@ -124,7 +124,7 @@ private slots:
                 "3 StackedWidgetView::initRtspSession ; rtsp item did = %1 exist ; return this item")
                 .arg(did)));
         view->updateCameraViewById(did);
-        QCOMPARE(view->rtspSessions().size(), 1);
+        QCOMPARE(view->streams()->sessions().size(), 1);
         QCOMPARE(view->sessionByDeviceId(did)->objId(), objId);
         QCOMPARE(view->sessionByDeviceId(did)->streamMode(), layout);
     }
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(enableRecording(dids.first()));
         QVERIFY(showGroup(gid, 1));
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-        QVERIFY(view->isStreamInfoTimerActive());
+        QVERIFY(view->streamInfoTicker().isActive());
         const QRegularExpression plain(QStringLiteral("^Info   \\[640 x 360\\] \\[fps-(2[89]|3[01])\\]$"));
         QTRY_VERIFY_WITH_TIMEOUT(plain.match(gridName(0)->text()).hasMatch(), waitMs);
         QCOMPARE(gridName(0)->styleSheet(), QStringLiteral("color:#FFFFFF"));
@@ -166,17 +166,17 @@ private slots:
         // frames that follow need no scaling here.
         window->window()->resize(ViewWindow::designSize(1080) * 3 / 4);
         QTRY_VERIFY_WITH_TIMEOUT(session->outputSize() == gridTile(0)->size(), waitMs);
-        const int scaled = view->frameCounters().guiScaled;
-        const int painted = view->frameCounters().painted;
-        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 15, waitMs);
-        QVERIFY(view->frameCounters().guiScaled - scaled <= 3);
+        const int scaled = view->streams()->frameCounters().guiScaled;
+        const int painted = view->streams()->frameCounters().painted;
+        QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= painted + 15, waitMs);
+        QVERIFY(view->streams()->frameCounters().guiScaled - scaled <= 3);
         const QSize fit = QSize(1920, 1080).scaled(gridTile(0)->size(), Qt::KeepAspectRatio);
         QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
         // Scaling on the GUI thread instead: full frames, each scaled here.
-        view->setDecodeThreadScaling(false);
+        view->streams()->setDecodeThreadScaling(false);
         QCOMPARE(session->outputSize(), QSize());
-        const int scaledOff = view->frameCounters().guiScaled;
-        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().guiScaled >= scaledOff + 10, waitMs);
+        const int scaledOff = view->streams()->frameCounters().guiScaled;
+        QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().guiScaled >= scaledOff + 10, waitMs);
         QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
     }
 
@@ -197,15 +197,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session->picturesWanted(), waitMs);
         // Pictures made before may still be painted.
         const int listed = RtspTestKit::settledImagesListed(session);
-        const int painted = view->frameCounters().painted;
+        const int painted = view->streams()->frameCounters().painted;
         const int decoded = session->decodeCounters().framesDecoded;
         QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().framesDecoded >= decoded + 30, waitMs);
         QCOMPARE(session->decodeCounters().imagesListed, listed);
-        QCOMPARE(view->frameCounters().painted, painted);
+        QCOMPARE(view->streams()->frameCounters().painted, painted);
         QCOMPARE(view->sessionByDeviceId(dids.first()), session);
         window->window()->showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(session->picturesWanted(), waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(view->frameCounters().painted >= painted + 10, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= painted + 10, waitMs);
     }
 
     void newestFrameWhenMoreThanASecondWaits_data()
@@ -237,10 +237,10 @@ private slots:
             QThread::msleep(1);
         const int rate = session->frameRate();
         const RtspClientSession::DecodeCounters before = session->decodeCounters();
-        const StackedWidgetView::FrameCounters counted = view->frameCounters();
+        const ViewStreamBook::FrameCounters counted = view->streams()->frameCounters();
         capture.clear();
         view->setImageNotify(did, session->objId());
-        const StackedWidgetView::FrameCounters after = view->frameCounters();
+        const ViewStreamBook::FrameCounters after = view->streams()->frameCounters();
         // Read before the count of images listed meanwhile, so that the
         // decoder listing more cannot make it exceed that count.
         const int left = session->imageCount();
@@ -305,16 +305,16 @@ private slots:
         QCOMPARE(view->sessionByDeviceId(did), replacement);
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(replacement->imageCount() > 0, waitMs);
-        const StackedWidgetView::FrameCounters before = view->frameCounters();
+        const ViewStreamBook::FrameCounters before = view->streams()->frameCounters();
         capture.clear();
         view->setImageNotify(did, oldObjId);
         QCOMPARE(capture.count(QStringLiteral("2 StackedWidgetView::setImageNotify rtsp resource error!")),
                  1);
-        QCOMPARE(view->frameCounters().staleNotices, before.staleNotices + 1);
-        QCOMPARE(view->frameCounters().painted, before.painted);
+        QCOMPARE(view->streams()->frameCounters().staleNotices, before.staleNotices + 1);
+        QCOMPARE(view->streams()->frameCounters().painted, before.painted);
         // A notice for a camera without a session is dropped the same way.
         view->setImageNotify(did + 1000, oldObjId);
-        QCOMPARE(view->frameCounters().staleNotices, before.staleNotices + 2);
+        QCOMPARE(view->streams()->frameCounters().staleNotices, before.staleNotices + 2);
     }
 
     // ---- the camera rows of the per-camera decision ----

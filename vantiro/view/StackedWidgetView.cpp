@@ -19,6 +19,7 @@
 #include "RecordingFileInfo.h"
 #include "SnapshotDialog.h"
 #include "TemplateUtil.h"
+#include "ViewAudioOutput.h"
 #include "ViewAudioRoute.h"
 #include "ViewClickTrack.h"
 #include "ViewDeviceChange.h"
@@ -55,11 +56,9 @@ int didOf(const CameraItem *item)
 }
 } // namespace
 
-StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
+StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), nameLook(appResolution)
 {
     ViewPageResources::ensure();
-    fourNameWidth = appResolution == 1080 ? 710 : 457;
-    sixteenNameWidth = appResolution == 1080 ? 355 : 228;
 
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dbManager = dataHandler->getDBManager();
@@ -81,12 +80,10 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     connectSelectionSignals();
     initCameraLabelLists();
 
-    audioDeviceMgr = new AudioDeviceManager();
+    audioOutput.reset(new ViewAudioOutput);
+    AudioDeviceManager *audioDeviceMgr = audioOutput->manager();
     connect(this, &StackedWidgetView::emitSetAudioFormat, audioDeviceMgr,
             &AudioDeviceManager::setAudioFormat);
-    audioDeviceThread.setObjectName(QStringLiteral("ViewAudio"));
-    audioDeviceMgr->moveToThread(&audioDeviceThread);
-    audioDeviceThread.start(QThread::InheritPriority);
     qRegisterMetaType<QAudio::State>("QAudio::State");
     connect(audioDeviceMgr, &AudioDeviceManager::emitStateChanged, this,
             &StackedWidgetView::handleAudioStateChanged);
@@ -109,8 +106,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent)
     updateLabelFonts();
     dbUtil = TemplateUtil<DBUtil>::acquireInstantiate();
 
-    streamInfoTimer.setInterval(1000);
-    connect(&streamInfoTimer, &QTimer::timeout, this, &StackedWidgetView::updateStreamInfoLabels);
+    connect(&streamInfoTimer, &ViewStreamInfoTimer::tick, this, &StackedWidgetView::updateStreamInfoLabels);
     form.stackedWidget_4_channel->setCurrentIndex(0);
     form.stackedWidget_16_channel->setCurrentIndex(0);
     cgiFunctions.setSelection([this] { return selectedCameraItems(); });
@@ -195,10 +191,7 @@ StackedWidgetView::~StackedWidgetView()
         TemplateUtil<PresetCruiseHandler>::release(presetCruiseHandler);
     if (dataHandler)
         TemplateUtil<DataHandler>::release(dataHandler);
-    audioDeviceThread.quit();
-    audioDeviceThread.wait();
-    delete audioDeviceMgr;
-    audioDeviceMgr = nullptr;
+    audioOutput.reset();
 }
 
 // ---- widget tree ----
@@ -374,11 +367,7 @@ void StackedWidgetView::initLayout(int index)
 {
     if (!mainPageActive)
         return;
-    externalOutput = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0);
-    if (externalOutput != 0)
-        streamInfoTimer.start();
-    else
-        streamInfoTimer.stop();
+    streamInfoTimer.followSetting();
     form.labelClickTrack->hide();
     form.labelClickTrack->installEventFilter(this);
     leaveFullViews();
@@ -765,7 +754,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
     }
     if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
         leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state, statusBeforeStream(device));
+        setCameraLabelStatusPic(tile, state, tileStatus.statusBeforeStream(device));
         releaseStreamOf(item);
         return;
     }
@@ -812,7 +801,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
     }
     if (device.getPowerStatus() == 1) {
         setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                statusBeforeStream(device));
+                                tileStatus.statusBeforeStream(device));
         if (item->isRtspStream)
             releaseRtspSession(did);
         else
@@ -874,14 +863,14 @@ void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *state
         return;
     }
     QPixmap picture;
-    const QString path = statusPicturePath(code, currentLayout);
+    const QString path = ViewTileStatus::picturePath(code, currentLayout);
     if (!path.isEmpty() && picture.load(path))
         picture =
-            picture.scaled(statusPictureSize(currentLayout), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            picture.scaled(ViewTileStatus::pictureSize(currentLayout), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     tile->setPixmap(picture);
     stateLabel->show();
     stateLabel->setText(statusText(code));
-    stateLabel->setMargin(statusMargin(code, currentLayout));
+    stateLabel->setMargin(ViewTileStatus::margin(code, currentLayout));
 }
 
 void StackedWidgetView::setCameraLabelStatusPicById(int did, int code)
@@ -923,7 +912,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
             }
             CameraItem *item = cameraItemList.at(i);
             setCameraLabelStatusPic(tiles[k], states[k],
-                                    item->isShownInSplitView ? statusBeforeStream(item->device)
+                                    item->isShownInSplitView ? tileStatus.statusBeforeStream(item->device)
                                                              : int(StatusNotInSplitView));
             tiles[k]->connectCameraItem(item);
             updateCameraNameLabel(names[k], item->device);
@@ -935,7 +924,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
         if (pager.page() < cameraItemList.size()) {
             CameraItem *item = cameraItemList.at(pager.page());
             setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                    statusBeforeStream(item->device));
+                                    tileStatus.statusBeforeStream(item->device));
             form.labelSingleCamera->connectCameraItem(item);
             form.labelSingleCameraName->setText(item->device.cameraName);
             form.labelSingleCamera->show();
@@ -981,13 +970,8 @@ void StackedWidgetView::updateCameraNameLabel(QLabel *nameLabel, PTZDevice devic
     if (!nameLabel)
         return;
     const bool recording = hasRecordingSession(device.did);
-    QString mark;
-    if (recording)
-        mark = QStringLiteral("[Rec] ");
-    else if (device.isNdiSource())
-        mark = QStringLiteral("[NDI] ");
-    nameLabel->setStyleSheet(QLatin1String(recording ? NameStyleRed : NameStyleWhite));
-    nameLabel->setText(QStringLiteral("%1%2").arg(mark, device.cameraName));
+    nameLabel->setStyleSheet(ViewNameLook::styleSheet(recording));
+    nameLabel->setText(ViewNameLook::text(device, recording));
 }
 
 void StackedWidgetView::updateNameLabels()
@@ -1121,8 +1105,8 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
         return;
     if (!isSelected)
-        audioDeviceMgr->setCurrentDevice(-1);
-    if (!audioDeviceMgr->isAudioOutputEnable() || !item)
+        audioOutput->manager()->setCurrentDevice(-1);
+    if (!audioOutput->manager()->isAudioOutputEnable() || !item)
         return;
     if (!item->isRtspStream) {
         if (isSelected)
@@ -1141,7 +1125,7 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
             emit emitSetAudioFormat(item->device.did, session->audioSampleRate(), session->audioChannels(),
                                     session->audioFrameSize());
         else
-            audioDeviceMgr->setCurrentDevice(item->device.did);
+            audioOutput->manager()->setCurrentDevice(item->device.did);
     }
 }
 
@@ -1613,7 +1597,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
     // No frame is painted while the camera items change. The lock counts its
     // depth on this thread: what runs below may paint or select, and a second
     // lock of the mutex here would freeze the window.
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     switch (type) {
     case 0: {
         if (itemIndexById(device.did) >= 0) {
@@ -1772,6 +1756,8 @@ void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
 void StackedWidgetView::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event)
+    const int fourNameWidth = nameLook.gridNameWidth(FourLayout);
+    const int sixteenNameWidth = nameLook.gridNameWidth(SixteenLayout);
     for (int k = 0; k < form.fourNameLabels.size(); ++k) {
         form.fourNameLabels[k]->setMaximumWidth(fourNameWidth);
         form.fourNameLabels[k]->setMinimumWidth(qMax(fourNameWidth, form.fourCameraLabels[k]->width()));
@@ -1934,20 +1920,6 @@ QString StackedWidgetView::buildStreamInfoText(CameraItem *item, RtspClientSessi
 // camera, created or reused in the layout's stream mode, frames painted on the
 // camera's tiles, and the stream-information texts.
 
-// ---- the image mutex ----
-
-StackedWidgetView::ImageLock::ImageLock(StackedWidgetView *view) : owner(view)
-{
-    if (owner->imageLockDepth++ == 0)
-        owner->imageMutex.lock();
-}
-
-StackedWidgetView::ImageLock::~ImageLock()
-{
-    if (--owner->imageLockDepth == 0)
-        owner->imageMutex.unlock();
-}
-
 // ---- addresses and look-ups ----
 
 QString StackedWidgetView::rtspUrl(CameraItem *item)
@@ -2065,7 +2037,7 @@ int StackedWidgetView::paintOnTile(CameraLabel *tile, const QImage &image)
 
 void StackedWidgetView::setRtspImage(int did, QImage image)
 {
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     if (image.isNull())
         return;
     if (currentLayout == OneLayout) {
@@ -2140,7 +2112,7 @@ QSize StackedWidgetView::outputSizeFor(int did) const
 
 void StackedWidgetView::updateStreamInfoLabels()
 {
-    ImageLock lock(this);
+    ReentrantImageLock::Holder lock(imageLock);
     if (pager.page() < 0)
         return;
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
@@ -2247,7 +2219,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         return;
     }
     const int did = item->device.did;
-    const bool audioPlay = did == currentCameraId() && audioDeviceMgr->isAudioOutputEnable();
+    const bool audioPlay = did == currentCameraId() && audioOutput->manager()->isAudioOutputEnable();
     const NdiTileSource::StartResult started = ndiTiles->start(item->device, bandwidth, audioPlay);
     if (started == NdiTileSource::RunningWithoutVideo)
         setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
@@ -2258,8 +2230,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
     if (started != NdiTileSource::Started)
         return;
     setCameraLabelStatusPic(tile, stateLabel, StatusConnecting);
-    if (Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("ExternalOutput"), 0) != 0)
-        streamInfoTimer.start();
+    streamInfoTimer.startIfSettingOn();
 }
 
 void StackedWidgetView::stopNDIReceive(PTZDevice device)

@@ -2,13 +2,17 @@
 
 #include "DeviceList.h"
 #include "PTZDevice.h"
+#include "ReentrantImageLock.h"
 #include "RtspClientSession.h"
 #include "Util.h"
 #include "NdiTileSource.h"
+#include "ViewAudioOutput.h"
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
+#include "ViewStreamInfoTimer.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
+#include "ViewNameLook.h"
 #include "ViewPager.h"
 #include "ViewTileStatus.h"
 #include "ViewUsageStats.h"
@@ -18,7 +22,6 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPoint>
 #include <QPointer>
 #include <QScopedPointer>
@@ -86,8 +89,6 @@ public:
     };
 
     static constexpr int DefaultPageChangeIntervalMs = ViewPager::DefaultIntervalMs;
-    static constexpr const char *NameStyleWhite = "color:#FFFFFF;background-color: #282828;";
-    static constexpr const char *NameStyleRed = "color:#FF0000;background-color: #282828;";
 
     explicit StackedWidgetView(QWidget *parent = nullptr);
     ~StackedWidgetView() override;
@@ -119,8 +120,6 @@ public:
     void setCameraLabelStatusPicById(int did, int code);
     void updateCameraNameLabel(QLabel *nameLabel, PTZDevice device);
     void updateNameLabels();
-    // The status a camera shows before any stream (ViewTileStatus).
-    static int defaultStatusOf(const PTZDevice &device) { return ViewTileStatus::defaultStatusOf(device); }
     // The main page is asking an authorised camera for its stream type (it
     // came on, or its authorization succeeded): while the type is unknown its
     // tile shows "Connecting..." rather than blaming the camera's video mode.
@@ -128,10 +127,6 @@ public:
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
     bool isStreamModeAwaited(int did) const { return tileStatus.isStreamModeAwaited(did); }
-    int statusBeforeStream(const PTZDevice &device) const { return tileStatus.statusBeforeStream(device); }
-    static QString statusPicturePath(int code, int layout) { return ViewTileStatus::picturePath(code, layout); }
-    static QSize statusPictureSize(int layout) { return ViewTileStatus::pictureSize(layout); }
-    static int statusMargin(int code, int layout) { return ViewTileStatus::margin(code, layout); }
     static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----
@@ -191,30 +186,17 @@ public:
     int cameraPage() const { return pager.page(); }
     QList<CameraItem *> cameraItems() const { return cameraItemList; }
     DeviceList groupDevices() const { return groupDeviceList; }
-    int externalOutputSetting() const { return externalOutput; }
     bool isScreenFull() const { return screenFull; }
-    QList<CameraLabel *> allTiles() const { return form.allCameraLabels; }
-    QList<CameraLabel *> fourTiles() const { return form.fourCameraLabels; }
-    QList<QLabel *> fourNames() const { return form.fourNameLabels; }
-    QList<QLabel *> fourStates() const { return form.fourStateLabels; }
-    QList<CameraLabel *> sixteenTiles() const { return form.sixteenCameraLabels; }
-    QList<QLabel *> sixteenNames() const { return form.sixteenNameLabels; }
-    QList<QLabel *> sixteenStates() const { return form.sixteenStateLabels; }
-    SnapshotDialog *snapshotDialog() const { return form.snapshotDlg; }
-    AudioDeviceManager *audioDeviceManager() const { return audioDeviceMgr; }
-    QThread *audioThread() { return &audioDeviceThread; }
-    bool isStreamInfoTimerActive() const { return streamInfoTimer.isActive(); }
-    QList<RtspClientSession *> rtspSessions() const { return streamBook->sessions(); }
-    FreeRtspResourceThread *freeResourceThread() const { return streamBook->releaseThread(); }
+    // The form's pages, tiles, name and state labels and the snapshot dialog.
+    const ViewForm &viewForm() const { return form; }
+    // The audio output; it lives on a thread of its own.
+    AudioDeviceManager *audioDeviceManager() const { return audioOutput->manager(); }
+    // The stream-information timer and the setting that switches it.
+    const ViewStreamInfoTimer &streamInfoTicker() const { return streamInfoTimer; }
+    // The RTSP sessions, their release thread and the frame counters.
     ViewStreamBook *streams() const { return streamBook.data(); }
     NdiTileSource *ndiSource() const { return ndiTiles.data(); }
     int shownVideoLines() const { return shownVideoHeight; }
-    using FrameCounters = ViewStreamBook::FrameCounters;
-    FrameCounters frameCounters() const { return streamBook->frameCounters(); }
-    // Frames are scaled to their tiles on the decode threads; off, the
-    // sessions deliver full frames and the GUI thread scales them (for
-    // comparison in the benchmark).
-    void setDecodeThreadScaling(bool on) { streamBook->setDecodeThreadScaling(on); }
     // Test seams: the least time between two page turns, and the wait
     // between a stream failure and its retry.
     void setPageChangeInterval(int ms) { pager.setInterval(ms); }
@@ -291,20 +273,6 @@ private:
     QSize outputSizeFor(int did) const;
     void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
 
-    // The image mutex, taken once per thread: painting, the stream-information
-    // timer and device changes all run on the GUI thread and may nest.
-    class ImageLock
-    {
-    public:
-        explicit ImageLock(StackedWidgetView *view);
-        ~ImageLock();
-        ImageLock(const ImageLock &) = delete;
-        ImageLock &operator=(const ImageLock &) = delete;
-
-    private:
-        StackedWidgetView *owner;
-    };
-
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
 
@@ -327,18 +295,17 @@ private:
     DBUtil *dbUtil = nullptr;
     // The page shown (-1 before the first layout) and the least time between turns.
     ViewPager pager;
-    int fourNameWidth = 710;
-    int sixteenNameWidth = 355;
+    // The names' marks, colours and least widths.
+    const ViewNameLook nameLook;
     bool loadFlag = true;
     Util viewUtil;
 
-    AudioDeviceManager *audioDeviceMgr = nullptr;
-    QThread audioDeviceThread;
-    QTimer streamInfoTimer;
-    int externalOutput = 0;
+    // The audio output manager on its own thread.
+    QScopedPointer<ViewAudioOutput> audioOutput;
+    ViewStreamInfoTimer streamInfoTimer;
 
-    QMutex imageMutex;
-    int imageLockDepth = 0; // GUI thread
+    // Held while frames are painted and camera items change; nests on one thread.
+    ReentrantImageLock imageLock;
     // The RTSP sessions of the shown and recorded cameras.
     QScopedPointer<ViewStreamBook> streamBook;
     // The NDI receivers of the shown NDI sources and NDI-streaming cameras.
