@@ -8,6 +8,7 @@
 
 #include <CameraComboBox.h>
 #include <ClickableLabel.h>
+#include <PageStayMeters.h>
 #include <StackedWidgetView.h>
 
 #include <QComboBox>

@@ -1,12 +1,13 @@
 // The main page's shell: construction and shutdown, the form and its pictures,
-// navigation between the pages, log-out, the window's behaviour, the usage
-// statistics and stay times, and the system notices (clock set, devices).
+// navigation between the pages, log-out, the window's behaviour, the hooks of
+// the usage statistics (MainPageUsageStats), and the system notices (clock set, devices).
 #include "DialogMainPage.h"
 
 #include "DeviceMonitor.h"
 #include "MainPageData.h"
 #include "MainPageResources.h"
 #include "MainPageSetupRequests.h"
+#include "MainPageUsageStats.h"
 #include "MainTabBar.h"
 #include "PtzControlPanel.h"
 #include "PtzControllerDispatch.h"
@@ -87,48 +88,6 @@ QString &formNameOverride()
     return name;
 }
 
-// Event names of the page's controls, by the sender's object name.
-const QHash<QString, QString> &statisticsEventNames()
-{
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("labelCameraBtn"), QStringLiteral("MainCamera")},
-        {QStringLiteral("labelSetupBtn"), QStringLiteral("MainSetup")},
-        {QStringLiteral("labelManageBtn"), QStringLiteral("MainManagement")},
-        {QStringLiteral("labelLogout"), QStringLiteral("Logout")},
-        {QStringLiteral("labelDeviceBtn"), QStringLiteral("SetupDevice")},
-        {QStringLiteral("labelUserBtn"), QStringLiteral("SetupUser")},
-        {QStringLiteral("labelSystemBtn"), QStringLiteral("SetupSystem")},
-        {QStringLiteral("btnAbout"), QStringLiteral("About")},
-        {QStringLiteral("btnCameraSelect"), QStringLiteral("CameraSelect")},
-        {QStringLiteral("btnDivideNon"), QStringLiteral("Divide1")},
-        {QStringLiteral("btnQuarter"), QStringLiteral("Divide4")},
-        {QStringLiteral("btnSixteenth"), QStringLiteral("Divide16")},
-        {QStringLiteral("btnPreviousCameraPage"), QStringLiteral("PreviousCameraPage")},
-        {QStringLiteral("btnNextCameraPage"), QStringLiteral("NextCameraPage")},
-        {QStringLiteral("btnSnapshot"), QStringLiteral("Snapshot")},
-        {QStringLiteral("btnPresetPreviousPage"), QStringLiteral("PresetPreviousPage")},
-        {QStringLiteral("btnPresetNextPage"), QStringLiteral("PresetNextPage")},
-        {QStringLiteral("btnClickTrack"), QStringLiteral("ClickTrack")},
-        {QStringLiteral("btnScheduling"), QStringLiteral("Scheduling")},
-        {QStringLiteral("btnSysNotifi"), QStringLiteral("ClickSystemNotification")},
-        {QStringLiteral("btnShowDialogRecodingFile"), QStringLiteral("ClickShowDialogRecodingFile")},
-        {QStringLiteral("btnCruise"), QStringLiteral("btnCruise")},
-        {QStringLiteral("btnIncSpeed"), QStringLiteral("PanTiltSpeedInc")},
-        {QStringLiteral("btnDecSpeed"), QStringLiteral("PanTiltSpeedDec")},
-        {QStringLiteral("btnRecord"), QStringLiteral("Record")},
-        {QStringLiteral("radioButtonTrackingOn"), QStringLiteral("TrackingOn")},
-        {QStringLiteral("radioButtonWideArea"), QStringLiteral("Presenter")},
-        {QStringLiteral("radioButtonTrackingOff"), QStringLiteral("TrackingOff")},
-        {QStringLiteral("radioButtonSegment"), QStringLiteral("Zone")},
-        {QStringLiteral("radioButtonHybird"), QStringLiteral("Hybrid")},
-        {QStringLiteral("radioButtonAutoZoomOn"), QStringLiteral("AutoZoomOn")},
-        {QStringLiteral("radioButtonAutoZoomOff"), QStringLiteral("AutoZoomOff")},
-        {QStringLiteral("toolButtonFrmwaveUpdate"), QStringLiteral("FrmwaveUpdate")},
-        {QStringLiteral("lineEditPointNumber"), QStringLiteral("PresetEdit")},
-        {QStringLiteral("lineEditSavePreset"), QStringLiteral("SavePresetEdit")},
-    };
-    return names;
-}
 
 // Asks whether the CGI front end's busy lock is held (tests replace it).
 std::function<bool(CgiUtil *)> &cgiBusyProbe()
@@ -442,12 +401,10 @@ void DialogMainPage::handleSetupDataChange(MsgStruct requestMsg)
 
 DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     : QDialog(parent), dbManager(db),
-      stays(
-          [this](const QString &name, uint seconds) {
-              if (gaManager)
-                  gaManager->sendStayTime(name, seconds);
-          },
-          [this] { form.stackedWidgetView->sendStayTimeStat(); })
+      usageStats(new MainPageUsageStats(
+          {[this](qint64 &seconds, QString &modelName) { return panel->microphone()->stay(seconds, modelName); },
+           [this] { return setupSubPage; }, [this] { form.stackedWidgetView->sendStayTimeStat(); }},
+          this))
 {
     MainPageResources::ensure();
     registerMsgStructMetaType();
@@ -570,7 +527,7 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
             &DialogMainPage::handleRecordingEvent);
 
     // 18. The camera page's stay time starts; the VISCA port is checked.
-    stays.enterPage(0);
+    usageStats->stayMeters().enterPage(0);
     handleCheckViscaBindPortState();
 
     // The system's clock-set and device-change notices (WM_TIMECHANGE and
@@ -606,6 +563,7 @@ DialogMainPage::~DialogMainPage()
         gaManager->sendSystemInfoCount(QStringLiteral("GroupCnt"),
                                        uint(dataHandler->getPTZGroupList().size()));
     }
+    PageStayMeters &stays = usageStats->stayMeters();
     stays.closePage();
     stays.closeGroup();
     form.stackedWidgetView->sendStayTimeStat();
@@ -1257,7 +1215,7 @@ void DialogMainPage::initPtzPanel()
     host.showControlPanels = [this](bool fullView) { showControlPanels(fullView); };
     host.groupShown = [this](const QString &name) {
         // The group meter: the stay time of the group shown until now.
-        stays.showGroup(name);
+        usageStats->stayMeters().showGroup(name);
     };
     host.recordingHandler = [this] { return recordingHandler; };
     panel = new PtzControlPanel(std::move(host), panelForm, form.stackedWidgetView, dataHandler,
@@ -1471,9 +1429,9 @@ void DialogMainPage::changeEvent(QEvent *event)
                       .arg(int(event->type()))
                       .arg(int(windowState())));
         if (windowState() & Qt::WindowMinimized)
-            sendWindowStatistics(QStringLiteral("WindowMinimized"));
+            usageStats->sendWindowChange(QStringLiteral("WindowMinimized"));
         else if (windowState() & Qt::WindowMaximized)
-            sendWindowStatistics(QStringLiteral("WindowMaximized"));
+            usageStats->sendWindowChange(QStringLiteral("WindowMaximized"));
         break;
     default:
         break;
@@ -1518,7 +1476,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
             int w = width();
             int h = height();
             if (!isMaximized()) {
-                sendWindowStatistics(QStringLiteral("WindowResize"));
+                usageStats->sendWindowChange(QStringLiteral("WindowResize"));
                 if (w < referenceWidth && h < referenceHeight)
                     return true;
                 if (qAbs(w - lastWindowSize.width()) > qAbs(h - lastWindowSize.height()))
@@ -1632,112 +1590,43 @@ void DialogMainPage::applyScreenChange(QRect geometry)
 
 // ======== Usage statistics ========
 
+PageStayMeters &DialogMainPage::stayMeters()
+{
+    return usageStats->stayMeters();
+}
+
 void DialogMainPage::connectStatisticsHooks()
 {
-    for (ClickableLabel *tab : {form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout,
-                                form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn})
-        connect(tab, &ClickableLabel::clicked, this, &DialogMainPage::handleStatisticsHook);
-    const QList<QAbstractButton *> buttons = {form.btnAbout,
-                                              panelForm.btnCameraSelect,
-                                              panelForm.btnDivideNon,
-                                              panelForm.btnQuarter,
-                                              panelForm.btnSixteenth,
-                                              panelForm.btnPreviousCameraPage,
-                                              panelForm.btnNextCameraPage,
-                                              panelForm.btnSnapshot,
-                                              panelForm.btnPresetPreviousPage,
-                                              panelForm.btnPresetNextPage,
-                                              panelForm.btnClickTrack,
-                                              form.btnScheduling,
-                                              form.btnSysNotifi,
-                                              form.btnShowDialogRecodingFile,
-                                              form.btnCruise,
-                                              panelForm.btnRecord,
-                                              panelForm.btnIncSpeed,
-                                              panelForm.btnDecSpeed,
-                                              form.toolButtonFrmwaveUpdate,
-                                              panelForm.radioButtonTrackingOn,
-                                              panelForm.radioButtonTrackingOff,
-                                              panelForm.radioButtonWideArea,
-                                              panelForm.radioButtonSegment,
-                                              panelForm.radioButtonHybird,
-                                              panelForm.radioButtonAutoZoomOn,
-                                              panelForm.radioButtonAutoZoomOff};
-    for (QAbstractButton *button : buttons)
-        connect(button, &QAbstractButton::clicked, this, &DialogMainPage::handleStatisticsHook);
-    connect(panelForm.lineEditPointNumber, &QLineEdit::editingFinished, this,
-            &DialogMainPage::handleStatisticsHook);
-    connect(panelForm.lineEditSavePreset, &QLineEdit::editingFinished, this,
-            &DialogMainPage::handleStatisticsHook);
-    connect(panelForm.comboBoxGroupList, qOverload<int>(&QComboBox::activated), this,
-            &DialogMainPage::handleGroupComboStatistics);
-    connect(panelForm.comboBoxCameraList, qOverload<int>(&QComboBox::activated), this,
-            &DialogMainPage::handleCameraComboStatistics);
-}
-
-void DialogMainPage::handleStatisticsHook()
-{
-    QObject *source = sender();
-    if (!source)
-        return;
-    const bool known = qobject_cast<ClickableLabel *>(source) || qobject_cast<QAbstractButton *>(source) ||
-                       qobject_cast<QLineEdit *>(source);
-    const QString name = source->objectName();
-    const auto found = statisticsEventNames().constFind(name);
-    if (!known || found == statisticsEventNames().constEnd())
-        return;
-    qint64 micSeconds = 0;
-    QString micModelName;
-    if (name == QLatin1String("btnRecord") && panel->microphone()->stay(micSeconds, micModelName)) {
-        if (gaManager) {
-            QString params =
-                gaManager->appendNumberParam(QString(), gaManager->GA_PARAM_TIME, int(micSeconds));
-            params = gaManager->appendStringParam(params, gaManager->GA_PARAM_MODEL_NAME, micModelName);
-            gaManager->sendCustomEvent(gaManager->GA_EVENT_TWO_WAY_AUDIO, QStringLiteral("Record"), params);
-        }
-        return;
-    }
-    if (gaManager)
-        gaManager->sendButtonClicked(found.value(), QString());
-    if (name == QLatin1String("labelCameraBtn")) {
-        stays.enterPage(0);
-    } else if (name == QLatin1String("labelSetupBtn")) {
-        stays.enterPage(1);
-        stays.enterSetup(setupSubPage);
-    } else if (name == QLatin1String("labelManageBtn")) {
-        stays.enterPage(2);
-    } else if (name == QLatin1String("labelDeviceBtn")) {
-        stays.enterSetup(0);
-    } else if (name == QLatin1String("labelUserBtn")) {
-        stays.enterSetup(1);
-    } else if (name == QLatin1String("labelSystemBtn")) {
-        stays.enterSetup(2);
-    }
-}
-
-void DialogMainPage::sendWindowStatistics(const QString &change)
-{
-    // The change is the event's status and the window its object: the extra
-    // parameters must be JSON members, never a bare word.
-    if (gaManager)
-        gaManager->sendWindowChange(change,
-                                    gaManager->appendStringParam(QString(), gaManager->GA_PARAM_OBJECT_NAME,
-                                                                 QStringLiteral("DialogMainPage")));
-}
-
-void DialogMainPage::handleGroupComboStatistics(int index)
-{
-    if (!gaManager)
-        return;
-    const QString status = index != 0 ? QStringLiteral("UserGroup") : QStringLiteral("AllGroup");
-    gaManager->sendButtonClicked(QStringLiteral("MainGroupCameraCombobox"),
-                                 gaManager->appendStringParam(QString(), gaManager->GA_PARAM_STATUS, status));
-}
-
-void DialogMainPage::handleCameraComboStatistics(int)
-{
-    if (gaManager)
-        gaManager->sendButtonClicked(QStringLiteral("MainDeviceCameraCombobox"), QString());
+    usageStats->watchTabs({form.labelCameraBtn, form.labelSetupBtn, form.labelManageBtn, form.labelLogout,
+                           form.labelDeviceBtn, form.labelUserBtn, form.labelSystemBtn});
+    usageStats->watchButtons({form.btnAbout,
+                              panelForm.btnCameraSelect,
+                              panelForm.btnDivideNon,
+                              panelForm.btnQuarter,
+                              panelForm.btnSixteenth,
+                              panelForm.btnPreviousCameraPage,
+                              panelForm.btnNextCameraPage,
+                              panelForm.btnSnapshot,
+                              panelForm.btnPresetPreviousPage,
+                              panelForm.btnPresetNextPage,
+                              panelForm.btnClickTrack,
+                              form.btnScheduling,
+                              form.btnSysNotifi,
+                              form.btnShowDialogRecodingFile,
+                              form.btnCruise,
+                              panelForm.btnRecord,
+                              panelForm.btnIncSpeed,
+                              panelForm.btnDecSpeed,
+                              form.toolButtonFrmwaveUpdate,
+                              panelForm.radioButtonTrackingOn,
+                              panelForm.radioButtonTrackingOff,
+                              panelForm.radioButtonWideArea,
+                              panelForm.radioButtonSegment,
+                              panelForm.radioButtonHybird,
+                              panelForm.radioButtonAutoZoomOn,
+                              panelForm.radioButtonAutoZoomOff});
+    usageStats->watchEdits({panelForm.lineEditPointNumber, panelForm.lineEditSavePreset});
+    usageStats->watchSelectors(panelForm.comboBoxGroupList, panelForm.comboBoxCameraList);
 }
 
 // ======== System notices ========

@@ -3,7 +3,6 @@
 #include "MainPageForm.h"
 #include "MainPagePictures.h"
 #include "ManagementPage.h"
-#include "PageStayMeters.h"
 #include "PtzPanelForm.h"
 #include "ScreenChangeQueue.h"
 
@@ -58,7 +57,9 @@ class DataHandler;
 class DeviceChangeWatcher;
 class GroupStackedTable;
 class MainPageSetupRequests;
+class MainPageUsageStats;
 class MainTabBar;
+class PageStayMeters;
 class PtzControlPanel;
 class MicRecordingDialog;
 class MsgHandler;
@@ -100,13 +101,13 @@ class ViscaOipControl;
 //
 // The class is declared once, here; its definitions are split by concern:
 //   DialogMainPage.cpp                 construction, form, navigation, window,
-//                                      log-out, statistics, system notices
+//                                      log-out, statistics hooks, system notices
 //   MainPageData.h                     caches, bus notices, data synchronisation (forwarded)
 //   PtzControlPanel.h                  PTZ panel, selectors, serial controller
 //   DeviceMonitor.h                    device monitoring, discovery, conflicts
 //   ManagementPage.h                   maintenance table and its actions
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
-//   PageStayMeters.h                   stay-time meters of the statistics hooks
+//   MainPageUsageStats.h               usage statistics of the controls and stay-time meters
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -165,8 +166,9 @@ public:
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
     // The screen changes: the watched screen and how often the step ran.
     const ScreenChangeQueue &screenChangeQueue() const { return screenChanges; }
-    // The stay-time meters the page's statistics hooks drive.
-    PageStayMeters &stayMeters() { return stays; }
+    // The page's usage statistics and the stay-time meters they drive.
+    MainPageUsageStats *usageStatistics() const { return usageStats; }
+    PageStayMeters &stayMeters();
 
     // The device monitoring (DeviceMonitor): its intervals, read when a page
     // is built, and its host-name resolver.
@@ -232,11 +234,6 @@ private slots:
     void clickAboutLabel();
     void handleShowBusyCursor();
     void handleHideBusyCursor();
-
-    // ---- Usage statistics (DialogMainPage.cpp) ----
-    void handleStatisticsHook();
-    void handleGroupComboStatistics(int index);
-    void handleCameraComboStatistics(int index);
 
     // ---- System notices: Linux layers for WM_TIMECHANGE / WM_DEVICECHANGE (DialogMainPage.cpp) ----
     void handleSystemClockChange();
@@ -369,7 +366,6 @@ private:
     void applyPageFonts();
     // One screen change (ScreenChangeQueue runs them one at a time).
     void applyScreenChange(QRect geometry);
-    void sendWindowStatistics(const QString &change);
     void stopManagementRefresh();
     void showControlPanels(bool fullView);
     int currentMainPage() const;
@@ -446,8 +442,8 @@ private:
     int tabFontSize = 20;
     // The 21 picture paths.
     MainPagePictures pictures;
-    // Stay-time meters: group selector, main page, setup sub-page.
-    PageStayMeters stays;
+    // Usage statistics: control events and the stay-time meters.
+    MainPageUsageStats *usageStats = nullptr;
     bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
