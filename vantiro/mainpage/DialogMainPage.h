@@ -108,6 +108,7 @@ class ViscaOipControl;
 //   ManagementPage.h                   maintenance table and its actions
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //   MainPageUsageStats.h               usage statistics of the controls and stay-time meters
+//   ScreenChangeQueue.h                the page's screen, its size and DPI changes applied once each
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
