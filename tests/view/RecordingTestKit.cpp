@@ -324,6 +324,32 @@ int decodeVideoFrames(const QString &path)
     return failed ? -1 : frames;
 }
 
+ProbedFrames ffprobeStreamFrames(const QString &path)
+{
+    // One process for both streams: starting ffprobe is most of its cost.
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type,nb_read_frames"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    ProbedFrames probed;
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return probed;
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QString type = line.section(QLatin1Char(','), 0, 0).trimmed();
+        bool ok = false;
+        const int frames = line.section(QLatin1Char(','), 1, 1).trimmed().toInt(&ok);
+        int *slot = type == QLatin1String("video") ? &probed.video
+                    : type == QLatin1String("audio") ? &probed.audio
+                                                      : nullptr;
+        if (slot && ok && *slot < 0)
+            *slot = frames;
+    }
+    return probed;
+}
+
 int ffprobeFrames(const QString &path, const QString &stream, QString *output)
 {
     QProcess process;

@@ -77,6 +77,14 @@ FileFacts readFile(const QString &path);
 // Decodes every video frame; the count, or -1 when the file does not open or a
 // decoder error occurs.
 int decodeVideoFrames(const QString &path);
+// ffprobe's count of decodable frames of the first video and the first audio
+// stream in one run (-1 for a stream it did not report, both -1 on failure).
+struct ProbedFrames
+{
+    int video = -1;
+    int audio = -1;
+};
+ProbedFrames ffprobeStreamFrames(const QString &path);
 // ffprobe's count of decodable frames of one stream ("v:0", "a:0"), -1 on failure.
 int ffprobeFrames(const QString &path, const QString &stream, QString *output = nullptr);
 inline int ffprobeVideoFrames(const QString &path, QString *output = nullptr)

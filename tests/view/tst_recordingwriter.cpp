@@ -8,6 +8,7 @@
 #include "WriteFileObj.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -85,10 +86,14 @@ struct WriterRun
     {
         if (!writer)
             return true;
+        // Sleeps in an event loop until the writer's own thread deletes it: a
+        // polling loop here would take CPU from that thread on a busy machine.
+        QEventLoop loop;
+        QObject::connect(writer.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         writer->handleCloseFile();
-        QDeadlineTimer deadline(30000);
-        while (writer && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (writer)
+            loop.exec();
         return writer.isNull();
     }
 };
@@ -231,7 +236,6 @@ void TestRecordingWriter::filesHoldTheCameraStreams()
         QVERIFY(facts.audioIndex >= 0);
         QCOMPARE(a.codecId, audioCodec);
         QCOMPARE(a.packets, in.audioPackets);
-        QCOMPARE(ffprobeFrames(base + QStringLiteral(".mp4"), QStringLiteral("a:0")), in.audioPackets);
         if (audioCodec == AV_CODEC_ID_AAC) {
             QVERIFY(!a.extradata.isEmpty());
             if (!in.params.audioExtradata.isEmpty())
@@ -244,7 +248,9 @@ void TestRecordingWriter::filesHoldTheCameraStreams()
         }
     }
     QCOMPARE(decodeVideoFrames(base + QStringLiteral(".mp4")), in.videoPackets);
-    QCOMPARE(ffprobeVideoFrames(base + QStringLiteral(".mp4")), in.videoPackets);
+    const ProbedFrames probed = ffprobeStreamFrames(base + QStringLiteral(".mp4"));
+    QCOMPARE(probed.video, in.videoPackets);
+    QCOMPARE(probed.audio, audioCodec == AV_CODEC_ID_NONE ? -1 : in.audioPackets);
 }
 
 void TestRecordingWriter::queuedPacketsAreWrittenAtClose()
