@@ -92,7 +92,10 @@ class TstMainPageMonitorHosts : public QObject
     DeviceSet devices;
     TableResolver resolver;
 
-    void openPage(int lookupMs = Long)
+    // applyStates: the devices' states are written again and put in the
+    // page's lists once it is open. The system resolver's answers cannot be
+    // held back until then, so its case does without.
+    void openPage(int lookupMs = Long, bool applyStates = true)
     {
         DialogMainPage::MonitorIntervals intervals;
         intervals.onlineCheckMs = Long;
@@ -100,8 +103,17 @@ class TstMainPageMonitorHosts : public QObject
         intervals.hostLookupMs = lookupMs;
         intervals.hostLookupDelayMs = 10;
         DialogMainPage::setMonitorIntervals(intervals);
+        // The first lookups go out while the page opens. Their answers wait
+        // until the devices' states are in place: states set after an answer
+        // would undo what it changed.
+        const bool heldBefore = resolver.hold;
+        resolver.hold = true;
         page = rig.openPage(1080);
-        devices.applyAll(rig.model().model(), page);
+        if (applyStates)
+            devices.applyAll(rig.model().model(), page);
+        resolver.hold = heldBefore;
+        if (!heldBefore)
+            resolver.release();
     }
 
     PTZDevice storedDevice(int did) { return stored(rig.model().model(), did); }
@@ -200,8 +212,16 @@ private slots:
         QCOMPARE(after.firmwareVer.isEmpty(), networkCleared);
         QVERIFY2(logs.contains(logged.arg(did)), qPrintable(logged.arg(did)));
         QVERIFY(tap.waitForPost(did, mask));
-        QCOMPARE(tap.postsOf(did).size(), 1);
-        QCOMPARE(tap.postsOf(did).first().mask, mask);
+        // The answer's one notice. A new address is then asked for its
+        // authorization, whose notice carries that bit alone.
+        QList<Post> lookupPosts;
+        for (const Post &post : tap.postsOf(did)) {
+            if (post.mask == DeviceChangeList::ChangeAuth && ipAfter != ipBefore)
+                continue;
+            lookupPosts << post;
+        }
+        QCOMPARE(lookupPosts.size(), 1);
+        QCOMPARE(lookupPosts.first().mask, mask);
         QCOMPARE(resolver.asked, QStringList{QStringLiteral("cam.test")});
     }
 
@@ -277,7 +297,7 @@ private slots:
         spec.hostNameType = HOST_NAME_ERROR;
         const int did = devices.add(rig.model().model(), spec);
         BusTap tap(false);
-        openPage();
+        openPage(Long, false);
         QVERIFY(waitFor([&] { return storedDevice(did).cameraIP == HostsFileAddress; }));
         QCOMPARE(storedDevice(did).hostNameType, int(HOST_NAME_SUCCESS));
         QVERIFY(tap.waitForPost(did, DeviceChangeList::ChangeCameraIP));
