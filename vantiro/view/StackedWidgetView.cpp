@@ -1177,15 +1177,6 @@ void StackedWidgetView::handleShowSnapshotMessage(QString title, QString message
     emit snapshotFinished();
 }
 
-// ---- the operation trace, the selected cameras and the PTZ relay (ViewPtzRelay) ----
-
-void StackedWidgetView::traceOperation(const QString &call)
-{
-    operationTrace << call;
-    if (operationTrace.size() > OperationTraceSize)
-        operationTrace.removeFirst();
-}
-
 // ---- the selected cameras ----
 
 QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
@@ -1229,7 +1220,7 @@ void StackedWidgetView::sendViscaCommandToSelectedCamera(int cmd, int group, int
 
 void StackedWidgetView::relayDrive(ViewPtzRelay::Drive drive, CameraItem *item)
 {
-    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
     ptzRelay->drive(drive, item);
 }
 
@@ -1315,37 +1306,37 @@ void StackedWidgetView::focusOnePushAF(CameraItem *item)
 
 void StackedWidgetView::panTiltStop(CameraItem *item)
 {
-    traceOperation(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
     ptzRelay->panTiltStop(item);
 }
 
 void StackedWidgetView::zoomEnd(CameraItem *item)
 {
-    traceOperation(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
     ptzRelay->zoomEnd(item);
 }
 
 void StackedWidgetView::focusEnd(CameraItem *item)
 {
-    traceOperation(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
     ptzRelay->focusEnd(item);
 }
 
 void StackedWidgetView::recallPresetValue(ushort preset, CameraItem *item)
 {
-    traceOperation(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
     ptzRelay->recallPreset(preset, item);
 }
 
 void StackedWidgetView::setPresetValue(ushort preset, CameraItem *item)
 {
-    traceOperation(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
     ptzRelay->setPreset(preset, item);
 }
 
 void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
 {
-    traceOperation(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
     ptzRelay->setPanTiltSpeed(speed, item);
 }
 
@@ -1356,7 +1347,7 @@ int StackedWidgetView::viscaPanTiltSpeed() const
 
 void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
 {
-    traceOperation(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
+    emit operationCalled(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
     ptzRelay->recallPresetByDid(preset, did);
 }
 
@@ -1369,68 +1360,68 @@ void StackedWidgetView::sendCgiCommandToSelectedCamera(int cmdIndex, const QStri
 
 void StackedWidgetView::setTrack(bool on)
 {
-    traceOperation(QStringLiteral("setTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setTrack(%1)").arg(int(on)));
     cgiFunctions.setTrack(on);
 }
 
 void StackedWidgetView::setMode(int mode)
 {
-    traceOperation(QStringLiteral("setMode(%1)").arg(int(mode)));
+    emit operationCalled(QStringLiteral("setMode(%1)").arg(int(mode)));
     cgiFunctions.setMode(mode);
 }
 
 void StackedWidgetView::setClickTrack(bool on)
 {
-    traceOperation(QStringLiteral("setClickTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setClickTrack(%1)").arg(int(on)));
     clickTrack->showOverlay(on);
     cgiFunctions.setDetectUpdate(on);
 }
 
 void StackedWidgetView::setSmartShoot(bool on)
 {
-    traceOperation(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
     cgiFunctions.setSmartShoot(on);
 }
 
 void StackedWidgetView::setAutoZoom(int value)
 {
-    traceOperation(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
+    emit operationCalled(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
     cgiFunctions.setAutoZoom(value);
 }
 
 void StackedWidgetView::getTrack()
 {
-    traceOperation(QStringLiteral("getTrack()"));
+    emit operationCalled(QStringLiteral("getTrack()"));
     cgiFunctions.getTrack();
 }
 
 void StackedWidgetView::getMode()
 {
-    traceOperation(QStringLiteral("getMode()"));
+    emit operationCalled(QStringLiteral("getMode()"));
     cgiFunctions.getMode();
 }
 
 void StackedWidgetView::getZoneNumber()
 {
-    traceOperation(QStringLiteral("getZoneNumber()"));
+    emit operationCalled(QStringLiteral("getZoneNumber()"));
     cgiFunctions.getZoneNumber();
 }
 
 void StackedWidgetView::getSmartShoot()
 {
-    traceOperation(QStringLiteral("getSmartShoot()"));
+    emit operationCalled(QStringLiteral("getSmartShoot()"));
     cgiFunctions.getSmartShoot();
 }
 
 void StackedWidgetView::getAutoZoom()
 {
-    traceOperation(QStringLiteral("getAutoZoom()"));
+    emit operationCalled(QStringLiteral("getAutoZoom()"));
     cgiFunctions.getAutoZoom();
 }
 
 void StackedWidgetView::doSnapshot()
 {
-    traceOperation(QStringLiteral("doSnapshot()"));
+    emit operationCalled(QStringLiteral("doSnapshot()"));
     cgiFunctions.doSnapshot();
 }
 
@@ -1441,7 +1432,7 @@ void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, i
 
 void StackedWidgetView::setKeepTriggerClickTrack(bool on)
 {
-    traceOperation(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
     clickTrack->setKept(on);
 }
 
@@ -1548,7 +1539,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
 
 void StackedWidgetView::doubleClickVisibleFullView()
 {
-    traceOperation(QStringLiteral("doubleClickVisibleFullView()"));
+    emit operationCalled(QStringLiteral("doubleClickVisibleFullView()"));
     if (form.labelFullInFour->isVisible())
         handleDeviceDoubleClicked(form.labelFullInFour->cameraItem());
     else if (form.labelFullInSixteen->isVisible())
@@ -1557,7 +1548,7 @@ void StackedWidgetView::doubleClickVisibleFullView()
 
 void StackedWidgetView::selectCameraLabel(CameraItem *item)
 {
-    traceOperation(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
+    emit operationCalled(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
     exitFullView(currentLayout);
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
         return;
@@ -1816,7 +1807,7 @@ void StackedWidgetView::systemResolutionChange(QRect rect)
 
 void StackedWidgetView::initStayTimeStat()
 {
-    traceOperation(QStringLiteral("initStayTimeStat()"));
+    emit operationCalled(QStringLiteral("initStayTimeStat()"));
     // The next layout loads the group's cameras afresh.
     groupDeviceList.clear();
     usageStats.start();
@@ -1843,7 +1834,7 @@ void StackedWidgetView::recordFullScreenStayTime()
 
 void StackedWidgetView::sendStayTimeStat()
 {
-    traceOperation(QStringLiteral("sendStayTimeStat()"));
+    emit operationCalled(QStringLiteral("sendStayTimeStat()"));
     if (loadFlag)
         return;
     usageStats.sendStayTime();

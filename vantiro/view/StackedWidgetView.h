@@ -221,6 +221,9 @@ signals:
     void emitSetAudioFormat(int inputId, int input_sample_rate, int input_channels, int input_frame_size);
     void emitMouseWheelEvent(QPoint value);
     void emitDoubleClicked();
+    // An operation the main page called on the view (selection, statistics,
+    // relay), as "name(arguments)" with the panel camera's did (0 for none).
+    void operationCalled(const QString &call);
 
 public slots:
     void initLayout(int index);
@@ -388,13 +391,6 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // For checks: the latest operations the main page called on the view
-    // (selection, statistics, relay), as "name(arguments)" with the panel
-    // camera's did (0 for none); the last OperationTraceSize are kept.
-    static constexpr int OperationTraceSize = 256;
-    QStringList operationCalls() const { return operationTrace; }
-    void clearOperationCalls() { operationTrace.clear(); }
-
 public slots:
     void recallPresetValueByDid(ushort preset, int did);
     void getZoneNumber();
@@ -447,11 +443,8 @@ private:
     void connectSelectionSignals();
     // The grid of the four or sixteen page with its names, did's tile selected.
     void showGridSelecting(int did);
-    // One drive of the relay, traced under the view's method name.
+    // One drive of the relay, reported under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
-    void traceOperation(const QString &call);
-
-    QStringList operationTrace;
 
     // ---- streams and NDI tiles ----
     // The current camera's sound on the audio output.
