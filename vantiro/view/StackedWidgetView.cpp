@@ -153,10 +153,10 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
             current = selectedCameraId();
         else if (CameraItem *item = form.labelSingleCamera->cameraItem())
             current = item->device.did;
-        return itemIndexById(current) < 0 ? -1 : current;
+        return cameras.indexOf(current) < 0 ? -1 : current;
     });
     audioRoute->setRoadOf([this](int did) {
-        CameraItem *item = itemById(did);
+        CameraItem *item = cameras.byId(did);
         if (!item)
             return ViewAudioRoute::NotShown;
         return item->isRtspStream ? ViewAudioRoute::Rtsp : ViewAudioRoute::Ndi;
@@ -324,21 +324,6 @@ void StackedWidgetView::initCameraLabelLists()
 
 // ---- helpers ----
 
-CameraItem *StackedWidgetView::itemById(int did) const
-{
-    const int index = itemIndexById(did);
-    return index >= 0 ? cameraItemList.at(index) : nullptr;
-}
-
-int StackedWidgetView::itemIndexById(int did) const
-{
-    for (int i = 0; i < cameraItemList.size(); ++i) {
-        if (cameraItemList.at(i)->device.did == did)
-            return i;
-    }
-    return -1;
-}
-
 void StackedWidgetView::leaveFullViews()
 {
     exitFullView(FourLayout);
@@ -384,7 +369,7 @@ void StackedWidgetView::initLayout(int index)
         dbManager = dataHandler->getDBManager();
     if (dbManager) {
         if (loadFlag) {
-            if (groupDeviceList.isEmpty())
+            if (cameras.devices().isEmpty())
                 loadGroupCameras();
             loadFlag = false;
         }
@@ -398,29 +383,12 @@ void StackedWidgetView::initLayout(int index)
 
 void StackedWidgetView::loadGroupCameras()
 {
-    groupDeviceList.clear();
+    cameras.clearDevices();
     resetAllCameraLabels();
-    // An ordinary user sees only the cameras of its own groups and its own
-    // cameras, also in "all cameras" (group 0).
-    if (dataHandler->isViewNarrowed()) {
-        if (shownGroupId == 0)
-            groupDeviceList = dataHandler->getViewDeviceList();
-        else
-            groupDeviceList = dataHandler->getViewGroupDeviceList(shownGroupId);
-    } else {
-        groupDeviceList = dataHandler->getGroupPTZDeviceList(shownGroupId);
-    }
-    for (const PTZDevice &device : qAsConst(groupDeviceList))
-        addCameraItem(device);
+    cameras.loadGroup(*dataHandler, shownGroupId);
 }
 
-void StackedWidgetView::addCameraItem(PTZDevice device)
-{
-    auto *item = new CameraItem;
-    item->device = device;
-    item->updateModelFlags();
-    cameraItemList.append(item);
-}
+void StackedWidgetView::addCameraItem(PTZDevice device) { cameras.add(device); }
 
 void StackedWidgetView::resetAllCameraLabels()
 {
@@ -429,19 +397,10 @@ void StackedWidgetView::resetAllCameraLabels()
         tile->connectCameraItem(nullptr);
     for (CameraLabel *tile : qAsConst(form.sixteenCameraLabels))
         tile->connectCameraItem(nullptr);
-    const QList<CameraItem *> items = cameraItemList;
-    cameraItemList.clear();
-    qDeleteAll(items);
+    cameras.clear();
 }
 
-bool StackedWidgetView::deleteCameraItem(int did)
-{
-    const int index = itemIndexById(did);
-    if (index < 0)
-        return false;
-    delete cameraItemList.takeAt(index);
-    return true;
-}
+bool StackedWidgetView::deleteCameraItem(int did) { return cameras.remove(did); }
 
 // ---- paging ----
 
@@ -451,13 +410,13 @@ bool StackedWidgetView::isLastCameraPage()
         appLog(2, QStringLiteral("Error when isLastCameraPage"));
         return true;
     }
-    return pager.isLastPage(currentLayout, cameraItemList.size());
+    return pager.isLastPage(currentLayout, cameras.size());
 }
 
 void StackedWidgetView::showCameraPage(int page)
 {
     pager.setPage(page);
-    for (CameraItem *item : qAsConst(cameraItemList))
+    for (CameraItem *item : cameras.items())
         item->releaseCgiSession();
     releaseNDIStream();
     releaseRtspStream();
@@ -472,8 +431,8 @@ void StackedWidgetView::showCameraPage(int page)
         const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int i = page * n; i < page * n + n; ++i) {
             const int k = i % n;
-            if (i < cameraItemList.size()) {
-                updateCameraViewById(cameraItemList.at(i)->device.did);
+            if (i < cameras.size()) {
+                updateCameraViewById(cameras.at(i)->device.did);
             } else {
                 tiles[k]->connectCameraItem(nullptr);
                 tiles[k]->hide();
@@ -481,8 +440,8 @@ void StackedWidgetView::showCameraPage(int page)
                 states[k]->hide();
             }
         }
-    } else if (currentLayout == OneLayout && page < cameraItemList.size()) {
-        updateCameraViewById(cameraItemList.at(page)->device.did);
+    } else if (currentLayout == OneLayout && page < cameras.size()) {
+        updateCameraViewById(cameras.at(page)->device.did);
     }
     selectCurrentLabel(-1);
 }
@@ -515,9 +474,9 @@ void StackedWidgetView::showPreviousCameraPage()
 
 void StackedWidgetView::findPageByCameraId(int did)
 {
-    if (cameraItemList.isEmpty())
+    if (cameras.isEmpty())
         return;
-    const int index = itemIndexById(did);
+    const int index = cameras.indexOf(did);
     if (index < 0) {
         // Integer division would turn -1 into page 0 of a grid layout, and the
         // one-camera layout into page -1 with every stream let go.
@@ -545,8 +504,8 @@ void StackedWidgetView::findPageByCameraId(int did)
 
 void StackedWidgetView::showFirstCamera()
 {
-    if (!cameraItemList.isEmpty())
-        findPageByCameraId(cameraItemList.first()->device.did);
+    if (!cameras.isEmpty())
+        findPageByCameraId(cameras.items().first()->device.did);
 }
 
 int StackedWidgetView::updateFullPageFlag()
@@ -594,7 +553,7 @@ void StackedWidgetView::arrangeCameraView(int did)
 {
     const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int index = did > 0 ? itemIndexById(did) : -1;
+        const int index = did > 0 ? cameras.indexOf(did) : -1;
         if (did > 0 && index < 0) {
             appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::arrangeCameraView"),
                                                   QString()));
@@ -604,8 +563,8 @@ void StackedWidgetView::arrangeCameraView(int did)
             bindPageLabels(did);
         } else if (index >= 0) {
             // The removal moved the selected camera onto the previous page.
-            for (int i = pager.page() * n; i < cameraItemList.size(); ++i) {
-                CameraItem *item = cameraItemList.at(i);
+            for (int i = pager.page() * n; i < cameras.size(); ++i) {
+                CameraItem *item = cameras.at(i);
                 if (item->device.did == did)
                     continue;
                 item->releaseCgiSession();
@@ -616,10 +575,10 @@ void StackedWidgetView::arrangeCameraView(int did)
             const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
             for (int k = 0; k < n; ++k)
                 tiles[k]->setSelectedStyle(k == n - 1);
-            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i)
-                updateCameraViewById(cameraItemList.at(i)->device.did);
+            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i)
+                updateCameraViewById(cameras.at(i)->device.did);
         } else {
-            const int pages = ViewPager::pageCount(currentLayout, cameraItemList.size());
+            const int pages = ViewPager::pageCount(currentLayout, cameras.size());
             if (pager.page() != 0 && pager.page() >= pages) {
                 if (pager.mayTurn()) {
                     clearLabelSelection();
@@ -635,10 +594,10 @@ void StackedWidgetView::arrangeCameraView(int did)
             }
         }
     } else if (currentLayout == OneLayout) {
-        if (pager.page() > cameraItemList.size() - 1)
-            pager.setPage(qMax(0, cameraItemList.size() - 1));
-        if (!cameraItemList.isEmpty())
-            updateCameraViewById(cameraItemList.at(pager.page())->device.did);
+        if (pager.page() > cameras.size() - 1)
+            pager.setPage(qMax(0, cameras.size() - 1));
+        if (!cameras.isEmpty())
+            updateCameraViewById(cameras.at(pager.page())->device.did);
         else
             showDefaultCameraLabelPic();
     }
@@ -658,8 +617,8 @@ void StackedWidgetView::bindPageLabels(int did)
     for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
         const int k = i % n;
         tiles[k]->setSelectedStyle(false);
-        if (i >= 0 && i < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(i);
+        if (i >= 0 && i < cameras.size()) {
+            CameraItem *item = cameras.at(i);
             if (item->device.did == did)
                 tiles[k]->setSelectedStyle(true);
             updateCameraViewById(item->device.did);
@@ -682,8 +641,8 @@ void StackedWidgetView::updateCameraViewById(int did)
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
-            CameraItem *item = cameraItemList.at(i);
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
+            CameraItem *item = cameras.at(i);
             if (item->device.did != did)
                 continue;
             const int k = i % n;
@@ -693,8 +652,8 @@ void StackedWidgetView::updateCameraViewById(int did)
             tiles[k]->show();
             updateGridCamera(item, tiles[k], names[k], states[k]);
         }
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
-        CameraItem *item = cameraItemList.at(pager.page());
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
+        CameraItem *item = cameras.at(pager.page());
         if (item->device.did == did) {
             form.labelSingleCamera->connectCameraItem(item);
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
@@ -844,7 +803,7 @@ void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
     if (!tileStatus.setStreamModeAwaited(did, awaited))
         return;
     // A tile that waits for the type, or blames the video mode, is drawn again.
-    CameraItem *item = itemById(did);
+    CameraItem *item = cameras.byId(did);
     if (item && ViewTileStatus::showsStreamModeWait(item->device))
         updateCameraViewById(did);
 }
@@ -903,14 +862,14 @@ void StackedWidgetView::showDefaultCameraLabelPic()
             form.innerStack(currentLayout)->currentIndex() == 1 && !form.fullTile(currentLayout)->isHidden();
         for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
             const int k = i % n;
-            if (i >= cameraItemList.size()) {
+            if (i >= cameras.size()) {
                 tiles[k]->connectCameraItem(nullptr);
                 tiles[k]->hide();
                 names[k]->hide();
                 states[k]->hide();
                 continue;
             }
-            CameraItem *item = cameraItemList.at(i);
+            CameraItem *item = cameras.at(i);
             setCameraLabelStatusPic(tiles[k], states[k],
                                     item->isShownInSplitView ? tileStatus.statusBeforeStream(item->device)
                                                              : int(StatusNotInSplitView));
@@ -921,8 +880,8 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 names[k]->show();
         }
     } else if (currentLayout == OneLayout) {
-        if (pager.page() < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(pager.page());
+        if (pager.page() < cameras.size()) {
+            CameraItem *item = cameras.at(pager.page());
             setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
                                     tileStatus.statusBeforeStream(item->device));
             form.labelSingleCamera->connectCameraItem(item);
@@ -946,7 +905,7 @@ void StackedWidgetView::updateCameraLabelPicLang()
         const int n = ViewPager::pageSize(currentLayout);
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
             const int k = i % n;
             setCameraLabelStatusPic(tiles[k], states[k], tiles[k]->status());
         }
@@ -991,7 +950,7 @@ void StackedWidgetView::updateNameLabels()
         }
         if (CameraItem *item = form.fullTile(currentLayout)->cameraItem())
             updateCameraNameLabel(form.fullNameLabel(currentLayout), item->device);
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
         if (CameraItem *item = form.labelSingleCamera->cameraItem())
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
     }
@@ -1591,7 +1550,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
     ReentrantImageLock::Holder lock(imageLock);
     switch (type) {
     case 0: {
-        if (itemIndexById(device.did) >= 0) {
+        if (cameras.indexOf(device.did) >= 0) {
             appLog(3, QStringLiteral("%1 ; did = %2 already shown ; not added again")
                           .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
                           .arg(device.did));
@@ -1606,7 +1565,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         handleDeviceChangeByMask(device, uint(-1));
         break;
     case 2: {
-        CameraItem *item = itemById(device.did);
+        CameraItem *item = cameras.byId(device.did);
         if (!item) {
             appLog(3, QStringLiteral("%1 ; did = %2 not shown ; nothing removed")
                           .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
@@ -1669,7 +1628,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
     const int did = device.did;
     appLog(7, QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,%2)").arg(did).arg(int(mask)));
     CameraItem *item = nullptr;
-    for (CameraItem *candidate : qAsConst(cameraItemList)) {
+    for (CameraItem *candidate : cameras.items()) {
         if (candidate->device.did == did)
             item = candidate;
     }
@@ -1699,7 +1658,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
 
 void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 {
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
             continue;
         appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
@@ -1716,7 +1675,7 @@ void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 
 void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
 {
-    CameraItem *item = itemById(device.did);
+    CameraItem *item = cameras.byId(device.did);
     if (!item)
         return;
     const int did = device.did;
@@ -1809,7 +1768,7 @@ void StackedWidgetView::initStayTimeStat()
 {
     emit operationCalled(QStringLiteral("initStayTimeStat()"));
     // The next layout loads the group's cameras afresh.
-    groupDeviceList.clear();
+    cameras.clearDevices();
     usageStats.start();
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::handlePageChangedStat,
             Qt::UniqueConnection);
@@ -2111,7 +2070,7 @@ void StackedWidgetView::updateStreamInfoLabels()
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         CameraLabel *full = form.fullTile(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
             const int k = i % n;
             CameraItem *item = tiles[k]->cameraItem();
             if (!item)
@@ -2125,7 +2084,7 @@ void StackedWidgetView::updateStreamInfoLabels()
             if (!full->isHidden() && full->cameraItem() && full->cameraItem()->device.did == item->device.did)
                 form.fullNameLabel(currentLayout)->setText(text);
         }
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (!item)
             return;
@@ -2154,7 +2113,7 @@ void StackedWidgetView::handleNDIReconnect()
 {
     // A copy: rebuilding a tile never changes the item list, but stays safe if it did.
     QList<int> dids;
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (!item->isRtspStream)
             dids << item->device.did;
     }
@@ -2168,7 +2127,7 @@ void StackedWidgetView::handleUpdateOneDevice(int did, int inOnlineStatus)
     if (!ndiTiles->isAvailable())
         return;
     appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateOneDevice")));
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (item->device.did != did || item->isRtspStream)
             continue;
         if (!ndiTiles->hasReceiver(did))
@@ -2201,7 +2160,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         return;
     }
     CameraItem *item = tile->cameraItem();
-    if (!item || itemIndexById(item->device.did) < 0) {
+    if (!item || cameras.indexOf(item->device.did) < 0) {
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
@@ -2245,7 +2204,7 @@ void StackedWidgetView::handleNDIFailed(int did)
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
     if (isReadyToClose())
         return;
-    CameraItem *shown = itemById(did);
+    CameraItem *shown = cameras.byId(did);
     if (!shown) {
         appLog(3,
                QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 is not shown ; ignored").arg(did));

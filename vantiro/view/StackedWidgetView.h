@@ -10,6 +10,7 @@
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
 #include "ViewStreamInfoTimer.h"
+#include "ViewCameraItems.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
 #include "ViewNameLook.h"
@@ -184,8 +185,7 @@ public:
     // ---- for checks ----
     int layoutMode() const { return currentLayout; }
     int cameraPage() const { return pager.page(); }
-    QList<CameraItem *> cameraItems() const { return cameraItemList; }
-    DeviceList groupDevices() const { return groupDeviceList; }
+    QList<CameraItem *> cameraItems() const { return cameras.items(); }
     bool isScreenFull() const { return screenFull; }
     // The form's pages, tiles, name and state labels and the snapshot dialog.
     const ViewForm &viewForm() const { return form; }
@@ -254,8 +254,6 @@ private:
     void connectTiles();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
-    CameraItem *itemById(int did) const;
-    int itemIndexById(int did) const;
     // What a tile of the four or sixteen page, or the one-camera tile, shows
     // for its camera: a stream, or a status picture with the stream let go.
     void updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state);
@@ -282,8 +280,8 @@ private:
     // The form's widgets, filled once at construction.
     ViewForm form;
 
-    QList<CameraItem *> cameraItemList;
-    DeviceList groupDeviceList;
+    // The shown group's camera items and the devices they were made from.
+    ViewCameraItems cameras;
     DBManager *dbManager = nullptr;
     // The page shown at construction; the main page sets its layout first.
     int currentLayout = SixteenLayout;
