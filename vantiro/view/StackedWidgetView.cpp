@@ -745,7 +745,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
         createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
         return;
     }
-    if (isViewable(device)) {
+    if (ViewTileStatus::isViewable(device)) {
         item->createCgiCmdSession(item);
         if (device.streamStatus == DEVICE_STREAM_NDI) {
             if (item->isRtspStream)
@@ -1051,7 +1051,7 @@ void StackedWidgetView::exitFullView(int layout)
     full->hide();
     updateNameLabels();
     emit updateFullscreenStatus(false);
-    updateSessionOutputSizes();
+    streamBook->updateOutputSizes();
 }
 
 void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
@@ -1443,7 +1443,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
     if (!item)
         return;
     const PTZDevice &device = item->device;
-    if (!device.isNdiSource() && !isViewable(device))
+    if (!device.isNdiSource() && !ViewTileStatus::isViewable(device))
         return;
     const int did = device.did;
     if (currentLayout == OneLayout) {
@@ -1490,7 +1490,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
         } else if (ndiTiles->isAvailable()) {
             connectNDIAudio(did);
         }
-        updateSessionOutputSizes();
+        streamBook->updateOutputSizes();
     }
     selectCurrentLabel(did);
     emit emitDoubleClicked();
@@ -1718,7 +1718,7 @@ void StackedWidgetView::resizeEvent(QResizeEvent *event)
             qMax(sixteenNameWidth, form.sixteenCameraLabels[k]->width()));
     }
     // The decode threads scale to the tiles' new sizes.
-    updateSessionOutputSizes();
+    streamBook->updateOutputSizes();
 }
 
 void StackedWidgetView::updateLabelFonts()
@@ -1882,12 +1882,6 @@ QString StackedWidgetView::rtspUrl(const PTZDevice &device)
     return ViewStreamBook::rtspUrl(device);
 }
 
-bool StackedWidgetView::isViewable(const PTZDevice &device)
-{
-    return device.getPowerStatus() == 1 && device.isAuthSuccess() &&
-           device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
-}
-
 bool StackedWidgetView::fullTileShown() const
 {
     CameraLabel *full = form.fullTile(currentLayout);
@@ -1908,7 +1902,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
     item->isRtspStream = true;
     const int did = item->device.did;
     if (currentLayout == OneLayout) {
-        if (!isViewable(item->device)) {
+        if (!ViewTileStatus::isViewable(item->device)) {
             releaseRtspSession(did);
             QTimer::singleShot(100, this, &StackedWidgetView::clearCameraLabel);
             return;
@@ -1921,7 +1915,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
             initRtspSession(did, rtspUrl(item), OneLayout);
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        if (!isViewable(item->device) || !item->isShownInSplitView)
+        if (!ViewTileStatus::isViewable(item->device) || !item->isShownInSplitView)
             return;
         if (RtspClientSession *session = sessionByDeviceId(did)) {
             session->setStreamMode(currentLayout);

@@ -264,15 +264,12 @@ private:
     void releaseStreamOf(CameraItem *item);
     // The four or sixteen layout shows its full page with a camera.
     bool fullTileShown() const;
-    // On, authorised and with a stream (streamType neither 0 nor 2).
-    static bool isViewable(const PTZDevice &device);
     // Shows the image on a tile as its live frame (fitted there only when it
     // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
-    void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
