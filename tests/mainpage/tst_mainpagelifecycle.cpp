@@ -19,6 +19,7 @@
 #include <SettingUtil.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 #include <SystemNotification.h>
 #include <TemplateUtil.h>
 
@@ -35,6 +36,8 @@ class TstMainPageLifecycle : public QObject
 
     TestLogCapture capture;
     PageRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
 
     int count(const QString &text) const { return capture.matching(text).size(); }
 
@@ -52,6 +55,7 @@ class TstMainPageLifecycle : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }
@@ -141,7 +145,7 @@ private slots:
         // Its group tables too.
         QCOMPARE(setup->groupTables()->groupList().size(), 2);
         // Audio starts muted; the view's statistics start before its first layout.
-        const QStringList viewCalls = view->operationCalls();
+        const QStringList viewCalls = operations.operationCalls();
         QVERIFY(count("StackedWidgetView::setMuteEnable  audioDeviceMgr->isAudioOutputEnable 0") > 0);
         QVERIFY(viewCalls.contains("initStayTimeStat()"));
         QCOMPARE(view->layoutMode(), int(StackedWidgetView::FourLayout));
@@ -179,7 +183,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(10000));
         delete worker;
-        QTRY_VERIFY(rig.view()->operationCalls().contains(QString("recallPresetValueByDid(7,%1)").arg(did)));
+        QTRY_VERIFY(operations.operationCalls().contains(QString("recallPresetValueByDid(7,%1)").arg(did)));
         TemplateUtil<PresetCruiseHandler>::release(cruises);
     }
 

@@ -17,6 +17,7 @@
 #include <RecordingFileHandler.h>
 #include <RecordingHandler.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 #include <TemplateUtil.h>
 
 #include <QComboBox>
@@ -63,6 +64,8 @@ class TstMainPagePanel : public QObject
 
     TestLogCapture capture;
     PageRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     DialogMainPage *page = nullptr;
     StackedWidgetView *view = nullptr;
     // Items the tests select, as the view would pass its own.
@@ -94,7 +97,7 @@ class TstMainPagePanel : public QObject
                                           "setKeepTriggerClickTrack",
                                           "doSnapshot"};
         QStringList calls;
-        for (const QString &call : view->operationCalls()) {
+        for (const QString &call : operations.operationCalls()) {
             for (const QString &name : relay) {
                 if (call.startsWith(name)) {
                     calls << call;
@@ -118,6 +121,7 @@ class TstMainPagePanel : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
         heron.device.did = 9001;
@@ -150,7 +154,7 @@ private slots:
             item->device.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
             item->device.streamStatus = DEVICE_STREAM_ONLY;
         }
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         capture.clear();
     }
     void cleanup() { rig.closePage(); }
@@ -188,7 +192,7 @@ private slots:
         QCOMPARE(relayCalls(), (QStringList{"getTrack()", "getMode()", "getAutoZoom()"}));
 
         // Steering goes to the view with that camera.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mousePress(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
         QTest::mouseRelease(w<QPushButton>("btnDirUpLeft"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnHome"), Qt::LeftButton);
@@ -214,7 +218,7 @@ private slots:
         QVERIFY(!w<QRadioButton>("radioButtonWideArea")->isEnabled());
         QVERIFY(!w<QPushButton>("btnClickTrack")->isEnabled());
         // Tracking on goes to smart shooting for this family.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         page->handlePTZControllerCmd(28);
         QVERIFY(w<QRadioButton>("radioButtonTrackingOn")->isChecked());
         page->handlePTZControllerCmd(28);
@@ -276,7 +280,7 @@ private slots:
     void presetsOnSixteenPages()
     {
         select(&heron);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         auto *previous = w<QPushButton>("btnPresetPreviousPage");
         auto *next = w<QPushButton>("btnPresetNextPage");
         QVERIFY(!previous->isEnabled());
@@ -330,7 +334,7 @@ private slots:
     void savePresetChecksTheNumber()
     {
         select(&heron);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         auto *edit = w<QLineEdit>("lineEditSavePreset");
         auto *save = w<QPushButton>("btnSavePreset");
         edit->setText(QStringLiteral("-3"));
@@ -376,12 +380,12 @@ private slots:
         select(&heron);
         emit view->getTrackValue(1);
         QVERIFY(w<QPushButton>("btnClickTrack")->isEnabled());
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnClickTrack"), Qt::LeftButton);
         PtzControlPanel &access = *page->ptzPanel();
         QVERIFY(access.tracking()->isClickTrackOn());
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().contains("getZoneNumber()"), 10000);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         emit view->getTrackValue(0);
         QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
         QVERIFY(!access.tracking()->isClickTrackOn());
@@ -390,7 +394,7 @@ private slots:
         QCOMPARE(relayCalls(), (QStringList{"setClickTrack(0)", "setKeepTriggerClickTrack(0)"}));
 
         // The poll asks again.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         access.tracking()->trackingPollTimer().start(20);
         QTRY_VERIFY_WITH_TIMEOUT(relayCalls().count("getTrack()") >= 2, 10000);
         QVERIFY(relayCalls().contains("getMode()"));
@@ -420,7 +424,7 @@ private slots:
     void zoomReleaseStopsThenAsks()
     {
         select(&heron);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mousePress(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QTest::mouseRelease(w<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QCOMPARE(relayCalls(), (QStringList{"zoomInStart(9001)", "zoomEnd(9001)"}));
@@ -433,11 +437,11 @@ private slots:
         // Manual focus (the start state): the buttons act, a long press pulses.
         QVERIFY(!access.isAutoFocus());
         QVERIFY(w<QPushButton>("btnIncFocus")->isEnabled());
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QVERIFY(QMetaObject::invokeMethod(page, "focusFarContinue"));
         QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), (QStringList{"focusFarStart(9001)", "focusEnd(9001)"}),
                                   10000);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnAutoFocus"), Qt::LeftButton);
         QVERIFY(access.isAutoFocus());
         QVERIFY(!w<QPushButton>("btnIncFocus")->isEnabled());
@@ -472,7 +476,7 @@ private slots:
     {
         StatsRig stats;
         select(&heron);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         capture.clear();
         // Three steps in one go, then the stop 500 ms after the last.
         for (int i = 0; i < 3; ++i)
@@ -488,7 +492,7 @@ private slots:
 
         // A step without a vertical part: no zoom, the stop still follows, and the
         // direction changed.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         view->emitMouseWheelEvent(QPoint(120, 0));
         QCOMPARE(relayCalls(), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(relayCalls(), QStringList{"zoomEnd(9001)"}, 10000);
@@ -499,7 +503,7 @@ private slots:
     {
         select(&heron);
         view->emitMouseWheelEvent(QPoint(0, -120));
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnSixteenth"), Qt::LeftButton);
         emit view->changeCameraLayout();
         QCOMPARE(relayCalls().count("zoomEnd(9001)"), 1);
@@ -539,7 +543,7 @@ private slots:
         auto *cameras = w<QComboBox>("comboBoxCameraList");
         QCOMPARE(cameras->count(), 3);
         select(&heron);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         groups->setCurrentIndex(2);
         QVERIFY(!page->ptzPanel()->selectedCamera());
         QCOMPARE(view->currentGroupId(), rig.secondGroup);
@@ -706,7 +710,7 @@ private slots:
     {
         StatsRig stats;
         capture.clear();
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
         QTest::mouseClick(w<QPushButton>("btnMute"), Qt::LeftButton);
         QCOMPARE(capture.matching("StackedWidgetView::setMuteEnable").size(), 2);

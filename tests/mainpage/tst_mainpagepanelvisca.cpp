@@ -13,6 +13,7 @@
 #include <PtzControlPanel.h>
 #include <SerialPtyPair.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 #include <TemplateUtil.h>
 #include <ViscaOipControl.h>
 
@@ -74,6 +75,8 @@ class TstMainPagePanelVisca : public QObject
     std::unique_ptr<NetnsCamera> camera;
     ViscaOipControl *control = nullptr;
     PageRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     DialogMainPage *page = nullptr;
     CameraItem item;
 
@@ -118,6 +121,7 @@ class TstMainPagePanelVisca : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         NetworkInterfaceMonitor::setPollInterval(20);
         camera = std::make_unique<NetnsCamera>();
         QVERIFY2(camera->start(), qPrintable(camera->error()));
@@ -166,7 +170,7 @@ private slots:
         selectCamera(QStringLiteral("BX-H400"));
         QTest::mousePress(rig.widget<QPushButton>("btnIncZoom"), Qt::LeftButton);
         QTest::mouseRelease(rig.widget<QPushButton>("btnIncZoom"), Qt::LeftButton);
-        QCOMPARE(rig.view()->operationCalls().mid(rig.view()->operationCalls().size() - 2),
+        QCOMPARE(operations.operationCalls().mid(operations.operationCalls().size() - 2),
                  (QStringList{"zoomInStart(7001)", "zoomEnd(7001)"}));
         QTest::qWait(300);
         QCOMPARE(messagesUntilMarker(), QStringList{"81 09 04 47 ff"});
@@ -292,7 +296,7 @@ private slots:
         QVERIFY(pty.write(hex("81 01 04 38 02 FF")));
         QTRY_VERIFY_WITH_TIMEOUT(page->ptzPanel()->isAutoFocus(), 10000);
         QVERIFY(readReply(pty, "90 50 02 ff"));
-        QVERIFY(rig.view()->operationCalls().contains("focusAuto(7001)"));
+        QVERIFY(operations.operationCalls().contains("focusAuto(7001)"));
 
         // The power inquiry goes to the camera, and its answer (on) back to
         // the controller after the acknowledgements of the commands before it.

@@ -10,6 +10,7 @@
 #include <ClickableLabel.h>
 #include <PageStayMeters.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@ class TstMainPageStatistics : public QObject
 
     TestLogCapture capture;
     PageRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     std::unique_ptr<StatsRig> stats;
     DialogMainPage *page = nullptr;
     // Since just before the page opened: every stay measured on it is at most this long.
@@ -63,6 +66,7 @@ class TstMainPageStatistics : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }
@@ -219,7 +223,7 @@ private slots:
         // the view sends its own page's stay when the camera page is left.
         verifyStays(stayTimes(capture), {"PageCamera", "FourView", "UserGroup", "SetupDevice", "PageSetting",
                                          "SetupUser", "PageManagement"});
-        QCOMPARE(rig.view()->operationCalls().count("sendStayTimeStat()"), 2);
+        QCOMPARE(operations.operationCalls().count("sendStayTimeStat()"), 2);
     }
 
     void staySecondsAreWholeSeconds()

@@ -16,6 +16,7 @@
 #include <SetupFrameWatch.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 #include <SystemClockWatcher.h>
 #include <SystemNotification.h>
 #include <TemplateUtil.h>
@@ -36,6 +37,8 @@ class TstMainPageWindow : public QObject
 
     TestLogCapture capture;
     PageRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     DialogMainPage *page = nullptr;
 
     void release()
@@ -55,6 +58,7 @@ class TstMainPageWindow : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }
@@ -193,7 +197,7 @@ private slots:
         frame->hide();
         bar->hide();
         QTest::keyClick(page, Qt::Key_Escape);
-        QVERIFY(rig.view()->operationCalls().contains("selectCameraLabel(0)"));
+        QVERIFY(operations.operationCalls().contains("selectCameraLabel(0)"));
         QVERIFY(frame->isVisible());
         QVERIFY(bar->isVisible());
         QVERIFY(rig.widget<QWidget>("widget_1_4_16_btn")->isVisible());

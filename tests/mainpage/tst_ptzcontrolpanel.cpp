@@ -19,6 +19,7 @@
 #include <PtzTrackingPanel.h>
 #include <PtzViewSelector.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 
 #include <QComboBox>
 #include <QFrame>
@@ -39,6 +40,8 @@ class TstPtzControlPanel : public QObject
 
     TestLogCapture capture;
     PanelRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     StackedWidgetView *view = nullptr;
     PtzPanelForm form;
     std::unique_ptr<PtzControlPanel> panel;
@@ -51,7 +54,7 @@ class TstPtzControlPanel : public QObject
     QStringList viewCalls(const QString &prefix) const
     {
         QStringList calls;
-        for (const QString &call : view->operationCalls()) {
+        for (const QString &call : operations.operationCalls()) {
             if (call.startsWith(prefix))
                 calls << call;
         }
@@ -92,6 +95,7 @@ class TstPtzControlPanel : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.open());
         view = rig.view();
         buildForm();
@@ -129,7 +133,7 @@ private slots:
         host.groupShown = [this](const QString &name) { shownGroups << name; };
         host.recordingHandler = [] { return nullptr; };
         panel = std::make_unique<PtzControlPanel>(std::move(host), form, view, model(), nullptr, &rig.window);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         capture.clear();
     }
     void cleanup()
@@ -150,7 +154,7 @@ private slots:
         panel->presets()->handPresetClicked(1);
         panel->handleMouseWheelEvent(QPoint(0, 120));
         QTest::qWait(100);
-        QCOMPARE(view->operationCalls().filter(QRegularExpression("^(panTilt|zoom|focus|recall|set|do)")),
+        QCOMPARE(operations.operationCalls().filter(QRegularExpression("^(panTilt|zoom|focus|recall|set|do)")),
                  QStringList());
         QVERIFY(!panel->isAutoFocus());
     }
@@ -165,7 +169,7 @@ private slots:
         QCOMPARE(panel->tracking()->trackingPollTimer().interval(), 3000);
 
         // The form's buttons steer the selected camera through the view.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mousePress(form.directionButtons.at(1), Qt::LeftButton);
         QTest::mouseRelease(form.directionButtons.at(1), Qt::LeftButton);
         form.sliderSpeed->setValue(form.sliderSpeed->value() + 1);
@@ -217,7 +221,7 @@ private slots:
         QCOMPARE(groups->count(), 1 + model()->getPTZGroupList().size());
         const int first = groups->findData(uint(rig.firstGroup));
         QVERIFY(first > 0);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         groups->setCurrentIndex(first);
         QCOMPARE(shownGroups, QStringList{"UserGroup"});
         QCOMPARE(view->currentGroupId(), rig.firstGroup);

@@ -10,6 +10,7 @@
 #include <CameraItem.h>
 #include <PtzTrackingPanel.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,8 @@ class TstPtzTrackingPanel : public QObject
     Q_OBJECT
 
     PanelRig rig;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     StackedWidgetView *view = nullptr;
     PtzPanelForm form;
     std::unique_ptr<PtzTrackingPanel> tracking;
@@ -55,13 +58,14 @@ class TstPtzTrackingPanel : public QObject
     }
     QStringList trackingCalls() const
     {
-        return view->operationCalls().filter(QRegularExpression(
+        return operations.operationCalls().filter(QRegularExpression(
             "^(get|set)(Track|SmartShoot|Mode|AutoZoom|ClickTrack|KeepTrigger|ZoneNumber)"));
     }
 
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         QVERIFY(rig.open());
         view = rig.view();
         rig.makeTrackingWidgets(form);
@@ -86,7 +90,7 @@ private slots:
         tracking = std::make_unique<PtzTrackingPanel>(std::move(host), form, view);
         for (QWidget *widget : rig.window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             widget->setEnabled(true);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
     }
     void cleanup()
     {
@@ -134,7 +138,7 @@ private slots:
         QCOMPARE(modeButtonsEnabled(true), cameraName == QLatin1String("heron"));
         if (polled) {
             // The poll asks the tracking camera again, and stops on request.
-            view->clearOperationCalls();
+            operations.clearOperationCalls();
             tracking->trackingPollTimer().start(20);
             QTRY_VERIFY_WITH_TIMEOUT(trackingCalls().count("getTrack()") >= 2, 10000);
             tracking->stopPolling();
@@ -172,7 +176,7 @@ private slots:
         QVERIFY(form.radioButtonTrackingOff->isChecked());
         QVERIFY(!form.btnClickTrack->isEnabled());
         QVERIFY(modeButtonsEnabled(false));
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         tracking->handleTrack(1);
         QCOMPARE(trackingCalls(), QStringList{"setTrack(1)"});
         QCOMPARE(form.btnClickTrack->isEnabled(), clickTrack);
@@ -184,7 +188,7 @@ private slots:
         tracking->followCamera(selected);
         emit view->getTrackValue(1);
         QVERIFY(form.btnClickTrack->isEnabled());
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(form.btnClickTrack, Qt::LeftButton);
         QVERIFY(tracking->isClickTrackOn());
         QCOMPARE(form.btnClickTrack->styleSheet(), QString(PtzPanelForm::toggleStyle(true)));
@@ -192,7 +196,7 @@ private slots:
         QCOMPARE(trackingCalls().mid(0, 2), (QStringList{"setKeepTriggerClickTrack(1)", "setClickTrack(1)"}));
 
         // Tracking off from the camera ends click track on the camera too.
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         emit view->getTrackValue(0);
         QVERIFY(!tracking->isClickTrackOn());
         QCOMPARE(form.btnClickTrack->styleSheet(), QString(PtzPanelForm::toggleStyle(false)));
@@ -202,7 +206,7 @@ private slots:
         emit view->getTrackValue(1);
         QTest::mouseClick(form.btnClickTrack, Qt::LeftButton);
         QVERIFY(tracking->isClickTrackOn());
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         emit view->clickTrackFinish();
         QVERIFY(!tracking->isClickTrackOn());
         QCOMPARE(form.btnClickTrack->styleSheet(), QString(PtzPanelForm::toggleStyle(false)));
@@ -214,7 +218,7 @@ private slots:
     {
         selected = &kestrel;
         tracking->followCamera(selected);
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         QTest::mouseClick(form.radioButtonTrackingOn, Qt::LeftButton);
         QTest::mouseClick(form.radioButtonTrackingOff, Qt::LeftButton);
         QCOMPARE(trackingCalls(), (QStringList{"setSmartShoot(1)", "setSmartShoot(0)"}));
@@ -272,7 +276,7 @@ private slots:
         QVERIFY(tracking->trackingPollTimer().isActive());
         tracking->shutDown();
         QVERIFY(!tracking->trackingPollTimer().isActive());
-        view->clearOperationCalls();
+        operations.clearOperationCalls();
         tracking->trackingPollTimer().start(10);
         QTest::qWait(100);
         QCOMPARE(trackingCalls(), QStringList());

@@ -17,6 +17,7 @@
 #include <NdiServiceDouble.h>
 #include <NetworkInterfaceMonitor.h>
 #include <StackedWidgetView.h>
+#include <ViewOperationRecorder.h>
 #include <TestLogCapture.h>
 
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ class TstViewPtzRelay : public QObject
     std::unique_ptr<DialogTestKit::StatsRig> stats;
     std::unique_ptr<ViewWindow> window;
     StackedWidgetView *view = nullptr;
+    // What the main page and the panel call on the live view.
+    ViewOperationRecorder operations;
     QList<int> dids;
     int gid = -1;
     int unshownDid = -1;
@@ -63,6 +66,7 @@ class TstViewPtzRelay : public QObject
 private slots:
     void initTestCase()
     {
+        operations.followNewViews();
         NetworkInterfaceMonitor::setPollInterval(20);
         QVERIFY2(cameras.start(QStringLiteral("10.77.51"), QStringLiteral("10.77.52"), QStringLiteral("vr")),
                  qPrintable(cameras.error()));
@@ -199,7 +203,7 @@ private slots:
         QVERIFY(worker->wait(10000));
         delete worker;
         QTRY_VERIFY_WITH_TIMEOUT(
-            view->operationCalls().contains(QStringLiteral("recallPresetValueByDid(9,%1)").arg(unshownDid)),
+            operations.operationCalls().contains(QStringLiteral("recallPresetValueByDid(9,%1)").arg(unshownDid)),
             10000);
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1), QStringList{"81 01 04 3f 02 09 ff"});
         // An unknown device: the log line, nothing sent.

@@ -41,26 +41,28 @@ private slots:
         QTest::addColumn<int>("streamType");
         QTest::addColumn<QString>("model");
         QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("viewable");
         const QString cam = QStringLiteral("BX-S800");
         const QString ndi = QString::fromLatin1(PTZDevice::NdiModel);
         QTest::newRow("off") << 0 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_ONLY) << cam
-                             << int(ViewTileStatus::Off);
+                             << int(ViewTileStatus::Off) << false;
         QTest::newRow("on with a stream") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_ONLY) << cam
-                                          << int(ViewTileStatus::Unavailable);
+                                          << int(ViewTileStatus::Unavailable) << true;
         QTest::newRow("on over NDI") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_NDI) << cam
-                                     << int(ViewTileStatus::Unavailable);
+                                     << int(ViewTileStatus::Unavailable) << true;
         QTest::newRow("USB only") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_USB_ONLY) << cam
-                                  << int(ViewTileStatus::NoStream);
+                                  << int(ViewTileStatus::NoStream) << false;
         QTest::newRow("stream type unknown") << 1 << int(DEVICE_AUTH_SUCCESS) << int(DEVICE_STREAM_UNKNOW) << cam
-                                             << int(ViewTileStatus::NoStream);
+                                             << int(ViewTileStatus::NoStream) << false;
         QTest::newRow("wrong account") << 1 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
-                                       << int(ViewTileStatus::WrongAccount);
+                                       << int(ViewTileStatus::WrongAccount) << false;
         QTest::newRow("not yet authorised") << 1 << int(DEVICE_AUTH_UNKNOW) << int(DEVICE_STREAM_ONLY) << cam
-                                            << int(ViewTileStatus::Unauthorized);
+                                            << int(ViewTileStatus::Unauthorized) << false;
         QTest::newRow("off and wrong account") << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
-                                               << int(ViewTileStatus::Off);
+                                               << int(ViewTileStatus::Off) << false;
         QTest::newRow("NDI source, whatever its state")
-            << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_UNKNOW) << ndi << int(ViewTileStatus::Unavailable);
+            << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_UNKNOW) << ndi << int(ViewTileStatus::Unavailable)
+            << false;
     }
     void defaultStatus()
     {
@@ -69,7 +71,9 @@ private slots:
         QFETCH(int, streamType);
         QFETCH(QString, model);
         QFETCH(int, code);
+        QFETCH(bool, viewable);
         QCOMPARE(ViewTileStatus::defaultStatusOf(camera(7, status, auth, streamType, model)), code);
+        QCOMPARE(ViewTileStatus::isViewable(camera(7, status, auth, streamType, model)), viewable);
     }
 
     void pictures_data()

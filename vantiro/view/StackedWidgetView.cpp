@@ -153,10 +153,10 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
             current = selectedCameraId();
         else if (CameraItem *item = form.labelSingleCamera->cameraItem())
             current = item->device.did;
-        return itemIndexById(current) < 0 ? -1 : current;
+        return cameras.indexOf(current) < 0 ? -1 : current;
     });
     audioRoute->setRoadOf([this](int did) {
-        CameraItem *item = itemById(did);
+        CameraItem *item = cameras.byId(did);
         if (!item)
             return ViewAudioRoute::NotShown;
         return item->isRtspStream ? ViewAudioRoute::Rtsp : ViewAudioRoute::Ndi;
@@ -324,21 +324,6 @@ void StackedWidgetView::initCameraLabelLists()
 
 // ---- helpers ----
 
-CameraItem *StackedWidgetView::itemById(int did) const
-{
-    const int index = itemIndexById(did);
-    return index >= 0 ? cameraItemList.at(index) : nullptr;
-}
-
-int StackedWidgetView::itemIndexById(int did) const
-{
-    for (int i = 0; i < cameraItemList.size(); ++i) {
-        if (cameraItemList.at(i)->device.did == did)
-            return i;
-    }
-    return -1;
-}
-
 void StackedWidgetView::leaveFullViews()
 {
     exitFullView(FourLayout);
@@ -384,7 +369,7 @@ void StackedWidgetView::initLayout(int index)
         dbManager = dataHandler->getDBManager();
     if (dbManager) {
         if (loadFlag) {
-            if (groupDeviceList.isEmpty())
+            if (cameras.devices().isEmpty())
                 loadGroupCameras();
             loadFlag = false;
         }
@@ -398,29 +383,12 @@ void StackedWidgetView::initLayout(int index)
 
 void StackedWidgetView::loadGroupCameras()
 {
-    groupDeviceList.clear();
+    cameras.clearDevices();
     resetAllCameraLabels();
-    // An ordinary user sees only the cameras of its own groups and its own
-    // cameras, also in "all cameras" (group 0).
-    if (dataHandler->isViewNarrowed()) {
-        if (shownGroupId == 0)
-            groupDeviceList = dataHandler->getViewDeviceList();
-        else
-            groupDeviceList = dataHandler->getViewGroupDeviceList(shownGroupId);
-    } else {
-        groupDeviceList = dataHandler->getGroupPTZDeviceList(shownGroupId);
-    }
-    for (const PTZDevice &device : qAsConst(groupDeviceList))
-        addCameraItem(device);
+    cameras.loadGroup(*dataHandler, shownGroupId);
 }
 
-void StackedWidgetView::addCameraItem(PTZDevice device)
-{
-    auto *item = new CameraItem;
-    item->device = device;
-    item->updateModelFlags();
-    cameraItemList.append(item);
-}
+void StackedWidgetView::addCameraItem(PTZDevice device) { cameras.add(device); }
 
 void StackedWidgetView::resetAllCameraLabels()
 {
@@ -429,19 +397,10 @@ void StackedWidgetView::resetAllCameraLabels()
         tile->connectCameraItem(nullptr);
     for (CameraLabel *tile : qAsConst(form.sixteenCameraLabels))
         tile->connectCameraItem(nullptr);
-    const QList<CameraItem *> items = cameraItemList;
-    cameraItemList.clear();
-    qDeleteAll(items);
+    cameras.clear();
 }
 
-bool StackedWidgetView::deleteCameraItem(int did)
-{
-    const int index = itemIndexById(did);
-    if (index < 0)
-        return false;
-    delete cameraItemList.takeAt(index);
-    return true;
-}
+bool StackedWidgetView::deleteCameraItem(int did) { return cameras.remove(did); }
 
 // ---- paging ----
 
@@ -451,13 +410,13 @@ bool StackedWidgetView::isLastCameraPage()
         appLog(2, QStringLiteral("Error when isLastCameraPage"));
         return true;
     }
-    return pager.isLastPage(currentLayout, cameraItemList.size());
+    return pager.isLastPage(currentLayout, cameras.size());
 }
 
 void StackedWidgetView::showCameraPage(int page)
 {
     pager.setPage(page);
-    for (CameraItem *item : qAsConst(cameraItemList))
+    for (CameraItem *item : cameras.items())
         item->releaseCgiSession();
     releaseNDIStream();
     releaseRtspStream();
@@ -472,8 +431,8 @@ void StackedWidgetView::showCameraPage(int page)
         const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int i = page * n; i < page * n + n; ++i) {
             const int k = i % n;
-            if (i < cameraItemList.size()) {
-                updateCameraViewById(cameraItemList.at(i)->device.did);
+            if (i < cameras.size()) {
+                updateCameraViewById(cameras.at(i)->device.did);
             } else {
                 tiles[k]->connectCameraItem(nullptr);
                 tiles[k]->hide();
@@ -481,8 +440,8 @@ void StackedWidgetView::showCameraPage(int page)
                 states[k]->hide();
             }
         }
-    } else if (currentLayout == OneLayout && page < cameraItemList.size()) {
-        updateCameraViewById(cameraItemList.at(page)->device.did);
+    } else if (currentLayout == OneLayout && page < cameras.size()) {
+        updateCameraViewById(cameras.at(page)->device.did);
     }
     selectCurrentLabel(-1);
 }
@@ -515,9 +474,9 @@ void StackedWidgetView::showPreviousCameraPage()
 
 void StackedWidgetView::findPageByCameraId(int did)
 {
-    if (cameraItemList.isEmpty())
+    if (cameras.isEmpty())
         return;
-    const int index = itemIndexById(did);
+    const int index = cameras.indexOf(did);
     if (index < 0) {
         // Integer division would turn -1 into page 0 of a grid layout, and the
         // one-camera layout into page -1 with every stream let go.
@@ -545,8 +504,8 @@ void StackedWidgetView::findPageByCameraId(int did)
 
 void StackedWidgetView::showFirstCamera()
 {
-    if (!cameraItemList.isEmpty())
-        findPageByCameraId(cameraItemList.first()->device.did);
+    if (!cameras.isEmpty())
+        findPageByCameraId(cameras.items().first()->device.did);
 }
 
 int StackedWidgetView::updateFullPageFlag()
@@ -594,7 +553,7 @@ void StackedWidgetView::arrangeCameraView(int did)
 {
     const int n = ViewPager::pageSize(currentLayout);
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        const int index = did > 0 ? itemIndexById(did) : -1;
+        const int index = did > 0 ? cameras.indexOf(did) : -1;
         if (did > 0 && index < 0) {
             appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::arrangeCameraView"),
                                                   QString()));
@@ -604,8 +563,8 @@ void StackedWidgetView::arrangeCameraView(int did)
             bindPageLabels(did);
         } else if (index >= 0) {
             // The removal moved the selected camera onto the previous page.
-            for (int i = pager.page() * n; i < cameraItemList.size(); ++i) {
-                CameraItem *item = cameraItemList.at(i);
+            for (int i = pager.page() * n; i < cameras.size(); ++i) {
+                CameraItem *item = cameras.at(i);
                 if (item->device.did == did)
                     continue;
                 item->releaseCgiSession();
@@ -616,10 +575,10 @@ void StackedWidgetView::arrangeCameraView(int did)
             const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
             for (int k = 0; k < n; ++k)
                 tiles[k]->setSelectedStyle(k == n - 1);
-            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i)
-                updateCameraViewById(cameraItemList.at(i)->device.did);
+            for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i)
+                updateCameraViewById(cameras.at(i)->device.did);
         } else {
-            const int pages = ViewPager::pageCount(currentLayout, cameraItemList.size());
+            const int pages = ViewPager::pageCount(currentLayout, cameras.size());
             if (pager.page() != 0 && pager.page() >= pages) {
                 if (pager.mayTurn()) {
                     clearLabelSelection();
@@ -635,10 +594,10 @@ void StackedWidgetView::arrangeCameraView(int did)
             }
         }
     } else if (currentLayout == OneLayout) {
-        if (pager.page() > cameraItemList.size() - 1)
-            pager.setPage(qMax(0, cameraItemList.size() - 1));
-        if (!cameraItemList.isEmpty())
-            updateCameraViewById(cameraItemList.at(pager.page())->device.did);
+        if (pager.page() > cameras.size() - 1)
+            pager.setPage(qMax(0, cameras.size() - 1));
+        if (!cameras.isEmpty())
+            updateCameraViewById(cameras.at(pager.page())->device.did);
         else
             showDefaultCameraLabelPic();
     }
@@ -658,8 +617,8 @@ void StackedWidgetView::bindPageLabels(int did)
     for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
         const int k = i % n;
         tiles[k]->setSelectedStyle(false);
-        if (i >= 0 && i < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(i);
+        if (i >= 0 && i < cameras.size()) {
+            CameraItem *item = cameras.at(i);
             if (item->device.did == did)
                 tiles[k]->setSelectedStyle(true);
             updateCameraViewById(item->device.did);
@@ -682,8 +641,8 @@ void StackedWidgetView::updateCameraViewById(int did)
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
-            CameraItem *item = cameraItemList.at(i);
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
+            CameraItem *item = cameras.at(i);
             if (item->device.did != did)
                 continue;
             const int k = i % n;
@@ -693,8 +652,8 @@ void StackedWidgetView::updateCameraViewById(int did)
             tiles[k]->show();
             updateGridCamera(item, tiles[k], names[k], states[k]);
         }
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
-        CameraItem *item = cameraItemList.at(pager.page());
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
+        CameraItem *item = cameras.at(pager.page());
         if (item->device.did == did) {
             form.labelSingleCamera->connectCameraItem(item);
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
@@ -786,7 +745,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
         createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
         return;
     }
-    if (isViewable(device)) {
+    if (ViewTileStatus::isViewable(device)) {
         item->createCgiCmdSession(item);
         if (device.streamStatus == DEVICE_STREAM_NDI) {
             if (item->isRtspStream)
@@ -844,7 +803,7 @@ void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
     if (!tileStatus.setStreamModeAwaited(did, awaited))
         return;
     // A tile that waits for the type, or blames the video mode, is drawn again.
-    CameraItem *item = itemById(did);
+    CameraItem *item = cameras.byId(did);
     if (item && ViewTileStatus::showsStreamModeWait(item->device))
         updateCameraViewById(did);
 }
@@ -903,14 +862,14 @@ void StackedWidgetView::showDefaultCameraLabelPic()
             form.innerStack(currentLayout)->currentIndex() == 1 && !form.fullTile(currentLayout)->isHidden();
         for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
             const int k = i % n;
-            if (i >= cameraItemList.size()) {
+            if (i >= cameras.size()) {
                 tiles[k]->connectCameraItem(nullptr);
                 tiles[k]->hide();
                 names[k]->hide();
                 states[k]->hide();
                 continue;
             }
-            CameraItem *item = cameraItemList.at(i);
+            CameraItem *item = cameras.at(i);
             setCameraLabelStatusPic(tiles[k], states[k],
                                     item->isShownInSplitView ? tileStatus.statusBeforeStream(item->device)
                                                              : int(StatusNotInSplitView));
@@ -921,8 +880,8 @@ void StackedWidgetView::showDefaultCameraLabelPic()
                 names[k]->show();
         }
     } else if (currentLayout == OneLayout) {
-        if (pager.page() < cameraItemList.size()) {
-            CameraItem *item = cameraItemList.at(pager.page());
+        if (pager.page() < cameras.size()) {
+            CameraItem *item = cameras.at(pager.page());
             setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
                                     tileStatus.statusBeforeStream(item->device));
             form.labelSingleCamera->connectCameraItem(item);
@@ -946,7 +905,7 @@ void StackedWidgetView::updateCameraLabelPicLang()
         const int n = ViewPager::pageSize(currentLayout);
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> states = form.gridStates(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
             const int k = i % n;
             setCameraLabelStatusPic(tiles[k], states[k], tiles[k]->status());
         }
@@ -991,7 +950,7 @@ void StackedWidgetView::updateNameLabels()
         }
         if (CameraItem *item = form.fullTile(currentLayout)->cameraItem())
             updateCameraNameLabel(form.fullNameLabel(currentLayout), item->device);
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
         if (CameraItem *item = form.labelSingleCamera->cameraItem())
             updateCameraNameLabel(form.labelSingleCameraName, item->device);
     }
@@ -1092,7 +1051,7 @@ void StackedWidgetView::exitFullView(int layout)
     full->hide();
     updateNameLabels();
     emit updateFullscreenStatus(false);
-    updateSessionOutputSizes();
+    streamBook->updateOutputSizes();
 }
 
 void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
@@ -1177,15 +1136,6 @@ void StackedWidgetView::handleShowSnapshotMessage(QString title, QString message
     emit snapshotFinished();
 }
 
-// ---- the operation trace, the selected cameras and the PTZ relay (ViewPtzRelay) ----
-
-void StackedWidgetView::traceOperation(const QString &call)
-{
-    operationTrace << call;
-    if (operationTrace.size() > OperationTraceSize)
-        operationTrace.removeFirst();
-}
-
 // ---- the selected cameras ----
 
 QList<CameraItem *> StackedWidgetView::selectedCameraItems() const
@@ -1229,7 +1179,7 @@ void StackedWidgetView::sendViscaCommandToSelectedCamera(int cmd, int group, int
 
 void StackedWidgetView::relayDrive(ViewPtzRelay::Drive drive, CameraItem *item)
 {
-    traceOperation(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("%1(%2)").arg(QLatin1String(ViewPtzRelay::driveName(drive))).arg(didOf(item)));
     ptzRelay->drive(drive, item);
 }
 
@@ -1315,37 +1265,37 @@ void StackedWidgetView::focusOnePushAF(CameraItem *item)
 
 void StackedWidgetView::panTiltStop(CameraItem *item)
 {
-    traceOperation(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("panTiltStop(%1)").arg(didOf(item)));
     ptzRelay->panTiltStop(item);
 }
 
 void StackedWidgetView::zoomEnd(CameraItem *item)
 {
-    traceOperation(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("zoomEnd(%1)").arg(didOf(item)));
     ptzRelay->zoomEnd(item);
 }
 
 void StackedWidgetView::focusEnd(CameraItem *item)
 {
-    traceOperation(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
+    emit operationCalled(QStringLiteral("focusEnd(%1)").arg(didOf(item)));
     ptzRelay->focusEnd(item);
 }
 
 void StackedWidgetView::recallPresetValue(ushort preset, CameraItem *item)
 {
-    traceOperation(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("recallPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
     ptzRelay->recallPreset(preset, item);
 }
 
 void StackedWidgetView::setPresetValue(ushort preset, CameraItem *item)
 {
-    traceOperation(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("setPresetValue(%1,%2)").arg(preset).arg(didOf(item)));
     ptzRelay->setPreset(preset, item);
 }
 
 void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
 {
-    traceOperation(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
+    emit operationCalled(QStringLiteral("setPanTiltSpeed(%1,%2)").arg(speed).arg(didOf(item)));
     ptzRelay->setPanTiltSpeed(speed, item);
 }
 
@@ -1356,7 +1306,7 @@ int StackedWidgetView::viscaPanTiltSpeed() const
 
 void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
 {
-    traceOperation(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
+    emit operationCalled(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
     ptzRelay->recallPresetByDid(preset, did);
 }
 
@@ -1369,68 +1319,68 @@ void StackedWidgetView::sendCgiCommandToSelectedCamera(int cmdIndex, const QStri
 
 void StackedWidgetView::setTrack(bool on)
 {
-    traceOperation(QStringLiteral("setTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setTrack(%1)").arg(int(on)));
     cgiFunctions.setTrack(on);
 }
 
 void StackedWidgetView::setMode(int mode)
 {
-    traceOperation(QStringLiteral("setMode(%1)").arg(int(mode)));
+    emit operationCalled(QStringLiteral("setMode(%1)").arg(int(mode)));
     cgiFunctions.setMode(mode);
 }
 
 void StackedWidgetView::setClickTrack(bool on)
 {
-    traceOperation(QStringLiteral("setClickTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setClickTrack(%1)").arg(int(on)));
     clickTrack->showOverlay(on);
     cgiFunctions.setDetectUpdate(on);
 }
 
 void StackedWidgetView::setSmartShoot(bool on)
 {
-    traceOperation(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setSmartShoot(%1)").arg(int(on)));
     cgiFunctions.setSmartShoot(on);
 }
 
 void StackedWidgetView::setAutoZoom(int value)
 {
-    traceOperation(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
+    emit operationCalled(QStringLiteral("setAutoZoom(%1)").arg(int(value)));
     cgiFunctions.setAutoZoom(value);
 }
 
 void StackedWidgetView::getTrack()
 {
-    traceOperation(QStringLiteral("getTrack()"));
+    emit operationCalled(QStringLiteral("getTrack()"));
     cgiFunctions.getTrack();
 }
 
 void StackedWidgetView::getMode()
 {
-    traceOperation(QStringLiteral("getMode()"));
+    emit operationCalled(QStringLiteral("getMode()"));
     cgiFunctions.getMode();
 }
 
 void StackedWidgetView::getZoneNumber()
 {
-    traceOperation(QStringLiteral("getZoneNumber()"));
+    emit operationCalled(QStringLiteral("getZoneNumber()"));
     cgiFunctions.getZoneNumber();
 }
 
 void StackedWidgetView::getSmartShoot()
 {
-    traceOperation(QStringLiteral("getSmartShoot()"));
+    emit operationCalled(QStringLiteral("getSmartShoot()"));
     cgiFunctions.getSmartShoot();
 }
 
 void StackedWidgetView::getAutoZoom()
 {
-    traceOperation(QStringLiteral("getAutoZoom()"));
+    emit operationCalled(QStringLiteral("getAutoZoom()"));
     cgiFunctions.getAutoZoom();
 }
 
 void StackedWidgetView::doSnapshot()
 {
-    traceOperation(QStringLiteral("doSnapshot()"));
+    emit operationCalled(QStringLiteral("doSnapshot()"));
     cgiFunctions.doSnapshot();
 }
 
@@ -1441,7 +1391,7 @@ void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, i
 
 void StackedWidgetView::setKeepTriggerClickTrack(bool on)
 {
-    traceOperation(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
+    emit operationCalled(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
     clickTrack->setKept(on);
 }
 
@@ -1493,7 +1443,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
     if (!item)
         return;
     const PTZDevice &device = item->device;
-    if (!device.isNdiSource() && !isViewable(device))
+    if (!device.isNdiSource() && !ViewTileStatus::isViewable(device))
         return;
     const int did = device.did;
     if (currentLayout == OneLayout) {
@@ -1540,7 +1490,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
         } else if (ndiTiles->isAvailable()) {
             connectNDIAudio(did);
         }
-        updateSessionOutputSizes();
+        streamBook->updateOutputSizes();
     }
     selectCurrentLabel(did);
     emit emitDoubleClicked();
@@ -1548,7 +1498,7 @@ void StackedWidgetView::handleDeviceDoubleClicked(CameraItem *item)
 
 void StackedWidgetView::doubleClickVisibleFullView()
 {
-    traceOperation(QStringLiteral("doubleClickVisibleFullView()"));
+    emit operationCalled(QStringLiteral("doubleClickVisibleFullView()"));
     if (form.labelFullInFour->isVisible())
         handleDeviceDoubleClicked(form.labelFullInFour->cameraItem());
     else if (form.labelFullInSixteen->isVisible())
@@ -1557,7 +1507,7 @@ void StackedWidgetView::doubleClickVisibleFullView()
 
 void StackedWidgetView::selectCameraLabel(CameraItem *item)
 {
-    traceOperation(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
+    emit operationCalled(QStringLiteral("selectCameraLabel(%1)").arg(item ? item->device.did : 0));
     exitFullView(currentLayout);
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || !item)
         return;
@@ -1600,7 +1550,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
     ReentrantImageLock::Holder lock(imageLock);
     switch (type) {
     case 0: {
-        if (itemIndexById(device.did) >= 0) {
+        if (cameras.indexOf(device.did) >= 0) {
             appLog(3, QStringLiteral("%1 ; did = %2 already shown ; not added again")
                           .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
                           .arg(device.did));
@@ -1615,7 +1565,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         handleDeviceChangeByMask(device, uint(-1));
         break;
     case 2: {
-        CameraItem *item = itemById(device.did);
+        CameraItem *item = cameras.byId(device.did);
         if (!item) {
             appLog(3, QStringLiteral("%1 ; did = %2 not shown ; nothing removed")
                           .arg(QStringLiteral("StackedWidgetView::handleDeviceListChange"))
@@ -1678,7 +1628,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
     const int did = device.did;
     appLog(7, QStringLiteral("StackedWidgetView::handleDeviceChangeByMask(%1,%2)").arg(did).arg(int(mask)));
     CameraItem *item = nullptr;
-    for (CameraItem *candidate : qAsConst(cameraItemList)) {
+    for (CameraItem *candidate : cameras.items()) {
         if (candidate->device.did == did)
             item = candidate;
     }
@@ -1708,7 +1658,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
 
 void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 {
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
             continue;
         appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
@@ -1725,7 +1675,7 @@ void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 
 void StackedWidgetView::updateDeviceStreamMode(PTZDevice device)
 {
-    CameraItem *item = itemById(device.did);
+    CameraItem *item = cameras.byId(device.did);
     if (!item)
         return;
     const int did = device.did;
@@ -1768,7 +1718,7 @@ void StackedWidgetView::resizeEvent(QResizeEvent *event)
             qMax(sixteenNameWidth, form.sixteenCameraLabels[k]->width()));
     }
     // The decode threads scale to the tiles' new sizes.
-    updateSessionOutputSizes();
+    streamBook->updateOutputSizes();
 }
 
 void StackedWidgetView::updateLabelFonts()
@@ -1816,9 +1766,9 @@ void StackedWidgetView::systemResolutionChange(QRect rect)
 
 void StackedWidgetView::initStayTimeStat()
 {
-    traceOperation(QStringLiteral("initStayTimeStat()"));
+    emit operationCalled(QStringLiteral("initStayTimeStat()"));
     // The next layout loads the group's cameras afresh.
-    groupDeviceList.clear();
+    cameras.clearDevices();
     usageStats.start();
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidgetView::handlePageChangedStat,
             Qt::UniqueConnection);
@@ -1843,7 +1793,7 @@ void StackedWidgetView::recordFullScreenStayTime()
 
 void StackedWidgetView::sendStayTimeStat()
 {
-    traceOperation(QStringLiteral("sendStayTimeStat()"));
+    emit operationCalled(QStringLiteral("sendStayTimeStat()"));
     if (loadFlag)
         return;
     usageStats.sendStayTime();
@@ -1932,12 +1882,6 @@ QString StackedWidgetView::rtspUrl(const PTZDevice &device)
     return ViewStreamBook::rtspUrl(device);
 }
 
-bool StackedWidgetView::isViewable(const PTZDevice &device)
-{
-    return device.getPowerStatus() == 1 && device.isAuthSuccess() &&
-           device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
-}
-
 bool StackedWidgetView::fullTileShown() const
 {
     CameraLabel *full = form.fullTile(currentLayout);
@@ -1958,7 +1902,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
     item->isRtspStream = true;
     const int did = item->device.did;
     if (currentLayout == OneLayout) {
-        if (!isViewable(item->device)) {
+        if (!ViewTileStatus::isViewable(item->device)) {
             releaseRtspSession(did);
             QTimer::singleShot(100, this, &StackedWidgetView::clearCameraLabel);
             return;
@@ -1971,7 +1915,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
             initRtspSession(did, rtspUrl(item), OneLayout);
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
-        if (!isViewable(item->device) || !item->isShownInSplitView)
+        if (!ViewTileStatus::isViewable(item->device) || !item->isShownInSplitView)
             return;
         if (RtspClientSession *session = sessionByDeviceId(did)) {
             session->setStreamMode(currentLayout);
@@ -2120,7 +2064,7 @@ void StackedWidgetView::updateStreamInfoLabels()
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
         const QList<QLabel *> names = form.gridNames(currentLayout);
         CameraLabel *full = form.fullTile(currentLayout);
-        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameraItemList.size(); ++i) {
+        for (int i = pager.page() * n; i < pager.page() * n + n && i < cameras.size(); ++i) {
             const int k = i % n;
             CameraItem *item = tiles[k]->cameraItem();
             if (!item)
@@ -2134,7 +2078,7 @@ void StackedWidgetView::updateStreamInfoLabels()
             if (!full->isHidden() && full->cameraItem() && full->cameraItem()->device.did == item->device.did)
                 form.fullNameLabel(currentLayout)->setText(text);
         }
-    } else if (currentLayout == OneLayout && pager.page() < cameraItemList.size()) {
+    } else if (currentLayout == OneLayout && pager.page() < cameras.size()) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (!item)
             return;
@@ -2163,7 +2107,7 @@ void StackedWidgetView::handleNDIReconnect()
 {
     // A copy: rebuilding a tile never changes the item list, but stays safe if it did.
     QList<int> dids;
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (!item->isRtspStream)
             dids << item->device.did;
     }
@@ -2177,7 +2121,7 @@ void StackedWidgetView::handleUpdateOneDevice(int did, int inOnlineStatus)
     if (!ndiTiles->isAvailable())
         return;
     appLog(4, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::handleUpdateOneDevice")));
-    for (CameraItem *item : qAsConst(cameraItemList)) {
+    for (CameraItem *item : cameras.items()) {
         if (item->device.did != did || item->isRtspStream)
             continue;
         if (!ndiTiles->hasReceiver(did))
@@ -2210,7 +2154,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         return;
     }
     CameraItem *item = tile->cameraItem();
-    if (!item || itemIndexById(item->device.did) < 0) {
+    if (!item || cameras.indexOf(item->device.did) < 0) {
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
@@ -2254,7 +2198,7 @@ void StackedWidgetView::handleNDIFailed(int did)
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
     if (isReadyToClose())
         return;
-    CameraItem *shown = itemById(did);
+    CameraItem *shown = cameras.byId(did);
     if (!shown) {
         appLog(3,
                QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 is not shown ; ignored").arg(did));

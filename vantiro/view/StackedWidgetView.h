@@ -10,6 +10,7 @@
 #include "ViewPtzRelay.h"
 #include "ViewStreamBook.h"
 #include "ViewStreamInfoTimer.h"
+#include "ViewCameraItems.h"
 #include "ViewCgiFunctions.h"
 #include "ViewForm.h"
 #include "ViewNameLook.h"
@@ -184,8 +185,7 @@ public:
     // ---- for checks ----
     int layoutMode() const { return currentLayout; }
     int cameraPage() const { return pager.page(); }
-    QList<CameraItem *> cameraItems() const { return cameraItemList; }
-    DeviceList groupDevices() const { return groupDeviceList; }
+    QList<CameraItem *> cameraItems() const { return cameras.items(); }
     bool isScreenFull() const { return screenFull; }
     // The form's pages, tiles, name and state labels and the snapshot dialog.
     const ViewForm &viewForm() const { return form; }
@@ -221,6 +221,9 @@ signals:
     void emitSetAudioFormat(int inputId, int input_sample_rate, int input_channels, int input_frame_size);
     void emitMouseWheelEvent(QPoint value);
     void emitDoubleClicked();
+    // An operation the main page called on the view (selection, statistics,
+    // relay), as "name(arguments)" with the panel camera's did (0 for none).
+    void operationCalled(const QString &call);
 
 public slots:
     void initLayout(int index);
@@ -251,8 +254,6 @@ private:
     void connectTiles();
     // Leaves the full views of the four and sixteen pages.
     void leaveFullViews();
-    CameraItem *itemById(int did) const;
-    int itemIndexById(int did) const;
     // What a tile of the four or sixteen page, or the one-camera tile, shows
     // for its camera: a stream, or a status picture with the stream let go.
     void updateGridCamera(CameraItem *item, CameraLabel *tile, QLabel *name, QLabel *state);
@@ -263,15 +264,12 @@ private:
     void releaseStreamOf(CameraItem *item);
     // The four or sixteen layout shows its full page with a camera.
     bool fullTileShown() const;
-    // On, authorised and with a stream (streamType neither 0 nor 2).
-    static bool isViewable(const PTZDevice &device);
     // Shows the image on a tile as its live frame (fitted there only when it
     // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
     // The size the session's images are wanted at: that of the biggest tile
     // it is painted on (empty when none).
     QSize outputSizeFor(int did) const;
-    void updateSessionOutputSizes() { streamBook->updateOutputSizes(); }
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
@@ -279,8 +277,8 @@ private:
     // The form's widgets, filled once at construction.
     ViewForm form;
 
-    QList<CameraItem *> cameraItemList;
-    DeviceList groupDeviceList;
+    // The shown group's camera items and the devices they were made from.
+    ViewCameraItems cameras;
     DBManager *dbManager = nullptr;
     // The page shown at construction; the main page sets its layout first.
     int currentLayout = SixteenLayout;
@@ -388,13 +386,6 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // For checks: the latest operations the main page called on the view
-    // (selection, statistics, relay), as "name(arguments)" with the panel
-    // camera's did (0 for none); the last OperationTraceSize are kept.
-    static constexpr int OperationTraceSize = 256;
-    QStringList operationCalls() const { return operationTrace; }
-    void clearOperationCalls() { operationTrace.clear(); }
-
 public slots:
     void recallPresetValueByDid(ushort preset, int did);
     void getZoneNumber();
@@ -447,11 +438,8 @@ private:
     void connectSelectionSignals();
     // The grid of the four or sixteen page with its names, did's tile selected.
     void showGridSelecting(int did);
-    // One drive of the relay, traced under the view's method name.
+    // One drive of the relay, reported under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
-    void traceOperation(const QString &call);
-
-    QStringList operationTrace;
 
     // ---- streams and NDI tiles ----
     // The current camera's sound on the audio output.

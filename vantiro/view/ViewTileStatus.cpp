@@ -19,6 +19,12 @@ int ViewTileStatus::defaultStatusOf(const PTZDevice &device)
     return device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? Unauthorized : WrongAccount;
 }
 
+bool ViewTileStatus::isViewable(const PTZDevice &device)
+{
+    return device.getPowerStatus() == 1 && device.isAuthSuccess() &&
+           device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
+}
+
 int ViewTileStatus::statusBeforeStream(const PTZDevice &device) const
 {
     const int code = defaultStatusOf(device);

@@ -37,6 +37,9 @@ public:
     // The status a camera shows before any stream: 0 off, 1 NDI source or a
     // camera with a stream, 3 or 4 authorization, 7 no stream.
     static int defaultStatusOf(const PTZDevice &device);
+    // On, authorised and with a stream (streamType neither 0 nor 2): a tile
+    // can show its video.
+    static bool isViewable(const PTZDevice &device);
     // ":/picture/Picture/<file>" (":/picture720p/Picture_720p/<file>" at 720)
     // of the code's picture in the layout; empty for codes without a picture.
     static QString picturePath(int code, int layout);
