@@ -8,6 +8,7 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <UtilitySearch.h>
 
 #include <QHostAddress>
@@ -41,7 +42,7 @@ public:
     bool hold = false;
     QStringList asked;
 
-    DialogMainPage::HostResolver function()
+    DeviceMonitor::HostResolver function()
     {
         return [this](const QString &name, QObject *context, std::function<void(const QHostInfo &)> reply) {
             const int id = ++lastId;
@@ -94,12 +95,12 @@ class TstMainPageMonitorHosts : public QObject
 
     void openPage(int lookupMs = Long)
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = lookupMs;
         intervals.hostLookupDelayMs = 10;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
     }
@@ -111,7 +112,7 @@ private slots:
     void init()
     {
         resolver = TableResolver();
-        DialogMainPage::setHostResolver(resolver.function());
+        DeviceMonitor::setHostResolver(resolver.function());
         QVERIFY(rig.openModel(0));
         QVERIFY(rig.logIn());
         logs.clear();
@@ -121,8 +122,8 @@ private slots:
         rig.close();
         page = nullptr;
         devices.clear();
-        DialogMainPage::setMonitorIntervals({});
-        DialogMainPage::setHostResolver({});
+        DeviceMonitor::setIntervals({});
+        DeviceMonitor::setHostResolver({});
     }
 
     void answers_data()
@@ -270,7 +271,7 @@ private slots:
     {
         if (hostsFileName.isEmpty())
             QSKIP("no private mount namespace for an /etc/hosts of our own");
-        DialogMainPage::setHostResolver({});
+        DeviceMonitor::setHostResolver({});
         DeviceSpec spec;
         spec.ip = QStringLiteral("10.82.0.5");
         spec.hostName = hostsFileName;

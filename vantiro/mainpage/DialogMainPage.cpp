@@ -109,21 +109,6 @@ void DialogMainPage::setCgiBusyProbe(std::function<bool(CgiUtil *)> probe)
 
 // ======== Device monitoring: the page's side ========
 
-void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
-{
-    DeviceMonitor::setIntervals(value);
-}
-
-DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
-{
-    return DeviceMonitor::sharedIntervals();
-}
-
-void DialogMainPage::setHostResolver(HostResolver resolver)
-{
-    DeviceMonitor::setHostResolver(std::move(resolver));
-}
-
 void DialogMainPage::initDeviceMonitor()
 {
     DeviceMonitor::PageHooks hooks;

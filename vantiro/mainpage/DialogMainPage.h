@@ -171,13 +171,8 @@ public:
     MainPageUsageStats *usageStatistics() const { return usageStats; }
     PageStayMeters &stayMeters();
 
-    // The device monitoring (DeviceMonitor): its intervals, read when a page
-    // is built, and its host-name resolver.
-    using MonitorIntervals = DeviceMonitor::Intervals;
-    static void setMonitorIntervals(const MonitorIntervals &intervals);
-    static MonitorIntervals monitorIntervals();
-    using HostResolver = DeviceMonitor::HostResolver;
-    static void setHostResolver(HostResolver resolver);
+    // The device monitoring (its intervals and host-name resolver are
+    // DeviceMonitor's own defaults, read when a page is built).
     DeviceMonitor *deviceMonitor() const { return monitor; }
 
 signals:
