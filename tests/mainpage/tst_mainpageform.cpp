@@ -259,7 +259,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(page, "showManagement"));
         QVERIFY(QMetaObject::invokeMethod(page, "showDevice"));
         QVERIFY(!page->logoutProcess());
-        QVERIFY(page->isLogoutStarted());
+        QVERIFY(page->logoutStarted());
         rig.closePage();
     }
 };

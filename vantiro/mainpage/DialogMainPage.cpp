@@ -556,10 +556,8 @@ DialogMainPage::~DialogMainPage()
 
     // 2. Log-out; announced once (a log-out by the label announced it already).
     logoutProcess();
-    if (!logoutAnnounced) {
-        logoutAnnounced = true;
+    if (exitState.takeFinalLogoutAnnouncement())
         emit announceLogout();
-    }
     dismantleWidgets();
 
     // 3. The PTZ panel: cruises, and a microphone transmission still running.
@@ -642,7 +640,7 @@ void DialogMainPage::dismantleWidgets()
     // same singletons, so no last release (which waits for its threads while
     // handling events) runs inside the widget tree's destruction. From here on
     // nothing reaches the page.
-    tearingDown = true;
+    exitState.startTearDown();
     management->shutDown();
     panel->shutDown();
     removeEventFilter(this);
@@ -868,9 +866,9 @@ void DialogMainPage::pressLogout() { tabBar->pressLogout(); }
 void DialogMainPage::releaseLogout()
 {
     tabBar->leaveLogout();
-    closeByLogout = true;
+    exitState.logoutByLabel();
     logoutProcess();
-    logoutAnnounced = true;
+    exitState.noteLogoutAnnounced();
     emit announceLogout();
 }
 
@@ -1080,7 +1078,7 @@ void DialogMainPage::stopManagementRefresh()
 void DialogMainPage::initManagementPage()
 {
     ManagementPage::Host host;
-    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.isLogoutStarted = [this] { return exitState.isLogoutStarted(); };
     host.loginAccount = [this] { return getLoginAccount(); };
     host.deviceList = [this] { return getDeviceList(); };
     host.saveDeviceOfflineState = [this](PTZDevice &device, QString *errors) {
@@ -1187,7 +1185,7 @@ void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString stat
 void DialogMainPage::initPtzPanel()
 {
     PtzControlPanel::Host host;
-    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.isLogoutStarted = [this] { return exitState.isLogoutStarted(); };
     host.loginAccount = [this] { return getLoginAccount(); };
     host.groupList = [this] { return getGroupList(); };
     host.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
@@ -1314,7 +1312,7 @@ bool DialogMainPage::logoutProcess()
 {
     // First of all: from here on the CGI front end sends nothing ordinary.
     mainPageActive = false;
-    logoutStarted = true;
+    exitState.startLogout();
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
     management->rowCells()->disconnectActions();
@@ -1342,11 +1340,8 @@ bool DialogMainPage::logoutProcess()
 void DialogMainPage::pressCloseButton()
 {
     logoutProcess();
-    if (closeByLogout) {
-        closeByLogout = false;
-    } else {
+    if (exitState.takeCloseAnnouncement())
         emit announceClose();
-    }
 }
 
 void DialogMainPage::handleChangeAppResolution()
@@ -1372,7 +1367,7 @@ bool DialogMainPage::nativeEvent(const QByteArray &eventType, void *message, lon
 
 void DialogMainPage::changeEvent(QEvent *event)
 {
-    if (tearingDown) {
+    if (exitState.isTearingDown()) {
         QDialog::changeEvent(event);
         return;
     }
@@ -1426,7 +1421,7 @@ void DialogMainPage::changeEvent(QEvent *event)
 
 bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     // 1. Tool tips of the maintenance table: ManagementPage.
@@ -1487,7 +1482,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 
 void DialogMainPage::resizeEvent(QResizeEvent *event)
 {
-    if (tearingDown) {
+    if (exitState.isTearingDown()) {
         QDialog::resizeEvent(event);
         return;
     }
@@ -1512,19 +1507,19 @@ void DialogMainPage::showEvent(QShowEvent *event)
     screenChanges.applyKept();
     // A storage event raised before the page was visible is shown now.
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
+        if (!exitState.isTearingDown() && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
             handleRecordingEvent(recordingFileHandler->eventList.first());
     });
     QDialog::showEvent(event);
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && form.stackedWidgetSetup)
+        if (!exitState.isTearingDown() && form.stackedWidgetSetup)
             form.stackedWidgetSetup->openPTZController();
     });
 }
 
 void DialogMainPage::systemResolutionChange(QRect geometry)
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     // Applied now, after the running one, or when the page is shown next.
     screenChanges.offer(geometry);
@@ -1618,7 +1613,7 @@ void DialogMainPage::connectStatisticsHooks()
 
 void DialogMainPage::handleSystemClockChange()
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     appLog(
         4,
@@ -1631,7 +1626,7 @@ void DialogMainPage::handleSystemClockChange()
 
 void DialogMainPage::handleSystemDeviceChange()
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     const QString where = QStringLiteral("DialogMainPage::handleSystemDeviceChange");
     appLog(4, QStringLiteral("%1 ; WM_DEVICECHANGE").arg(where));
@@ -1686,7 +1681,7 @@ bool allowManagementButton(const char *name, bool ordinaryUser, const PTZAccount
 
 void DialogMainPage::on_btnScheduling_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnScheduling_clicked", isOrdinaryUser(), getLoginAccount(), this))
         return;
     if (!scheduling || !dataHandler)
@@ -1696,7 +1691,7 @@ void DialogMainPage::on_btnScheduling_clicked()
 
 void DialogMainPage::on_btnSysNotifi_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnSysNotifi_clicked", isOrdinaryUser(), getLoginAccount(), this))
         return;
     if (!systemNotification || !dataHandler)
@@ -1707,7 +1702,7 @@ void DialogMainPage::on_btnSysNotifi_clicked()
 
 void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnShowDialogRecodingFile_clicked", isOrdinaryUser(), getLoginAccount(),
                                this))
         return;
@@ -1721,7 +1716,7 @@ void DialogMainPage::initPageData()
 {
     if (!pageData) {
         MainPageData::PageHooks hooks;
-        hooks.isStopped = [this] { return logoutStarted || tearingDown; };
+        hooks.isStopped = [this] { return exitState.isStopped(); };
         hooks.isEnteringSetupDevicePage = [this] { return enteringSetupDevicePage; };
         hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
         hooks.msgHandler = [this] { return msgHandler; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainPageExitState.h"
 #include "MainPageForm.h"
 #include "MainPagePictures.h"
 #include "ManagementPage.h"
@@ -155,8 +156,8 @@ public:
     int shownCameraLayout() const;
     // The camera page's PTZ panel (its state and parts).
     PtzControlPanel *ptzPanel() const { return panel; }
-    bool isLogoutStarted() const { return logoutStarted; }
-    bool isClosingByLogout() const { return closeByLogout; }
+    bool logoutStarted() const { return exitState.isLogoutStarted(); }
+    bool closeByLogout() const { return exitState.isClosingByLogout(); }
     QRect lastReleasedSize() const { return lastWindowSize; }
     // The wait before the two actions that follow each show (1000 ms).
     void setShowActionDelay(int ms) { showActionDelayMs = ms; }
@@ -424,7 +425,6 @@ private:
     SettingUtil *settingUtil = nullptr;
     // The maintenance page (its tables, actions and pending power switches).
     ManagementPage *management = nullptr;
-    bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
     // The screen that holds the page and its changes, one at a time.
@@ -440,7 +440,6 @@ private:
     MainPagePictures pictures;
     // Usage statistics: control events and the stay-time meters.
     MainPageUsageStats *usageStats = nullptr;
-    bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
 
@@ -463,6 +462,7 @@ private:
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
     QStringList missingWidgets;
     int showActionDelayMs = 1000;
-    bool logoutAnnounced = false;
-    bool tearingDown = false; // the destructor runs: nothing reaches the page any more
+    // Log-out started, a close by the log-out label, the log-out announced,
+    // the teardown.
+    MainPageExitState exitState;
 };
