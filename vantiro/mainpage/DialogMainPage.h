@@ -2,6 +2,7 @@
 
 #include "MainPageExitState.h"
 #include "MainPageForm.h"
+#include "MainPageFormLoader.h"
 #include "MainPagePictures.h"
 #include "ManagementPage.h"
 #include "PtzPanelForm.h"
@@ -110,6 +111,8 @@ class ViscaOipControl;
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //   MainPageUsageStats.h               usage statistics of the controls and stay-time meters
 //   ScreenChangeQueue.h                the page's screen, its size and DPI changes applied once each
+//   MainPageFormLoader.h               the form loaded and its widgets handed out
+//   MainPageExitState.h                log-out, the close it causes, teardown
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -141,8 +144,6 @@ public:
     static int correctionCount();
     // The page's data side: its copies, cache edits and bus notices.
     MainPageData *pageDataObject() const { return pageData; }
-    // The form to load instead of "DialogMainPage" (empty: the real one).
-    static void setFormName(const QString &name);
     // Replaces the question whether the CGI front end's busy lock is held
     // (empty: CgiUtil::isExistMutexLocked).
     static void setCgiBusyProbe(std::function<bool(CgiUtil *)> probe);
@@ -150,7 +151,7 @@ public:
     // The 21 picture paths of the page, in their declaration order.
     QStringList picturePaths() const;
     // Object names the form lacked (each replaced by a hidden empty widget).
-    QStringList missingFormWidgets() const { return missingWidgets; }
+    QStringList missingFormWidgets() const { return formLoader.missingWidgets(); }
     int presetPage() const;
     int shownSetupSubPage() const { return setupSubPage; }
     int shownCameraLayout() const;
@@ -354,9 +355,7 @@ public slots:
 private:
     // ---- Shell (DialogMainPage.cpp) ----
     void dismantleWidgets();
-    void initForm();
     void initManagementPage();
-    template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
     void retranslatePage();
@@ -444,9 +443,10 @@ private:
     RecordingFileHandler *recordingFileHandler = nullptr;
 
     // The form's widgets: those the PTZ panel drives and the page's own
-    // (both filled once, by initForm).
+    // (both filled once, by the loader, which lists what the form lacked).
     PtzPanelForm panelForm;
     MainPageForm form;
+    MainPageFormLoader formLoader;
 
     ConflictIPHandler *conflictIPHandler = nullptr;
     PTZControllerHandler *ptzControllerHandler = nullptr;
@@ -460,7 +460,6 @@ private:
     // Linux: the system notices, and what the shell keeps for them.
     SystemClockWatcher *systemClockWatcher = nullptr;
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
-    QStringList missingWidgets;
     int showActionDelayMs = 1000;
     // Log-out started, a close by the log-out label, the log-out announced,
     // the teardown.
