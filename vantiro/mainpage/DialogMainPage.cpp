@@ -157,7 +157,7 @@ void DialogMainPage::initOnlineTimer()
 
     // 5. The maintenance refresh timer (the maintenance mappers are made per
     // group with the tables; the panel keeps its own tracking poll).
-    startManagementRefresh();
+    management->startRefresh();
 
     // 6. Group tables and the conflict check.
     form.widgetStackedManageTable->rebuildGroupTables();
@@ -953,11 +953,6 @@ void DialogMainPage::initManagementPage()
             handleHideBusyCursor();
     });
     connect(management, &ManagementPage::firmwareUpdated, this, &DialogMainPage::showManagement);
-}
-
-void DialogMainPage::startManagementRefresh()
-{
-    management->startRefresh();
 }
 
 void DialogMainPage::showStackedGroupTable(uint gid, QTableWidget *table)
@@ -1773,11 +1768,6 @@ void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
 void DialogMainPage::correctDeviceDataAtLogin()
 {
     pageData->correctDeviceDataAtLogin();
-}
-
-int DialogMainPage::correctionCount()
-{
-    return MainPageData::correctionCount();
 }
 
 void DialogMainPage::disconnectUtilitySearch()

@@ -140,8 +140,6 @@ public:
     bool getGroup(int gid, PTZGroup &out);
 
     // ---- For checks (DialogMainPage.cpp) ----
-    // How often correctDeviceDataAtLogin ran in this process.
-    static int correctionCount();
     // The page's data side: its copies, cache edits and bus notices.
     MainPageData *pageDataObject() const { return pageData; }
     // Replaces the question whether the CGI front end's busy lock is held
@@ -163,14 +161,12 @@ public:
     // The wait before the two actions that follow each show (1000 ms).
     void setShowActionDelay(int ms) { showActionDelayMs = ms; }
     Scheduling *schedulingObject() const { return scheduling; }
-    SystemNotification *systemNotificationObject() const { return systemNotification; }
     RecordingHandler *recordingHandlerObject() const { return recordingHandler; }
     SystemClockWatcher *clockWatcher() const { return systemClockWatcher; }
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
     // The screen changes: the watched screen and how often the step ran.
     const ScreenChangeQueue &screenChangeQueue() const { return screenChanges; }
-    // The page's usage statistics and the stay-time meters they drive.
-    MainPageUsageStats *usageStatistics() const { return usageStats; }
+    // The stay-time meters the page's usage statistics drive.
     PageStayMeters &stayMeters();
 
     // The device monitoring (its intervals and host-name resolver are
@@ -389,11 +385,6 @@ private:
     void connectViscaOipControl();
     void disconnectViscaOipControl();
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
-
-    // ---- Maintenance table (ManagementPage) ----
-    // The 5 s refresh of the shown table's status texts (set up once, by
-    // initOnlineTimer).
-    void startManagementRefresh();
 
     // ---- Setup requests ----
     // The answering object, on the page's caches, discovery and view.
