@@ -14,6 +14,7 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <StackedWidgetSetup.h>
 #include <Util.h>
 #include <UtilitySearch.h>
@@ -48,11 +49,11 @@ struct Site
 
     bool open()
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         UtilitySearch::setSendInterval(Long);
         if (!rig.openModel(0) || !rig.logIn())
             return false;

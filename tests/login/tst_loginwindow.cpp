@@ -11,6 +11,7 @@
 #include <ClickableLabel.h>
 #include <DataHandler.h>
 #include <DialogMainPage.h>
+#include <MainPageData.h>
 #include <EmailSetting.h>
 #include <ForgotPassword.h>
 #include <FreeRtspResourceThread.h>
@@ -426,7 +427,7 @@ private slots:
     {
         QVERIFY(LoginDb::addAccount("bob", "Bob-pass1", "bob@example.test", 1));
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
-        const int corrections = DialogMainPage::correctionCount();
+        const int corrections = MainPageData::correctionCount();
         openWindow();
         // A stored device whose name holds a line break is corrected at the
         // first log-in of the run.
@@ -439,7 +440,7 @@ private slots:
         TemplateUtil<DataHandler>::release(model);
         typeAndLogin("qelvo", "qelvo");
         QTRY_VERIFY(window->mainPageWindow());
-        QCOMPARE(DialogMainPage::correctionCount(), corrections + 1);
+        QCOMPARE(MainPageData::correctionCount(), corrections + 1);
         QCOMPARE(LoginDb::value("SELECT cameraName FROM Device").toString(), QString("HallEast"));
         QCOMPARE(capture.matching("label=[cameraName] Error content=[Hall\nEast]").size(), 1);
         logoutFromMainPage();
@@ -451,7 +452,7 @@ private slots:
         QCOMPARE(shownAccountName(), QString("bob"));
         QCOMPARE(window->currentAccountRecord()->userName, QString("bob"));
         // Device records are corrected at the first log-in of a run only.
-        QCOMPARE(DialogMainPage::correctionCount(), corrections + 1);
+        QCOMPARE(MainPageData::correctionCount(), corrections + 1);
         QCOMPARE(capture.matching("correctDeviceDataAtLogin ; id=").size(), 1);
         // Closing the main page ends the program's window.
         window->mainPageWindow()->close();

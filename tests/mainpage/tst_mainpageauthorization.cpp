@@ -13,6 +13,7 @@
 #include <CameraLabel.h>
 #include <CgiUtil.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <MsgStruct.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
@@ -53,7 +54,7 @@ private slots:
         rig.close();
         devices.clear();
         fleet.stopAll();
-        DialogMainPage::setMonitorIntervals({});
+        DeviceMonitor::setIntervals({});
         CgiUtil::setDefaultTiming(CgiUtil::Timing());
     }
 
@@ -70,11 +71,11 @@ private slots:
         const int did = devices.add(rig.model().model(), spec);
         QVERIFY(did > 0);
 
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long; // the refresh is asked for below
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         CgiUtil::Timing timing;
         timing.renewalIntervalMs = 100;
         CgiUtil::setDefaultTiming(timing);
@@ -126,11 +127,11 @@ private slots:
         QVERIFY(rig.logIn());
         SimCamera *cam = fleet.start(1, QStringLiteral("BX-H400"));
         QVERIFY(cam);
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         BusTap tap;
         QVERIFY(rig.openPage(1080));
         logs.clear();

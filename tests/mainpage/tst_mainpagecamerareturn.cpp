@@ -19,6 +19,7 @@
 
 #include <CameraLabel.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <NetworkInterfaceMonitor.h>
 #include <StackedWidgetView.h>
 #include <UtilitySearch.h>
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(configDir.isValid());
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
-        DialogMainPage::setHostResolver(
+        DeviceMonitor::setHostResolver(
             [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY2(startCamera(), qPrintable(visca ? visca->error() : QString()));
     }
@@ -176,12 +177,12 @@ private slots:
         const int did = devices.add(rig.model().model(), spec);
         QVERIFY(did > 0);
 
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = CycleMs;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
         intervals.streamModeRetryMs = StreamRetryMs;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         DialogMainPage *page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
         // The view's cameras as the program loads them, authorised.

@@ -9,6 +9,7 @@
 #include <CgiUtil.h>
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <GroupStackedTable.h>
 #include <MainPageData.h>
 #include <MsgHandler.h>
@@ -147,11 +148,11 @@ private slots:
     {
         // The device monitoring stays out of these checks: no online-check
         // cycle marks the (silent) cameras off meanwhile.
-        DialogMainPage::MonitorIntervals quiet;
+        DeviceMonitor::Intervals quiet;
         quiet.onlineCheckMs = 3600 * 1000;
         quiet.refreshMs = 3600 * 1000;
         quiet.hostLookupMs = 3600 * 1000;
-        DialogMainPage::setMonitorIntervals(quiet);
+        DeviceMonitor::setIntervals(quiet);
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }

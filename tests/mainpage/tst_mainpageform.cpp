@@ -7,6 +7,7 @@
 #include <CustPushButton.h>
 #include <CustomLineEditText.h>
 #include <GroupStackedTable.h>
+#include <MainPageFormLoader.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 
@@ -138,7 +139,7 @@ private slots:
     void cleanup()
     {
         rig.closePage();
-        DialogMainPage::setFormName(QString());
+        MainPageFormLoader::setFormName(QString());
     }
 
     void formAtLayout_data()
@@ -235,7 +236,7 @@ private slots:
 
     void missingFormWidgetsAreLoggedNeverFatal()
     {
-        DialogMainPage::setFormName("NoSuchMainPageForm");
+        MainPageFormLoader::setFormName("NoSuchMainPageForm");
         DialogMainPage *page = rig.openPage(1080);
         QVERIFY(page);
         const QStringList missing = page->missingFormWidgets();
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(page, "showManagement"));
         QVERIFY(QMetaObject::invokeMethod(page, "showDevice"));
         QVERIFY(!page->logoutProcess());
-        QVERIFY(page->isLogoutStarted());
+        QVERIFY(page->logoutStarted());
         rig.closePage();
     }
 };

@@ -63,8 +63,8 @@ private slots:
         clickLogout();
         QTRY_COMPARE(logouts.count(), 1);
         QVERIFY(!activeAtAnnouncement);
-        QVERIFY(page->isLogoutStarted());
-        QVERIFY(page->isClosingByLogout());
+        QVERIFY(page->logoutStarted());
+        QVERIFY(page->closeByLogout());
         // mainPageActive goes first, before the view lets its streams go.
         const QStringList texts = capture.texts();
         const int cleared = texts.indexOf(QRegularExpression(".*logoutProcess ; mainPageActive cleared.*"));
@@ -75,7 +75,7 @@ private slots:
         // A close after the log-out announces nothing and clears the flag.
         page->close();
         QCOMPARE(closes.count(), 0);
-        QVERIFY(!page->isClosingByLogout());
+        QVERIFY(!page->closeByLogout());
         // Deleting the page does not announce the log-out again.
         rig.closePage();
         page = nullptr;
@@ -89,7 +89,7 @@ private slots:
         QSignalSpy closes(page, &DialogMainPage::announceClose);
         page->close();
         QCOMPARE(closes.count(), 1);
-        QVERIFY(page->isLogoutStarted());
+        QVERIFY(page->logoutStarted());
         QVERIFY(!mainPageActive);
         QCOMPARE(logouts.count(), 0);
         rig.closePage();
@@ -104,7 +104,7 @@ private slots:
         QSignalSpy changes(page, &DialogMainPage::emitAppResolutionChange);
         bool loggedOutFirst = false;
         connect(page, &DialogMainPage::emitAppResolutionChange, this,
-                [&] { loggedOutFirst = page->isLogoutStarted() && !mainPageActive; });
+                [&] { loggedOutFirst = page->logoutStarted() && !mainPageActive; });
         emit rig.setup()->emitChangeAppResolution();
         QCOMPARE(changes.count(), 1);
         QVERIFY(loggedOutFirst);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(camera.http()->requestCount(), 1);
 
         clickLogout();
-        QTRY_VERIFY(page->isLogoutStarted());
+        QTRY_VERIFY(page->logoutStarted());
         cgi->sendCgiRequest(CGI_GET_FRAME_RATE, device, false);
         QTest::qWait(300);
         QCOMPARE(camera.http()->requestCount(), 1);
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(capture.matching("after log-out").size(), 0);
 
         clickLogout();
-        QTRY_VERIFY(page->isLogoutStarted());
+        QTRY_VERIFY(page->logoutStarted());
         for (const auto &mapper : qAsConst(made))
             mapper->map(&button);
         QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include <CgiUtil.h>
 #include <ClickableLabel.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <GroupStackedTable.h>
 #include <SimCamera.h>
 #include <SwitchControl.h>
@@ -128,11 +129,11 @@ private slots:
     {
         // The device monitoring stays out of these checks: no online-check
         // cycle marks the simulated cameras off meanwhile.
-        DialogMainPage::MonitorIntervals quiet;
+        DeviceMonitor::Intervals quiet;
         quiet.onlineCheckMs = 3600 * 1000;
         quiet.refreshMs = 3600 * 1000;
         quiet.hostLookupMs = 3600 * 1000;
-        DialogMainPage::setMonitorIntervals(quiet);
+        DeviceMonitor::setIntervals(quiet);
         // Only in a private namespace: the address must never go on a real host.
         const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
         QVERIFY2(interfaces.size() == 1 && interfaces.at(0).type() == QNetworkInterface::Loopback,

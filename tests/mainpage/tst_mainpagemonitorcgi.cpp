@@ -8,6 +8,7 @@
 #include <AppGlobals.h>
 #include <CameraHttpServer.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <SimCamera.h>
 #include <UtilitySearch.h>
 
@@ -79,11 +80,11 @@ class TstMainPageMonitorCgi : public QObject
 
     void openPage(int refreshMs)
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = refreshMs;
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
     }
@@ -105,7 +106,7 @@ private slots:
         page = nullptr;
         devices.clear();
         fleet.stopAll();
-        DialogMainPage::setMonitorIntervals({});
+        DeviceMonitor::setIntervals({});
     }
 
     void refreshesReachOnlyTheCamerasTheyAreFor()

@@ -12,6 +12,7 @@
 #include <AppGlobals.h>
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <DialogShowIPConflictMessage.h>
 #include <NetworkInterfaceMonitor.h>
 #include <StackedWidgetSetup.h>
@@ -80,11 +81,11 @@ class TstMainPageMonitorDiscovery : public QObject
     // discovery list holds `entries` cameras.
     bool openPageAndDiscover(int entries)
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
         search = UtilitySearch::acquire();
@@ -104,7 +105,7 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
         // Host names are never resolved here: a lookup would clear their addresses.
-        DialogMainPage::setHostResolver(
+        DeviceMonitor::setHostResolver(
             [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY2(ensureNetwork(), "could not build the namespace and veth link");
     }
@@ -122,7 +123,7 @@ private slots:
         rig.close();
         page = nullptr;
         devices.clear();
-        DialogMainPage::setMonitorIntervals({});
+        DeviceMonitor::setIntervals({});
         UtilitySearch::setSendInterval(Long);
         for (const QString &id : qAsConst(cameraIds))
             host->removeCamera(id);
@@ -401,12 +402,12 @@ private slots:
     // the rebuild follows after its interval and the lookups after theirs.
     void importPausesLookupsAndRebuilds()
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.ipConflictQueryMs = 200;
         intervals.hostLookupMs = 500;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
         StackedWidgetSetup *setup = rig.setup();

@@ -8,6 +8,7 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <UtilitySearch.h>
 
 #include <QHostAddress>
@@ -41,7 +42,7 @@ public:
     bool hold = false;
     QStringList asked;
 
-    DialogMainPage::HostResolver function()
+    DeviceMonitor::HostResolver function()
     {
         return [this](const QString &name, QObject *context, std::function<void(const QHostInfo &)> reply) {
             const int id = ++lastId;
@@ -97,12 +98,12 @@ class TstMainPageMonitorHosts : public QObject
     // held back until then, so its case does without.
     void openPage(int lookupMs = Long, bool applyStates = true)
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = Long;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = lookupMs;
         intervals.hostLookupDelayMs = 10;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         // The first lookups go out while the page opens. Their answers wait
         // until the devices' states are in place: states set after an answer
         // would undo what it changed.
@@ -123,7 +124,7 @@ private slots:
     void init()
     {
         resolver = TableResolver();
-        DialogMainPage::setHostResolver(resolver.function());
+        DeviceMonitor::setHostResolver(resolver.function());
         QVERIFY(rig.openModel(0));
         QVERIFY(rig.logIn());
         logs.clear();
@@ -133,8 +134,8 @@ private slots:
         rig.close();
         page = nullptr;
         devices.clear();
-        DialogMainPage::setMonitorIntervals({});
-        DialogMainPage::setHostResolver({});
+        DeviceMonitor::setIntervals({});
+        DeviceMonitor::setHostResolver({});
     }
 
     void answers_data()
@@ -290,7 +291,7 @@ private slots:
     {
         if (hostsFileName.isEmpty())
             QSKIP("no private mount namespace for an /etc/hosts of our own");
-        DialogMainPage::setHostResolver({});
+        DeviceMonitor::setHostResolver({});
         DeviceSpec spec;
         spec.ip = QStringLiteral("10.82.0.5");
         spec.hostName = hostsFileName;

@@ -13,6 +13,7 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <DialogShowMessage.h>
 #include <NetworkInterfaceMonitor.h>
 #include <UtilitySearch.h>
@@ -88,12 +89,12 @@ class TstMainPageMonitorOnline : public QObject
 
     void openPage(int onlineMs = CycleMs)
     {
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = onlineMs;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
         intervals.bindPortBoxDelayMs = 50;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
         logs.clear();
@@ -117,7 +118,7 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         UtilitySearch::setSendInterval(Long);
         // Host names are never resolved here: a failed lookup would clear addresses.
-        DialogMainPage::setHostResolver(
+        DeviceMonitor::setHostResolver(
             [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY2(ensureNetwork(), "could not build the namespaces and veth links");
     }
@@ -132,7 +133,7 @@ private slots:
         rig.close();
         page = nullptr;
         devices.clear();
-        DialogMainPage::setMonitorIntervals({});
+        DeviceMonitor::setIntervals({});
         for (NetnsCamera *cam : {camA.get(), camB.get()}) {
             cam->set(QStringLiteral("silent"), 0);
             cam->set(QStringLiteral("power"), 2);

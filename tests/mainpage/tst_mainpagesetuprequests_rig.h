@@ -11,6 +11,7 @@
 
 #include <DBManager.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <ImportDeviceItem.h>
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
@@ -256,12 +257,12 @@ public:
             prepare();
         // The device monitoring posts nothing of its own meanwhile: no online
         // check marks the silent cameras off, no host name is looked up.
-        DialogMainPage::MonitorIntervals quiet;
+        DeviceMonitor::Intervals quiet;
         quiet.onlineCheckMs = 3600 * 1000;
         quiet.refreshMs = 3600 * 1000;
         quiet.hostLookupMs = 3600 * 1000;
         quiet.hostLookupDelayMs = 3600 * 1000;
-        DialogMainPage::setMonitorIntervals(quiet);
+        DeviceMonitor::setIntervals(quiet);
         DialogMainPage *p = page.openPage(1080);
         if (!p)
             return false;

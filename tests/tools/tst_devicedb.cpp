@@ -13,6 +13,7 @@
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
+#include <DeviceMonitor.h>
 #include <NetworkInterfaceMonitor.h>
 #include <UtilitySearch.h>
 
@@ -116,7 +117,7 @@ private slots:
     {
         NetworkInterfaceMonitor::setPollInterval(20);
         // Host names are never resolved here.
-        DialogMainPage::setHostResolver(
+        DeviceMonitor::setHostResolver(
             [](const QString &, QObject *, std::function<void(const QHostInfo &)>) { return 0x7fff0000; });
         QVERIFY(dir.isValid());
         QVERIFY2(startCameras(), qPrintable(network.error()));
@@ -126,7 +127,7 @@ private slots:
         simulator.terminate();
         simulator.waitForFinished(10000);
         network.stop();
-        DialogMainPage::setMonitorIntervals({});
+        DeviceMonitor::setIntervals({});
     }
     void cleanup() { rig.close(); }
 
@@ -182,11 +183,11 @@ private slots:
         model->loadDeviceList();
         QCOMPARE(stored(model, did).cameraModel, QString());
 
-        DialogMainPage::MonitorIntervals intervals;
+        DeviceMonitor::Intervals intervals;
         intervals.onlineCheckMs = 150;
         intervals.refreshMs = 300;
         intervals.hostLookupMs = Long;
-        DialogMainPage::setMonitorIntervals(intervals);
+        DeviceMonitor::setIntervals(intervals);
         // The device-information round follows the discovery cycle.
         UtilitySearch::setSendInterval(300);
         QVERIFY(rig.openPage(1080));

@@ -18,7 +18,6 @@
 
 #include <AppGlobals.h>
 #include <AppLog.h>
-#include <AppUiLoader.h>
 #include <AudioDeviceUtil.h>
 #include <ConflictDeviceItem.h>
 #include <CameraComboBox.h>
@@ -82,13 +81,6 @@
 #include <memory>
 
 namespace {
-QString &formNameOverride()
-{
-    static QString name;
-    return name;
-}
-
-
 // Asks whether the CGI front end's busy lock is held (tests replace it).
 std::function<bool(CgiUtil *)> &cgiBusyProbe()
 {
@@ -97,32 +89,12 @@ std::function<bool(CgiUtil *)> &cgiBusyProbe()
 }
 } // namespace
 
-void DialogMainPage::setFormName(const QString &name)
-{
-    formNameOverride() = name;
-}
-
 void DialogMainPage::setCgiBusyProbe(std::function<bool(CgiUtil *)> probe)
 {
     cgiBusyProbe() = std::move(probe);
 }
 
 // ======== Device monitoring: the page's side ========
-
-void DialogMainPage::setMonitorIntervals(const MonitorIntervals &value)
-{
-    DeviceMonitor::setIntervals(value);
-}
-
-DialogMainPage::MonitorIntervals DialogMainPage::monitorIntervals()
-{
-    return DeviceMonitor::sharedIntervals();
-}
-
-void DialogMainPage::setHostResolver(HostResolver resolver)
-{
-    DeviceMonitor::setHostResolver(std::move(resolver));
-}
 
 void DialogMainPage::initDeviceMonitor()
 {
@@ -185,7 +157,7 @@ void DialogMainPage::initOnlineTimer()
 
     // 5. The maintenance refresh timer (the maintenance mappers are made per
     // group with the tables; the panel keeps its own tracking poll).
-    startManagementRefresh();
+    management->startRefresh();
 
     // 6. Group tables and the conflict check.
     form.widgetStackedManageTable->rebuildGroupTables();
@@ -420,7 +392,9 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     initPageData();
     pictures.initPicturePaths(appResolution);
     tabFontSize = appResolution == 720 ? 14 : 20;
-    initForm();
+    formLoader.load(this);
+    formLoader.fill(form, panelForm);
+    connectStatisticsHooks();
     initManagementPage();
     form.stackedWidgetSetup->setSetupData(getAccountList(), getLoginAccount(), getDeviceList(), getGroupList());
     form.widgetStackedManageTable->setGroupList(getGroupList());
@@ -571,10 +545,8 @@ DialogMainPage::~DialogMainPage()
 
     // 2. Log-out; announced once (a log-out by the label announced it already).
     logoutProcess();
-    if (!logoutAnnounced) {
-        logoutAnnounced = true;
+    if (exitState.takeFinalLogoutAnnouncement())
         emit announceLogout();
-    }
     dismantleWidgets();
 
     // 3. The PTZ panel: cruises, and a microphone transmission still running.
@@ -657,7 +629,7 @@ void DialogMainPage::dismantleWidgets()
     // same singletons, so no last release (which waits for its threads while
     // handling events) runs inside the widget tree's destruction. From here on
     // nothing reaches the page.
-    tearingDown = true;
+    exitState.startTearDown();
     management->shutDown();
     panel->shutDown();
     removeEventFilter(this);
@@ -687,149 +659,6 @@ void DialogMainPage::dismantleWidgets()
 QStringList DialogMainPage::picturePaths() const
 {
     return pictures.paths();
-}
-
-template<class T> T *DialogMainPage::formWidget(QWidget *loaded, const char *name, const char *lookupName)
-{
-    const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
-    if (loaded) {
-        if (T *found = loaded->findChild<T *>(objectName))
-            return found;
-    }
-    // A form without the widget must not take the page down: an empty hidden
-    // widget of the type stands in, and the name is logged.
-    appLog(2, QStringLiteral("DialogMainPage::initForm ; form widget [%1] missing").arg(objectName));
-    missingWidgets << objectName;
-    T *standIn = new T(this);
-    standIn->setObjectName(objectName);
-    standIn->hide();
-    return standIn;
-}
-
-void DialogMainPage::initForm()
-{
-    const QString formName =
-        formNameOverride().isEmpty() ? QStringLiteral("DialogMainPage") : formNameOverride();
-    QWidget *loaded = AppUiLoader::loadForm(this, formName);
-    if (!loaded)
-        appLog(2, QStringLiteral("DialogMainPage::initForm ; form [%1] not loaded").arg(formName));
-
-    form.scrollArea = formWidget<QScrollArea>(loaded, "scrollArea");
-    form.scrollAreaWidgetContents = formWidget<QWidget>(loaded, "scrollAreaWidgetContents");
-    form.widget_3_btn = formWidget<QWidget>(loaded, "widget_3_btn");
-    form.label = formWidget<QLabel>(loaded, "label");
-    form.labelCameraBtn = formWidget<ClickableLabel>(loaded, "labelCameraBtn");
-    form.labelSetupBtn = formWidget<ClickableLabel>(loaded, "labelSetupBtn");
-    form.labelManageBtn = formWidget<ClickableLabel>(loaded, "labelManageBtn");
-    form.btnAbout = formWidget<QPushButton>(loaded, "btnAbout");
-    form.labelLogout = formWidget<ClickableLabel>(loaded, "labelLogout");
-    form.stackedWidgetMain = formWidget<QStackedWidget>(loaded, "stackedWidgetMain");
-    form.cameraPage = formWidget<QWidget>(loaded, "cameraPage", "CameraPage");
-    form.setupPage = formWidget<QWidget>(loaded, "setupPage", "SetupPage");
-    form.managementPage = formWidget<QWidget>(loaded, "managementPage", "ManagementPage");
-    form.widget_1_4_16_btn = formWidget<QWidget>(loaded, "widget_1_4_16_btn");
-    panelForm.btnCameraSelect = formWidget<QPushButton>(loaded, "btnCameraSelect");
-    panelForm.comboBoxGroupList = formWidget<QComboBox>(loaded, "comboBoxGroupList");
-    panelForm.btnDivideNon = formWidget<QPushButton>(loaded, "btnDivideNon");
-    panelForm.btnQuarter = formWidget<QPushButton>(loaded, "btnQuarter");
-    panelForm.btnSixteenth = formWidget<QPushButton>(loaded, "btnSixteenth");
-    form.labelMicDiv_1 = formWidget<QLabel>(loaded, "labelMicDiv_1");
-    panelForm.btnRecord = formWidget<QPushButton>(loaded, "btnRecord");
-    form.labelMicDiv_2 = formWidget<QLabel>(loaded, "labelMicDiv_2");
-    panelForm.btnRecSetting = formWidget<QPushButton>(loaded, "btnRecSetting");
-    form.labelMicDiv_3 = formWidget<QLabel>(loaded, "labelMicDiv_3");
-    panelForm.btnMute = formWidget<QPushButton>(loaded, "btnMute");
-    form.stackedWidgetBraxelNDI = formWidget<QStackedWidget>(loaded, "stackedWidgetBraxelNDI");
-    form.braxelModeBar = formWidget<QWidget>(loaded, "braxelModeBar");
-    form.ndiModeBar = formWidget<QWidget>(loaded, "ndiModeBar");
-    form.widget_cameraChannel = formWidget<QWidget>(loaded, "widget_cameraChannel");
-    form.stackedWidgetView = formWidget<StackedWidgetView>(loaded, "stackedWidgetView");
-    form.widget_PageUpDownPanel = formWidget<QWidget>(loaded, "widget_PageUpDownPanel");
-    panelForm.btnPreviousCameraPage = formWidget<QPushButton>(loaded, "btnPreviousCameraPage");
-    panelForm.btnNextCameraPage = formWidget<QPushButton>(loaded, "btnNextCameraPage");
-    panelForm.frameControl = formWidget<QFrame>(loaded, "frameControl");
-    form.widget_PTZ = formWidget<QWidget>(loaded, "widget_PTZ");
-    panelForm.btnSnapshot = formWidget<QPushButton>(loaded, "btnSnapshot");
-    // The direction pad in the form's order; the panel takes the home button last.
-    QPushButton *pad[9] = {};
-    const char *const padNames[9] = {"btnDirUpLeft", "btnDirUp", "btnDirUpRight",
-                                     "btnDirLeft",   "btnHome",  "btnDirRight",
-                                     "btnDirLoLeft", "btnDirLo", "btnDirLoRight"};
-    for (int i = 0; i < 9; ++i)
-        pad[i] = formWidget<QPushButton>(loaded, padNames[i]);
-    panelForm.btnHome = pad[4];
-    panelForm.directionButtons = {pad[0], pad[1], pad[2], pad[3], pad[5], pad[6], pad[7], pad[8], pad[4]};
-    panelForm.sliderSpeed = formWidget<QSlider>(loaded, "sliderSpeed");
-    panelForm.btnIncSpeed = formWidget<CustPushButton>(loaded, "btnIncSpeed");
-    panelForm.btnDecSpeed = formWidget<CustPushButton>(loaded, "btnDecSpeed");
-    panelForm.btnIncZoom = formWidget<CustPushButton>(loaded, "btnIncZoom");
-    panelForm.btnDecZoom = formWidget<CustPushButton>(loaded, "btnDecZoom");
-    panelForm.btnIncFocus = formWidget<CustPushButton>(loaded, "btnIncFocus");
-    panelForm.btnDecFocus = formWidget<CustPushButton>(loaded, "btnDecFocus");
-    panelForm.btnAutoFocus = formWidget<QPushButton>(loaded, "btnAutoFocus");
-    form.labelPanTiltSpeed = formWidget<QLabel>(loaded, "labelPanTiltSpeed");
-    form.labelZoomInOut = formWidget<QLabel>(loaded, "labelZoomInOut");
-    form.labelFocusFarNear = formWidget<QLabel>(loaded, "labelFocusFarNear");
-    form.widget_PresetPoint = formWidget<QWidget>(loaded, "widget_PresetPoint");
-    form.labelPreset = formWidget<QLabel>(loaded, "labelPreset");
-    panelForm.btnPresetPreviousPage = formWidget<QPushButton>(loaded, "btnPresetPreviousPage");
-    panelForm.presetButtons.clear();
-    for (int n = 1; n <= 16; ++n) {
-        const QByteArray name = "btnPreset_" + QByteArray::number(n);
-        panelForm.presetButtons << formWidget<QPushButton>(loaded, name.constData());
-    }
-    panelForm.btnPresetNextPage = formWidget<QPushButton>(loaded, "btnPresetNextPage");
-    form.labelSavePreset = formWidget<QLabel>(loaded, "labelSavePreset");
-    panelForm.lineEditSavePreset = formWidget<QLineEdit>(loaded, "lineEditSavePreset");
-    panelForm.btnSavePreset = formWidget<QPushButton>(loaded, "btnSavePreset");
-    form.labelPointNumber = formWidget<QLabel>(loaded, "labelPointNumber");
-    panelForm.lineEditPointNumber = formWidget<CustomLineEditText>(loaded, "lineEditPointNumber");
-    form.labelCruise = formWidget<QLabel>(loaded, "labelCruise");
-    panelForm.comboCruise = formWidget<QComboBox>(loaded, "comboCruise");
-    panelForm.btnCruiseSetting = formWidget<QPushButton>(loaded, "btnCruiseSetting");
-    form.widget_TrackingControl = formWidget<QWidget>(loaded, "widget_TrackingControl");
-    panelForm.labelTrackingControl = formWidget<QLabel>(loaded, "labelTrackingControl");
-    panelForm.labelTracking = formWidget<QLabel>(loaded, "labelTracking");
-    panelForm.labelMode = formWidget<QLabel>(loaded, "labelMode");
-    panelForm.labelAutoZoom = formWidget<QLabel>(loaded, "labelAutoZoom");
-    panelForm.radioButtonTrackingOn = formWidget<QRadioButton>(loaded, "radioButtonTrackingOn");
-    panelForm.radioButtonTrackingOff = formWidget<QRadioButton>(loaded, "radioButtonTrackingOff");
-    panelForm.radioButtonWideArea = formWidget<QRadioButton>(loaded, "radioButtonWideArea");
-    panelForm.radioButtonSegment = formWidget<QRadioButton>(loaded, "radioButtonSegment");
-    panelForm.radioButtonHybird = formWidget<QRadioButton>(loaded, "radioButtonHybird");
-    panelForm.radioButtonAutoZoomOn = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOn");
-    panelForm.radioButtonAutoZoomOff = formWidget<QRadioButton>(loaded, "radioButtonAutoZoomOff");
-    panelForm.btnClickTrack = formWidget<QPushButton>(loaded, "btnClickTrack");
-    panelForm.labelClickTrackIcon = formWidget<QLabel>(loaded, "labelClickTrackIcon");
-    form.widget_Blank = formWidget<QWidget>(loaded, "widget_Blank");
-    form.widget_setup_3_btn = formWidget<QWidget>(loaded, "widget_setup_3_btn");
-    form.labelDeviceBtn = formWidget<ClickableLabel>(loaded, "labelDeviceBtn");
-    form.labelUserBtn = formWidget<ClickableLabel>(loaded, "labelUserBtn");
-    form.labelSystemBtn = formWidget<ClickableLabel>(loaded, "labelSystemBtn");
-    form.labelDivisionSetupDevice = formWidget<QLabel>(loaded, "labelDivisionSetupDevice");
-    form.labelDivisionSetupDeviceUser = formWidget<QLabel>(loaded, "labelDivisionSetupDeviceUser");
-    form.labelDivisionSetupUserSystem = formWidget<QLabel>(loaded, "labelDivisionSetupUserSystem");
-    form.labelDivisionSetupSystem = formWidget<QLabel>(loaded, "labelDivisionSetupSystem");
-    form.stackedWidgetSetup = formWidget<StackedWidgetSetup>(loaded, "stackedWidgetSetup");
-    form.btnCruise = formWidget<QPushButton>(loaded, "btnCruise");
-    form.btnShowDialogRecodingFile = formWidget<QPushButton>(loaded, "btnShowDialogRecodingFile");
-    form.btnSysNotifi = formWidget<QPushButton>(loaded, "btnSysNotifi");
-    form.toolButtonFrmwaveUpdate = formWidget<QToolButton>(loaded, "toolButtonFrmwaveUpdate");
-    form.btnScheduling = formWidget<QPushButton>(loaded, "btnScheduling");
-    form.widgetStackedManageTable = formWidget<GroupStackedTable>(loaded, "widgetStackedManageTable");
-
-    // The camera selector is made here, in no layout; it is moved into place
-    // when its list is opened.
-    panelForm.comboBoxCameraList = new CameraComboBox(this);
-    panelForm.comboBoxCameraList->setObjectName(QStringLiteral("comboBoxCameraList"));
-    panelForm.comboBoxCameraList->hide();
-
-    // A window, not a dialog: Return in a field must not click some button.
-    for (QPushButton *button : findChildren<QPushButton *>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-    connectStatisticsHooks();
 }
 
 // ======== Navigation ========
@@ -883,9 +712,9 @@ void DialogMainPage::pressLogout() { tabBar->pressLogout(); }
 void DialogMainPage::releaseLogout()
 {
     tabBar->leaveLogout();
-    closeByLogout = true;
+    exitState.logoutByLabel();
     logoutProcess();
-    logoutAnnounced = true;
+    exitState.noteLogoutAnnounced();
     emit announceLogout();
 }
 
@@ -1095,7 +924,7 @@ void DialogMainPage::stopManagementRefresh()
 void DialogMainPage::initManagementPage()
 {
     ManagementPage::Host host;
-    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.isLogoutStarted = [this] { return exitState.isLogoutStarted(); };
     host.loginAccount = [this] { return getLoginAccount(); };
     host.deviceList = [this] { return getDeviceList(); };
     host.saveDeviceOfflineState = [this](PTZDevice &device, QString *errors) {
@@ -1124,11 +953,6 @@ void DialogMainPage::initManagementPage()
             handleHideBusyCursor();
     });
     connect(management, &ManagementPage::firmwareUpdated, this, &DialogMainPage::showManagement);
-}
-
-void DialogMainPage::startManagementRefresh()
-{
-    management->startRefresh();
 }
 
 void DialogMainPage::showStackedGroupTable(uint gid, QTableWidget *table)
@@ -1202,7 +1026,7 @@ void DialogMainPage::updateManagementDeviceStatus(PTZDevice device, QString stat
 void DialogMainPage::initPtzPanel()
 {
     PtzControlPanel::Host host;
-    host.isLogoutStarted = [this] { return logoutStarted; };
+    host.isLogoutStarted = [this] { return exitState.isLogoutStarted(); };
     host.loginAccount = [this] { return getLoginAccount(); };
     host.groupList = [this] { return getGroupList(); };
     host.device = [this](int did, PTZDevice &out) { return getDevice(did, out); };
@@ -1329,7 +1153,7 @@ bool DialogMainPage::logoutProcess()
 {
     // First of all: from here on the CGI front end sends nothing ordinary.
     mainPageActive = false;
-    logoutStarted = true;
+    exitState.startLogout();
     appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
     // No maintenance action runs after log-out: the mappers stop reaching the page.
     management->rowCells()->disconnectActions();
@@ -1357,11 +1181,8 @@ bool DialogMainPage::logoutProcess()
 void DialogMainPage::pressCloseButton()
 {
     logoutProcess();
-    if (closeByLogout) {
-        closeByLogout = false;
-    } else {
+    if (exitState.takeCloseAnnouncement())
         emit announceClose();
-    }
 }
 
 void DialogMainPage::handleChangeAppResolution()
@@ -1387,7 +1208,7 @@ bool DialogMainPage::nativeEvent(const QByteArray &eventType, void *message, lon
 
 void DialogMainPage::changeEvent(QEvent *event)
 {
-    if (tearingDown) {
+    if (exitState.isTearingDown()) {
         QDialog::changeEvent(event);
         return;
     }
@@ -1441,7 +1262,7 @@ void DialogMainPage::changeEvent(QEvent *event)
 
 bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     // 1. Tool tips of the maintenance table: ManagementPage.
@@ -1502,7 +1323,7 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
 
 void DialogMainPage::resizeEvent(QResizeEvent *event)
 {
-    if (tearingDown) {
+    if (exitState.isTearingDown()) {
         QDialog::resizeEvent(event);
         return;
     }
@@ -1527,19 +1348,19 @@ void DialogMainPage::showEvent(QShowEvent *event)
     screenChanges.applyKept();
     // A storage event raised before the page was visible is shown now.
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
+        if (!exitState.isTearingDown() && recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
             handleRecordingEvent(recordingFileHandler->eventList.first());
     });
     QDialog::showEvent(event);
     QTimer::singleShot(showActionDelayMs, this, [this] {
-        if (!tearingDown && form.stackedWidgetSetup)
+        if (!exitState.isTearingDown() && form.stackedWidgetSetup)
             form.stackedWidgetSetup->openPTZController();
     });
 }
 
 void DialogMainPage::systemResolutionChange(QRect geometry)
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     // Applied now, after the running one, or when the page is shown next.
     screenChanges.offer(geometry);
@@ -1633,7 +1454,7 @@ void DialogMainPage::connectStatisticsHooks()
 
 void DialogMainPage::handleSystemClockChange()
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     appLog(
         4,
@@ -1646,7 +1467,7 @@ void DialogMainPage::handleSystemClockChange()
 
 void DialogMainPage::handleSystemDeviceChange()
 {
-    if (tearingDown)
+    if (exitState.isTearingDown())
         return;
     const QString where = QStringLiteral("DialogMainPage::handleSystemDeviceChange");
     appLog(4, QStringLiteral("%1 ; WM_DEVICECHANGE").arg(where));
@@ -1701,7 +1522,7 @@ bool allowManagementButton(const char *name, bool ordinaryUser, const PTZAccount
 
 void DialogMainPage::on_btnScheduling_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnScheduling_clicked", isOrdinaryUser(), getLoginAccount(), this))
         return;
     if (!scheduling || !dataHandler)
@@ -1711,7 +1532,7 @@ void DialogMainPage::on_btnScheduling_clicked()
 
 void DialogMainPage::on_btnSysNotifi_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnSysNotifi_clicked", isOrdinaryUser(), getLoginAccount(), this))
         return;
     if (!systemNotification || !dataHandler)
@@ -1722,7 +1543,7 @@ void DialogMainPage::on_btnSysNotifi_clicked()
 
 void DialogMainPage::on_btnShowDialogRecodingFile_clicked()
 {
-    if (logoutStarted || tearingDown ||
+    if (exitState.isStopped() ||
         !allowManagementButton("on_btnShowDialogRecodingFile_clicked", isOrdinaryUser(), getLoginAccount(),
                                this))
         return;
@@ -1736,7 +1557,7 @@ void DialogMainPage::initPageData()
 {
     if (!pageData) {
         MainPageData::PageHooks hooks;
-        hooks.isStopped = [this] { return logoutStarted || tearingDown; };
+        hooks.isStopped = [this] { return exitState.isStopped(); };
         hooks.isEnteringSetupDevicePage = [this] { return enteringSetupDevicePage; };
         hooks.isImporting = [this] { return form.stackedWidgetSetup && form.stackedWidgetSetup->isImporting(); };
         hooks.msgHandler = [this] { return msgHandler; };
@@ -1947,11 +1768,6 @@ void DialogMainPage::receiveCgiDeviceInfoError(PTZDevice device)
 void DialogMainPage::correctDeviceDataAtLogin()
 {
     pageData->correctDeviceDataAtLogin();
-}
-
-int DialogMainPage::correctionCount()
-{
-    return MainPageData::correctionCount();
 }
 
 void DialogMainPage::disconnectUtilitySearch()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "MainPageExitState.h"
 #include "MainPageForm.h"
+#include "MainPageFormLoader.h"
 #include "MainPagePictures.h"
 #include "ManagementPage.h"
 #include "PtzPanelForm.h"
@@ -109,6 +111,8 @@ class ViscaOipControl;
 //   MainPageSetupRequests.h            change requests of the setup pages (forwarded)
 //   MainPageUsageStats.h               usage statistics of the controls and stay-time meters
 //   ScreenChangeQueue.h                the page's screen, its size and DPI changes applied once each
+//   MainPageFormLoader.h               the form loaded and its widgets handed out
+//   MainPageExitState.h                log-out, the close it causes, teardown
 //
 // Everything runs on the GUI thread; bus notices arrive from the page's own
 // receiver thread through a queued hand-over.
@@ -136,12 +140,8 @@ public:
     bool getGroup(int gid, PTZGroup &out);
 
     // ---- For checks (DialogMainPage.cpp) ----
-    // How often correctDeviceDataAtLogin ran in this process.
-    static int correctionCount();
     // The page's data side: its copies, cache edits and bus notices.
     MainPageData *pageDataObject() const { return pageData; }
-    // The form to load instead of "DialogMainPage" (empty: the real one).
-    static void setFormName(const QString &name);
     // Replaces the question whether the CGI front end's busy lock is held
     // (empty: CgiUtil::isExistMutexLocked).
     static void setCgiBusyProbe(std::function<bool(CgiUtil *)> probe);
@@ -149,35 +149,28 @@ public:
     // The 21 picture paths of the page, in their declaration order.
     QStringList picturePaths() const;
     // Object names the form lacked (each replaced by a hidden empty widget).
-    QStringList missingFormWidgets() const { return missingWidgets; }
+    QStringList missingFormWidgets() const { return formLoader.missingWidgets(); }
     int presetPage() const;
     int shownSetupSubPage() const { return setupSubPage; }
     int shownCameraLayout() const;
     // The camera page's PTZ panel (its state and parts).
     PtzControlPanel *ptzPanel() const { return panel; }
-    bool isLogoutStarted() const { return logoutStarted; }
-    bool isClosingByLogout() const { return closeByLogout; }
+    bool logoutStarted() const { return exitState.isLogoutStarted(); }
+    bool closeByLogout() const { return exitState.isClosingByLogout(); }
     QRect lastReleasedSize() const { return lastWindowSize; }
     // The wait before the two actions that follow each show (1000 ms).
     void setShowActionDelay(int ms) { showActionDelayMs = ms; }
     Scheduling *schedulingObject() const { return scheduling; }
-    SystemNotification *systemNotificationObject() const { return systemNotification; }
     RecordingHandler *recordingHandlerObject() const { return recordingHandler; }
     SystemClockWatcher *clockWatcher() const { return systemClockWatcher; }
     DeviceChangeWatcher *deviceWatcher() const { return deviceChangeWatcher; }
     // The screen changes: the watched screen and how often the step ran.
     const ScreenChangeQueue &screenChangeQueue() const { return screenChanges; }
-    // The page's usage statistics and the stay-time meters they drive.
-    MainPageUsageStats *usageStatistics() const { return usageStats; }
+    // The stay-time meters the page's usage statistics drive.
     PageStayMeters &stayMeters();
 
-    // The device monitoring (DeviceMonitor): its intervals, read when a page
-    // is built, and its host-name resolver.
-    using MonitorIntervals = DeviceMonitor::Intervals;
-    static void setMonitorIntervals(const MonitorIntervals &intervals);
-    static MonitorIntervals monitorIntervals();
-    using HostResolver = DeviceMonitor::HostResolver;
-    static void setHostResolver(HostResolver resolver);
+    // The device monitoring (its intervals and host-name resolver are
+    // DeviceMonitor's own defaults, read when a page is built).
     DeviceMonitor *deviceMonitor() const { return monitor; }
 
 signals:
@@ -358,9 +351,7 @@ public slots:
 private:
     // ---- Shell (DialogMainPage.cpp) ----
     void dismantleWidgets();
-    void initForm();
     void initManagementPage();
-    template<class T> T *formWidget(QWidget *loaded, const char *name, const char *lookupName = nullptr);
     void connectNavigation();
     void connectStatisticsHooks();
     void retranslatePage();
@@ -395,11 +386,6 @@ private:
     void disconnectViscaOipControl();
     void showUnBlockedConflictIPDialog(QList<QString> &conflictIPList);
 
-    // ---- Maintenance table (ManagementPage) ----
-    // The 5 s refresh of the shown table's status texts (set up once, by
-    // initOnlineTimer).
-    void startManagementRefresh();
-
     // ---- Setup requests ----
     // The answering object, on the page's caches, discovery and view.
     void initSetupRequests();
@@ -429,7 +415,6 @@ private:
     SettingUtil *settingUtil = nullptr;
     // The maintenance page (its tables, actions and pending power switches).
     ManagementPage *management = nullptr;
-    bool closeByLogout = false;
     DataHandler *dataHandler = nullptr;
     MsgUtil msgUtil;
     // The screen that holds the page and its changes, one at a time.
@@ -445,14 +430,14 @@ private:
     MainPagePictures pictures;
     // Usage statistics: control events and the stay-time meters.
     MainPageUsageStats *usageStats = nullptr;
-    bool logoutStarted = false;
     RecordingHandler *recordingHandler = nullptr;
     RecordingFileHandler *recordingFileHandler = nullptr;
 
     // The form's widgets: those the PTZ panel drives and the page's own
-    // (both filled once, by initForm).
+    // (both filled once, by the loader, which lists what the form lacked).
     PtzPanelForm panelForm;
     MainPageForm form;
+    MainPageFormLoader formLoader;
 
     ConflictIPHandler *conflictIPHandler = nullptr;
     PTZControllerHandler *ptzControllerHandler = nullptr;
@@ -466,8 +451,8 @@ private:
     // Linux: the system notices, and what the shell keeps for them.
     SystemClockWatcher *systemClockWatcher = nullptr;
     DeviceChangeWatcher *deviceChangeWatcher = nullptr;
-    QStringList missingWidgets;
     int showActionDelayMs = 1000;
-    bool logoutAnnounced = false;
-    bool tearingDown = false; // the destructor runs: nothing reaches the page any more
+    // Log-out started, a close by the log-out label, the log-out announced,
+    // the teardown.
+    MainPageExitState exitState;
 };
