@@ -654,7 +654,8 @@ void TstNdiReceiver::forwardingOffQueuesNothing()
     QCOMPARE(sampleRate, 0);
     // The audio was there all along.
     receiver->setAudioPlay(true);
-    QTRY_VERIFY_WITH_TIMEOUT(audio->convertedBlocks() > 0, 10000);
+    // The converter counts a block before it announces the format.
+    QTRY_VERIFY_WITH_TIMEOUT(!events->audioInfoBlocks().isEmpty(), 10000);
     QCOMPARE(events->audioInfoBlocks().value(0), 1);
 }
 
