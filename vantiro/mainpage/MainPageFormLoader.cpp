@@ -42,16 +42,13 @@ void MainPageFormLoader::load(QWidget *target)
     page = target;
     const QString formName =
         formNameOverride().isEmpty() ? QStringLiteral("DialogMainPage") : formNameOverride();
-    loaded = AppUiLoader::loadForm(page, formName);
+    QWidget *form = AppUiLoader::loadForm(page, formName);
+    loaded = form != nullptr;
     if (!loaded)
         appLog(2, QStringLiteral("DialogMainPage::initForm ; form [%1] not loaded").arg(formName));
-}
-
-void MainPageFormLoader::noteMissing(const QString &objectName)
-{
-    // The name is logged before its stand-in is made.
-    appLog(2, QStringLiteral("DialogMainPage::initForm ; form widget [%1] missing").arg(objectName));
-    missing << objectName;
+    // Stand-ins belong to the page, as the form's widgets do.
+    children = FormChild(form, page, QStringLiteral("DialogMainPage::initForm ; form widget [%1] missing"),
+                         FormChild::Missing::StandIn, 2);
 }
 
 void MainPageFormLoader::fill(MainPageForm &form, PtzPanelForm &panelForm)

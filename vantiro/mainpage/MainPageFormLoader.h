@@ -1,5 +1,7 @@
 #pragma once
 
+#include <FormChild.h>
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,22 +20,13 @@ public:
 
     // Loads the form into `page`, which owns every widget (stand-ins too).
     void load(QWidget *page);
-    bool isLoaded() const { return loaded != nullptr; }
+    bool isLoaded() const { return loaded; }
 
     // The form's widget of type T called `name` (`lookupName` where the form
     // spells it otherwise); a hidden stand-in of that name when it lacks one.
     template<class T> T *widget(const char *name, const char *lookupName = nullptr)
     {
-        const QString objectName = QString::fromLatin1(lookupName ? lookupName : name);
-        if (loaded) {
-            if (T *found = loaded->findChild<T *>(objectName))
-                return found;
-        }
-        noteMissing(objectName);
-        T *standIn = new T(page);
-        standIn->setObjectName(objectName);
-        standIn->hide();
-        return standIn;
+        return children.get<T>(lookupName ? lookupName : name);
     }
 
     // Fills the page's own widgets and the PTZ panel's from the loaded form,
@@ -41,12 +34,11 @@ public:
     void fill(MainPageForm &form, PtzPanelForm &panelForm);
 
     // Object names the form lacked, in the order they were asked for.
-    QStringList missingWidgets() const { return missing; }
+    QStringList missingWidgets() const { return children.missingNames(); }
 
 private:
-    void noteMissing(const QString &objectName);
-
     QWidget *page = nullptr;
-    QWidget *loaded = nullptr;
-    QStringList missing;
+    bool loaded = false;
+    // The loaded form's widgets; before load() every name is missing.
+    FormChild children{nullptr, nullptr, QString(), FormChild::Missing::StandIn};
 };
