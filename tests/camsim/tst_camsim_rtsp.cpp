@@ -45,6 +45,16 @@ QString urlWith(const RtspCameraServer &server, const QString &user, const QStri
         .arg(server.port());
 }
 
+// FFmpeg's tools without this program's allocator settings (CMake's), which
+// only slow them down.
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MALLOC_PERTURB_"));
+    env.remove(QStringLiteral("G_SLICE"));
+    return env;
+}
+
 RtspCameraSettings settingsFrom(const QJsonObject &o)
 {
     RtspCameraSettings s;
@@ -82,6 +92,7 @@ private slots:
     void authentication();
     void realTimePaceAndContinuousStamps();
     void stopClosesConnections();
+    void vanishingViewers();
     void programModule();
 };
 
@@ -269,6 +280,82 @@ void TstCamsimRtsp::stopClosesConnections()
     // The client sees the camera go and ends.
     QVERIFY(client.waitForFinished(waitMs));
     server.reset();
+}
+
+void TstCamsimRtsp::vanishingViewers()
+{
+    // Viewers killed just after PLAY, two per camera on four cameras at once
+    // and round after round, as layout switches do. When a killed viewer's
+    // stream data cannot be sent, the server closes that client later from its
+    // thread; that must never meet a freed client. CMake runs this program
+    // with GLib's objects on malloc and freed memory overwritten, so such a
+    // use crashes or stalls a camera here instead of corrupting the heap later.
+    constexpr int cameras = 4;
+    constexpr int viewersPerCamera = 2;
+    constexpr int rounds = 4;
+    std::vector<std::unique_ptr<RtspCameraServer>> servers;
+    for (int i = 0; i < cameras; ++i) {
+        servers.push_back(std::make_unique<RtspCameraServer>(
+            QHostAddress(QStringLiteral("127.0.0.%1").arg(40 + i)), settingsFrom({}), QStringLiteral("admin"),
+            QStringLiteral("secret")));
+        QString why;
+        QVERIFY2(servers.back()->start(&why), qPrintable(why));
+    }
+    auto allPlayed = [&servers](int plays) {
+        for (const auto &server : servers) {
+            if (server->stats().plays < plays)
+                return false;
+        }
+        return true;
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> viewers;
+        for (const auto &server : servers) {
+            for (int v = 0; v < viewersPerCamera; ++v) {
+                viewers.push_back(std::make_unique<QProcess>());
+                viewers.back()->setProcessEnvironment(toolEnvironment());
+                viewers.back()->start(QStringLiteral("ffmpeg"),
+                                      {QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                                       QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
+                                       QStringLiteral("tcp"), QStringLiteral("-i"),
+                                       urlWith(*server, QStringLiteral("admin"), QStringLiteral("secret")),
+                                       QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                                       QStringLiteral("null"), QStringLiteral("-")});
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(allPlayed(round * viewersPerCamera), waitMs);
+        for (const auto &viewer : viewers)
+            viewer->kill();
+        for (const auto &viewer : viewers)
+            QVERIFY(viewer->waitForFinished(waitMs));
+    }
+    // Every stream of a vanished viewer ends, each camera still serves a new
+    // viewer, and stops with nothing left.
+    for (const auto &server : servers)
+        QTRY_COMPARE_WITH_TIMEOUT(server->stats().liveStreams, 0, waitMs);
+    std::vector<std::unique_ptr<QProcess>> viewers;
+    for (const auto &server : servers) {
+        viewers.push_back(std::make_unique<QProcess>());
+        viewers.back()->setProcessEnvironment(toolEnvironment());
+        viewers.back()->start(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-i"),
+                               urlWith(*server, QStringLiteral("admin"), QStringLiteral("secret")),
+                               QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-c"),
+                               QStringLiteral("copy"), QStringLiteral("-frames:v"), QStringLiteral("10"),
+                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    }
+    for (const auto &viewer : viewers) {
+        QVERIFY(viewer->waitForFinished(waitMs));
+        QVERIFY2(viewer->exitStatus() == QProcess::NormalExit && viewer->exitCode() == 0,
+                 viewer->readAllStandardError().constData());
+    }
+    for (const auto &server : servers)
+        QCOMPARE(server->stats().plays, rounds * viewersPerCamera + 1);
+    for (const auto &server : servers) {
+        server->stop();
+        QCOMPARE(server->stats().liveStreams, 0);
+    }
 }
 
 void TstCamsimRtsp::programModule()

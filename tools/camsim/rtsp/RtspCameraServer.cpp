@@ -111,11 +111,18 @@ struct ServerShared
     std::shared_ptr<const RtspClip> clip;
     std::shared_ptr<const RtspClip> otherClip;
     std::atomic<int> port{0};
-    mutable QMutex mutex;            // guards stats, liveClients, logSink and context
-    GMainContext *context = nullptr; // the server thread's (fault timers); null once stopping
+    mutable QMutex mutex;                // guards stats, liveClients, logSink and context
+    GMainContext *context = nullptr;     // the server thread's (fault timers); null once stopping
+    GMainContext *loopContext = nullptr; // the server thread's for the whole run (a reference)
     RtspCameraServer::Stats stats;
     int liveClients = 0;
     std::function<void(const QString &)> logSink;
+
+    ~ServerShared()
+    {
+        if (loopContext)
+            g_main_context_unref(loopContext);
+    }
 
     void log(const QString &line)
     {
@@ -269,9 +276,25 @@ void onSendMessage(GstRTSPClient *client, GstRTSPContext *ctx, GstRTSPMessage *m
         scheduleClose(*static_cast<SharedRef *>(data), client);
 }
 
+gboolean releaseClosedClient(gpointer)
+{
+    return G_SOURCE_REMOVE; // the source's destroy notify drops the reference
+}
+
 void onClientClosed(GstRTSPClient *client, gpointer data)
 {
     sharedOf(data).log(QStringLiteral("<- %1 RTSP closed").arg(peerOf(client)));
+    // When sending stream data to a client fails, gst-rtsp-server closes the
+    // client later from an idle source on the client's context, without a
+    // reference of its own. Served on this thread (no client threads), the
+    // client is freed as soon as its watch goes, and that idle would close a
+    // freed client. So the client lives on until the idles queued before this
+    // one (at a lower priority, so after any of theirs that are ready) ran.
+    GSource *release = g_idle_source_new();
+    g_source_set_priority(release, G_PRIORITY_DEFAULT_IDLE + 1);
+    g_source_set_callback(release, releaseClosedClient, g_object_ref(client), g_object_unref);
+    g_source_attach(release, sharedOf(data).loopContext);
+    g_source_unref(release);
 }
 
 void onClientConnected(GstRTSPServer *, GstRTSPClient *client, gpointer data)
@@ -419,6 +442,7 @@ bool RtspCameraServer::start(QString *error)
 
     d->context = g_main_context_new();
     d->loop = g_main_loop_new(d->context, FALSE);
+    s.loopContext = g_main_context_ref(d->context);
     {
         QMutexLocker lock(&s.mutex);
         s.context = d->context;
