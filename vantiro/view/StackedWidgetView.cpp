@@ -400,8 +400,6 @@ void StackedWidgetView::resetAllCameraLabels()
     cameras.clear();
 }
 
-bool StackedWidgetView::deleteCameraItem(int did) { return cameras.remove(did); }
-
 // ---- paging ----
 
 bool StackedWidgetView::isLastCameraPage()
@@ -1299,11 +1297,6 @@ void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
     ptzRelay->setPanTiltSpeed(speed, item);
 }
 
-int StackedWidgetView::viscaPanTiltSpeed() const
-{
-    return ptzRelay->panTiltSpeed();
-}
-
 void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
 {
     emit operationCalled(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
@@ -1384,11 +1377,6 @@ void StackedWidgetView::doSnapshot()
     cgiFunctions.doSnapshot();
 }
 
-void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, int overlayMs)
-{
-    clickTrack->setTimings(keepTriggerMs, zoneAskMs, overlayMs);
-}
-
 void StackedWidgetView::setKeepTriggerClickTrack(bool on)
 {
     emit operationCalled(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
@@ -1403,16 +1391,6 @@ void StackedWidgetView::keepTriggerClickTrack()
 void StackedWidgetView::handleGetZoneInfo(QList<ZoneInfo> zones)
 {
     clickTrack->showZones(zones);
-}
-
-QList<ZoneInfo> StackedWidgetView::clickTrackZoneList() const
-{
-    return clickTrack->zones();
-}
-
-bool StackedWidgetView::isKeepClickTrack() const
-{
-    return clickTrack->isKept();
 }
 
 void StackedWidgetView::handleClickToCenter(int x, int y)
@@ -1574,7 +1552,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         }
         removeDeviceFromLabels(device.did);
         releaseStreamOf(item);
-        deleteCameraItem(device.did);
+        cameras.remove(device.did);
         tileStatus.setStreamModeAwaited(device.did, false);
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
@@ -1832,10 +1810,6 @@ void StackedWidgetView::releaseRtspSession(int did) { sessionKeeper->release(did
 
 void StackedWidgetView::releaseRtspStream() { sessionKeeper->releaseAll(); }
 
-void StackedWidgetView::setReadyToClose(bool on) { sessionKeeper->setClosing(on); }
-
-bool StackedWidgetView::isReadyToClose() const { return sessionKeeper->isClosing(); }
-
 void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode)
 {
     sessionKeeper->handleFailure(nullptr, did, errorCode);
@@ -1848,10 +1822,6 @@ void StackedWidgetView::handleRecordingAction(int did, int action)
     if (sessionKeeper)
         sessionKeeper->handleRecordingAction(did, action);
 }
-
-void StackedWidgetView::setRetryDelay(int ms) { sessionKeeper->setRetryDelay(ms); }
-
-int StackedWidgetView::getRetryDelay() const { return sessionKeeper->retryDelay(); }
 
 // ---- stream-information texts (ViewStreamInfo) ----
 
@@ -1947,7 +1917,7 @@ void StackedWidgetView::releaseNDIStream()
 void StackedWidgetView::releaseAllForLogout()
 {
     appLog(4, QStringLiteral("StackedWidgetView::releaseAllForLogout"));
-    setReadyToClose(true);
+    sessionKeeper->setClosing(true);
     releaseNDIStream();
     releaseRtspStream();
     leaveFullViews();
@@ -1957,7 +1927,7 @@ void StackedWidgetView::releaseAllForLogout()
 
 void StackedWidgetView::setImageNotify(int did, int objId)
 {
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     QImage image;
     RtspClientSession *session = streamBook->takeFrame(did, objId, image);
@@ -2158,7 +2128,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
-    if (!ndiTiles->isAvailable() || isReadyToClose()) {
+    if (!ndiTiles->isAvailable() || sessionKeeper->isClosing()) {
         appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
         return;
     }
@@ -2186,7 +2156,7 @@ void StackedWidgetView::stopNDIReceive(PTZDevice device)
 
 void StackedWidgetView::handleNDIImageNotify(int did)
 {
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     QImage image;
     if (ndiTiles->takeFrame(did, image))
@@ -2196,7 +2166,7 @@ void StackedWidgetView::handleNDIImageNotify(int did)
 void StackedWidgetView::handleNDIFailed(int did)
 {
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     CameraItem *shown = cameras.byId(did);
     if (!shown) {
@@ -2231,9 +2201,9 @@ void StackedWidgetView::handleNDIFailed(int did)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    QTimer::singleShot(getRetryDelay(), this, [this, did] {
+    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
         // A retry that comes due after log-out began starts nothing.
-        if (!isReadyToClose())
+        if (!sessionKeeper->isClosing())
             updateCameraViewById(did);
     });
 }
