@@ -122,7 +122,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     connect(clickTrack, &ViewClickTrack::zonesWanted, this, &StackedWidgetView::getZoneNumber);
 
     streamBook.reset(new ViewStreamBook(audioDeviceMgr));
-    streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
+    streamBook->setOutputSizeSource([this](int did) { return form.outputSizeFor(currentLayout, did); });
     connect(streamBook.data(), &ViewStreamBook::frameNotice, this, &StackedWidgetView::setImageNotify);
     sessionKeeper.reset(new ViewSessionKeeper(streamBook.data(), dataHandler, recordingFileHandler));
     connect(streamBook.data(), &ViewStreamBook::sessionFailed, sessionKeeper.data(),
@@ -1059,7 +1059,7 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
                   .arg(uniqueId));
     emit clicked(uniqueId, isSelected, item);
     // The selected grid tile's audio; a full view routes its own.
-    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || form.fullTileShown(currentLayout))
         return;
     if (!isSelected)
         audioOutput->manager()->setCurrentDevice(-1);
@@ -1852,13 +1852,6 @@ QString StackedWidgetView::rtspUrl(const PTZDevice &device)
     return ViewStreamBook::rtspUrl(device);
 }
 
-bool StackedWidgetView::fullTileShown() const
-{
-    CameraLabel *full = form.fullTile(currentLayout);
-    return full && form.innerStack(currentLayout)->currentIndex() == 1 && !full->isHidden() &&
-           full->cameraItem();
-}
-
 // ---- creating and reusing sessions ----
 
 void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
@@ -1894,7 +1887,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
         }
         setCameraLabelStatusPicById(did, StatusConnecting);
         RtspClientSession *session = initRtspSession(did, rtspUrl(item), currentLayout);
-        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did) {
+        if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did) {
             session->setDecodeMode(1, true);
             if (session->isAudioReady())
                 handleAudioDeviceInit(did, session->objId());
@@ -1989,7 +1982,7 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
             break;
         }
         CameraLabel *full = form.fullTile(currentLayout);
-        if (fullTileShown() && full->cameraItem()->device.did == did) {
+        if (form.fullTileShown(currentLayout) && full->cameraItem()->device.did == did) {
             if (full->status() != StatusVideo) {
                 full->setStatus(StatusVideo);
                 selectCurrentLabel(did);
@@ -2002,24 +1995,6 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-}
-
-QSize StackedWidgetView::outputSizeFor(int did) const
-{
-    const auto shows = [did](const CameraLabel *tile) {
-        return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
-    };
-    if (currentLayout == OneLayout)
-        return shows(form.labelSingleCamera) ? form.labelSingleCamera->size() : QSize();
-    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
-        return QSize();
-    if (fullTileShown() && shows(form.fullTile(currentLayout)))
-        return form.fullTile(currentLayout)->size();
-    for (CameraLabel *tile : form.gridTiles(currentLayout)) {
-        if (shows(tile) && !tile->isHidden())
-            return tile->size();
-    }
-    return QSize();
 }
 
 // ---- stream information in the names ----
@@ -2192,7 +2167,7 @@ void StackedWidgetView::handleNDIFailed(int did)
             fail(tiles[k], states[k]);
             break;
         }
-        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did)
+        if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did)
             form.fullTile(currentLayout)->setStatus(StatusUnavailable);
     } else if (currentLayout == OneLayout) {
         CameraItem *item = form.labelSingleCamera->cameraItem();

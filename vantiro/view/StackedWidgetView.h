@@ -268,14 +268,9 @@ private:
     void leaveUnviewableCamera(CameraItem *item, CameraLabel *tile);
     // The RTSP session or the NDI receiver of the camera, by what it streams now.
     void releaseStreamOf(CameraItem *item);
-    // The four or sixteen layout shows its full page with a camera.
-    bool fullTileShown() const;
     // Shows the image on a tile as its live frame (fitted there only when it
     // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
-    // The size the session's images are wanted at: that of the biggest tile
-    // it is painted on (empty when none).
-    QSize outputSizeFor(int did) const;
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
