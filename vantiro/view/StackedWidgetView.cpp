@@ -685,11 +685,12 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
 {
     const PTZDevice &device = item->device;
     const int did = device.did;
-    if (device.isNdiSource()) {
+    const ViewTileStatus::TilePlan plan = tileStatus.tilePlan(device);
+    switch (plan.kind) {
+    case ViewTileStatus::TilePlan::NdiSourceTile:
         createNDIStreamByCameraLabel(tile, state, 0);
         return;
-    }
-    if (device.getPowerStatus() != 1) {
+    case ViewTileStatus::TilePlan::PoweredOffTile: {
         if (tile->isSelected())
             emit selectedDeviceOffline();
         CameraLabel *full = form.fullTile(currentLayout);
@@ -698,22 +699,18 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         item->releaseCgiSession();
         tile->clear();
         tile->setSelectedStyle(false);
-        setCameraLabelStatusPic(tile, state, StatusOff);
+        setCameraLabelStatusPic(tile, state, plan.code);
         return;
     }
-    if (!device.isAuthSuccess()) {
+    case ViewTileStatus::TilePlan::AccountTile:
+    case ViewTileStatus::TilePlan::NoStreamTile:
         leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state,
-                                device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized
-                                                                             : StatusWrongAccount);
+        setCameraLabelStatusPic(tile, state, plan.code);
         releaseStreamOf(item);
         return;
-    }
-    if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
-        leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state, tileStatus.statusBeforeStream(device));
-        releaseStreamOf(item);
-        return;
+    case ViewTileStatus::TilePlan::NdiStreamTile:
+    case ViewTileStatus::TilePlan::RtspStreamTile:
+        break;
     }
     item->createCgiCmdSession(item);
     CameraLabel *full = form.fullTile(currentLayout);
@@ -723,7 +720,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         form.fullNameLabel(currentLayout)->hide();
     if (!full->isHidden())
         name->hide();
-    if (device.streamStatus == DEVICE_STREAM_NDI) {
+    if (plan.kind == ViewTileStatus::TilePlan::NdiStreamTile) {
         // The camera streams over NDI: its RTSP session goes.
         if (item->isRtspStream)
             releaseRtspSession(did);
@@ -739,13 +736,15 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
 {
     const PTZDevice &device = item->device;
     const int did = device.did;
-    if (device.isNdiSource()) {
+    const ViewTileStatus::TilePlan plan = tileStatus.tilePlan(device);
+    switch (plan.kind) {
+    case ViewTileStatus::TilePlan::NdiSourceTile:
         createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
         return;
-    }
-    if (ViewTileStatus::isViewable(device)) {
+    case ViewTileStatus::TilePlan::NdiStreamTile:
+    case ViewTileStatus::TilePlan::RtspStreamTile:
         item->createCgiCmdSession(item);
-        if (device.streamStatus == DEVICE_STREAM_NDI) {
+        if (plan.kind == ViewTileStatus::TilePlan::NdiStreamTile) {
             if (item->isRtspStream)
                 releaseRtspSession(did);
             createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
@@ -755,15 +754,16 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
             stopNDIReceive(device);
         createRtspStreamByCameraLabel(form.labelSingleCamera);
         return;
-    }
-    if (device.getPowerStatus() == 1) {
-        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                tileStatus.statusBeforeStream(device));
+    case ViewTileStatus::TilePlan::AccountTile:
+    case ViewTileStatus::TilePlan::NoStreamTile:
+        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState, plan.code);
         if (item->isRtspStream)
             releaseRtspSession(did);
         else
             releaseNDIStream();
         return;
+    case ViewTileStatus::TilePlan::PoweredOffTile:
+        break;
     }
     if (form.labelSingleCamera->isSelected())
         emit selectedDeviceOffline();
