@@ -32,6 +32,7 @@
 #include <CameraLabel.h>
 #include <FreeRtspResourceThread.h>
 #include <HeapReturn.h>
+#include <ViewSessionKeeper.h>
 
 #include <benchmark/benchmark.h>
 
@@ -116,7 +117,7 @@ struct Fixture
         }
         window->view()->setPageChangeInterval(0);
         // Only the rounds start sessions again.
-        window->view()->setRetryDelay(3600 * 1000);
+        window->view()->sessionKeeping()->setRetryDelay(3600 * 1000);
         return true;
     }
     ~Fixture()

@@ -226,7 +226,7 @@ private slots:
         QVERIFY2(shown.texts.contains(QStringLiteral("Connecting...")),
                  qPrintable(shown.texts.join(QStringLiteral(" | "))));
         QCOMPARE(cached().streamStatus, int(DEVICE_STREAM_ONLY));
-        QVERIFY(!rig.view()->isStreamModeAwaited(did));
+        QVERIFY(!rig.view()->tileStatuses().isStreamModeAwaited(did));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <Util.h>
+#include <ViewSessionKeeper.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -150,7 +151,7 @@ bool StreamViewFixture::openWindow()
         return false;
     view = window->view();
     view->setPageChangeInterval(0);
-    view->setRetryDelay(1500);
+    view->sessionKeeping()->setRetryDelay(1500);
     handler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
     return true;
 }

@@ -21,6 +21,7 @@
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <Util.h>
+#include <ViewSessionKeeper.h>
 
 #include <QDir>
 #include <QLabel>
@@ -87,7 +88,7 @@ class TstStackedWidgetView : public QObject
         view->setPageChangeInterval(0);
         // No camera of these tests streams: their sessions fail at once and
         // are not tried again while a test runs.
-        view->setRetryDelay(600000);
+        view->sessionKeeping()->setRetryDelay(600000);
     }
     // The main page's first layout: the group, then setViewPage.
     void showGroup(int gid, int layout)
@@ -571,8 +572,8 @@ private slots:
         QSignalSpy previous(view, &StackedWidgetView::disablePreviousCameraBtn);
         QSignalSpy next(view, &StackedWidgetView::disableNextCameraBtn);
         // A camera of page 0 goes.
-        QVERIFY(view->deleteCameraItem(groups.dids.at(1)));
-        QVERIFY(!view->deleteCameraItem(groups.dids.at(1)));
+        QVERIFY(view->cameraBook().remove(groups.dids.at(1)));
+        QVERIFY(!view->cameraBook().remove(groups.dids.at(1)));
         view->arrangeCameraView(view->selectedCameraId());
         QCOMPARE(view->cameraPage(), 0);
         for (int k = 0; k < 4; ++k)
@@ -595,13 +596,13 @@ private slots:
         view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), 2);
         // The only camera of the last page goes: back one page.
-        QVERIFY(view->deleteCameraItem(groups.dids.at(8)));
+        QVERIFY(view->cameraBook().remove(groups.dids.at(8)));
         view->arrangeCameraView(-1);
         QCOMPARE(view->cameraPage(), 1);
         QCOMPARE(shownNames(view->viewForm().fourNameLabels, view->viewForm().fourCameraLabels), cameraNames(5, 4));
         // A camera of the shown page goes, Cam6 selected: the page is bound again.
         QTest::mouseClick(view->viewForm().fourCameraLabels.at(1), Qt::LeftButton);
-        QVERIFY(view->deleteCameraItem(groups.dids.at(4)));
+        QVERIFY(view->cameraBook().remove(groups.dids.at(4)));
         view->arrangeCameraView(view->selectedCameraId());
         QCOMPARE(view->cameraPage(), 1);
         QVERIFY(view->viewForm().fourCameraLabels.at(0)->isSelected());

@@ -328,7 +328,7 @@ private slots:
             view->handleDeviceChangeByMask(device, StatusBit);
             break;
         }
-        QVERIFY(!view->isStreamModeAwaited(did));
+        QVERIFY(!view->tileStatuses().isStreamModeAwaited(did));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), finalCode, waitMs);
         if (end == 3) {
             // Back on without a new question: the type is unknown, not awaited.

@@ -12,6 +12,7 @@
 #include <CameraItem.h>
 #include <CameraLabel.h>
 #include <CgiCmdSession.h>
+#include <ViewSessionKeeper.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ int runLiveGrab(const QString &out)
     if (!window.isValid())
         return 5;
     StackedWidgetView *view = window.view();
-    view->setRetryDelay(600000);
+    view->sessionKeeping()->setRetryDelay(600000);
     view->changeShownGroup(gid);
     view->setViewPage(1);
     if (!QTest::qWaitForWindowExposed(window.window(), 10000))
@@ -167,7 +168,7 @@ int runGrab(int resolution, int layout, const QString &out)
         const QList<QLabel *> names = layout == 1 ? view->viewForm().fourNameLabels : view->viewForm().sixteenNameLabels;
         // The first camera: a snapshot from the simulator, once its stream
         // (the simulator serves none) has failed; the second tile selected.
-        view->setRetryDelay(600000);
+        view->sessionKeeping()->setRetryDelay(600000);
         if (!waitFor([&] { return tiles[0]->status() == 1; }))
             return 10;
         CameraItem *item = tiles[0]->cameraItem();

@@ -23,6 +23,7 @@
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <Util.h>
+#include <ViewSessionKeeper.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,7 +213,7 @@ private slots:
         const int did = addSource(QStringLiteral("Flaky"), QStringLiteral("127.0.0.81"));
         const int gid = rig->addGroup(QStringLiteral("flaky"), {did});
         QVERIFY(openWindow());
-        view->setRetryDelay(1000);
+        view->sessionKeeping()->setRetryDelay(1000);
         QVERIFY(showGroup(gid, 1));
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
@@ -538,7 +539,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ndiHandler->getNDIDeviceMap().value(QStringLiteral("BRAXEL")).size() == 2,
                                  20000);
         QVERIFY(openWindow());
-        view->setRetryDelay(2000);
+        view->sessionKeeping()->setRetryDelay(2000);
         QVERIFY(showGroup(gid, 1));
         QCOMPARE(gridTile(0)->status(), 2);
         QCOMPARE(gridTile(1)->status(), 2);

@@ -19,6 +19,7 @@
 #include <StackedWidgetView.h>
 #include <ViewOperationRecorder.h>
 #include <TestLogCapture.h>
+#include <ViewSessionKeeper.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,7 +107,7 @@ private slots:
         window = std::make_unique<ViewWindow>(1080, true);
         QVERIFY(window->isValid());
         view = window->view();
-        view->setRetryDelay(600000);
+        view->sessionKeeping()->setRetryDelay(600000);
         view->changeShownGroup(gid);
         view->setViewPage(StackedWidgetView::FourLayout);
         QCOMPARE(view->layoutMode(), int(StackedWidgetView::FourLayout));
@@ -168,7 +169,7 @@ private slots:
     {
         selectTiles({0});
         view->setPanTiltSpeed(12, item(0));
-        QCOMPARE(view->viscaPanTiltSpeed(), 12);
+        QCOMPARE(view->ptzRelayRoad().panTiltSpeed(), 12);
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::setPanTiltSpeed ; speed = 12")));
         view->panTiltUpStart(item(0));
         view->panTiltStop(item(0));
@@ -232,7 +233,7 @@ private slots:
                         &StackedWidgetView::panTiltStop})
             (view->*op)(&ndi);
         view->setPanTiltSpeed(3, &ndi);
-        QCOMPARE(view->viscaPanTiltSpeed(), 9);
+        QCOMPARE(view->ptzRelayRoad().panTiltSpeed(), 9);
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 500), QStringList());
         QCOMPARE(ViscaCameraPair::payloads(*cameraB, 1, 500), QStringList());
         QVERIFY(capture.contains(QStringLiteral("4 StackedWidgetView::focusOnePushAF")));
@@ -294,7 +295,7 @@ private slots:
         // The cameras of the selected tiles heard nothing; the speed of the view stays.
         QCOMPARE(ViscaCameraPair::payloads(*cameraA, 1, 300), QStringList());
         QCOMPARE(ViscaCameraPair::payloads(*cameraB, 1, 300), QStringList());
-        QCOMPARE(view->viscaPanTiltSpeed(), 9);
+        QCOMPARE(view->ptzRelayRoad().panTiltSpeed(), 9);
         handler.readyToClose();
         ndiHandler = nullptr;
     }

@@ -14,6 +14,7 @@
 #include <SimCamera.h>
 #include <SnapshotDialog.h>
 #include <TestLogCapture.h>
+#include <ViewClickTrack.h>
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -139,13 +140,13 @@ private slots:
         QCOMPARE(other->decodeMode(), 2);
         QVERIFY(!view->isScreenFull());
         QCOMPARE(view->selectedCameraId(), dids[1]);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView_Full"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("FourView_Full"));
 
         // Full view -> screen full, reported (the selectors' way in).
         view->doubleClickVisibleFullView();
         QVERIFY(view->isScreenFull());
         QCOMPARE(stack("stackedWidget_4_channel")->currentIndex(), 1);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView_ScreenFull"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("FourView_ScreenFull"));
         bool reported = false;
         for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
             if (event.name == QLatin1String("View_Double_Click_Full"))
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(other->decodeMode(), 1);
         QVERIFY(gridName(0)->isVisible() && gridName(1)->isVisible());
         QCOMPARE(doubled.size(), 3);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("FourView"));
     }
 
     void unviewableCameraIgnoredNdiTogglesScreenFull()
@@ -188,10 +189,10 @@ private slots:
         view->initStayTimeStat();
         view->handleDeviceDoubleClicked(&ndi);
         QVERIFY(view->isScreenFull());
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("OneView_ScreenFull"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("OneView_ScreenFull"));
         view->handleDeviceDoubleClicked(&ndi);
         QVERIFY(!view->isScreenFull());
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("OneView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("OneView"));
         QCOMPARE(doubled.size(), 2);
         int fullEvents = 0;
         for (const DialogTestKit::UsageEvent &event : DialogTestKit::usageEvents(capture)) {
@@ -274,7 +275,7 @@ private slots:
         // No video painted yet.
         emit singleTile()->emitMosuePTEvent(480, 270);
         paintSingle(did, QSize(960, 540), QSize(960, 540));
-        view->setClickTrackTimings(600000, 600000, 600000);
+        view->clickTrackOverlay()->setTimings(600000, 600000, 600000);
         view->setKeepTriggerClickTrack(true);
         emit singleTile()->emitMosuePTEvent(480, 270);
         view->setKeepTriggerClickTrack(false);
@@ -388,7 +389,7 @@ private slots:
         negative.zoneIndex = 3;
         negative.width = -10;
         view->handleGetZoneInfo({plain, focus, noScale, negative});
-        const QList<ZoneInfo> zones = view->clickTrackZoneList();
+        const QList<ZoneInfo> zones = view->clickTrackOverlay()->zones();
         QCOMPARE(zones.size(), 2);
         QCOMPARE(QRect(zones[0].x, zones[0].y, zones[0].width, zones[0].height), drawn);
         QCOMPARE(zones[0].srcWidth, 1920);
@@ -423,17 +424,17 @@ private slots:
         zone.width = 100;
         zone.height = 100;
         // Drawn zones go when the overlay's time is up.
-        view->setClickTrackTimings(600000, 600000, 200);
+        view->clickTrackOverlay()->setTimings(600000, 600000, 200);
         view->handleGetZoneInfo({zone});
         QVERIFY(!overlay()->pixmap(Qt::ReturnByValue).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(overlay()->pixmap(Qt::ReturnByValue).isNull(), waitMs);
-        view->setClickTrackTimings(600000, 600000, 600000);
+        view->clickTrackOverlay()->setTimings(600000, 600000, 600000);
         view->handleGetZoneInfo({zone});
-        QCOMPARE(view->clickTrackZoneList().size(), 1);
+        QCOMPARE(view->clickTrackOverlay()->zones().size(), 1);
         QVERIFY(!overlay()->pixmap(Qt::ReturnByValue).isNull());
         singleTile()->setStatus(1);
         view->handleGetZoneInfo({zone});
-        QVERIFY(view->clickTrackZoneList().isEmpty());
+        QVERIFY(view->clickTrackOverlay()->zones().isEmpty());
         QVERIFY(overlay()->pixmap(Qt::ReturnByValue).isNull());
     }
 
@@ -444,17 +445,17 @@ private slots:
         SimCamera *camera = showCgiCamera(fleet, 80, SwiftModel, &did);
         QVERIFY(camera);
         paintSingle(did, QSize(960, 540), QSize(960, 540));
-        view->setClickTrackTimings(50, 10, 400);
+        view->clickTrackOverlay()->setTimings(50, 10, 400);
         view->setKeepTriggerClickTrack(true);
         view->setKeepTriggerClickTrack(true); // the zone answer stays connected once
-        QVERIFY(view->isKeepClickTrack());
+        QVERIFY(view->clickTrackOverlay()->isKept());
         // The camera's configured zones arrive and are drawn at half size.
-        QTRY_COMPARE_WITH_TIMEOUT(view->clickTrackZoneList().size(), 2, waitMs);
-        QCOMPARE(view->clickTrackZoneList().at(0).x, 50);
+        QTRY_COMPARE_WITH_TIMEOUT(view->clickTrackOverlay()->zones().size(), 2, waitMs);
+        QCOMPARE(view->clickTrackOverlay()->zones().at(0).x, 50);
         QCOMPARE(camera->config().updateDetect, 1);
         // Off: no more detection requests; the panel switches the function off too.
         view->setKeepTriggerClickTrack(false);
-        QVERIFY(!view->isKeepClickTrack());
+        QVERIFY(!view->clickTrackOverlay()->isKept());
         view->setClickTrack(false);
         QVERIFY(overlay()->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(camera->config().updateDetect, 0, waitMs);
@@ -484,14 +485,14 @@ private slots:
         view->sendStayTimeStat();
         QCOMPARE(stays(), QStringList());
         view->initStayTimeStat();
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("FourView"));
         view->changeShownGroup(gid);
         view->setViewPage(1);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("FourView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("FourView"));
         view->setViewPage(0);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("OneView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("OneView"));
         view->setViewPage(2);
-        QCOMPARE(view->statisticsPageName(), QStringLiteral("SixteenView"));
+        QCOMPARE(view->usageStatistics().pageName(), QStringLiteral("SixteenView"));
         // The first stay time is counted from initStayTimeStat.
         QCOMPARE(stays(), (QStringList{"FourView=0", "FourView=0", "OneView=0"}));
         // Leaving the camera page sends the stay once.

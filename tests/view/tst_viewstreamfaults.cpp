@@ -19,6 +19,7 @@
 #include <SimCamera.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <ViewSessionKeeper.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -128,7 +129,7 @@ private slots:
             waitMs);
         view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), 1);
-        QTest::qWait(view->getRetryDelay() + 1000);
+        QTest::qWait(view->sessionKeeping()->retryDelay() + 1000);
         // The retry ran and found the camera gone from the page.
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         QCOMPARE(gridTile(0)->cameraItem()->device.did, dids.last());
@@ -145,7 +146,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 1, waitMs);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         view->releaseAllForLogout();
-        QTest::qWait(view->getRetryDelay() + 1000);
+        QTest::qWait(view->sessionKeeping()->retryDelay() + 1000);
         QVERIFY(capture.contains(
             QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = InitialFail").arg(did)));
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
@@ -166,7 +167,7 @@ private slots:
         RtspClientSession *session = view->sessionByDeviceId(did);
         const qint64 picture = gridTile(0)->frame().cacheKey();
         // Log-out begins; the stream then stalls and the session reports it.
-        view->setReadyToClose(true);
+        view->sessionKeeping()->setClosing(true);
         const int painted = view->streams()->frameCounters().painted;
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(
@@ -174,7 +175,7 @@ private slots:
                     "2 StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
                     .arg(did)),
             waitMs);
-        QTest::qWait(view->getRetryDelay() + 500);
+        QTest::qWait(view->sessionKeeping()->retryDelay() + 500);
         QCOMPARE(gridTile(0)->status(), 5);
         QVERIFY(gridState(0)->isHidden());
         QCOMPARE(gridTile(0)->frame().cacheKey(), picture);
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(view->sessionByDeviceId(did), session);
         // The log-out lets every session go, also a recording one.
         view->releaseAllForLogout();
-        QVERIFY(view->isReadyToClose());
+        QVERIFY(view->sessionKeeping()->isClosing());
         QVERIFY(view->streams()->sessions().isEmpty());
         QVERIFY(waitForReleases());
     }

@@ -20,6 +20,7 @@
 #include <SimCamera.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <ViewSessionKeeper.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(deleted.first().at(0).toInt(), did);
         QVERIFY(waitForReleases());
         // Once log-out began, a start makes no session.
-        view->setReadyToClose(true);
+        view->sessionKeeping()->setClosing(true);
         emit handler->emitActionRecordingFile(did, ActionRecording::start);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
     }

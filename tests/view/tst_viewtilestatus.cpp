@@ -1,7 +1,8 @@
 // What a tile shows before video, without any widget: the status code of a
 // camera by power, authorization and stream type, the picture, size, margin
 // and text of each code in each layout at both resolutions, and the wait for
-// a stream type that turns "no stream" into "Connecting...".
+// a stream type that turns "no stream" into "Connecting...", and what a tile
+// does for its camera (an NDI receiver, a status picture or an RTSP session).
 #include <AppGlobals.h>
 #include <PTZDevice.h>
 #include <ViewPageResources.h>
@@ -153,6 +154,87 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QCOMPARE(ViewTileStatus::text(code), text);
+    }
+
+    // What a tile does for its camera, in every layout: the rules apply in
+    // order (NDI source, power, account, stream type), and the status picture
+    // of a tile without a stream waits with the camera's stream type.
+    void tilePlan_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("streamType");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("awaited");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        using Plan = ViewTileStatus::TilePlan;
+        const QString cam = QStringLiteral("BX-S800");
+        const QString ndi = QString::fromLatin1(PTZDevice::NdiModel);
+        const auto row = [](const char *name, int status, int auth, int streamType, const QString &model,
+                            bool awaited, Plan::Kind kind, int code) {
+            QTest::newRow(name) << status << auth << streamType << model << awaited << int(kind) << code;
+        };
+        row("NDI source, off and refused", 0, DEVICE_AUTH_FAIL, DEVICE_STREAM_UNKNOW, ndi, true, Plan::NdiSourceTile,
+            -1);
+        row("NDI source, on", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, ndi, false, Plan::NdiSourceTile, -1);
+        row("off, with a stream", 0, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, cam, false, Plan::PoweredOffTile,
+            ViewTileStatus::Off);
+        row("off and refused", 0, DEVICE_AUTH_FAIL, DEVICE_STREAM_ONLY, cam, false, Plan::PoweredOffTile,
+            ViewTileStatus::Off);
+        row("off, stream type awaited", 0, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW, cam, true,
+            Plan::PoweredOffTile, ViewTileStatus::Off);
+        row("standby", 2, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, cam, false, Plan::PoweredOffTile,
+            ViewTileStatus::Off);
+        row("not yet authorised", 1, DEVICE_AUTH_UNKNOW, DEVICE_STREAM_ONLY, cam, false, Plan::AccountTile,
+            ViewTileStatus::Unauthorized);
+        row("wrong account", 1, DEVICE_AUTH_FAIL, DEVICE_STREAM_ONLY, cam, false, Plan::AccountTile,
+            ViewTileStatus::WrongAccount);
+        row("wrong account before the stream type", 1, DEVICE_AUTH_FAIL, DEVICE_STREAM_UNKNOW, cam, true,
+            Plan::AccountTile, ViewTileStatus::WrongAccount);
+        row("not yet authorised, USB only", 1, DEVICE_AUTH_UNKNOW, DEVICE_USB_ONLY, cam, false, Plan::AccountTile,
+            ViewTileStatus::Unauthorized);
+        row("stream type unknown", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW, cam, false, Plan::NoStreamTile,
+            ViewTileStatus::NoStream);
+        row("stream type awaited", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW, cam, true, Plan::NoStreamTile,
+            ViewTileStatus::Connecting);
+        row("USB only", 1, DEVICE_AUTH_SUCCESS, DEVICE_USB_ONLY, cam, false, Plan::NoStreamTile,
+            ViewTileStatus::NoStream);
+        row("USB only, awaited", 1, DEVICE_AUTH_SUCCESS, DEVICE_USB_ONLY, cam, true, Plan::NoStreamTile,
+            ViewTileStatus::NoStream);
+        row("streams over NDI", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_NDI, cam, false, Plan::NdiStreamTile, -1);
+        row("streams RTSP", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, cam, false, Plan::RtspStreamTile, -1);
+        row("streams RTSP and USB", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_USB, cam, true, Plan::RtspStreamTile, -1);
+        row("updating its firmware is on", PTZDevice::StatusUpdating, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, cam,
+            false, Plan::RtspStreamTile, -1);
+    }
+    void tilePlan()
+    {
+        QFETCH(int, status);
+        QFETCH(int, auth);
+        QFETCH(int, streamType);
+        QFETCH(QString, model);
+        QFETCH(bool, awaited);
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        ViewTileStatus tiles;
+        const PTZDevice device = camera(9, status, auth, streamType, model);
+        if (awaited)
+            QVERIFY(tiles.setStreamModeAwaited(device.did, true));
+        const ViewTileStatus::TilePlan plan = tiles.tilePlan(device);
+        QCOMPARE(int(plan.kind), kind);
+        QCOMPARE(plan.code, code);
+        // A camera that is not an NDI source streams exactly when it is viewable.
+        const bool streams =
+            plan.kind == ViewTileStatus::TilePlan::NdiStreamTile || plan.kind == ViewTileStatus::TilePlan::RtspStreamTile;
+        if (!device.isNdiSource())
+            QCOMPARE(streams, ViewTileStatus::isViewable(device));
+        // Another camera's wait changes nothing.
+        ViewTileStatus others;
+        QVERIFY(others.setStreamModeAwaited(device.did + 1, true));
+        const ViewTileStatus::TilePlan unaffected = others.tilePlan(device);
+        QCOMPARE(int(unaffected.kind), kind);
+        QCOMPARE(unaffected.code, code == ViewTileStatus::Connecting ? int(ViewTileStatus::NoStream) : code);
     }
 
     void awaitedStreamTypeShowsConnecting()

@@ -122,7 +122,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     connect(clickTrack, &ViewClickTrack::zonesWanted, this, &StackedWidgetView::getZoneNumber);
 
     streamBook.reset(new ViewStreamBook(audioDeviceMgr));
-    streamBook->setOutputSizeSource([this](int did) { return outputSizeFor(did); });
+    streamBook->setOutputSizeSource([this](int did) { return form.outputSizeFor(currentLayout, did); });
     connect(streamBook.data(), &ViewStreamBook::frameNotice, this, &StackedWidgetView::setImageNotify);
     sessionKeeper.reset(new ViewSessionKeeper(streamBook.data(), dataHandler, recordingFileHandler));
     connect(streamBook.data(), &ViewStreamBook::sessionFailed, sessionKeeper.data(),
@@ -399,8 +399,6 @@ void StackedWidgetView::resetAllCameraLabels()
         tile->connectCameraItem(nullptr);
     cameras.clear();
 }
-
-bool StackedWidgetView::deleteCameraItem(int did) { return cameras.remove(did); }
 
 // ---- paging ----
 
@@ -687,11 +685,12 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
 {
     const PTZDevice &device = item->device;
     const int did = device.did;
-    if (device.isNdiSource()) {
+    const ViewTileStatus::TilePlan plan = tileStatus.tilePlan(device);
+    switch (plan.kind) {
+    case ViewTileStatus::TilePlan::NdiSourceTile:
         createNDIStreamByCameraLabel(tile, state, 0);
         return;
-    }
-    if (device.getPowerStatus() != 1) {
+    case ViewTileStatus::TilePlan::PoweredOffTile: {
         if (tile->isSelected())
             emit selectedDeviceOffline();
         CameraLabel *full = form.fullTile(currentLayout);
@@ -700,22 +699,18 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         item->releaseCgiSession();
         tile->clear();
         tile->setSelectedStyle(false);
-        setCameraLabelStatusPic(tile, state, StatusOff);
+        setCameraLabelStatusPic(tile, state, plan.code);
         return;
     }
-    if (!device.isAuthSuccess()) {
+    case ViewTileStatus::TilePlan::AccountTile:
+    case ViewTileStatus::TilePlan::NoStreamTile:
         leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state,
-                                device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? StatusUnauthorized
-                                                                             : StatusWrongAccount);
+        setCameraLabelStatusPic(tile, state, plan.code);
         releaseStreamOf(item);
         return;
-    }
-    if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
-        leaveUnviewableCamera(item, tile);
-        setCameraLabelStatusPic(tile, state, tileStatus.statusBeforeStream(device));
-        releaseStreamOf(item);
-        return;
+    case ViewTileStatus::TilePlan::NdiStreamTile:
+    case ViewTileStatus::TilePlan::RtspStreamTile:
+        break;
     }
     item->createCgiCmdSession(item);
     CameraLabel *full = form.fullTile(currentLayout);
@@ -725,7 +720,7 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         form.fullNameLabel(currentLayout)->hide();
     if (!full->isHidden())
         name->hide();
-    if (device.streamStatus == DEVICE_STREAM_NDI) {
+    if (plan.kind == ViewTileStatus::TilePlan::NdiStreamTile) {
         // The camera streams over NDI: its RTSP session goes.
         if (item->isRtspStream)
             releaseRtspSession(did);
@@ -741,13 +736,15 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
 {
     const PTZDevice &device = item->device;
     const int did = device.did;
-    if (device.isNdiSource()) {
+    const ViewTileStatus::TilePlan plan = tileStatus.tilePlan(device);
+    switch (plan.kind) {
+    case ViewTileStatus::TilePlan::NdiSourceTile:
         createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
         return;
-    }
-    if (ViewTileStatus::isViewable(device)) {
+    case ViewTileStatus::TilePlan::NdiStreamTile:
+    case ViewTileStatus::TilePlan::RtspStreamTile:
         item->createCgiCmdSession(item);
-        if (device.streamStatus == DEVICE_STREAM_NDI) {
+        if (plan.kind == ViewTileStatus::TilePlan::NdiStreamTile) {
             if (item->isRtspStream)
                 releaseRtspSession(did);
             createNDIStreamByCameraLabel(form.labelSingleCamera, form.labelSingleCameraState, 100);
@@ -757,15 +754,16 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
             stopNDIReceive(device);
         createRtspStreamByCameraLabel(form.labelSingleCamera);
         return;
-    }
-    if (device.getPowerStatus() == 1) {
-        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState,
-                                tileStatus.statusBeforeStream(device));
+    case ViewTileStatus::TilePlan::AccountTile:
+    case ViewTileStatus::TilePlan::NoStreamTile:
+        setCameraLabelStatusPic(form.labelSingleCamera, form.labelSingleCameraState, plan.code);
         if (item->isRtspStream)
             releaseRtspSession(did);
         else
             releaseNDIStream();
         return;
+    case ViewTileStatus::TilePlan::PoweredOffTile:
+        break;
     }
     if (form.labelSingleCamera->isSelected())
         emit selectedDeviceOffline();
@@ -1061,7 +1059,7 @@ void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, Camer
                   .arg(uniqueId));
     emit clicked(uniqueId, isSelected, item);
     // The selected grid tile's audio; a full view routes its own.
-    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || fullTileShown())
+    if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || form.fullTileShown(currentLayout))
         return;
     if (!isSelected)
         audioOutput->manager()->setCurrentDevice(-1);
@@ -1299,11 +1297,6 @@ void StackedWidgetView::setPanTiltSpeed(int speed, CameraItem *item)
     ptzRelay->setPanTiltSpeed(speed, item);
 }
 
-int StackedWidgetView::viscaPanTiltSpeed() const
-{
-    return ptzRelay->panTiltSpeed();
-}
-
 void StackedWidgetView::recallPresetValueByDid(ushort preset, int did)
 {
     emit operationCalled(QStringLiteral("recallPresetValueByDid(%1,%2)").arg(preset).arg(did));
@@ -1384,11 +1377,6 @@ void StackedWidgetView::doSnapshot()
     cgiFunctions.doSnapshot();
 }
 
-void StackedWidgetView::setClickTrackTimings(int keepTriggerMs, int zoneAskMs, int overlayMs)
-{
-    clickTrack->setTimings(keepTriggerMs, zoneAskMs, overlayMs);
-}
-
 void StackedWidgetView::setKeepTriggerClickTrack(bool on)
 {
     emit operationCalled(QStringLiteral("setKeepTriggerClickTrack(%1)").arg(int(on)));
@@ -1403,16 +1391,6 @@ void StackedWidgetView::keepTriggerClickTrack()
 void StackedWidgetView::handleGetZoneInfo(QList<ZoneInfo> zones)
 {
     clickTrack->showZones(zones);
-}
-
-QList<ZoneInfo> StackedWidgetView::clickTrackZoneList() const
-{
-    return clickTrack->zones();
-}
-
-bool StackedWidgetView::isKeepClickTrack() const
-{
-    return clickTrack->isKept();
 }
 
 void StackedWidgetView::handleClickToCenter(int x, int y)
@@ -1574,7 +1552,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         }
         removeDeviceFromLabels(device.did);
         releaseStreamOf(item);
-        deleteCameraItem(device.did);
+        cameras.remove(device.did);
         tileStatus.setStreamModeAwaited(device.did, false);
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
@@ -1832,10 +1810,6 @@ void StackedWidgetView::releaseRtspSession(int did) { sessionKeeper->release(did
 
 void StackedWidgetView::releaseRtspStream() { sessionKeeper->releaseAll(); }
 
-void StackedWidgetView::setReadyToClose(bool on) { sessionKeeper->setClosing(on); }
-
-bool StackedWidgetView::isReadyToClose() const { return sessionKeeper->isClosing(); }
-
 void StackedWidgetView::handleRtspFailed(int did, RtspClientSession::RtspErrorCode errorCode)
 {
     sessionKeeper->handleFailure(nullptr, did, errorCode);
@@ -1848,10 +1822,6 @@ void StackedWidgetView::handleRecordingAction(int did, int action)
     if (sessionKeeper)
         sessionKeeper->handleRecordingAction(did, action);
 }
-
-void StackedWidgetView::setRetryDelay(int ms) { sessionKeeper->setRetryDelay(ms); }
-
-int StackedWidgetView::getRetryDelay() const { return sessionKeeper->retryDelay(); }
 
 // ---- stream-information texts (ViewStreamInfo) ----
 
@@ -1880,13 +1850,6 @@ QString StackedWidgetView::rtspUrl(CameraItem *item)
 QString StackedWidgetView::rtspUrl(const PTZDevice &device)
 {
     return ViewStreamBook::rtspUrl(device);
-}
-
-bool StackedWidgetView::fullTileShown() const
-{
-    CameraLabel *full = form.fullTile(currentLayout);
-    return full && form.innerStack(currentLayout)->currentIndex() == 1 && !full->isHidden() &&
-           full->cameraItem();
 }
 
 // ---- creating and reusing sessions ----
@@ -1924,7 +1887,7 @@ void StackedWidgetView::createRtspStreamByCameraLabel(CameraLabel *tile)
         }
         setCameraLabelStatusPicById(did, StatusConnecting);
         RtspClientSession *session = initRtspSession(did, rtspUrl(item), currentLayout);
-        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did) {
+        if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did) {
             session->setDecodeMode(1, true);
             if (session->isAudioReady())
                 handleAudioDeviceInit(did, session->objId());
@@ -1947,7 +1910,7 @@ void StackedWidgetView::releaseNDIStream()
 void StackedWidgetView::releaseAllForLogout()
 {
     appLog(4, QStringLiteral("StackedWidgetView::releaseAllForLogout"));
-    setReadyToClose(true);
+    sessionKeeper->setClosing(true);
     releaseNDIStream();
     releaseRtspStream();
     leaveFullViews();
@@ -1957,7 +1920,7 @@ void StackedWidgetView::releaseAllForLogout()
 
 void StackedWidgetView::setImageNotify(int did, int objId)
 {
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     QImage image;
     RtspClientSession *session = streamBook->takeFrame(did, objId, image);
@@ -2019,7 +1982,7 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
             break;
         }
         CameraLabel *full = form.fullTile(currentLayout);
-        if (fullTileShown() && full->cameraItem()->device.did == did) {
+        if (form.fullTileShown(currentLayout) && full->cameraItem()->device.did == did) {
             if (full->status() != StatusVideo) {
                 full->setStatus(StatusVideo);
                 selectCurrentLabel(did);
@@ -2032,24 +1995,6 @@ void StackedWidgetView::setRtspImage(int did, QImage image)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-}
-
-QSize StackedWidgetView::outputSizeFor(int did) const
-{
-    const auto shows = [did](const CameraLabel *tile) {
-        return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
-    };
-    if (currentLayout == OneLayout)
-        return shows(form.labelSingleCamera) ? form.labelSingleCamera->size() : QSize();
-    if (currentLayout != FourLayout && currentLayout != SixteenLayout)
-        return QSize();
-    if (fullTileShown() && shows(form.fullTile(currentLayout)))
-        return form.fullTile(currentLayout)->size();
-    for (CameraLabel *tile : form.gridTiles(currentLayout)) {
-        if (shows(tile) && !tile->isHidden())
-            return tile->size();
-    }
-    return QSize();
 }
 
 // ---- stream information in the names ----
@@ -2158,7 +2103,7 @@ void StackedWidgetView::startNDI(CameraLabel *tile, QLabel *stateLabel, int band
         appLog(2, QStringLiteral("%1 ; cameraLabel shows no camera of the view").arg(who));
         return;
     }
-    if (!ndiTiles->isAvailable() || isReadyToClose()) {
+    if (!ndiTiles->isAvailable() || sessionKeeper->isClosing()) {
         appLog(2, QStringLiteral("%1 ; no NDI handler or closing").arg(who));
         return;
     }
@@ -2186,7 +2131,7 @@ void StackedWidgetView::stopNDIReceive(PTZDevice device)
 
 void StackedWidgetView::handleNDIImageNotify(int did)
 {
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     QImage image;
     if (ndiTiles->takeFrame(did, image))
@@ -2196,7 +2141,7 @@ void StackedWidgetView::handleNDIImageNotify(int did)
 void StackedWidgetView::handleNDIFailed(int did)
 {
     appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
-    if (isReadyToClose())
+    if (sessionKeeper->isClosing())
         return;
     CameraItem *shown = cameras.byId(did);
     if (!shown) {
@@ -2222,7 +2167,7 @@ void StackedWidgetView::handleNDIFailed(int did)
             fail(tiles[k], states[k]);
             break;
         }
-        if (fullTileShown() && form.fullTile(currentLayout)->cameraItem()->device.did == did)
+        if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did)
             form.fullTile(currentLayout)->setStatus(StatusUnavailable);
     } else if (currentLayout == OneLayout) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
@@ -2231,9 +2176,9 @@ void StackedWidgetView::handleNDIFailed(int did)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    QTimer::singleShot(getRetryDelay(), this, [this, did] {
+    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
         // A retry that comes due after log-out began starts nothing.
-        if (!isReadyToClose())
+        if (!sessionKeeper->isClosing())
             updateCameraViewById(did);
     });
 }

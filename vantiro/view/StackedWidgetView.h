@@ -112,9 +112,6 @@ public:
     void bindPageLabels(int did);
     void updateLabelFonts();
     void updateCameraViewById(int did);
-    // Deletes the camera item of did and takes it out of the list (its tiles
-    // are unbound through CameraItem::destroyNotify); false when there is none.
-    bool deleteCameraItem(int did);
 
     // ---- status pictures and names ----
     void setCameraLabelStatusPic(CameraLabel *tile, QLabel *stateLabel, int code);
@@ -127,7 +124,6 @@ public:
     // A stream type for the camera or its going off ends the wait; the page
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
-    bool isStreamModeAwaited(int did) const { return tileStatus.isStreamModeAwaited(did); }
     static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----
@@ -162,8 +158,6 @@ public:
     // Log-out: the ready-to-close flag is set for the rest of the view's life,
     // every stream is let go and both full views are left.
     void releaseAllForLogout();
-    void setReadyToClose(bool on);
-    bool isReadyToClose() const;
     // A session has a new image; the newest is taken when more than a
     // second's worth waits.
     void setImageNotify(int did, int objId);
@@ -186,6 +180,10 @@ public:
     int layoutMode() const { return currentLayout; }
     int cameraPage() const { return pager.page(); }
     QList<CameraItem *> cameraItems() const { return cameras.items(); }
+    // The camera items themselves: a check may take one out of the list (its
+    // tiles are unbound through CameraItem::destroyNotify) before it re-lays
+    // the page.
+    ViewCameraItems &cameraBook() { return cameras; }
     bool isScreenFull() const { return screenFull; }
     // The form's pages, tiles, name and state labels and the snapshot dialog.
     const ViewForm &viewForm() const { return form; }
@@ -197,11 +195,19 @@ public:
     ViewStreamBook *streams() const { return streamBook.data(); }
     NdiTileSource *ndiSource() const { return ndiTiles.data(); }
     int shownVideoLines() const { return shownVideoHeight; }
-    // Test seams: the least time between two page turns, and the wait
-    // between a stream failure and its retry.
+    // When sessions are made, let go and tried again: its retry delay (a test
+    // seam) and the ready-to-close flag.
+    ViewSessionKeeper *sessionKeeping() const { return sessionKeeper.data(); }
+    // The status codes and the cameras awaiting their stream type.
+    const ViewTileStatus &tileStatuses() const { return tileStatus; }
+    // The page name the statistics count the stay time under.
+    const ViewUsageStats &usageStatistics() const { return usageStats; }
+    // The VISCA and NDI road of the PTZ operations and its pan/tilt speed.
+    const ViewPtzRelay &ptzRelayRoad() const { return *ptzRelay; }
+    // The click-track overlay: its zones, kept tracking and its timings (a test seam).
+    ViewClickTrack *clickTrackOverlay() const { return clickTrack; }
+    // Test seam: the least time between two page turns.
     void setPageChangeInterval(int ms) { pager.setInterval(ms); }
-    void setRetryDelay(int ms);
-    int getRetryDelay() const;
 
 signals:
     void clicked(int uniqueId, bool isSelected, CameraItem *item);
@@ -262,14 +268,9 @@ private:
     void leaveUnviewableCamera(CameraItem *item, CameraLabel *tile);
     // The RTSP session or the NDI receiver of the camera, by what it streams now.
     void releaseStreamOf(CameraItem *item);
-    // The four or sixteen layout shows its full page with a camera.
-    bool fullTileShown() const;
     // Shows the image on a tile as its live frame (fitted there only when it
     // arrived at another size); the painted picture's height.
     int paintOnTile(CameraLabel *tile, const QImage &image);
-    // The size the session's images are wanted at: that of the biggest tile
-    // it is painted on (empty when none).
-    QSize outputSizeFor(int did) const;
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
@@ -328,7 +329,6 @@ public:
     void sendStayTimeStat();
     void recordFullScreenStayTime();
     void sendPtzUsageEvent(int type, int kind, CameraItem *item, ushort preset);
-    QString statisticsPageName() const { return usageStats.pageName(); }
 
     // The PTZ relay of the main page's panel and the serial controller. item
     // is the panel's camera: an NDI source gets the NDI request, any other
@@ -355,7 +355,6 @@ public:
     void recallPresetValue(ushort preset, CameraItem *item);
     void setPresetValue(ushort preset, CameraItem *item);
     void setPanTiltSpeed(int speed, CameraItem *item);
-    int viscaPanTiltSpeed() const;
 
     // CGI functions of the selected tiles' cameras.
     void setTrack(bool on);
@@ -376,13 +375,6 @@ public:
     // The cameras that receive camera commands, by the selection rule of the
     // current layout (each camera once).
     QList<CameraItem *> selectedCameraItems() const;
-
-    // The zones last drawn on the click-track overlay, in its coordinates.
-    QList<ZoneInfo> clickTrackZoneList() const;
-    bool isKeepClickTrack() const;
-    // Test seams: the keep-trigger period, the wait before the zones are asked
-    // for, and how long drawn zones stay.
-    void setClickTrackTimings(int keepTriggerMs, int zoneAskDelayMs, int overlayMs);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,10 @@
 #include "ViewForm.h"
 
+#include "CameraItem.h"
+#include "CameraLabel.h"
 #include "StackedWidgetView.h"
+
+#include <QStackedWidget>
 
 namespace {
 // The four page's or the sixteen page's part by the view's layout; empty for the others.
@@ -43,4 +47,28 @@ QLabel *ViewForm::fullNameLabel(int layout) const
 QStackedWidget *ViewForm::innerStack(int layout) const
 {
     return byGrid(layout, stackedWidget_4_channel, stackedWidget_16_channel);
+}
+
+bool ViewForm::fullTileShown(int layout) const
+{
+    CameraLabel *full = fullTile(layout);
+    return full && innerStack(layout)->currentIndex() == 1 && !full->isHidden() && full->cameraItem();
+}
+
+QSize ViewForm::outputSizeFor(int layout, int did) const
+{
+    const auto shows = [did](const CameraLabel *tile) {
+        return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
+    };
+    if (layout == StackedWidgetView::OneLayout)
+        return shows(labelSingleCamera) ? labelSingleCamera->size() : QSize();
+    if (layout != StackedWidgetView::FourLayout && layout != StackedWidgetView::SixteenLayout)
+        return QSize();
+    if (fullTileShown(layout) && shows(fullTile(layout)))
+        return fullTile(layout)->size();
+    for (CameraLabel *tile : gridTiles(layout)) {
+        if (shows(tile) && !tile->isHidden())
+            return tile->size();
+    }
+    return QSize();
 }

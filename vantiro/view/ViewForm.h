@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 
 class CameraLabel;
 class QLabel;
@@ -24,6 +25,11 @@ struct ViewForm
     QLabel *fullNameLabel(int layout) const;
     // The stack of the four or sixteen page: 0 the grid, 1 the full tile.
     QStackedWidget *innerStack(int layout) const;
+    // The four or sixteen layout shows its full page with a camera.
+    bool fullTileShown(int layout) const;
+    // The size camera did's images are wanted at in the layout: that of the
+    // biggest tile they are painted on (empty when none).
+    QSize outputSizeFor(int layout, int did) const;
 
     QWidget *oneViewPage = nullptr;
     QWidget *fourViewPage = nullptr;

@@ -33,6 +33,32 @@ int ViewTileStatus::statusBeforeStream(const PTZDevice &device) const
     return code;
 }
 
+ViewTileStatus::TilePlan ViewTileStatus::tilePlan(const PTZDevice &device) const
+{
+    TilePlan plan;
+    if (device.isNdiSource()) {
+        plan.kind = TilePlan::NdiSourceTile;
+        return plan;
+    }
+    if (device.getPowerStatus() != 1) {
+        plan.kind = TilePlan::PoweredOffTile;
+        plan.code = Off;
+        return plan;
+    }
+    if (!device.isAuthSuccess()) {
+        plan.kind = TilePlan::AccountTile;
+        plan.code = statusBeforeStream(device);
+        return plan;
+    }
+    if (device.streamStatus == DEVICE_STREAM_UNKNOW || device.streamStatus == DEVICE_USB_ONLY) {
+        plan.kind = TilePlan::NoStreamTile;
+        plan.code = statusBeforeStream(device);
+        return plan;
+    }
+    plan.kind = device.streamStatus == DEVICE_STREAM_NDI ? TilePlan::NdiStreamTile : TilePlan::RtspStreamTile;
+    return plan;
+}
+
 bool ViewTileStatus::setStreamModeAwaited(int did, bool awaited)
 {
     const bool changed = awaited ? !streamModeAwaited.contains(did) : streamModeAwaited.remove(did);

@@ -34,6 +34,32 @@ public:
     static constexpr int FourLayout = 1;
     static constexpr int SixteenLayout = 2;
 
+    // What a tile does for its camera, by the camera's record alone; the view
+    // carries it out on its widgets and streams.
+    struct TilePlan
+    {
+        enum Kind
+        {
+            // An NDI source: its receiver, whatever its state.
+            NdiSourceTile,
+            // Off: the status picture, the selection and a full view of it left.
+            PoweredOffTile,
+            // On but not authorised (unknown or refused account).
+            AccountTile,
+            // Authorised but without a stream (type unknown or USB only).
+            NoStreamTile,
+            // Viewable, streaming over NDI: an NDI receiver, no RTSP session.
+            NdiStreamTile,
+            // Viewable: an RTSP session, no NDI receiver.
+            RtspStreamTile
+        };
+        Kind kind = PoweredOffTile;
+        // The status picture of the off, account and no-stream tiles
+        // (statusBeforeStream); -1 for the others, whose stream start says
+        // "Connecting..." itself.
+        int code = -1;
+    };
+
     // The status a camera shows before any stream: 0 off, 1 NDI source or a
     // camera with a stream, 3 or 4 authorization, 7 no stream.
     static int defaultStatusOf(const PTZDevice &device);
@@ -50,6 +76,8 @@ public:
 
     // defaultStatusOf, with the connecting state while the stream type is awaited.
     int statusBeforeStream(const PTZDevice &device) const;
+    // What the camera's tile shows (in every layout).
+    TilePlan tilePlan(const PTZDevice &device) const;
     // Whether anything changed.
     bool setStreamModeAwaited(int did, bool awaited);
     bool isStreamModeAwaited(int did) const { return streamModeAwaited.contains(did); }
