@@ -58,8 +58,11 @@ void FreeRtspResourceThread::finishWhenEmpty()
             deleteLater();
         return;
     }
-    QMetaObject::invokeMethod(
-        reaper, [this] { quitWhenEmpty(); }, Qt::QueuedConnection);
+    // Asked here, not through the reaper: the last deletion may end the loop
+    // right now, and run() then deletes the reaper while an event is posted
+    // to it. The flag and the count are atomic, and quit() may be called from
+    // any thread; whichever of the two sides comes last sees both.
+    quitWhenEmpty();
 }
 
 void FreeRtspResourceThread::run()
