@@ -14,10 +14,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace StreamViewKit {
 
@@ -154,6 +156,15 @@ bool StreamViewFixture::openWindow()
     view->sessionKeeping()->setRetryDelay(1500);
     handler = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
     return true;
+}
+
+void StreamViewFixture::waitPastRetryDelay()
+{
+    // The same kind of timer as the keeper's, so the deadlines compare.
+    const int delay = view->sessionKeeping()->retryDelay();
+    QEventLoop loop;
+    QTimer::singleShot(delay, delay < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool StreamViewFixture::showGroup(int gid, int layout)

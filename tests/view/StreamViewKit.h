@@ -73,6 +73,10 @@ public:
     int addCameras(const QList<ViewTestKit::CameraSpec> &specs, QList<int> *dids, const QString &group);
     // Recording on for the camera, with a known frame rate.
     bool enableRecording(int did);
+    // Runs the event loop until a timer of the retry delay, started now, has
+    // fired. Timers of one thread fire in order of their deadlines, so any
+    // retry scheduled before this call has run by its return, however late.
+    void waitPastRetryDelay();
 
     std::unique_ptr<ViewTestKit::ModelRig> rig;
     std::unique_ptr<QTemporaryDir> recordings;

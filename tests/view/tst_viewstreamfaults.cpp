@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -123,13 +124,20 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(showGroup(gid, 1));
         const int did = dids.first();
+        QSignalSpy retries(view->sessionKeeping(), &ViewSessionKeeper::retryDue);
         QTRY_VERIFY_WITH_TIMEOUT(
             capture.contains(
                 QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = ResposeTimeout").arg(did)),
             waitMs);
         view->showNextCameraPage();
         QCOMPARE(view->cameraPage(), 1);
-        QTest::qWait(view->sessionKeeping()->retryDelay() + 1000);
+        // The view handles the notice before the spy sees it. The other
+        // cameras have no stream and are retried too.
+        const auto retried = [&retries, did] {
+            return std::any_of(retries.cbegin(), retries.cend(),
+                               [did](const QList<QVariant> &args) { return args.first().toInt() == did; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(retried(), waitMs);
         // The retry ran and found the camera gone from the page.
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         QCOMPARE(gridTile(0)->cameraItem()->device.did, dids.last());
@@ -145,8 +153,10 @@ private slots:
         // Nothing answers: the failure is shown and a retry is due.
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 1, waitMs);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        QSignalSpy retries(view->sessionKeeping(), &ViewSessionKeeper::retryDue);
         view->releaseAllForLogout();
-        QTest::qWait(view->sessionKeeping()->retryDelay() + 1000);
+        waitPastRetryDelay();
+        QVERIFY(retries.isEmpty());
         QVERIFY(capture.contains(
             QStringLiteral("handleRtspFailed deviceIdx = %1 errorCode = InitialFail").arg(did)));
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
@@ -175,7 +185,7 @@ private slots:
                     "2 StackedWidgetView::handleRtspFailed ready to close , return, deviceIdx = %1")
                     .arg(did)),
             waitMs);
-        QTest::qWait(view->sessionKeeping()->retryDelay() + 500);
+        waitPastRetryDelay();
         QCOMPARE(gridTile(0)->status(), 5);
         QVERIFY(gridState(0)->isHidden());
         QCOMPARE(gridTile(0)->frame().cacheKey(), picture);
