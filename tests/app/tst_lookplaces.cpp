@@ -36,18 +36,33 @@ private slots:
     void initTestCase_data() { LookCatalogue::addLayoutRows(); }
     void initTestCase() { QVERIFY2(LookCatalogue::useProgramFont(), qPrintable(appFamily())); }
 
-    // Beside the fields: a person and a padlock, drawn shapes on a clear
-    // ground filling their labels, not two plain coloured shapes.
-    void loginIcons()
+    // Beside the fields: drawn shapes on a clear ground filling their labels,
+    // not plain coloured squares. The log-in window shows a person and a
+    // padlock, the first log-in's e-mail dialog an envelope and an envelope
+    // with a tick.
+    void fieldIcons_data()
     {
-        Shown shown(QStringLiteral("login"));
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("log-in") << QStringLiteral("login") << QByteArray("labelUserName")
+                                << QByteArray("labelPassword");
+        QTest::newRow("e-mail") << QStringLiteral("emailSetting") << QByteArray("labelEmailSettingPic1")
+                                << QByteArray("labelEmailSettingPic2");
+    }
+    void fieldIcons()
+    {
+        QFETCH(QString, window);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        Shown shown(window);
         QVERIFY(shown.widget());
         QImage pictures[2];
         int i = 0;
-        for (const char *name : {"labelUserName", "labelPassword"}) {
-            auto *label = shown.child<QLabel>(name);
-            QVERIFY(label);
-            QVERIFY2(label->pixmap() && !label->pixmap()->isNull(), name);
+        for (const QByteArray &name : {first, second}) {
+            auto *label = shown.child<QLabel>(name.constData());
+            QVERIFY2(label, name.constData());
+            QVERIFY2(label->pixmap() && !label->pixmap()->isNull(), name.constData());
             const QImage picture = label->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(picture.size(), label->size());
             int clear = 0;
@@ -68,10 +83,25 @@ private slots:
             pictures[i++] = picture;
         }
         QVERIFY(pictures[0] != pictures[1]);
-        // The padlock's keyhole: clear pixels inside its body, below the middle.
-        const QImage &lock = pictures[1];
-        QCOMPARE(qAlpha(lock.pixel(lock.width() / 2, lock.height() * 5 / 8)), 0);
-        QCOMPARE(qAlpha(lock.pixel(lock.width() / 4, lock.height() * 5 / 8)), 255);
+        if (window == QLatin1String("login")) {
+            // The padlock's keyhole: clear pixels inside its body, below the middle.
+            const QImage &lock = pictures[1];
+            QCOMPARE(qAlpha(lock.pixel(lock.width() / 2, lock.height() * 5 / 8)), 0);
+            QCOMPARE(qAlpha(lock.pixel(lock.width() / 4, lock.height() * 5 / 8)), 255);
+        } else {
+            // Each envelope has its mark cut out of a solid body: clear pixels
+            // inside the body's outline, which is solid at its lower corners.
+            for (const QImage &envelope : pictures) {
+                const int w = envelope.width();
+                const int h = envelope.height();
+                QCOMPARE(qAlpha(envelope.pixel(w / 8, h * 5 / 8)), 255);
+                int cut = 0;
+                for (int y = h / 4; y < h * 3 / 4; ++y)
+                    for (int x = w / 4; x < w * 3 / 4; ++x)
+                        cut += qAlpha(envelope.pixel(x, y)) < 128 ? 1 : 0;
+                QVERIFY2(cut > 0, "no mark inside the envelope");
+            }
+        }
     }
 
     // The IP / Hostname choice keeps a gap above the address field.

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Draws the two icons of the log-in window beside its fields (both layouts)
-# with ImageMagick: login_user.png, a head and shoulders, and login_lock.png,
-# a padlock with a keyhole, in the window's blue on a transparent ground. Each
-# is drawn on a 144 px grid and scaled down to the label (36 px at 1080, 22 px
-# at 720). The PNGs are committed, so the build does not need this; run it
+# Draws the icons beside the fields of the log-in window and of the first
+# log-in's e-mail dialog (both layouts) with ImageMagick, in the window's blue
+# on a transparent ground: login_user.png, a head and shoulders;
+# login_lock.png, a padlock with a keyhole; login_mail.png, a closed envelope;
+# login_mail_confirm.png, an envelope with a tick. Each is drawn on a 144 px
+# grid and scaled down to its label (log-in 36 px at 1080 and 22 px at 720,
+# e-mail 30 px and 18 px). The PNGs are committed, so the build does not need this; run it
 # again after changing a drawing.
 set -eu
 here=$(cd "$(dirname "$0")/../resources" && pwd)
@@ -30,8 +32,29 @@ lock() {
         -resize "${2}x${2}" -strip "PNG32:$here/$1/login_lock.png"
 }
 
+# An envelope's body with a mark cut out of it (a stroked polyline).
+envelope() {
+    $convert -size 144x144 xc:none -fill "$blue" -stroke none -draw 'roundrectangle 8,30 136,114 10,10' \
+        \( -size 144x144 xc:none -fill none -stroke black -strokewidth "$3" \
+            -draw "stroke-linejoin round stroke-linecap round polyline $4" \) \
+        -compose DstOut -composite \
+        -resize "${2}x${2}" -strip "PNG32:$here/$1"
+}
+
+mail() {
+    envelope "$1/login_mail.png" "$2" 10 '14,38 72,82 130,38'
+}
+
+mail_confirm() {
+    envelope "$1/login_mail_confirm.png" "$2" 14 '46,72 64,92 100,52'
+}
+
 mkdir -p "$here/Picture" "$here/Picture_720p"
 user Picture 36
 user Picture_720p 22
 lock Picture 36
 lock Picture_720p 22
+mail Picture 30
+mail Picture_720p 18
+mail_confirm Picture 30
+mail_confirm Picture_720p 18
