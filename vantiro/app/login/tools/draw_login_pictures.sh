@@ -5,8 +5,8 @@
 # login_lock.png, a padlock with a keyhole; login_mail.png, a closed envelope;
 # login_mail_confirm.png, an envelope with a tick. Each is drawn on a 144 px
 # grid and scaled down to its label (log-in 36 px at 1080 and 22 px at 720,
-# e-mail 30 px and 18 px). The PNGs are committed, so the build does not need this; run it
-# again after changing a drawing.
+# e-mail 30 px and 18 px). The PNGs are committed, so the build does not need
+# this; run it again after changing a drawing.
 set -eu
 here=$(cd "$(dirname "$0")/../resources" && pwd)
 convert=/usr/bin/convert
