@@ -36,6 +36,11 @@ SETTINGS = {
     # U+FEFF is raw in a string without escapes, and Qt's reader drops it there.
     'escaped_bom_in_value': (b'{"Orvena":{"CGI_Info":{"HostName":"\\ufeffh"},"DB_Info":{"Type":"QODBC",'
                              b'"DataSourceName":"d","UserName":"u","Password":"p","TableName":"t"}}}'),
+    # "DB_Info" twice: the second object is the one read (Qt's reader leaks the
+    # first, which the fuzz targets' leak suppression names).
+    'duplicate_db_info': (b'{"Orvena":{"CGI_Info":{"HostName":"h"},"DB_Info":{"Type":"QODBC"},'
+                          b'"DB_Info":{"Type":"QODBC","DataSourceName":"d","UserName":"u","Password":"p",'
+                          b'"TableName":"t"}}}'),
 }
 
 
