@@ -2,11 +2,32 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// mkdir with mode 0700 unless it is there, then the check (and repair) of
+// what is there: a name someone else made first is refused, never used.
+bool makePrivateFolder(const QString &dir, QString *error)
+{
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("%1: %2").arg(dir, errnoText());
+        return false;
+    }
+    return PrivateRuntimeDir::isPrivateFolder(dir, true, error);
+}
+} // namespace
 
 bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString *error)
 {
@@ -14,7 +35,7 @@ bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString
     struct stat st;
     if (::lstat(native.constData(), &st) != 0) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("%1: %2").arg(dir, errnoText());
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
@@ -32,6 +53,19 @@ bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString
     return true;
 }
 
+QString PrivateRuntimeDir::homeFallback()
+{
+    QString host = QSysInfo::machineHostName();
+    // A home folder may be shared between machines; sockets and SysV keys are not.
+    host.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return QString();
+    return QDir::cleanPath(cache) + QStringLiteral("/braxel-runtime-") + host;
+}
+
 QString PrivateRuntimeDir::path(QString *error)
 {
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
@@ -39,14 +73,22 @@ QString PrivateRuntimeDir::path(QString *error)
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime, false))
         return QDir::cleanPath(runtime);
 
-    const QString fallback = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
-    const QByteArray native = QFile::encodeName(fallback);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fallback, QString::fromLocal8Bit(std::strerror(errno)));
-        return QString();
-    }
-    if (!isPrivateFolder(fallback, true, error))
-        return QString();
-    return fallback;
+    QString tempError;
+    const QString temp = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+    if (makePrivateFolder(temp, &tempError))
+        return temp;
+
+    // The shared temp folder's name was taken (another user can make it before
+    // we first run): our cache folder is out of everybody else's reach.
+    QString homeError;
+    const QString home = homeFallback();
+    if (home.isEmpty())
+        homeError = QStringLiteral("no cache folder");
+    else if (QDir().mkpath(QFileInfo(home).path()) && makePrivateFolder(home, &homeError))
+        return home;
+    else if (homeError.isEmpty())
+        homeError = QStringLiteral("%1: cannot make its parent folder").arg(home);
+    if (error)
+        *error = tempError + QStringLiteral("; ") + homeError;
+    return QString();
 }

@@ -10,8 +10,6 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 const QByteArray RaiseRequest = "raise\n";
 const QByteArray RaiseAnswer = "ok\n";
@@ -24,15 +22,12 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key, QObject *parent) : 
     if (QCoreApplication::instance())
         executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString dir = PrivateRuntimeDir::path();
+    // Key file and socket in a folder of this user alone: other users' copies
+    // neither block nor reach ours. Without such a folder there is neither: a
+    // name in a shared folder could be taken or swapped by another user.
     if (!dir.isEmpty()) {
-        // Key file and socket in a folder of this user alone: other users' copies
-        // neither block nor reach ours.
-        useNativeKey = true;
         segmentKeyText = dir + QLatin1Char('/') + key + QStringLiteral(".key");
         socketPath = dir + QLatin1Char('/') + key;
-    } else {
-        segmentKeyText = key;
-        socketPath = key + QStringLiteral("-%1").arg(::geteuid());
     }
 }
 
@@ -44,18 +39,10 @@ SingleInstanceGuard::~SingleInstanceGuard()
     // the last one attached, so the next start can create it again.
 }
 
-QString SingleInstanceGuard::segmentKey() const
-{
-    return useNativeKey ? segmentKeyText : makeSegment()->nativeKey();
-}
-
 std::unique_ptr<QSharedMemory> SingleInstanceGuard::makeSegment() const
 {
     auto segment = std::make_unique<QSharedMemory>();
-    if (useNativeKey)
-        segment->setNativeKey(segmentKeyText);
-    else
-        segment->setKey(segmentKeyText);
+    segment->setNativeKey(segmentKeyText);
     return segment;
 }
 
@@ -64,6 +51,10 @@ SingleInstanceGuard::State SingleInstanceGuard::acquire()
     if (currentState == State::Acquired)
         return currentState;
     otherPid = 0;
+    if (segmentKeyText.isEmpty()) {
+        otherPid = ProcessFinder().findOtherProcessId(executableName);
+        return currentState = otherPid != 0 ? State::OtherInstance : State::Unguarded;
+    }
     // A fresh object for every try: after a failed create() Qt's object keeps an
     // error on its internal lock that makes every later attach() fail.
     memory = makeSegment();
@@ -94,6 +85,8 @@ SingleInstanceGuard::State SingleInstanceGuard::acquire()
 
 bool SingleInstanceGuard::serverAnswers()
 {
+    if (socketPath.isEmpty())
+        return false;
     QLocalSocket probe;
     probe.connectToServer(socketPath);
     const bool connected = probe.waitForConnected(timeoutMs);
@@ -107,6 +100,8 @@ bool SingleInstanceGuard::listen()
         return false;
     if (server && server->isListening())
         return true;
+    if (socketPath.isEmpty())
+        return false;
     if (!server) {
         server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -155,6 +150,8 @@ void SingleInstanceGuard::handleClientData(QLocalSocket *client)
 
 bool SingleInstanceGuard::requestRaise()
 {
+    if (socketPath.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))

@@ -23,7 +23,8 @@ public:
         NotTried,
         Acquired,      // this process holds the guard
         OtherInstance, // another copy runs: ask it to raise its windows and leave
-        Unguarded,     // the segment could not be had, but no other copy was found
+        Unguarded,     // the segment could not be had (or there is no private folder for
+                       // it), but no other copy was found
     };
     Q_ENUM(State)
 
@@ -49,8 +50,9 @@ public:
     // confirmed the request.
     bool requestRaise();
 
+    // Both live in the private runtime folder; empty when there is none.
     QString serverPath() const { return socketPath; }
-    QString segmentKey() const;
+    QString segmentKey() const { return segmentKeyText; }
 
 signals:
     void raiseRequested();
@@ -64,7 +66,6 @@ private:
     QString key;
     QString socketPath;
     QString executableName;
-    bool useNativeKey = false;
     QString segmentKeyText;
     std::unique_ptr<QSharedMemory> memory; // attached while this copy holds the guard
     QLocalServer *server = nullptr;

@@ -14,6 +14,8 @@
 //   scripts/testenv build/bench/lumavex/bench_ndireceiver
 #include <NDIObj.h>
 #include <NdiRuntime.h>
+#include <NdiSegmentGuard.h>
+#include <NdiSegmentLock.h>
 #include <NdiSharedFrameHeader.h>
 #include <ndiruntime_standin.h>
 
@@ -61,6 +63,7 @@ int measuredSeconds()
 struct Watch
 {
     std::unique_ptr<QSharedMemory> memory;
+    std::unique_ptr<NdiSegmentLock> lock;
     int lastCounter = -1;
     int firstCounter = -1;
     int frames = 0;
@@ -72,7 +75,7 @@ bool poll(Watch &watch, std::vector<double> *latenciesMs)
 {
     if (!watch.memory->isAttached() && !watch.memory->attach(QSharedMemory::ReadOnly))
         return false;
-    if (!watch.memory->lock())
+    if (!watch.lock->lock(nullptr))
         return false;
     const uchar *base = static_cast<const uchar *>(watch.memory->constData());
     const NdiSharedFrameHeader header = NdiSharedFrameHeader::load(base);
@@ -82,7 +85,7 @@ bool poll(Watch &watch, std::vector<double> *latenciesMs)
         frameNumber = (frameNumber << 8) | base[NdiSharedFrameHeader::PixelOffset + i];
         captureNs = (captureNs << 8) | base[NdiSharedFrameHeader::PixelOffset + 8 + i];
     }
-    watch.memory->unlock();
+    watch.lock->unlock();
     if (header.counter == watch.lastCounter)
         return false;
     const qint64 seenNs = nowNs();
@@ -138,7 +141,10 @@ void BM_Receivers1080p30(benchmark::State &state)
             new NDIObj(descriptors, i, QStringLiteral("127.0.1.%1").arg(i + 1), did, 100, runtime);
         receiver->initResource(descriptors, i);
         receivers.emplace_back(receiver);
-        watches[size_t(i)].memory = std::make_unique<QSharedMemory>(NdiSharedFrameHeader::segmentKey(did));
+        const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+        watches[size_t(i)].memory = std::make_unique<QSharedMemory>();
+        watches[size_t(i)].memory->setNativeKey(keyFile);
+        watches[size_t(i)].lock = std::make_unique<NdiSegmentLock>(NdiSegmentGuard::lockFileOf(keyFile));
     }
     std::vector<double> latencies;
     const auto pollFor = [&](qint64 ms, bool keep) {
@@ -151,10 +157,7 @@ void BM_Receivers1080p30(benchmark::State &state)
             QThread::usleep(PollMicroseconds);
         }
     };
-    // Warm-up: segments made, first frames through. The poller attaches only
-    // afterwards: a process waiting for the segment's lock while the writer
-    // creates the segment leaves a lock that no longer excludes anyone (the
-    // creation resets the lock's semaphore to 1 under the waiter's feet).
+    // Warm-up: segments made, first frames through.
     QThread::msleep(1000);
     pollFor(500, false);
     for (Watch &watch : watches) {

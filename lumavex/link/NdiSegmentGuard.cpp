@@ -1,26 +1,21 @@
 #include "NdiSegmentGuard.h"
 
+#include "NdiSharedFrameHeader.h"
+
+#include <PrivateRuntimeDir.h>
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/ipc.h>
-#include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The prefixes Qt gives the key files of a segment and of its lock semaphore
-// (the rest of both names is the same).
-constexpr char SegmentPrefix[] = "qipc_sharedmemory_";
-constexpr char LockPrefix[] = "qipc_systemsem_";
-
-// semctl's fourth argument, which the caller defines.
-union SemaphoreArgument {
-    int val;
-    semid_ds *buf;
-    unsigned short *array;
-};
+constexpr char KeySuffix[] = ".frame";
+constexpr char LockSuffix[] = ".lock";
 
 struct Owner
 {
@@ -29,7 +24,7 @@ struct Owner
     uid_t cuid = 0;
     unsigned mode = 0;
     int id = -1;
-    int attachments = 0; // segments only
+    int attachments = 0;
     pid_t creatorPid = 0;
     // Set when the object exists but could not be looked at.
     QString error;
@@ -40,14 +35,15 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Looks up the SysV object of a Qt native key file: key = ftok(file, 'Q'),
-// then get(key) gives its id and stat(id, owner) fills in owner and mode
-// (each -1 or false with errno). A missing key file or object is absent.
-template<typename Get, typename Stat> Owner lookUp(const QString &keyFile, Get get, Stat stat)
+// Looks up the segment of a Qt native key file the way Qt does: key =
+// ftok(file, 'Q'), then shmget(key) gives its id and IPC_STAT its owner and
+// mode. A missing key file or segment is absent.
+Owner segmentOwner(const QString &keyFile)
 {
     Owner owner;
     const key_t key = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
-    const int id = key == -1 ? -1 : get(key);
+    // No permission bits asked for: the look-up succeeds whoever owns it.
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
     if (id == -1) {
         const int error = errno;
         owner.exists = error != ENOENT;
@@ -57,50 +53,18 @@ template<typename Get, typename Stat> Owner lookUp(const QString &keyFile, Get g
     }
     owner.exists = true;
     owner.id = id;
-    if (!stat(id, owner)) {
+    shmid_ds info{};
+    if (::shmctl(id, IPC_STAT, &info) == -1) {
         // EACCES: it denies us even reading its owner, so it is not ours.
-        const int error = errno;
-        owner.error = QStringLiteral("status refused: %1").arg(errnoText(error));
+        owner.error = QStringLiteral("status refused: %1").arg(errnoText(errno));
+        return owner;
     }
+    owner.uid = info.shm_perm.uid;
+    owner.cuid = info.shm_perm.cuid;
+    owner.mode = info.shm_perm.mode & 0777;
+    owner.attachments = int(info.shm_nattch);
+    owner.creatorPid = info.shm_cpid;
     return owner;
-}
-
-template<typename Permissions> void take(const Permissions &perm, Owner &owner)
-{
-    owner.uid = perm.uid;
-    owner.cuid = perm.cuid;
-    owner.mode = perm.mode & 0777;
-}
-
-Owner segmentOwner(const QString &keyFile)
-{
-    return lookUp(
-        // No permission bits asked for: the look-up succeeds whoever owns it.
-        keyFile, [](key_t key) { return ::shmget(key, 0, 0); },
-        [](int id, Owner &owner) {
-            shmid_ds info{};
-            if (::shmctl(id, IPC_STAT, &info) == -1)
-                return false;
-            take(info.shm_perm, owner);
-            owner.attachments = int(info.shm_nattch);
-            owner.creatorPid = info.shm_cpid;
-            return true;
-        });
-}
-
-Owner semaphoreOwner(const QString &keyFile)
-{
-    return lookUp(
-        keyFile, [](key_t key) { return ::semget(key, 0, 0); },
-        [](int id, Owner &owner) {
-            semid_ds info{};
-            SemaphoreArgument argument;
-            argument.buf = &info;
-            if (::semctl(id, 0, IPC_STAT, argument) == -1)
-                return false;
-            take(info.sem_perm, owner);
-            return true;
-        });
 }
 
 QString refusal(const QString &what, const Owner &owner, uid_t me)
@@ -130,33 +94,50 @@ QString NdiSegmentGuard::judge(const QString &what, uid_t owner, uid_t creator, 
     return QString();
 }
 
-QString NdiSegmentGuard::lockKeyOf(const QString &segmentNativeKey)
+QString NdiSegmentGuard::keyFileOf(int did, QString *error)
 {
-    const int at = segmentNativeKey.lastIndexOf(QLatin1String(SegmentPrefix));
-    if (at < 0)
+    const QString folder = PrivateRuntimeDir::path(error);
+    if (folder.isEmpty())
         return QString();
-    QString lock = segmentNativeKey;
-    lock.replace(at, int(sizeof SegmentPrefix) - 1, QLatin1String(LockPrefix));
-    return lock;
+    return folder + QLatin1Char('/') + NdiSharedFrameHeader::segmentKey(did) + QLatin1String(KeySuffix);
 }
 
-NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &segmentNativeKey)
+QString NdiSegmentGuard::lockFileOf(const QString &keyFile)
+{
+    if (!keyFile.endsWith(QLatin1String(KeySuffix)))
+        return QString();
+    return keyFile.left(keyFile.size() - int(sizeof KeySuffix - 1)) + QLatin1String(LockSuffix);
+}
+
+NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &keyFile)
 {
     Verdict verdict;
     const uid_t me = ::geteuid();
-    const Owner segment = segmentOwner(segmentNativeKey);
+    struct stat st;
+    if (keyFile.isEmpty()) {
+        verdict.reason = QStringLiteral("segment has no key file");
+        return verdict;
+    }
+    if (::lstat(QFile::encodeName(keyFile).constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            verdict.trusted = true;
+            return verdict;
+        }
+        verdict.reason = QStringLiteral("segment key file %1: %2").arg(keyFile, errnoText(errno));
+        return verdict;
+    }
+    // Only this user can make files in the private folder; anything else
+    // there was not made by us and is not followed.
+    if (!S_ISREG(st.st_mode) || st.st_uid != me) {
+        verdict.reason = QStringLiteral("segment key file %1 is not a file of uid %2").arg(keyFile).arg(me);
+        return verdict;
+    }
+    const Owner segment = segmentOwner(keyFile);
     verdict.segmentExists = segment.exists;
     verdict.segmentId = segment.id;
     verdict.attachments = segment.attachments;
     verdict.creatorPid = segment.creatorPid;
     verdict.reason = refusal(QStringLiteral("segment"), segment, me);
-    if (verdict.reason.isEmpty()) {
-        const QString lockKey = lockKeyOf(segmentNativeKey);
-        if (lockKey.isEmpty())
-            verdict.reason = QStringLiteral("no lock key for %1").arg(segmentNativeKey);
-        else
-            verdict.reason = refusal(QStringLiteral("segment lock"), semaphoreOwner(lockKey), me);
-    }
     verdict.trusted = verdict.reason.isEmpty();
     return verdict;
 }

@@ -27,7 +27,18 @@ NdiSegmentReader::Result outcome(NdiSegmentReader::Status status, const QString 
 }
 } // namespace
 
-NdiSegmentReader::NdiSegmentReader(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
+NdiSegmentReader::NdiSegmentReader(int did)
+    : name(NdiSharedFrameHeader::segmentKey(did)), keyPath(NdiSegmentGuard::keyFileOf(did, &folderError)),
+      segmentLock(NdiSegmentGuard::lockFileOf(keyPath))
+{
+    renew();
+}
+
+void NdiSegmentReader::renew()
+{
+    memory = std::make_unique<QSharedMemory>();
+    memory->setNativeKey(keyPath);
+}
 
 NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 segmentBytes, int lastCounter,
                                                    uchar *buffer, qint64 capacity)
@@ -54,16 +65,18 @@ NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 
 
 void NdiSegmentReader::release()
 {
-    if (memory.isAttached())
-        memory.detach();
+    if (memory->isAttached())
+        memory->detach();
     attachedId = -1;
 }
 
 NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, qint64 capacity)
 {
-    // Checked before every read, and again after attaching in case a lock was
-    // planted in between: nothing of another user's is read.
-    const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(memory.nativeKey());
+    if (keyPath.isEmpty())
+        return outcome(Untrusted, QStringLiteral("no private folder for the segment: %1").arg(folderError));
+    // Checked before every read, and again after attaching: Qt looks the key
+    // up on its own, and nothing of another user's may be read.
+    const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(keyPath);
     if (!before.trusted) {
         release();
         return outcome(Untrusted, before.reason);
@@ -72,7 +85,7 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         release();
         return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
     }
-    if (memory.isAttached()) {
+    if (memory->isAttached()) {
         // The writer made a new segment under the key (the mapping held is
         // the old one), or the writer has gone and only this mapping keeps
         // the segment: let go of it, which removes a segment nobody writes.
@@ -83,12 +96,17 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         if (left)
             return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
     }
-    const bool fresh = !memory.isAttached();
+    const bool fresh = !memory->isAttached();
     if (fresh) {
-        if (!memory.attach(QSharedMemory::ReadOnly))
-            return outcome(memory.error() == QSharedMemory::NotFound ? NoSegment : Refused,
-                           QStringLiteral("attach failed: %1").arg(memory.errorString()));
-        const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(memory.nativeKey());
+        QString lockError;
+        bool lockRefused = false;
+        if (!segmentLock.prepare(&lockError, &lockRefused))
+            return outcome(lockRefused ? Untrusted : Refused, lockError);
+        renew();
+        if (!memory->attach(QSharedMemory::ReadOnly))
+            return outcome(memory->error() == QSharedMemory::NotFound ? NoSegment : Refused,
+                           QStringLiteral("attach failed: %1").arg(memory->errorString()));
+        const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(keyPath);
         if (!after.trusted) {
             release();
             return outcome(Untrusted, after.reason);
@@ -101,18 +119,20 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         attachedId = after.segmentId;
     }
     Result result;
-    if (memory.lock()) {
-        const uchar *segment = static_cast<const uchar *>(memory.constData());
-        const qint64 size = memory.size();
+    bool lockRefused = false;
+    if (segmentLock.lock(&result.reason, &lockRefused)) {
+        const uchar *segment = static_cast<const uchar *>(memory->constData());
+        const qint64 size = memory->size();
         // Pages stay mapped once touched; only a new mapping needs them populated.
         if (fresh && size >= NdiSharedFrameHeader::HeaderBytes &&
             NdiSharedFrameHeader::load(segment).counter != lastCounter)
             prefault(segment, size);
         result = inspect(segment, size, lastCounter, buffer, capacity);
-        memory.unlock();
+        segmentLock.unlock();
     } else {
-        result.status = Refused;
-        result.reason = QStringLiteral("lock failed: %1").arg(memory.errorString());
+        result.status = lockRefused ? Untrusted : Refused;
+        if (lockRefused)
+            release();
     }
     // Mapping a frame-sized segment and dropping it again costs more than the
     // copy (page tables, TLB shoot-downs, the address-space lock every other

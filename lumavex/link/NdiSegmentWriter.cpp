@@ -8,7 +8,18 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
-NdiSegmentWriter::NdiSegmentWriter(int did) : memory(NdiSharedFrameHeader::segmentKey(did)) {}
+NdiSegmentWriter::NdiSegmentWriter(int did)
+    : name(NdiSharedFrameHeader::segmentKey(did)), keyPath(NdiSegmentGuard::keyFileOf(did, &folderError)),
+      segmentLock(NdiSegmentGuard::lockFileOf(keyPath))
+{
+    renew();
+}
+
+void NdiSegmentWriter::renew()
+{
+    memory = std::make_unique<QSharedMemory>();
+    memory->setNativeKey(keyPath);
+}
 
 NdiSegmentWriter::~NdiSegmentWriter()
 {
@@ -17,13 +28,20 @@ NdiSegmentWriter::~NdiSegmentWriter()
 
 void NdiSegmentWriter::release()
 {
-    if (memory.isAttached())
-        memory.detach();
+    if (memory->isAttached())
+        memory->detach();
 }
 
-bool NdiSegmentWriter::trusted(Result *result)
+bool NdiSegmentWriter::trusted(Result *result, int *id)
 {
-    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(memory.nativeKey());
+    if (keyPath.isEmpty()) {
+        result->refused = true;
+        result->error = QStringLiteral("no private folder for the segment: %1").arg(folderError);
+        return false;
+    }
+    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(keyPath);
+    if (id)
+        *id = verdict.segmentId;
     if (verdict.trusted)
         return true;
     result->refused = true;
@@ -36,49 +54,53 @@ void NdiSegmentWriter::dropSegment()
     // A reader may still map the segment: marked for removal first, it frees
     // the key for a new segment at once and goes with its last mapping, and
     // the reader sees by the key that it was replaced.
-    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(memory.nativeKey());
+    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(keyPath);
     if (verdict.trusted && verdict.segmentId >= 0)
         ::shmctl(verdict.segmentId, IPC_RMID, nullptr);
-    memory.detach();
+    memory->detach();
 }
 
 bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
 {
-    if (memory.isAttached()) {
-        if (memory.size() >= needed)
+    if (memory->isAttached()) {
+        if (memory->size() >= needed)
             return true;
         // The picture grew beyond the segment: start over with a bigger one.
         dropSegment();
     }
-    // Before Qt touches the lock or the segment: both may have been planted.
-    if (!trusted(result) || !setUp(needed, result))
-        return false;
-    // A lock planted between the check and the set-up shows now.
-    if (!trusted(result)) {
-        memory.detach();
-        result->setup.clear();
-        return false;
-    }
-    return true;
+    // Before Qt attaches: a segment may have been planted under the key.
+    return trusted(result) && segmentLock.prepare(&result->error, &result->refused) && setUp(needed, result);
 }
 
 bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
 {
-    if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
+    renew();
+    if (memory->create(int(needed), QSharedMemory::ReadWrite)) {
         result->setup = QStringLiteral("created %1 bytes").arg(needed);
         return true;
     }
-    if (memory.error() != QSharedMemory::AlreadyExists) {
-        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(memory.errorString());
+    if (memory->error() != QSharedMemory::AlreadyExists) {
+        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(memory->errorString());
         return false;
     }
     // Made since the first check, or left by a run that ended without
     // detaching (SysV segments survive a crash): ours only when it passes now.
-    // Nobody else can replace a segment of ours, so it is the one attached.
-    if (!trusted(result))
+    int approved = -1;
+    if (!trusted(result, &approved))
         return false;
-    if (memory.attach(QSharedMemory::ReadWrite)) {
-        const qint64 stale = memory.size();
+    renew();
+    if (memory->attach(QSharedMemory::ReadWrite)) {
+        // Qt looks the key up again: only the segment approved may be used. Nobody
+        // else can remove a segment of ours, so a different one means ours went
+        // meanwhile and whatever took its key is not known to be ours.
+        int attached = -1;
+        if (!trusted(result, &attached) || attached != approved) {
+            memory->detach();
+            if (!result->refused)
+                result->error = QStringLiteral("segment replaced while attaching");
+            return false;
+        }
+        const qint64 stale = memory->size();
         if (stale >= needed) {
             result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
             return true;
@@ -87,14 +109,15 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
         // it goes only when nobody maps it. One this process made (an earlier
         // writer of the did) or a dead one left is removed even while a reader
         // still maps it.
-        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::check(memory.nativeKey());
+        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::check(keyPath);
         const bool othersOwn = held.creatorPid > 0 && held.creatorPid != ::getpid() &&
                                (::kill(held.creatorPid, 0) == 0 || errno == EPERM);
         if (othersOwn)
-            memory.detach();
+            memory->detach();
         else
             dropSegment();
-        if (memory.create(int(needed), QSharedMemory::ReadWrite)) {
+        renew();
+        if (memory->create(int(needed), QSharedMemory::ReadWrite)) {
             result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
                                 .arg(needed)
                                 .arg(stale);
@@ -102,7 +125,7 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
         }
     }
     result->error =
-        QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(memory.errorString());
+        QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(memory->errorString());
     return false;
 }
 
@@ -126,11 +149,9 @@ NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps,
     const qint64 bytes = NdiSharedFrameHeader::frameBytes(width, height);
     if (!ensureSegment(NdiSharedFrameHeader::segmentSize(bytes), &result))
         return result;
-    if (!memory.lock()) {
-        result.error = QStringLiteral("lock failed: %1").arg(memory.errorString());
+    if (!segmentLock.lock(&result.error, &result.refused))
         return result;
-    }
-    uchar *base = static_cast<uchar *>(memory.data());
+    uchar *base = static_cast<uchar *>(memory->data());
     NdiSharedFrameHeader header;
     header.width = width;
     header.height = height;
@@ -145,7 +166,7 @@ NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps,
         for (int row = 0; row < height; ++row)
             std::memcpy(dest + row * rowBytes, pixels + row * stride, size_t(rowBytes));
     }
-    memory.unlock();
+    segmentLock.unlock();
     frameCounter = NdiSharedFrameHeader::nextCounter(frameCounter);
     result.written = true;
     return result;

@@ -1,23 +1,26 @@
 #pragma once
 
-// A SysV segment or semaphore planted under the key of a frame segment the
-// way another local user could do it: made by another uid (a child process
-// that drops to "nobody" first), or made by the test's own uid and then handed
-// to another uid or opened to others with IPC_SET. The test (root) keeps its
-// own attachment to a planted segment (filled with Pattern at first), so it
-// sees any byte written into it and the segment outlives the code under test.
-// Everything planted is removed when the object goes. Header-only.
+// A SysV segment planted under the key of a frame segment's key file the way
+// another local user could do it (the key is ftok's of the file, which anyone
+// can guess): made by another uid (a child process that drops to "nobody"
+// first), or made by the test's own uid and then handed to another uid or
+// opened to others with IPC_SET. The test (root) keeps its own attachment to
+// a planted segment (filled with Pattern at first), so it sees any byte
+// written into it and the segment outlives the code under test. Also files
+// put in place of a key or lock file with a chosen owner and mode. Everything
+// planted is removed when the object goes. Header-only.
 #include <QByteArray>
 #include <QFile>
-#include <QSharedMemory>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/ipc.h>
-#include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,24 +45,17 @@ public:
     // Planting as another uid needs root.
     static bool canActAsAnotherUser() { return ::geteuid() == 0; }
 
-    // qtKey: the QSharedMemory key of the segment (its native key file is made
-    // when missing, as Qt would make it).
-    explicit PlantedIpc(const QString &qtKey)
-    {
-        QSharedMemory probe(qtKey);
-        segmentFile = probe.nativeKey();
-        const int at = segmentFile.lastIndexOf(QLatin1String("qipc_sharedmemory_"));
-        lockFile = segmentFile;
-        lockFile.replace(at, int(qstrlen("qipc_sharedmemory_")), QLatin1String("qipc_systemsem_"));
-    }
+    // keyFile: the segment's native key file (made when missing, as Qt would
+    // make it).
+    explicit PlantedIpc(const QString &keyFile) : segmentFile(keyFile) {}
     ~PlantedIpc()
     {
         if (mapped)
             ::shmdt(mapped);
         if (segmentId >= 0)
             ::shmctl(segmentId, IPC_RMID, nullptr);
-        if (lockId >= 0)
-            ::semctl(lockId, 0, IPC_RMID);
+        for (const QString &file : qAsConst(plantedFiles))
+            QFile::remove(file);
     }
     PlantedIpc(const PlantedIpc &) = delete;
     PlantedIpc &operator=(const PlantedIpc &) = delete;
@@ -89,28 +85,19 @@ public:
         return true;
     }
 
-    // The lock's semaphore with the given value; false with error set.
-    bool plantLock(const Owner &who, int value)
+    // A file at path (whatever was there goes) owned by who.owner with
+    // who.mode; false with error set.
+    bool plantFile(const QString &path, const Owner &who)
     {
-        const key_t key = keyOf(lockFile);
-        if (key == -1 || !asCreator(
-                             who, [&] { return ::semget(key, 1, IPC_CREAT | IPC_EXCL | who.mode); },
-                             [&](int id) {
-                                 semid_ds info{};
-                                 Argument argument;
-                                 argument.buf = &info;
-                                 if (::semctl(id, 0, IPC_STAT, argument) == -1)
-                                     return false;
-                                 info.sem_perm.uid = who.owner;
-                                 return ::semctl(id, 0, IPC_SET, argument) == 0;
-                             }))
-            return false;
-        lockId = ::semget(key, 0, 0);
-        Argument argument;
-        argument.val = value;
-        if (lockId < 0 || ::semctl(lockId, 0, SETVAL, argument) == -1)
-            return fail("setting the planted lock's value");
-        return true;
+        QFile::remove(path);
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return fail("creating the planted file");
+        plantedFiles << path;
+        const bool set = ::fchown(fd, who.owner, gid_t(-1)) == 0 && ::fchmod(fd, who.mode) == 0;
+        ::close(fd);
+        return set || fail("giving the planted file its owner and mode");
     }
 
     // The planted segment's bytes, to fill in (valid while this object lives).
@@ -120,8 +107,6 @@ public:
     {
         return mapped ? QByteArray(reinterpret_cast<const char *>(mapped), int(mappedSize)) : QByteArray();
     }
-    // The planted lock's value; -1 when it is gone.
-    int lockValue() const { return lockId < 0 ? -1 : ::semctl(lockId, 0, GETVAL); }
     bool segmentStillThere() const
     {
         shmid_ds info{};
@@ -131,12 +116,6 @@ public:
     QString error;
 
 private:
-    union Argument {
-        int val;
-        semid_ds *buf;
-        unsigned short *array;
-    };
-
     bool fail(const char *what)
     {
         error =
@@ -196,9 +175,8 @@ private:
     }
 
     QString segmentFile;
-    QString lockFile;
+    QStringList plantedFiles;
     int segmentId = -1;
-    int lockId = -1;
     uchar *mapped = nullptr;
     qint64 mappedSize = 0;
 };

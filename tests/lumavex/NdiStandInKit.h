@@ -4,6 +4,7 @@
 // copies were built, a scenario file written by the test (named to the runtime
 // through BRAXEL_NDI_SCENARIO), the call log it appends to, and the segment a
 // receiver writes, read back with the link's reader.
+#include <NdiSegmentGuard.h>
 #include <NdiSegmentReader.h>
 
 #include <QDir>
@@ -115,7 +116,8 @@ inline Stamp stampOf(const uchar *pixels)
 // The size of the segment "Vantiro_<uid>_<did>"; -1 when there is none.
 inline qint64 segmentSize(int did)
 {
-    QSharedMemory memory(NdiSharedFrameHeader::segmentKey(did));
+    QSharedMemory memory;
+    memory.setNativeKey(NdiSegmentGuard::keyFileOf(did));
     if (!memory.attach(QSharedMemory::ReadOnly))
         return -1;
     const qint64 size = memory.size();

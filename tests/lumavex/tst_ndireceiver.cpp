@@ -3,6 +3,7 @@
 // the frames are read back from the real segment with the link's reader, the
 // one Vantiro uses. Failure codes, the audio queue, stale segments left by a
 // killed process, the order of destruction and idle threads that do not wake.
+#include "NdiSegmentHandle.h"
 #include "NdiStandInKit.h"
 #include "PlantedIpc.h"
 #include "TestLogCapture.h"
@@ -219,10 +220,7 @@ private:
                   const QJsonObject &root = {}, bool audioPlay = false);
     // Asks the receiver to stop and waits until it has deleted itself.
     void stopAndWait();
-    // Waits until the writer has set up its segment. Reading before would race
-    // the creation, which resets the segment lock's semaphore to 1 even while a
-    // reader holds it (QSharedMemory::create), leaving a lock that no longer
-    // excludes anyone.
+    // Waits until the writer has set up its segment.
     void waitForSegment();
 
     std::unique_ptr<TestLogCapture> logs;
@@ -235,8 +233,8 @@ private:
 
 void TstNdiReceiver::initTestCase()
 {
-    // The native segment keys live below the test's own temp folder.
-    QVERIFY(QDir::tempPath().startsWith(qEnvironmentVariable("BRAXEL_TEST_TMP")));
+    // The segments' key files live in the test's own runtime folder.
+    QVERIFY(NdiSegmentGuard::keyFileOf(did).startsWith(qEnvironmentVariable("BRAXEL_TEST_TMP")));
     logs = std::make_unique<TestLogCapture>();
     runtime = std::make_unique<NdiRuntime>(libraryPath(5));
     QVERIFY2(runtime->isLoaded(), qPrintable(runtime->loadError()));
@@ -511,9 +509,10 @@ void TstNdiReceiver::badFrameEndsTheLoop()
     QFETCH(int, written);
     QVERIFY(start(keys));
     // Held here, the segment outlives the receiver's writer.
-    QSharedMemory held(NdiSharedFrameHeader::segmentKey(did));
+    NdiSegmentHandle held(did);
     if (written > 0)
-        QTRY_VERIFY_WITH_TIMEOUT(held.isAttached() || held.attach(QSharedMemory::ReadOnly), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.memory.isAttached() || held.memory.attach(QSharedMemory::ReadOnly),
+                                 10000);
 
     // The loop ends by itself and the receiver deletes itself.
     QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
@@ -529,10 +528,10 @@ void TstNdiReceiver::badFrameEndsTheLoop()
         QVERIFY(logs->matching(QStringLiteral("shared memory %1").arg(NdiSharedFrameHeader::segmentKey(did)))
                     .isEmpty());
     } else {
-        QVERIFY(held.lock());
+        QVERIFY(held.lock.lock(nullptr));
         const NdiSharedFrameHeader header =
-            NdiSharedFrameHeader::load(static_cast<const uchar *>(held.constData()));
-        held.unlock();
+            NdiSharedFrameHeader::load(static_cast<const uchar *>(held.memory.constData()));
+        held.lock.unlock();
         QCOMPARE(header.counter, written - 1);
     }
 }
@@ -737,7 +736,7 @@ void TstNdiReceiver::plantedSegmentFailsTheReceiver()
     // Another user made the segment first, big enough and open to all.
     const uid_t stranger = PlantedIpc::stranger();
     const QString key = NdiSharedFrameHeader::segmentKey(did);
-    PlantedIpc planted(key);
+    PlantedIpc planted(NdiSegmentGuard::keyFileOf(did));
     QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
     const QByteArray before = planted.segmentContents();
 

@@ -1,14 +1,17 @@
-// Shared-memory frames of the NDI link, on real QSharedMemory segments in the
-// test's private TMPDIR: the header's bytes, the writer and the reader against
-// each other, the reader's checks on hand-made segments, segments left by a
-// process killed with SIGKILL, and segments or locks planted by another user.
+// Shared-memory frames of the NDI link, on real QSharedMemory segments keyed
+// in the test's private runtime folder: the header's bytes, the writer and the
+// reader against each other, the reader's checks on hand-made segments,
+// segments left by a process killed with SIGKILL, and segments, key files or
+// lock files planted by another user.
 #include <NdiSegmentGuard.h>
+#include <NdiSegmentHandle.h>
 #include <NdiSegmentReader.h>
 #include <NdiSegmentWriter.h>
 #include <PlantedIpc.h>
 
 #include <QProcess>
 #include <QSharedMemory>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
@@ -86,6 +89,7 @@ private slots:
     void ownershipJudged();
     void plantedSegmentIsNeverUsed_data();
     void plantedSegmentIsNeverUsed();
+    void readerRefusesALockFileOpenToOthers();
 
 private:
     int nextDid = 100;
@@ -93,8 +97,15 @@ private:
 
 void TstNdiSegment::initTestCase()
 {
-    // The native keys live below the temp folder: the test's own one.
-    QVERIFY(QDir::tempPath().startsWith(qEnvironmentVariable("BRAXEL_TEST_TMP")));
+    // Key and lock files live in the runtime folder: the test's own one.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY(runtime.startsWith(qEnvironmentVariable("BRAXEL_TEST_TMP")));
+    QCOMPARE(NdiSegmentGuard::keyFileOf(7), runtime + QStringLiteral("/Vantiro_%1_7.frame").arg(::geteuid()));
+    QCOMPARE(NdiSegmentGuard::lockFileOf(NdiSegmentGuard::keyFileOf(7)),
+             runtime + QStringLiteral("/Vantiro_%1_7.lock").arg(::geteuid()));
+    NdiSegmentWriter writer(7);
+    QCOMPARE(writer.keyFile(), NdiSegmentGuard::keyFileOf(7));
+    QCOMPARE(writer.key(), QStringLiteral("Vantiro_%1_7").arg(::geteuid()));
 }
 
 void TstNdiSegment::headerBytes()
@@ -230,9 +241,9 @@ void TstNdiSegment::readerRefusesSmallSegment()
 {
     // A real segment whose header claims more than it holds.
     const int did = nextDid++;
-    QSharedMemory fake(NdiSharedFrameHeader::segmentKey(did));
-    QVERIFY2(fake.create(4096), qPrintable(fake.errorString()));
-    header(1920, 1080, 8294400, 3).store(static_cast<uchar *>(fake.data()));
+    NdiSegmentHandle fake(did);
+    QVERIFY2(fake.memory.create(4096), qPrintable(fake.memory.errorString()));
+    header(1920, 1080, 8294400, 3).store(static_cast<uchar *>(fake.memory.data()));
     NdiSegmentReader reader(did);
     QByteArray buffer(8294400, '\0');
     const NdiSegmentReader::Result result =
@@ -277,9 +288,9 @@ void TstNdiSegment::writerWaitsForTheLock()
     QVERIFY(writer.write(8, 8, 30, data(first), 32).written);
 
     // A reader holds the segment's lock: the next frame must wait for it.
-    QSharedMemory holder(NdiSharedFrameHeader::segmentKey(did));
-    QVERIFY(holder.attach(QSharedMemory::ReadOnly));
-    QVERIFY(holder.lock());
+    NdiSegmentHandle holder(did);
+    QVERIFY(holder.memory.attach(QSharedMemory::ReadOnly));
+    QVERIFY(holder.lock.lock(nullptr));
     const QByteArray second = picture(8, 8, 32, 2);
     std::atomic<bool> done{false};
     QScopedPointer<QThread> thread(QThread::create([&] {
@@ -288,13 +299,13 @@ void TstNdiSegment::writerWaitsForTheLock()
     }));
     thread->start();
     QTest::qWait(200);
-    const QByteArray during(static_cast<const char *>(holder.constData()) + 20, 256);
+    const QByteArray during(static_cast<const char *>(holder.memory.constData()) + 20, 256);
     const bool finishedWhileLocked = done;
-    holder.unlock();
+    holder.lock.unlock();
     QVERIFY(thread->wait(10000));
     QVERIFY(!finishedWhileLocked);
     QVERIFY(during == first);
-    QVERIFY(QByteArray(static_cast<const char *>(holder.constData()) + 20, 256) == second);
+    QVERIFY(QByteArray(static_cast<const char *>(holder.memory.constData()) + 20, 256) == second);
 }
 
 void TstNdiSegment::biggerPictureGetsBiggerSegment()
@@ -337,7 +348,7 @@ void TstNdiSegment::readerKeepsItsMappingWhileTheWriterHasIt()
         last = read.header.counter;
         QVERIFY(reader.isAttached());
         // One mapping each: the writer's and the reader's, never more.
-        QCOMPARE(NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+        QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did))
                      .attachments,
                  2);
     }
@@ -363,7 +374,7 @@ void TstNdiSegment::readerLetsGoOfASegmentTheWriterLeft()
     }
     QCOMPARE(reader.read(0, out, buffer.size()).status, NdiSegmentReader::NoSegment);
     QVERIFY(!reader.isAttached());
-    QVERIFY(!NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+    QVERIFY(!NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did))
                  .segmentExists);
     NdiSegmentWriter next(did);
     const NdiSegmentWriter::Result written = next.write(4, 4, 30, data(picture(4, 4, 16, 2)), 16);
@@ -395,7 +406,7 @@ void TstNdiSegment::biggerPictureWhileTheReaderMapsTheOld()
     QCOMPARE(read.header, header(16, 16, 1024, 1));
     QVERIFY(buffer == big);
     // The old segment went with the reader's mapping of it.
-    QCOMPARE(NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(did)).nativeKey())
+    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did))
                  .attachments,
              2);
 }
@@ -479,40 +490,50 @@ void TstNdiSegment::ownershipJudged()
 
 void TstNdiSegment::plantedSegmentIsNeverUsed_data()
 {
-    QTest::addColumn<bool>("lock");
+    // What is planted: "segment" (a SysV segment under the key of our key
+    // file), "keyfile" or "lockfile" (a file in their place), "keylink" or
+    // "locklink" (a symbolic link to a file of ours in their place).
+    QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("strangerMakes");
     QTest::addColumn<bool>("strangerOwns");
     QTest::addColumn<uint>("mode");
-    // %1 this test's uid, %2 the stranger's; empty: the writer may use it.
+    // {me} this test's uid, {stranger} the stranger's, {key} and {lock} the
+    // files; empty: the writer may use it.
     QTest::addColumn<QString>("reason");
-    auto row = [](const char *name, bool lock, bool strangerMakes, bool strangerOwns, uint mode,
+    auto row = [](const char *name, const char *what, bool strangerMakes, bool strangerOwns, uint mode,
                   const QString &reason) {
-        QTest::newRow(name) << lock << strangerMakes << strangerOwns << mode << reason;
+        QTest::newRow(name) << QString::fromLatin1(what) << strangerMakes << strangerOwns << mode << reason;
     };
-    row("another user's segment, open to all", false, true, true, 0666,
-        QStringLiteral("segment belongs to uid %2 (created by uid %2), not to uid %1"));
-    row("another user's segment, private", false, true, true, 0600,
-        QStringLiteral("segment belongs to uid %2 (created by uid %2), not to uid %1"));
-    row("another user's segment handed to us", false, true, false, 0600,
-        QStringLiteral("segment belongs to uid %1 (created by uid %2), not to uid %1"));
-    row("our segment handed to another user, open to all", false, false, true, 0666,
-        QStringLiteral("segment belongs to uid %2 (created by uid %1), not to uid %1"));
-    row("our segment, open to all", false, false, false, 0666,
+    row("another user's segment, open to all", "segment", true, true, 0666,
+        QStringLiteral("segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}"));
+    row("another user's segment, private", "segment", true, true, 0600,
+        QStringLiteral("segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}"));
+    row("another user's segment handed to us", "segment", true, false, 0600,
+        QStringLiteral("segment belongs to uid {me} (created by uid {stranger}), not to uid {me}"));
+    row("our segment handed to another user, open to all", "segment", false, true, 0666,
+        QStringLiteral("segment belongs to uid {stranger} (created by uid {me}), not to uid {me}"));
+    row("our segment, open to all", "segment", false, false, 0666,
         QStringLiteral("segment is open to group or others (mode 0666)"));
-    row("our segment, group may read", false, false, false, 0640,
+    row("our segment, group may read", "segment", false, false, 0640,
         QStringLiteral("segment is open to group or others (mode 0640)"));
-    row("another user's lock, held", true, true, true, 0666,
-        QStringLiteral("segment lock belongs to uid %2 (created by uid %2), not to uid %1"));
-    row("our lock, open to all", true, false, false, 0666,
-        QStringLiteral("segment lock is open to group or others (mode 0666)"));
+    row("another user's key file", "keyfile", false, true, 0600,
+        QStringLiteral("segment key file {key} is not a file of uid {me}"));
+    row("a link in place of the key file", "keylink", false, false, 0600,
+        QStringLiteral("segment key file {key} is not a file of uid {me}"));
+    row("another user's lock file", "lockfile", false, true, 0600,
+        QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
+    row("our lock file, open to all", "lockfile", false, false, 0666,
+        QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
+    row("a link in place of the lock file", "locklink", false, false, 0600,
+        QStringLiteral("segment lock {lock}: Too many levels of symbolic links"));
     // What a crashed run of ours leaves: used.
-    row("our private segment", false, false, false, 0600, QString());
-    row("our private lock", true, false, false, 0600, QString());
+    row("our private segment", "segment", false, false, 0600, QString());
+    row("our private lock file", "lockfile", false, false, 0600, QString());
 }
 
 void TstNdiSegment::plantedSegmentIsNeverUsed()
 {
-    QFETCH(bool, lock);
+    QFETCH(QString, what);
     QFETCH(bool, strangerMakes);
     QFETCH(bool, strangerOwns);
     QFETCH(uint, mode);
@@ -521,14 +542,19 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
         QSKIP("acting as another user needs root");
     const uid_t me = ::geteuid();
     const uid_t stranger = PlantedIpc::stranger();
-    reason = reason.arg(me).arg(stranger);
     const PlantedIpc::Owner who{strangerMakes ? stranger : me, strangerOwns ? stranger : me, mode};
     const int did = nextDid++;
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    const QString lockFile = NdiSegmentGuard::lockFileOf(keyFile);
+    reason.replace(QLatin1String("{me}"), QString::number(me))
+        .replace(QLatin1String("{stranger}"), QString::number(stranger))
+        .replace(QLatin1String("{key}"), keyFile)
+        .replace(QLatin1String("{lock}"), lockFile);
     const int side = 16;
     const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
 
     // The writer writes a frame, then a reader reads, on a thread of their
-    // own: either would wait for ever on a planted lock it used.
+    // own: either would wait for ever on a lock it should not have used.
     std::atomic<bool> done{false};
     NdiSegmentWriter::Result written;
     NdiSegmentWriter writer(did);
@@ -541,22 +567,31 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
         read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
         done = true;
     }));
-    // Joined after the planted objects are gone, which lets such a wait go.
     struct Join
     {
         QThread *thread;
         ~Join() { thread->wait(); }
     } join{worker.data()};
 
-    PlantedIpc planted(NdiSharedFrameHeader::segmentKey(did));
-    if (lock) {
-        // Held by its planter.
-        QVERIFY2(planted.plantLock(who, 0), qPrintable(planted.error));
-    } else {
+    PlantedIpc planted(keyFile);
+    // A file of ours elsewhere that a planted link points at.
+    QTemporaryFile target;
+    QVERIFY(target.open());
+    const QByteArray targetBefore = "left alone";
+    target.write(targetBefore);
+    target.flush();
+    if (what == QLatin1String("segment")) {
         QVERIFY2(planted.plantSegment(NdiSharedFrameHeader::segmentSize(frame), who),
                  qPrintable(planted.error));
         // A frame a reader would take, were it to read this segment.
         header(side, side, int(frame), 42).store(planted.segmentData());
+    } else if (what == QLatin1String("keyfile") || what == QLatin1String("lockfile")) {
+        QVERIFY2(planted.plantFile(what == QLatin1String("keyfile") ? keyFile : lockFile, who),
+                 qPrintable(planted.error));
+    } else {
+        const QString link = what == QLatin1String("keylink") ? keyFile : lockFile;
+        QFile::remove(link);
+        QVERIFY(QFile::link(target.fileName(), link));
     }
     const QByteArray before = planted.segmentContents();
 
@@ -567,29 +602,51 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     QCOMPARE(written.written, reason.isEmpty());
     QCOMPARE(writer.isAttached(), reason.isEmpty());
     if (reason.isEmpty()) {
-        QCOMPARE(written.setup, lock ? QStringLiteral("created %1 bytes").arg(frame + 32)
-                                     : QStringLiteral("reused a stale segment of %1 bytes").arg(frame + 32));
+        QCOMPARE(written.setup, what == QLatin1String("segment")
+                                    ? QStringLiteral("reused a stale segment of %1 bytes").arg(frame + 32)
+                                    : QStringLiteral("created %1 bytes").arg(frame + 32));
         QCOMPARE(read.status, NdiSegmentReader::Copied);
         QVERIFY(buffer == pixels);
-        if (lock) {
-            // Our own lock is the one the writer took over (a creation
-            // starts it at 1), so it is the one the checks looked at.
-            QCOMPARE(planted.lockValue(), 1);
-        } else {
+        if (what == QLatin1String("segment"))
             QVERIFY(planted.segmentContents() != before);
-        }
         return;
     }
-    // Nothing attached, written or read; the planted segment is still there.
+    // Nothing attached, written or read; nothing planted was changed.
     QCOMPARE(writer.counter(), 0);
     QVERIFY(planted.segmentContents() == before);
-    QCOMPARE(read.status, NdiSegmentReader::Untrusted);
-    QCOMPARE(read.reason, reason);
+    if (what.startsWith(QLatin1String("lock"))) {
+        // The writer made no segment for the reader to come to the lock.
+        QCOMPARE(read.status, NdiSegmentReader::NoSegment);
+    } else {
+        QCOMPARE(read.status, NdiSegmentReader::Untrusted);
+        QCOMPARE(read.reason, reason);
+    }
     QVERIFY(buffer == QByteArray(int(frame), '\x22'));
-    if (lock)
-        QCOMPARE(planted.lockValue(), 0);
-    else
+    if (what == QLatin1String("segment"))
         QVERIFY(planted.segmentStillThere());
+    target.seek(0);
+    QCOMPARE(target.readAll(), targetBefore);
+}
+
+// A lock file replaced under a running writer: the writer keeps the file it
+// opened, a reader that comes later refuses the new one and reads nothing.
+void TstNdiSegment::readerRefusesALockFileOpenToOthers()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+    const QString lockFile = NdiSegmentGuard::lockFileOf(writer.keyFile());
+    QVERIFY(QFile::remove(lockFile));
+    PlantedIpc planted(writer.keyFile());
+    QVERIFY2(planted.plantFile(lockFile, {::geteuid(), ::geteuid(), 0644}), qPrintable(planted.error));
+
+    NdiSegmentReader reader(did);
+    QByteArray buffer(64, '\x22');
+    const NdiSegmentReader::Result read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), 64);
+    QCOMPARE(read.status, NdiSegmentReader::Untrusted);
+    QCOMPARE(read.reason, QStringLiteral("segment lock %1 is not a private file of uid %2").arg(lockFile).arg(::geteuid()));
+    QVERIFY(!reader.isAttached());
+    QVERIFY(buffer == QByteArray(64, '\x22'));
 }
 
 QTEST_GUILESS_MAIN(TstNdiSegment)

@@ -83,18 +83,71 @@ private slots:
         QCOMPARE(modeOf(expected), 0700);
     }
 
-    void fallbackThatIsAFileIsRefused()
+    // The temp folder's name is predictable: another user can make it (or a
+    // file or link under it) before our first run. Then the folder is ours in
+    // our own cache folder, never theirs and never none.
+    void fallbackNameTakenGoesToTheCacheFolder_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link to a folder of ours") << "link";
+        QTest::newRow("another user's folder open to all") << "stranger";
+    }
+    void fallbackNameTakenGoesToTheCacheFolder()
+    {
+        QFETCH(QString, taken);
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString name = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+        QDir(name).removeRecursively();
+        QFile::remove(name);
+        QTemporaryDir ours;
+        if (taken == "file") {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (taken == "link") {
+            QVERIFY(::chmod(QFile::encodeName(ours.path()).constData(), 0700) == 0);
+            QVERIFY(QFile::link(ours.path(), name));
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("making a folder of another user needs root");
+            QVERIFY(QDir().mkdir(name));
+            QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(name).constData(), 0777) == 0);
+        }
+
+        QString error;
+        const QString path = PrivateRuntimeDir::path(&error);
+        QCOMPARE(path, PrivateRuntimeDir::homeFallback());
+        QVERIFY2(path.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/braxel-runtime-")),
+                 qPrintable(path));
+        QCOMPARE(modeOf(path), 0700);
+        // What was there is left as it was.
+        if (taken == "stranger")
+            QCOMPARE(modeOf(name), 0777);
+        QVERIFY(QFile::remove(name) || QDir(name).removeRecursively());
+    }
+
+    void noFolderAtAllSaysWhy()
     {
         qunsetenv("XDG_RUNTIME_DIR");
-        const QString expected = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
-        QDir(expected).removeRecursively();
-        QFile file(expected);
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        const QString name = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+        QDir(name).removeRecursively();
+        QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        // A cache folder that is a file cannot hold the fallback either.
+        QTemporaryDir scratch;
+        const QString cacheFile = scratch.filePath(QStringLiteral("cache"));
+        QFile blocker(cacheFile);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile));
         QString error;
         QCOMPARE(PrivateRuntimeDir::path(&error), QString());
-        QVERIFY(!error.isEmpty());
-        QVERIFY(QFile::remove(expected));
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QVERIFY2(error.contains(name) && error.contains(cacheFile), qPrintable(error));
+        QVERIFY(QFile::remove(name));
     }
 };
 

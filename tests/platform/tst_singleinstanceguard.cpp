@@ -1,15 +1,18 @@
 #include "SingleInstanceGuard.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtConcurrent>
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using State = SingleInstanceGuard::State;
 
@@ -153,6 +156,43 @@ private slots:
         QCOMPARE(next.acquire(), State::Acquired);
         QVERIFY(next.listen());
         QCOMPARE(next.runningInstancePid(), 0);
+    }
+
+    // Without a folder of this user's own there is no key and no socket at
+    // all: a name in the shared temp folder could be taken or swapped by
+    // another user. No other copy is found, so this one runs unguarded.
+    void noPrivateFolderMeansNoSharedNames()
+    {
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        QTemporaryDir scratch;
+        QFile tempName(QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
+        QVERIFY(!tempName.exists());
+        QVERIFY(tempName.open(QIODevice::WriteOnly));
+        QFile cacheFile(scratch.filePath(QStringLiteral("cache")));
+        QVERIFY(cacheFile.open(QIODevice::WriteOnly));
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile.fileName()));
+        const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        SingleInstanceGuard guard(uniqueKey());
+        guard.setExecutableName(QStringLiteral("no-such-program-here"));
+        const State state = guard.acquire();
+        const bool listening = guard.listen();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        tempName.remove();
+        QCOMPARE(state, State::Unguarded);
+        QVERIFY(!listening);
+        QCOMPARE(guard.segmentKey(), QString());
+        QCOMPARE(guard.serverPath(), QString());
+        QVERIFY(!guard.requestRaise());
+        // Nothing was made in the shared temp folder.
+        QStringList after = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        after.removeAll(QFileInfo(tempName.fileName()).fileName());
+        QStringList expected = before;
+        expected.removeAll(QFileInfo(tempName.fileName()).fileName());
+        QCOMPARE(after, expected);
     }
 
     void raiseRequestToDeadSocketFails()

@@ -6,6 +6,7 @@
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentWriter.h>
 #include <NdiSharedFrameHeader.h>
+#include <NdiSegmentHandle.h>
 #include <PlantedIpc.h>
 #include <TestLogCapture.h>
 
@@ -33,21 +34,18 @@ bool writeFrame(NdiSegmentWriter &writer, int width, int height, quint32 bgrx)
 class RawSegment
 {
 public:
-    RawSegment(int did, qint64 size) : memory(NdiSharedFrameHeader::segmentKey(did))
-    {
-        created = memory.create(int(size));
-    }
+    RawSegment(int did, qint64 size) : segment(did) { created = segment.memory.create(int(size)); }
     void setHeader(qint32 width, qint32 height, qint32 byteSize, qint32 counter)
     {
-        memory.lock();
-        auto *words = static_cast<uchar *>(memory.data());
+        segment.lock.lock(nullptr);
+        auto *words = static_cast<uchar *>(segment.memory.data());
         for (auto [offset, value] :
              {std::pair<int, qint32>{0, width}, {4, height}, {8, 30}, {12, byteSize}, {16, counter}})
             qToLittleEndian<qint32>(value, words + offset);
-        memory.unlock();
+        segment.lock.unlock();
     }
     bool created = false;
-    QSharedMemory memory;
+    NdiSegmentHandle segment;
 };
 
 quint32 firstPixel(const NdiFrameItem &item)
@@ -208,8 +206,7 @@ private slots:
             receivers.emplace_back(obj);
         }
         const auto mappings = [](int device) {
-            return NdiSegmentGuard::check(QSharedMemory(NdiSharedFrameHeader::segmentKey(device)).nativeKey())
-                .attachments;
+            return NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(device)).attachments;
         };
         for (int frame = 1; frame <= Frames; ++frame) {
             // Each frame waits until every receiver has it, so none is
@@ -334,7 +331,7 @@ private slots:
         TestLogCapture capture;
         auto obj = idleReceiver();
         const uid_t stranger = PlantedIpc::stranger();
-        PlantedIpc planted(NdiSharedFrameHeader::segmentKey(obj->deviceDid));
+        PlantedIpc planted(NdiSegmentGuard::keyFileOf(obj->deviceDid));
         QVERIFY2(planted.plantSegment(2 * 2 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
         NdiSharedFrameHeader header;
         header.width = header.height = 2;

@@ -61,7 +61,9 @@ int main(int argc, char **argv)
     appLog(4, QStringLiteral("main ; Vantiro %1 started, pid = %2")
                   .arg(Util::versionText())
                   .arg(QCoreApplication::applicationPid()));
-    if (guardState == SingleInstanceGuard::State::Unguarded)
+    if (guardState == SingleInstanceGuard::State::Unguarded && guard.segmentKey().isEmpty())
+        appLog(3, QStringLiteral("main ; no private runtime folder, running without the single-instance guard"));
+    else if (guardState == SingleInstanceGuard::State::Unguarded)
         appLog(3, QStringLiteral("main ; single-instance segment %1 is held by an unknown process, running "
                                  "without it")
                       .arg(guard.segmentKey()));

@@ -1,0 +1,154 @@
+// The frame segments against another local user who plants segments and
+// semaphores under the names Qt would derive in the shared temporary folder,
+// swaps those names between two files of their own all the time, and takes
+// the victim's fallback runtime folder name first. The victim (the link's
+// writer and reader, as Lumavex and Vantiro use them) runs as an ordinary
+// uid without a session runtime folder; the attacker runs as "nobody". Needs
+// the machine's root to start both.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A uid and gid no account uses, for the victim.
+constexpr uint VictimUid = 43210;
+constexpr uint Nobody = 65534;
+constexpr int FirstDid = 700;
+constexpr int Devices = 2;
+
+bool isMachineRoot()
+{
+    if (::geteuid() != 0)
+        return false;
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    return map.open(QIODevice::ReadOnly) && map.readAll().simplified() == "0 0 4294967295";
+}
+
+QStringList asUser(uint uid, const QString &program, const QStringList &arguments)
+{
+    return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                       QStringLiteral("--clear-groups"), program} +
+           arguments;
+}
+} // namespace
+
+class TstNdiSegmentRace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void swappedKeyFilesAndPlantedObjectsAreNeverUsed_data();
+    void swappedKeyFilesAndPlantedObjectsAreNeverUsed();
+};
+
+void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed_data()
+{
+    QTest::addColumn<bool>("sessionRuntime");
+    // Without one the victim falls back past the folder name the attacker took.
+    QTest::newRow("no session runtime folder") << false;
+    QTest::newRow("session runtime folder") << true;
+}
+
+void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
+{
+    QFETCH(bool, sessionRuntime);
+    if (!isMachineRoot())
+        QSKIP("starting programs as two other users needs the machine's root");
+    const int starts = qEnvironmentVariableIsSet("SEGMENT_RACE_STARTS")
+                           ? qEnvironmentVariableIntValue("SEGMENT_RACE_STARTS")
+                           : 150;
+
+    // A place both users can reach: the programs (the build folder may be
+    // closed to them), the shared temporary folder (sticky, like /tmp) and
+    // the victim's home.
+    QTemporaryDir place(QStringLiteral("/tmp/braxel-race-XXXXXX"));
+    QVERIFY(place.isValid());
+    QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
+    const QString victimProgram = place.filePath(QStringLiteral("victim"));
+    const QString attackerProgram = place.filePath(QStringLiteral("attacker"));
+    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_VICTIM), victimProgram));
+    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
+    for (const QString &program : {victimProgram, attackerProgram})
+        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
+    const QString shared = place.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString home = place.filePath(QStringLiteral("victim-home"));
+    const QString runtime = place.filePath(QStringLiteral("victim-run"));
+    for (const QString &dir : {home, runtime}) {
+        QVERIFY(QDir().mkdir(dir));
+        QVERIFY(::chown(QFile::encodeName(dir).constData(), VictimUid, VictimUid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+    }
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("TMPDIR"), shared);
+    environment.insert(QStringLiteral("HOME"), home);
+
+    QProcess attacker;
+    attacker.setProcessEnvironment(environment);
+    attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    attacker.start(QStringLiteral("setpriv"),
+                   asUser(Nobody, attackerProgram,
+                          {QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)}));
+    QVERIFY(attacker.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
+
+    if (sessionRuntime)
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess victim;
+    victim.setProcessEnvironment(environment);
+    victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    victim.start(QStringLiteral("setpriv"),
+                 asUser(VictimUid, victimProgram,
+                        {QString::number(FirstDid), QString::number(Devices), QString::number(starts)}));
+    QVERIFY(victim.waitForStarted(10000));
+    // SEGMENT_RACE_STARTS makes a long run by hand: a few thousand starts a minute.
+    QVERIFY(victim.waitForFinished(qMax(50000, starts * 100)));
+    QCOMPARE(victim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(victim.exitCode(), 0);
+    const QString result = QString::fromLocal8Bit(victim.readAllStandardOutput()).trimmed();
+
+    attacker.closeWriteChannel();
+    QVERIFY(attacker.waitForFinished(20000));
+    QCOMPARE(attacker.exitCode(), 0);
+    const QStringList report = QString::fromLocal8Bit(attacker.readAllStandardOutput()).trimmed().split('\n');
+
+    // Every frame written was read back as written, and nothing else.
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^result frames=(\\d+) foreign=(\\d+) mismatched=(\\d+) "
+                                          "refused=(\\d+) keyfile=(.+)$"))
+            .match(result);
+    QVERIFY2(counts.hasMatch(), qPrintable(result));
+    QCOMPARE(counts.captured(1).toInt(), starts * Devices * 3);
+    QCOMPARE(counts.captured(2).toInt(), 0);
+    QCOMPARE(counts.captured(3).toInt(), 0);
+    QCOMPARE(counts.captured(4).toInt(), 0);
+    // The keys are in a folder of the victim's own: the session's, or one in
+    // its home when the temporary folder's name was taken.
+    const QString keyFile = counts.captured(5);
+    const QString folder = sessionRuntime ? runtime + QLatin1Char('/') : home + QStringLiteral("/.cache/braxel-runtime-");
+    QVERIFY2(keyFile.startsWith(folder), qPrintable(keyFile));
+
+    // Not one byte went into the attacker's segments, their semaphores were
+    // never touched, and the names were swapped all along.
+    QCOMPARE(report.size(), Devices);
+    for (const QString &line : report) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^device \\d+ segment untouched 0 lock untouched swaps \\d+$"))
+                     .match(line)
+                     .hasMatch(),
+                 qPrintable(line));
+        QVERIFY2(line.section(' ', -1).toLong() > 1000, qPrintable(line));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstNdiSegmentRace)
+#include "tst_ndisegmentrace.moc"
