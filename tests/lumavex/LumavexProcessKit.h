@@ -5,8 +5,8 @@
 // socket), the stand-in's scenario and call log of the test (NdiStandInKit's
 // Scenario sets them in the test's environment, which the program inherits),
 // short time-outs through BRAXEL_LUMAVEX_TIMEOUTS, and "-iniPath" with the
-// settings path as Vantiro passes it. The shared-memory folder (TMPDIR) stays
-// the test's, so the test reads the program's segments.
+// settings path as Vantiro passes it. The segments' key files follow the
+// runtime folder: the test reads them under NdiStandInKit::ScopedRuntimeDir.
 #include "NdiStandInKit.h"
 
 #include <QDir>

@@ -113,9 +113,30 @@ inline Stamp stampOf(const uchar *pixels)
     return stamp;
 }
 
-// The size of the segment "Vantiro_<uid>_<did>"; -1 when there is none.
-inline qint64 segmentSize(int did)
+// Names segments as a program with this runtime folder does while it lives
+// (the key files lie in XDG_RUNTIME_DIR): the test reads what a Lumavex it
+// started with another runtime folder wrote.
+class ScopedRuntimeDir
 {
+public:
+    explicit ScopedRuntimeDir(const QString &dir) : saved(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        if (!dir.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    }
+    ~ScopedRuntimeDir() { qputenv("XDG_RUNTIME_DIR", saved); }
+    ScopedRuntimeDir(const ScopedRuntimeDir &) = delete;
+    ScopedRuntimeDir &operator=(const ScopedRuntimeDir &) = delete;
+
+private:
+    QByteArray saved;
+};
+
+// The size of the segment "Vantiro_<uid>_<did>" of a program with the given
+// runtime folder (empty: the test's own); -1 when there is none.
+inline qint64 segmentSize(int did, const QString &runtimeDir = QString())
+{
+    const ScopedRuntimeDir runtime(runtimeDir);
     QSharedMemory memory;
     memory.setNativeKey(NdiSegmentGuard::keyFileOf(did));
     if (!memory.attach(QSharedMemory::ReadOnly))

@@ -231,7 +231,8 @@ void TstLumavexLink::receivingFillsTheSegmentAndNotifiesAboutOnceASecond()
         QVERIFY(video.isExact(frame));
     }
 
-    // The pixels are in the segment of did 7.
+    // The pixels are in the segment of did 7, keyed in Lumavex's runtime folder.
+    const NdiStandInKit::ScopedRuntimeDir runtime(lumavex->runtimeDir());
     NdiSegmentReader reader(7);
     std::vector<uchar> pixels(size_t(NdiSharedFrameHeader::frameBytes(1920, 1080)));
     const NdiSegmentReader::Result read = reader.read(-1, pixels.data(), qint64(pixels.size()));

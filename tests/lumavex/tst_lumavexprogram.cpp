@@ -120,7 +120,7 @@ void TstLumavexProgram::signalEndsLumavexInOrder()
     body.ipAddress = QStringLiteral("127.0.0.2");
     command.send(7, Control_StartReceive_Request, NdiMessageBody::encodeStartReceive(body));
     QVERIFY(video.waitForCount(Video_Data_Notify, 1));
-    QVERIFY(NdiStandInKit::segmentSize(7) > 0);
+    QVERIFY(NdiStandInKit::segmentSize(7, lumavex->runtimeDir()) > 0);
 
     QCOMPARE(lumavex->stop(signalNumber), 0);
     const QString log = lumavex->logText();
@@ -136,7 +136,7 @@ void TstLumavexProgram::signalEndsLumavexInOrder()
 
     // The receiver, its segment and the socket are gone; Vantiro's quit
     // request is answered by ending, not by a quit notice.
-    QCOMPARE(NdiStandInKit::segmentSize(7), -1);
+    QCOMPARE(NdiStandInKit::segmentSize(7, lumavex->runtimeDir()), -1);
     QVERIFY(!scenario->calls(QStringLiteral("recv_destroy")).isEmpty());
     QVERIFY(!QFileInfo::exists(lumavex->serverPath()));
     QVERIFY(command.waitForEnd());
@@ -242,20 +242,23 @@ void TstLumavexProgram::iniPathIsTakenOnlyAsAnExactArgument()
 
 void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
 {
-    // A runtime folder others may enter is not used, and the fallback folder
-    // under the temp folder is taken by a file.
+    // A runtime folder others may enter is not used, and the fallback folders
+    // under the temp folder and the cache folder are taken by files.
     QTemporaryDir place;
     const QString open = place.filePath(QStringLiteral("open"));
     const QString temp = place.filePath(QStringLiteral("tmp"));
+    const QString cache = place.filePath(QStringLiteral("cache"));
     QVERIFY(QDir().mkpath(open) && QDir().mkpath(temp));
     QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7755)));
-    QFile blocker(temp + QStringLiteral("/braxel-%1").arg(::geteuid()));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    for (const QString &name : {temp + QStringLiteral("/braxel-%1").arg(::geteuid()), cache}) {
+        QFile blocker(name);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
 
     Options options;
     options.runtimeDir = open;
     options.environment.insert(QStringLiteral("TMPDIR"), temp);
+    options.environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     QVERIFY(lumavex->start(options));
     QVERIFY(lumavex->waitForLog(QStringLiteral("nothing is served")));
     const QStringList lines = lumavex->logLines(QStringLiteral("NDIServer::run ; no private folder"));
