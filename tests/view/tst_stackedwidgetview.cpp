@@ -960,7 +960,7 @@ private slots:
         QCOMPARE(image.at(0).at(0).toInt(), item->device.did);
         const QImage sent = decodeWithQt(camera->snapshotJpeg());
         QVERIFY(!sent.isNull());
-        const QSize expected = sent.size().scaled(third->size(), Qt::KeepAspectRatio);
+        const QSize expected = sent.size().scaled(third->contentsRect().size(), Qt::KeepAspectRatio);
         QCOMPARE(third->pixmap()->size(), expected);
         // The status text no longer covers the picture; the other tiles keep theirs.
         QVERIFY(state->isHidden());
