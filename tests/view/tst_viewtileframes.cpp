@@ -1,8 +1,9 @@
 // The tiles' frames in the live view, in the 1080 and the 720 form: the
 // selected tile's blue frame (which tells the operator which camera the PTZ
 // panel steers) and the dark frame of the others stay whole under any picture
-// in the one, four and sixteen layouts and the full tiles; and the pictures
-// asked of the sessions are the size inside the frame.
+// in the one, four and sixteen layouts and the full tiles; the pictures asked
+// of the sessions are the size inside the frame; and the empty cells of a
+// grid are framed as its tiles are, however the cell became empty.
 #include "ViewTestKit.h"
 
 #include <CameraItem.h>
@@ -12,6 +13,7 @@
 #include <ViewSessionKeeper.h>
 #include <ViewStreamBook.h>
 
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +24,7 @@ namespace {
 
 const QRgb SelectedFrame = qRgb(0x05, 0x99, 0xff);
 const QRgb TileFrame = qRgb(0x1a, 0x1a, 0x1a);
+const QRgb TileBackground = qRgb(0x31, 0x31, 0x31);
 const QRgb Picture = qRgb(40, 200, 90);
 
 QImage filled(QSize size)
@@ -116,6 +119,41 @@ class TstViewTileFrames : public QObject
         return QString();
     }
 
+    // What is wrong with the grid's cells from `first` on, which have no
+    // camera, as the window shows them; empty when nothing.
+    QString emptyCellProblem(int layout, int first) const
+    {
+        const QList<CameraLabel *> tiles = view->viewForm().gridTiles(layout);
+        const QList<QLabel *> names = view->viewForm().gridNames(layout);
+        const QList<QLabel *> states = view->viewForm().gridStates(layout);
+        const QSize size = tiles.first()->size();
+        for (int k = first; k < tiles.size(); ++k) {
+            const QString cell = QStringLiteral("cell %1: ").arg(k);
+            const CameraLabel *tile = tiles.at(k);
+            if (tile->isHidden())
+                return cell + QStringLiteral("no tile");
+            if (tile->cameraItem() || tile->isSelected() || tile->isClickable())
+                return cell + QStringLiteral("bound, selected or clickable");
+            if (!tile->pictureSize().isEmpty() || !tile->text().isEmpty())
+                return cell + QStringLiteral("a picture or a text");
+            if (!names.at(k)->isHidden() || !states.at(k)->isHidden())
+                return cell + QStringLiteral("a name or a status shown");
+            if (qAbs(tile->width() - size.width()) > 1 || qAbs(tile->height() - size.height()) > 1)
+                return cell + QStringLiteral("not a tile's size");
+            const QImage shot = seen(tile);
+            const QString frame = frameFaults(shot, shot.rect(), 1, TileFrame);
+            if (!frame.isEmpty())
+                return cell + QStringLiteral("frame ") + frame;
+            // Inside the frame, a tile's background all over.
+            const QRect inside = shot.rect().adjusted(1, 1, -1, -1);
+            const QString background =
+                frameFaults(shot, inside, (qMin(inside.width(), inside.height()) + 1) / 2, TileBackground);
+            if (!background.isEmpty())
+                return cell + QStringLiteral("background ") + background;
+        }
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -202,6 +240,66 @@ private slots:
         paint(did, tile->size());
         CHECK_FRAME(tile, 1, TileFrame, "the tile, no longer selected");
         CHECK_ASKED_SIZE(tile, did, 1);
+    }
+
+    // ---- empty cells ----
+
+    // A grid's cell without a camera shows a tile's frame and background, not
+    // the page: after a group is shown, after a page turn and after a
+    // camera's removal alike.
+    void emptyCellsFramedAsTiles_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("layout");
+        for (const int resolution : {1080, 720}) {
+            const QByteArray form = QByteArray::number(resolution);
+            QTest::newRow(form + " four") << resolution << int(StackedWidgetView::FourLayout);
+            QTest::newRow(form + " sixteen") << resolution << int(StackedWidgetView::SixteenLayout);
+        }
+    }
+    void emptyCellsFramedAsTiles()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, layout);
+        openWindow(resolution);
+        const QList<CameraLabel *> tiles = view->viewForm().gridTiles(layout);
+        const bool four = layout == StackedWidgetView::FourLayout;
+        QString problem;
+        // Nine cameras: the last page's free cells.
+        showGroup(groups.nineGroup, layout);
+        if (four) {
+            view->showNextCameraPage();
+            view->showNextCameraPage();
+        }
+        QCOMPARE(view->cameraPage(), four ? 2 : 0);
+        problem = emptyCellProblem(layout, four ? 1 : 9);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("group shown, ") + problem));
+        // Seventeen: the second page has one.
+        view->changeShownGroup(0);
+        view->showNextCameraPage();
+        if (four) {
+            for (int page = 2; page <= 4; ++page)
+                view->showNextCameraPage();
+        }
+        QCOMPARE(view->cameraPage(), four ? 4 : 1);
+        QVERIFY(tiles.at(0)->cameraItem());
+        problem = emptyCellProblem(layout, 1);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("page turned, ") + problem));
+        // A camera of the shown page goes: the page is bound again (eight
+        // cameras in the four layout, its second page; nine in the sixteen).
+        view->changeShownGroup(four ? groups.eightGroup : groups.nineGroup);
+        if (four)
+            view->showNextCameraPage();
+        QCOMPARE(view->cameraPage(), four ? 1 : 0);
+        QTest::mouseClick(tiles.at(0), Qt::LeftButton);
+        const int selected = view->selectedCameraId();
+        QCOMPARE(selected, groups.dids.at(four ? 4 : 0));
+        QVERIFY(view->cameraBook().remove(groups.dids.at(four ? 5 : 8)));
+        view->arrangeCameraView(selected);
+        QCOMPARE(view->cameraPage(), four ? 1 : 0);
+        QVERIFY(tiles.at(0)->isSelected());
+        problem = emptyCellProblem(layout, four ? 3 : 8);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("camera removed, ") + problem));
     }
 };
 
