@@ -244,8 +244,8 @@ private slots:
         QVERIFY2(labelProblem(label).isEmpty(), qPrintable(labelProblem(label)));
     }
 
-    // Five cameras in the sixteen layout are five tiles of the grid: hidden
-    // tiles keep their cells, every tile is the same size and about 16:9.
+    // Five cameras in the sixteen layout are five tiles of the grid: the empty
+    // cells keep blank tiles, every tile is the same size and about 16:9.
     void sixteenWithFewCameras()
     {
         Shown shown(QStringLiteral("sixteenView"));
@@ -254,14 +254,14 @@ private slots:
         QVERIFY(view);
         const QList<CameraLabel *> tiles = view->viewForm().sixteenCameraLabels;
         QCOMPARE(tiles.size(), 16);
-        QTRY_VERIFY(tiles.at(4)->isVisible() && !tiles.at(5)->isVisible());
+        QTRY_VERIFY(tiles.at(4)->isVisible() && tiles.at(4)->cameraItem() && !tiles.at(5)->cameraItem());
         // Rows and columns share the page's pixels: a pixel of difference.
         const QSize size = tiles.first()->size();
         for (CameraLabel *tile : tiles) {
             QVERIFY2(qAbs(tile->width() - size.width()) <= 1 && qAbs(tile->height() - size.height()) <= 1,
                      qPrintable(tile->objectName()));
         }
-        // Row by row: the last hidden tile sits in the bottom right cell.
+        // Row by row: the last empty cell sits in the bottom right.
         QVERIFY(tiles.at(15)->geometry().top() > tiles.at(11)->geometry().bottom());
         QVERIFY(tiles.at(15)->geometry().left() > tiles.at(14)->geometry().right());
         const double ratio = double(size.width()) / size.height();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QStringList>
 
 namespace ViewTestKit {
 
@@ -243,6 +244,50 @@ QByteArray withClaimedSize(const QByteArray &jpeg, int width, int height)
 QImage decodeWithQt(const QByteArray &jpeg)
 {
     return QImage::fromData(jpeg, "JPG");
+}
+
+// ---- frames ----
+
+QString frameFaults(const QImage &image, const QRect &outer, int width, QRgb colour)
+{
+    struct Side
+    {
+        const char *name;
+        QRect band;
+    };
+    const int inner = outer.height() - 2 * width;
+    const Side sides[] = {
+        {"top", QRect(outer.left(), outer.top(), outer.width(), width)},
+        {"bottom", QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width)},
+        {"left", QRect(outer.left(), outer.top() + width, width, inner)},
+        {"right", QRect(outer.right() - width + 1, outer.top() + width, width, inner)},
+    };
+    QStringList faults;
+    for (const Side &side : sides) {
+        int wrong = 0;
+        QPoint first;
+        QRgb found = 0;
+        for (int y = side.band.top(); y <= side.band.bottom(); ++y) {
+            for (int x = side.band.left(); x <= side.band.right(); ++x) {
+                const QRgb pixel = image.valid(x, y) ? image.pixel(x, y) : 0;
+                if ((pixel | 0xff000000u) == (colour | 0xff000000u))
+                    continue;
+                if (wrong++ == 0) {
+                    first = QPoint(x, y);
+                    found = pixel;
+                }
+            }
+        }
+        if (wrong > 0)
+            faults << QStringLiteral("%1: %2 of %3 pixels, the first (%4, %5) is #%6")
+                          .arg(QLatin1String(side.name))
+                          .arg(wrong)
+                          .arg(side.band.width() * side.band.height())
+                          .arg(first.x())
+                          .arg(first.y())
+                          .arg(found & 0xffffffu, 6, 16, QLatin1Char('0'));
+    }
+    return faults.join(QLatin1String("; "));
 }
 
 } // namespace ViewTestKit

@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -128,5 +130,10 @@ QByteArray jpegOf(int width, int height, int seed = 1);
 QByteArray withClaimedSize(const QByteArray &jpeg, int width, int height);
 // Decodes a JPEG with Qt's own reader (for comparisons).
 QImage decodeWithQt(const QByteArray &jpeg);
+
+// The pixels of the frame `width` pixels wide just inside `outer` that are
+// not `colour`: a line per side with their count and the first of them;
+// empty when the whole frame is that colour.
+QString frameFaults(const QImage &image, const QRect &outer, int width, QRgb colour);
 
 } // namespace ViewTestKit

@@ -2,7 +2,8 @@
 // press, double clicks and the delayed single click of the big tiles, wheel
 // steps, binding to a camera item, and snapshot pictures (good, truncated,
 // portrait, not a JPEG, oversized, and one whose pixels cannot be allocated),
-// and live frames painted centred over the tile's background.
+// live frames painted centred over the tile's background, and the tile's frame
+// that no picture covers.
 
 #include "ViewTestKit.h"
 
@@ -601,6 +602,78 @@ private slots:
         rig.tile->showFrame(image);
         rig.tile->showFrame(QImage());
         QVERIFY(rig.tile->frame().isNull());
+    }
+
+    // ---- the tile's own frame ----
+
+    // Every picture stays inside the tile's frame (its style sheet's border):
+    // the blue one of the selected tile, which tells the operator which camera
+    // the PTZ panel steers, and the dark one of the others.
+    void frameStaysWholeUnderAnyPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("picture");
+        // The one-camera tile, the NDI page's, the full tiles and a tile of each grid.
+        const QStringList names{"labelSingleCamera", "labelSingleCameraNDI", "labelFullInFour",
+                                "labelFullInSixteen", "labelUpperLeft", "labelImage1"};
+        // "tile": a frame as large as the whole tile, border included;
+        // "inside": the size within the border; "inside+2": two pixels larger
+        // (made for the tile before it shrank); "camera": a whole 1920 x 1080
+        // frame (an NDI source's); "snapshot": a still picture of the tile's size.
+        for (const QString &name : names) {
+            for (const bool selected : {true, false}) {
+                QStringList pictures{"tile", "inside", "inside+2", "camera"};
+                if (name != QLatin1String("labelSingleCamera")) // it shows live video only
+                    pictures << QStringLiteral("snapshot");
+                for (const QString &picture : pictures)
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1 %2 %3").arg(name, selected ? "selected" : "unselected", picture)))
+                        << name << selected << picture;
+            }
+        }
+    }
+    void frameStaysWholeUnderAnyPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, selected);
+        QFETCH(QString, picture);
+        const int border = selected ? 4 : 1;
+        const QRgb frameColour = selected ? qRgb(0x05, 0x99, 0xff) : qRgb(0x1a, 0x1a, 0x1a);
+        const QRgb green = qRgb(40, 200, 90);
+        auto item = clickableItem(5);
+        TileRig rig(name, QSize(400, 226));
+        rig.tile->setAlignment(Qt::AlignCenter); // as the view's tiles
+        rig.tile->connectCameraItem(item.get());
+        rig.tile->setSelectedStyle(selected);
+        const QSize inside = rig.tile->size() - QSize(2 * border, 2 * border);
+        QCOMPARE(rig.tile->contentsRect(), QRect(QPoint(border, border), inside));
+        if (picture == QLatin1String("snapshot")) {
+            QSignalSpy shown(rig.tile, &CameraLabel::getImage);
+            emit item->snapshotReady(jpegOf(400, 226));
+            QCOMPARE(shown.count(), 1);
+            const QSize size = rig.tile->pictureSize();
+            QVERIFY2(size.width() <= inside.width() && size.height() <= inside.height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            QVERIFY(size.width() >= inside.width() - 1 || size.height() >= inside.height() - 1);
+        } else {
+            const QSize size = picture == QLatin1String("tile")       ? rig.tile->size()
+                               : picture == QLatin1String("inside")   ? inside
+                               : picture == QLatin1String("inside+2") ? inside + QSize(2, 2)
+                                                                      : QSize(1920, 1080);
+            QImage frame(size, QImage::Format_RGB32);
+            frame.fill(green);
+            rig.tile->showFrame(frame);
+            QVERIFY(rig.tile->contentsRect().contains(rig.tile->frameRect()));
+            // A frame of the inside's size is painted as it is.
+            if (picture == QLatin1String("inside"))
+                QCOMPARE(rig.tile->frameRect(), rig.tile->contentsRect());
+        }
+        const QImage painted = rig.tile->grab().toImage();
+        const QString faults = frameFaults(painted, painted.rect(), border, frameColour);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        if (picture != QLatin1String("snapshot"))
+            QCOMPARE(painted.pixel(painted.rect().center()), green);
     }
 };
 

@@ -36,21 +36,22 @@ using namespace ViewTestKit;
 
 namespace {
 
+// The names of the tiles that show a camera (an empty cell's tile is shown too).
 QStringList shownNames(const QList<QLabel *> &names, const QList<CameraLabel *> &tiles)
 {
     QStringList out;
     for (int k = 0; k < tiles.size(); ++k) {
-        if (!tiles[k]->isHidden())
+        if (!tiles[k]->isHidden() && tiles[k]->cameraItem())
             out << names[k]->text();
     }
     return out;
 }
 
-int visibleCount(const QList<CameraLabel *> &tiles)
+int boundCount(const QList<CameraLabel *> &tiles)
 {
     int n = 0;
     for (CameraLabel *tile : tiles)
-        n += tile->isHidden() ? 0 : 1;
+        n += tile->cameraItem() ? 1 : 0;
     return n;
 }
 
@@ -376,10 +377,12 @@ private slots:
                 const QList<CameraLabel *> tiles = layout == 1 ? view->viewForm().fourCameraLabels : view->viewForm().sixteenCameraLabels;
                 const QList<QLabel *> names = layout == 1 ? view->viewForm().fourNameLabels : view->viewForm().sixteenNameLabels;
                 const QList<QLabel *> states = layout == 1 ? view->viewForm().fourStateLabels : view->viewForm().sixteenStateLabels;
-                QCOMPARE(visibleCount(tiles), shown);
+                QCOMPARE(boundCount(tiles), shown);
                 QCOMPARE(shownNames(names, tiles), cameraNames(page * n + 1, shown));
+                // An empty cell keeps a blank tile (its frame), without name or status.
                 for (int k = shown; k < n; ++k) {
-                    QVERIFY(tiles[k]->isHidden());
+                    QVERIFY(!tiles[k]->isHidden());
+                    QVERIFY(tiles[k]->pictureSize().isEmpty());
                     QVERIFY(names[k]->isHidden());
                     QVERIFY(states[k]->isHidden());
                     QCOMPARE(tiles[k]->cameraItem(), nullptr);
@@ -413,7 +416,7 @@ private slots:
         QVERIFY(lastValue(previous));
         QVERIFY(lastValue(next));
         QVERIFY(view->isLastCameraPage());
-        QCOMPARE(visibleCount(view->viewForm().fourCameraLabels), 0);
+        QCOMPARE(boundCount(view->viewForm().fourCameraLabels), 0);
     }
 
     void pageTurnsWithin100msCountOnce()
@@ -960,7 +963,7 @@ private slots:
         QCOMPARE(image.at(0).at(0).toInt(), item->device.did);
         const QImage sent = decodeWithQt(camera->snapshotJpeg());
         QVERIFY(!sent.isNull());
-        const QSize expected = sent.size().scaled(third->size(), Qt::KeepAspectRatio);
+        const QSize expected = sent.size().scaled(third->contentsRect().size(), Qt::KeepAspectRatio);
         QCOMPARE(third->pixmap()->size(), expected);
         // The status text no longer covers the picture; the other tiles keep theirs.
         QVERIFY(state->isHidden());

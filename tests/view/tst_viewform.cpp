@@ -1,6 +1,6 @@
 // The look-ups on the view's form that read its widgets for a layout: whether
 // the four or sixteen page shows its full tile with a camera, and the size a
-// camera's pictures are wanted at (its biggest shown tile).
+// camera's pictures are wanted at (inside the border of its biggest shown tile).
 #include "ViewTestKit.h"
 
 #include <CameraItem.h>
@@ -132,6 +132,15 @@ private slots:
         QCOMPARE(form.outputSizeFor(StackedWidgetView::SixteenLayout, 6), QSize(80, 45));
         // The NDI page has no tile for a session.
         QCOMPARE(form.outputSizeFor(StackedWidgetView::NdiLayout, 5), QSize());
+        // Inside the tile's border: the pictures leave the (selection) frame whole.
+        form.sixteenCameraLabels.at(0)->setSelectedStyle(true);
+        QCOMPARE(form.outputSizeFor(StackedWidgetView::SixteenLayout, 6), QSize(72, 37));
+        form.sixteenCameraLabels.at(0)->setSelectedStyle(false);
+        QCOMPARE(form.outputSizeFor(StackedWidgetView::SixteenLayout, 6), QSize(78, 43));
+        form.labelSingleCamera->setSelectedStyle(true);
+        QCOMPARE(form.outputSizeFor(one, 5), QSize(632, 352));
+        form.labelFullInFour->setSelectedStyle(true);
+        QCOMPARE(form.outputSizeFor(four, 5), QSize(592, 332));
     }
 };
 

@@ -1,10 +1,10 @@
 // Screen grabs of the live view on a real X server (Xvfb): the one, four and
 // sixteen layouts in the 1080 and 720 forms, with cameras in every state, a
 // selected tile and a snapshot from a simulated camera, and the four layout
-// with live video from simulated RTSP cameras. Each grab is made by
-// this program started again under xvfb-run in "--grab" mode; the PNGs stay in
-// the build folder (tests/view/grabs) for people to look at, and the test
-// checks the colours of the page where the view put them.
+// with live video from simulated RTSP cameras inside whole tile frames. Each
+// grab is made by this program started again under xvfb-run in "--grab" mode;
+// the PNGs stay in the build folder (tests/view/grabs) for people to look at,
+// and the test checks the colours of the page where the view put them.
 
 #include "StreamViewKit.h"
 #include "ViewTestKit.h"
@@ -102,6 +102,7 @@ int runLiveGrab(const QString &out)
     QTest::qWait(500);
     QJsonObject facts;
     facts.insert("liveTile", rectJson(tiles[0], window.window()));
+    facts.insert("otherLiveTile", rectJson(tiles[1], window.window()));
     facts.insert("failedTile", rectJson(tiles[2], window.window()));
     facts.insert("liveStateHidden", view->viewForm().fourStateLabels[0]->isHidden());
     facts.insert("failedText", view->viewForm().fourStateLabels[2]->text());
@@ -294,7 +295,8 @@ private slots:
         QVERIFY(near(shot.pixel(name.right() - 3, name.center().y()), qRgb(0x28, 0x28, 0x28)));
         // The selected tile's blue frame, and the status picture's grey inside.
         const QRect selected = rectOf(facts.value("selectedTile").toObject());
-        QVERIFY(near(shot.pixel(selected.left() + 1, selected.center().y()), qRgb(0x05, 0x99, 0xff), 12));
+        const QString faults = frameFaults(shot, selected, 4, qRgb(0x05, 0x99, 0xff));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QVERIFY(near(shot.pixel(selected.left() + 12, selected.top() + 12), qRgb(0x31, 0x31, 0x31)));
         // The simulator's snapshot in the first tile: its blue squares (200) are there.
         const QRect snapshot = rectOf(facts.value("snapshotTile").toObject());
@@ -315,8 +317,14 @@ private slots:
         QCOMPARE(facts.value("failedText").toString(), QStringLiteral("Streaming Unavailable"));
         // The live tile: the test pattern's bright bars across its middle
         // (red, green, yellow, blue, magenta, cyan), inside the selection frame.
+        // The selected one's blue frame is whole on all four sides, and so is
+        // the other live tile's dark one: the video stays inside them.
         const QRect live = rectOf(facts.value("liveTile").toObject());
-        QVERIFY(near(shot.pixel(live.left() + 1, live.center().y()), qRgb(0x05, 0x99, 0xff), 12));
+        const QString faults = frameFaults(shot, live, 4, qRgb(0x05, 0x99, 0xff));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        const QRect otherLive = rectOf(facts.value("otherLiveTile").toObject());
+        const QString otherFaults = frameFaults(shot, otherLive, 1, qRgb(0x1a, 0x1a, 0x1a));
+        QVERIFY2(otherFaults.isEmpty(), qPrintable(otherFaults));
         QSet<int> bars;
         for (int x = live.left() + 8; x < live.right() - 8; x += 3) {
             const QRgb p = shot.pixel(x, live.top() + live.height() / 8);

@@ -48,6 +48,9 @@ class TstViewSelection : public QObject, public StreamViewFixture
         return view->findChild<CameraLabel *>(QLatin1String(name));
     }
     QLabel *overlay() const { return view->findChild<QLabel *>(QStringLiteral("labelClickTrack")); }
+    // The width of the one-camera tile's frame (its selection frame once
+    // selected): the tile's and the overlay's points are this far from the inside's.
+    int singleBorder() const { return singleTile()->contentsRect().left(); }
 
     // The one-camera layout showing a CGI camera of that model whose stream
     // has failed (no RTSP), so that the test paints the picture itself.
@@ -74,12 +77,17 @@ class TstViewSelection : public QObject, public StreamViewFixture
             return nullptr;
         return camera;
     }
-    // Paints a picture of that size on the one-camera tile, sized tileSize.
-    void paintSingle(int did, QSize tileSize, QSize picture)
+    // Paints a picture of that size on the one-camera tile, whose inside (within
+    // its selection frame, where pictures are painted) is sized `inside`; the
+    // click-track overlay covers the whole tile.
+    void paintSingle(int did, QSize inside, QSize picture)
     {
         CameraLabel *tile = singleTile();
-        tile->setFixedSize(tileSize);
-        overlay()->setFixedSize(tileSize);
+        tile->setSelectedStyle(true); // as the view selects it at its first frame
+        const int border = singleBorder();
+        const QSize size = inside + QSize(2 * border, 2 * border);
+        tile->setFixedSize(size);
+        overlay()->setFixedSize(size);
         QApplication::processEvents();
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::darkGray);
@@ -208,9 +216,9 @@ private slots:
 
     void clickToCentre_data()
     {
-        QTest::addColumn<QSize>("tileSize");
+        QTest::addColumn<QSize>("inside"); // the tile's, within its frame
         QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QPoint>("click");
+        QTest::addColumn<QPoint>("click");    // from the inside's corner
         QTest::addColumn<QPoint>("expected"); // (-1, -1): nothing sent
         QTest::newRow("centre, bars above and below")
             << QSize(960, 600) << QSize(960, 540) << QPoint(480, 300) << QPoint(960, 540);
@@ -227,7 +235,7 @@ private slots:
     }
     void clickToCentre()
     {
-        QFETCH(QSize, tileSize);
+        QFETCH(QSize, inside);
         QFETCH(QSize, picture);
         QFETCH(QPoint, click);
         QFETCH(QPoint, expected);
@@ -235,10 +243,11 @@ private slots:
         int did = 0;
         SimCamera *camera = showCgiCamera(fleet, 73, SwiftModel, &did);
         QVERIFY(camera);
-        paintSingle(did, tileSize, picture);
+        paintSingle(did, inside, picture);
         QCOMPARE(view->shownVideoLines(), picture.height());
         QCOMPARE(singleTile()->pictureSize(), picture);
-        emit singleTile()->emitMosuePTEvent(click.x(), click.y());
+        QCOMPARE(singleBorder(), 4);
+        emit singleTile()->emitMosuePTEvent(click.x() + singleBorder(), click.y() + singleBorder());
         if (expected.x() < 0) {
             QTest::qWait(300);
             QCOMPARE(camera->events().oneClicks, 0);
@@ -349,9 +358,10 @@ private slots:
 
     void zonesDrawnInThePicture_data()
     {
-        QTest::addColumn<QSize>("tileSize");
+        QTest::addColumn<QSize>("inside"); // the tile's, within its frame
         QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QRect>("drawn"); // zone 0 (100, 200, 400, 300) of 1920 x 1080
+        // Zone 0 (100, 200, 400, 300) of 1920 x 1080, from the inside's corner.
+        QTest::addColumn<QRect>("drawn");
         QTest::newRow("picture fills the width")
             << QSize(960, 540) << QSize(960, 540) << QRect(50, 100, 200, 150);
         QTest::newRow("bars above and below")
@@ -361,14 +371,17 @@ private slots:
     }
     void zonesDrawnInThePicture()
     {
-        QFETCH(QSize, tileSize);
+        QFETCH(QSize, inside);
         QFETCH(QSize, picture);
         QFETCH(QRect, drawn);
         CameraFleet fleet;
         int did = 0;
         SimCamera *camera = showCgiCamera(fleet, 78, SwiftModel, &did);
         QVERIFY(camera);
-        paintSingle(did, tileSize, picture);
+        paintSingle(did, inside, picture);
+        // In the overlay, which covers the whole tile, frame included.
+        const int border = singleBorder();
+        drawn.translate(border, border);
         view->setClickTrack(true);
         ZoneInfo plain;
         plain.x = 100;
@@ -397,7 +410,7 @@ private slots:
         QCOMPARE(zones[1].zoneIndex, 1);
         QVERIFY(!zones[1].isFocus);
         const QImage shown = overlay()->pixmap(Qt::ReturnByValue).toImage();
-        QCOMPARE(shown.size(), tileSize);
+        QCOMPARE(shown.size(), inside + QSize(2 * border, 2 * border));
         QCOMPARE(shown.pixelColor(drawn.left(), drawn.center().y()).name(), QStringLiteral("#0d33ff"));
         QCOMPARE(shown.pixelColor(zones[1].x, zones[1].y + 5).name(), QStringLiteral("#ff3030"));
         QCOMPARE(shown.pixelColor(drawn.center()).alpha(), 0);
@@ -451,7 +464,7 @@ private slots:
         QVERIFY(view->clickTrackOverlay()->isKept());
         // The camera's configured zones arrive and are drawn at half size.
         QTRY_COMPARE_WITH_TIMEOUT(view->clickTrackOverlay()->zones().size(), 2, waitMs);
-        QCOMPARE(view->clickTrackOverlay()->zones().at(0).x, 50);
+        QCOMPARE(view->clickTrackOverlay()->zones().at(0).x, 50 + singleBorder());
         QCOMPARE(camera->config().updateDetect, 1);
         // Off: no more detection requests; the panel switches the function off too.
         view->setKeepTriggerClickTrack(false);

@@ -96,16 +96,16 @@ private slots:
         QCOMPARE(session->url(), QStringLiteral("rtsp://admin:admin@127.0.0.%1/live_st1").arg(21 + layout));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), 5, waitMs);
         QVERIFY(state->isHidden());
-        // Scaled to the tile on the decode thread: the picture fits the tile
-        // and the GUI thread scaled at most the first frames.
+        // Scaled to the tile on the decode thread: the picture fits inside
+        // the tile's frame and the GUI thread scaled at most the first frames.
         QVERIFY(!tile->frame().isNull());
-        QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), tile->size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), tile->contentsRect().size(), waitMs);
         const int scaledBefore = view->streams()->frameCounters().guiScaled;
         const int paintedBefore = view->streams()->frameCounters().painted;
         // Key frames only in the sixteen layout: about one a second.
         QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= paintedBefore + (layout == 2 ? 3 : 30),
                                  waitMs);
-        const QSize fit = QSize(1920, 1080).scaled(tile->size(), Qt::KeepAspectRatio);
+        const QSize fit = QSize(1920, 1080).scaled(tile->contentsRect().size(), Qt::KeepAspectRatio);
         QVERIFY2(qAbs(tile->pictureSize().width() - fit.width()) <= 2, qPrintable(QString::number(fit.width())));
         QVERIFY(qAbs(tile->pictureSize().height() - fit.height()) <= 2);
         // (A tile may still settle its size once after the page is shown.)
@@ -161,16 +161,16 @@ private slots:
         QVERIFY(showGroup(gid, 1));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         RtspClientSession *session = view->sessionByDeviceId(dids.first());
-        QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), gridTile(0)->size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session->outputSize(), gridTile(0)->contentsRect().size(), waitMs);
         // A smaller window: the session is given the new tile size, and the
         // frames that follow need no scaling here.
         window->window()->resize(ViewWindow::designSize(1080) * 3 / 4);
-        QTRY_VERIFY_WITH_TIMEOUT(session->outputSize() == gridTile(0)->size(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session->outputSize() == gridTile(0)->contentsRect().size(), waitMs);
         const int scaled = view->streams()->frameCounters().guiScaled;
         const int painted = view->streams()->frameCounters().painted;
         QTRY_VERIFY_WITH_TIMEOUT(view->streams()->frameCounters().painted >= painted + 15, waitMs);
         QVERIFY(view->streams()->frameCounters().guiScaled - scaled <= 3);
-        const QSize fit = QSize(1920, 1080).scaled(gridTile(0)->size(), Qt::KeepAspectRatio);
+        const QSize fit = QSize(1920, 1080).scaled(gridTile(0)->contentsRect().size(), Qt::KeepAspectRatio);
         QVERIFY(qAbs(gridTile(0)->pictureSize().width() - fit.width()) <= 2);
         // Scaling on the GUI thread instead: full frames, each scaled here.
         view->streams()->setDecodeThreadScaling(false);

@@ -73,12 +73,15 @@ QRect CameraLabel::frameRect() const
 {
     if (liveFrame.isNull())
         return QRect();
+    // Inside the tile's border: no picture covers the selection frame.
     const QRect area = contentsRect();
     QSize size = liveFrame.size();
-    // A frame made for the tile at most a pixel or two larger (even sizes) is
-    // painted as it is; any other is fitted.
-    const QSize fitted = size.scaled(this->size(), Qt::KeepAspectRatio);
-    if (qAbs(size.width() - fitted.width()) > 2 || qAbs(size.height() - fitted.height()) > 2)
+    // A frame made for the area (even sizes, so up to a pixel or two smaller)
+    // is painted as it is; any other, one larger than the area included, is
+    // fitted.
+    const QSize fitted = size.scaled(area.size(), Qt::KeepAspectRatio);
+    if (size.width() > area.width() || size.height() > area.height() || fitted.width() - size.width() > 2 ||
+        fitted.height() - size.height() > 2)
         size = fitted;
     return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
                  size.width(), size.height());
@@ -294,7 +297,9 @@ void CameraLabel::handleGetSnapshot(QByteArray jpeg)
                       .arg(jpegDecoder.lastError()));
         return;
     }
-    setPixmap(QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    // Inside the border, as live frames are.
+    setPixmap(
+        QPixmap::fromImage(image.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
     emit getImage(cameraId());
 }
 

@@ -52,15 +52,16 @@ public:
     int status() const { return statusCode; }
     void setStatus(int code) { statusCode = code; }
 
-    // Live video: the frame is painted centred at its own size (the decoder
-    // made it to fit), or fitted into the tile when it has another size. It
-    // bypasses the label's pixmap: no layout pass, no copy, and only the
-    // picture's rectangle is painted again. A still picture (setPixmap,
-    // clear) ends it.
+    // Live video: the frame is painted centred in the tile's contents (inside
+    // its border, which stays whole), at its own size when the decoder made
+    // it for them, else fitted into them. It bypasses the label's pixmap: no
+    // layout pass, no copy, and only the picture's rectangle is painted again.
+    // A still picture (setPixmap, clear) ends it.
     void showFrame(const QImage &frame);
     // The live frame shown; null when none.
     QImage frame() const { return liveFrame; }
-    // Where the live frame is painted; empty without one.
+    // Where the live frame is painted, always within contentsRect(); empty
+    // without one.
     QRect frameRect() const;
     // The size of the picture shown: the painted live frame's, else the pixmap's.
     QSize pictureSize() const;

@@ -429,14 +429,10 @@ void StackedWidgetView::showCameraPage(int page)
         const QList<QLabel *> states = form.gridStates(currentLayout);
         for (int i = page * n; i < page * n + n; ++i) {
             const int k = i % n;
-            if (i < cameras.size()) {
+            if (i < cameras.size())
                 updateCameraViewById(cameras.at(i)->device.did);
-            } else {
-                tiles[k]->connectCameraItem(nullptr);
-                tiles[k]->hide();
-                names[k]->hide();
-                states[k]->hide();
-            }
+            else
+                showEmptyCell(tiles[k], names[k], states[k]);
         }
     } else if (currentLayout == OneLayout && page < cameras.size()) {
         updateCameraViewById(cameras.at(page)->device.did);
@@ -621,12 +617,22 @@ void StackedWidgetView::bindPageLabels(int did)
                 tiles[k]->setSelectedStyle(true);
             updateCameraViewById(item->device.did);
         } else {
-            tiles[k]->connectCameraItem(nullptr);
-            names[k]->setText(QString());
-            tiles[k]->clear();
-            states[k]->hide();
+            showEmptyCell(tiles[k], names[k], states[k]);
         }
     }
+}
+
+void StackedWidgetView::showEmptyCell(CameraLabel *tile, QLabel *name, QLabel *state)
+{
+    tile->connectCameraItem(nullptr);
+    tile->clear();
+    // Set only when it differs: a new style sheet polishes the tile again.
+    if (tile->isSelected() || tile->styleSheet() != QLatin1String(CameraLabel::UnselectedStyle))
+        tile->setSelectedStyle(false);
+    tile->show();
+    name->setText(QString());
+    name->hide();
+    state->hide();
 }
 
 void StackedWidgetView::updateCameraViewById(int did)
@@ -861,10 +867,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
         for (int i = pager.page() * n; i < pager.page() * n + n; ++i) {
             const int k = i % n;
             if (i >= cameras.size()) {
-                tiles[k]->connectCameraItem(nullptr);
-                tiles[k]->hide();
-                names[k]->hide();
-                states[k]->hide();
+                showEmptyCell(tiles[k], names[k], states[k]);
                 continue;
             }
             CameraItem *item = cameras.at(i);

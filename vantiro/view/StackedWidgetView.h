@@ -266,6 +266,10 @@ private:
     void updateSingleCamera(CameraItem *item);
     // Leaves the full view and the selection of a camera that can no longer be shown.
     void leaveUnviewableCamera(CameraItem *item, CameraLabel *tile);
+    // A grid cell without a camera: its tile, bound to nothing, blank and not
+    // selected, stays shown, so that the cell has a tile's frame and
+    // background however it became empty; no name, no status text.
+    static void showEmptyCell(CameraLabel *tile, QLabel *name, QLabel *state);
     // The RTSP session or the NDI receiver of the camera, by what it streams now.
     void releaseStreamOf(CameraItem *item);
     // Shows the image on a tile as its live frame (fitted there only when it

@@ -61,14 +61,14 @@ QSize ViewForm::outputSizeFor(int layout, int did) const
         return tile && tile->cameraItem() && tile->cameraItem()->device.did == did;
     };
     if (layout == StackedWidgetView::OneLayout)
-        return shows(labelSingleCamera) ? labelSingleCamera->size() : QSize();
+        return shows(labelSingleCamera) ? labelSingleCamera->contentsRect().size() : QSize();
     if (layout != StackedWidgetView::FourLayout && layout != StackedWidgetView::SixteenLayout)
         return QSize();
     if (fullTileShown(layout) && shows(fullTile(layout)))
-        return fullTile(layout)->size();
+        return fullTile(layout)->contentsRect().size();
     for (CameraLabel *tile : gridTiles(layout)) {
         if (shows(tile) && !tile->isHidden())
-            return tile->size();
+            return tile->contentsRect().size();
     }
     return QSize();
 }

@@ -27,8 +27,9 @@ struct ViewForm
     QStackedWidget *innerStack(int layout) const;
     // The four or sixteen layout shows its full page with a camera.
     bool fullTileShown(int layout) const;
-    // The size camera did's images are wanted at in the layout: that of the
-    // biggest tile they are painted on (empty when none).
+    // The size camera did's images are wanted at in the layout: the inside
+    // (contents, border excluded) of the biggest tile they are painted on,
+    // where the tile paints them unscaled (empty when none).
     QSize outputSizeFor(int layout, int did) const;
 
     QWidget *oneViewPage = nullptr;
