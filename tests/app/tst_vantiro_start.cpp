@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 class TstVantiroStart : public QObject
 {
     Q_OBJECT
@@ -140,6 +142,39 @@ private slots:
         QVERIFY(!QFile::exists(home + "/run/BraxelVantiro"));
         QVERIFY(!QFile::exists(home + "/run/BraxelVantiro.key"));
         QCOMPARE(todaysLogs().size(), 2);
+    }
+
+    // Run as root, the program switches Qt WebEngine's sandbox off for itself
+    // (the web pages would end it otherwise) and says so once; a value the
+    // user set is left alone. The test wrapper sets the variable: unset here.
+    void webEngineSandboxAsRoot_data()
+    {
+        QTest::addColumn<QString>("userValue");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("unset") << QString() << 1;
+        QTest::newRow("set by the user") << QStringLiteral("1") << 0;
+    }
+    void webEngineSandboxAsRoot()
+    {
+        if (getuid() != 0 && geteuid() != 0)
+            QSKIP("only a program run as root switches the web engine's sandbox off: run as root");
+        QFETCH(QString, userValue);
+        QFETCH(int, lines);
+        QDir(logFolder).removeRecursively();
+        const QProcessEnvironment saved = env;
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        if (!userValue.isEmpty())
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), userValue);
+        QProcess program;
+        start(program);
+        env = saved;
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+        // The whole log is written once the program has ended.
+        QCOMPARE(logText(1).count("Qt WebEngine's sandbox is switched off"), lines);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "CgiLinkItem.h"
 #include "CgiTestKit.h"
 #include "ModelFamilies.h"
+#include "NDIInfoReplyLog.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
 
@@ -88,6 +89,8 @@ private slots:
     void replyBodies_data();
     void replyBodies();
     void logsCarryNoPassword();
+    void ndiAnswerLogLines_data();
+    void ndiAnswerLogLines();
     void pollFailuresLogQuietly_data();
     void pollFailuresLogQuietly();
 
@@ -581,6 +584,48 @@ void TstCgiLinkItem::replyBodies()
         QCOMPARE(QStringLiteral("fps=%1").arg(r.device.frameRate), field);
     else if (field.startsWith(QLatin1String("ndi=")))
         QCOMPARE(QStringLiteral("ndi=%1").arg(r.device.ndiGroupName), field);
+}
+
+// The item's own reading of the NDI answer logs as the front end does: the
+// stream settings of storks and webui cameras once per camera and not as an
+// error, an unreadable answer as an error each time; one line each.
+void TstCgiLinkItem::ndiAnswerLogLines_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("garbled");
+    QTest::addColumn<int>("level"); // of the lines
+    QTest::addColumn<int>("lines"); // after two answers
+    QTest::newRow("storks") << 0 << false << 4 << 1;
+    QTest::newRow("webui") << 1 << false << 4 << 1;
+    QTest::newRow("cgi-bin, unreadable") << 2 << true << 2 << 2;
+}
+
+void TstCgiLinkItem::ndiAnswerLogLines()
+{
+    QFETCH(int, family);
+    QFETCH(bool, garbled);
+    QFETCH(int, level);
+    QFETCH(int, lines);
+    NDIInfoReplyLog::forgetNotedCameras();
+    SimCamera *cam = startCamera(family, 18);
+    QVERIFY(cam);
+    if (garbled) {
+        HttpFault fault = HttpFault::garbage(QStringLiteral("/cgi-bin?GetString=ndi_camera_id&ndi_group"));
+        fault.prefix = true;
+        cam->http()->addFault(fault);
+    }
+    TestLogCapture capture;
+    for (int answer = 0; answer < 2; ++answer) {
+        auto item = makeItem(CGI_GET_NDI_INFO, deviceFor(cam));
+        QVERIFY(runToResult(item.get()));
+        QCOMPARE(sink.results.last().error.networkError, int(QNetworkReply::UnknownContentError));
+    }
+    const QStringList found = capture.matching(QStringLiteral("replyNDIInfo"));
+    QCOMPARE(found.size(), lines);
+    for (const QString &line : found) {
+        QCOMPARE(capture.levelOf(line), level);
+        QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')), qPrintable(line));
+    }
 }
 
 void TstCgiLinkItem::logsCarryNoPassword()

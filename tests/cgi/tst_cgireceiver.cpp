@@ -72,6 +72,8 @@ private slots:
     void authErrorLogsHostAndPathOnly();
     void signalsBeforeResult();
     void unknownReplyOnlyLogged();
+    void unreadableAnswersLogOneLine_data();
+    void unreadableAnswersLogOneLine();
     void linkedRecordGoneOnlyLogged();
     void senderErrorIsOneResult();
     void resetKeepsNewRequestsAndDropsLeftovers();
@@ -277,6 +279,33 @@ void TestCgiReceiver::unknownReplyOnlyLogged()
     QCOMPARE(logs->matching(QStringLiteral("No ReplyIDMap reply : [%1]").arg(quintptr(replyId(5)))).size(),
              1);
     QCOMPARE(logs->levelOf(QStringLiteral("No ReplyIDMap reply")), 3);
+}
+
+// A reply that cannot be read is an error, logged as one line: its trailing
+// line end dropped, the line ends inside written out.
+void TestCgiReceiver::unreadableAnswersLogOneLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("ndi")
+        << int(CGI_GET_NDI_INFO) << QByteArray("ndi_camera_id=\"C1\"\r\nsys_state=2\r\n")
+        << "replyNDIInfo Error :IP[127.0.0.77] reply [ndi_camera_id=\"C1\"\\r\\nsys_state=2]";
+    QTest::newRow("stream mode") << int(CGI_GET_STREAM_MODE) << QByteArray("sys_vdo_mode=\r\nx\r\n")
+                                 << "parseStreamReply Error :IP[127.0.0.77] reply [sys_vdo_mode=\\r\\nx]";
+}
+
+void TestCgiReceiver::unreadableAnswersLogOneLine()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, line);
+    link(kind, cameraDevice(QStringLiteral("BX-H400")), replyId(8));
+    receiver->handleReplyData(replyData(replyId(8), body));
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().error.networkError, int(QNetworkReply::UnknownContentError));
+    QCOMPARE(logs->matching(line), QStringList{line});
+    QCOMPARE(logs->levelOf(line), 2);
 }
 
 void TestCgiReceiver::linkedRecordGoneOnlyLogged()

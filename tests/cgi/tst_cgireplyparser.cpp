@@ -36,6 +36,8 @@ private slots:
     void streamMode();
     void ndiInfo_data();
     void ndiInfo();
+    void logText_data();
+    void logText();
     void frameRate_data();
     void frameRate();
 };
@@ -272,15 +274,16 @@ void TestCgiReplyParser::ndiInfo_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("streamSettings"); // the dialect's answer by design, no NDI
 
-    QTest::newRow("cgi-bin") << "ndi_camera_id=\"C1\"&ndi_group=\"studio\"\r\n" << true << "studio";
-    QTest::newRow("cgi-bin empty group") << "ndi_group=\"\"\r\n" << true << "";
-    QTest::newRow("cgi-bin unclosed group") << "ndi_group=\"studio" << true << "";
+    QTest::newRow("cgi-bin") << "ndi_camera_id=\"C1\"&ndi_group=\"studio\"\r\n" << true << "studio" << false;
+    QTest::newRow("cgi-bin empty group") << "ndi_group=\"\"\r\n" << true << "" << false;
+    QTest::newRow("cgi-bin unclosed group") << "ndi_group=\"studio" << true << "" << false;
     QTest::newRow("storks answer fails even with key")
-        << "enc_stream_switch:1;ndi_group=\"x\"" << false << "unchanged";
-    QTest::newRow("webui answer fails") << "vdo_enc_stm=1,h264\r\n" << false << "unchanged";
-    QTest::newRow("no key fails") << "ndi_camera_id=\"C1\"\r\n" << false << "unchanged";
-    QTest::newRow("key in capitals fails") << "NDI_GROUP=\"x\"\r\n" << false << "unchanged";
+        << "enc_stream_switch:1;ndi_group=\"x\"" << false << "unchanged" << true;
+    QTest::newRow("webui answer fails") << "vdo_enc_stm=1,h264\r\n" << false << "unchanged" << true;
+    QTest::newRow("no key fails") << "ndi_camera_id=\"C1\"\r\n" << false << "unchanged" << false;
+    QTest::newRow("key in capitals fails") << "NDI_GROUP=\"x\"\r\n" << false << "unchanged" << false;
 }
 
 void TestCgiReplyParser::ndiInfo()
@@ -288,10 +291,33 @@ void TestCgiReplyParser::ndiInfo()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(QString, group);
+    QFETCH(bool, streamSettings);
     PTZDevice device;
     device.ndiGroupName = QStringLiteral("unchanged");
     QCOMPARE(CgiReplyParser::parseNDIInfo(text, device), ok);
     QCOMPARE(device.ndiGroupName, group);
+    QCOMPARE(CgiReplyParser::isNDIStreamSettingsAnswer(text), streamSettings);
+}
+
+// A reply in a log line: one line, its trailing line end gone, line ends
+// inside shown as escapes.
+void TestCgiReplyParser::logText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("CRLF") << "vdo_enc_stm=1,h264\r\n" << "vdo_enc_stm=1,h264";
+    QTest::newRow("LF, twice") << "fps:30;\n\n" << "fps:30;";
+    QTest::newRow("none") << "sys_vdo_mode=3" << "sys_vdo_mode=3";
+    QTest::newRow("inside") << "a=1\r\nb=2\r\n" << "a=1\\r\\nb=2";
+    QTest::newRow("only line ends") << "\r\n" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestCgiReplyParser::logText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    QCOMPARE(CgiReplyParser::logText(text), logged);
 }
 
 void TestCgiReplyParser::frameRate_data()

@@ -3,6 +3,7 @@
 // signal, the authorization state follows log-in probes, the operator gate, the
 // address-conflict refusal, and the device-information poll of unknown models.
 #include "ModelFamilies.h"
+#include "NDIInfoReplyLog.h"
 #include "TestLogCapture.h"
 #include "tst_cgiutil_rig.h"
 
@@ -110,6 +111,8 @@ private slots:
     void authorizationOfUnknownModelAsksDeviceInfo_data();
     void authorizationOfUnknownModelAsksDeviceInfo();
     void busyLockIsFree();
+    void ndiQuestionLog_data();
+    void ndiQuestionLog();
 
 private:
     SimCamera &camera(const char *model) { return *cameras.at(QString::fromLatin1(model)); }
@@ -706,6 +709,79 @@ void TestCgiUtil::busyLockIsFree()
 {
     FrontEnd util;
     QCOMPARE(util->isExistMutexLocked(), false);
+}
+
+// The NDI question is asked of every camera at each refresh. Storks and webui
+// cameras answer it with their stream settings by design: one informational
+// line per camera, never an error. An answer that cannot be read stays an
+// error each time. Every line is one line: the body's line ends do not
+// reach the log.
+void TestCgiUtil::ndiQuestionLog_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("garbled"); // the camera answers with unreadable bytes
+    QTest::addColumn<int>("noted");    // informational lines expected for the camera
+    QTest::addColumn<int>("errors");   // "replyNDIInfo Error" lines expected
+    QTest::addColumn<int>("answers");  // replyNDIInfo signals expected
+    // The logged reply, exactly (%1 the camera's stream value, %2 its frame rate).
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("storks") << storksModel << false << 1 << 0 << 0
+                            << "enc_stream_switch:%1;fps:%2;enc_codec:h264;";
+    QTest::newRow("webui") << webuiModel << false << 1 << 0 << 0 << "vdo_enc_stm=%1,h264";
+    QTest::newRow("cgi-bin") << cgiBinModel << false << 0 << 0 << 3 << "";
+    QTest::newRow("cgi-bin, unreadable answer") << cgiBinModel << true << 0 << 3 << 0 << "";
+}
+
+void TestCgiUtil::ndiQuestionLog()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, garbled);
+    QFETCH(int, noted);
+    QFETCH(int, errors);
+    QFETCH(int, answers);
+    QFETCH(QString, reply);
+    NDIInfoReplyLog::forgetNotedCameras();
+    SimCamera &cam = camera(qPrintable(model));
+    if (garbled) {
+        HttpFault fault = HttpFault::garbage(QStringLiteral("/cgi-bin?GetString=ndi_camera_id&ndi_group"));
+        fault.prefix = true;
+        cam.http()->addFault(fault);
+    }
+    const PTZDevice device = CgiTestHarness::deviceFor(cam);
+    TestLogCapture capture;
+    FrontEnd util;
+    Recorder recorder(util.get());
+    // Three refreshes, each waited for to its end (the result line of the
+    // receiver), so a line logged late cannot be missed.
+    const QString resultLine = QStringLiteral("replyCgiResult linkId");
+    for (int ask = 1; ask <= 3; ++ask) {
+        util->sendCgiRequest(CGI_GET_NDI_INFO, device, true);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.matching(resultLine).size(), ask, 10000);
+    }
+    QCOMPARE(cam.http()->requestCount(), 3);
+    const QString address = QStringLiteral("IP[%1]").arg(device.cameraIP);
+    const QStringList notes =
+        capture.matching(QStringLiteral("answers the NDI question with its stream settings"));
+    QCOMPARE(notes.size(), noted);
+    const QStringList errorLines = capture.matching(QStringLiteral("replyNDIInfo Error :") + address);
+    QCOMPARE(errorLines.size(), errors);
+    if (answers > 0)
+        QVERIFY(recorder.waitFor(QStringLiteral("replyNDIInfo"), answers));
+    QCOMPARE(recorder.named(QStringLiteral("replyNDIInfo")).size(), answers);
+    for (const TestLogCapture::Line &line : capture.lines()) {
+        if (line.text.contains(QLatin1String("replyNDIInfo"))) {
+            QVERIFY2(!line.text.contains(QLatin1Char('\r')) && !line.text.contains(QLatin1Char('\n')),
+                     qPrintable(line.text));
+            QCOMPARE(line.level, errors > 0 ? 2 : 4);
+        }
+    }
+    if (noted > 0) {
+        QVERIFY2(notes.first().contains(address), qPrintable(notes.first()));
+        QString body = reply.arg(cam.config().streamValue);
+        if (body.contains(QLatin1String("%2")))
+            body = body.arg(cam.config().frameRate);
+        QVERIFY2(notes.first().endsWith(QStringLiteral("reply [%1]").arg(body)), qPrintable(notes.first()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCgiUtil)

@@ -11,6 +11,7 @@
 #include <AppGlobals.h>
 #include <CameraHttpServer.h>
 #include <ClickableLabel.h>
+#include <DesktopFileOpener.h>
 #include <DialogPTZControllerSetting.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
@@ -38,7 +39,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -214,6 +217,10 @@ private slots:
     void manualDownload_data();
     void manualDownload();
     void manualFolderAtStartAndRead();
+    void manualWithoutViewer_data();
+    void manualWithoutViewer();
+    void builtInManualIsAGuide();
+    void olderOwnManualReplaced();
     void manualFilesWithoutPage_data();
     void manualFilesWithoutPage();
     void supportListWithoutPage_data();
@@ -754,6 +761,7 @@ void TestSystemPage::manualMissing()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     makeFrame();
+    frame->systemPage()->manualOpener()->setLauncher(QString());
     QMetaObject::invokeMethod(frame, "handleShowUserManual");
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->summaries().first(), QStringLiteral("Error|") + text.arg(Util::getSystemSettingPath()));
@@ -835,6 +843,8 @@ void TestSystemPage::manualFolderAtStartAndRead()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     makeFrame();
+    // Opened through the desktop services (and their handler above).
+    frame->systemPage()->manualOpener()->setLauncher(QString());
     // Next start: only the manual in use stays.
     QCOMPARE(QDir(folder).entryList(QDir::Files),
              QStringList{QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf")});
@@ -857,6 +867,155 @@ void TestSystemPage::manualFolderAtStartAndRead()
              frame->systemPage()->manual()->defaultUserManualName());
     QCOMPARE(boxes->seen.size(), 0);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// "Read" on a desktop without a PDF viewer: the operator is told, in the
+// program's box over the page, that no program opens PDF files and where the
+// manual is. The launcher is a stand-in script with xdg-open's exit statuses,
+// or missing altogether with nothing on PATH for Qt to fall back on.
+void TestSystemPage::manualWithoutViewer_data()
+{
+    QTest::addColumn<QString>("script"); // the launcher's body; empty: no launcher at all
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("logged"); // part of the log line
+    QTest::newRow("no program for PDF files")
+        << "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3" << false
+        << "xdg-open exit 3: xdg-open: no method available for opening";
+    QTest::newRow("opening failed") << "exit 4" << false << "xdg-open exit 4";
+    QTest::newRow("no launcher, nothing on PATH")
+        << "" << false << "no launcher found by the desktop services";
+    QTest::newRow("a viewer took it") << "printf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\nexit 0" << true
+                                      << "Successed to open user Manual file";
+}
+
+void TestSystemPage::manualWithoutViewer()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, opened);
+    QFETCH(QString, logged);
+    QDir(UserManualFiles::userManualFolder()).removeRecursively();
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString launcher = bin.filePath(QStringLiteral("xdg-open"));
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    if (script.isEmpty()) {
+        // Neither xdg-open nor any browser Qt would try.
+        qputenv("PATH", bin.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    } else {
+        QVERIFY(writeFile(launcher, "#!/bin/sh\n" + script.toUtf8() + "\n"));
+        QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    makeFrame();
+    DesktopFileOpener *opener = frame->systemPage()->manualOpener();
+    QCOMPARE(opener->launcher(), QStringLiteral("xdg-open"));
+    opener->setLauncher(script.isEmpty() ? QStringLiteral("xdg-open") : launcher);
+    TestLogCapture capture;
+    QSignalSpy done(opener, &DesktopFileOpener::finished);
+    QMetaObject::invokeMethod(frame, "handleShowUserManual");
+    const QString manual =
+        UserManualFiles::userManualFolder() + frame->systemPage()->manual()->defaultUserManualName();
+    QVERIFY(done.wait(20000));
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    QCOMPARE(done.first().at(1).toBool(), opened);
+    QCOMPARE(capture.matching(logged).size(), 1);
+    if (opened) {
+        QCOMPARE(readAll(bin.filePath(QStringLiteral("opened"))), manual.toLocal8Bit());
+        QCOMPARE(capture.levelOf(logged), 4);
+        QTest::qWait(50);
+        QCOMPARE(boxes->seen.size(), 0);
+        return;
+    }
+    QCOMPARE(capture.levelOf(QStringLiteral("Failed to open user Manual file")), 3);
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->seen.size(), 1);
+    QCOMPARE(boxes->summaries().first(),
+             QStringLiteral("Error|No program to open PDF files was found. The user manual is here:\n") +
+                 manual);
+    QVERIFY(boxes->seen.first().hadParent);
+}
+
+// The manual the program ships is a guide made from the text in the
+// repository: several pages, holding every heading of that text, as a PDF
+// reader sees it.
+void TestSystemPage::builtInManualIsAGuide()
+{
+    UserManualFiles::ensureResources();
+    const QString resource = QStringLiteral(":/resource/") + UserManualFiles().defaultUserManualName();
+    const QByteArray pdf = readAll(resource);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("manual.pdf"));
+    QVERIFY(writeFile(file, pdf));
+    for (const char *tool : {"pdfinfo", "pdftotext"})
+        QVERIFY2(
+            !QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
+            "pdfinfo and pdftotext (Debian's poppler-utils, installed by scripts/setup) read the manual");
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    QVERIFY(info.waitForFinished(20000));
+    QCOMPARE(info.exitCode(), 0);
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(infoText);
+    QVERIFY2(pages.hasMatch(), qPrintable(infoText));
+    QVERIFY2(pages.captured(1).toInt() >= 3, qPrintable(infoText));
+    QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Vantiro User Manual"))),
+             qPrintable(infoText));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    QCOMPARE(text.exitCode(), 0);
+    // The text as a reader copies it, with the font's ligatures ("ﬁ") as letters.
+    const QString shown =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+
+    const QString source =
+        QString::fromUtf8(readAll(QStringLiteral(BRAXEL_SOURCE_DIR "/vantiro/setup/manual/UserManual.md")));
+    QStringList headings;
+    const QRegularExpression heading(QStringLiteral("^#+ (.+)$"), QRegularExpression::MultilineOption);
+    for (auto it = heading.globalMatch(source); it.hasNext();)
+        headings << it.next().captured(1).trimmed();
+    QVERIFY2(headings.size() >= 8, qPrintable(headings.join(QLatin1Char('|'))));
+    for (const QString &title :
+         {QStringLiteral("The Camera page"), QStringLiteral("The Setup page"),
+          QStringLiteral("The Management page"), QStringLiteral("Trying it without cameras"),
+          QStringLiteral("Where files live")})
+        QVERIFY2(headings.contains(title), qPrintable(title));
+    for (const QString &title : qAsConst(headings))
+        QVERIFY2(shown.contains(title), qPrintable(QStringLiteral("[%1] is not in the PDF").arg(title)));
+}
+
+// A copy of the program's own manual left by an earlier version is replaced
+// by this version's manual when it is read; a downloaded manual is left alone.
+void TestSystemPage::olderOwnManualReplaced()
+{
+    const QString folder = UserManualFiles::userManualFolder();
+    QDir(folder).removeRecursively();
+    UserManualFiles files;
+    const QString own = folder + files.defaultUserManualName();
+    QVERIFY(writeFile(own, "%PDF-1.4 the five lines of an earlier version"));
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner));
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                             files.defaultUserManualName());
+    files.initUserManualFolder();
+    QCOMPARE(files.getUserManualPath(), own);
+    QCOMPARE(readAll(own), readAll(QStringLiteral(":/resource/") + files.defaultUserManualName()));
+
+    const QString downloaded = folder + QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf");
+    QVERIFY(writeFile(downloaded, "%PDF downloaded"));
+    Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"),
+                             QStringLiteral("Vantiro_UM_EN_2030.01.01.pdf"));
+    files.initUserManualFolder();
+    QCOMPARE(files.getUserManualPath(), downloaded);
+    QCOMPARE(readAll(downloaded), QByteArray("%PDF downloaded"));
 }
 
 void TestSystemPage::manualFilesWithoutPage_data()

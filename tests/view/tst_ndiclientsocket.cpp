@@ -2,6 +2,7 @@
 // layout, queueing while the server is absent, stopping, reading whole frames
 // however they arrive, audio blocks and the audio queue's bound, and a
 // connection dropped on bytes that are no frame.
+#include <NDIClientObj.h>
 #include <NDIClientSocket.h>
 #include <NdiMessageBody.h>
 #include <NdiSegmentReader.h>
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -18,6 +20,20 @@
 Q_DECLARE_METATYPE(NdiServiceDouble::Delivery)
 
 namespace {
+// Framework warnings of the socket's error handler, from any thread.
+QMutex warningsMutex;
+QStringList handlerWarnings;
+QtMessageHandler previousHandler = nullptr;
+void noteWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("socketErrorHandler"))) {
+        QMutexLocker lock(&warningsMutex);
+        handlerWarnings << text;
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
 NdiSocketMessage videoNotice(int did, int width = 1280, int height = 720, int fps = 30)
 {
     NdiMessageBody::VideoNotify body;
@@ -377,6 +393,51 @@ private slots:
         QVERIFY(service->listen());
         QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
         QTRY_COMPARE(service->hellos(0), 2);
+    }
+
+    // While Lumavex is still starting its server is missing: each failed
+    // attempt is a debug line of the program's log, nothing on the terminal;
+    // so is the end of a link Lumavex closes. A fault of the socket itself
+    // stays a warning of the log.
+    void socketErrorsAreDebugLinesOfTheLog()
+    {
+        {
+            QMutexLocker lock(&warningsMutex);
+            handlerWarnings.clear();
+        }
+        previousHandler = qInstallMessageHandler(noteWarning);
+        TestLogCapture capture;
+        const QString handler = QStringLiteral("NDIClientObj::socketErrorHandler kind 0 error ");
+        service.reset(new NdiServiceDouble(newPath()));
+        socket.reset(new NDIClientSocket(0, service->path()));
+        socket->setTiming(quick());
+        socket->start();
+        QTRY_VERIFY_WITH_TIMEOUT(capture.matching(handler).size() >= 2, 10000);
+        QSignalSpy connected(socket.get(), &NDIClientSocket::emitServerConnected);
+        QVERIFY(service->listen());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        const int whileAbsent = capture.matching(handler).size();
+        QSignalSpy lost(socket.get(), &NDIClientSocket::emitServerDisconnect);
+        service->vanish();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+        socket.reset();
+        qInstallMessageHandler(previousHandler);
+        QVERIFY(capture.matching(handler).size() > whileAbsent);
+        for (const TestLogCapture::Line &line : capture.lines()) {
+            if (line.text.contains(QLatin1String("socketErrorHandler")))
+                QVERIFY2(line.level == 7,
+                         qPrintable(QStringLiteral("%1: %2").arg(line.level).arg(line.text)));
+        }
+        {
+            QMutexLocker lock(&warningsMutex);
+            QVERIFY2(handlerWarnings.isEmpty(), qPrintable(handlerWarnings.join(QLatin1Char('\n'))));
+        }
+
+        NDIClientObj link(2, newPath());
+        link.socketErrorHandler(QLocalSocket::SocketAccessError);
+        QCOMPARE(capture.levelOf(QStringLiteral("NDIClientObj::socketErrorHandler kind 2 error %1")
+                                     .arg(int(QLocalSocket::SocketAccessError))),
+                 3);
     }
 
     // Destroying a socket whose thread runs waits for the thread.

@@ -12,6 +12,7 @@
 #include <SingleInstanceGuard.h>
 #include <UnixSignalWatcher.h>
 #include <Util.h>
+#include <WebEngineSandbox.h>
 #include <WindowRaiser.h>
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     // Before any thread: camera streams come and go for days, and what their
     // large buffers freed must not stay with the heap.
     HeapReturn::fixThresholds();
+    // Before the web engine can start: as root it needs its sandbox switched off.
+    const bool webSandboxSwitchedOff = WebEngineSandbox::switchOffForRoot();
     // High-DPI screens: Qt's own handling on Linux, nothing to declare.
     // The form loader pulls in the web-view plugin, which needs shared contexts
     // before the application object exists.
@@ -61,6 +64,8 @@ int main(int argc, char **argv)
     appLog(4, QStringLiteral("main ; Vantiro %1 started, pid = %2")
                   .arg(Util::versionText())
                   .arg(QCoreApplication::applicationPid()));
+    if (webSandboxSwitchedOff)
+        WebEngineSandbox::logSwitchedOff();
     if (guardState == SingleInstanceGuard::State::Unguarded && guard.segmentKey().isEmpty())
         appLog(3, QStringLiteral("main ; no private runtime folder, running without the single-instance guard"));
     else if (guardState == SingleInstanceGuard::State::Unguarded)

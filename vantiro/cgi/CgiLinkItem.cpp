@@ -5,6 +5,7 @@
 #include "CgiRequestBuilder.h"
 #include "CoreUtil.h"
 #include "ModelFamilies.h"
+#include "NDIInfoReplyLog.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -632,7 +633,7 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
             target.streamStatus = parsed.streamStatus;
         } else {
             appLog(2, QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]")
-                          .arg(target.cameraIP, QString::fromLocal8Bit(body)));
+                          .arg(target.cameraIP, CgiReplyParser::logText(QString::fromLocal8Bit(body))));
             outcome.networkError = ContentErrorCode;
         }
         break;
@@ -640,8 +641,7 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
         if (CgiReplyParser::parseNDIInfo(text, parsed)) {
             target.ndiGroupName = parsed.ndiGroupName;
         } else {
-            appLog(2, QStringLiteral("replyNDIInfo Error :IP[%1] reply [%2]")
-                          .arg(target.cameraIP, QString::fromLocal8Bit(body)));
+            NDIInfoReplyLog::unreadable(target.cameraIP, QString::fromLocal8Bit(body));
             outcome.networkError = ContentErrorCode;
         }
         break;
@@ -650,7 +650,7 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
             target.frameRate = parsed.frameRate;
         } else {
             appLog(2, QStringLiteral("%3 Error :IP[%1] reply [%2]")
-                          .arg(target.cameraIP, QString::fromLocal8Bit(body),
+                          .arg(target.cameraIP, CgiReplyParser::logText(QString::fromLocal8Bit(body)),
                                QStringLiteral("CgiLinkItem::replyGetFrameRate")));
             outcome.networkError = ContentErrorCode;
         }

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "CgiReplyParser.h"
+#include "NDIInfoReplyLog.h"
 
 #include <QThread>
 
@@ -174,16 +175,15 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
         case CGI_GET_STREAM_MODE:
             kindLine("%1 ;(stream mode) thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!parseStreamReply(text, record)) {
-                appLog(
-                    2,
-                    QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]").arg(device.cameraIP, text));
+                appLog(2, QStringLiteral("parseStreamReply Error :IP[%1] reply [%2]")
+                              .arg(device.cameraIP, CgiReplyParser::logText(text)));
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
         case CGI_GET_NDI_INFO:
             kindLine("%1 ;(NDI info thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!replyNDIInfo(text, record)) {
-                appLog(2, QStringLiteral("replyNDIInfo Error :IP[%1] reply [%2]").arg(device.cameraIP, text));
+                NDIInfoReplyLog::unreadable(device.cameraIP, text);
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
@@ -191,7 +191,7 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
             kindLine("%1 ;(CGI_GET_FRAME_RATE thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!replyGetFrameRate(text, record)) {
                 appLog(2, QStringLiteral("%3 Error :IP[%1] reply [%2]")
-                              .arg(device.cameraIP, text,
+                              .arg(device.cameraIP, CgiReplyParser::logText(text),
                                    QStringLiteral("CgiReciverHandler::replyGetFrameRate")));
                 error.networkError = QNetworkReply::UnknownContentError;
             }

@@ -34,7 +34,7 @@ int dialectByMarkers(const QString &text, const std::array<const char *, 3> &mar
 
 void logUnknownReply(const QString &text)
 {
-    appLog(4, QStringLiteral("unknow replyData=[%1]").arg(text));
+    appLog(4, QStringLiteral("unknow replyData=[%1]").arg(CgiReplyParser::logText(text)));
 }
 
 } // namespace
@@ -79,6 +79,17 @@ QString CgiReplyParser::valueOf(const QString &text, const QString &key, Termina
 QString CgiReplyParser::bodyText(const QByteArray &body)
 {
     return QString::fromUtf8(body);
+}
+
+QString CgiReplyParser::logText(const QString &text)
+{
+    int end = text.size();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char('\r') || text.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    QString line = text.left(end);
+    line.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return line;
 }
 
 int CgiReplyParser::deviceInfoDialect(const QString &text)
@@ -222,9 +233,7 @@ bool CgiReplyParser::parseStreamMode(const QString &text, PTZDevice &device, con
 
 bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device)
 {
-    // Storks and webui cameras answer the NDI question with their stream
-    // settings, which carry no NDI data.
-    if (hasMarker(text, "enc_stream_switch:") || hasMarker(text, "vdo_enc_stm="))
+    if (isNDIStreamSettingsAnswer(text))
         return false;
     const QString key = QStringLiteral("ndi_group=\"");
     if (!text.contains(key, Qt::CaseSensitive)) {
@@ -233,6 +242,11 @@ bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device)
     }
     device.ndiGroupName = CoreUtil::textBetween(text, key, QStringLiteral("\""));
     return true;
+}
+
+bool CgiReplyParser::isNDIStreamSettingsAnswer(const QString &text)
+{
+    return hasMarker(text, "enc_stream_switch:") || hasMarker(text, "vdo_enc_stm=");
 }
 
 bool CgiReplyParser::parseFrameRate(const QString &text, PTZDevice &device, const QString &readerName)

@@ -39,6 +39,9 @@ public:
 
     // A whole reply body as the readers take it (UTF-8).
     static QString bodyText(const QByteArray &body);
+    // A reply text for a log line: without its trailing line end, and any line
+    // end inside written as "\r" / "\n", so that one entry stays one line.
+    static QString logText(const QString &text);
 
     // Dialect of an answer by its markers, searched in any letter case; first
     // match wins. DialectUnknown when none is there.
@@ -78,6 +81,10 @@ public:
     // NDI group name into device.ndiGroupName (cgi-bin only). Fails for storks
     // or webui answers and when the "ndi_group=\"" key is missing.
     static bool parseNDIInfo(const QString &text, PTZDevice &device);
+    // Storks and webui cameras answer the NDI question with their stream
+    // settings ("enc_stream_switch:" or "vdo_enc_stm=", any case): they have
+    // no NDI, which is no fault of the answer.
+    static bool isNDIStreamSettingsAnswer(const QString &text);
 
     // Frame rate into device.frameRate: storks "fps:" up to ";", cgi-bin
     // "vdo_net_stm_fr,3=" up to CR, webui always 30. Fails when no marker is

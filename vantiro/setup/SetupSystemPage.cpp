@@ -1,5 +1,6 @@
 #include "SetupSystemPage.h"
 
+#include "DesktopFileOpener.h"
 #include "SerialControllerSetup.h"
 #include "StackedWidgetSetup.h"
 #include "UserManualFiles.h"
@@ -17,7 +18,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -89,8 +89,10 @@ const QString DisabledComboLook = QStringLiteral(
 SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
                                  PTZControllerHandler *ptzController)
     : SetupPage(formPage, QStringLiteral("page_3"), owner), frame(owner),
-      manualFiles(new UserManualFiles(this)), supportListDownload(new SupportListDownload(this))
+      manualFiles(new UserManualFiles(this)), manualViewer(new DesktopFileOpener(this)),
+      supportListDownload(new SupportListDownload(this))
 {
+    connect(manualViewer, &DesktopFileOpener::finished, this, &SetupSystemPage::showManualOpenResult);
     connect(supportListDownload, &SupportListDownload::timedOut, this,
             &SetupSystemPage::showSupportListTimeout);
     connect(supportListDownload, &SupportListDownload::finished, this,
@@ -505,11 +507,9 @@ void SetupSystemPage::handleShowUserManual()
     // 2.
     const QString path = manualFiles->getUserManualPath();
     // 3.
+    // (The outcome comes back to showManualOpenResult.)
     if (QFileInfo::exists(path)) {
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            appLog(4, QStringLiteral("[%1] Successed to open user Manual file path=[%2]").arg(method, path));
-        else
-            appLog(2, QStringLiteral("[%1] Failed to open user Manual file path=[%2]").arg(method, path));
+        manualViewer->open(path);
         return;
     }
     // 4. Without a service server no manual could have been fetched: say so.
@@ -524,4 +524,26 @@ void SetupSystemPage::handleShowUserManual()
     }
     WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."),
                             nullptr);
+}
+
+void SetupSystemPage::showManualOpenResult(const QString &path, bool opened, const QString &detail)
+{
+    static const QString method = QStringLiteral("StackedWidgetSetup::handleShowUserManual");
+    if (opened) {
+        appLog(4, QStringLiteral("[%1] Successed to open user Manual file path=[%2]").arg(method, path));
+        return;
+    }
+    // The desktop lacks a PDF viewer: the operator's to mend, so a warning and
+    // a box that says where the manual is, not an error of the program.
+    appLog(3,
+           QStringLiteral("[%1] Failed to open user Manual file path=[%2] ; %3").arg(method, path, detail));
+    auto *box = new DialogShowMessage(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextMode(true);
+    box->setMessage(
+        StackedWidgetSetup::tr("Error"),
+        StackedWidgetSetup::tr("No program to open PDF files was found. The user manual is here:\n%1")
+            .arg(QDir::toNativeSeparators(path)));
+    box->fitToMessage();
+    box->open();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 class ClickableLabel;
+class DesktopFileOpener;
 class PTZControllerHandler;
 class QAbstractButton;
 class QComboBox;
@@ -67,6 +68,8 @@ public:
 
     // The user manual's files.
     UserManualFiles *manual() const { return manualFiles; }
+    // What opens the manual with the desktop's PDF viewer.
+    DesktopFileOpener *manualOpener() const { return manualViewer; }
     // The supported-model list's download.
     SupportListDownload *supportList() const { return supportListDownload; }
 
@@ -93,6 +96,8 @@ private:
     void showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
                                const QStringList &missing);
     void sendSystemPick(const QString &suffix, const QString &status);
+    // The manual was handed to the desktop: logged, and a box when no program took it.
+    void showManualOpenResult(const QString &path, bool opened, const QString &detail);
     // false (with a log line) for an account that is not an administrator.
     bool allowAdminOnly(const char *method);
 
@@ -101,6 +106,7 @@ private:
     int dataCollectEnableIndex = 0;
     int dataCollectDisableIndex = 1;
     UserManualFiles *manualFiles = nullptr;
+    DesktopFileOpener *manualViewer = nullptr;
     SupportListDownload *supportListDownload = nullptr;
     SerialControllerSetup *controller = nullptr;
     QPointer<QDialog> privacyDialog;

@@ -19,6 +19,8 @@
 static void initSystemPageQrc()
 {
     Q_INIT_RESOURCE(systempage);
+    // The manual, made at build time from manual/UserManual.md.
+    Q_INIT_RESOURCE(usermanual);
 }
 
 UserManualFiles::UserManualFiles(QObject *parent) : QObject(parent) {}
@@ -108,6 +110,9 @@ QString UserManualFiles::getUserManualPath()
 {
     QString path = userManualFolder() + QStringLiteral("/") + currentManualName;
     path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    // The program's own manual is kept that of this version.
+    if (currentManualName == defaultManualName && QFileInfo::exists(path))
+        getDefaultUserManualFile();
     if (!QFileInfo::exists(path)) {
         getDefaultUserManualFile();
         currentManualName = defaultManualName;
@@ -132,8 +137,24 @@ void UserManualFiles::getDefaultUserManualFile()
         Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("Dir"), userManualFolder());
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(defaultManualName);
-    if (QFileInfo::exists(target))
-        return;
+    if (QFileInfo::exists(target)) {
+        // The copy of an earlier version of the program is replaced by this one's.
+        QFile own(resource);
+        QFile copy(target);
+        if (own.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly) && own.size() == copy.size() &&
+            own.readAll() == copy.readAll())
+            return;
+        copy.close();
+        copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+        if (!copy.remove()) {
+            appLog(3, QStringLiteral("[StackedWidgetSetup::getDefaultUserManualFile] cannot replace [%1]: %2")
+                          .arg(target, copy.errorString()));
+            return;
+        }
+        appLog(4, QStringLiteral("[StackedWidgetSetup::getDefaultUserManualFile] [%1] replaced by the "
+                                 "program's own manual")
+                      .arg(target));
+    }
     if (QFile::copy(resource, target))
         // Resource copies are read-only; the folder clean-up must be able to remove it.
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);

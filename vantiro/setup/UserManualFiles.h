@@ -35,6 +35,8 @@ public:
     bool isNewerUserManual(QString name);
     // The manual in use; the program's own copy when it is missing.
     QString getUserManualPath();
+    // Copies the program's own manual into the manual folder, also over an
+    // older copy of it (an earlier version of the program).
     void getDefaultUserManualFile();
     QString defaultUserManualName() const { return defaultManualName; }
     QString currentUserManualName() const { return currentManualName; }

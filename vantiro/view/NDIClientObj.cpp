@@ -5,7 +5,6 @@
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
 
-#include <QDebug>
 #include <QElapsedTimer>
 
 #include <cstring>
@@ -91,7 +90,34 @@ void NDIClientObj::socketDisConnectedHandler()
 
 void NDIClientObj::socketErrorHandler(QLocalSocket::LocalSocketError error)
 {
-    qWarning() << "NDIClientObj::socketErrorHandler kind" << socketKind << "error" << int(error);
+    // While Lumavex is still starting (or has ended) connecting fails and a
+    // link it closes ends: expected, and retried, so only a debug line of the
+    // program's log. Anything else is a fault of the link itself.
+    QString what;
+    switch (error) {
+    case QLocalSocket::ServerNotFoundError:
+        what = QStringLiteral("Lumavex is not listening (yet)");
+        break;
+    case QLocalSocket::ConnectionRefusedError:
+        what = QStringLiteral("connection refused");
+        break;
+    case QLocalSocket::PeerClosedError:
+        what = QStringLiteral("closed by Lumavex");
+        break;
+    case QLocalSocket::SocketTimeoutError:
+        what = QStringLiteral("timed out");
+        break;
+    default:
+        appLog(3, QStringLiteral("NDIClientObj::socketErrorHandler kind %1 error %2 ; %3")
+                      .arg(socketKind)
+                      .arg(int(error))
+                      .arg(localSocket->errorString()));
+        return;
+    }
+    appLog(7, QStringLiteral("NDIClientObj::socketErrorHandler kind %1 error %2 ; %3")
+                  .arg(socketKind)
+                  .arg(int(error))
+                  .arg(what));
 }
 
 void NDIClientObj::abortMalformed(const QString &reason)

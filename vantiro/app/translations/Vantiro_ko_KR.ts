@@ -3527,6 +3527,12 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>파일이 없습니다.</translation>
     </message>
     <message>
+        <source>No program to open PDF files was found. The user manual is here:
+%1</source>
+        <translation>PDF 파일을 열 수 있는 프로그램을 찾지 못했습니다. 사용 설명서 위치:
+%1</translation>
+    </message>
+    <message>
         <source>User Name</source>
         <translation>사용자 이름</translation>
     </message>

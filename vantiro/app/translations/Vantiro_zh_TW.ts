@@ -3527,6 +3527,12 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>檔案不存在。</translation>
     </message>
     <message>
+        <source>No program to open PDF files was found. The user manual is here:
+%1</source>
+        <translation>找不到可開啟 PDF 檔案的程式。使用手冊位於：
+%1</translation>
+    </message>
+    <message>
         <source>User Name</source>
         <translation>使用者名稱</translation>
     </message>
