@@ -7,6 +7,7 @@
 #include <DBManager.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
+#include <StartLayout.h>
 #include <Util.h>
 #include <Vantiro.h>
 
@@ -180,9 +181,12 @@ public:
     }
 };
 
-// Short waits and cheap hashes for every log-in test.
+// Short waits and cheap hashes for every log-in test; the layout a start
+// chooses without a stored one is the 1080 layout of a full HD screen (the
+// offscreen screen is only 800 x 600).
 inline void prepareLoginTests()
 {
+    StartLayout::setAvailableAreaOverride(QSize(1920, 1040));
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
     AccountPassword::setIterations(1000);
