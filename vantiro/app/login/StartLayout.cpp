@@ -19,7 +19,7 @@ QSize &areaOverride()
 QSize StartLayout::mainWindowAt1080()
 {
     // The main page's form at 1080 is drawn for a full HD screen less a panel
-    // and a title bar; the page's columns do not shrink below it.
+    // and a title bar; on less, its right column and buttons fall off screen.
     return QSize(1920, 1009);
 }
 
