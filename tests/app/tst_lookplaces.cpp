@@ -39,7 +39,8 @@ private slots:
     // Beside the fields: drawn shapes on a clear ground filling their labels,
     // not plain coloured squares. The log-in window shows a person and a
     // padlock, the first log-in's e-mail dialog an envelope and an envelope
-    // with a tick.
+    // with a tick, the forgotten-password dialog an envelope with a question
+    // mark.
     void fieldIcons_data()
     {
         QTest::addColumn<QString>("window");
@@ -49,6 +50,8 @@ private slots:
                                 << QByteArray("labelPassword");
         QTest::newRow("e-mail") << QStringLiteral("emailSetting") << QByteArray("labelEmailSettingPic1")
                                 << QByteArray("labelEmailSettingPic2");
+        QTest::newRow("forgotten password") << QStringLiteral("forgotPassword") << QByteArray("label")
+                                            << QByteArray();
     }
     void fieldIcons()
     {
@@ -57,9 +60,10 @@ private slots:
         QFETCH(QByteArray, second);
         Shown shown(window);
         QVERIFY(shown.widget());
-        QImage pictures[2];
-        int i = 0;
+        QList<QImage> pictures;
         for (const QByteArray &name : {first, second}) {
+            if (name.isEmpty())
+                continue;
             auto *label = shown.child<QLabel>(name.constData());
             QVERIFY2(label, name.constData());
             QVERIFY2(label->pixmap() && !label->pixmap()->isNull(), name.constData());
@@ -80,9 +84,10 @@ private slots:
                                                                         .arg(clear)
                                                                         .arg(blue)
                                                                         .arg(all)));
-            pictures[i++] = picture;
+            pictures << picture;
         }
-        QVERIFY(pictures[0] != pictures[1]);
+        if (pictures.size() == 2)
+            QVERIFY(pictures[0] != pictures[1]);
         if (window == QLatin1String("login")) {
             // The padlock's keyhole: clear pixels inside its body, below the middle.
             const QImage &lock = pictures[1];
@@ -101,6 +106,21 @@ private slots:
                         cut += qAlpha(envelope.pixel(x, y)) < 128 ? 1 : 0;
                 QVERIFY2(cut > 0, "no mark inside the envelope");
             }
+        }
+        if (window == QLatin1String("forgotPassword")) {
+            // The question mark's dot: clear, with solid body on both sides,
+            // and not the e-mail dialog's envelope.
+            const QImage &question = pictures[0];
+            const int w = question.width();
+            const int h = question.height();
+            QVERIFY(qAlpha(question.pixel(w / 2, h * 99 / 144)) < 128);
+            QCOMPARE(qAlpha(question.pixel(w * 3 / 8, h * 99 / 144)), 255);
+            QCOMPARE(qAlpha(question.pixel(w * 5 / 8, h * 99 / 144)), 255);
+            QFETCH_GLOBAL(int, resolution);
+            const QImage mail(resolution == 1080 ? QStringLiteral(":/picture/Picture/login_mail.png")
+                                                 : QStringLiteral(":/picture720p/Picture_720p/login_mail.png"));
+            QVERIFY(!mail.isNull());
+            QVERIFY(mail.convertToFormat(QImage::Format_ARGB32) != question);
         }
     }
 

@@ -7,16 +7,19 @@
 #include <DBManager.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
+#include <StartLayout.h>
 #include <Util.h>
 #include <Vantiro.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -29,10 +32,20 @@ public:
     {
         QString title;
         QString text;
+        // Class name of the window the box belongs to, empty without one.
+        QString parent = QString();
+    };
+    // How message boxes are closed, as an operator would.
+    enum class Close
+    {
+        OkButton,
+        EscapeKey,
+        ReturnKey
     };
 
     // Answer of the yes/no box: 90 (OK), 91 (Cancel) or 0 (closed).
     int yesNoAnswer = 91;
+    Close boxClose = Close::OkButton;
     QList<Box> boxes;
     QList<Box> questions;
     // Steps run one per tick; a step returning false is tried again next tick.
@@ -74,14 +87,29 @@ private:
     {
         auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-        return Box{title ? title->text() : QString(), text ? text->text() : QString()};
+        QWidget *parent = box->parentWidget();
+        return Box{title ? title->text() : QString(), text ? text->text() : QString(),
+                   parent ? QString::fromLatin1(parent->metaObject()->className()) : QString()};
+    }
+    // A key typed into the box: to the widget with its focus, from where it
+    // travels up to the box as a keyboard's would.
+    static void typeKey(QWidget *box, Qt::Key key)
+    {
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
     }
 
     void tick()
     {
         if (auto *box = visible<DialogShowMessage>()) {
             boxes << read(box);
-            box->pressOK();
+            if (boxClose == Close::EscapeKey)
+                typeKey(box, Qt::Key_Escape);
+            else if (boxClose == Close::ReturnKey)
+                typeKey(box, Qt::Key_Return);
+            else
+                box->pressOK();
             return;
         }
         if (auto *question = visible<DialogShowYesNoMessage>()) {
@@ -106,6 +134,24 @@ private:
     QTimer timer;
     bool stepRunning = false;
 };
+
+// Gives the window the activation a window manager gives it, then types the
+// text as a keyboard does: to whatever widget has the window's focus. False
+// when the window did not become active.
+inline bool typeAsKeyboard(QWidget *window, const QString &text)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+    return true;
+}
+
+inline void pressReturn(QWidget *window)
+{
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+}
 
 class LoginDb
 {
@@ -180,9 +226,12 @@ public:
     }
 };
 
-// Short waits and cheap hashes for every log-in test.
+// Short waits and cheap hashes for every log-in test; the layout a start
+// chooses without a stored one is the 1080 layout of a full HD screen (the
+// offscreen screen is only 800 x 600).
 inline void prepareLoginTests()
 {
+    StartLayout::setAvailableAreaOverride(QSize(1920, 1040));
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
     AccountPassword::setIterations(1000);

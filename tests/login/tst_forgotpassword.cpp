@@ -243,6 +243,27 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // Keys typed as soon as the dialog is up land in its address field, and
+    // Return is its OK button. After a refused address the field has the
+    // focus again and typing replaces the address.
+    void keyboardOnly()
+    {
+        watcher->boxClose = ModalWatcher::Close::ReturnKey;
+        openDialog();
+        QVERIFY(typeAsKeyboard(dialog.data(), "nobody@example.test"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("lineEditForgetMail")->text(), QString("nobody@example.test"));
+        pressReturn(dialog.data());
+        QCOMPARE(dialog->state(), int(ForgotPassword::StateNoAccount));
+        QCOMPARE(watcher->boxTexts(), QStringList{"No such E-Mail."});
+        QCOMPARE(watcher->boxes.first().parent, QString("ForgotPassword"));
+        QVERIFY(typeAsKeyboard(dialog.data(), "ann@example.test"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("lineEditForgetMail")->text(), QString("ann@example.test"));
+        pressReturn(dialog.data());
+        QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSent));
+        QCOMPARE(relay->mails().size(), 1);
+        QCOMPARE(relay->mails().first().value("recipient").toString(), QString("ann@example.test"));
+    }
+
     void closingIdleDialogIsCancel()
     {
         openDialog();

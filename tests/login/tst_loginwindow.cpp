@@ -108,6 +108,19 @@ class TstLoginWindow : public QObject
         QTRY_VERIFY(window->isVisible());
         QVERIFY(!window->mainPageWindow());
     }
+    // Centred on the available area of its screen (showing may add a few pixels).
+    void verifyCentred()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint expected(area.left() + (area.width() - window->width()) / 2,
+                              area.top() + (area.height() - window->height()) / 2);
+        QVERIFY2((window->pos() - expected).manhattanLength() <= 8,
+                 qPrintable(QString("at %1,%2, centre %3,%4")
+                                .arg(window->x())
+                                .arg(window->y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
     QString shownAccountName() const { return window->mainPageWindow()->getLoginAccount().userName; }
     // The system setup page's layout change: it stores the layout, then tells
     // the main page, which logs out and announces the change.
@@ -489,6 +502,8 @@ private slots:
         QCOMPARE(appResolution, 720);
         QCOMPARE(Util::readSettingInt("Setting", "Resolution", 0), 720);
         QCOMPARE(window->minimumSize(), QSize(289, 384));
+        // Centred again with its new size, not left at the old window's corner.
+        verifyCentred();
         QTRY_COMPARE(child<QLabel>("labelLoginPic")->height(), 85);
         QVERIFY(!loginButton()->isEnabled());
         typeAndLogin("qelvo", "qelvo");
@@ -497,6 +512,7 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(appResolution, 1080);
         QCOMPARE(window->minimumSize(), QSize(478, 639));
+        verifyCentred();
         // A new start reads the stored layout.
         closeWindow();
         Util::writeSettingInt("Setting", "Resolution", 720);

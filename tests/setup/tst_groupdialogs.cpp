@@ -176,6 +176,8 @@ private slots:
     void groupLimit();
     void nameEntry_data();
     void nameEntry();
+    void nameByKeyboard_data();
+    void nameByKeyboard();
     void renameAndAdd_data();
     void renameAndAdd();
     void deleteRow_data();
@@ -470,6 +472,51 @@ void TestGroupDialogs::nameEntry()
     QCOMPARE(dialog.getGroupName(), sent);
     QCOMPARE(storedGroups().size(), 1);
     QCOMPARE(storedGroups().first().groupName, sent);
+}
+
+void TestGroupDialogs::nameByKeyboard_data()
+{
+    QTest::addColumn<QString>("oldName");
+    QTest::newRow("add") << QString();
+    QTest::newRow("rename") << "Old";
+}
+
+// Keys typed as soon as the name dialog is up land in its name field (a
+// rename's old name is replaced), and Return is its OK button.
+void TestGroupDialogs::nameByKeyboard()
+{
+    QFETCH(QString, oldName);
+    PTZGroup group;
+    if (!oldName.isEmpty()) {
+        group.gid = model.addGroup(oldName, {});
+        QVERIFY(group.gid > 0);
+        group.groupName = oldName;
+    }
+    DialogGroupAddModify dialog(nullptr);
+    wire(&dialog, &DialogGroupAddModify::requestGroupChange, MsgKind::GroupEdit,
+         &DialogGroupAddModify::receiveGroupChangeResult);
+    if (!oldName.isEmpty()) {
+        dialog.setTitle(QStringLiteral("Edit Group"));
+        dialog.setEditMode(true);
+        dialog.setGroup(group);
+        dialog.setGroupName(oldName);
+    } else {
+        dialog.setTitle(QStringLiteral("Add Group"));
+    }
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (const char c : QByteArray("Hall"))
+        QTest::keyClick(dialog.windowHandle(), c);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QCOMPARE(responder->requestCount(), 1);
+    QCOMPARE(responder->requests().first().group.groupName, QStringLiteral("Hall"));
+    QCOMPARE(responder->requests().first().msg.subMsgType, oldName.isEmpty() ? 0 : 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 80);
+    QCOMPARE(storedGroups().size(), 1);
+    QCOMPARE(storedGroups().first().groupName, QStringLiteral("Hall"));
 }
 
 void TestGroupDialogs::renameAndAdd_data()

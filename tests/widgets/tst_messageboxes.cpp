@@ -24,7 +24,10 @@ enum Closing
     PressOk,
     PressCancel,
     CloseWindow,
-    PressEscape
+    PressEscape,
+    PressReturn,
+    PressKeypadEnter,
+    ReturnOnCancel
 };
 
 void closeBy(QWidget *box, int how)
@@ -39,10 +42,31 @@ void closeBy(QWidget *box, int how)
     case CloseWindow:
         box->close();
         break;
+    case PressReturn:
+    case PressKeypadEnter: {
+        // To the widget with the box's focus, from where it travels up.
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        if (how == PressReturn)
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    }
+    case ReturnOnCancel: {
+        // Tab moved the focus to Cancel: Return presses that button.
+        auto *cancel = box->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"));
+        cancel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        break;
+    }
     default:
         QTest::keyClick(box, Qt::Key_Escape);
         break;
     }
+    // A key the box did not take leaves it open: ended here with a result no
+    // button gives, so the check fails instead of waiting.
+    if (how >= PressReturn && box->isVisible())
+        static_cast<QDialog *>(box)->done(-1);
 }
 
 const Qt::WindowFlags BoxFlags =
@@ -86,6 +110,8 @@ private slots:
     void showMessageReturnsAfterAnyClose_data();
     void showMessageReturnsAfterAnyClose();
     void parentedBoxStaysDialogWindow();
+    void closingABoxNeverEndsTheProgram_data();
+    void closingABoxNeverEndsTheProgram();
     void labelAndTextPages();
     void textPageCentredParagraphs();
     void checkBoxHidden();
@@ -102,6 +128,8 @@ void TestMessageBoxes::messageResults_data()
     QTest::newRow("OK") << int(PressOk) << 1;
     QTest::newRow("close button") << int(CloseWindow) << 0;
     QTest::newRow("Esc") << int(PressEscape) << 0;
+    QTest::newRow("Return") << int(PressReturn) << 1;
+    QTest::newRow("keypad Enter") << int(PressKeypadEnter) << 1;
 }
 
 void TestMessageBoxes::messageResults()
@@ -122,6 +150,9 @@ void TestMessageBoxes::yesNoResults_data()
     QTest::newRow("Cancel") << int(PressCancel) << 91;
     QTest::newRow("close button") << int(CloseWindow) << 0;
     QTest::newRow("Esc") << int(PressEscape) << 0;
+    QTest::newRow("Return") << int(PressReturn) << 90;
+    QTest::newRow("keypad Enter") << int(PressKeypadEnter) << 90;
+    QTest::newRow("Return on Cancel") << int(ReturnOnCancel) << 91;
 }
 
 void TestMessageBoxes::yesNoResults()
@@ -199,6 +230,47 @@ void TestMessageBoxes::showMessageReturnsAfterAnyClose()
     WidgetUtil::showMessage(QStringLiteral("Snapshot"), QStringLiteral("Saved."), nullptr);
     QCOMPARE(shownTitle, QStringLiteral("Snapshot"));
     QCOMPARE(shownText, QStringLiteral("Saved."));
+}
+
+void TestMessageBoxes::closingABoxNeverEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<int>("how");
+    QTest::newRow("message, OK") << false << int(PressOk);
+    QTest::newRow("message, close button") << false << int(CloseWindow);
+    QTest::newRow("message, Esc") << false << int(PressEscape);
+    QTest::newRow("question, Cancel") << true << int(PressCancel);
+    QTest::newRow("question, Esc") << true << int(PressEscape);
+}
+
+// A box without a parent, shown while no other window is on screen (a window
+// hidden for a detour), is closed inside the program's event loop: the loop
+// goes on, as the window that was hidden comes back afterwards.
+void TestMessageBoxes::closingABoxNeverEndsTheProgram()
+{
+    QFETCH(bool, question);
+    QFETCH(int, how);
+    constexpr int Finished = 77;
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        whenModal([how](QWidget *modal) { closeBy(modal, how); });
+        if (question)
+            WidgetUtil::askYesNo(QStringLiteral("Delete"), QStringLiteral("Delete the camera?"), nullptr);
+        else
+            WidgetUtil::showMessage(QStringLiteral("Error"), QStringLiteral("Send E-Mail Fail."), nullptr);
+        returned = true;
+        // Anything the box's closing queued is handled before the loop ends.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(Finished); });
+    });
+    // A bound against a hang, not a measurement.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    bound.start(30000);
+    QCOMPARE(QCoreApplication::exec(), Finished);
+    QVERIFY(returned);
+    QCOMPARE(lastClosed.count(), 0);
 }
 
 void TestMessageBoxes::parentedBoxStaysDialogWindow()

@@ -31,6 +31,9 @@ DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
     connect(lineEditGroupName, &QLineEdit::editingFinished, this,
             [this] { sendButtonClicked(QStringLiteral("Edit")); });
     connect(toolButtonOK, &QToolButton::clicked, this, &DialogGroupAddModify::checkGroupName);
+    // Return in the name field is the OK button.
+    connect(lineEditGroupName, &QLineEdit::returnPressed, toolButtonOK, &QToolButton::click);
+    lineEditGroupName->setFocus(Qt::OtherFocusReason);
 }
 
 void DialogGroupAddModify::findWidgets(QWidget *form)
@@ -80,6 +83,8 @@ void DialogGroupAddModify::setGroup(const PTZGroup &group)
 void DialogGroupAddModify::setGroupName(const QString &name)
 {
     lineEditGroupName->setText(name);
+    // A rename starts with the old name selected, so typing replaces it.
+    lineEditGroupName->selectAll();
 }
 
 void DialogGroupAddModify::checkGroupName()
@@ -125,7 +130,7 @@ void DialogGroupAddModify::receiveGroupChangeResult(MsgStruct requestMsg, bool r
         done(ResultAccepted);
         return;
     }
-    WidgetUtil::showMessage(tr("Error"), errorMsg, nullptr);
+    WidgetUtil::showMessage(tr("Error"), errorMsg, this);
     appLog(7, QStringLiteral("[%1]Fail where gid=[%2] groupName=[%3] edidType=[%4]errorMsg=[%5]")
                   .arg(QStringLiteral("DialogGroupAddModify::receiveGroupChangeResult"))
                   .arg(gid)

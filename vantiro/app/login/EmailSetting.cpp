@@ -34,6 +34,14 @@ EmailSetting::EmailSetting(DBManager *db, Util *utilObject, PTZAccount *accountR
     LoginFormChildren::find(form, toolButtonSave, "toolButtonSave", owner);
 
     connect(toolButtonSave, &QToolButton::clicked, this, &EmailSetting::comfirmAdminEmail);
+    // Return goes on to the confirmation, and there saves.
+    connect(lineEditMail, &QLineEdit::returnPressed, this, [this] {
+        if (lineEditMailConfirm->text().isEmpty())
+            lineEditMailConfirm->setFocus(Qt::TabFocusReason);
+        else
+            comfirmAdminEmail();
+    });
+    connect(lineEditMailConfirm, &QLineEdit::returnPressed, this, &EmailSetting::comfirmAdminEmail);
 
     Util fallbackUtil;
     const Util &fonts = util ? *util : fallbackUtil;
@@ -50,6 +58,20 @@ EmailSetting::EmailSetting(DBManager *db, Util *utilObject, PTZAccount *accountR
     labelErrorMsg->hide();
     lineEditMail->setPlaceholderText(tr("User E-Mail"));
     lineEditMailConfirm->setPlaceholderText(tr("Confirm your E-Mail"));
+    // A step of the log-in: closing it leaves the operator at the log-in
+    // window and never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Typing starts in the address field.
+    lineEditMail->setFocus(Qt::OtherFocusReason);
+}
+
+void EmailSetting::refuse(const QString &text, QLineEdit *field)
+{
+    // The box belongs to this dialog; afterwards the field to correct has the
+    // focus, its text selected so that typing replaces it.
+    WidgetUtil::showMessage(tr("Warning"), text, this);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
 }
 
 EmailSetting::~EmailSetting() = default;
@@ -61,11 +83,11 @@ void EmailSetting::comfirmAdminEmail()
     const QString mail = lineEditMail->text();
     const QString confirm = lineEditMailConfirm->text();
     if (!Util::isValidEmail(mail)) {
-        WidgetUtil::showMessage(tr("Warning"), tr("Error E-Mail format."), nullptr);
+        refuse(tr("Error E-Mail format."), lineEditMail);
         return;
     }
     if (mail != confirm) {
-        WidgetUtil::showMessage(tr("Warning"), tr("E-Mail is not matched."), nullptr);
+        refuse(tr("E-Mail is not matched."), lineEditMailConfirm);
         return;
     }
     bool stored = false;
@@ -80,6 +102,6 @@ void EmailSetting::comfirmAdminEmail()
         accept();
         return;
     }
-    WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), nullptr);
+    WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this);
     appLog(3, QStringLiteral("comfirmAdminEmail Fail email=[%1]").arg(account ? account->email : QString()));
 }

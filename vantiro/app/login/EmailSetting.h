@@ -28,6 +28,8 @@ public slots:
     void comfirmAdminEmail();
 
 private:
+    void refuse(const QString &text, QLineEdit *field);
+
     LoginDialogFrame frame;
     QLabel *labelEmailSettingTitle = nullptr;
     QLineEdit *lineEditMail = nullptr;

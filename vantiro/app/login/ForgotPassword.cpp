@@ -38,6 +38,8 @@ ForgotPassword::ForgotPassword(QWidget *parent) : QDialog(parent)
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(toolButtonOK, &QToolButton::clicked, this, &ForgotPassword::clickForgotMail);
+    // Return in the field is the OK button, as in the log-in window.
+    connect(lineEditForgetMail, &QLineEdit::returnPressed, this, &ForgotPassword::clickForgotMail);
     timer->setInterval(AnimationIntervalMs);
     connect(timer, &QTimer::timeout, this, &ForgotPassword::updateUI);
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
@@ -58,6 +60,11 @@ ForgotPassword::ForgotPassword(QWidget *parent) : QDialog(parent)
     oldPassword.clear();
     stateCode = StateIdle;
     lineEditForgetMail->clear();
+    // The log-in window is hidden while this dialog is up: closing it hands
+    // back to that window and never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Typing starts in the address field.
+    lineEditForgetMail->setFocus(Qt::OtherFocusReason);
 }
 
 ForgotPassword::~ForgotPassword()
@@ -224,27 +231,34 @@ void ForgotPassword::getSendFail()
 void ForgotPassword::handleState(int code)
 {
     timer->stop();
+    // Each box belongs to this dialog: closing it leaves the dialog open.
     switch (code) {
     case StateSent:
-        WidgetUtil::showMessage(tr("Notification"), tr("Your password has been sent."), nullptr);
+        WidgetUtil::showMessage(tr("Notification"), tr("Your password has been sent."), this);
         return;
     case StateBadAddress:
-        WidgetUtil::showMessage(tr("Error"), tr("Error E-Mail format."), nullptr);
+        WidgetUtil::showMessage(tr("Error"), tr("Error E-Mail format."), this);
         break;
     case StateNoAccount:
-        WidgetUtil::showMessage(tr("Error"), tr("No such E-Mail."), nullptr);
+        WidgetUtil::showMessage(tr("Error"), tr("No such E-Mail."), this);
         break;
     case StateSendFail:
-        WidgetUtil::showMessage(tr("Error"), tr("Send E-Mail Fail."), nullptr);
+        WidgetUtil::showMessage(tr("Error"), tr("Send E-Mail Fail."), this);
         break;
     case StateStoreFail:
-        WidgetUtil::showMessage(tr("Error"), tr("Update password to database Fail!"), nullptr);
+        WidgetUtil::showMessage(tr("Error"), tr("Update password to database Fail!"), this);
         break;
     default:
         break;
     }
     labelErrorMsg->setText(tr("Enter your e-mail to get a your password"));
     enableInput(true);
+    if (code != StateCancelled) {
+        // Disabled while checking, the field lost the focus; an address typed
+        // again replaces the refused one.
+        lineEditForgetMail->setFocus(Qt::OtherFocusReason);
+        lineEditForgetMail->selectAll();
+    }
 }
 
 void ForgotPassword::closeEvent(QCloseEvent *event)

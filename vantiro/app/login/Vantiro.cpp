@@ -4,6 +4,7 @@
 #include "ForgotPassword.h"
 #include "LoginFormChildren.h"
 #include "LoginResources.h"
+#include "StartLayout.h"
 #include "SystemInfoReport.h"
 
 #include <AccountPassword.h>
@@ -26,7 +27,6 @@
 #include <TemplateUtil.h>
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
@@ -82,7 +82,8 @@ Vantiro::Vantiro(QWidget *parent) : QMainWindow(parent)
     gaManager->sendSystemInfo(QStringLiteral("Vantiro"), QStringLiteral("Start"));
 
     mainPageActive = false;
-    appResolution = Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 1080);
+    // The stored layout; with none stored, the one that fits the screen.
+    appResolution = StartLayout::choose();
 
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dataHandler->initData(dbManager);
@@ -488,6 +489,9 @@ void Vantiro::handleAppResolutionChange()
 {
     closeMainPage();
     initLoginPage();
+    // The window now has the new layout's size: centred again on the screen
+    // the main page was on.
+    centreOn(appCurrentScreen ? appCurrentScreen.data() : screen());
     show();
 }
 
@@ -535,15 +539,17 @@ void Vantiro::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (!centerOnFirstResize)
         return;
-    QScreen *target = QGuiApplication::screenAt(QCursor::pos());
-    if (!target)
-        target = QGuiApplication::primaryScreen();
-    if (target) {
-        const QRect area = target->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-        appCurrentScreen = target;
-    }
+    centreOn(StartLayout::startScreen());
     centerOnFirstResize = false;
+}
+
+void Vantiro::centreOn(QScreen *target)
+{
+    if (!target)
+        return;
+    const QRect area = target->availableGeometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    appCurrentScreen = target;
 }
 
 void Vantiro::showEvent(QShowEvent *event)

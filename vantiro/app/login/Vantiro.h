@@ -19,6 +19,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QScreen;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -90,6 +91,8 @@ private:
     // Puts the typing focus where the operator goes on: the account field
     // while it is empty, else the password field.
     void focusFirstEmptyField();
+    // Centres the window on the available area of the screen.
+    void centreOn(QScreen *target);
     void startNdiHandler();
     void stopNdiHandler();
 

@@ -5,6 +5,7 @@
 #include "WidgetUtil.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -145,4 +146,10 @@ void DialogShowMessage::growToMessage()
 void DialogShowMessage::pressOK()
 {
     done(ResultOk);
+}
+
+void DialogShowMessage::keyPressEvent(QKeyEvent *event)
+{
+    if (!MessageBoxSetup::pressOnEnter(this, event, toolButtonOK))
+        QDialog::keyPressEvent(event);
 }

@@ -40,6 +40,8 @@ public slots:
     void pressOK();
 
 protected:
+    // Return presses OK (or the button that has the focus).
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "MessageBoxSetup.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -81,4 +82,10 @@ void DialogShowYesNoMessage::pressOK()
 void DialogShowYesNoMessage::pressCancel()
 {
     done(ResultCancel);
+}
+
+void DialogShowYesNoMessage::keyPressEvent(QKeyEvent *event)
+{
+    if (!MessageBoxSetup::pressOnEnter(this, event, toolButtonOK))
+        QDialog::keyPressEvent(event);
 }

@@ -34,6 +34,10 @@ public slots:
     void pressOK();
     void pressCancel();
 
+protected:
+    // Return presses OK, or the button that has the focus (Cancel after Tab).
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void setupWindow();
 

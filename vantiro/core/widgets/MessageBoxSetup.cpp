@@ -2,7 +2,9 @@
 
 #include <Util.h>
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -16,6 +18,9 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
     box->setWindowTitle(QStringLiteral(" "));
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                         Qt::WindowCloseButtonHint);
+    // A box may be the only window on screen for a moment (a hidden window's
+    // detour); closing it must not count as closing the program's last window.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     const double scale = Util::getAppScale();
     if (message) {
         message->setWordWrap(true);
@@ -26,4 +31,18 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
         util.setLanguageFont(title, TextPoints * scale);
     for (int i = 0; i < buttonCount; ++i)
         util.setLanguageFont(buttons[i], ButtonPoints * scale);
+}
+
+bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(box->focusWidget());
+    if (!button || button->window() != box || !button->isVisible())
+        button = defaultButton;
+    if (button && button->isVisible() && button->isEnabled())
+        button->click();
+    return true;
 }
