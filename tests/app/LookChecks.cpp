@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QWidget>
 #include <QtMath>
@@ -181,6 +182,90 @@ QStringList headerProblems(QWidget *window)
     QStringList problems;
     for (QHeaderView *header : window->findChildren<QHeaderView *>())
         problems += headerProblems(header);
+    return problems;
+}
+
+namespace {
+// The area a cell's text may take: the cell less the style's paddings and
+// borders. The style gives an item's text rectangle at the text's own size,
+// placed by its alignment, so a short text placed in each corner spans it.
+QRect cellTextArea(QTableWidget *table, QStyleOptionViewItem option)
+{
+    option.text = QStringLiteral("x");
+    option.features &= ~QStyleOptionViewItem::WrapText;
+    const auto placed = [&](Qt::Alignment alignment) {
+        option.displayAlignment = alignment;
+        return table->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, table);
+    };
+    const QRect topLeft = placed(Qt::AlignTop | Qt::AlignLeft);
+    const QRect bottomRight = placed(Qt::AlignBottom | Qt::AlignRight);
+    return QRect(topLeft.topLeft(), bottomRight.bottomRight());
+}
+} // namespace
+
+QStringList cellProblems(QTableWidget *table)
+{
+    QStringList problems;
+    if (!table || !table->isVisible())
+        return problems;
+    const QRect visible = table->viewport()->rect();
+    // QCommonStyle's margin on each side of an item's text.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    // A wrapped text that touches the cell's edges reads as cut.
+    constexpr int Clearance = 2;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (!item || item->text().isEmpty() || table->cellWidget(row, column) ||
+                table->isRowHidden(row) || table->isColumnHidden(column))
+                continue;
+            const QRect cell = table->visualItemRect(item);
+            if (!visible.contains(cell))
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(table->viewport());
+            option.widget = table;
+            option.index = table->model()->index(row, column);
+            option.rect = cell;
+            // The view's font unless the item carries its own.
+            option.font = item->data(Qt::FontRole).isValid() ? item->font() : table->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            option.features = QStyleOptionViewItem::HasDisplay;
+            const QRect area = cellTextArea(table, option);
+            const int width = area.width() - 2 * margin;
+            const QFontMetrics &metrics = option.fontMetrics;
+            const QString text = item->text();
+            const QString where = QStringLiteral("%1 (%2, %3) \"%4\"")
+                                      .arg(nameOf(table))
+                                      .arg(row)
+                                      .arg(column)
+                                      .arg(text.left(60));
+            const int oneLine = metrics.horizontalAdvance(text);
+            if (oneLine <= width && metrics.height() <= area.height())
+                continue;
+            if (!table->wordWrap()) {
+                problems << QStringLiteral("%1: needs %2 px, has %3").arg(where).arg(oneLine).arg(width);
+                continue;
+            }
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, width, 100000), int(Qt::TextWordWrap), text);
+            if (wrapped.width() > width || wrapped.height() + 2 * Clearance > area.height())
+                problems << QStringLiteral("%1: wrapped needs %2 x %3 px, has %4 x %5")
+                                .arg(where)
+                                .arg(wrapped.width())
+                                .arg(wrapped.height() + 2 * Clearance)
+                                .arg(width)
+                                .arg(area.height());
+        }
+    }
+    return problems;
+}
+
+QStringList cellProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QTableWidget *table : window->findChildren<QTableWidget *>())
+        problems += cellProblems(table);
     return problems;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Checks of what a window shows, as an operator would see it: every label's
-// and table header section's text fits its place in the font it is drawn
-// with, every widget draws in the application font, and the dark theme's
+// Checks of what a window shows, as an operator would see it: every label's,
+// table header section's and table cell's text fits its place in the font it
+// is drawn with, every widget draws in the application font, and the dark theme's
 // controls (radio buttons, spin-box arrows, placeholder texts) can be told
 // apart from their ground in a grab.
 #include <QImage>
@@ -14,6 +14,7 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTableWidget;
 class QAbstractSpinBox;
 class QComboBox;
 class QWidget;
@@ -32,9 +33,17 @@ QString labelProblem(const QLabel *label);
 // header's font makes it (a style sheet drawing it in another font).
 QStringList headerProblems(QWidget *window);
 QStringList headerProblems(QHeaderView *header);
+// "table (row, column): problem" for each cell of a table, in its visible
+// part, whose text does not fit the cell's text area: wider than it on one
+// line, or, where the table wraps, taller than it (a wrapped text also keeps
+// clear of the cell's top and bottom edges). Cells holding a widget are left
+// to the checks of that widget.
+QStringList cellProblems(QTableWidget *table);
+QStringList cellProblems(QWidget *window);
 // Visible widgets whose font resolves to another family than appFamily().
 QStringList fontProblems(QWidget *window);
-// All three of a window, one problem a line (empty when there are none).
+// Labels, headers and fonts of a window, one problem a line (empty when
+// there are none).
 QString windowProblems(QWidget *window);
 
 // Lightness (0..255) of a pixel.

@@ -3,7 +3,10 @@
 // and each one must come out of the built .qm file translated, with its %N
 // markers, in the language's own script. A text that moves to a new class
 // (a new context), a new text without a translation and a translation that
-// drops a marker all fail here.
+// drops a marker all fail here. The English file only corrects source texts
+// that read as faults ("User Manaul"): each correction must come out of it,
+// and every entry must still key on a text of the code, keeping its markers,
+// its line breaks and its spaces at either end.
 #include <TranslationCatalog.h>
 
 #include <QDirIterator>
@@ -131,6 +134,101 @@ private slots:
         }
         QVERIFY(checked > 50);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
+    // The corrections English operators see, by the class that shows them.
+    void englishCorrections_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("english");
+        const struct
+        {
+            const char *context;
+            const char *source;
+            const char *english;
+        } rows[] = {
+            {"StackedWidgetSetup", "User Manaul", "User Manual"},
+            {"DeviceListTransfer", "Camera Acccount", "Camera Account"},
+            {"DialogMultiFirmwareUpdate", "Failed to dowload auto cfg",
+             "Could not download the firmware list"},
+            {"ForgotPassword", "Enter your e-mail to get a your password",
+             "Enter your e-mail to get your password"},
+            {"ForgotPasswordForm",
+             "<html><head/><body><p><span style=\" color:#bfbfbf;\">Enter your e-mail to get a your "
+             "password</span></p></body></html>",
+             "<html><head/><body><p><span style=\" color:#bfbfbf;\">Enter your e-mail to get your "
+             "password</span></p></body></html>"},
+            {"VantiroForm", "Forget Password", "Forgot Password"},
+            {"ForgotPasswordForm", "Forget your password?", "Forgot your password?"},
+            {"DialogDeviceControlSchedule", "Please at least select one schedule.",
+             "Select at least one day."},
+            {"DialogModifyDevice", "IPAddress format Error.", "The IP address is not valid."},
+            {"DeviceListFile", "IPAddress format Error.", "The IP address is not valid."},
+            {"DeviceListTransfer", " Export file successful. \n", " Exported. \n"},
+            {"DeviceListTransfer", "%1=[%2]\n", "%1: %2.\n"},
+            {"DeviceListTransfer", "Import device", "Devices in the file"},
+            {"DeviceListTransfer", "Failed group", "Groups not imported"},
+            {"DialogRecordingFile", "Please set recoridng folder!", "Please set the recording folder!"},
+            {"DialogNDIGroupEdit", "already exits in the group list.", "already exists in the group list."},
+            {"MainPageSetupRequests", "Add group date Fail.", "The group could not be added."},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(row.context, QString::fromUtf8(row.source).left(30))))
+                << row.context << QString::fromUtf8(row.source) << QString::fromUtf8(row.english);
+    }
+
+    void englishCorrections()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, english);
+        // The text is one of the code's, in that class.
+        const QList<Message> &vantiro = extracted.value(QStringLiteral("Vantiro"));
+        QVERIFY(std::any_of(vantiro.begin(), vantiro.end(),
+                            [&](const Message &m) { return m.context == context && m.source == source; }));
+        QTranslator translator;
+        QVERIFY(translator.load(BinaryDir + QStringLiteral("/vantiro/Vantiro_en_US.qm")));
+        QCOMPARE(translator.translate(context.toUtf8(), source.toUtf8()), english);
+    }
+
+    // Every entry of the English file: a text of the code (a stale key shows
+    // nothing), translated, with the source's markers, line breaks and the
+    // spaces at its ends.
+    void englishFileKeysOnTexts()
+    {
+        const QList<Message> entries = TranslationCatalog::readTs(
+            SourceDir + QStringLiteral("/vantiro/app/translations/Vantiro_en_US.ts"));
+        QVERIFY(entries.size() > 50);
+        const QList<Message> &vantiro = extracted.value(QStringLiteral("Vantiro"));
+        QSet<QString> live;
+        for (const Message &m : vantiro)
+            live.insert(m.context + QLatin1Char('\x1f') + m.source);
+        const auto ends = [](const QString &text) {
+            int head = 0;
+            while (head < text.size() && text.at(head).isSpace())
+                ++head;
+            int tail = 0;
+            while (tail < text.size() - head && text.at(text.size() - 1 - tail).isSpace())
+                ++tail;
+            return qMakePair(text.left(head), text.right(tail));
+        };
+        QStringList faults;
+        for (const Message &m : entries) {
+            const QString where = QStringLiteral("[%1] \"%2\"").arg(m.context, m.source.left(60));
+            if (!live.contains(m.context + QLatin1Char('\x1f') + m.source))
+                faults << QStringLiteral("not a text of the code: ") + where;
+            if (!m.finished || m.translation.isEmpty())
+                faults << QStringLiteral("no translation: ") + where;
+            if (TranslationCatalog::placeholders(m.translation) != TranslationCatalog::placeholders(m.source))
+                faults << QStringLiteral("markers differ: ") + where;
+            if (m.translation.count(QLatin1Char('\n')) != m.source.count(QLatin1Char('\n')))
+                faults << QStringLiteral("line breaks differ: ") + where;
+            if (ends(m.translation) != ends(m.source))
+                faults << QStringLiteral("spaces at the ends differ: ") + where;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The placeholders rule itself: a dropped or renumbered marker is caught.

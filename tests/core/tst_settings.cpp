@@ -242,6 +242,64 @@ private slots:
         QCOMPARE(util.readLanguageSetting(), 0);
     }
 
+    // The log-in window and the system page each hold a Util: a language the
+    // page chooses replaces the one the log-in window loaded, also for the
+    // texts the new file lacks (English has no "Goodbye").
+    void languageOfAnotherUtilReplacesTranslation()
+    {
+        QTemporaryDir work;
+        for (const char *locale : {"en_US", "zh_TW"})
+            QVERIFY(QFile::copy(QStringLiteral(TEST_QM_DIR "/Vantiro_%1.qm").arg(locale),
+                                work.filePath(Util::translationFileName(locale))));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        Util login;
+        Util::writeSettingInt("Setting", "Language", 1);
+        QVERIFY(login.loadLanguage("en_US"));
+        QCOMPARE(QCoreApplication::translate("TstSettings", "Goodbye"), QStringLiteral("再見"));
+        {
+            Util systemPage;
+            Util::writeSettingInt("Setting", "Language", 0);
+            QVERIFY(systemPage.loadLanguage("en_US"));
+        }
+        QDir::setCurrent(previous);
+        QCOMPARE(QCoreApplication::translate("TstSettings", "Hello"), QStringLiteral("Hi"));
+        QCOMPARE(QCoreApplication::translate("TstSettings", "Goodbye"), QStringLiteral("Goodbye"));
+    }
+
+    // Qt's own texts (the file chooser's) follow the chosen language, from
+    // Qt's translations folder.
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("lookIn");
+        QTest::newRow("Chinese") << 1 << "qtbase_zh_TW.qm" << QStringLiteral("尋找於：");
+        QTest::newRow("Korean") << 2 << "qtbase_ko.qm" << QStringLiteral("다음에서 찾기:");
+        QTest::newRow("English") << 0 << ""
+                                 << "Look in:";
+    }
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        QFETCH(QString, lookIn);
+        const QString chosen = Util::qtTranslationFile(QStringList{"en_US", "zh_TW", "ko_KR"}.at(language));
+        QCOMPARE(QFileInfo(chosen).fileName(), file);
+        if (!file.isEmpty())
+            QCOMPARE(QFileInfo(chosen).absolutePath(),
+                     QFileInfo(Util::qtTranslationFolder()).absoluteFilePath());
+        Util util;
+        Util::writeSettingInt("Setting", "Language", language);
+        util.loadLanguage("en_US");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+        QCOMPARE(Util::languageLocale().name(), QStringList({"en_US", "zh_TW", "ko_KR"}).at(language));
+        // Back to English: Qt's texts go with the language.
+        Util::writeSettingInt("Setting", "Language", 0);
+        util.loadLanguage("en_US");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    }
+
     void scaleAndRowHeight_data()
     {
         QTest::addColumn<int>("resolution");

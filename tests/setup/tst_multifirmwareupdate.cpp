@@ -454,6 +454,9 @@ void TstMultiFirmwareUpdate::twoCamerasOfOneFamilyShareOneDownload()
     QCOMPARE(logs->texts().filter(QStringLiteral("autoFirmwareFullFilePath=")).size(), 1);
     const QByteArray expected = sha256(firmware.value(h));
     for (Cam *cam : {&a, &b}) {
+        // The run ends once every byte is sent; the camera records the
+        // upload when it has read the whole body.
+        QTRY_COMPARE_WITH_TIMEOUT(cam->sim->events().uploads.size(), 1, WaitMs);
         const QList<CameraEvents::Upload> uploads = cam->sim->events().uploads;
         QCOMPARE(uploads.size(), 1);
         QCOMPARE(uploads.first().sha256, expected);
@@ -534,6 +537,9 @@ void TstMultiFirmwareUpdate::preCommandsByFamily()
     Cam &cam = addCamera(model);
     auto dialog = makeReadyDialog({cam.did});
     checkAndStart(dialog.get(), {0});
+    // The run ends once every byte is sent; the camera records the upload
+    // when it has read the whole body.
+    QTRY_COMPARE_WITH_TIMEOUT(cam.sim->events().uploads.size(), 1, WaitMs);
     const CameraEvents events = cam.sim->events();
     QCOMPARE(events.ledUpdates, ledUpdates);
     QCOMPARE(events.ispEnables, ispEnables);
@@ -851,6 +857,7 @@ void TstMultiFirmwareUpdate::manualFile()
     QCOMPARE(cell(dialog.get(), 1, 6), QStringLiteral("File do no match"));
     QVERIFY(!rowBox(dialog.get(), 1)->isEnabled());
     checkAndStart(dialog.get(), {0});
+    QTRY_COMPARE_WITH_TIMEOUT(s.sim->events().uploads.size(), 1, WaitMs);
     const QList<CameraEvents::Upload> uploads = s.sim->events().uploads;
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.first().sha256, sha256(readFile(dat)));

@@ -285,6 +285,10 @@ void TestSystemPage::cleanup()
     boxes.reset();
     appResolution = previousResolution;
     QDir::setCurrent(startFolder);
+    // A language the page loaded stays for the whole process: back to the
+    // source texts (no translation file where the test runs).
+    QSettings(Util::getSystemSettingPath(), QSettings::IniFormat).remove(QStringLiteral("Setting/Language"));
+    Util().loadLanguage(QStringLiteral("C"));
     if (PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate()) {
         handler->setReading(false);
         handler->wait(10000);

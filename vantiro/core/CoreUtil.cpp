@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -145,21 +146,72 @@ QString CoreUtil::translationFileName(const QString &localeName)
     return QStringLiteral("%1_%2.qm").arg(QStringLiteral("Vantiro"), localeName);
 }
 
-bool CoreUtil::loadTranslation(const QString &localeName)
+namespace {
+// The translations in use: the program's texts and Qt's own (file choosers,
+// standard buttons). One pair for the whole process, whichever CoreUtil loads
+// them, so a language chosen on the system page replaces the one the log-in
+// window loaded instead of falling back to it for a text it lacks.
+struct InstalledTranslators
+{
+    std::unique_ptr<QTranslator> program;
+    std::unique_ptr<QTranslator> qt;
+};
+
+InstalledTranslators &installedTranslators()
+{
+    static InstalledTranslators translators;
+    return translators;
+}
+
+// The working folder first, then the program's own folder. The exact file
+// only: the translator's own search would take "Vantiro_ko.qm" for ko_KR.
+bool loadProgramTranslation(QTranslator *translator, const QString &localeName)
 {
     if (localeName.isEmpty())
         return false;
-    // The working folder first, then the program's own folder. The exact file
-    // only: the translator's own search would take "Vantiro_ko.qm" for ko_KR.
     QStringList folders{QDir::currentPath()};
     if (QCoreApplication::instance())
         folders << QCoreApplication::applicationDirPath();
     for (const QString &folder : qAsConst(folders)) {
-        const QFileInfo file(QDir(folder), translationFileName(localeName));
+        const QFileInfo file(QDir(folder), CoreUtil::translationFileName(localeName));
         if (file.isFile() && translator->load(file.absoluteFilePath()))
             return true;
     }
     return false;
+}
+} // namespace
+
+bool CoreUtil::loadTranslation(const QString &localeName)
+{
+    return loadProgramTranslation(installedTranslators().program.get(), localeName);
+}
+
+QString CoreUtil::qtTranslationFolder()
+{
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+}
+
+QString CoreUtil::qtTranslationFile(const QString &localeName)
+{
+    // Qt names its files by locale ("qtbase_zh_TW.qm") or by language alone
+    // ("qtbase_ko.qm"); English needs none.
+    if (localeName.isEmpty() || localeName.startsWith(QLatin1String("en")))
+        return QString();
+    const QDir folder(qtTranslationFolder());
+    for (const QString &name : {localeName, localeName.section(QLatin1Char('_'), 0, 0)}) {
+        const QFileInfo file(folder, QStringLiteral("qtbase_%1.qm").arg(name));
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return QString();
+}
+
+QLocale CoreUtil::languageLocale()
+{
+    const int language = readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+    if (language >= 0 && language < LanguageCount)
+        return QLocale(QString::fromLatin1(LanguageLocales[language]));
+    return QLocale::system();
 }
 
 bool CoreUtil::loadLanguage()
@@ -169,22 +221,28 @@ bool CoreUtil::loadLanguage()
 
 bool CoreUtil::loadLanguage(const QString &systemLocaleName)
 {
-    // A fresh translator each time, so a language without a file drops the
-    // texts of the earlier one (the old translator uninstalls itself).
-    translator = std::make_unique<QTranslator>();
+    // Fresh translators each time, so a language without a file drops the
+    // texts of the earlier one (an old translator uninstalls itself).
+    InstalledTranslators &installed = installedTranslators();
+    installed.program = std::make_unique<QTranslator>();
+    installed.qt.reset();
+    QString localeName;
     const int language = readLanguageSetting();
     if (language >= 0 && language < LanguageCount) {
         // Not reported: without the file the program stays in English.
-        loadTranslation(QString::fromLatin1(LanguageLocales[language]));
+        localeName = QString::fromLatin1(LanguageLocales[language]);
+        loadTranslation(localeName);
     } else {
         int chosen = -1;
         if (loadTranslation(systemLocaleName)) {
+            localeName = systemLocaleName;
             for (int i = 0; i < LanguageCount; ++i) {
                 if (systemLocaleName == QLatin1String(LanguageLocales[i]))
                     chosen = i;
             }
         } else if (loadTranslation(QStringLiteral("en_US"))) {
             chosen = 0;
+            localeName = QStringLiteral("en_US");
         }
         if (chosen >= 0) {
             writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), chosen);
@@ -193,7 +251,17 @@ bool CoreUtil::loadLanguage(const QString &systemLocaleName)
     }
     if (!QCoreApplication::instance())
         return false;
-    return QCoreApplication::installTranslator(translator.get());
+    // Qt's texts first, so the program's own win where both have one.
+    const QString qtFile = qtTranslationFile(localeName);
+    if (!qtFile.isEmpty()) {
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(qtFile) && QCoreApplication::installTranslator(qt.get()))
+            installed.qt = std::move(qt);
+        else
+            appLog(3,
+                   QStringLiteral("CoreUtil::loadLanguage ; Qt's translation [%1] not loaded").arg(qtFile));
+    }
+    return QCoreApplication::installTranslator(installed.program.get());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QTranslator;
 class SearchCamInfo;
 
 // The program's utilities below the windows: settings file, language, camera
@@ -49,17 +49,26 @@ public:
     int readLanguageSetting();
     int getCachedLanguage() const { return cachedLanguage; }
     // Loads "Vantiro_<locale>.qm" for the chosen language (from the working folder,
-    // else the program's folder) and installs it. With no language chosen the
+    // else the program's folder) and installs it, with Qt's own translation of
+    // that language (qtTranslationFile) beneath it. With no language chosen the
     // system locale is tried, then English, and the choice is written back.
+    // The translations are the process's: any CoreUtil's call replaces them.
     bool loadLanguage();
     // The same with the given system locale name (such as "ko_KR").
     bool loadLanguage(const QString &systemLocaleName);
     static QString translationFileName(const QString &localeName);
+    // Qt's translations folder (QLibraryInfo::TranslationsPath) and its
+    // "qtbase_<locale>.qm" or "qtbase_<language>.qm" for a locale; "" for
+    // English or when the file is missing.
+    static QString qtTranslationFolder();
+    static QString qtTranslationFile(const QString &localeName);
+    // The locale of the chosen language (Setting/Language), for dates and
+    // sizes shown in it; the system's while none is chosen.
+    static QLocale languageLocale();
 
 private:
     bool loadTranslation(const QString &localeName);
 
-    std::unique_ptr<QTranslator> translator;
     int cachedLanguage = -1;
 
 public:

@@ -757,46 +757,53 @@ const char *missingText(Action action)
 }
 
 // The refusal of a factory reset or reboot, in the order the rules are tested;
-// empty when the camera is on and may be asked.
-QString resetOrRebootRefusal(const PTZDevice &device, bool reset)
+// null when the camera is on and may be asked. The English text, as it is
+// logged; the operator reads its translation in the context DialogMainPage.
+const char *resetOrRebootRefusal(const PTZDevice &device, bool reset)
 {
     const auto pick = [reset](const char *resetText, const char *rebootText) {
-        return QCoreApplication::translate("DialogMainPage", reset ? resetText : rebootText);
+        return reset ? resetText : rebootText;
     };
     if (!device.cameraModel.isEmpty() && Util::isUnsupportedModel(device.cameraModel))
-        return pick("Prohibit to reset unsupported camera.", "Prohibit to reboot unsupported camera.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset unsupported camera."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot unsupported camera."));
     if (device.isHostNameInvalid())
-        return pick("Prohibit to reset unknown IP Info. camera.",
-                    "Prohibit to reboot unknown IP Info. camera.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset unknown IP Info. camera."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot unknown IP Info. camera."));
     switch (device.getDeviceStatus()) {
     case 1:
-        return QString();
+        return nullptr;
     case 0:
-        return pick("Prohibit to reset offline camera.", "Prohibit to reboot offline camera.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset offline camera."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot offline camera."));
     case 2:
-        return pick("Prohibit to reset standby camera.", "Prohibit to reboot standby camera.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset standby camera."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot standby camera."));
     case PTZDevice::StatusUpdating:
-        return pick("Prohibit to reset uploading camera.", "Prohibit to reboot uploading camera.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset uploading camera."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot uploading camera."));
     case PTZDevice::StatusUpdateDone:
-        return pick("Prohibit to reset the camera received upload within six minutes.",
-                    "Prohibit to reboot the camera received upload within six minutes.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage",
+                                      "Prohibit to reset the camera received upload within six minutes."),
+                    QT_TRANSLATE_NOOP("DialogMainPage",
+                                      "Prohibit to reboot the camera received upload within six minutes."));
     default:
-        return pick("Prohibit to reset the camera is not on.", "Prohibit to reboot the camera is not on.");
+        return pick(QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reset the camera is not on."),
+                    QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to reboot the camera is not on."));
     }
 }
 
-QString powerRefusal(const PTZDevice &device)
+// The refusal of the power switch, as resetOrRebootRefusal gives it.
+const char *powerRefusal(const PTZDevice &device)
 {
     const bool on = device.status == 1;
     if (!device.cameraModel.isEmpty() && Util::isUnsupportedModel(device.cameraModel))
-        return on ? QCoreApplication::translate("DialogMainPage", "Prohibit to turn off unsupported camera.")
-                  : QCoreApplication::translate("DialogMainPage", "Prohibit to turn on unsupported camera.");
+        return on ? QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to turn off unsupported camera.")
+                  : QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to turn on unsupported camera.");
     if (device.isHostNameInvalid())
-        return on ? QCoreApplication::translate("DialogMainPage",
-                                                "Prohibit to turn off unknown IP Info. camera.")
-                  : QCoreApplication::translate("DialogMainPage",
-                                                "Prohibit to turn on unknown IP Info. camera.");
-    return QString();
+        return on ? QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to turn off unknown IP Info. camera.")
+                  : QT_TRANSLATE_NOOP("DialogMainPage", "Prohibit to turn on unknown IP Info. camera.");
+    return nullptr;
 }
 
 } // namespace
@@ -809,14 +816,15 @@ static bool resetOrRebootAllowed(const PTZDevice &device, bool reset, QWidget *p
         gaManager->sendButtonClicked(
             reset ? QStringLiteral("ManagementFactoryReset") : QStringLiteral("ManagementReboot"),
             gaManager->appendStringParam(QString(), gaManager->GA_PARAM_MODEL_NAME, device.cameraModel));
-    const QString refusal = resetOrRebootRefusal(device, reset);
-    if (refusal.isEmpty())
+    const char *refusal = resetOrRebootRefusal(device, reset);
+    if (!refusal)
         return true;
     appLog(2, QStringLiteral(" %1 refused, did=[%2],IP=[%3] reason=[%4]")
                   .arg(reset ? QStringLiteral("Factory Reset") : QStringLiteral("Reboot"))
                   .arg(device.did)
-                  .arg(device.cameraIP, refusal));
-    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), refusal, parent);
+                  .arg(device.cameraIP, QString::fromLatin1(refusal)));
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
+                            QCoreApplication::translate("DialogMainPage", refusal), parent);
     return false;
 }
 
@@ -929,12 +937,12 @@ void ManagementPage::selectAndSwitchPower(int did)
                                                    : QStringLiteral("SWITCH_POWER_ON"));
         gaManager->sendButtonClicked(QStringLiteral("ManagementSwitchPower"), params);
     }
-    const QString refusal = powerRefusal(device);
-    if (!refusal.isEmpty()) {
+    if (const char *refusal = powerRefusal(device)) {
         appLog(2, QStringLiteral(" Power switch refused, did=[%1],IP=[%2] reason=[%3]")
                       .arg(device.did)
-                      .arg(device.cameraIP, refusal));
-        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), refusal, window);
+                      .arg(device.cameraIP, QString::fromLatin1(refusal)));
+        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
+                                QCoreApplication::translate("DialogMainPage", refusal), window);
         return;
     }
     // 1. The question.

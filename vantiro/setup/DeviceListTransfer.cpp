@@ -317,15 +317,20 @@ void DeviceListTransfer::showResult(const QString &title, const QString &text, Q
 
 QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const Summary &summary)
 {
+    // "<what>=[<count>]" a line; the line's form is translatable too, so a
+    // language can word each line as a sentence.
+    const auto line = [](const QString &what, int count) {
+        return tr("%1=[%2]\n").arg(what, QString::number(count));
+    };
     QString text = tr("Import result: \n") + QStringLiteral("\n");
-    text += tr("Import device") + QStringLiteral("=[%1]\n").arg(readDevices);
-    text += tr("Import group") + QStringLiteral("=[%1]\n").arg(readGroups);
-    text += tr("Added device") + QStringLiteral("=[%1]\n").arg(summary.addedDevices);
-    text += tr("Replaced device") + QStringLiteral("=[%1]\n").arg(summary.replacedDevices);
-    text += tr("Failed device") + QStringLiteral("=[%1]\n").arg(summary.failedDevices);
-    text += tr("Added group") + QStringLiteral("=[%1]\n").arg(summary.addedGroups);
-    text += tr("Merged group") + QStringLiteral("=[%1]\n").arg(summary.mergedGroups);
-    text += tr("Failed group") + QStringLiteral("=[%1]\n").arg(summary.failedGroups);
+    text += line(tr("Import device"), readDevices);
+    text += line(tr("Import group"), readGroups);
+    text += line(tr("Added device"), summary.addedDevices);
+    text += line(tr("Replaced device"), summary.replacedDevices);
+    text += line(tr("Failed device"), summary.failedDevices);
+    text += line(tr("Added group"), summary.addedGroups);
+    text += line(tr("Merged group"), summary.mergedGroups);
+    text += line(tr("Failed group"), summary.failedGroups);
     return text;
 }
 

@@ -22,6 +22,7 @@
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -347,6 +349,46 @@ void DialogMultiFirmwareUpdate::setupTable()
     table->setHorizontalHeader(checkboxHeader);
     buildHeader();
     table->setRowCount(devices.size());
+    // Every text the rows get, and every column width (the status column
+    // stretches with the dialog), may change how many lines a text takes.
+    connect(table->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                    fitRowHeight(row);
+            });
+    connect(checkboxHeader, &QHeaderView::sectionResized, this, [this] {
+        for (int row = 0; row < tableWidgetMultiFirmwareUpdate->rowCount(); ++row)
+            fitRowHeight(row);
+    });
+}
+
+void DialogMultiFirmwareUpdate::fitRowHeight(int row)
+{
+    // Three pixels above and below a wrapped text.
+    constexpr int Clearance = 3;
+    QTableWidget *table = tableWidgetMultiFirmwareUpdate;
+    if (row < 0 || row >= table->rowCount())
+        return;
+    // Each text's height as the table's delegate lays it out in its column.
+    int need = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        if (!item || item->text().isEmpty() || table->cellWidget(row, column))
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.widget = table;
+        option.font = table->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.rect = QRect(0, 0, table->columnWidth(column), table->rowHeight(row));
+        if (table->wordWrap())
+            option.features |= QStyleOptionViewItem::WrapText;
+        const QModelIndex index = table->model()->index(row, column);
+        need = qMax(need, table->itemDelegate(index)->sizeHint(option, index).height());
+    }
+    const int height = qMax(Util::getRowHeight(), need + 2 * Clearance);
+    if (table->rowHeight(row) != height)
+        table->setRowHeight(row, height);
 }
 
 void DialogMultiFirmwareUpdate::buildHeader()
@@ -562,6 +604,10 @@ QString DialogMultiFirmwareUpdate::columnSixText(const PTZDevice &device)
 {
     if (isAutoMode()) {
         QString version;
+        // A failed download is said once, in the status column; nothing is
+        // being checked any more.
+        if (autoState == 3)
+            return QString();
         if (autoState <= 4)
             return tr("Checking") + QString(dotCount, QLatin1Char('.'));
         if (autoState == 5) {
@@ -682,6 +728,8 @@ void DialogMultiFirmwareUpdate::startConfigDownload()
 void DialogMultiFirmwareUpdate::configDownloadFailed(bool serverUnset)
 {
     autoState = 3;
+    // The rows say so at once (the warning below waits for the operator).
+    updateFirmwareUpdateDeviceListStatus();
     if (serverUnset && presentation == Presentation::Hidden) {
         appLog(3, QStringLiteral("DialogMultiFirmwareUpdate ; [Server] DownloadUrl is not set, the firmware "
                                  "update configuration is not downloaded"));
@@ -1217,6 +1265,7 @@ void DialogMultiFirmwareUpdate::systemResolutionChange(QRect)
     buildHeader();
     for (int row = 0; row < rowCheckBoxes.size(); ++row) {
         tableWidgetMultiFirmwareUpdate->setRowHeight(row, Util::getRowHeight());
+        fitRowHeight(row);
         WidgetUtil::setCheckboxStyle(rowCheckBoxes.at(row));
     }
     scrollArea->resize(size());

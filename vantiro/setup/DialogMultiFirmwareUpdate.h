@@ -138,6 +138,9 @@ private:
     void setupTable();
     void buildHeader();
     void addDeviceRow(int row, const PTZDevice &device);
+    // The row as tall as its texts need where one wraps (a long status in
+    // Korean), clear of the row's edges; never lower than the layout's row.
+    void fitRowHeight(int row);
     void startConfigDownload();
     void configDownloadFailed(bool serverUnset);
     bool isAutoMode() const;

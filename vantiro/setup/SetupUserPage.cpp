@@ -126,9 +126,10 @@ void SetupUserPage::fillUserRow(int row, PTZAccount account)
 {
     shownAccounts.append(account);
     tableWidgetUser->setRowHeight(row, Util::getRowHeight());
+    // The kind in the operator's language; the stored account keeps its type.
     const QStringList cells{QString::number(row + 1), account.userName,
-                            // Not translated: the kind as the program stores it.
-                            account.type == 0 ? QStringLiteral("admin") : QStringLiteral("user"),
+                            account.type == 0 ? StackedWidgetSetup::tr("admin")
+                                              : StackedWidgetSetup::tr("user"),
                             account.email, account.lastLogin};
     for (int column = 0; column < cells.size(); ++column) {
         auto *item = new QTableWidgetItem(cells.at(column));

@@ -7,5 +7,9 @@
         <source>Hello</source>
         <translation>안녕</translation>
     </message>
+    <message>
+        <source>Goodbye</source>
+        <translation>안녕히</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>Hello</source>
         <translation>你好</translation>
     </message>
+    <message>
+        <source>Goodbye</source>
+        <translation>再見</translation>
+    </message>
 </context>
 </TS>

@@ -9,14 +9,481 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderWindow</name>
+    <name>DeviceListFile</name>
     <message>
-        <source>Vantiro %1</source>
-        <translation>Vantiro %1</translation>
+        <source>ErrorMsg</source>
+        <translation>Error</translation>
     </message>
     <message>
-        <source>The log-in window is not part of this build yet.</source>
-        <translation>The log-in window is not part of this build yet.</translation>
+        <source>Data formate Error</source>
+        <translation>The data is not valid</translation>
+    </message>
+    <message>
+        <source>Port format Error.</source>
+        <translation>The port is not valid.</translation>
+    </message>
+    <message>
+        <source>Hostname format Error.</source>
+        <translation>The host name is not valid.</translation>
+    </message>
+    <message>
+        <source>IPAddress format Error.</source>
+        <translation>The IP address is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListTransfer</name>
+    <message>
+        <source>Open file error.</source>
+        <translation>The file could not be opened.</translation>
+    </message>
+    <message>
+        <source> Export file successful. 
+</source>
+        <translation> Exported. 
+</translation>
+    </message>
+    <message>
+        <source>Parse file failed.</source>
+        <translation>The file could not be read.</translation>
+    </message>
+    <message>
+        <source>Current added device</source>
+        <translation>Devices stored now</translation>
+    </message>
+    <message>
+        <source>Current added group</source>
+        <translation>Groups stored now</translation>
+    </message>
+    <message>
+        <source>Import device</source>
+        <translation>Devices in the file</translation>
+    </message>
+    <message>
+        <source>Import group</source>
+        <translation>Groups in the file</translation>
+    </message>
+    <message>
+        <source>The import devices exceed the maximum number</source>
+        <translation>The imported devices exceed the maximum number</translation>
+    </message>
+    <message>
+        <source>The import groups exceed the maximum number</source>
+        <translation>The imported groups exceed the maximum number</translation>
+    </message>
+    <message>
+        <source>Added device</source>
+        <translation>Devices added</translation>
+    </message>
+    <message>
+        <source>Replaced device</source>
+        <translation>Devices replaced</translation>
+    </message>
+    <message>
+        <source>Failed device</source>
+        <translation>Devices not imported</translation>
+    </message>
+    <message>
+        <source>Added group</source>
+        <translation>Groups added</translation>
+    </message>
+    <message>
+        <source>Merged group</source>
+        <translation>Groups merged</translation>
+    </message>
+    <message>
+        <source>Failed group</source>
+        <translation>Groups not imported</translation>
+    </message>
+    <message>
+        <source>The number of group exceeds the maximum number supported</source>
+        <translation>The number of groups exceeds the maximum number supported</translation>
+    </message>
+    <message>
+        <source>ErrorMsg</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Camera Acccount</source>
+        <translation>Camera Account</translation>
+    </message>
+    <message>
+        <source>%1=[%2]
+</source>
+        <translation>%1: %2.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDeviceControlSchedule</name>
+    <message>
+        <source>Please at least select one schedule.</source>
+        <translation>Select at least one day.</translation>
+    </message>
+    <message>
+        <source>Please at least select one request.(On/Off)</source>
+        <translation>Select at least one of On Time, Off Time and Reboot Time.</translation>
+    </message>
+    <message>
+        <source>Please at least select one group.</source>
+        <translation>Select at least one group.</translation>
+    </message>
+    <message>
+        <source>Please at least select one device.</source>
+        <translation>Select at least one device.</translation>
+    </message>
+    <message>
+        <source>Remind</source>
+        <translation>Reminder</translation>
+    </message>
+</context>
+<context>
+    <name>DialogFactoryRest</name>
+    <message>
+        <source>Prohibit to reset the camera with IP conflict.</source>
+        <translation>A camera with an IP conflict cannot be reset.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMainPage</name>
+    <message>
+        <source>Prohibit to reset unsupported camera.</source>
+        <translation>An unsupported camera cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unsupported camera.</source>
+        <translation>An unsupported camera cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset unknown IP Info. camera.</source>
+        <translation>A camera with unknown IP info cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unknown IP Info. camera.</source>
+        <translation>A camera with unknown IP info cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset offline camera.</source>
+        <translation>An offline camera cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot offline camera.</source>
+        <translation>An offline camera cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset standby camera.</source>
+        <translation>A camera on standby cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot standby camera.</source>
+        <translation>A camera on standby cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset uploading camera.</source>
+        <translation>A camera receiving firmware cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot uploading camera.</source>
+        <translation>A camera receiving firmware cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera received upload within six minutes.</source>
+        <translation>A camera that received firmware in the last six minutes cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera received upload within six minutes.</source>
+        <translation>A camera that received firmware in the last six minutes cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera is not on.</source>
+        <translation>A camera that is not on cannot be reset.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera is not on.</source>
+        <translation>A camera that is not on cannot be rebooted.</translation>
+    </message>
+    <message>
+        <source>Prohibit to turn off unsupported camera.</source>
+        <translation>An unsupported camera cannot be turned off.</translation>
+    </message>
+    <message>
+        <source>Prohibit to turn on unsupported camera.</source>
+        <translation>An unsupported camera cannot be turned on.</translation>
+    </message>
+    <message>
+        <source>Prohibit to turn off unknown IP Info. camera.</source>
+        <translation>A camera with unknown IP info cannot be turned off.</translation>
+    </message>
+    <message>
+        <source>Prohibit to turn on unknown IP Info. camera.</source>
+        <translation>A camera with unknown IP info cannot be turned on.</translation>
+    </message>
+    <message>
+        <source>No preset num</source>
+        <translation>No preset number</translation>
+    </message>
+    <message>
+        <source>ErrorFolderPath</source>
+        <translation>The recording folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>InsufficientSpace</source>
+        <translation>There is not enough free space for recordings.</translation>
+    </message>
+    <message>
+        <source>Sorry, this model doesn&apos;t support
+audioing and sending.</source>
+        <translation>Sorry, this model doesn&apos;t support
+audio recording and sending.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogModifyDevice</name>
+    <message>
+        <source>IPAddress format Error.</source>
+        <translation>The IP address is not valid.</translation>
+    </message>
+    <message>
+        <source>Hostname format Error.</source>
+        <translation>The host name is not valid.</translation>
+    </message>
+    <message>
+        <source>Port format Error.</source>
+        <translation>The port is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogModifyGroup</name>
+    <message>
+        <source>The number of group exceeds the maximum number supported</source>
+        <translation>The number of groups exceeds the maximum number supported</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete 
+</source>
+        <translation>Are you sure you want to delete 
+</translation>
+    </message>
+</context>
+<context>
+    <name>DialogModifyUser</name>
+    <message>
+        <source>Find account error</source>
+        <translation>The account could not be found.</translation>
+    </message>
+    <message>
+        <source>E-Mail format Error.</source>
+        <translation>The e-mail address is not valid.</translation>
+    </message>
+    <message>
+        <source>E-Mail has already existed.</source>
+        <translation>This e-mail address is already in use.</translation>
+    </message>
+    <message>
+        <source>Password is not matched.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <source>UserName has already existed.</source>
+        <translation>This user name is already taken.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMultiFirmwareUpdate</name>
+    <message>
+        <source>Prohibit to update unsupported camera</source>
+        <translation>Unsupported cameras cannot be updated</translation>
+    </message>
+    <message>
+        <source>Failed to dowload auto cfg</source>
+        <translation>Could not download the firmware list</translation>
+    </message>
+    <message>
+        <source>Failed to parse auto cfg</source>
+        <translation>Could not read the firmware list</translation>
+    </message>
+    <message>
+        <source>File do no match</source>
+        <translation>File does not match</translation>
+    </message>
+    <message>
+        <source>Previous file is processing, please wait until the process is over and try again.</source>
+        <translation>The previous file is still being checked, please wait until the check is over and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogNDIGroupEdit</name>
+    <message>
+        <source>already exits in the group list.</source>
+        <translation>already exists in the group list.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogNDIManager</name>
+    <message>
+        <source>Data is changed, please restart NDI Manager!</source>
+        <translation>The data has changed, please restart NDI Manager!</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPTZControllerSetting</name>
+    <message>
+        <source>Test time out.</source>
+        <translation>The test timed out.</translation>
+    </message>
+    <message>
+        <source>Testing reply successfully.</source>
+        <translation>Test answered successfully.</translation>
+    </message>
+    <message>
+        <source>Port list is changed!</source>
+        <translation>The port list has changed!</translation>
+    </message>
+</context>
+<context>
+    <name>DialogRecordingFile</name>
+    <message>
+        <source>Mac Address</source>
+        <translation>MAC Address</translation>
+    </message>
+    <message>
+        <source>Please set recoridng folder!</source>
+        <translation>Please set the recording folder!</translation>
+    </message>
+    <message>
+        <source>Insufficient storage space!
+Recording can not enable!</source>
+        <translation>Insufficient storage space!
+Recording cannot be enabled!</translation>
+    </message>
+    <message>
+        <source>Allocate space is larger than capacity</source>
+        <translation>The allocated space is larger than the capacity</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSystemNotiModify</name>
+    <message>
+        <source>Please at least select one condition.</source>
+        <translation>Select at least one condition.</translation>
+    </message>
+    <message>
+        <source>Please enter at least an email for notification.</source>
+        <translation>Enter at least one e-mail address to notify.</translation>
+    </message>
+    <message>
+        <source>Please at least select one group.</source>
+        <translation>Select at least one group.</translation>
+    </message>
+    <message>
+        <source>Please at least select one device.</source>
+        <translation>Select at least one device.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogWebEngine</name>
+    <message>
+        <source>Are you sure to close the window</source>
+        <translation>Are you sure you want to close the window</translation>
+    </message>
+</context>
+<context>
+    <name>EmailSetting</name>
+    <message>
+        <source>Error E-Mail format.</source>
+        <translation>The e-mail address is not valid.</translation>
+    </message>
+    <message>
+        <source>E-Mail is not matched.</source>
+        <translation>The e-mail addresses do not match.</translation>
+    </message>
+</context>
+<context>
+    <name>ForgotPassword</name>
+    <message>
+        <source>Error E-Mail format.</source>
+        <translation>The e-mail address is not valid.</translation>
+    </message>
+    <message>
+        <source>Send E-Mail Fail.</source>
+        <translation>The e-mail could not be sent.</translation>
+    </message>
+    <message>
+        <source>Update password to database Fail!</source>
+        <translation>The new password could not be stored.</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail to get a your password</source>
+        <translation>Enter your e-mail to get your password</translation>
+    </message>
+</context>
+<context>
+    <name>ForgotPasswordForm</name>
+    <message>
+        <source>Forget your password?</source>
+        <translation>Forgot your password?</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>MainPageSetupRequests</name>
+    <message>
+        <source>This device&apos;s IP is already existing.</source>
+        <translation>This device&apos;s IP address is already in use.</translation>
+    </message>
+    <message>
+        <source>This device&apos;s hostname is already existing.</source>
+        <translation>This device&apos;s host name is already in use.</translation>
+    </message>
+    <message>
+        <source>Add group date Fail.</source>
+        <translation>The group could not be added.</translation>
+    </message>
+    <message>
+        <source>Update group date Fail.</source>
+        <translation>The group could not be changed.</translation>
+    </message>
+    <message>
+        <source>Delete User date Fail.</source>
+        <translation>The user could not be deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>StackedWidgetSetup</name>
+    <message>
+        <source>User Manaul</source>
+        <translation>User Manual</translation>
+    </message>
+    <message>
+        <source>Update successfully.</source>
+        <translation>Updated successfully.</translation>
+    </message>
+    <message>
+        <source>File is not existed.</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete 
+</source>
+        <translation>Are you sure you want to delete 
+</translation>
+    </message>
+</context>
+<context>
+    <name>TargetSection</name>
+    <message>
+        <source>Mac Address</source>
+        <translation>MAC Address</translation>
+    </message>
+</context>
+<context>
+    <name>VantiroForm</name>
+    <message>
+        <source>Forget Password</source>
+        <translation>Forgot Password</translation>
     </message>
 </context>
 </TS>

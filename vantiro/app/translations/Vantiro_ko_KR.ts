@@ -155,6 +155,11 @@
         <translation>가져오는 중</translation>
     </message>
     <message>
+        <source>%1=[%2]
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Import result: 
 </source>
         <translation>가져오기 결과:
@@ -1317,6 +1322,62 @@
     <message>
         <source>FW upload fail</source>
         <translation>펌웨어 업로드 실패</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset unsupported camera.</source>
+        <translation>지원되지 않는 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unsupported camera.</source>
+        <translation>지원되지 않는 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset unknown IP Info. camera.</source>
+        <translation>IP 정보를 알 수 없는 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unknown IP Info. camera.</source>
+        <translation>IP 정보를 알 수 없는 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset offline camera.</source>
+        <translation>오프라인 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot offline camera.</source>
+        <translation>오프라인 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset standby camera.</source>
+        <translation>대기 중인 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot standby camera.</source>
+        <translation>대기 중인 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset uploading camera.</source>
+        <translation>펌웨어를 업로드 중인 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot uploading camera.</source>
+        <translation>펌웨어를 업로드 중인 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera received upload within six minutes.</source>
+        <translation>6분 이내에 펌웨어를 받은 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera received upload within six minutes.</source>
+        <translation>6분 이내에 펌웨어를 받은 카메라는 재시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera is not on.</source>
+        <translation>켜져 있지 않은 카메라는 초기화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera is not on.</source>
+        <translation>켜져 있지 않은 카메라는 재시작할 수 없습니다.</translation>
     </message>
     <message>
         <source>Prohibit to turn off unsupported camera.</source>
@@ -3547,6 +3608,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Last Login</source>
         <translation>마지막 로그인</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>관리자</translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation>사용자</translation>
     </message>
     <message>
         <source>Are you sure to delete 

@@ -155,6 +155,11 @@
         <translation>匯入中</translation>
     </message>
     <message>
+        <source>%1=[%2]
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Import result: 
 </source>
         <translation>匯入結果：
@@ -1317,6 +1322,62 @@
     <message>
         <source>FW upload fail</source>
         <translation>韌體上傳失敗</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset unsupported camera.</source>
+        <translation>不支援的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unsupported camera.</source>
+        <translation>不支援的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset unknown IP Info. camera.</source>
+        <translation>IP 資訊不明的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot unknown IP Info. camera.</source>
+        <translation>IP 資訊不明的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset offline camera.</source>
+        <translation>離線的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot offline camera.</source>
+        <translation>離線的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset standby camera.</source>
+        <translation>待機中的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot standby camera.</source>
+        <translation>待機中的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset uploading camera.</source>
+        <translation>正在上傳韌體的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot uploading camera.</source>
+        <translation>正在上傳韌體的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera received upload within six minutes.</source>
+        <translation>六分鐘內剛完成韌體上傳的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera received upload within six minutes.</source>
+        <translation>六分鐘內剛完成韌體上傳的攝影機不可重新開機。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reset the camera is not on.</source>
+        <translation>未開機的攝影機不可恢復原廠設定。</translation>
+    </message>
+    <message>
+        <source>Prohibit to reboot the camera is not on.</source>
+        <translation>未開機的攝影機不可重新開機。</translation>
     </message>
     <message>
         <source>Prohibit to turn off unsupported camera.</source>
@@ -3547,6 +3608,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Last Login</source>
         <translation>上次登入</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>管理員</translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation>使用者</translation>
     </message>
     <message>
         <source>Are you sure to delete 

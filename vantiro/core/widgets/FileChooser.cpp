@@ -1,10 +1,14 @@
 #include "FileChooser.h"
 
+#include "FileChooserListModel.h"
 #include "WidgetUtil.h"
+
+#include <CoreUtil.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QScreen>
 #include <QTreeView>
 
@@ -29,6 +33,10 @@ void FileChooser::applyLook(QFileDialog *dialog)
     if (!dialog)
         return;
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // Qt's own texts come from the Qt translation CoreUtil::loadLanguage
+    // installs; sizes and dates follow the chosen language too.
+    if (!qobject_cast<FileChooserListModel *>(dialog->proxyModel()))
+        dialog->setProxyModel(new FileChooserListModel(CoreUtil::languageLocale(), dialog));
     dialog->setFont(QApplication::font());
     dialog->setStyleSheet(styleSheet());
     // The sheet's ground would cover the corner of the Cancel button under
@@ -41,6 +49,14 @@ void FileChooser::applyLook(QFileDialog *dialog)
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    // The places on the left ("Computer", the home folder) show their whole
+    // names (Qt's list is narrower than "Computer" in the program's font),
+    // up to a third of the chooser.
+    if (auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"))) {
+        dialog->ensurePolished(); // the sheet's fonts and paddings count
+        const int need = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 4;
+        places->setMinimumWidth(qMin(need, DefaultWidth / 3));
     }
     // Qt's own size leaves the name column narrow. The chooser's font is the
     // same at both layouts, so is its size; never beyond nine tenths of the
