@@ -262,7 +262,7 @@ void TstCruiseDialogs::managementListsDevicesWithRecords()
     QVERIFY(rig.model()->deletePresetCruiseInfo(recordC));
 
     DialogCruiseManagement dialog;
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Cruise Management"));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QCOMPARE(dialog.minimumSize(), dialog.sizeHint());
@@ -469,7 +469,7 @@ void TstCruiseDialogs::settingFrameAndRows()
 {
     const bool big = appResolution == 1080;
     DialogCruiseSetting dialog(camB, {"1@2", "3@4"});
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Cruise Setting"));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog.findChild<QLabel *>("label_Name")->text(), QStringLiteral("Stage"));
     QCOMPARE(dialog.findChild<QLabel *>("label_Ip")->text(), QStringLiteral("10.1.0.12"));

@@ -255,7 +255,7 @@ void TstScheduleEditor::formLoads()
         QVERIFY2(found->inherits(entry.second), entry.first);
     }
     QCOMPARE(child<QLabel>("labelTitle")->text(), QStringLiteral("Device Control Schedule"));
-    QCOMPARE(editor->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Device Control Schedule"));
     QVERIFY(editor->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(child<QLineEdit>("lineEditFilter")->placeholderText(), QStringLiteral("Filter"));
     // Everything fits at the dialog's own size: no scrolling sideways.

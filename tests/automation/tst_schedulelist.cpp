@@ -333,7 +333,7 @@ void TstScheduleList::formAndTable()
     QCOMPARE(dialog->getTitle()->text(), QStringLiteral("Scheduling"));
     QCOMPARE(dialog->getAddButton()->text(), QStringLiteral("Add Schedule"));
     QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Scheduling"));
     QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     const bool big = appResolution == 1080;
     QVERIFY(dialog->minimumWidth() >= (big ? 1445 : 870));

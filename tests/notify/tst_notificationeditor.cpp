@@ -563,11 +563,11 @@ private slots:
         auto editor = makeEditor();
         QCOMPARE(named<QLineEdit>(editor.get(), "lineEditFilter")->placeholderText(),
                  QStringLiteral("Filter"));
-        QCOMPARE(editor->windowTitle(), QStringLiteral(" "));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Add Device to be Notified"));
         QVERIFY(editor->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!editor->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         DialogSysNotiEmail mail(QString(), nullptr);
-        QCOMPARE(mail.windowTitle(), QStringLiteral(" "));
+        QCOMPARE(mail.windowTitle(), QStringLiteral("E-Mail Settings"));
         QVERIFY(mail.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(mail.getRecipientsLimit(), 50);
     }

@@ -290,7 +290,7 @@ void TstNotificationList::formAndTable()
     QCOMPARE(dialog->getTitle()->text(), QStringLiteral("System Notifications"));
     QCOMPARE(dialog->getAddButton()->objectName(), QStringLiteral("btnAddNoti"));
     QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("System Notifications"));
     QCOMPARE(dialog->getFilterLine()->placeholderText(), QStringLiteral("Search"));
     QCOMPARE(dialog->getFilterLine()->maxLength(), 32);
     QCOMPARE(table()->columnCount(), 4);

@@ -508,7 +508,7 @@ void TstDialogPTZControllerSetting::layouts()
     DialogPTZControllerSetting dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Camera Controller Setting"));
     QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     auto *title = child<QLabel>(&dialog, "labelTitle");

@@ -178,7 +178,7 @@ void TestDeviceDialog::form()
         QVERIFY2(!widget->isHidden(), qPrintable(name + " came from no form"));
     }
     QVERIFY(linesAt(*logs, 2).isEmpty());
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Device"));
     for (Qt::WindowType flag :
          {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
         QVERIFY(dialog.windowFlags().testFlag(flag));

@@ -750,10 +750,12 @@ void TestDeviceSetupPage::goToWebOnCamera()
     ModalScript script;
     QUrl shown;
     QString passwordScript;
+    QString windowTitle;
     int requestsWhileOpen = -1;
     script.onDialog = [&](QDialog *dialog) {
         if (auto *web = qobject_cast<DialogWebEngine *>(dialog)) {
             QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
+            windowTitle = web->windowTitle();
             shown = web->webView()->url();
             passwordScript = web->passwordScript();
             requestsWhileOpen = auth.count() + stream.count();
@@ -762,6 +764,8 @@ void TestDeviceSetupPage::goToWebOnCamera()
     };
     button("toolButtonSetupDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogWebEngine"});
+    // The window is named after the camera.
+    QCOMPARE(windowTitle, QStringLiteral("Cam"));
     QCOMPARE(shown.scheme(), QString("http"));
     QCOMPARE(shown.host(), QString("127.0.0.2"));
     QCOMPARE(shown.port(80), 80);

@@ -150,7 +150,7 @@ void TstDialogAboutPage::layouts()
     DialogAboutPage dialog(&page);
 
     QCOMPARE(dialog.objectName(), QStringLiteral("DialogAboutPage"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
     const Qt::WindowFlags flags =
         Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
     QCOMPARE(dialog.windowFlags() & flags, flags);

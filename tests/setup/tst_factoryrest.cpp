@@ -258,7 +258,7 @@ void TstFactoryRest::layouts()
     QFETCH(QSize, button);
     appResolution = resolution;
     DialogFactoryRest dialog(&host);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Factory Reset"));
     const Qt::WindowFlags flags =
         Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
     QCOMPARE(dialog.windowFlags() & flags, flags);
@@ -470,7 +470,7 @@ void TstFactoryRest::resolutionChangeClearsFields()
     QVERIFY(password->text().isEmpty());
     QCOMPARE(account->placeholderText(), QStringLiteral("Username"));
     QCOMPARE(password->placeholderText(), QStringLiteral("Password"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Factory Reset"));
 }
 
 void TstFactoryRest::languageChangeKeepsTypedText()

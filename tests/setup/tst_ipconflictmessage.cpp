@@ -314,7 +314,7 @@ void TstIPConflictMessage::widgetTree()
     QCOMPARE(dialog->objectName(), QStringLiteral("DialogShowIPConflictMessage"));
     QCOMPARE(dialog->size(), window);
     QCOMPARE(dialog->minimumSize(), minimum);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("IP conflict"));
     QCOMPARE(dialog->windowType(), Qt::Dialog);
     const Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
     QCOMPARE(dialog->windowFlags() & flags, flags);

@@ -420,7 +420,7 @@ void TstMultiFirmwareUpdate::layouts()
     QCOMPARE(child<QPushButton>(dialog.get(), "pushButtonSwitchOnOff")->minimumSize(), button);
     QVERIFY(!child<QPushButton>(dialog.get(), "pushButtonSwitchOnOff")->isEnabled());
     QVERIFY(child<QRadioButton>(dialog.get(), "radioButtonAutoUpdate")->isChecked());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Firmware Update"));
     // Qt adds the system menu hint by itself; the help button stays off.
     for (Qt::WindowType flag :
          {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})

@@ -200,7 +200,7 @@ void TestSortDeviceList::form()
         QVERIFY2(sorter.findChild<QLayout *>(QLatin1String(name)), name);
     QVERIFY(linesAt(*logs, 2).isEmpty());
     QVERIFY(sorter.minimumWidth() >= size.width() && sorter.minimumHeight() >= size.height());
-    QCOMPARE(sorter.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(sorter.windowTitle(), QStringLiteral("Sort Device"));
     QVERIFY(sorter.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!sorter.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     QCOMPARE(sorter.findChild<QLabel *>(QStringLiteral("labelTitle"))->text(), QStringLiteral("Sort Device"));

@@ -284,7 +284,7 @@ void TestUserDialog::form()
     }
     QVERIFY(linesAt(*logs, 2).isEmpty());
     QVERIFY(dialog->minimumWidth() >= size.width() && dialog->minimumHeight() >= size.height());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Add User"));
     for (Qt::WindowType flag :
          {Qt::Dialog, Qt::WindowTitleHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
         QVERIFY(dialog->windowFlags().testFlag(flag));

@@ -264,7 +264,7 @@ void TestDialogRecordingFile::showsSettingsAndDisk()
     openHandler();
     auto dialog = openDialog();
 
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Recording"));
     QVERIFY(dialog->width() >= formSize.width() && dialog->height() >= formSize.height());
     QCOMPARE(labelText(dialog.get(), "labelTitle"), QStringLiteral("Recording"));
     QCOMPARE(labelText(dialog.get(), "label_HardDiskInfo"), QStringLiteral("Hard Disk Info. (GB)"));

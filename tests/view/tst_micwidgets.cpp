@@ -306,7 +306,7 @@ void TstMicWidgets::micRecordingDialog()
     QCOMPARE(dialog.maximumSize(), size);
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Audio recording and sending"));
     auto *icon = dialog.findChild<QLabel *>(QStringLiteral("labelIcon"));
     QVERIFY(icon);
     QCOMPARE(icon->minimumSize(), iconSize);

@@ -142,7 +142,7 @@ private slots:
         appResolution = resolution;
         openDatabase();
         DialogNDIManager manager;
-        QCOMPARE(manager.windowTitle(), QString(" "));
+        QCOMPARE(manager.windowTitle(), QStringLiteral("NDI Manager"));
         QVERIFY(manager.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(manager.windowFlags() & Qt::WindowContextHelpButtonHint));
         QCOMPARE(manager.size(), managerSize);
@@ -188,6 +188,7 @@ private slots:
         QCOMPARE(editor.size(), editorSize);
         QCOMPARE(editor.minimumSize(), editorMinimum);
         QCOMPARE(editor.findChild<QLabel *>("labelTitle")->text(), QString("NDI Group"));
+        QCOMPARE(editor.windowTitle(), QStringLiteral("NDI Group"));
         QCOMPARE(editor.nameEdit()->text(), QString("name"));
         QCOMPARE(editor.remarkEdit()->text(), QString("remark"));
         QCOMPARE(editor.nameEdit()->height(), editHeight);

@@ -148,7 +148,7 @@ void TstRecordSettingDialog::forms()
     appResolution = resolution;
     RecordSettingDialog dialog(nullptr, 40);
     QCOMPARE(dialog.size(), size);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Mic Setting"));
     const Qt::WindowFlags flags = dialog.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
     QVERIFY(flags & Qt::WindowCloseButtonHint);

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(dialog.size(), QSize(522, 263));
         QCOMPARE(dialog.minimumSize(), QSize(522, 263));
         QCOMPARE(dialog.maximumSize(), QSize(522, 263));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Snapshot"));
         QVERIFY(dialog.isModal());
         const Qt::WindowFlags flags = dialog.windowFlags();
         for (Qt::WindowType flag : {Qt::Dialog, Qt::MSWindowsFixedSizeDialogHint, Qt::WindowTitleHint,

@@ -393,7 +393,7 @@ void TestWebEngineLogin::loginDialogForm()
     DialogWebLogin login;
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
-    QCOMPARE(login.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
     auto *title = login.findChild<QLabel *>(QStringLiteral("labelTitleText"));
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("Login"));

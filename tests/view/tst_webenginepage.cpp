@@ -61,7 +61,7 @@ void TestWebEnginePage::privateProfileAndWindow()
     QVERIFY(camera);
     auto dialog = openWebDialog();
     QCOMPARE(dialog->objectName(), QStringLiteral("DialogWebEngine"));
-    QCOMPARE(dialog->windowTitle(), QStringLiteral(" "));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Vantiro"));
     QVERIFY(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     QWebEngineProfile *profile = dialog->webProfile();

@@ -295,7 +295,7 @@ void TestMessageBoxes::parentedBoxStaysDialogWindow()
     QVERIFY(isWindow);
     // Qt adds the system-menu hint to any window with a close button.
     QCOMPARE(flags & ~Qt::WindowSystemMenuHint, BoxFlags);
-    QCOMPARE(title, QStringLiteral(" "));
+    QCOMPARE(title, QStringLiteral("Vantiro"));
 
     seenParent = nullptr;
     whenModal([&](QWidget *modal) {

@@ -4,6 +4,7 @@
 #include <FormChild.h>
 #include <Util.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ void CruiseDialogUtil::frameDialog(QDialog *dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                            Qt::WindowCloseButtonHint);
-    dialog->setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(dialog, QString());
 }
 
 void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &columns, WidgetUtil &widgetUtil,

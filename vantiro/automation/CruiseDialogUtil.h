@@ -29,7 +29,8 @@ public:
     // ":/resource/qss/<name1080>" or "<name720>" as text; empty when missing.
     static QString layoutStyleSheet(const QString &name1080, const QString &name720);
 
-    // Dialog window flags with a close button only, and the one-blank title.
+    // Dialog window flags with a close button only, and the program's name as
+    // the title until the dialog names itself (WindowTitle).
     static void frameDialog(QDialog *dialog);
     // Read-only whole-row single selection, no vertical header, last section
     // stretched, left-aligned headers, the program's header and scroll-bar

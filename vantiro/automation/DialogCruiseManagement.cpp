@@ -11,6 +11,7 @@
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
 #include <TemplateUtil.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,7 @@ DialogCruiseManagement::DialogCruiseManagement(QWidget *parent) : QDialog(parent
     QWidget *form = AppUiLoader::loadForm(this, dialogName);
     const char *owner = "DialogCruiseManagement::DialogCruiseManagement";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
+    WindowTitle::set(this, labelTitle);
     tableWidget = CruiseDialogUtil::findFormChild<QTableWidget>(form, "tableWidget", owner);
     btnSave = CruiseDialogUtil::findFormChild<QPushButton>(form, "btnSave", owner);
 

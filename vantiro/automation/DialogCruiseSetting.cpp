@@ -9,6 +9,7 @@
 #include <FormChild.h>
 #include <DataHandler.h>
 #include <TemplateUtil.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ DialogCruiseSetting::DialogCruiseSetting(int deviceId, QStringList steps, QWidge
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogCruiseSetting"));
     const char *owner = "DialogCruiseSetting::DialogCruiseSetting";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
+    WindowTitle::set(this, labelTitle);
     label_DeviceIp = CruiseDialogUtil::findFormChild<QLabel>(form, "label_DeviceIp", owner);
     label_Ip = CruiseDialogUtil::findFormChild<QLabel>(form, "label_Ip", owner);
     label_DeviceName = CruiseDialogUtil::findFormChild<QLabel>(form, "label_DeviceName", owner);

@@ -5,6 +5,7 @@
 #include <AppLog.h>
 #include <AppUiLoader.h>
 #include <TargetEditorDialog.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 DialogSysNotiEmail::DialogSysNotiEmail(QString recipients, QWidget *parent) : QDialog(parent)
 {
     loadForm();
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleMsg);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     const double scale = Util::getAppScale();

@@ -6,6 +6,7 @@
 #include <FormChild.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ DialogAboutPage::DialogAboutPage(QWidget *parent) : QDialog(parent)
     ensureResources();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogAboutPage"));
     findWidgets(form);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitle);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     labelBraxelDotCom->setOpenExternalLinks(true);
     textBrowser->setOpenExternalLinks(true);

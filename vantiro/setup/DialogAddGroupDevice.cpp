@@ -17,6 +17,7 @@
 #include <PTZDevice.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
+#include <WindowTitle.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,10 +38,10 @@ DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList
     GroupDialogSupport::ensureResources();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogAddGroupDevice"));
     findWidgets(form);
-    setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     labelTitleText->setText(tr("Add existing device"));
+    WindowTitle::set(this, labelTitleText);
     lineEditFilter->clear();
     lineEditFilter->setPlaceholderText(tr("Search"));
     comboBoxFilterList->clear();

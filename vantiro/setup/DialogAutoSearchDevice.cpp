@@ -14,9 +14,12 @@
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
 #include <UtilitySearch.h>
+#include <WindowTitle.h>
 
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -45,7 +48,7 @@ DialogAutoSearchDevice::DialogAutoSearchDevice(QWidget *parent) : QDialog(parent
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogAutoSearchDevice"));
     findWidgets(form);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
@@ -155,6 +158,7 @@ void DialogAutoSearchDevice::setupHeader()
 void DialogAutoSearchDevice::emptyTable()
 {
     labelTitleText->setText(tr("Auto Search"));
+    WindowTitle::set(this, labelTitleText);
     if (selectionConnected) {
         disconnect(tableWidgetAutoSearch, &QTableWidget::itemSelectionChanged, this,
                    &DialogAutoSearchDevice::selectAutoTable);

@@ -9,6 +9,7 @@
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QEvent>
 #include <QGridLayout>
@@ -98,7 +99,7 @@ void DialogFactoryRest::sendButtonClicked(const QString &suffix)
 
 void DialogFactoryRest::applyTexts()
 {
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitleText, 14 * scale);
     for (QWidget *widget :

@@ -8,6 +8,7 @@
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
     GroupDialogSupport::ensureResources();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogGroupAddModify"));
     findWidgets(form);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     // Names are plain text, whatever they hold.
     labelTitleText->setTextFormat(Qt::PlainText);
@@ -65,6 +66,7 @@ void DialogGroupAddModify::sendButtonClicked(const QString &suffix)
 void DialogGroupAddModify::setTitle(const QString &title)
 {
     labelTitleText->setText(title);
+    WindowTitle::set(this, title);
 }
 
 void DialogGroupAddModify::setEditMode(bool on)

@@ -6,6 +6,7 @@
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ DialogImport::DialogImport(QWidget *parent) : QDialog(parent)
 
 void DialogImport::setupWindow()
 {
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     Util util;
     const double scale = Util::getAppScale();
@@ -55,6 +56,7 @@ void DialogImport::setTexts(const QString &title, const QString &text)
 {
     setupWindow();
     labelTitleText->setText(title);
+    WindowTitle::set(this, title);
     labelImportData->setText(text);
 }
 

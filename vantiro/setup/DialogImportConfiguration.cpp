@@ -6,6 +6,7 @@
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,7 +52,7 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
                                      QStringLiteral("QCheckBox{color:#FFFFFF}"));
     radioButtonReplace->setChecked(true);
 
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     Util util;
     const double scale = Util::getAppScale();

@@ -3,6 +3,7 @@
 #include "ImportForms.h"
 
 #include <Util.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ DialogImportProcessing::DialogImportProcessing(QWidget *parent) : QDialog(parent
     labelTitleText->setText(tr("Import"));
     labelMessageText->setText(tr("Importing..."));
 
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setWindowModality(Qt::WindowModal);
     Util util;
@@ -34,6 +35,7 @@ DialogImportProcessing::~DialogImportProcessing()
 void DialogImportProcessing::startProcessing(const QString &title, const QString &message)
 {
     labelTitleText->setText(title);
+    WindowTitle::set(this, title);
     this->message = message;
     updateMessage();
     if (!timer.isActive())

@@ -16,6 +16,7 @@
 #include <TableUtil.h>
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
+#include <WindowTitle.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -119,7 +120,7 @@ DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent)
                 [this, suffix] { sendButtonClicked(suffix); });
     }
 
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     lineEditCameraName->clear();
     lineEditCameraIP->clear();
@@ -224,6 +225,7 @@ void DialogModifyDevice::warn(const QString &text)
 void DialogModifyDevice::setTitle(QString title)
 {
     labelTitleText->setText(title);
+    WindowTitle::set(this, title);
 }
 
 void DialogModifyDevice::applyKind(int type)

@@ -13,6 +13,7 @@
 #include <MsgHandler.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
+#include <WindowTitle.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +34,7 @@ DialogModifyGroup::DialogModifyGroup(QList<PTZGroup> groupList, QWidget *parent)
 
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogModifyGroup"));
     findWidgets(form);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     applyFonts();
     WidgetUtil::setScrollBarStyle(tableWidgetGroup);

@@ -8,6 +8,7 @@
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <VantiroResources.h>
+#include <WindowTitle.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,7 +150,7 @@ void DialogModifyUser::applyFonts()
 void DialogModifyUser::initDialog()
 {
     // 1.
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     applyFonts();
 
@@ -286,6 +287,7 @@ void DialogModifyUser::buildTable(QTableWidget *table, CheckboxHeader *&header, 
 void DialogModifyUser::setTitle(QString title)
 {
     labelTitleText->setText(title);
+    WindowTitle::set(this, title);
 }
 
 void DialogModifyUser::selectUserType(int index)

@@ -21,6 +21,7 @@
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -144,7 +145,7 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     bus = new DialogBusSubscription(QStringLiteral("DialogMultiFirmwareUpdate"), this,
                                     [this](MsgStruct &msg) { handleMsgStructNotify(msg); });
 
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     lineEditFirmwareFilePath->clear();
     lineEditFirmwareFilePath->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <TableUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -229,7 +230,6 @@ void DialogShowIPConflictMessage::buildWidgetTree()
 
 void DialogShowIPConflictMessage::initWindow()
 {
-    setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     labelMessageText->setWordWrap(true);
     labelMessageText->setAlignment(Qt::AlignCenter);
@@ -258,6 +258,7 @@ void DialogShowIPConflictMessage::retranslateTexts()
 {
     labelTitleText->setText(tr("Warning"));
     labelMessageText->setText(tr("IP conflict"));
+    WindowTitle::set(this, tr("IP conflict"));
     checkBox->setText(tr("Don't show again"));
     toolButtonOK->setText(tr("OK"));
     setFixMsg();

@@ -11,6 +11,7 @@
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <VantiroResources.h>
+#include <WindowTitle.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -115,7 +116,7 @@ DialogSortDeviceList::DialogSortDeviceList(DeviceList deviceList, QWidget *paren
     // 6.
     setFocusPolicy(Qt::WheelFocus);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitle);
     const double scale = Util::getAppScale();
     util.setLanguageFont(this, 12 * scale);
     util.setLanguageFont(labelTitle, 13.5 * scale);

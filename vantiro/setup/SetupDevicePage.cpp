@@ -29,6 +29,7 @@
 #include <NDIHandler.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
+#include <WindowTitle.h>
 
 #include <algorithm>
 
@@ -578,6 +579,7 @@ void SetupDevicePage::goToWeb()
     // 3.
     delete frame->webDialog();
     auto *dialog = new DialogWebEngine(frame);
+    WindowTitle::set(dialog, device.cameraName);
     frame->setWebDialog(dialog);
     dialog->setLoginAccount(device.loginAccount, device.password);
     if (device.isNdiSource()) {

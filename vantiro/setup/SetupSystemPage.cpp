@@ -15,6 +15,7 @@
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <PTZControllerHandler.h>
+#include <WindowTitle.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -412,7 +413,8 @@ void SetupSystemPage::showPrivacyPolicy()
     UserManualFiles::ensureResources();
     // On the heap: the frame's destructor deletes a dialog that still runs.
     auto *dialog = new QDialog(frame);
-    dialog->setWindowTitle(QStringLiteral("Privacy Policy"));
+    // Named as the page's link that opens it, in the operator's language.
+    WindowTitle::set(dialog, StackedWidgetSetup::tr("Privacy Policy"));
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                            Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(dialog);

@@ -8,6 +8,7 @@
 #include <CruiseDialogUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ DialogNDIGroupEdit::DialogNDIGroupEdit(QString groupName, QString groupRemark, Q
         setMinimumSize(form->minimumSize());
     const char *owner = "DialogNDIGroupEdit::DialogNDIGroupEdit";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
+    WindowTitle::set(this, labelTitle);
     editName = CruiseDialogUtil::findFormChild<QLineEdit>(form, "editName", owner);
     editRemark = CruiseDialogUtil::findFormChild<QLineEdit>(form, "editRemark", owner);
     pushButtonOK = CruiseDialogUtil::findFormChild<QPushButton>(form, "pushButtonOK", owner);

@@ -10,6 +10,7 @@
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,6 +36,7 @@ DialogNDIManager::DialogNDIManager(QWidget *parent) : QDialog(parent)
         setMinimumSize(form->minimumSize());
     const char *owner = "DialogNDIManager::DialogNDIManager";
     labelTitle = CruiseDialogUtil::findFormChild<QLabel>(form, "labelTitle", owner);
+    WindowTitle::set(this, labelTitle);
     btnAddGroup = CruiseDialogUtil::findFormChild<QPushButton>(form, "btnAddGroup", owner);
     tableWidgetGroup = CruiseDialogUtil::findFormChild<QTableWidget>(form, "tableWidgetGroup", owner);
 

@@ -11,6 +11,7 @@
 #include "RecordingDialogResources.h"
 #include "RecordingFileHandler.h"
 #include "TemplateUtil.h"
+#include "WindowTitle.h"
 
 #include <FormChild.h>
 #include <QDir>
@@ -62,6 +63,7 @@ DialogRecordingFile::DialogRecordingFile(QWidget *parent) : QDialog(parent)
     label_Allocated_Num = formChildren.get<QLabel>("label_Allocated_Num");
     tableWidget = formChildren.get<QTableWidget>("tableWidget");
     btnSave = formChildren.get<QPushButton>("btnSave");
+    WindowTitle::set(this, labelTitle);
 
     const double scale = Util::getAppScale();
     util.setLanguageFont(this, 12 * scale);

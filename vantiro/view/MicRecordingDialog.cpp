@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "AppUiLoader.h"
 #include "MicrophoneResources.h"
+#include "WindowTitle.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -12,11 +13,12 @@ MicRecordingDialog::MicRecordingDialog(QWidget *parent, int tickMs) : QDialog(pa
     MicrophoneResources::ensure();
     AppUiLoader::loadForm(this, QStringLiteral("MicRecordingDialog"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    setWindowTitle(QStringLiteral(" "));
     setFixedSize(appResolution == 1080 ? QSize(400, 100) : QSize(290, 70));
     labelIcon = findChild<QLabel *>(QStringLiteral("labelIcon"));
     labelText = findChild<QLabel *>(QStringLiteral("labelText"));
     baseText = tr("Audio recording and sending");
+    // Frameless, but task bars and window lists still name it.
+    WindowTitle::set(this, baseText);
     if (labelIcon) {
         labelIcon->setPixmap(QPixmap(appResolution == 1080
                                          ? QStringLiteral(":/picture/Picture/audio_recording.png")

@@ -7,6 +7,7 @@
 #include "MicrophoneResources.h"
 #include "RecordingHandler.h"
 #include "RenderArea.h"
+#include "WindowTitle.h"
 
 #include <QAudioInput>
 #include <QComboBox>
@@ -21,8 +22,8 @@ RecordSettingDialog::RecordSettingDialog(QAudioDeviceInfo *current, double volum
     MicrophoneResources::ensure();
     AppUiLoader::loadForm(this, QStringLiteral("RecordSettingDialog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
     labelTitleText = findChild<QLabel *>(QStringLiteral("labelTitleText"));
+    WindowTitle::set(this, labelTitleText);
     labelMic = findChild<QLabel *>(QStringLiteral("labelMic"));
     deviceBox = findChild<QComboBox *>(QStringLiteral("deviceBox"));
     label = findChild<QLabel *>(QStringLiteral("label"));

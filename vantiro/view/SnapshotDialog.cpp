@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "Util.h"
+#include "WindowTitle.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -67,7 +68,7 @@ SnapshotDialog::SnapshotDialog(QWidget *parent) : QDialog(parent)
     util.setLanguageFont(labelContent, 14);
     util.setLanguageFont(btnOk, 12);
 
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, tr("Snapshot"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setFixedSize(DialogWidth, DialogHeight);
@@ -82,6 +83,7 @@ SnapshotDialog::~SnapshotDialog() = default;
 void SnapshotDialog::setTitleText(const QString &text)
 {
     labelTitle->setText(text);
+    WindowTitle::set(this, text.isEmpty() ? tr("Snapshot") : text);
 }
 
 void SnapshotDialog::setContentText(const QString &text)

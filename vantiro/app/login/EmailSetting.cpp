@@ -53,7 +53,7 @@ EmailSetting::EmailSetting(DBManager *db, Util *utilObject, PTZAccount *accountR
     fonts.setLanguageFont(labelErrorMsg, 10.5 * s);
     fonts.setLanguageFont(toolButtonSave, 12 * s);
 
-    setWindowTitle(QStringLiteral(" "));
+    setWindowTitle(labelEmailSettingTitle->text());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     labelErrorMsg->hide();
     lineEditMail->setPlaceholderText(tr("User E-Mail"));

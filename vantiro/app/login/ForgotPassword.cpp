@@ -44,7 +44,8 @@ ForgotPassword::ForgotPassword(QWidget *parent) : QDialog(parent)
     connect(timer, &QTimer::timeout, this, &ForgotPassword::updateUI);
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
 
-    setWindowTitle(QStringLiteral(" "));
+    // Named as the log-in window's button that opens it.
+    setWindowTitle(QCoreApplication::translate("VantiroForm", "Forget Password"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     const double s = Util::getAppScale();
     util.setLanguageFont(this, 12 * s);

@@ -253,7 +253,7 @@ void Vantiro::initLoginPage()
     // in the size of the layout the form was just loaded for.
     DarkTheme::install();
 
-    setWindowTitle(QStringLiteral(" "));
+    setWindowTitle(QStringLiteral("Vantiro"));
     // Changing the flags of a shown window hides it; the log-in page is also
     // rebuilt while it is on screen.
     if ((windowFlags() & LoginWindowFlags) != LoginWindowFlags)

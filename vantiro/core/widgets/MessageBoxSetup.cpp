@@ -1,6 +1,7 @@
 #include "MessageBoxSetup.h"
 
 #include <Util.h>
+#include <WindowTitle.h>
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -15,7 +16,8 @@ constexpr double ButtonPoints = 12;
 void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title, QLabel *message,
                                   QWidget *const *buttons, int buttonCount)
 {
-    box->setWindowTitle(QStringLiteral(" "));
+    // The box's own heading is in the box; the title bar names the program.
+    WindowTitle::set(box, QString());
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                         Qt::WindowCloseButtonHint);
     // A box may be the only window on screen for a moment (a hidden window's

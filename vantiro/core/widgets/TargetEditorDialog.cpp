@@ -3,6 +3,7 @@
 #include "AppUiLoader.h"
 #include "TargetSection.h"
 #include "WidgetUtil.h"
+#include "WindowTitle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ void TargetEditorDialog::setUpEditor()
 {
     loadForm();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitle);
 
     editMode = false;
     TargetSection::Widgets widgets;

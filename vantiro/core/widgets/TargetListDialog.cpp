@@ -3,6 +3,7 @@
 #include "CustComboBox.h"
 #include "FormChild.h"
 #include "TargetEditorDialog.h"
+#include "WindowTitle.h"
 
 #include <AppGlobals.h>
 #include <AppLog.h>
@@ -63,7 +64,7 @@ TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listS
 {
     loadForm();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitle);
 
     if (lineEditFilter) {
         // Names are later compared as typed; keep out what file names cannot hold.

@@ -8,6 +8,7 @@
 #include <PTZControllerHandler.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
+#include <WindowTitle.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -77,9 +78,9 @@ DialogPTZControllerSetting::DialogPTZControllerSetting(QWidget *parent) : QDialo
 {
     ensureResources();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogPTZControllerSetting"));
     findWidgets(form);
+    WindowTitle::set(this, labelTitle);
     applyFonts();
 
     fillPortList();

@@ -5,6 +5,7 @@
 #include "CgiRequestBuilder.h"
 #include "DialogWebLogin.h"
 #include "WidgetUtil.h"
+#include "WindowTitle.h"
 
 #include <QAuthenticator>
 #include <QEvent>
@@ -64,7 +65,6 @@ DialogWebEngine::DialogWebEngine(QWidget *parent) : QDialog(parent), timings(def
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("DialogWebEngine"));
     resize(400, 300);
-    setWindowTitle(QString());
     setStyleSheet(QStringLiteral("color:#FFFFFF;"));
 
     QWebEngineSettings *settings = QWebEngineSettings::globalSettings();
@@ -110,7 +110,8 @@ DialogWebEngine::~DialogWebEngine()
 
 void DialogWebEngine::initWebEngine()
 {
-    setWindowTitle(QStringLiteral(" "));
+    // The opener names the window after the camera.
+    WindowTitle::set(this, QString());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
                    Qt::WindowCloseButtonHint);
     QPixmap icon(32, 32);

@@ -6,6 +6,8 @@
 #include "WebDialogResources.h"
 
 #include <FormChild.h>
+#include <WindowTitle.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,7 +32,7 @@ DialogWebLogin::DialogWebLogin(QWidget *parent) : QDialog(parent)
     if (toolButtonOK)
         connect(toolButtonOK, &QToolButton::clicked, this, &DialogWebLogin::pressOk);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral(" "));
+    WindowTitle::set(this, labelTitleText);
 
     const double scale = Util::getAppScale();
     if (labelTitleText)
