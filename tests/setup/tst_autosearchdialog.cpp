@@ -21,12 +21,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 #include <QtTest>
 
@@ -49,11 +51,27 @@ template<class T> T *child(QWidget *dialog, const char *name)
     return dialog->findChild<T *>(QLatin1String(name));
 }
 
+// A cell's text, with "tick" for the "Added" column's picture after it.
+QString cellText(const QTableWidgetItem *item)
+{
+    if (!item)
+        return QStringLiteral("-");
+    if (item->icon().isNull())
+        return item->text();
+    // Compared as a pixmap holds them (premultiplied), so rounding cannot differ.
+    const QImage mark =
+        QImage(DialogAutoSearchDevice::addedMarkPath()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown =
+        item->icon().pixmap(mark.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return item->text() +
+           (!mark.isNull() && shown == mark ? QStringLiteral("tick") : QStringLiteral("picture"));
+}
+
 QStringList rowTexts(QTableWidget *table, int row)
 {
     QStringList texts;
     for (int column = 0; column < table->columnCount(); ++column)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("-"));
+        texts << cellText(table->item(row, column));
     return texts;
 }
 
@@ -90,6 +108,8 @@ private slots:
     void form_data();
     void form();
     void rowsAndMarks();
+    void okInEachLanguage_data();
+    void okInEachLanguage();
     void ndiFilterTakesTheTable();
     void blockedRow_data();
     void blockedRow();
@@ -266,7 +286,12 @@ void TestAutoSearchDialog::form()
     QCOMPARE(dialog.getFilter(), 17);
     QVERIFY(child<QRadioButton>(&dialog, "radioAll")->isChecked());
     QCOMPARE(child<QLabel>(&dialog, "labelTitleText")->text(), QStringLiteral("Auto Search"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Auto Search"));
     auto *table = child<QTableWidget>(&dialog, "tableWidgetAutoSearch");
+    // The "Added" tick, drawn for the layout, at its own size.
+    const QImage mark(DialogAutoSearchDevice::addedMarkPath());
+    QCOMPARE(mark.size(), resolution == 1080 ? QSize(24, 24) : QSize(16, 16));
+    QCOMPARE(table->iconSize(), mark.size());
     QCOMPARE(table->rowCount(), 0); // no search at construction
     QCOMPARE(table->columnCount(), 6);
     QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Added"));
@@ -290,10 +315,10 @@ void TestAutoSearchDialog::rowsAndMarks()
     dialog.searchDevice();
     auto *table = child<QTableWidget>(&dialog, "tableWidgetAutoSearch");
     const QList<QStringList> expected = {
-        {"1", "10.78.1.3", "80", "first", "BX-K100", "V"},    // same MAC and IP
-        {"2", "10.78.1.4", "80", "second", "BX-O300", ""},    // stored with another MAC
-        {"3", "10.78.1.5", "80", "third", "BX-K100", "V"},    // stored without MAC
-        {"4", "10.78.1.50", "", "MAKER-1 (Cam)", "NDI", "V"}, // stored NDI source
+        {"1", "10.78.1.3", "80", "first", "BX-K100", "tick"},    // same MAC and IP
+        {"2", "10.78.1.4", "80", "second", "BX-O300", ""},       // stored with another MAC
+        {"3", "10.78.1.5", "80", "third", "BX-K100", "tick"},    // stored without MAC
+        {"4", "10.78.1.50", "", "MAKER-1 (Cam)", "NDI", "tick"}, // stored NDI source
         {"5", "10.78.1.51", "", "MAKER-2 (Cam)", "NDI", ""},  // address normalised
         {"6", "10.78.1.60", "", "lower (Cam)", "NDI", ""}};   // "BRAXEL" is matched exactly
     QCOMPARE(allRows(table), expected);
@@ -309,6 +334,35 @@ void TestAutoSearchDialog::rowsAndMarks()
     QCOMPARE(dialog.getFilter(), 17);
     QCOMPARE(allRows(table), expected);
     QTRY_VERIFY_WITH_TIMEOUT(queries() >= queriesBefore + 2, WaitMs);
+}
+
+// The button reads "OK" as in every other box; the form's own text stays "Ok"
+// and English operators get the corrected one from the English translation.
+void TestAutoSearchDialog::okInEachLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US") << "en_US"
+                           << "OK";
+    QTest::newRow("zh_TW") << "zh_TW" << QString::fromUtf8("確定");
+    QTest::newRow("ko_KR") << "ko_KR" << QString::fromUtf8("확인");
+}
+
+void TestAutoSearchDialog::okInEachLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    {
+        DialogAutoSearchDevice untranslated;
+        QCOMPARE(child<QToolButton>(&untranslated, "toolButtonOk")->text(), QStringLiteral("Ok"));
+    }
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    DialogAutoSearchDevice dialog;
+    QCOMPARE(child<QToolButton>(&dialog, "toolButtonOk")->text(), text);
+    // Every box of the program says it the same way.
+    QCOMPARE(QCoreApplication::translate("DialogShowMessageForm", "OK"), text);
 }
 
 void TestAutoSearchDialog::ndiFilterTakesTheTable()

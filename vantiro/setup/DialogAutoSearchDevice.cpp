@@ -88,6 +88,8 @@ DialogAutoSearchDevice::DialogAutoSearchDevice(QWidget *parent) : QDialog(parent
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // The "Added" tick at the size it is drawn.
+    table->setIconSize(QImage(addedMarkPath()).size());
     WidgetUtil::setScrollBarStyle(table);
     widgetUtil.setNoFocusDelegate(table);
     applyFonts();
@@ -265,9 +267,20 @@ void DialogAutoSearchDevice::appendRow(const SearchCamInfo &entry, bool ndiRow)
                                ndiRow ? QString() : QStringLiteral("80"),
                                entry.name,
                                ndiRow ? QString::fromLatin1(PTZDevice::NdiModel) : entry.model,
-                               added ? QStringLiteral("V") : QString()};
+                               QString()};
     for (int column = 0; column < ColumnCount; ++column)
         table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+    if (added) {
+        QTableWidgetItem *mark = table->item(row, ColumnAdded);
+        mark->setIcon(QIcon(addedMarkPath()));
+        mark->setToolTip(tr("Added"));
+    }
+}
+
+QString DialogAutoSearchDevice::addedMarkPath()
+{
+    return appResolution == 1080 ? QStringLiteral(":/picture/Picture/added_mark.png")
+                                 : QStringLiteral(":/picture720p/Picture_720p/added_mark.png");
 }
 
 bool DialogAutoSearchDevice::isAddedCamera(const SearchCamInfo &entry) const

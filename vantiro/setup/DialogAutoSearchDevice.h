@@ -23,8 +23,8 @@ class SettingUtil;
 class UtilitySearch;
 
 // Lists the maker's cameras found on the LAN and the NDI sources the NDI
-// service program reports, marks those already stored as devices ("V"), and
-// lets the user pick one for the device dialog. Changes no data.
+// service program reports, marks those already stored as devices (a tick in
+// the "Added" column), and lets the user pick one for the device dialog. Changes no data.
 // exec(): 60 chosen (getSelectedDevice), 61 cancelled, 0 closed by the title bar.
 // GUI thread only; the search's waits keep processing events, so a refresh
 // asked during a search runs once after it.
@@ -43,6 +43,9 @@ public:
 
     void searchDevice();
     SearchCamInfo getSelectedDevice() const { return selectedDevice; }
+
+    // The picture of the "Added" column's tick at the current layout.
+    static QString addedMarkPath();
 
     // For checks.
     int getFilter() const { return filter; }

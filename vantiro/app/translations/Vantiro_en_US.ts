@@ -115,6 +115,13 @@
     </message>
 </context>
 <context>
+    <name>DialogAutoSearchDeviceForm</name>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>DialogDeviceControlSchedule</name>
     <message>
         <source>Please at least select one schedule.</source>
