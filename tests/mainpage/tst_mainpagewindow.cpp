@@ -22,7 +22,9 @@
 #include <TemplateUtil.h>
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -127,6 +129,60 @@ private slots:
                      rig.widget<QWidget>(QString("btnPreset_%1").arg(button).toLatin1()));
         else
             QCOMPARE(page->focusWidget(), rig.widget<QWidget>("btnPreset_1"));
+    }
+
+    // "Go to" looks like "Save to" beside it, before and after the operator
+    // uses it, in both layouts; the captions beside the fields look enabled
+    // while the panel is on and take the fields' disabled grey while it is off.
+    void goToLooksLikeSaveTo_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void goToLooksLikeSaveTo()
+    {
+        QFETCH(int, layout);
+        if (layout != 1080) {
+            rig.closePage();
+            page = rig.openPage(layout);
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+        }
+        auto *goTo = rig.widget<CustomLineEditText>("lineEditPointNumber");
+        auto *saveTo = rig.widget<QLineEdit>("lineEditSavePreset");
+        QVERIFY(!saveTo->styleSheet().isEmpty());
+        QCOMPARE(goTo->styleSheet(), saveTo->styleSheet());
+        auto *goToLabel = rig.widget<QLabel>("labelPointNumber");
+        auto *saveToLabel = rig.widget<QLabel>("labelSavePreset");
+        QCOMPARE(goToLabel->styleSheet(), saveToLabel->styleSheet());
+
+        // No camera: the panel is off.
+        const QColor fieldOff = saveTo->palette().color(QPalette::Disabled, QPalette::Text);
+        QVERIFY(!goToLabel->isEnabled());
+        QCOMPARE(goToLabel->palette().color(QPalette::Disabled, QPalette::WindowText), fieldOff);
+
+        // A camera: the panel is on; the operator goes to a preset, then recalls one.
+        const QList<CameraItem *> items = rig.view()->cameraItems();
+        QVERIFY(!items.isEmpty());
+        page->handleDeviceClicked(items.first()->device.did, true, items.first());
+        QVERIFY(goTo->isEnabled() && goToLabel->isEnabled());
+        for (QLabel *label : {goToLabel, saveToLabel, rig.widget<QLabel>("labelCruise")}) {
+            const QColor on = label->palette().color(QPalette::Active, QPalette::WindowText);
+            // Well apart from the grey of a disabled field.
+            QVERIFY2(qGray(on.rgb()) - qGray(fieldOff.rgb()) >= 60, qPrintable(on.name()));
+        }
+        goTo->setFocus();
+        QTRY_VERIFY(goTo->hasFocus());
+        QCOMPARE(goTo->styleSheet(), saveTo->styleSheet());
+        QTest::mouseClick(rig.widget<QPushButton>("btnPreset_3"), Qt::LeftButton);
+        QCOMPARE(goTo->text(), QStringLiteral("2"));
+        QCOMPARE(goTo->styleSheet(), saveTo->styleSheet());
+        // The same look, drawn: the field's ground is the same colour.
+        const QImage goToShot = goTo->grab().toImage();
+        const QImage saveToShot = saveTo->grab().toImage();
+        const QPoint inside(goToShot.width() - 6, goToShot.height() / 2);
+        QCOMPARE(goToShot.pixelColor(inside), saveToShot.pixelColor(inside));
     }
 
     void releasedSizes_data()

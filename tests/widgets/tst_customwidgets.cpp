@@ -61,6 +61,7 @@ private slots:
     void lineEditAcceptsOnlyByte_data();
     void lineEditAcceptsOnlyByte();
     void lineEditTurnsWhiteAtFirstFocus();
+    void lineEditKeepsAGivenLook();
 
     void switchGeometry_data();
     void switchGeometry();
@@ -367,6 +368,30 @@ void TestCustomWidgets::lineEditTurnsWhiteAtFirstFocus()
     CustomLineEditText other;
     other.setNormalStyle();
     QCOMPARE(other.styleSheet(), CustomLineEditText::normalStyle());
+}
+
+// Given another field's look, it keeps that look before, at and after a focus
+// and when its owner asks for the normal look.
+void TestCustomWidgets::lineEditKeepsAGivenLook()
+{
+    const QString sheet =
+        QStringLiteral("QLineEdit{border-radius:5px;background-color:#313131;color:#ffffff;}");
+    CustomLineEditText edit;
+    edit.useFieldStyle(sheet);
+    QCOMPARE(edit.styleSheet(), sheet);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &in);
+    QCOMPARE(edit.styleSheet(), sheet);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &out);
+    QCOMPARE(edit.styleSheet(), sheet);
+    edit.setNormalStyle();
+    QCOMPARE(edit.styleSheet(), sheet);
+    // No look given: its own grey, then white.
+    edit.useFieldStyle(QString());
+    QCOMPARE(edit.styleSheet(), CustomLineEditText::greyStyle());
+    edit.setNormalStyle();
+    QCOMPARE(edit.styleSheet(), CustomLineEditText::normalStyle());
 }
 
 // ---- SwitchControl ----

@@ -61,7 +61,8 @@ PtzPresetPanel::PtzPresetPanel(Widgets widgets, StackedWidgetView *view, QWidget
     connect(form.cruiseCombo, qOverload<int>(&QComboBox::activated), this,
             &PtzPresetPanel::handleCruiseActivated);
 
-    // 3. The "Save to" field keeps a preset number.
+    // 3. "Go to" looks like "Save to" beside it. The "Save to" field keeps a preset number.
+    form.pointNumberEdit->useFieldStyle(form.savePresetEdit->styleSheet());
     connect(form.savePresetEdit, &QLineEdit::editingFinished, this, &PtzPresetPanel::clampSavePresetText);
     connect(form.savePresetEdit, &QLineEdit::textChanged, this, &PtzPresetPanel::clampSavePresetText);
 }

@@ -1036,10 +1036,6 @@
         <translation>팬 / 틸트 속도</translation>
     </message>
     <message>
-        <source>color:#8c8c8c;background-color:transparent;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>−</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1483,6 +1479,10 @@ audioing and sending.</source>
     </message>
     <message>
         <source>QComboBox{border-radius:5px;border:none;background-color:#464646;color:#ffffff;padding-left:10px;}QComboBox:disabled{color:#787878;}QComboBox::drop-down{border:none;width:30px;subcontrol-origin:padding;subcontrol-position:top right;}QComboBox::down-arrow{image:url(:/picture/Picture/combo_arrow.png);width:12px;height:8px;}QComboBox QAbstractItemView{background-color:#464646;color:#ffffff;selection-background-color:#0599ff;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QLabel{color:#c8c8c8;background-color:transparent;}QLabel:disabled{color:#787878;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -46,7 +46,13 @@ QString CustomLineEditText::normalStyle()
 
 void CustomLineEditText::setNormalStyle()
 {
-    setStyleSheet(normalStyle());
+    setStyleSheet(fieldStyle.isEmpty() ? normalStyle() : fieldStyle);
+}
+
+void CustomLineEditText::useFieldStyle(const QString &sheet)
+{
+    fieldStyle = sheet;
+    setStyleSheet(fieldStyle.isEmpty() ? greyStyle() : fieldStyle);
 }
 
 void CustomLineEditText::focusInEvent(QFocusEvent *event)

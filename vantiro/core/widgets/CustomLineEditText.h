@@ -12,6 +12,9 @@ public:
 
     // The white-text look it takes at the first focus.
     void setNormalStyle();
+    // Takes sheet as its look from now on, before and after a focus (a panel
+    // that shows it beside another field gives it that field's look).
+    void useFieldStyle(const QString &sheet);
 
     static QString greyStyle();
     static QString normalStyle();
@@ -19,4 +22,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString fieldStyle; // empty: the grey and white looks above
 };

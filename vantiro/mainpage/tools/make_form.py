@@ -28,7 +28,9 @@ TOOL_BUTTON = BUTTON.replace("QPushButton", "QToolButton")
 # The preset last recalled or gone to keeps the focus and shows it.
 PRESET_BUTTON = BUTTON + "QPushButton:focus{background-color:#0599ff;}"
 LABEL = "color:#ffffff;background-color:transparent;"
-GREY_LABEL = "color:#8c8c8c;background-color:transparent;"
+# The captions beside the panel's fields: light while the panel is on, the
+# disabled grey of the fields while it is off.
+FIELD_LABEL = "QLabel{color:#c8c8c8;background-color:transparent;}QLabel:disabled{color:#787878;}"
 RADIO = ("QRadioButton{color:#ffffff;background-color:transparent;}QRadioButton:disabled{color:#787878;}"
          "QRadioButton::indicator{width:14px;height:14px;border-radius:8px;border:2px solid #8c8c8c;"
          "background-color:#313131;}"
@@ -278,7 +280,7 @@ def ptz_widget():
         row = [item(button(minus, "\u2212", 40, 34))]
         row += list(extra)
         row.append(item(button(plus, "+", 40, 34)))
-        return (item(text_label(label_name, label_text, GREY_LABEL, h=24)),
+        return (item(text_label(label_name, label_text, FIELD_LABEL, h=24)),
                 item(widget("QWidget", uid("widgetPair"), [*fixed_height(34)], hbox(row, spacing=6))))
 
     slider = widget("QSlider", "sliderSpeed", [
@@ -307,17 +309,17 @@ def preset_widget():
         grid.append(item(preset, row=r, col=c + 1))
     grid.append(item(button("btnPresetNextPage", "\u203a", 24, 80), row=0, col=9, rowspan=2))
     buttons = widget("QWidget", "widget_PresetButtons", [], gridbox(grid, spacing=4))
-    save = hbox([item(text_label("labelSavePreset", "Save to", GREY_LABEL, w=70)),
+    save = hbox([item(text_label("labelSavePreset", "Save to", FIELD_LABEL, w=70)),
                  item(widget("QLineEdit", "lineEditSavePreset", [string("styleSheet", LINE_EDIT), font(11), *fixed(90, 32),
                                                                  string("placeholderText", "0-255")])),
                  item(spacer(w=8, kind="Fixed")),
                  item(button("btnSavePreset", "Save", 70, 32)),
                  item(spacer())], spacing=4)
-    goto = hbox([item(text_label("labelPointNumber", "Go to", GREY_LABEL, w=70)),
+    goto = hbox([item(text_label("labelPointNumber", "Go to", FIELD_LABEL, w=70)),
                  item(widget("CustomLineEditText", "lineEditPointNumber", [font(11), *fixed(90, 32),
                                                                           string("placeholderText", "0-255")])),
                  item(spacer())], spacing=4)
-    cruise = hbox([item(text_label("labelCruise", "Cruise", GREY_LABEL, w=70)),
+    cruise = hbox([item(text_label("labelCruise", "Cruise", FIELD_LABEL, w=70)),
                    item(widget("QComboBox", "comboCruise", [string("styleSheet", COMBO), font(11), *fixed(120, 32)])),
                    item(spacer(w=8, kind="Fixed")),
                    item(button("btnCruiseSetting", "Setting", 80, 32)),
@@ -331,7 +333,7 @@ def preset_widget():
 
 def tracking_widget():
     def row(label_name, label_text, radios):
-        items = [item(text_label(label_name, label_text, GREY_LABEL, w=96))]
+        items = [item(text_label(label_name, label_text, FIELD_LABEL, w=96))]
         items += [item(radio(n, t)) for n, t in radios]
         items.append(item(spacer()))
         return item(widget("QWidget", uid("widgetTrackingRow"), [*fixed_height(28)], hbox(items, spacing=10)))
