@@ -14,6 +14,7 @@
 #include <TestRecords.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -102,6 +103,8 @@ private slots:
     void addAndEdit();
     void deleteAccount();
     void pageOnItsOwn();
+    void lastLoginToTheSecond_data();
+    void lastLoginToTheSecond();
 
 private:
     StackedWidgetSetup *makeFrame(int type, const QList<PTZAccount> &accounts);
@@ -376,6 +379,39 @@ void TestUserPage::pageOnItsOwn()
     QCOMPARE(sent, QList<int>{3});
     // The frame passes it on to the main page unchanged.
     QCOMPARE(frameRequests.count(), 1);
+}
+
+void TestUserPage::lastLoginToTheSecond_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    // As a log-in stores it.
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss.zzz"));
+    QTest::newRow("log-in now") << now << now.left(19);
+    QTest::newRow("milliseconds") << "2026.12.01-08:00:05.123"
+                                  << "2026.12.01-08:00:05";
+    QTest::newRow("seconds already") << "2026.12.01-08:00:05"
+                                     << "2026.12.01-08:00:05";
+    QTest::newRow("other form") << "2026-12-01 08:00:00.250"
+                                << "2026-12-01 08:00:00.250";
+    QTest::newRow("never") << ""
+                           << "";
+}
+
+// The table shows a log-in time to the second; the account keeps what was stored.
+void TestUserPage::lastLoginToTheSecond()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    PTZAccount guest = accountOf(1, 2, "guest");
+    guest.lastLogin = stored;
+    makeFrame(0, {accountOf(0, 1, "admin"), guest});
+    QTableWidgetItem *cell = table->item(1, 4);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(), shown);
+    QCOMPARE(cell->toolTip(), shown);
+    QCOMPARE(SetupUserPage::shownLastLogin(stored), shown);
+    QCOMPARE(frame->getAccountList().value(1).lastLogin, stored);
 }
 
 int main(int argc, char **argv)

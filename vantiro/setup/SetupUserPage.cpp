@@ -10,6 +10,7 @@
 #include <SettingUtil.h>
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QToolButton>
@@ -126,6 +127,8 @@ void SetupUserPage::fillUserRow(int row, PTZAccount account)
 {
     shownAccounts.append(account);
     tableWidgetUser->setRowHeight(row, Util::getRowHeight());
+    // The log-in time to the second; the stored text keeps its milliseconds.
+    account.lastLogin = shownLastLogin(account.lastLogin);
     // The kind in the operator's language; the stored account keeps its type.
     const QStringList cells{QString::number(row + 1), account.userName,
                             account.type == 0 ? StackedWidgetSetup::tr("admin")
@@ -136,6 +139,13 @@ void SetupUserPage::fillUserRow(int row, PTZAccount account)
         item->setToolTip(cells.at(column));
         tableWidgetUser->setItem(row, column, item);
     }
+}
+
+QString SetupUserPage::shownLastLogin(const QString &stored)
+{
+    static const QRegularExpression withMilliseconds(
+        QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}-\\d{2}:\\d{2}:\\d{2}\\.\\d{3}$"));
+    return withMilliseconds.match(stored).hasMatch() ? stored.left(stored.size() - 4) : stored;
 }
 
 void SetupUserPage::selectUserTable()

@@ -46,6 +46,9 @@ public:
     QList<QWidget *> fontWidgets() const;
     // Deletes the user dialog while it runs (the frame goes).
     void closeDialog();
+    // A stored log-in time ("yyyy.MM.dd-hh:mm:ss.zzz") as the table shows it, to
+    // the second; a text of any other form as stored.
+    static QString shownLastLogin(const QString &stored);
 
 public slots:
     void addUser();
