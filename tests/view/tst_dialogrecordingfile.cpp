@@ -541,7 +541,8 @@ void TestDialogRecordingFile::browseStartsInDocumentsAndCancelKeepsAll()
     openHandler();
     auto dialog = openDialog();
     const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-    const QString defaultFolder = documents + QStringLiteral("/Braxel/Vantiro/Picture");
+    // The program's folder, not the snapshots' ("Picture" below it).
+    const QString defaultFolder = documents + QStringLiteral("/Braxel/Vantiro");
     QDir(documents + QStringLiteral("/Braxel")).removeRecursively();
 
     QString startedAt;

@@ -86,10 +86,20 @@ void DeviceListTransfer::setBusyCursorDelay(int ms)
 
 // ---- Export ----
 
+QString DeviceListTransfer::exportStartFolder() const
+{
+    return ::FileChooser::startFolder({lastExportFolder, lastImportFolder});
+}
+
+QString DeviceListTransfer::importStartFolder() const
+{
+    return ::FileChooser::startFolder({lastImportFolder, lastExportFolder});
+}
+
 void DeviceListTransfer::exportDevice()
 {
     for (;;) {
-        const QString folder = folderChooser(page, tr("Export Device"), lastExportFolder);
+        const QString folder = folderChooser(page, tr("Export Device"), exportStartFolder());
         if (folder.isEmpty())
             return;
         const QString withSlash = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -169,7 +179,7 @@ void DeviceListTransfer::readDeviceExternalData(int lineNumber, PTZDevice &devic
 bool DeviceListTransfer::importDevice()
 {
     for (;;) {
-        const QString path = fileChooser(page, tr("Import Device"), lastImportFolder,
+        const QString path = fileChooser(page, tr("Import Device"), importStartFolder(),
                                          QStringLiteral("File (*.csv);;All files(*);;Text (*.txt)"));
         if (path.isEmpty())
             return false;

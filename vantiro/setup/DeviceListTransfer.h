@@ -84,6 +84,11 @@ public:
     // holds nothing. True when an import ran to its end (the page then redraws).
     bool importDevice();
 
+    // Where the choosers start: the folder of the last export (import), else of
+    // the last import (export), else the program's folder.
+    QString exportStartFolder() const;
+    QString importStartFolder() const;
+
     bool exportFile(const QString &folder, bool &openFailed);
     bool importFile(const QString &path);
 

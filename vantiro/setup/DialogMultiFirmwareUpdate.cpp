@@ -67,6 +67,14 @@ const QColor Grey(128, 128, 128);
 constexpr int NoFamily = 7;
 const char *const ConfigPath = "/VizUD/check4Update/CamUpdate.cfg";
 
+// The folder of the last firmware file chosen in this run, for the next
+// dialog's chooser (GUI thread).
+QString &lastFirmwareFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 void ensureResources()
 {
     static std::atomic<bool> done{false};
@@ -830,10 +838,12 @@ bool DialogMultiFirmwareUpdate::resetManualFile()
 
 void DialogMultiFirmwareUpdate::selectManualUpdateFile()
 {
+    // The English shown is "Firmware File" (the translation files): a file is chosen here.
     const QString caption = tr("Firmware Folder");
     const QString filter = QStringLiteral("Dat (*.dat)");
-    const QString chosen = fileChooser() ? fileChooser()(this, caption, lastFolder, filter)
-                                         : ::FileChooser::openFile(this, caption, lastFolder, filter);
+    const QString start = ::FileChooser::startFolder({lastFirmwareFolder(), lastFolder});
+    const QString chosen = fileChooser() ? fileChooser()(this, caption, start, filter)
+                                         : ::FileChooser::openFile(this, caption, start, filter);
     if (chosen.isEmpty())
         return;
     if (!resetManualFile()) {
@@ -846,6 +856,7 @@ void DialogMultiFirmwareUpdate::selectManualUpdateFile()
         return;
     }
     lastFolder = chosen.left(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    lastFirmwareFolder() = lastFolder;
     lineEditFirmwareFilePath->setText(chosen);
     refreshTimer.stop();
     updateFirmwareUpdateDeviceListStatus();

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -262,18 +261,10 @@ void DialogRecordingFile::handleBrowseFolder()
 {
     if (!lineEditFolder)
         return;
-    const QString defaultFolder =
-        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-        QStringLiteral("/Braxel/Vantiro/Picture/");
-    QString start = lineEditFolder->text();
-    if (start.isEmpty() || !QFileInfo::exists(start)) {
-        if (!QDir().mkpath(defaultFolder))
-            appLog(3, QStringLiteral("%1 ; cannot make %2")
-                          .arg(QStringLiteral("DialogRecordingFile::handleBrowseFolder"), defaultFolder));
-        start = defaultFolder;
-    }
-    const QString chosen =
-        FileChooser::existingFolder(this, tr("Recording"), start);
+    // The recording root; before there is one, the program's folder (not the
+    // snapshots' folder: recordings are another kind of file).
+    const QString start = FileChooser::startFolder({lineEditFolder->text()});
+    const QString chosen = FileChooser::existingFolder(this, tr("Recording"), start);
     if (chosen.isEmpty())
         return;
     lineEditFolder->setText(QDir::toNativeSeparators(chosen));

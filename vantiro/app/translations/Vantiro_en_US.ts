@@ -298,6 +298,10 @@ audio recording and sending.</translation>
 <context>
     <name>DialogMultiFirmwareUpdate</name>
     <message>
+        <source>Firmware Folder</source>
+        <translation>Firmware File</translation>
+    </message>
+    <message>
         <source>Prohibit to update unsupported camera</source>
         <translation>Unsupported cameras cannot be updated</translation>
     </message>

@@ -2089,7 +2089,7 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     </message>
     <message>
         <source>Firmware Folder</source>
-        <translation>펌웨어 폴더</translation>
+        <translation>펌웨어 파일</translation>
     </message>
     <message>
         <source>Previous file is processing, please wait until the process is over and try again.</source>

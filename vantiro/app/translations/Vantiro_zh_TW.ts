@@ -2089,7 +2089,7 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     </message>
     <message>
         <source>Firmware Folder</source>
-        <translation>韌體資料夾</translation>
+        <translation>韌體檔案</translation>
     </message>
     <message>
         <source>Previous file is processing, please wait until the process is over and try again.</source>

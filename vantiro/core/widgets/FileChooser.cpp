@@ -6,10 +6,13 @@
 #include <CoreUtil.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
@@ -67,9 +70,27 @@ void FileChooser::applyLook(QFileDialog *dialog)
     dialog->resize(size);
 }
 
+QString FileChooser::programFolder()
+{
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation)
+                                  .value(0, QDir::homePath() + QStringLiteral("/Documents"));
+    const QString folder = documents + QStringLiteral("/Braxel/Vantiro/");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString FileChooser::startFolder(const QStringList &places)
+{
+    for (const QString &place : places) {
+        if (!place.isEmpty() && QFileInfo(place).isDir())
+            return place;
+    }
+    const QString folder = programFolder();
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
 QString FileChooser::existingFolder(QWidget *parent, const QString &caption, const QString &start)
 {
-    QFileDialog dialog(parent, caption, start);
+    QFileDialog dialog(parent, caption, startFolder({start}));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     return run(dialog);
@@ -78,7 +99,7 @@ QString FileChooser::existingFolder(QWidget *parent, const QString &caption, con
 QString FileChooser::openFile(QWidget *parent, const QString &caption, const QString &start,
                               const QString &filter)
 {
-    QFileDialog dialog(parent, caption, start, filter);
+    QFileDialog dialog(parent, caption, startFolder({start}), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return run(dialog);
 }
