@@ -43,10 +43,12 @@ class TstPtzTrackingPanel : public QObject
                : name == QLatin1String("kestrel") ? &kestrel
                                                   : &osprey;
     }
+    // The mode and auto-zoom buttons with their captions.
     QList<QWidget *> modeButtons() const
     {
-        return {form.radioButtonWideArea, form.radioButtonSegment, form.radioButtonHybird,
-                form.radioButtonAutoZoomOn, form.radioButtonAutoZoomOff};
+        return {form.radioButtonWideArea,   form.radioButtonSegment,     form.radioButtonHybird,
+                form.radioButtonAutoZoomOn, form.radioButtonAutoZoomOff, form.labelMode,
+                form.labelAutoZoom};
     }
     bool modeButtonsEnabled(bool enabled) const
     {

@@ -126,9 +126,13 @@ void PtzTrackingPanel::setControlsVisible(bool visible)
 
 void PtzTrackingPanel::setModeButtonsEnabled(bool enabled)
 {
-    for (QWidget *button : {form.radioButtonWideArea, form.radioButtonSegment, form.radioButtonHybird,
-                            form.radioButtonAutoZoomOn, form.radioButtonAutoZoomOff})
-        button->setEnabled(enabled);
+    // The captions follow their buttons, so that they look as usable as they are.
+    const QList<QWidget *> widgets = {form.radioButtonWideArea,    form.radioButtonSegment,
+                                      form.radioButtonHybird,      form.radioButtonAutoZoomOn,
+                                      form.radioButtonAutoZoomOff, form.labelMode,
+                                      form.labelAutoZoom};
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
 }
 
 void PtzTrackingPanel::setClickTrackEnabled(bool enabled)
