@@ -749,11 +749,12 @@ void TestDeviceSetupPage::goToWebOnCamera()
     QVERIFY(button("toolButtonSetupDevice")->isEnabled());
     ModalScript script;
     QUrl shown;
+    bool urlSet = false;
     QString passwordScript;
     int requestsWhileOpen = -1;
     script.onDialog = [&](QDialog *dialog) {
         if (auto *web = qobject_cast<DialogWebEngine *>(dialog)) {
-            QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
+            urlSet = QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
             shown = web->webView()->url();
             passwordScript = web->passwordScript();
             requestsWhileOpen = auth.count() + stream.count();
@@ -762,6 +763,7 @@ void TestDeviceSetupPage::goToWebOnCamera()
     };
     button("toolButtonSetupDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogWebEngine"});
+    QVERIFY(urlSet);
     QCOMPARE(shown.scheme(), QString("http"));
     QCOMPARE(shown.host(), QString("127.0.0.2"));
     QCOMPARE(shown.port(80), 80);
