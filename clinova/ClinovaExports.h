@@ -22,6 +22,13 @@
 
 class QObject;
 
+// The names stay unmangled for dlsym; two of them return Qt types, which the
+// host shares (see above), so clang's warning about C-incompatible returns
+// does not apply.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 // Sets the library up for the outside system clientName ("Orvena") with the
 // host's data folder dataDir (the folder of "Vantiro.ini" and the parent of the
@@ -66,6 +73,9 @@ CLINOVA_EXPORT void syncMedicalDataByDidList(QList<int> dids);
 // replyUpdateCGIState(0, ok).
 CLINOVA_EXPORT void updateMedicalCGIData();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Function types for hosts that resolve the exports with dlsym.
 using ClinovaLoadFn = bool (*)(const QString &clientName, const QString &dataDir);

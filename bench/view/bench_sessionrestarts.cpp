@@ -7,22 +7,27 @@
 // (retryRtspSession). BENCH_RESTART_ROUNDS rounds (50). Cases:
 //   one_1080p    one camera in the one-camera layout (audio decoded);
 //   four_1080p   four cameras in the four layout, all failing together.
-// Read each time once the round's sessions are deleted and the view has been
-// idle for a moment:
+// Read each round once its sessions are deleted and the view has been idle
+// for a moment, and fitted by least squares over the rounds from the fifth on
+// (a single reading of the resident size moves by 2 to 5 MB between rounds,
+// the fitted slope hardly at all):
 //   rss_after_5_mb, rss_after_last_mb   resident memory after round 5 and the last;
-//   growth_mb, growth_per_round_kb      between the two;
+//   rss_slope_kb                        resident memory per round (fitted);
 //   heap_after_5_mb, heap_after_last_mb bytes the allocator has handed out and
 //                                       not got back (mallinfo2: arena and
 //                                       mmapped blocks in use), which tells
 //                                       objects still held from memory the
 //                                       allocator keeps;
+//   heap_slope_kb                       those bytes per ended session (fitted);
 //   picture_mb                          one painted picture of the first tile;
 //   unplanned_retries                   sessions that failed by themselves
 //                                       (a busy machine) and were started again;
 //   load                                the machine's one-minute load average.
-// The program exits with 1 when a case grew by more than 5 MB: one picture
-// kept per ended session (2.8 to 4.4 MB at these tiles) passes that within
-// two rounds.
+// The program exits with 1 when a case's resident memory grows by more than
+// 100 KB a round (5 MB over the 45 fitted rounds: one picture kept per ended
+// session, 2.8 to 4.4 MB at these tiles, is far above) or the allocator keeps
+// more than 2 KB per ended session (a kept packet, frame or session object
+// is far above).
 // Build in Release and run inside a private network namespace with a
 // temporary home, offscreen or under Xvfb:
 //   scripts/isolated scripts/testenv build-release/bench/view/bench_sessionrestarts
@@ -39,6 +44,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QVector>
 
 #include <malloc.h>
 #include <memory>
@@ -48,23 +54,45 @@ using namespace ViewBenchKit;
 
 namespace {
 
-constexpr double AllowedGrowthMb = 5.0;
+constexpr double AllowedRssKbPerRound = 100.0;
+constexpr double AllowedHeapKbPerSession = 2.0;
+// Rounds before the fit: pools, caches and the first sessions' threads settle.
+constexpr int WarmUpRounds = 5;
 constexpr int CameraCount = 4;
 constexpr int PicturesPerRound = 10;
 constexpr int IdleMs = 300;
 
-bool growthTooLarge = false;
+bool memoryKept = false;
 
 int rounds()
 {
     const int n = qEnvironmentVariableIntValue("BENCH_RESTART_ROUNDS");
-    return n >= 5 ? n : 50;
+    return n >= WarmUpRounds + 5 ? n : 50;
 }
 
 double heapInUseMb()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The least-squares slope of values over their indexes.
+double slope(const QVector<double> &values)
+{
+    const int n = values.size();
+    if (n < 2)
+        return 0;
+    const double meanX = (n - 1) / 2.0;
+    double meanY = 0;
+    for (double v : values)
+        meanY += v;
+    meanY /= n;
+    double sxy = 0, sxx = 0;
+    for (int i = 0; i < n; ++i) {
+        sxy += (i - meanX) * (values.at(i) - meanY);
+        sxx += (i - meanX) * (i - meanX);
+    }
+    return sxy / sxx;
 }
 
 // Waits (running events) until done() or 15 s; false on the time limit.
@@ -152,7 +180,10 @@ void sessionRestarts(benchmark::State &state, int layout)
                 tile->objectName() == QLatin1String("labelSingleCamera"))
                 firstTile = tile;
         }
-        double rss5 = 0, heap5 = 0, rssLast = 0, heapLast = 0;
+        // Readings of the rounds after the warm-up, in MB.
+        QVector<double> rss;
+        QVector<double> heap;
+        double rss5 = 0, heap5 = 0;
         QSize picture;
         const int total = rounds();
         int unplannedRetries = 0;
@@ -191,38 +222,46 @@ void sessionRestarts(benchmark::State &state, int layout)
                 return;
             }
             runEvents(IdleMs);
+            const double rssNow = statusMb(QStringLiteral("self"), "VmRSS");
+            const double heapNow = heapInUseMb();
             if (qEnvironmentVariableIsSet("BENCH_RESTART_TRACE"))
-                fprintf(stderr, "round %d: rss %.1f MB, heap in use %.1f MB\n", round,
-                        statusMb(QStringLiteral("self"), "VmRSS"), heapInUseMb());
-            if (round == 5) {
-                rss5 = statusMb(QStringLiteral("self"), "VmRSS");
-                heap5 = heapInUseMb();
+                fprintf(stderr, "round %d: rss %.1f MB, heap in use %.3f MB\n", round, rssNow, heapNow);
+            if (round == WarmUpRounds) {
+                rss5 = rssNow;
+                heap5 = heapNow;
             }
-            if (round == total) {
-                rssLast = statusMb(QStringLiteral("self"), "VmRSS");
-                heapLast = heapInUseMb();
+            if (round >= WarmUpRounds) {
+                rss << rssNow;
+                heap << heapNow;
+            }
+            if (round == total)
                 break;
-            }
             for (int did : dids)
                 view->retryRtspSession(did);
         }
-        const double growth = rssLast - rss5;
+        const double rssSlopeKb = 1024.0 * slope(rss);
+        const double heapSlopeKb = 1024.0 * slope(heap) / dids.size();
         state.counters["rss_after_5_mb"] = rss5;
-        state.counters["rss_after_last_mb"] = rssLast;
-        state.counters["growth_mb"] = growth;
-        state.counters["growth_per_round_kb"] = 1024.0 * growth / (total - 5);
+        state.counters["rss_after_last_mb"] = rss.last();
+        state.counters["rss_slope_kb"] = rssSlopeKb;
         state.counters["heap_after_5_mb"] = heap5;
-        state.counters["heap_after_last_mb"] = heapLast;
+        state.counters["heap_after_last_mb"] = heap.last();
+        state.counters["heap_slope_kb"] = heapSlopeKb;
         state.counters["picture_mb"] = picture.width() * picture.height() * 4 / (1024.0 * 1024.0);
         state.counters["unplanned_retries"] = unplannedRetries;
         state.counters["load"] = (load0 + loadAverage()) / 2;
         // Told beside the counters (an error would hide them); main's exit
         // code carries it.
-        if (growth > AllowedGrowthMb) {
-            growthTooLarge = true;
+        if (rssSlopeKb > AllowedRssKbPerRound) {
+            memoryKept = true;
+            fprintf(stderr, "FAILED: resident memory grew by %.0f KB a round over rounds %d to %d (at most %.0f KB)\n",
+                    rssSlopeKb, WarmUpRounds, total, AllowedRssKbPerRound);
+        }
+        if (heapSlopeKb > AllowedHeapKbPerSession) {
+            memoryKept = true;
             fprintf(stderr,
-                    "FAILED: resident memory grew by %.1f MB between round 5 and %d (at most %.0f MB)\n",
-                    growth, total, AllowedGrowthMb);
+                    "FAILED: the allocator kept %.1f KB per ended session over rounds %d to %d (at most %.0f KB)\n",
+                    heapSlopeKb, WarmUpRounds, total, AllowedHeapKbPerSession);
         }
     }
 }
@@ -248,5 +287,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fixture = nullptr;
-    return growthTooLarge ? 1 : 0;
+    return memoryKept ? 1 : 0;
 }

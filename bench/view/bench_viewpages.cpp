@@ -41,9 +41,9 @@ void BM_SnapshotToTile(benchmark::State &state)
     tile->connectCameraItem(&item);
     for (auto _ : state) {
         emit item.snapshotReady(jpeg);
-        benchmark::DoNotOptimize(tile->pixmap());
+        benchmark::DoNotOptimize(tile->pixmap(Qt::ReturnByValue));
     }
-    if (!tile->pixmap() || tile->pixmap()->isNull())
+    if (tile->pixmap(Qt::ReturnByValue).isNull())
         state.SkipWithError("no picture reached the tile");
 }
 BENCHMARK(BM_SnapshotToTile)->Arg(1920)->Arg(1280)->Arg(640)->Unit(benchmark::kMillisecond);

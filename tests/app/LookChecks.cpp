@@ -89,7 +89,7 @@ QString appFamily()
 QString labelProblem(const QLabel *label)
 {
     const QString text = label->text();
-    if (text.trimmed().isEmpty() || (label->pixmap() && !label->pixmap()->isNull()))
+    if (text.trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
         return QString();
     const QFontMetrics metrics(label->font());
     const QRect area = labelTextArea(label, metrics);

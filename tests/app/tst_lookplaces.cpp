@@ -66,8 +66,8 @@ private slots:
                 continue;
             auto *label = shown.child<QLabel>(name.constData());
             QVERIFY2(label, name.constData());
-            QVERIFY2(label->pixmap() && !label->pixmap()->isNull(), name.constData());
-            const QImage picture = label->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!label->pixmap(Qt::ReturnByValue).isNull(), name.constData());
+            const QImage picture = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(picture.size(), label->size());
             int clear = 0;
             int blue = 0;

@@ -893,8 +893,10 @@ void TstScheduleList::showSchedulingDialogRunsModally()
         int rows = -1;
         bool copies = false;
         QString editorIpAfterMove;
+        bool statusDelivered = false;
         bool markKeptAfterStatus = false;
         QString deviceAfterStatus;
+        bool addressDelivered = false;
         int rowsAfterDisable = -1;
     } seen;
     bool ran = false;
@@ -921,12 +923,13 @@ void TstScheduleList::showSchedulingDialogRunsModally()
                 rig.model()->getPTZDeviceData(camLobby, lobby);
                 lobby.status = 2;
                 postDevice(3, DeviceChangeList::ChangeStatus, lobby);
-                QTest::qWaitFor([&] { return list->getDeviceList()->at(0).status == 2; }, WaitMs);
+                seen.statusDelivered =
+                    QTest::qWaitFor([&] { return list->getDeviceList()->at(0).status == 2; }, WaitMs);
                 seen.markKeptAfterStatus = editor->getTargetSection()->getDeviceBoxes().at(0)->isChecked();
                 // An address change refills the editor's camera table.
                 lobby.cameraIP = QStringLiteral("10.8.8.8");
                 postDevice(3, DeviceChangeList::ChangeCameraIP | DeviceChangeList::ChangeStatus, lobby);
-                QTest::qWaitFor(
+                seen.addressDelivered = QTest::qWaitFor(
                     [&] {
                         auto *ip = qobject_cast<QLabel *>(cameras->cellWidget(0, 2));
                         return ip && ip->text() == QLatin1String("10.8.8.8");
@@ -945,7 +948,9 @@ void TstScheduleList::showSchedulingDialogRunsModally()
     QCOMPARE(seen.rows, 5);
     QVERIFY(seen.copies);
     QCOMPARE(seen.rowsAfterDisable, 5);
+    QVERIFY(seen.statusDelivered);
     QVERIFY(seen.markKeptAfterStatus);
+    QVERIFY(seen.addressDelivered);
     QCOMPARE(seen.editorIpAfterMove, QStringLiteral("10.8.8.8"));
     QVERIFY(!engine->getSchedulingDialog());
     QVERIFY(!engine->getSchedules().at(0).schedule.isEnable);

@@ -226,9 +226,9 @@ void TestDataHandlerWrites::failedWriteLeavesMemoryAndFile_data()
     };
     // Each write succeeds on an unlocked file (the control row), and fails with
     // every kind of real database failure.
-    for (const QString &failure : {"none", "file locked", "commit blocked", "statement refused"}) {
+    for (const char *failure : {"none", "file locked", "commit blocked", "statement refused"}) {
         for (auto it = writes.cbegin(); it != writes.cend(); ++it)
-            QTest::newRow(qPrintable(it.key() + QStringLiteral(" / ") + failure)) << it.value();
+            QTest::newRow(qPrintable(it.key() + QStringLiteral(" / ") + QLatin1String(failure))) << it.value();
     }
 }
 
@@ -546,6 +546,9 @@ void TestDataHandlerWrites::ordinaryUserChangesOnlyItsOwnAccount()
     PTZAccount widened = changed;
     widened.ownGroup += QStringLiteral(",5");
     QVERIFY(!f.handler->modifyAccount(widened));
+    PTZAccount moreCameras = changed;
+    moreCameras.ownCamera += QStringLiteral(",7");
+    QVERIFY(!f.handler->modifyAccount(moreCameras));
     other.email = QStringLiteral("other@example.org");
     QVERIFY(!f.handler->modifyAccount(other));
     QVERIFY(!f.handler->deleteAccount(other));
@@ -556,6 +559,8 @@ void TestDataHandlerWrites::ordinaryUserChangesOnlyItsOwnAccount()
 
     RawConnection raw;
     QCOMPARE(raw.value(QStringLiteral("SELECT type FROM Account WHERE aid = 2")).toInt(), 1);
+    QCOMPARE(raw.value(QStringLiteral("SELECT ownCamera FROM Account WHERE aid = 2")).toString(), QStringLiteral("4"));
+    QCOMPARE(f.handler->getCurrentAccount().ownCamera, QStringLiteral("4"));
     QCOMPARE(raw.value(QStringLiteral("SELECT email FROM Account WHERE aid = 3")).toString(), QString());
     QCOMPARE(raw.count(QStringLiteral("Account")), 3);
 

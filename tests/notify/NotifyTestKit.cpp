@@ -122,12 +122,16 @@ bool ModelRig::setStatus(int did, int status)
 {
     if (!dataHandler || !dataHandler->updatePTZDeviceStatus(did, status))
         return false;
+    return postChange(did, DeviceChangeList::ChangeStatus);
+}
+
+bool ModelRig::postChange(int did, int changes)
+{
     PTZDevice device;
-    if (!dataHandler->getPTZDeviceData(did, device))
+    if (!dataHandler || !dataHandler->getPTZDeviceData(did, device))
         return false;
     MsgUtil poster;
-    return poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState, DeviceChangeList::ChangeStatus,
-                             device);
+    return poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState, changes, device);
 }
 
 void ModelRig::forgetDevice(int did)

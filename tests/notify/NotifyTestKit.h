@@ -58,6 +58,8 @@ public:
     // Sets the device's power state in the model and posts the change on the
     // real message bus, as the status poll does.
     bool setStatus(int did, int status);
+    // Posts a notice of `changes` about the device as the model holds it.
+    bool postChange(int did, int changes);
     // Removes the device from the model's memory only.
     void forgetDevice(int did);
 

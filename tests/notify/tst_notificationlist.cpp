@@ -779,6 +779,7 @@ void TstNotificationList::deviceNotices()
     dialog.reset();
     bool ran = false;
     QString editorIp;
+    bool editorFollowed = false;
     QString copyIp;
     QString rowAfter;
     whenModal(
@@ -792,7 +793,7 @@ void TstNotificationList::deviceNotices()
                     MsgUtil poster;
                     poster.postDevice(MsgPoster::DataModel, MsgKind::DeviceState,
                                       DeviceChangeList::ChangeCameraIP, moved);
-                    (void)QTest::qWaitFor(
+                    editorFollowed = QTest::qWaitFor(
                         [&] {
                             for (const PTZDevice &device : editor->getTargetSection()->getShownDevices()) {
                                 if (device.did == camStage)
@@ -816,6 +817,7 @@ void TstNotificationList::deviceNotices()
         "DialogSystemNotification");
     engine->showNotificationDialog(rig.model()->getPTZGroupList(), rig.model()->getPTZDeviceList());
     QVERIFY(ran);
+    QVERIFY(editorFollowed);
     QCOMPARE(editorIp, QStringLiteral("10.1.9.9"));
     QCOMPARE(copyIp, QStringLiteral("10.1.9.9"));
     QCOMPARE(rowAfter, QStringLiteral("Lobby , Stage"));

@@ -9,6 +9,7 @@
 #include <BraxelNotification.h>
 #include <DBManager.h>
 #include <DataHandler.h>
+#include <DeviceChangeList.h>
 #include <DialogShowMessage.h>
 #include <EditType.h>
 #include <FirmwareCheckObj.h>
@@ -276,6 +277,8 @@ private slots:
         QTest::newRow("off, on, off: off at both re-checks") << QStringList{"off", "on", "off"} << 2;
         QTest::newRow("off, then gone from the model") << QStringList{"off", "forget"} << 0;
         QTest::newRow("standby is not off") << QStringList{"standby"} << 0;
+        // Only the change of status arms a re-check, not any notice about an offline camera.
+        QTest::newRow("off, then a stream notice while off") << QStringList{"off", "stream"} << 1;
     }
     void reCheckDecides()
     {
@@ -289,6 +292,8 @@ private slots:
         for (const QString &step : steps) {
             if (step == QLatin1String("forget"))
                 rig.forgetDevice(hall);
+            else if (step == QLatin1String("stream"))
+                QVERIFY(rig.postChange(hall, DeviceChangeList::ChangeStreamStatus));
             else
                 QVERIFY(rig.setStatus(hall, step == QLatin1String("off")       ? 0
                                             : step == QLatin1String("standby") ? 2

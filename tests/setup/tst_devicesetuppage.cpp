@@ -749,13 +749,18 @@ void TestDeviceSetupPage::goToWebOnCamera()
     QVERIFY(button("toolButtonSetupDevice")->isEnabled());
     ModalScript script;
     QUrl shown;
+    bool urlSet = false;
     QString passwordScript;
     QString windowTitle;
     int requestsWhileOpen = -1;
     script.onDialog = [&](QDialog *dialog) {
         if (auto *web = qobject_cast<DialogWebEngine *>(dialog)) {
+<<<<<<< HEAD
             QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
             windowTitle = web->windowTitle();
+=======
+            urlSet = QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
+>>>>>>> hygiene
             shown = web->webView()->url();
             passwordScript = web->passwordScript();
             requestsWhileOpen = auth.count() + stream.count();
@@ -764,8 +769,12 @@ void TestDeviceSetupPage::goToWebOnCamera()
     };
     button("toolButtonSetupDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogWebEngine"});
+<<<<<<< HEAD
     // The window is named after the camera.
     QCOMPARE(windowTitle, QStringLiteral("Cam"));
+=======
+    QVERIFY(urlSet);
+>>>>>>> hygiene
     QCOMPARE(shown.scheme(), QString("http"));
     QCOMPARE(shown.host(), QString("127.0.0.2"));
     QCOMPARE(shown.port(80), 80);

@@ -287,8 +287,8 @@ void TstFactoryRest::layouts()
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     for (const char *name : {"labelDeviceAccountPic", "labelDevicePasswordPic"}) {
         auto *label = child<QLabel>(&dialog, name);
-        QVERIFY2(label && label->pixmap() && !label->pixmap()->isNull(), name);
-        QCOMPARE(label->pixmap()->size(), QSize(picture, picture));
+        QVERIFY2(label && !label->pixmap(Qt::ReturnByValue).isNull(), name);
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(picture, picture));
     }
     auto *ok = child<QToolButton>(&dialog, "toolButtonOK");
     auto *cancel = child<QToolButton>(&dialog, "toolButtonCancel");

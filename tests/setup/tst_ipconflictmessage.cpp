@@ -665,7 +665,7 @@ void TstIPConflictMessage::languageChangeKeepsTheSize()
 
     TestTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
-    auto *message = messageLabel(dialog);
+    QVERIFY(messageLabel(dialog));
     QTRY_VERIFY(shownText(dialog).contains(QStringLiteral("[Alle Geräte]:")));
     QVERIFY(shownText(dialog).contains(QLatin1String(" [Netzwerk]\n")));
     QVERIFY(shownText(dialog).contains(QLatin1String("Kameraname:[Lobby]")));

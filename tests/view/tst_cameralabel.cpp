@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(gridImage.count(), 1);
         QCOMPARE(gridImage.at(0).at(0).toInt(), 3);
         QCOMPARE(singleImage.count(), 0);
-        QVERIFY(single.tile->pixmap() == nullptr || single.tile->pixmap()->isNull());
+        QVERIFY(single.tile->pixmap(Qt::ReturnByValue).isNull());
 
         // Given another camera, the tile no longer hears the first one.
         grid.tile->connectCameraItem(other.get());
@@ -462,12 +462,12 @@ private slots:
         QSignalSpy image(rig.tile, &CameraLabel::getImage);
         emit item->snapshotReady(jpeg);
         QCOMPARE(image.count(), shown ? 1 : 0);
-        QVERIFY(rig.tile->pixmap());
+        QVERIFY(!rig.tile->pixmap(Qt::ReturnByValue).isNull());
         if (shown) {
-            QCOMPARE(rig.tile->pixmap()->size(), picture);
+            QCOMPARE(rig.tile->pixmap(Qt::ReturnByValue).size(), picture);
             QCOMPARE(image.at(0).at(0).toInt(), 5);
         } else {
-            QCOMPARE(rig.tile->pixmap()->size(), QSize(10, 10)); // the picture it had
+            QCOMPARE(rig.tile->pixmap(Qt::ReturnByValue).size(), QSize(10, 10)); // the picture it had
         }
     }
 
@@ -521,7 +521,7 @@ private slots:
             emit item->snapshotReady(jpeg);
         }
         QCOMPARE(image.count(), 0);
-        QCOMPARE(rig.tile->pixmap()->size(), QSize(10, 10));
+        QCOMPARE(rig.tile->pixmap(Qt::ReturnByValue).size(), QSize(10, 10));
         QVERIFY(log.contains(QStringLiteral("no memory for 8000 x 8000 pixels")));
     }
 
@@ -535,7 +535,7 @@ private slots:
         QSignalSpy image(rig.tile, &CameraLabel::getImage);
         emit item->snapshotReady(jpegOf(320, 180));
         QCOMPARE(image.count(), 0);
-        QCOMPARE(rig.tile->pixmap()->size(), QSize(10, 10));
+        QCOMPARE(rig.tile->pixmap(Qt::ReturnByValue).size(), QSize(10, 10));
     }
 
     // ---- live frames ----

@@ -129,7 +129,7 @@ void TstPictureScaler::gradientStaysInPlace()
 
     PictureScaler scaler;
     const PictureScaler::Planes p = scaler.scale(s.planes(), source, out);
-    const double sx = double(s.w) / out.width(), sy = double(s.h) / out.height();
+    const double sx = double(s.w) / out.width();
     for (int r = 0; r < out.height(); ++r)
         for (int c = 0; c < out.width(); ++c) {
             const double expected = 16 + ((c + 0.5) * sx - 0.5) * 219.0 / (s.w - 1);

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(title->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         QCOMPARE(title->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
         // The bar picture stands in for the title until one is set.
-        QVERIFY(title->pixmap() && !title->pixmap()->isNull());
+        QVERIFY(!title->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(content->geometry(), QRect(0, 85, 522, 100));
         QCOMPARE(content->styleSheet(), QStringLiteral("color: #ffffff;"));
         QCOMPARE(content->text(), QStringLiteral("Location:"));
@@ -141,7 +141,7 @@ private slots:
         dialog.setTitleText(QStringLiteral("Snapshot Success"));
         dialog.setContentText(QStringLiteral("Saved"));
         QCOMPARE(title->text(), QStringLiteral("Snapshot Success"));
-        QVERIFY(!title->pixmap() || title->pixmap()->isNull());
+        QVERIFY(title->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(content->text(), QStringLiteral("Saved"));
     }
 

@@ -713,8 +713,8 @@ private slots:
         QCOMPARE(state->text(), text);
         QCOMPARE(state->margin(), margin);
         QVERIFY(!state->isHidden());
-        QVERIFY(probeTile->pixmap());
-        QCOMPARE(probeTile->pixmap()->size(), size);
+        QVERIFY(!probeTile->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(probeTile->pixmap(Qt::ReturnByValue).size(), size);
         const QString folder = resolution == 720 ? QStringLiteral(":/picture720p/Picture_720p/")
                                                  : QStringLiteral(":/picture/Picture/");
         QCOMPARE(ViewTileStatus::picturePath(code, layout),
@@ -722,7 +722,7 @@ private slots:
         const QImage expected(folder + picture + QStringLiteral(".png"));
         QVERIFY(!expected.isNull());
         QCOMPARE(expected.size(), size); // drawn at the size it is shown
-        QCOMPARE(probeTile->pixmap()->toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(probeTile->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
                  expected.convertToFormat(QImage::Format_RGB32));
         if (layout != 0) {
             CameraLabel *firstTile = layout == 1 ? view->viewForm().fourCameraLabels.at(0) : view->viewForm().sixteenCameraLabels.at(0);
@@ -781,7 +781,7 @@ private slots:
         QCOMPARE(view->viewForm().fourCameraLabels.at(1)->status(), 1);
         // Live video: no picture, no text.
         view->setCameraLabelStatusPic(view->viewForm().fourCameraLabels.at(0), view->viewForm().fourStateLabels.at(0), 5);
-        QVERIFY(view->viewForm().fourCameraLabels.at(0)->pixmap()->isNull());
+        QVERIFY(view->viewForm().fourCameraLabels.at(0)->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(view->viewForm().fourStateLabels.at(0)->text(), QString());
         // A camera of another page is not touched.
         view->setCameraLabelStatusPicById(groups.dids.at(6), 0);
@@ -819,7 +819,7 @@ private slots:
         QCOMPARE(tiles.at(1)->cameraItem(), hidden);
         QCOMPARE(tiles.at(1)->status(), int(StackedWidgetView::StatusNotInSplitView));
         QCOMPARE(states.at(1)->text(), notShown);
-        QVERIFY(!tiles.at(1)->pixmap()->isNull());
+        QVERIFY(!tiles.at(1)->pixmap(Qt::ReturnByValue).isNull());
         // No stream for it; the others stream and keep their own texts.
         QVERIFY(!view->sessionByDeviceId(did));
         QVERIFY(view->sessionByDeviceId(tiles.at(0)->cameraItem()->device.did));
@@ -935,7 +935,7 @@ private slots:
             QCOMPARE(name->minimumWidth(), qMax(sixteen, view->viewForm().sixteenCameraLabels.at(k)->width()));
             if (resolution == 720) {
                 QVERIFY2(name->width() <= 228, qPrintable(QString::number(name->width())));
-                QCOMPARE(view->viewForm().sixteenCameraLabels.at(k)->pixmap()->size(), QSize(102, 57));
+                QCOMPARE(view->viewForm().sixteenCameraLabels.at(k)->pixmap(Qt::ReturnByValue).size(), QSize(102, 57));
             }
         }
     }
@@ -964,11 +964,11 @@ private slots:
         const QImage sent = decodeWithQt(camera->snapshotJpeg());
         QVERIFY(!sent.isNull());
         const QSize expected = sent.size().scaled(third->contentsRect().size(), Qt::KeepAspectRatio);
-        QCOMPARE(third->pixmap()->size(), expected);
+        QCOMPARE(third->pixmap(Qt::ReturnByValue).size(), expected);
         // The status text no longer covers the picture; the other tiles keep theirs.
         QVERIFY(state->isHidden());
         QVERIFY(!view->viewForm().fourStateLabels.at(1)->isHidden());
-        const QImage shown = third->pixmap()->toImage();
+        const QImage shown = third->pixmap(Qt::ReturnByValue).toImage();
         const QImage reference = sent.scaled(expected, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const QPoint centre(expected.width() / 2, expected.height() / 2);
         QVERIFY(qAbs(qRed(shown.pixel(centre)) - qRed(reference.pixel(centre))) < 16);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DialogGroupAddModify.h"
+
 #include <MsgStruct.h>
 #include <PTZGroup.h>
 

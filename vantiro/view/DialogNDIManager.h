@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DialogNDIGroupEdit.h"
+
 #include <NDIGroupInfo.h>
 
 #include <QDialog>

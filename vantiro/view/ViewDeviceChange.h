@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 class CameraItem;
-struct PTZDevice;
+class PTZDevice;
 
 // A modified camera's record taken into the live view's camera item, without
 // widgets: the fields its change mask names (address, MAC, firmware, model,

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-struct PTZDevice;
+class PTZDevice;
 
 // What a view tile shows before video, without widgets: the status code of a
 // camera, its picture (resource path, size and the state text's margin in

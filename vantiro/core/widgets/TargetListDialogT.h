@@ -9,6 +9,7 @@
 #include <TargetEntries.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QList>
 #include <QStringList>
 #include <QTableWidget>
