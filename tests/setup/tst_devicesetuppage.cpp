@@ -755,12 +755,8 @@ void TestDeviceSetupPage::goToWebOnCamera()
     int requestsWhileOpen = -1;
     script.onDialog = [&](QDialog *dialog) {
         if (auto *web = qobject_cast<DialogWebEngine *>(dialog)) {
-<<<<<<< HEAD
-            QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
-            windowTitle = web->windowTitle();
-=======
             urlSet = QTest::qWaitFor([web] { return !web->webView()->url().isEmpty(); }, 10000);
->>>>>>> hygiene
+            windowTitle = web->windowTitle();
             shown = web->webView()->url();
             passwordScript = web->passwordScript();
             requestsWhileOpen = auth.count() + stream.count();
@@ -769,12 +765,9 @@ void TestDeviceSetupPage::goToWebOnCamera()
     };
     button("toolButtonSetupDevice")->click();
     QTRY_COMPARE(script.dialogs, QStringList{"DialogWebEngine"});
-<<<<<<< HEAD
+    QVERIFY(urlSet);
     // The window is named after the camera.
     QCOMPARE(windowTitle, QStringLiteral("Cam"));
-=======
-    QVERIFY(urlSet);
->>>>>>> hygiene
     QCOMPARE(shown.scheme(), QString("http"));
     QCOMPARE(shown.host(), QString("127.0.0.2"));
     QCOMPARE(shown.port(80), 80);
