@@ -149,7 +149,8 @@ struct Run
         const qint64 sent = nowNs();
         handler->panTiltStop(did);
         qint64 seen = -1;
-        QTest::qWaitFor(
+        // Without the call, seen stays -1 and says so.
+        (void)QTest::qWaitFor(
             [&] {
                 QFile file(callLog());
                 if (!file.open(QIODevice::ReadOnly) || !file.seek(lines))
@@ -214,7 +215,7 @@ void ndiReceive(benchmark::State &state)
             });
         }
         // Every receiver under way before measuring.
-        QTest::qWaitFor(
+        const bool underWay = QTest::qWaitFor(
             [&] {
                 for (int did = 1; did <= count; ++did)
                     if (run.handler->getNDIObj(did)->framesCopied() < 5)
@@ -222,6 +223,10 @@ void ndiReceive(benchmark::State &state)
                 return true;
             },
             60000);
+        if (!underWay) {
+            state.SkipWithError("not every receiver got frames");
+            return;
+        }
         const qint64 lumavexPid = run.handler->serviceProcess()->processId();
         const double lumavexBefore = processCpuSeconds(lumavexPid);
         const double ownBefore = ownCpuSeconds();

@@ -19,6 +19,7 @@ struct Link
 {
     std::unique_ptr<NdiServiceDouble> service;
     std::unique_ptr<NDIClientSocket> socket;
+    bool connected = false;
 
     Link()
     {
@@ -29,7 +30,7 @@ struct Link
         service->listen();
         socket.reset(new NDIClientSocket(0, service->path()));
         socket->start();
-        QTest::qWaitFor([&] { return service->hellos(0) == 1; }, 10000);
+        connected = QTest::qWaitFor([&] { return service->hellos(0) == 1; }, 10000);
     }
 };
 
@@ -37,6 +38,10 @@ void sendToArrival(benchmark::State &state)
 {
     const int queuedAhead = int(state.range(0));
     Link link;
+    if (!link.connected) {
+        state.SkipWithError("the socket did not reach the service");
+        return;
+    }
     for (auto _ : state) {
         for (int i = 0; i < queuedAhead; ++i)
             link.socket->sendMessage(NdiSocketMessage(9999, Control_QueryAllDevice_Request));
@@ -44,7 +49,10 @@ void sendToArrival(benchmark::State &state)
         QElapsedTimer elapsed;
         elapsed.start();
         link.socket->sendMessage(NdiSocketMessage(9999, Control_GroupInfoList_Request, QStringLiteral("{}")));
-        QTest::qWaitFor([&] { return link.service->frames(0).size() >= target; }, 30000);
+        if (!QTest::qWaitFor([&] { return link.service->frames(0).size() >= target; }, 30000)) {
+            state.SkipWithError("the messages did not arrive");
+            return;
+        }
         state.SetIterationTime(elapsed.nsecsElapsed() / 1e9);
     }
 }

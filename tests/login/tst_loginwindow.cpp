@@ -24,6 +24,7 @@
 #include <TemplateUtil.h>
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
 #include <QtTest>
@@ -609,15 +610,21 @@ private slots:
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        // The later tests need the folder back, whatever happens here.
+        const auto unblock = qScopeGuard([folder] { QFile::remove(folder); });
         openWindow();
         QVERIFY(!window->databaseUsable());
         QVERIFY(errorLine()->isVisible());
-        QVERIFY2(errorLine()->text().contains("database cannot be opened"), qPrintable(errorLine()->text()));
+        QTRY_VERIFY2(errorLine()->text().contains("database cannot be opened"), qPrintable(errorLine()->text()));
         QVERIFY(!userField()->isEnabled());
         QVERIFY(!passwordField()->isEnabled());
         QVERIFY(!loginButton()->isEnabled());
+        // A language change puts the form's own texts back: the failure stays said.
+        QEvent languageChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window.data(), &languageChange);
+        QVERIFY(errorLine()->isVisible());
+        QTRY_VERIFY2(errorLine()->text().contains("database cannot be opened"), qPrintable(errorLine()->text()));
         closeWindow();
-        QFile::remove(folder);
     }
 
     void windowIsCentredAndClosesInOrder()

@@ -426,9 +426,9 @@ void TestAppUiLoader::tableScrollBarsStyled()
     QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_left_hover.png")));
     QVERIFY(horizontal.contains(pictures + QStringLiteral("ptz_right_hover.png")));
     // Every picture a sheet names is in the resources.
-    for (const QString &name :
+    for (const char *name :
          {"ptz_up_hover.png", "ptz_dw_hover.png", "ptz_left_hover.png", "ptz_right_hover.png"})
-        QVERIFY2(!QImage(pictures + name).isNull(), qPrintable(name));
+        QVERIFY2(!QImage(pictures + QLatin1String(name)).isNull(), name);
 }
 
 void TestAppUiLoader::scrollAreaStyleByLayout_data()

@@ -310,13 +310,36 @@ void Vantiro::showDatabaseFailure()
     // offering a log-in that always fails.
     const QString reason = dbManager ? dbManager->openErrorText() : QString();
     appLog(2, QStringLiteral("Vantiro::showDatabaseFailure ; database not open [%1]").arg(reason));
-    labelMessageLogin->setText(tr("The database cannot be opened, log-in is not possible.\n%1\nFolder: %2")
-                                   .arg(reason, DBManager::databaseFolder()));
+    setDatabaseFailureText();
     labelMessageLogin->show();
     lineEditUserName->setEnabled(false);
     lineEditPassword->setEnabled(false);
     toolButtonLogin->setEnabled(false);
     labelFotgot->setEnabled(false);
+}
+
+void Vantiro::setDatabaseFailureText()
+{
+    const QString reason = dbManager ? dbManager->openErrorText() : QString();
+    labelMessageLogin->setText(tr("The database cannot be opened, log-in is not possible.\n%1\nFolder: %2")
+                                   .arg(reason, DBManager::databaseFolder()));
+}
+
+void Vantiro::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // On a language change the form puts back the texts it was loaded with,
+    // the refused log-in's in place of the database failure; the children get
+    // the event after this window, so the failure is said again afterwards.
+    if (event->type() == QEvent::LanguageChange && form && !databaseUsable()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (form && labelMessageLogin && !databaseUsable())
+                    setDatabaseFailureText();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Vantiro::enableLoginButn(QString input)

@@ -80,6 +80,7 @@ private slots:
     void sendButtonStatistics();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -88,6 +89,7 @@ private:
     void loadLoginForm();
     void askUserDataCollection();
     void showDatabaseFailure();
+    void setDatabaseFailureText();
     // Puts the typing focus where the operator goes on: the account field
     // while it is empty, else the password field.
     void focusFirstEmptyField();
