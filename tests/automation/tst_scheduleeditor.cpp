@@ -31,7 +31,6 @@ using namespace CruiseTestKit;
 using namespace ScheduleDialogKit;
 
 namespace {
-constexpr int WaitMs = 10000;
 const int NdiDid = 5;
 
 struct Emitted

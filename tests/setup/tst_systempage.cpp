@@ -230,6 +230,8 @@ private slots:
     void layouts_data();
     void layouts();
     void privacyPolicy();
+    void privacyPolicyInTheChosenLanguage_data();
+    void privacyPolicyInTheChosenLanguage();
     void destroyedWithDialogOpen_data();
     void destroyedWithDialogOpen();
     void pageOnItsOwn_data();
@@ -1226,6 +1228,39 @@ void TestSystemPage::privacyPolicy()
     QCOMPARE(url, QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
     QCOMPARE(pageTitle, QStringLiteral("Privacy Policy"));
     QVERIFY(QFile::exists(QStringLiteral(":/resource/EULA_Privacy_Policy.html")));
+}
+
+void TestSystemPage::privacyPolicyInTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("usageData");
+    QTest::newRow("English") << "en_US" << ":/resource/EULA_Privacy_Policy.html" << "en" << "\"Usage Data\"";
+    QTest::newRow("Chinese (Taiwan)") << "zh_TW" << ":/resource/EULA_Privacy_Policy_zh_TW.html" << "zh-Hant-TW"
+                                      << QStringLiteral("\u300c\u4f7f\u7528\u8cc7\u6599\u300d");
+    QTest::newRow("Korean") << "ko_KR" << ":/resource/EULA_Privacy_Policy_ko_KR.html" << "ko"
+                            << QStringLiteral("\"\uc0ac\uc6a9 \ub370\uc774\ud130\"");
+    QTest::newRow("a language without a page") << "de_DE" << ":/resource/EULA_Privacy_Policy.html" << "en"
+                                               << "\"Usage Data\"";
+    QTest::newRow("no language") << "" << ":/resource/EULA_Privacy_Policy.html" << "en" << "\"Usage Data\"";
+}
+
+// Each language the program speaks has the page in its words, naming the
+// System page's setting as that language shows it.
+void TestSystemPage::privacyPolicyInTheChosenLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, resource);
+    QFETCH(QString, lang);
+    QFETCH(QString, usageData);
+    const QUrl url = SetupSystemPage::privacyPolicyUrl(locale);
+    QCOMPARE(url, QUrl(QStringLiteral("qrc") + resource));
+    QFile page(resource);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains(QStringLiteral("<html lang=\"%1\">").arg(lang)));
+    QVERIFY2(html.contains(usageData), qPrintable(usageData));
 }
 
 // The main page rebuilds its windows (a layout change, a log-out) while a

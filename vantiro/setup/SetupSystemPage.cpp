@@ -408,6 +408,15 @@ void SetupSystemPage::setSnapshotFolder()
     emit requestDataChange(request);
 }
 
+QUrl SetupSystemPage::privacyPolicyUrl(const QString &localeName)
+{
+    UserManualFiles::ensureResources();
+    const QString translated = QStringLiteral(":/resource/EULA_Privacy_Policy_%1.html").arg(localeName);
+    if (!localeName.isEmpty() && QFile::exists(translated))
+        return QUrl(QStringLiteral("qrc") + translated);
+    return QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html"));
+}
+
 void SetupSystemPage::showPrivacyPolicy()
 {
     UserManualFiles::ensureResources();
@@ -420,7 +429,7 @@ void SetupSystemPage::showPrivacyPolicy()
     auto *layout = new QVBoxLayout(dialog);
     auto *view = new QWebEngineView(dialog);
     layout->addWidget(view);
-    view->load(QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
+    view->load(privacyPolicyUrl(Util::languageLocale().name()));
     dialog->resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
     privacyDialog = dialog;
     const QPointer<QDialog> guard(dialog);

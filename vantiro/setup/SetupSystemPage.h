@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class ClickableLabel;
 class DesktopFileOpener;
@@ -83,6 +84,11 @@ public slots:
     void changePTZController(int index);
     void handleShowUserManual();
     void showPrivacyPolicy();
+
+public:
+    // The privacy page in the language of `localeName` ("ko_KR"), the English
+    // one for a language it is not written in.
+    static QUrl privacyPolicyUrl(const QString &localeName);
 
 signals:
     // The snapshot folder of the logged-in account, for the main page.
