@@ -5,6 +5,7 @@
 #include "WebDialogKit.h"
 
 #include "AppGlobals.h"
+#include "LoggedWebPage.h"
 
 #include <QScreen>
 #include <QWebEngineSettings>
@@ -27,6 +28,7 @@ private slots:
     void closedWhileChecking_data();
     void closedWhileChecking();
     void dialogsComeAndGo();
+    void consoleMessagesGoToTheLog();
 
 private:
     std::unique_ptr<TestLogCapture> capture;
@@ -215,6 +217,24 @@ void TestWebEnginePage::dialogsComeAndGo()
     }
     QTest::qWait(500);
     QVERIFY(camera->requests().size() >= 5);
+}
+
+// A camera page's script messages reach the log at debug level, one entry
+// each, and nothing of them reaches the terminal.
+void TestWebEnginePage::consoleMessagesGoToTheLog()
+{
+    DialogWebEngine dialog;
+    auto *page = qobject_cast<LoggedWebPage *>(dialog.webPage());
+    QVERIFY(page);
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->setHtml(QStringLiteral(
+        "<html><body><script>console.warn('camera page says\\nhello');</script></body></html>"));
+    QVERIFY(loaded.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(capture->matching(QStringLiteral("camera page says")).size(), 1, 20000);
+    const QString line = capture->matching(QStringLiteral("camera page says")).first();
+    QCOMPARE(capture->levelOf(line), 7);
+    QVERIFY2(line.contains(QLatin1String("console warning")), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String("camera page says hello")), qPrintable(line));
 }
 
 DIALOG_TEST_MAIN(TestWebEnginePage)

@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "CgiRequestBuilder.h"
 #include "DialogWebLogin.h"
+#include "LoggedWebPage.h"
 #include "WidgetUtil.h"
 #include "WindowTitle.h"
 
@@ -127,7 +128,7 @@ void DialogWebEngine::initWebEngine()
             profile->setHttpCacheType(QWebEngineProfile::NoCache);
             profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
         }
-        page = new QWebEnginePage(profile, view);
+        page = new LoggedWebPage(profile, view);
         connect(page, &QWebEnginePage::authenticationRequired, this,
                 &DialogWebEngine::handleAuthenticationRequired);
         connect(page, &QWebEnginePage::urlChanged, this, &DialogWebEngine::handleUrlChanged);
