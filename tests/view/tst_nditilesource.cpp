@@ -172,7 +172,7 @@ void TstNdiTileSource::audio()
     const int did = 23;
     QCOMPARE(source.start(sourceDevice(did, QStringLiteral("Loud"), QStringLiteral("127.0.0.73")), 0, true),
              NdiTileSource::Started);
-    const auto playRequests = [this, did](const QString &flag) {
+    const auto playRequests = [this](const QString &flag) {
         int n = 0;
         for (const NdiSocketMessage &frame : rig.commands(Control_AudioPlay_Request))
             n += frame.did == did && frame.payload.contains(flag) ? 1 : 0;
