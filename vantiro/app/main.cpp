@@ -39,6 +39,18 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
 
+    // A system shutdown or `kill` ends the program like closing its window,
+    // from the first moment on: a signal that comes while the program starts
+    // waits in the watcher's pipe instead of ending it half set up.
+    bool closeRequested = false;
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, [&closeRequested](int number) {
+        appLog(4, QStringLiteral("main ; signal %1 received, closing").arg(number));
+        closeRequested = true;
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
     SingleInstanceGuard guard(QStringLiteral("BraxelVantiro"));
     const SingleInstanceGuard::State guardState = guard.acquire();
     if (guardState == SingleInstanceGuard::State::OtherInstance) {
@@ -47,6 +59,9 @@ int main(int argc, char **argv)
         guard.requestRaise();
         return 0;
     }
+    // At once, so that a second start right after this one finds someone to
+    // ask; a failure is logged once the log is open.
+    const bool listening = guard.listen();
 
     registerVantiroMetaTypes();
     // The daily firmware check evaluates through the firmware update dialog, run hidden.
@@ -72,17 +87,9 @@ int main(int argc, char **argv)
         appLog(3, QStringLiteral("main ; single-instance segment %1 is held by an unknown process, running "
                                  "without it")
                       .arg(guard.segmentKey()));
-    if (!guard.listen())
+    if (!listening)
         appLog(3, QStringLiteral("main ; cannot listen on %1, a second start cannot raise this one")
                       .arg(guard.serverPath()));
-
-    // A system shutdown or `kill` ends the program like closing its window.
-    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, [](int number) {
-        appLog(4, QStringLiteral("main ; signal %1 received, closing").arg(number));
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
 
     int result = 0;
     {
@@ -92,8 +99,12 @@ int main(int argc, char **argv)
             appLog(4,
                    QStringLiteral("main ; raise request from a second start, %1 windows raised").arg(raised));
         });
-        window.show();
-        result = app.exec();
+        // A signal taken while the window was being built (its start-up
+        // waits run events) came before the event loop, which quit() cannot end.
+        if (!closeRequested) {
+            window.show();
+            result = app.exec();
+        }
         appLog(4, QStringLiteral("main ; event loop ended with %1").arg(result));
     }
     // The main window's destructor has closed the log call; nothing is logged
