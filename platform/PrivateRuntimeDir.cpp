@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,39 +22,173 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// mkdir with mode 0700 unless it is there, then the check (and repair) of
-// what is there: a name someone else made first is refused, never used.
-bool makePrivateFolder(const QString &dir, QString *error)
+QString modeText(mode_t mode)
 {
-    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("%1: %2").arg(dir, errnoText());
+    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+struct Reporting
+{
+    QMutex mutex;
+    std::function<void(const QString &)> reporter;
+    // Each reason once: path() runs for every socket and segment.
+    QSet<QString> reported;
+};
+
+Reporting &reporting()
+{
+    static Reporting state;
+    return state;
+}
+
+void report(const QString &text)
+{
+    Reporting &state = reporting();
+    QMutexLocker locker(&state.mutex);
+    if (!state.reporter || state.reported.contains(text))
+        return;
+    state.reported.insert(text);
+    const std::function<void(const QString &)> reporter = state.reporter;
+    locker.unlock();
+    reporter(text);
+}
+
+// Inside a user namespace a file whose owner is not mapped into it shows the
+// overflow uid; in the first namespace every uid is mapped and that uid is a
+// real account ("nobody").
+bool ownerOutsideNamespace(uid_t uid)
+{
+    uid_t overflow = 65534;
+    QFile overflowFile(QStringLiteral("/proc/sys/kernel/overflowuid"));
+    if (overflowFile.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const uint value = overflowFile.readAll().trimmed().toUInt(&ok);
+        if (ok)
+            overflow = value;
+    }
+    if (uid != overflow)
+        return false;
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = map.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 3)
+            continue;
+        const qulonglong inside = fields[0].toULongLong();
+        const qulonglong count = fields[2].toULongLong();
+        if (uid >= inside && uid - inside < count)
+            return false;
+    }
+    return true;
+}
+
+// The check of one folder above a candidate; "" when it is safe.
+QString unsafeAncestor(const QString &folder, const QString &dir)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QStringLiteral("%1 above %2: %3").arg(folder, dir, errnoText());
+    // Resolved a moment ago: a link here now means it is being changed.
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 above %2 is not a folder").arg(folder, dir);
+    const uid_t me = ::geteuid();
+    if (st.st_uid != 0 && st.st_uid != me && !ownerOutsideNamespace(st.st_uid))
+        return QStringLiteral("%1 above %2 belongs to uid %3").arg(folder, dir).arg(st.st_uid);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+        return QStringLiteral("%1 above %2 may be changed by group or others (mode %3)")
+            .arg(folder, dir, modeText(st.st_mode));
+    return QString();
+}
+
+// mkdir with mode 0700 unless it is there, then the check (and repair) of
+// what is there: a name someone else made first is refused, never used. The
+// folders above are checked first, so nothing is made in a folder of
+// somebody else's.
+bool makePrivateFolder(const QString &dir, QString *resolved, QString *error)
+{
+    if (!PrivateRuntimeDir::safeAncestors(dir, resolved, error))
+        return false;
+    if (::mkdir(QFile::encodeName(*resolved).constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("%1: %2").arg(*resolved, errnoText());
         return false;
     }
-    return PrivateRuntimeDir::isPrivateFolder(dir, true, error);
+    return PrivateRuntimeDir::isPrivateFolder(*resolved, true, error);
 }
 } // namespace
 
-bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString *error)
+void PrivateRuntimeDir::setReporter(std::function<void(const QString &)> reporter)
 {
-    const QByteArray native = QFile::encodeName(dir);
+    Reporting &state = reporting();
+    QMutexLocker locker(&state.mutex);
+    state.reporter = std::move(reporter);
+    state.reported.clear();
+}
+
+bool PrivateRuntimeDir::safeAncestors(const QString &dir, QString *resolved, QString *error)
+{
+    QString unused;
+    if (!error)
+        error = &unused;
+    const QString clean = QDir::cleanPath(dir);
+    if (!QDir::isAbsolutePath(clean) || clean == QLatin1String("/")) {
+        *error = QStringLiteral("%1 is not an absolute folder name").arg(dir);
+        return false;
+    }
+    const int cut = clean.lastIndexOf(QLatin1Char('/'));
+    const QString name = clean.mid(cut + 1);
+    const QString parent = cut == 0 ? QStringLiteral("/") : clean.left(cut);
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(parent).constData(), real)) {
+        *error = QStringLiteral("%1 above %2: %3").arg(parent, dir, errnoText());
+        return false;
+    }
+    const QString realParent = QFile::decodeName(real);
+    // From the root down: a folder an attacker may change makes everything
+    // below it changeable too.
+    QString folder = QStringLiteral("/");
+    const QStringList parts = realParent.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i <= parts.size(); ++i) {
+        if (i > 0)
+            folder += (i > 1 ? QStringLiteral("/") : QString()) + parts[i - 1];
+        const QString why = unsafeAncestor(folder, dir);
+        if (!why.isEmpty()) {
+            *error = why;
+            return false;
+        }
+    }
+    if (resolved)
+        *resolved = (realParent == QLatin1String("/") ? QString() : realParent) + QLatin1Char('/') + name;
+    return true;
+}
+
+bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString *error, QString *resolved)
+{
+    QString unused;
+    if (!error)
+        error = &unused;
+    QString real;
+    if (!safeAncestors(dir, &real, error))
+        return false;
+    const QByteArray native = QFile::encodeName(real);
     struct stat st;
     if (::lstat(native.constData(), &st) != 0) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(dir, errnoText());
+        *error = QStringLiteral("%1: %2").arg(real, errnoText());
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        if (error)
-            *error = QStringLiteral("%1 is not a folder of this user").arg(dir);
+        *error = QStringLiteral("%1 is not a folder of this user").arg(real);
         return false;
     }
     if ((st.st_mode & 077) != 0) {
         if (!repair || ::chmod(native.constData(), 0700) != 0) {
-            if (error)
-                *error = QStringLiteral("%1 is open to other users").arg(dir);
+            *error = QStringLiteral("%1 is open to other users").arg(real);
             return false;
         }
     }
+    if (resolved)
+        *resolved = real;
     return true;
 }
 
@@ -68,27 +207,41 @@ QString PrivateRuntimeDir::homeFallback()
 
 QString PrivateRuntimeDir::path(QString *error)
 {
+    QString folder;
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     // The session's runtime folder is the system's: use it only as it is.
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime, false))
-        return QDir::cleanPath(runtime);
+    QString runtimeError;
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        if (isPrivateFolder(runtime, false, &runtimeError, &folder))
+            return folder;
+        report(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: %1").arg(runtimeError));
+    }
 
     QString tempError;
     const QString temp = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
-    if (makePrivateFolder(temp, &tempError))
-        return temp;
+    if (makePrivateFolder(temp, &folder, &tempError))
+        return folder;
+    report(QStringLiteral("private runtime folder: %1 not used: %2").arg(temp, tempError));
 
     // The shared temp folder's name was taken (another user can make it before
     // we first run): our cache folder is out of everybody else's reach.
     QString homeError;
     const QString home = homeFallback();
-    if (home.isEmpty())
+    const QString cache = QFileInfo(home).path();
+    QString cacheResolved;
+    if (home.isEmpty()) {
         homeError = QStringLiteral("no cache folder");
-    else if (QDir().mkpath(QFileInfo(home).path()) && makePrivateFolder(home, &homeError))
-        return home;
-    else if (homeError.isEmpty())
-        homeError = QStringLiteral("%1: cannot make its parent folder").arg(home);
+    } else if (safeAncestors(cache, &cacheResolved, &homeError)) {
+        // The cache folder is made only below safe folders; whether it is
+        // safe itself is checked with the folder in it.
+        if (QDir().mkpath(cache) && makePrivateFolder(home, &folder, &homeError))
+            return folder;
+        if (homeError.isEmpty())
+            homeError = QStringLiteral("%1: cannot make its parent folder").arg(home);
+    }
+    report(QStringLiteral("private runtime folder: %1 not used: %2").arg(home, homeError));
     if (error)
-        *error = tempError + QStringLiteral("; ") + homeError;
+        *error = (runtimeError.isEmpty() ? QString() : runtimeError + QStringLiteral("; ")) + tempError +
+                 QStringLiteral("; ") + homeError;
     return QString();
 }

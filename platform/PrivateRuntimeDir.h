@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A folder only the current user can enter, for local sockets, key files and
 // locks that must not be reachable by (or collide with) other users of the
 // machine.
@@ -12,14 +14,34 @@ public:
     // else "<temp>/braxel-<uid>" created (or repaired) with mode 0700. That name
     // is predictable, so another user may have taken it first: then a 0700
     // folder "braxel-runtime-<host>" in our own cache folder
-    // ($XDG_CACHE_HOME or ~/.cache), which nobody else can take. Empty when
-    // none of them can be had; *error then says why.
+    // ($XDG_CACHE_HOME or ~/.cache), which nobody else can take. A candidate
+    // counts only when every folder above it is safe too (safeAncestors); the
+    // path given back has its links resolved, so it passes through no other
+    // folder than those checked. Empty when none of them can be had; *error
+    // then says why. Each candidate skipped is reported (once per reason) to
+    // the reporter.
     static QString path(QString *error = nullptr);
 
-    // True when `dir` is a real folder (no symbolic link) owned by us; a folder
-    // of ours that others may enter is narrowed to 0700 when `repair` is set.
-    static bool isPrivateFolder(const QString &dir, bool repair, QString *error = nullptr);
+    // True when `dir` is a real folder (no symbolic link) owned by us below
+    // safe folders only; a folder of ours that others may enter is narrowed to
+    // 0700 when `repair` is set. *resolved is `dir` with the links above it
+    // resolved.
+    static bool isPrivateFolder(const QString &dir, bool repair, QString *error = nullptr,
+                                QString *resolved = nullptr);
+
+    // Whether every folder above `dir`, links resolved, is owned by root or by
+    // us and, unless sticky, writable by nobody else: otherwise its owner (or
+    // its group, or anyone) could rename our folder away and put theirs in
+    // its place between two look-ups of a path. Inside a user namespace a
+    // folder whose owner is not mapped into it (shown as the overflow uid)
+    // counts as the system's: who owns it cannot be seen from inside.
+    // *resolved is `dir` with those links resolved.
+    static bool safeAncestors(const QString &dir, QString *resolved, QString *error = nullptr);
 
     // The folder path() falls back to last: in the user's cache folder.
     static QString homeFallback();
+
+    // Where path() reports a candidate it skipped (the programs send it to
+    // their log); none by default. Any thread.
+    static void setReporter(std::function<void(const QString &)> reporter);
 };

@@ -1,79 +1,44 @@
 #include "NdiSegmentGuard.h"
 
+#include "NdiSegmentFolder.h"
 #include "NdiSharedFrameHeader.h"
 
 #include <PrivateRuntimeDir.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char KeySuffix[] = ".frame";
 constexpr char LockSuffix[] = ".lock";
 
-struct Owner
-{
-    bool exists = false;
-    uid_t uid = 0;
-    uid_t cuid = 0;
-    unsigned mode = 0;
-    int id = -1;
-    int attachments = 0;
-    pid_t creatorPid = 0;
-    // Set when the object exists but could not be looked at.
-    QString error;
-};
-
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Looks up the segment of a Qt native key file the way Qt does: key =
-// ftok(file, 'Q'), then shmget(key) gives its id and IPC_STAT its owner and
-// mode. A missing key file or segment is absent.
-Owner segmentOwner(const QString &keyFile)
+// Owner and creator of a segment that denies us even its status, as the
+// kernel shows them to everybody; "" when it is not listed.
+QString holderOf(int id)
 {
-    Owner owner;
-    const key_t key = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
-    // No permission bits asked for: the look-up succeeds whoever owns it.
-    const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
-    if (id == -1) {
-        const int error = errno;
-        owner.exists = error != ENOENT;
-        if (owner.exists)
-            owner.error = QStringLiteral("look-up failed: %1").arg(errnoText(error));
-        return owner;
-    }
-    owner.exists = true;
-    owner.id = id;
-    shmid_ds info{};
-    if (::shmctl(id, IPC_STAT, &info) == -1) {
-        // EACCES: it denies us even reading its owner, so it is not ours.
-        owner.error = QStringLiteral("status refused: %1").arg(errnoText(errno));
-        return owner;
-    }
-    owner.uid = info.shm_perm.uid;
-    owner.cuid = info.shm_perm.cuid;
-    owner.mode = info.shm_perm.mode & 0777;
-    owner.attachments = int(info.shm_nattch);
-    owner.creatorPid = info.shm_cpid;
-    return owner;
-}
-
-QString refusal(const QString &what, const Owner &owner, uid_t me)
-{
-    if (!owner.exists)
+    QFile list(QStringLiteral("/proc/sysvipc/shm"));
+    if (!list.open(QIODevice::ReadOnly))
         return QString();
-    if (!owner.error.isEmpty())
-        return QStringLiteral("%1 is not ours: %2").arg(what, owner.error);
-    return NdiSegmentGuard::judge(what, owner.uid, owner.cuid, owner.mode, me);
+    const QList<QByteArray> lines = list.readAll().split('\n');
+    // key shmid perms size cpid lpid nattch uid gid cuid cgid ...
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 9 && fields[1] == QByteArray::number(id))
+            return QStringLiteral(" (uid %1, created by uid %2)")
+                .arg(QString::fromLatin1(fields[7]), QString::fromLatin1(fields[9]));
+    }
+    return QString();
 }
 } // namespace
 
@@ -94,12 +59,22 @@ QString NdiSegmentGuard::judge(const QString &what, uid_t owner, uid_t creator, 
     return QString();
 }
 
+QString NdiSegmentGuard::keyFileName(int did)
+{
+    return NdiSharedFrameHeader::segmentKey(did) + QLatin1String(KeySuffix);
+}
+
+QString NdiSegmentGuard::lockFileName(int did)
+{
+    return NdiSharedFrameHeader::segmentKey(did) + QLatin1String(LockSuffix);
+}
+
 QString NdiSegmentGuard::keyFileOf(int did, QString *error)
 {
     const QString folder = PrivateRuntimeDir::path(error);
     if (folder.isEmpty())
         return QString();
-    return folder + QLatin1Char('/') + NdiSharedFrameHeader::segmentKey(did) + QLatin1String(KeySuffix);
+    return folder + QLatin1Char('/') + keyFileName(did);
 }
 
 QString NdiSegmentGuard::lockFileOf(const QString &keyFile)
@@ -109,35 +84,81 @@ QString NdiSegmentGuard::lockFileOf(const QString &keyFile)
     return keyFile.left(keyFile.size() - int(sizeof KeySuffix - 1)) + QLatin1String(LockSuffix);
 }
 
-NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &keyFile)
+NdiSegmentGuard::Verdict NdiSegmentGuard::inspect(int id)
 {
     Verdict verdict;
-    const uid_t me = ::geteuid();
-    struct stat st;
-    if (keyFile.isEmpty()) {
-        verdict.reason = QStringLiteral("segment has no key file");
-        return verdict;
-    }
-    if (::lstat(QFile::encodeName(keyFile).constData(), &st) != 0) {
-        if (errno == ENOENT) {
+    verdict.segmentId = id;
+    shmid_ds info{};
+    if (::shmctl(id, IPC_STAT, &info) == -1) {
+        const int error = errno;
+        // Gone meanwhile: nothing to misuse.
+        if (error == EINVAL || error == EIDRM) {
+            verdict.segmentId = -1;
             verdict.trusted = true;
             return verdict;
         }
-        verdict.reason = QStringLiteral("segment key file %1: %2").arg(keyFile, errnoText(errno));
+        // EACCES: it denies us even reading its owner, so it is not ours.
+        verdict.segmentExists = true;
+        verdict.reason = QStringLiteral("segment is not ours: status refused: %1%2")
+                             .arg(errnoText(error), holderOf(id));
         return verdict;
     }
-    // Only this user can make files in the private folder; anything else
-    // there was not made by us and is not followed.
-    if (!S_ISREG(st.st_mode) || st.st_uid != me) {
-        verdict.reason = QStringLiteral("segment key file %1 is not a file of uid %2").arg(keyFile).arg(me);
-        return verdict;
-    }
-    const Owner segment = segmentOwner(keyFile);
-    verdict.segmentExists = segment.exists;
-    verdict.segmentId = segment.id;
-    verdict.attachments = segment.attachments;
-    verdict.creatorPid = segment.creatorPid;
-    verdict.reason = refusal(QStringLiteral("segment"), segment, me);
+    verdict.segmentExists = true;
+    verdict.attachments = int(info.shm_nattch);
+    verdict.creatorPid = info.shm_cpid;
+    verdict.size = qint64(info.shm_segsz);
+    verdict.reason = judge(QStringLiteral("segment"), info.shm_perm.uid, info.shm_perm.cuid,
+                           info.shm_perm.mode & 0777, ::geteuid());
     verdict.trusted = verdict.reason.isEmpty();
     return verdict;
+}
+
+NdiSegmentGuard::Verdict NdiSegmentGuard::lookUp(key_t key)
+{
+    // No permission bits asked for: the look-up succeeds whoever owns it.
+    const int id = ::shmget(key, 0, 0);
+    Verdict verdict;
+    if (id == -1) {
+        const int error = errno;
+        verdict.trusted = error == ENOENT;
+        if (!verdict.trusted) {
+            verdict.segmentExists = true;
+            verdict.reason = QStringLiteral("segment is not ours: look-up failed: %1").arg(errnoText(error));
+        }
+    } else {
+        verdict = inspect(id);
+    }
+    verdict.key = key;
+    verdict.segmentRefused = !verdict.trusted;
+    return verdict;
+}
+
+NdiSegmentGuard::Verdict NdiSegmentGuard::check(const NdiSegmentFolder &folder, const QString &keyName)
+{
+    const NdiSegmentFolder::KeyFile file = folder.keyFile(keyName, false);
+    Verdict verdict;
+    switch (file.state) {
+    case NdiSegmentFolder::KeyFile::Missing:
+        verdict.trusted = true;
+        return verdict;
+    case NdiSegmentFolder::KeyFile::Ours:
+        return lookUp(file.key);
+    case NdiSegmentFolder::KeyFile::NotOurs:
+    case NdiSegmentFolder::KeyFile::Failed:
+        break;
+    }
+    verdict.reason = file.error;
+    return verdict;
+}
+
+NdiSegmentGuard::Verdict NdiSegmentGuard::check(const QString &keyFile)
+{
+    if (keyFile.isEmpty()) {
+        Verdict verdict;
+        verdict.reason = QStringLiteral("segment has no key file");
+        return verdict;
+    }
+    const QFileInfo info(keyFile);
+    const NdiSegmentFolder folder(info.path());
+    return check(folder, info.fileName());
 }

@@ -4,15 +4,17 @@
 
 #include <sys/types.h>
 
+class NdiSegmentFolder;
+
 // Names a device's frame segment and decides whether it may be used. Its key
-// file (QSharedMemory's native key) and its lock file live in the private
-// runtime folder, so no other local user can create, replace or rename them:
-// in a shared temporary folder another user could swap the key file between
-// this check and Qt's own look-up and have frames written into, or read from,
-// a segment of theirs. The segment found through the key file (the SysV
-// object of ftok(<key file>, 'Q'), as QSharedMemory finds it) must have been
+// file (whose ftok key, with 'Q', is the SysV key, as for Qt's native keys)
+// and its lock file live in the private runtime folder, reached through the
+// folder's descriptor (NdiSegmentFolder), so no other local user can create,
+// replace or rename them. The segment found under the key must have been
 // created by this process's user, belong to it and grant nothing to group or
-// others: anyone can plant an object under a key they guess. The guard only
+// others: anyone can plant an object under a key they guess. A key names a
+// segment only for the look-up: what is then mapped is the segment of the id
+// approved, checked again on that id (NdiSegmentMapping). The guard only
 // looks, it never attaches, locks or removes anything.
 class NdiSegmentGuard
 {
@@ -23,6 +25,9 @@ public:
         bool trusted = false;
         // Whether the segment exists.
         bool segmentExists = false;
+        // The key file is a plain file of ours and what is refused is the
+        // segment under its key: a new key file gets past it.
+        bool segmentRefused = false;
         // The segment's SysV id (-1 when absent) and how many mappings it has:
         // a reader that stays attached tells by these whether the writer has
         // replaced the segment or left it.
@@ -30,6 +35,10 @@ public:
         int attachments = 0;
         // The process that created the segment (0 when unknown).
         pid_t creatorPid = 0;
+        // The segment's size in bytes.
+        qint64 size = 0;
+        // The SysV key looked up (-1 when there was none).
+        key_t key = -1;
         // Why it is not trusted.
         QString reason;
     };
@@ -40,11 +49,21 @@ public:
     static QString keyFileOf(int did, QString *error = nullptr);
     // The lock file beside a key file ("….lock").
     static QString lockFileOf(const QString &keyFile);
+    // Their names inside the folder.
+    static QString keyFileName(int did);
+    static QString lockFileName(int did);
 
-    // Looks up the key file and the segment behind it. A missing key file or
-    // segment is trusted (there is nothing to misuse); a key file that is
-    // not a plain file of this user is not.
+    // Looks up the key file in the folder and the segment behind it. A
+    // missing key file or segment is trusted (there is nothing to misuse); a
+    // key file that is not a plain file of this user is not.
+    static Verdict check(const NdiSegmentFolder &folder, const QString &keyName);
+    // The same by the key file's full name (its folder opened for the look).
     static Verdict check(const QString &keyFile);
+    // The segment under a key.
+    static Verdict lookUp(key_t key);
+    // The segment of this id, whatever key it has now (the one a mapping of
+    // the id maps).
+    static Verdict inspect(int id);
 
     // Why an IPC object with this owner, creator and mode is not private to
     // user me; "" when it is. `what` names it in the text.

@@ -16,7 +16,12 @@ QString errnoText(int error)
 }
 } // namespace
 
-NdiSegmentLock::NdiSegmentLock(const QString &path) : filePath(path) {}
+NdiSegmentLock::NdiSegmentLock(const QString &path) : filePath(path), folder(AT_FDCWD), openName(path) {}
+
+NdiSegmentLock::NdiSegmentLock(int folderFd, const QString &name, const QString &path)
+    : filePath(path), folder(folderFd), openName(folderFd < 0 ? QString() : name)
+{
+}
 
 NdiSegmentLock::~NdiSegmentLock()
 {
@@ -33,14 +38,14 @@ bool NdiSegmentLock::prepare(QString *error, bool *refused)
         *refused = false;
     if (fd >= 0)
         return true;
-    if (filePath.isEmpty()) {
+    if (openName.isEmpty()) {
         *error = QStringLiteral("segment lock has no file");
         return false;
     }
     // O_NOFOLLOW: a link under the name is not followed to a file of
     // somebody else's choosing; O_NONBLOCK: a pipe under it does not hang us.
-    const int opened = ::open(QFile::encodeName(filePath).constData(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int opened = ::openat(folder, QFile::encodeName(openName).constData(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (opened < 0) {
         const int code = errno;
         *error = QStringLiteral("segment lock %1: %2").arg(filePath, errnoText(code));

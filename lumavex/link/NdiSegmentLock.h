@@ -12,7 +12,12 @@
 class NdiSegmentLock
 {
 public:
+    // The file at path.
     explicit NdiSegmentLock(const QString &path);
+    // The file `name` in the folder open at folderFd (the descriptor must
+    // outlive this object; -1: no folder, nothing can be locked); path names
+    // it in texts.
+    NdiSegmentLock(int folderFd, const QString &name, const QString &path);
     ~NdiSegmentLock();
     NdiSegmentLock(const NdiSegmentLock &) = delete;
     NdiSegmentLock &operator=(const NdiSegmentLock &) = delete;
@@ -30,6 +35,9 @@ public:
 
 private:
     QString filePath;
+    // What open() is given: the name relative to the folder, or the path.
+    int folder;
+    QString openName;
     int fd = -1;
     bool locked = false;
 };

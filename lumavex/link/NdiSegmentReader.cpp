@@ -28,16 +28,10 @@ NdiSegmentReader::Result outcome(NdiSegmentReader::Status status, const QString 
 } // namespace
 
 NdiSegmentReader::NdiSegmentReader(int did)
-    : name(NdiSharedFrameHeader::segmentKey(did)), keyPath(NdiSegmentGuard::keyFileOf(did, &folderError)),
-      segmentLock(NdiSegmentGuard::lockFileOf(keyPath))
+    : name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
+      segmentLock(folder.descriptor(), NdiSegmentGuard::lockFileName(did),
+                  folder.pathOf(NdiSegmentGuard::lockFileName(did)))
 {
-    renew();
-}
-
-void NdiSegmentReader::renew()
-{
-    memory = std::make_unique<QSharedMemory>();
-    memory->setNativeKey(keyPath);
 }
 
 NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 segmentBytes, int lastCounter,
@@ -45,6 +39,7 @@ NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 
 {
     Result result;
     result.status = Refused;
+    result.segmentBytes = segmentBytes;
     if (!segment || segmentBytes < NdiSharedFrameHeader::HeaderBytes) {
         result.reason = QStringLiteral("segment of %1 bytes holds no header").arg(segmentBytes);
         return result;
@@ -65,18 +60,16 @@ NdiSegmentReader::Result NdiSegmentReader::inspect(const uchar *segment, qint64 
 
 void NdiSegmentReader::release()
 {
-    if (memory->isAttached())
-        memory->detach();
-    attachedId = -1;
+    mapping.detach();
 }
 
 NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, qint64 capacity)
 {
-    if (keyPath.isEmpty())
-        return outcome(Untrusted, QStringLiteral("no private folder for the segment: %1").arg(folderError));
-    // Checked before every read, and again after attaching: Qt looks the key
-    // up on its own, and nothing of another user's may be read.
-    const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(keyPath);
+    if (!folder.isOpen())
+        return outcome(Untrusted, folder.error());
+    // Looked up before every read: the writer may have replaced the segment
+    // or left it, and nothing of another user's may be read.
+    const NdiSegmentGuard::Verdict before = NdiSegmentGuard::check(folder, keyName);
     if (!before.trusted) {
         release();
         return outcome(Untrusted, before.reason);
@@ -85,44 +78,32 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         release();
         return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
     }
-    if (memory->isAttached()) {
+    if (mapping.isAttached()) {
         // The writer made a new segment under the key (the mapping held is
         // the old one), or the writer has gone and only this mapping keeps
         // the segment: let go of it, which removes a segment nobody writes.
-        const bool replaced = before.segmentId != attachedId;
+        const bool replaced = before.segmentId != mapping.id();
         const bool left = !replaced && before.attachments <= 1;
         if (replaced || left)
             release();
         if (left)
             return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
     }
-    const bool fresh = !memory->isAttached();
+    const bool fresh = !mapping.isAttached();
     if (fresh) {
-        QString lockError;
-        bool lockRefused = false;
-        if (!segmentLock.prepare(&lockError, &lockRefused))
-            return outcome(lockRefused ? Untrusted : Refused, lockError);
-        renew();
-        if (!memory->attach(QSharedMemory::ReadOnly))
-            return outcome(memory->error() == QSharedMemory::NotFound ? NoSegment : Refused,
-                           QStringLiteral("attach failed: %1").arg(memory->errorString()));
-        const NdiSegmentGuard::Verdict after = NdiSegmentGuard::check(keyPath);
-        if (!after.trusted) {
-            release();
-            return outcome(Untrusted, after.reason);
-        }
-        if (after.segmentId != before.segmentId) {
-            // Replaced between the checks: which one is mapped is unknown.
-            release();
-            return outcome(NoSegment, QStringLiteral("attach failed: segment replaced meanwhile"));
-        }
-        attachedId = after.segmentId;
+        QString error;
+        bool refused = false;
+        if (!segmentLock.prepare(&error, &refused))
+            return outcome(refused ? Untrusted : Refused, error);
+        // The id approved, not the key again: what is mapped is what was checked.
+        if (!mapping.attach(before.segmentId, true, &error, &refused))
+            return outcome(refused ? Untrusted : NoSegment, error);
     }
     Result result;
     bool lockRefused = false;
     if (segmentLock.lock(&result.reason, &lockRefused)) {
-        const uchar *segment = static_cast<const uchar *>(memory->constData());
-        const qint64 size = memory->size();
+        const uchar *segment = mapping.data();
+        const qint64 size = mapping.size();
         // Pages stay mapped once touched; only a new mapping needs them populated.
         if (fresh && size >= NdiSharedFrameHeader::HeaderBytes &&
             NdiSharedFrameHeader::load(segment).counter != lastCounter)

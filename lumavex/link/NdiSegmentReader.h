@@ -1,23 +1,23 @@
 #pragma once
 
+#include "NdiSegmentFolder.h"
 #include "NdiSegmentLock.h"
+#include "NdiSegmentMapping.h"
 #include "NdiSharedFrameHeader.h"
 
-#include <QSharedMemory>
 #include <QString>
 
-#include <memory>
-
 // Vantiro's side of a device's shared-memory frame "Vantiro_<uid>_<did>": for
-// each read it checks that the segment is this user's alone (NdiSegmentGuard;
-// key and lock files in the private runtime folder), attaches when not
-// attached yet and checks that what Qt attached is what was approved, locks,
-// reads and checks
-// the header, copies the pixels when the counter changed and unlocks. It stays
-// attached only while another process (the writer) maps the same segment:
-// a segment the writer left or replaced is detached at the next read, so the
-// reader never keeps a segment alive on its own. Not thread-safe: one reader
-// per device thread. Logs nothing itself.
+// each read it looks the segment up through the key file in the private
+// runtime folder (reached through the folder's descriptor) and checks that it
+// is this user's alone (NdiSegmentGuard), maps the segment of the id approved
+// when not mapped yet (NdiSegmentMapping, which checks that very id again),
+// locks, reads and checks the header, copies the pixels when the counter
+// changed and unlocks. It stays attached only while another process (the
+// writer) maps the same segment: a segment the writer left or replaced is
+// detached at the next read, so the reader never keeps a segment alive on
+// its own. Not thread-safe: one reader per device thread. Logs nothing
+// itself.
 class NdiSegmentReader
 {
 public:
@@ -34,6 +34,8 @@ public:
     {
         Status status = NoSegment;
         NdiSharedFrameHeader header;
+        // The size of the segment the header was read from (0 when none was read).
+        qint64 segmentBytes = 0;
         // Why the segment was refused (or could not be attached).
         QString reason;
         // The log text: "<who> ; <reason>".
@@ -55,23 +57,15 @@ public:
 
     // "Vantiro_<uid>_<did>", for log lines.
     QString key() const { return name; }
-    QString keyFile() const { return keyPath; }
-    bool isAttached() const { return memory->isAttached(); }
+    QString keyFile() const { return folder.pathOf(keyName); }
+    bool isAttached() const { return mapping.isAttached(); }
     // Detaches (the segment goes away when nobody else maps it).
     void release();
 
 private:
-    // A fresh segment object under the key file; call only while detached.
-    void renew();
     QString name;
-    // Why there is no key file (no private folder); empty when there is one.
-    QString folderError;
-    QString keyPath;
-    // Replaced by a fresh object before every create() and attach(): with a
-    // native key, Qt's object keeps an error on its (unused) lock after a
-    // create() that makes every later create() and attach() fail.
-    std::unique_ptr<QSharedMemory> memory;
+    QString keyName;
+    NdiSegmentFolder folder;
+    NdiSegmentMapping mapping;
     NdiSegmentLock segmentLock;
-    // The SysV id of the segment attached; -1 when not attached.
-    int attachedId = -1;
 };

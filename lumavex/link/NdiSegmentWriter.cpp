@@ -1,24 +1,24 @@
 #include "NdiSegmentWriter.h"
 
-#include "NdiSegmentGuard.h"
-
-#include <cstring>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
-NdiSegmentWriter::NdiSegmentWriter(int did)
-    : name(NdiSharedFrameHeader::segmentKey(did)), keyPath(NdiSegmentGuard::keyFileOf(did, &folderError)),
-      segmentLock(NdiSegmentGuard::lockFileOf(keyPath))
+namespace {
+QString errnoText(int error)
 {
-    renew();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+} // namespace
 
-void NdiSegmentWriter::renew()
+NdiSegmentWriter::NdiSegmentWriter(int did)
+    : name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
+      segmentLock(folder.descriptor(), NdiSegmentGuard::lockFileName(did),
+                  folder.pathOf(NdiSegmentGuard::lockFileName(did)))
 {
-    memory = std::make_unique<QSharedMemory>();
-    memory->setNativeKey(keyPath);
 }
 
 NdiSegmentWriter::~NdiSegmentWriter()
@@ -28,104 +28,123 @@ NdiSegmentWriter::~NdiSegmentWriter()
 
 void NdiSegmentWriter::release()
 {
-    if (memory->isAttached())
-        memory->detach();
-}
-
-bool NdiSegmentWriter::trusted(Result *result, int *id)
-{
-    if (keyPath.isEmpty()) {
-        result->refused = true;
-        result->error = QStringLiteral("no private folder for the segment: %1").arg(folderError);
-        return false;
-    }
-    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(keyPath);
-    if (id)
-        *id = verdict.segmentId;
-    if (verdict.trusted)
-        return true;
-    result->refused = true;
-    result->error = verdict.reason;
-    return false;
-}
-
-void NdiSegmentWriter::dropSegment()
-{
-    // A reader may still map the segment: marked for removal first, it frees
-    // the key for a new segment at once and goes with its last mapping, and
-    // the reader sees by the key that it was replaced.
-    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(keyPath);
-    if (verdict.trusted && verdict.segmentId >= 0)
-        ::shmctl(verdict.segmentId, IPC_RMID, nullptr);
-    memory->detach();
+    mapping.detach();
 }
 
 bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
 {
-    if (memory->isAttached()) {
-        if (memory->size() >= needed)
+    if (mapping.isAttached()) {
+        if (mapping.size() >= needed)
             return true;
         // The picture grew beyond the segment: start over with a bigger one.
-        dropSegment();
+        // A reader may still map it: marked for removal first, it frees the
+        // key for a new segment at once and goes with its last mapping, and
+        // the reader sees by the key that it was replaced.
+        mapping.remove();
     }
-    // Before Qt attaches: a segment may have been planted under the key.
-    return trusted(result) && segmentLock.prepare(&result->error, &result->refused) && setUp(needed, result);
+    if (!folder.isOpen()) {
+        result->refused = true;
+        result->error = folder.error();
+        return false;
+    }
+    return segmentLock.prepare(&result->error, &result->refused) && setUp(needed, result);
+}
+
+bool NdiSegmentWriter::create(key_t key, qint64 needed, Result *result, int *code)
+{
+    const int id = ::shmget(key, size_t(needed), IPC_CREAT | IPC_EXCL | 0600);
+    if (id < 0) {
+        *code = errno;
+        return false;
+    }
+    bool refused = false;
+    if (mapping.attach(id, false, &result->error, &refused))
+        return true;
+    // New and ours, but of no use unmapped.
+    ::shmctl(id, IPC_RMID, nullptr);
+    result->refused = refused;
+    *code = EIO;
+    return false;
 }
 
 bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
 {
-    renew();
-    if (memory->create(int(needed), QSharedMemory::ReadWrite)) {
-        result->setup = QStringLiteral("created %1 bytes").arg(needed);
-        return true;
-    }
-    if (memory->error() != QSharedMemory::AlreadyExists) {
-        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(memory->errorString());
-        return false;
-    }
-    // Made since the first check, or left by a run that ended without
-    // detaching (SysV segments survive a crash): ours only when it passes now.
-    int approved = -1;
-    if (!trusted(result, &approved))
-        return false;
-    renew();
-    if (memory->attach(QSharedMemory::ReadWrite)) {
-        // Qt looks the key up again: only the segment approved may be used. Nobody
-        // else can remove a segment of ours, so a different one means ours went
-        // meanwhile and whatever took its key is not known to be ours.
-        int attached = -1;
-        if (!trusted(result, &attached) || attached != approved) {
-            memory->detach();
-            if (!result->refused)
-                result->error = QStringLiteral("segment replaced while attaching");
+    int renewals = 0;
+    // A segment that goes between the creation and the look-up is looked for
+    // again, a few times.
+    for (int round = 0; round <= KeyRenewals + 2; ++round) {
+        const NdiSegmentFolder::KeyFile file = folder.keyFile(keyName, true);
+        if (file.state != NdiSegmentFolder::KeyFile::Ours) {
+            result->refused = file.state == NdiSegmentFolder::KeyFile::NotOurs;
+            result->error = file.error;
             return false;
         }
-        const qint64 stale = memory->size();
-        if (stale >= needed) {
-            result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(stale);
+        int code = 0;
+        if (create(file.key, needed, result, &code)) {
+            result->setup = QStringLiteral("created %1 bytes").arg(needed);
             return true;
         }
-        // A segment another live process made is that process's: detached,
-        // it goes only when nobody maps it. One this process made (an earlier
-        // writer of the did) or a dead one left is removed even while a reader
-        // still maps it.
-        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::check(keyPath);
-        const bool othersOwn = held.creatorPid > 0 && held.creatorPid != ::getpid() &&
-                               (::kill(held.creatorPid, 0) == 0 || errno == EPERM);
-        if (othersOwn)
-            memory->detach();
-        else
-            dropSegment();
-        renew();
-        if (memory->create(int(needed), QSharedMemory::ReadWrite)) {
-            result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
-                                .arg(needed)
-                                .arg(stale);
-            return true;
+        if (code != EEXIST) {
+            if (result->error.isEmpty())
+                result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(errnoText(code));
+            return false;
         }
+        // Left by a run that ended without detaching (SysV segments survive
+        // a crash), or planted under our key by somebody else: used only
+        // when it is ours alone.
+        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::lookUp(file.key);
+        if (held.trusted && held.segmentExists)
+            return takeOver(held, needed, result);
+        if (held.trusted)
+            continue;
+        if (renewals == KeyRenewals) {
+            result->refused = true;
+            result->error = QStringLiteral("%1 ; still so after %2 new key files").arg(held.reason).arg(renewals);
+            return false;
+        }
+        // The key comes from the key file's inode: a new file gives a new key.
+        const QString taken = QStringLiteral("key of %1 held: %2 ; made a new key file")
+                                  .arg(folder.pathOf(keyName), held.reason);
+        result->keyTaken += (result->keyTaken.isEmpty() ? QString() : QStringLiteral(" ; ")) + taken;
+        if (!folder.renewKeyFile(keyName, file.key, &result->error))
+            return false;
+        ++renewals;
     }
-    result->error =
-        QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(memory->errorString());
+    result->error = QStringLiteral("segment of %1 bytes unavailable: its key keeps changing").arg(needed);
+    return false;
+}
+
+bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result)
+{
+    bool refused = false;
+    if (!mapping.attach(stale.segmentId, false, &result->error, &refused)) {
+        result->refused = refused;
+        return false;
+    }
+    const qint64 staleBytes = mapping.size();
+    if (staleBytes >= needed) {
+        result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(staleBytes);
+        return true;
+    }
+    // A segment another live process made is that process's: detached, it
+    // goes only when nobody maps it. One this process made (an earlier writer
+    // of the did) or a dead one left is removed even while a reader still
+    // maps it.
+    const bool othersOwn = stale.creatorPid > 0 && stale.creatorPid != ::getpid() &&
+                           (::kill(stale.creatorPid, 0) == 0 || errno == EPERM);
+    if (othersOwn)
+        mapping.detach();
+    else
+        mapping.remove();
+    int code = 0;
+    if (create(stale.key, needed, result, &code)) {
+        result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
+                            .arg(needed)
+                            .arg(staleBytes);
+        return true;
+    }
+    if (result->error.isEmpty())
+        result->error = QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(errnoText(code));
     return false;
 }
 
@@ -151,7 +170,7 @@ NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps,
         return result;
     if (!segmentLock.lock(&result.error, &result.refused))
         return result;
-    uchar *base = static_cast<uchar *>(memory->data());
+    uchar *base = mapping.data();
     NdiSharedFrameHeader header;
     header.width = width;
     header.height = height;

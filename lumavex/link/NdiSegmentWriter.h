@@ -1,26 +1,32 @@
 #pragma once
 
+#include "NdiSegmentFolder.h"
+#include "NdiSegmentGuard.h"
 #include "NdiSegmentLock.h"
+#include "NdiSegmentMapping.h"
 #include "NdiSharedFrameHeader.h"
 
-#include <QSharedMemory>
 #include <QString>
-
-#include <memory>
 
 // Lumavex's side of a device's shared-memory frame "Vantiro_<uid>_<did>":
 // creates the segment (read-write, byte size + 32 bytes) at the first frame and
 // writes header and pixels under the segment's lock. Key file and lock file
-// are in the private runtime folder (NdiSegmentGuard::keyFileOf). A segment
-// left by a crashed run of this user is attached and reused when it is big
-// enough, else detached (which removes the orphan) and created again. A
-// segment that another user made, or that group or others may use, is refused
-// before it is attached, and the segment attached must be the one that was
-// approved (NdiSegmentGuard). Stays attached until destroyed or released. Not
-// thread-safe: one writer thread per device. Logs nothing itself.
+// are in the private runtime folder, reached through its descriptor
+// (NdiSegmentFolder). A segment left by a crashed run of this user is
+// attached and reused when it is big enough, else removed and created again.
+// What is mapped is the segment of the id approved (NdiSegmentMapping). An
+// object of somebody else's (or one open to others) under the key is never
+// attached: the key file is replaced by a new one, which gives a new key, a
+// few times before the writer gives up. Stays attached until destroyed or
+// released. Not thread-safe: one writer thread per device. Logs nothing
+// itself.
 class NdiSegmentWriter
 {
 public:
+    // New key files made in one set-up before giving up on a key that
+    // somebody else keeps taking.
+    static constexpr int KeyRenewals = 3;
+
     struct Result
     {
         bool written = false;
@@ -32,6 +38,9 @@ public:
         // How the segment was set up by this call ("created", "reused a stale
         // segment of N bytes", "re-created ..."); empty when it was already there.
         QString setup;
+        // Set when an object of somebody else's held the segment's key and a
+        // new key file was made: which object, and whose.
+        QString keyTaken;
     };
 
     explicit NdiSegmentWriter(int did);
@@ -53,34 +62,29 @@ public:
     // "Vantiro_<uid>_<did>", for log lines.
     QString key() const { return name; }
     // The segment's native key file; empty when there is no private folder.
-    QString keyFile() const { return keyPath; }
-    bool isAttached() const { return memory->isAttached(); }
+    QString keyFile() const { return folder.pathOf(keyName); }
+    bool isAttached() const { return mapping.isAttached(); }
     // The attached segment's size in bytes; 0 when not attached.
-    qint64 segmentSize() const { return memory->isAttached() ? memory->size() : 0; }
+    qint64 segmentSize() const { return mapping.size(); }
     // Detaches; the segment goes away with its last process.
     void release();
 
 private:
-    // A fresh segment object under the key file; call only while detached.
-    void renew();
     bool ensureSegment(qint64 needed, Result *result);
     // Creates the segment, or takes over a stale one of ours (re-created when
     // too small).
     bool setUp(qint64 needed, Result *result);
-    // False (result refused) when the segment is not ours alone; *id is the
-    // SysV id of the segment approved (-1 when there is none).
-    bool trusted(Result *result, int *id = nullptr);
-    // Removes the segment this writer outgrew, even while a reader maps it.
-    void dropSegment();
+    // Maps the stale segment of ours with this id, or replaces it by a
+    // bigger one under the same key.
+    bool takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result);
+    // Makes and maps a new segment under key; false with *code the errno of
+    // the failed call (EEXIST: the key is taken).
+    bool create(key_t key, qint64 needed, Result *result, int *code);
 
     QString name;
-    // Why there is no key file (no private folder); empty when there is one.
-    QString folderError;
-    QString keyPath;
-    // Replaced by a fresh object before every create() and attach(): with a
-    // native key, Qt's object keeps an error on its (unused) lock after a
-    // create() that makes every later create() and attach() fail.
-    std::unique_ptr<QSharedMemory> memory;
+    QString keyName;
+    NdiSegmentFolder folder;
+    NdiSegmentMapping mapping;
     NdiSegmentLock segmentLock;
     int frameCounter = 0;
 };

@@ -107,6 +107,8 @@ public:
     {
         return mapped ? QByteArray(reinterpret_cast<const char *>(mapped), int(mappedSize)) : QByteArray();
     }
+    // The planted segment's SysV id (-1 before one is planted).
+    int id() const { return segmentId; }
     bool segmentStillThere() const
     {
         shmid_ds info{};

@@ -1,21 +1,26 @@
-// Shared-memory frames of the NDI link, on real QSharedMemory segments keyed
-// in the test's private runtime folder: the header's bytes, the writer and the
-// reader against each other, the reader's checks on hand-made segments,
-// segments left by a process killed with SIGKILL, and segments, key files or
-// lock files planted by another user.
+// Shared-memory frames of the NDI link, on real SysV segments keyed in the
+// test's private runtime folder: the header's bytes, the writer and the reader
+// against each other, the reader's checks on hand-made segments, segments left
+// by a process killed with SIGKILL, segments, key files or lock files planted
+// by another user, and a runtime folder swapped under a running writer.
+#include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentHandle.h>
 #include <NdiSegmentReader.h>
 #include <NdiSegmentWriter.h>
 #include <PlantedIpc.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <sys/ipc.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -89,7 +94,10 @@ private slots:
     void ownershipJudged();
     void plantedSegmentIsNeverUsed_data();
     void plantedSegmentIsNeverUsed();
+    void aKeyTakenAtEveryStartStopsNone();
     void readerRefusesALockFileOpenToOthers();
+    void keyIsFtoksKey();
+    void filesStayInTheFolderChecked();
 
 private:
     int nextDid = 100;
@@ -492,7 +500,9 @@ void TstNdiSegment::plantedSegmentIsNeverUsed_data()
 {
     // What is planted: "segment" (a SysV segment under the key of our key
     // file), "keyfile" or "lockfile" (a file in their place), "keylink" or
-    // "locklink" (a symbolic link to a file of ours in their place).
+    // "locklink" (a symbolic link to a file of ours in their place). A
+    // segment that is not ours alone is passed by with a new key file; the
+    // other refusals stop the writer.
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("strangerMakes");
     QTest::addColumn<bool>("strangerOwns");
@@ -523,6 +533,10 @@ void TstNdiSegment::plantedSegmentIsNeverUsed_data()
     row("another user's lock file", "lockfile", false, true, 0600,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
     row("our lock file, open to all", "lockfile", false, false, 0666,
+        QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
+    row("our lock file, open to others only", "lockfile", false, false, 0606,
+        QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
+    row("our lock file, open to the group only", "lockfile", false, false, 0660,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
     row("a link in place of the lock file", "locklink", false, false, 0600,
         QStringLiteral("segment lock {lock}: Too many levels of symbolic links"));
@@ -597,7 +611,23 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
 
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    if (what == QLatin1String("segment") && !reason.isEmpty()) {
+        // The key file gets a new inode, so a new key: the writer makes its
+        // own segment there and says whose object held the old key.
+        QVERIFY2(written.written, qPrintable(written.error));
+        QCOMPARE(written.keyTaken, QStringLiteral("key of %1 held: %2 ; made a new key file").arg(keyFile, reason));
+        QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 32));
+        QCOMPARE(read.status, NdiSegmentReader::Copied);
+        QVERIFY(buffer == pixels);
+        QVERIFY(planted.segmentContents() == before);
+        QVERIFY(planted.segmentStillThere());
+        const NdiSegmentGuard::Verdict now = NdiSegmentGuard::check(keyFile);
+        QVERIFY(now.trusted);
+        QVERIFY(now.segmentId != planted.id());
+        return;
+    }
     QCOMPARE(written.error, reason);
+    QVERIFY(written.keyTaken.isEmpty());
     QCOMPARE(written.refused, !reason.isEmpty());
     QCOMPARE(written.written, reason.isEmpty());
     QCOMPARE(writer.isAttached(), reason.isEmpty());
@@ -647,6 +677,93 @@ void TstNdiSegment::readerRefusesALockFileOpenToOthers()
     QCOMPARE(read.reason, QStringLiteral("segment lock %1 is not a private file of uid %2").arg(lockFile).arg(::geteuid()));
     QVERIFY(!reader.isAttached());
     QVERIFY(buffer == QByteArray(64, '\x22'));
+}
+
+// A key taken anew before every start of the camera (anyone sees our keys
+// in /proc/sysvipc/shm): every start still writes and reads its frames, in a
+// segment of its own, and leaves the other user's object alone.
+void TstNdiSegment::aKeyTakenAtEveryStartStopsNone()
+{
+    if (!PlantedIpc::canActAsAnotherUser())
+        QSKIP("acting as another user needs root");
+    const uid_t stranger = PlantedIpc::stranger();
+    const int did = nextDid++;
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    const int side = 8;
+    const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
+    for (int start = 0; start < 5; ++start) {
+        PlantedIpc planted(keyFile);
+        QVERIFY2(planted.plantSegment(NdiSharedFrameHeader::segmentSize(frame), {stranger, stranger, 0600}),
+                 qPrintable(planted.error));
+        const QByteArray before = planted.segmentContents();
+        const QByteArray pixels = picture(side, side, side * 4, start);
+        NdiSegmentWriter writer(did);
+        const NdiSegmentWriter::Result written = writer.write(side, side, 30, data(pixels), side * 4);
+        QVERIFY2(written.written, qPrintable(QStringLiteral("start %1: %2").arg(start).arg(written.error)));
+        QVERIFY2(written.keyTaken.contains(QStringLiteral("segment belongs to uid %1").arg(stranger)),
+                 qPrintable(written.keyTaken));
+        NdiSegmentReader reader(did);
+        QByteArray buffer(int(frame), '\0');
+        const NdiSegmentReader::Result read =
+            reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+        QCOMPARE(read.status, NdiSegmentReader::Copied);
+        QVERIFY(buffer == pixels);
+        QVERIFY(planted.segmentContents() == before);
+    }
+}
+
+// The key of a key file is ftok's, so segments made with Qt's native keys
+// (and by older builds) are found under the same key.
+void TstNdiSegment::keyIsFtoksKey()
+{
+    const int did = nextDid++;
+    NdiSegmentWriter writer(did);
+    QVERIFY(writer.write(2, 2, 30, data(picture(2, 2, 8, 1)), 8).written);
+    const QByteArray native = QFile::encodeName(writer.keyFile());
+    struct stat st;
+    QVERIFY(::stat(native.constData(), &st) == 0);
+    QCOMPARE(NdiSegmentFolder::keyOf(st.st_dev, st.st_ino), ::ftok(native.constData(), 'Q'));
+    const NdiSegmentFolder folder;
+    const NdiSegmentFolder::KeyFile key = folder.keyFile(NdiSegmentGuard::keyFileName(did), false);
+    QCOMPARE(key.state, NdiSegmentFolder::KeyFile::Ours);
+    QCOMPARE(key.key, ::ftok(native.constData(), 'Q'));
+}
+
+// The runtime folder is renamed away under a running writer and reader and
+// another folder put in its place: both keep to the folder they checked,
+// and nothing of theirs is looked up or made in the new one.
+void TstNdiSegment::filesStayInTheFolderChecked()
+{
+    const int did = nextDid++;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString checked = runtime + QStringLiteral(".checked");
+    NdiSegmentWriter writer(did);
+    NdiSegmentReader reader(did);
+    QCOMPARE(writer.keyFile(), runtime + QLatin1Char('/') + NdiSegmentGuard::keyFileName(did));
+    QVERIFY(::rename(QFile::encodeName(runtime).constData(), QFile::encodeName(checked).constData()) == 0);
+    struct PutBack
+    {
+        QString runtime, checked;
+        ~PutBack()
+        {
+            QDir(runtime).removeRecursively();
+            ::rename(QFile::encodeName(checked).constData(), QFile::encodeName(runtime).constData());
+        }
+    } putBack{runtime, checked};
+    QVERIFY(QDir().mkdir(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QByteArray pixels = picture(4, 4, 16, 3);
+    const NdiSegmentWriter::Result written = writer.write(4, 4, 30, data(pixels), 16);
+    QVERIFY2(written.written, qPrintable(written.error));
+    QByteArray buffer(64, '\0');
+    const NdiSegmentReader::Result read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), 64);
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QVERIFY(buffer == pixels);
+    QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(QFile::exists(checked + QLatin1Char('/') + NdiSegmentGuard::keyFileName(did)));
+    QVERIFY(QFile::exists(checked + QLatin1Char('/') + NdiSegmentGuard::lockFileName(did)));
 }
 
 QTEST_GUILESS_MAIN(TstNdiSegment)
