@@ -1,12 +1,18 @@
 // The frame segments against another local user who plants segments and
 // semaphores under the names Qt would derive in the shared temporary folder,
 // swaps those names between two files of their own all the time, and takes
-// the victim's fallback runtime folder name first. The victim (the link's
-// writer and reader, as Lumavex and Vantiro use them) runs as an ordinary
-// uid without a session runtime folder; the attacker runs as "nobody". Needs
-// the machine's root to start both.
+// the victim's fallback runtime folder name first. Where the victim's runtime
+// folder lies in a folder of the attacker's (the session's runtime folder
+// made there, or the cache folder a link to it), the attacker also swaps the
+// victim's folder with a decoy of its own that holds the victim's key and
+// lock file names, segments under their keys. The victim (the link's writer
+// and reader, as Lumavex and Vantiro use them) runs as an ordinary uid; the
+// attacker runs as "nobody". Needs the machine's root to start both.
+#include <PrivateRuntimeDir.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,15 +55,26 @@ private slots:
 
 void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed_data()
 {
-    QTest::addColumn<bool>("sessionRuntime");
-    // Without one the victim falls back past the folder name the attacker took.
-    QTest::newRow("no session runtime folder") << false;
-    QTest::newRow("session runtime folder") << true;
+    // "none": no session runtime folder, so the victim falls back past the
+    // folder name the attacker took; "session": a session runtime folder of
+    // the victim's own; "session in theirs": a session runtime folder of the
+    // victim's inside a folder of the attacker's (closed to others); "cache
+    // link": no session runtime folder and the cache folder a link to a
+    // folder of the attacker's (open to all).
+    QTest::addColumn<QString>("setup");
+    // Where the key files must be: "session", "cache", or "none" (every
+    // write refused).
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("no session runtime folder") << "none" << "cache";
+    QTest::newRow("session runtime folder") << "session" << "session";
+    QTest::newRow("session runtime folder in the other user's folder") << "session in theirs" << "cache";
+    QTest::newRow("cache folder a link to the other user's folder") << "cache link" << "none";
 }
 
 void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
 {
-    QFETCH(bool, sessionRuntime);
+    QFETCH(QString, setup);
+    QFETCH(QString, keys);
     if (!isMachineRoot())
         QSKIP("starting programs as two other users needs the machine's root");
     const int starts = qEnvironmentVariableIsSet("SEGMENT_RACE_STARTS")
@@ -79,12 +96,30 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     const QString shared = place.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkdir(shared));
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    // The attacker's own folder: closed to others where the victim's
+    // session folder is made in it, open to all where the victim is to make
+    // its cache folder's content there.
+    const QString theirs = place.filePath(QStringLiteral("theirs"));
+    QVERIFY(QDir().mkdir(theirs));
+    QVERIFY(::chown(QFile::encodeName(theirs).constData(), Nobody, Nobody) == 0);
+    QVERIFY(::chmod(QFile::encodeName(theirs).constData(), setup == "cache link" ? 0777 : 0755) == 0);
     const QString home = place.filePath(QStringLiteral("victim-home"));
-    const QString runtime = place.filePath(QStringLiteral("victim-run"));
+    const QString runtime = setup == "session in theirs" ? theirs + QStringLiteral("/victim-run")
+                                                         : place.filePath(QStringLiteral("victim-run"));
     for (const QString &dir : {home, runtime}) {
         QVERIFY(QDir().mkdir(dir));
         QVERIFY(::chown(QFile::encodeName(dir).constData(), VictimUid, VictimUid) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+    }
+    // The name the victim's cache fallback gets.
+    const QString fallbackName = QFileInfo(PrivateRuntimeDir::homeFallback()).fileName();
+    QStringList swapped;
+    if (setup == "session in theirs")
+        swapped = QStringList{theirs, QStringLiteral("victim-run")};
+    if (setup == "cache link") {
+        QVERIFY(QFile::link(theirs, home + QStringLiteral("/.cache")));
+        QVERIFY(::lchown(QFile::encodeName(home + QStringLiteral("/.cache")).constData(), VictimUid, VictimUid) == 0);
+        swapped = QStringList{theirs, fallbackName};
     }
 
     QProcessEnvironment environment;
@@ -97,12 +132,14 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     attacker.start(QStringLiteral("setpriv"),
                    asUser(Nobody, attackerProgram,
-                          {QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)}));
+                          QStringList{QString::number(VictimUid), QString::number(FirstDid),
+                                      QString::number(Devices)} +
+                              swapped));
     QVERIFY(attacker.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
     QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
 
-    if (sessionRuntime)
+    if (setup.startsWith(QLatin1String("session")))
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess victim;
     victim.setProcessEnvironment(environment);
@@ -125,28 +162,48 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     // Every frame written was read back as written, and nothing else.
     const QRegularExpressionMatch counts =
         QRegularExpression(QStringLiteral("^result frames=(\\d+) foreign=(\\d+) mismatched=(\\d+) "
-                                          "refused=(\\d+) keyfile=(.+)$"))
+                                          "refused=(\\d+) keyfile=(.*) reason=(.*)$"))
             .match(result);
     QVERIFY2(counts.hasMatch(), qPrintable(result));
-    QCOMPARE(counts.captured(1).toInt(), starts * Devices * 3);
+    const int frames = starts * Devices * 3;
     QCOMPARE(counts.captured(2).toInt(), 0);
     QCOMPARE(counts.captured(3).toInt(), 0);
-    QCOMPARE(counts.captured(4).toInt(), 0);
-    // The keys are in a folder of the victim's own: the session's, or one in
-    // its home when the temporary folder's name was taken.
     const QString keyFile = counts.captured(5);
-    const QString folder = sessionRuntime ? runtime + QLatin1Char('/') : home + QStringLiteral("/.cache/braxel-runtime-");
-    QVERIFY2(keyFile.startsWith(folder), qPrintable(keyFile));
+    if (keys == "none") {
+        // No folder of the victim's own is left: nothing is written at all,
+        // and the refusal says which folder is not the victim's.
+        QCOMPARE(counts.captured(1).toInt(), 0);
+        QCOMPARE(counts.captured(4).toInt(), frames);
+        QCOMPARE(keyFile, QString());
+        QVERIFY2(counts.captured(6).contains(QStringLiteral("%1 above %2/.cache/%3 belongs to uid %4")
+                                                 .arg(theirs, home, fallbackName)
+                                                 .arg(Nobody)),
+                 qPrintable(counts.captured(6)));
+    } else {
+        QCOMPARE(counts.captured(1).toInt(), frames);
+        QCOMPARE(counts.captured(4).toInt(), 0);
+        // The keys are in a folder of the victim's own: the session's, or one in
+        // its home when the temporary folder's name was taken.
+        const QString folder = keys == "session" ? runtime + QLatin1Char('/')
+                                                 : home + QStringLiteral("/.cache/") + fallbackName + QLatin1Char('/');
+        QVERIFY2(keyFile.startsWith(folder), qPrintable(keyFile));
+    }
 
     // Not one byte went into the attacker's segments, their semaphores were
     // never touched, and the names were swapped all along.
     QCOMPARE(report.size(), Devices);
+    const QString decoy = swapped.isEmpty() ? QStringLiteral("none") : QStringLiteral("untouched");
     for (const QString &line : report) {
-        QVERIFY2(QRegularExpression(QStringLiteral("^device \\d+ segment untouched 0 lock untouched swaps \\d+$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^device \\d+ segment untouched 0 lock untouched decoy %1 0 "
+                                                   "swaps \\d+ folder swaps \\d+$")
+                                        .arg(decoy))
                      .match(line)
                      .hasMatch(),
                  qPrintable(line));
-        QVERIFY2(line.section(' ', -1).toLong() > 1000, qPrintable(line));
+        QVERIFY2(line.section(' ', -4, -4).toLong() > 1000, qPrintable(line));
+        // The victim's session folder was swapped with the decoy all along.
+        if (setup == "session in theirs")
+            QVERIFY2(line.section(' ', -1).toLong() > 1000, qPrintable(line));
     }
 }
 

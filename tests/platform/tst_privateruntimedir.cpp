@@ -1,10 +1,16 @@
 #include "PrivateRuntimeDir.h"
 
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// "nobody": the other user of these tests.
+constexpr uid_t Stranger = 65534;
+} // namespace
 
 class TstPrivateRuntimeDir : public QObject
 {
@@ -19,11 +25,36 @@ private:
         return int(st.st_mode & 0777);
     }
 
+    static bool setOwnerAndMode(const QString &path, uid_t owner, int mode)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        return ::chown(native.constData(), owner, owner) == 0 && ::chmod(native.constData(), mode_t(mode)) == 0;
+    }
+
     QByteArray savedRuntime;
+    QByteArray savedCache;
+    QMutex reportMutex;
+    QStringList reports;
 
 private slots:
-    void init() { savedRuntime = qgetenv("XDG_RUNTIME_DIR"); }
-    void cleanup() { qputenv("XDG_RUNTIME_DIR", savedRuntime); }
+    void init()
+    {
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        reports.clear();
+        PrivateRuntimeDir::setReporter([this](const QString &text) {
+            QMutexLocker locker(&reportMutex);
+            reports << text;
+        });
+    }
+    void cleanup()
+    {
+        PrivateRuntimeDir::setReporter(nullptr);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QDir(QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid())).removeRecursively();
+        QFile::remove(QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
+    }
 
     void usesSessionRuntimeFolder()
     {
@@ -148,6 +179,111 @@ private slots:
         qputenv("XDG_CACHE_HOME", savedCache);
         QVERIFY2(error.contains(name) && error.contains(cacheFile), qPrintable(error));
         QVERIFY(QFile::remove(name));
+    }
+
+    // A session folder of ours is only as private as the folders above it:
+    // whoever may rename entries in one of them can put a folder of theirs
+    // in place of ours between two look-ups of a path. Such a candidate is
+    // skipped, and why is reported once.
+    void foldersAboveMustBeSafe_data()
+    {
+        // The folders above the session folder "<parent>/run", from the top
+        // (owner "me" or "stranger", mode); "link": the parent is a link to
+        // the last folder.
+        QTest::addColumn<QStringList>("above");
+        QTest::addColumn<bool>("link");
+        // "" when used; else what the report says of the folder above.
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("ours, closed") << QStringList{"me 0755"} << false << "";
+        QTest::newRow("root's, sticky and open to all") << QStringList{"me 1777"} << false << "";
+        QTest::newRow("another user's, closed")
+            << QStringList{"stranger 0755"} << false << "belongs to uid 65534";
+        QTest::newRow("another user's, sticky")
+            << QStringList{"stranger 1777"} << false << "belongs to uid 65534";
+        QTest::newRow("another user's, two folders up")
+            << QStringList{"stranger 0755", "me 0755"} << false << "belongs to uid 65534";
+        QTest::newRow("ours, open to all") << QStringList{"me 0777"} << false
+                                           << "may be changed by group or others (mode 0777)";
+        QTest::newRow("ours, open to the group")
+            << QStringList{"me 0770"} << false << "may be changed by group or others (mode 0770)";
+        QTest::newRow("a link to a folder of ours") << QStringList{"me 0755"} << true << "";
+        QTest::newRow("a link to another user's folder")
+            << QStringList{"stranger 0777"} << true << "belongs to uid 65534";
+    }
+    void foldersAboveMustBeSafe()
+    {
+        QFETCH(QStringList, above);
+        QFETCH(bool, link);
+        QFETCH(QString, refusal);
+        if (above.join(' ').contains("stranger") && ::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+        QTemporaryDir scratch;
+        QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+        QString parent = scratch.path();
+        for (const QString &folder : above) {
+            parent += QStringLiteral("/f");
+            QVERIFY(QDir().mkdir(parent));
+            const QStringList spec = folder.split(' ');
+            QVERIFY(setOwnerAndMode(parent, spec[0] == "me" ? ::geteuid() : Stranger, spec[1].toInt(nullptr, 8)));
+        }
+        QString runtime = parent + QStringLiteral("/run");
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(setOwnerAndMode(runtime, ::geteuid(), 0700));
+        QString named = runtime;
+        if (link) {
+            QVERIFY(QFile::link(parent, scratch.filePath(QStringLiteral("link"))));
+            named = scratch.filePath(QStringLiteral("link/run"));
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(named));
+
+        const QString path = PrivateRuntimeDir::path();
+        if (refusal.isEmpty()) {
+            // The links resolved: the path passes through checked folders only.
+            QCOMPARE(path, runtime);
+            QCOMPARE(reports, QStringList());
+            return;
+        }
+        QCOMPARE(path, QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
+                     reports[0].contains(QStringLiteral(" above %1 ").arg(named)) && reports[0].contains(refusal),
+                 qPrintable(reports[0]));
+        // Each reason once, however often the folder is asked for.
+        PrivateRuntimeDir::path();
+        QCOMPARE(reports.size(), 1);
+        // Nothing of ours was changed.
+        QCOMPARE(modeOf(runtime), 0700);
+    }
+
+    // The cache folder a link into another user's folder and the temporary
+    // folder's name taken: no candidate is left, nothing is made in the other
+    // user's folder, and the error says why of each.
+    void cacheLinkedIntoAnotherUsersFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString taken = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+        QVERIFY(QDir().mkdir(taken));
+        QVERIFY(setOwnerAndMode(taken, Stranger, 0777));
+        QTemporaryDir scratch;
+        QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+        const QString theirs = scratch.filePath(QStringLiteral("theirs"));
+        QVERIFY(QDir().mkdir(theirs));
+        QVERIFY(setOwnerAndMode(theirs, Stranger, 0777));
+        const QString cache = scratch.filePath(QStringLiteral("cache"));
+        QVERIFY(QFile::link(theirs, cache));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+        QString error;
+        QCOMPARE(PrivateRuntimeDir::path(&error), QString());
+        QVERIFY2(error.contains(QStringLiteral("%1 is not a folder of this user").arg(taken)), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("%1 above %2/braxel-runtime-").arg(theirs, cache)) &&
+                     error.contains(QStringLiteral("belongs to uid 65534")),
+                 qPrintable(error));
+        QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(reports.size(), 2);
     }
 };
 

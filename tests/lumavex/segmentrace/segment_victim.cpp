@@ -4,6 +4,7 @@
 // and go, and checks every frame it copies. Ends with one line:
 //   result frames=<copied> foreign=<frames of someone else> mismatched=<wrong
 //   bytes> refused=<writes or reads refused> keyfile=<the first key file>
+//   reason=<why the first refusal was made>
 //   lumavex_segment_victim <first did> <devices> <receiver starts>
 #include <NdiSegmentReader.h>
 #include <NdiSegmentWriter.h>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
         all.push_back(std::make_unique<Device>(firstDid + i));
 
     int copied = 0, foreign = 0, mismatched = 0, refused = 0;
+    QString firstReason;
     QByteArray buffer(Width * Height * 4, '\0');
     for (int start = 0; start < starts; ++start) {
         for (int i = 0; i < devices; ++i) {
@@ -62,16 +64,20 @@ int main(int argc, char **argv)
                 const NdiSegmentWriter::Result written = device.writer.write(
                     Width, Height, 30, reinterpret_cast<const uchar *>(pixels.constData()), Width * 4);
                 if (!written.written) {
-                    ++refused;
-                    std::fprintf(stderr, "write refused: %s\n", qPrintable(written.error));
+                    if (refused++ == 0)
+                        firstReason = written.error;
+                    if (refused <= 3)
+                        std::fprintf(stderr, "write refused: %s\n", qPrintable(written.error));
                     continue;
                 }
                 buffer.fill('\0');
                 const NdiSegmentReader::Result read =
                     reader.read(last, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
                 if (read.status != NdiSegmentReader::Copied) {
-                    ++refused;
-                    std::fprintf(stderr, "read refused: %d %s\n", int(read.status), qPrintable(read.reason));
+                    if (refused++ == 0)
+                        firstReason = read.reason;
+                    if (refused <= 3)
+                        std::fprintf(stderr, "read refused: %d %s\n", int(read.status), qPrintable(read.reason));
                     continue;
                 }
                 last = read.header.counter;
@@ -83,8 +89,9 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("result frames=%d foreign=%d mismatched=%d refused=%d keyfile=%s\n", copied, foreign,
-                mismatched, refused, qPrintable(all.empty() ? QString() : all.front()->writer.keyFile()));
+    std::printf("result frames=%d foreign=%d mismatched=%d refused=%d keyfile=%s reason=%s\n", copied, foreign,
+                mismatched, refused, qPrintable(all.empty() ? QString() : all.front()->writer.keyFile()),
+                qPrintable(firstReason));
     std::fflush(stdout);
     return 0;
 }
