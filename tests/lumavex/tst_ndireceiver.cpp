@@ -13,6 +13,7 @@
 #include <NDIVideoObj.h>
 #include <NdiRuntime.h>
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QtTest>
@@ -209,7 +210,8 @@ private slots:
     void staleSegmentOfAKilledProgram_data();
     void staleSegmentOfAKilledProgram();
     void heldSegmentFailsWithOneLineASecond();
-    void plantedSegmentFailsTheReceiver();
+    void plantedSegmentIsPassedBy();
+    void foreignKeyFileFailsTheReceiver();
     void readyToCloseEndsBothLoopsBeforeDestroy();
     void idleThreadsDoNotWake();
     void uidsCount();
@@ -729,16 +731,50 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     QCOMPARE(frame.result.header.width, 64);
 }
 
-void TstNdiReceiver::plantedSegmentFailsTheReceiver()
+void TstNdiReceiver::plantedSegmentIsPassedBy()
 {
     if (!PlantedIpc::canActAsAnotherUser())
         QSKIP("acting as another user needs root");
-    // Another user made the segment first, big enough and open to all.
+    // Another user made a segment under the key first, big enough and open to all.
     const uid_t stranger = PlantedIpc::stranger();
     const QString key = NdiSharedFrameHeader::segmentKey(did);
-    PlantedIpc planted(NdiSegmentGuard::keyFileOf(did));
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    PlantedIpc planted(keyFile);
     QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
     const QByteArray before = planted.segmentContents();
+
+    QVERIFY(start({}));
+    // A new key file gives a new key: the frames go into a segment of ours.
+    Frame frame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
+    QCOMPARE(frame.result.header.width, 64);
+    QVERIFY(!receiver.isNull());
+    QVERIFY(!events->failCodes().contains(4));
+    // Said once, at level 2, with whose object held the key.
+    const QString taken = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : key of %2 held: "
+                                         "segment belongs to uid %3 (created by uid %3), not to uid %4 ; made a "
+                                         "new key file")
+                              .arg(key, keyFile)
+                              .arg(stranger)
+                              .arg(::geteuid());
+    QCOMPARE(logs->levelOf(taken), 2);
+    QCOMPARE(logs->matching(QStringLiteral(" held: ")).size(), 1);
+    // Not one byte of a frame went into theirs.
+    QVERIFY(planted.segmentContents() == before);
+}
+
+void TstNdiReceiver::foreignKeyFileFailsTheReceiver()
+{
+    if (!PlantedIpc::canActAsAnotherUser())
+        QSKIP("acting as another user needs root");
+    // A key file of another user's in the private folder (which only root
+    // could put there): never followed or replaced.
+    const uid_t stranger = PlantedIpc::stranger();
+    const QString key = NdiSharedFrameHeader::segmentKey(did);
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    PlantedIpc planted(keyFile);
+    QVERIFY2(planted.plantFile(keyFile, {stranger, stranger, 0600}), qPrintable(planted.error));
 
     QVERIFY(start({}));
     // The receiver fails with code 4 and ends itself, as the server would stop it.
@@ -748,15 +784,14 @@ void TstNdiReceiver::plantedSegmentFailsTheReceiver()
     QCOMPARE(codes.count(4), 1);
     QCOMPARE(codes.count(1), codes.size() - 1);
     QCOMPARE(logs->levelOf(QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 refused : segment "
-                                          "belongs to uid %2 (created by uid %2), not to uid %3 ; did = %4")
-                               .arg(key)
-                               .arg(stranger)
+                                          "key file %2 is not a file of uid %3 ; did = %4")
+                               .arg(key, keyFile)
                                .arg(::geteuid())
                                .arg(did)),
              2);
-    // Not one byte of a frame went into it.
-    QVERIFY(planted.segmentContents() == before);
     QVERIFY(logs->matching(QStringLiteral("shared memory %1 : ").arg(key)).isEmpty());
+    QFileInfo info(keyFile);
+    QCOMPARE(info.ownerId(), stranger);
 }
 
 void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()

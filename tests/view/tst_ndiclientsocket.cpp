@@ -257,6 +257,7 @@ private slots:
              NdiSocketMessage(6, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(2)),
              NdiSocketMessage(7, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(3)),
              NdiSocketMessage(8, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(4)),
+             NdiSocketMessage(9, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(5)),
              NdiSocketMessage(5, Control_VideoInfo_Reply, "{}"),
              NdiSocketMessage(5, Control_AudioInfo_Reply, NdiMessageBody::encodeAudioInfo(info)),
              videoNotice(5, 1920, 1080, 50), NdiSocketMessage(9999, Control_App_Quit, "bye")},
@@ -267,8 +268,9 @@ private slots:
         QCOMPARE(groups.count(), 1);
         QCOMPARE(all.count(), 1);
         QCOMPARE(one.first(), (QVariantList{5, QString("{\"DeviceDid\":\"5\"}")}));
-        QCOMPARE(errors.count(), 4);
+        QCOMPARE(errors.count(), 5);
         QCOMPARE(errors.at(3), (QVariantList{8, 4}));
+        QCOMPARE(errors.at(4), (QVariantList{9, 5}));
         QCOMPARE(videoInfo.count(), 1);
         QCOMPARE(audioInfo.first(), (QVariantList{5, 960, 2, 48000}));
         QCOMPARE(video.first(), (QVariantList{5, 1920, 1080, 50}));
@@ -283,6 +285,8 @@ private slots:
                 "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 7 ; error code 3 ; msg:  "
                 "NDIErrorCode::Video_Size_Change",
                 "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 8 ; error code 4 ; msg:  "
+                "NDIErrorCode::Video_Refused",
+                "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 9 ; error code 5 ; msg:  "
                 "debug info"}));
         QCOMPARE(capture.levelOf("Get error from Lumavex"), 3);
     }

@@ -254,7 +254,9 @@ private slots:
                 QCOMPARE(shown.image.pixel(x, y), QRgb(0xffabcdef));
     }
 
-    // Headers a reader must refuse: nothing copied, a level-3 line each.
+    // Headers a reader must refuse: nothing copied, a level-3 line each; the
+    // buffers are not sized from them, so the writer's next sound frame
+    // (4 x 4) is taken.
     void refusedSegments_data()
     {
         QTest::addColumn<int>("width");
@@ -267,6 +269,8 @@ private slots:
         QTest::newRow("bytes beyond segment")
             << 4 << 4 << 64 << 90 << "memSizeCheck = false ; predictSize = 96";
         QTest::newRow("huge") << 9000 << 9000 << 1 << 64 << "outside 1..8192";
+        QTest::newRow("smaller frame beyond segment")
+            << 2 << 2 << 16 << 40 << "memSizeCheck = false ; predictSize = 48 > smTotalSize 40";
     }
     void refusedSegments()
     {
@@ -277,13 +281,23 @@ private slots:
         QFETCH(QString, reason);
         TestLogCapture capture;
         auto obj = idleReceiver();
-        RawSegment segment(obj->deviceDid, segmentSize);
-        QVERIFY(segment.created);
-        segment.setHeader(width, height, byteSize, 5);
-        QVERIFY(!obj->getSharedMemoryData());
-        QCOMPARE(obj->queueSize(), 0);
-        QCOMPARE(obj->framesCopied(), 0);
-        QCOMPARE(capture.levelOf(reason), 3);
+        {
+            RawSegment segment(obj->deviceDid, segmentSize);
+            QVERIFY(segment.created);
+            segment.setHeader(width, height, byteSize, 5);
+            QVERIFY(!obj->getSharedMemoryData());
+            QCOMPARE(obj->queueSize(), 0);
+            QCOMPARE(obj->framesCopied(), 0);
+            QCOMPARE(capture.levelOf(reason), 3);
+            QCOMPARE(obj->bufferCount(), 0);
+        }
+        NdiSegmentWriter writer(obj->deviceDid);
+        QVERIFY(writeFrame(writer, 4, 4, 0x00123456));
+        QVERIFY(obj->getSharedMemoryData());
+        NdiFrameItem item;
+        QVERIFY(obj->getFrameData(item));
+        QCOMPARE(item.image.size(), QSize(4, 4));
+        QCOMPARE(item.image.pixel(3, 3), QRgb(0xff123456));
     }
 
     // A bigger frame after a size change does not fit the ring: dropped with
@@ -342,12 +356,22 @@ private slots:
         QVERIFY(!obj->getSharedMemoryData());
         QCOMPARE(obj->framesCopied(), 0);
         QCOMPARE(obj->queueSize(), 0);
-        QCOMPARE(capture.levelOf(QStringLiteral("NDIObj::getSharedMemoryData ; segment belongs to uid %1 "
-                                                "(created by uid %1), not to uid %2 ; did = %3")
-                                     .arg(stranger)
-                                     .arg(::geteuid())
-                                     .arg(obj->deviceDid)),
-                 2);
+        const QString line = QStringLiteral("NDIObj::getSharedMemoryData ; segment belongs to uid %1 "
+                                            "(created by uid %1), not to uid %2 ; did = %3")
+                                 .arg(stranger)
+                                 .arg(::geteuid())
+                                 .arg(obj->deviceDid);
+        QCOMPARE(capture.levelOf(line), 2);
+        // Met at every read while it stays: one line, not one per read ...
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.matching(line).size(), 1);
+        // ... until the period is over; the next line says how many were left unsaid.
+        obj->setUntrustedLinePeriod(0);
+        QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.matching(line), QStringList({line, line + " ; 20 more reads refused since the last line"}));
+        QCOMPARE(capture.count("2 " + line + " ; 20 more"), 1);
+        QCOMPARE(obj->framesCopied(), 0);
     }
 
     // The thread takes frames as the receive timer hands out credits; the

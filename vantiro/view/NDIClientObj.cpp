@@ -170,6 +170,10 @@ QString NDIClientObj::errorName(int code)
         return QStringLiteral("NDIErrorCode::Frame_Type_Error");
     case 3:
         return QStringLiteral("NDIErrorCode::Video_Size_Change");
+    case 4:
+        // Lumavex refused the video for safety: a frame of the runtime that
+        // failed its checks, or a segment that is not ours alone.
+        return QStringLiteral("NDIErrorCode::Video_Refused");
     default:
         return QStringLiteral("debug info");
     }

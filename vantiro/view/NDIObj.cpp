@@ -188,11 +188,12 @@ bool NDIObj::getSharedMemoryData()
         segment.reset(new NdiSegmentReader(deviceDid));
 
     if (pool->bytes == 0) {
-        // The first sound header sizes the buffers.
+        // The first sound header sizes the buffers: one a read would take,
+        // in the segment it came from, but for the buffer (none yet). Sized
+        // from a refused one, the buffers would refuse every later frame.
         const NdiSegmentReader::Result probe = segment->read(lastCounter, nullptr, 0);
         if (probe.status == NdiSegmentReader::Refused && probe.header.byteSize > 0 &&
-            probe.header.acceptable(NdiSharedFrameHeader::segmentSize(probe.header.byteSize),
-                                    probe.header.byteSize))
+            probe.header.acceptable(probe.segmentBytes, probe.header.byteSize))
             pool->bytes = probe.header.byteSize;
         else if (probe.status != NdiSegmentReader::Unchanged)
             return logRefusal(probe);
@@ -214,6 +215,7 @@ bool NDIObj::getSharedMemoryData()
         return logRefusal(result);
     }
     lastCounter = result.header.counter;
+    untrustedReason.clear();
     width = result.header.width;
     height = result.header.height;
     NdiFrameItem item;
@@ -244,10 +246,23 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
     case NdiSegmentReader::Refused:
         appLog(3, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
         break;
-    case NdiSegmentReader::Untrusted:
-        // Another user's segment: never read, whatever it holds.
-        appLog(2, QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid));
+    case NdiSegmentReader::Untrusted: {
+        // Another user's segment: never read, whatever it holds. Met at every
+        // read while it stays, so said again only now and then.
+        if (result.reason == untrustedReason && untrustedClock.isValid() &&
+            untrustedClock.elapsed() < untrustedLinePeriodMs) {
+            ++untrustedUnsaid;
+            break;
+        }
+        QString text = QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid);
+        if (untrustedUnsaid > 0)
+            text += QStringLiteral(" ; %1 more reads refused since the last line").arg(untrustedUnsaid);
+        appLog(2, text);
+        untrustedReason = result.reason;
+        untrustedUnsaid = 0;
+        untrustedClock.start();
         break;
+    }
     case NdiSegmentReader::Unchanged:
     case NdiSegmentReader::Copied:
         break;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,10 @@ public:
     // Accepted frame rates; others are clamped before the interval is set.
     static constexpr int MinFps = 1;
     static constexpr int MaxFps = 240;
+    // A segment that is not ours alone is met at every read while it stays
+    // (tens a second): its level-2 line is repeated at most this often, and
+    // at once when the reason changes.
+    static constexpr int UntrustedLinePeriodMs = 60000;
 
     explicit NDIObj(int did, QObject *parent = nullptr);
     ~NDIObj() override;
@@ -74,6 +79,10 @@ public:
 
     // Adds one credit and announces a fetchable image (the receive timer's tick).
     void addCredit();
+
+    // How often the untrusted-segment line may repeat (UntrustedLinePeriodMs;
+    // tests shorten it). Before the thread starts.
+    void setUntrustedLinePeriod(int ms) { untrustedLinePeriodMs = ms; }
 
     // First half of a stop (GUI thread): the loop ends at its next turn, the
     // timers stop.
@@ -130,6 +139,12 @@ private:
     std::shared_ptr<NdiFramePool> pool;
     int lastCounter = -1;
     std::atomic<int> frameCount{0};
+    // The untrusted-segment line: when and why it was written last, and the
+    // reads refused since without a line.
+    int untrustedLinePeriodMs = UntrustedLinePeriodMs;
+    QElapsedTimer untrustedClock;
+    QString untrustedReason;
+    int untrustedUnsaid = 0;
 
     QMutex queueMutex;
     QList<NdiFrameItem> imageBufferQueue;
