@@ -16,6 +16,7 @@
 #include <NDIHandler.h>
 #include <NDIObj.h>
 #include <NdiLinkEndpoint.h>
+#include <NdiMessageBody.h>
 #include <NdiServiceDouble.h>
 #include <PresetCruiseHandler.h>
 #include <RtspClientSession.h>
@@ -245,6 +246,53 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById")), before);
         QCOMPARE(gridTile(0)->status(), 5);
+    }
+
+    // Lumavex refused the source's video for safety (code 4): the tile says
+    // so rather than "Streaming Unavailable", whichever notice comes first,
+    // and the source is tried again as after any failure.
+    void refusedVideoSaysSo_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("one") << 0;
+        QTest::newRow("four") << 1;
+    }
+    void refusedVideoSaysSo()
+    {
+        QFETCH(int, layout);
+        QVERIFY(startHandler(false));
+        const int did = addSource(QStringLiteral("Guarded"), QStringLiteral("127.0.0.83"));
+        const int gid = rig->addGroup(QStringLiteral("guarded"), {did});
+        QVERIFY(openWindow());
+        view->sessionKeeping()->setRetryDelay(1000);
+        QVERIFY(showGroup(gid, layout));
+        CameraLabel *tile = tileOf(layout);
+        QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        QVERIFY(service->send(
+            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(4))}));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusRefused), waitMs);
+        const QString refused = QStringLiteral("Video refused for safety reasons");
+        QCOMPARE(stateOf(layout)->text(), refused);
+        QVERIFY(!stateOf(layout)->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
+        QVERIFY(capture.contains(QStringLiteral("Get error from Lumavex ; did %1 ; error code 4 ; msg:  "
+                                                "NDIErrorCode::Video_Refused")
+                                     .arg(did)));
+        // A failure notice coming after it leaves the refusal on the tile.
+        view->handleNDIFailed(did);
+        QCOMPARE(tile->status(), int(StackedWidgetView::StatusRefused));
+        QCOMPARE(stateOf(layout)->text(), refused);
+        // The retry starts the source again, and its video is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusConnecting), waitMs);
+        QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        // Any other code is a plain failure.
+        QVERIFY(service->send(
+            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(1))}));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusUnavailable), waitMs);
+        QCOMPARE(stateOf(layout)->text(), QStringLiteral("Streaming Unavailable"));
     }
 
     void rtspCameraTurnsToNdi()

@@ -97,6 +97,8 @@ private slots:
             ":/picture/Picture/streaming_unavailable_4ch.png", QSize(561, 316), 25);
         row("not in split view, sixteen", 1080, ViewTileStatus::NotInSplitView, ViewTileStatus::SixteenLayout,
             ":/picture/Picture/streaming_unavailable_16ch.png", QSize(280, 145), 15);
+        row("refused, four", 1080, ViewTileStatus::Refused, ViewTileStatus::FourLayout,
+            ":/picture/Picture/streaming_unavailable_4ch.png", QSize(561, 316), 30);
         row("connecting, sixteen", 1080, ViewTileStatus::Connecting, ViewTileStatus::SixteenLayout,
             ":/picture/Picture/connecting_16ch.png", QSize(280, 145), 15);
         row("no stream, one", 1080, ViewTileStatus::NoStream, ViewTileStatus::OneLayout,
@@ -146,6 +148,8 @@ private slots:
                                    << QStringLiteral("Livestream unavailable, incorrect camera video mode");
         QTest::newRow("not in split view") << int(ViewTileStatus::NotInSplitView)
                                            << QStringLiteral("This model is not available for 4 and 16 Split Screen.");
+        QTest::newRow("refused") << int(ViewTileStatus::Refused)
+                                 << QStringLiteral("Video refused for safety reasons");
         QTest::newRow("video") << int(ViewTileStatus::Video) << QString();
         QTest::newRow("unknown") << 6 << QString();
     }

@@ -66,6 +66,8 @@ signals:
     void linkRestored();
     void frameNotice(int did);
     void receiverFailed(int did);
+    // Lumavex refused the source's video for safety (error code 4).
+    void videoRefused(int did);
     void audioReady(int did, int uid);
 
 private:

@@ -94,6 +94,7 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     connect(ndiTiles.data(), &NdiTileSource::linkRestored, this, &StackedWidgetView::handleNDIReconnect);
     connect(ndiTiles.data(), &NdiTileSource::frameNotice, this, &StackedWidgetView::handleNDIImageNotify);
     connect(ndiTiles.data(), &NdiTileSource::receiverFailed, this, &StackedWidgetView::handleNDIFailed);
+    connect(ndiTiles.data(), &NdiTileSource::videoRefused, this, &StackedWidgetView::handleNDIRefused);
     connect(ndiTiles.data(), &NdiTileSource::audioReady, this, &StackedWidgetView::handleNDIAudioInit);
 
     form.snapshotDlg = new SnapshotDialog(this);
@@ -2143,22 +2144,40 @@ void StackedWidgetView::handleNDIImageNotify(int did)
 
 void StackedWidgetView::handleNDIFailed(int did)
 {
-    appLog(2, QStringLiteral("StackedWidgetView::handleNDIFailed did = %1").arg(did));
-    if (sessionKeeper->isClosing())
+    const QString who = QStringLiteral("StackedWidgetView::handleNDIFailed");
+    appLog(2, QStringLiteral("%1 did = %2").arg(who).arg(did));
+    if (sessionKeeper->isClosing() || !markFailedNdiTiles(did, StatusUnavailable, who))
         return;
+    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
+        // A retry that comes due after log-out began starts nothing.
+        if (!sessionKeeper->isClosing())
+            updateCameraViewById(did);
+    });
+}
+
+void StackedWidgetView::handleNDIRefused(int did)
+{
+    const QString who = QStringLiteral("StackedWidgetView::handleNDIRefused");
+    appLog(2, QStringLiteral("%1 did = %2").arg(who).arg(did));
+    if (!sessionKeeper->isClosing())
+        markFailedNdiTiles(did, StatusRefused, who);
+}
+
+bool StackedWidgetView::markFailedNdiTiles(int did, int code, const QString &who)
+{
     CameraItem *shown = cameras.byId(did);
     if (!shown) {
-        appLog(3,
-               QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 is not shown ; ignored").arg(did));
-        return;
+        appLog(3, QStringLiteral("%1 did = %2 is not shown ; ignored").arg(who).arg(did));
+        return false;
     }
-    const auto fail = [this](CameraLabel *tile, QLabel *state) {
-        if (tile->status() == StatusUnavailable)
+    const auto fail = [this, code](CameraLabel *tile, QLabel *state) {
+        // Said once; the refusal is not turned back into a plain failure.
+        if (tile->status() == code || (code == StatusUnavailable && tile->status() == StatusRefused))
             return;
         tile->cameraItem()->isRtspStream = false;
         tile->clear();
         state->show();
-        setCameraLabelStatusPic(tile, state, StatusUnavailable);
+        setCameraLabelStatusPic(tile, state, code);
     };
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
@@ -2171,7 +2190,7 @@ void StackedWidgetView::handleNDIFailed(int did)
             break;
         }
         if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did)
-            form.fullTile(currentLayout)->setStatus(StatusUnavailable);
+            form.fullTile(currentLayout)->setStatus(code);
     } else if (currentLayout == OneLayout) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did)
@@ -2179,9 +2198,5 @@ void StackedWidgetView::handleNDIFailed(int did)
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
-        // A retry that comes due after log-out began starts nothing.
-        if (!sessionKeeper->isClosing())
-            updateCameraViewById(did);
-    });
+    return true;
 }

@@ -82,6 +82,7 @@ QString ViewTileStatus::picturePath(int code, int layout)
     case Unavailable:
     case NoStream:
     case NotInSplitView:
+    case Refused:
         base = QStringLiteral("streaming_unavailable_");
         break;
     case Connecting:
@@ -163,6 +164,8 @@ QString ViewTileStatus::text(int code)
     case NotInSplitView:
         return QCoreApplication::translate("StackedWidgetView",
                                            "This model is not available for 4 and 16 Split Screen.");
+    case Refused:
+        return QCoreApplication::translate("StackedWidgetView", "Video refused for safety reasons");
     default:
         return QString();
     }

@@ -26,7 +26,9 @@ public:
         Video = 5,
         NoStream = 7,
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
-        NotInSplitView = 8
+        NotInSplitView = 8,
+        // Lumavex refused the NDI source's video for safety (error code 4).
+        Refused = 9
     };
 
     // The view's layouts (its page indices) that have status pictures.

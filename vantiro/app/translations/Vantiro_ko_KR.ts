@@ -3794,6 +3794,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>This model is not available for 4 and 16 Split Screen.</source>
         <translation>이 모델은 4분할 및 16분할 화면에서 사용할 수 없습니다.</translation>
     </message>
+    <message>
+        <source>Video refused for safety reasons</source>
+        <translation>보안상의 이유로 영상이 거부되었습니다</translation>
+    </message>
 </context>
 <context>
     <name>SystemNotification</name>

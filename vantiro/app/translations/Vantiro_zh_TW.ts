@@ -3794,6 +3794,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>This model is not available for 4 and 16 Split Screen.</source>
         <translation>此型號不支援 4 與 16 分割畫面。</translation>
     </message>
+    <message>
+        <source>Video refused for safety reasons</source>
+        <translation>基於安全考量，已拒絕此視訊</translation>
+    </message>
 </context>
 <context>
     <name>SystemNotification</name>
