@@ -6,6 +6,7 @@
 #include "Util.h"
 
 #include <AutoSerialFileLogger.h>
+#include <PrivateRuntimeDir.h>
 #include <Scribora.h>
 #include <UnixSignalWatcher.h>
 
@@ -41,6 +42,9 @@ int main(int argc, char **argv)
 
     Util::loadLogLevel();
     scribora->startLog();
+    // A runtime folder others could reach is skipped, and that is said once.
+    PrivateRuntimeDir::setReporter(
+        [](const QString &text) { Util::writeLog(3, QStringLiteral("PrivateRuntimeDir::path ; %1").arg(text)); });
     Util::writeLog(4, QStringLiteral("Start"));
     for (int i = 0; i < argc; ++i)
         Util::writeLog(4, QStringLiteral("argv[%1] %2").arg(i).arg(QString::fromUtf8(argv[i])));

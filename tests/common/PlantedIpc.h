@@ -42,8 +42,24 @@ public:
         const passwd *entry = ::getpwnam("nobody");
         return entry ? entry->pw_uid : uid_t(65534);
     }
-    // Planting as another uid needs root.
-    static bool canActAsAnotherUser() { return ::geteuid() == 0; }
+    // Planting as another uid needs root, and the stranger's uid mapped: in
+    // the user namespace of an ordinary user (uid 0 there) it is not.
+    static bool canActAsAnotherUser()
+    {
+        if (::geteuid() != 0)
+            return false;
+        QFile map(QStringLiteral("/proc/self/uid_map"));
+        if (!map.open(QIODevice::ReadOnly))
+            return false;
+        const qulonglong uid = stranger();
+        for (const QByteArray &line : map.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 3 && uid >= fields[0].toULongLong() &&
+                uid - fields[0].toULongLong() < fields[2].toULongLong())
+                return true;
+        }
+        return false;
+    }
 
     // keyFile: the segment's native key file (made when missing, as Qt would
     // make it).

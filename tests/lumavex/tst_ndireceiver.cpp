@@ -210,8 +210,8 @@ private slots:
     void staleSegmentOfAKilledProgram_data();
     void staleSegmentOfAKilledProgram();
     void heldSegmentFailsWithOneLineASecond();
-    void plantedSegmentIsPassedBy();
-    void foreignKeyFileFailsTheReceiver();
+    void plantedUnderTheKey_data();
+    void plantedUnderTheKey();
     void readyToCloseEndsBothLoopsBeforeDestroy();
     void idleThreadsDoNotWake();
     void uidsCount();
@@ -731,53 +731,55 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
     QCOMPARE(frame.result.header.width, 64);
 }
 
-void TstNdiReceiver::plantedSegmentIsPassedBy()
+void TstNdiReceiver::plantedUnderTheKey_data()
 {
-    if (!PlantedIpc::canActAsAnotherUser())
-        QSKIP("acting as another user needs root");
-    // Another user made a segment under the key first, big enough and open to all.
-    const uid_t stranger = PlantedIpc::stranger();
-    const QString key = NdiSharedFrameHeader::segmentKey(did);
-    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
-    PlantedIpc planted(keyFile);
-    QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
-    const QByteArray before = planted.segmentContents();
-
-    QVERIFY(start({}));
-    // A new key file gives a new key: the frames go into a segment of ours.
-    Frame frame;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
-    QCOMPARE(frame.result.header.width, 64);
-    QVERIFY(!receiver.isNull());
-    QVERIFY(!events->failCodes().contains(4));
-    // Said once, at level 2, with whose object held the key.
-    const QString taken = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : key of %2 held: "
-                                         "segment belongs to uid %3 (created by uid %3), not to uid %4 ; made a "
-                                         "new key file")
-                              .arg(key, keyFile)
-                              .arg(stranger)
-                              .arg(::geteuid());
-    QCOMPARE(logs->levelOf(taken), 2);
-    QCOMPARE(logs->matching(QStringLiteral(" held: ")).size(), 1);
-    // Not one byte of a frame went into theirs.
-    QVERIFY(planted.segmentContents() == before);
+    // "segment": another user made a segment under the key first, big enough
+    // and open to all; "keyfile": a key file of another user's is in the
+    // private folder (which only root could put there).
+    QTest::addColumn<QString>("what");
+    QTest::newRow("another user's segment: passed by with a new key") << "segment";
+    QTest::newRow("another user's key file: the receiver fails") << "keyfile";
 }
 
-void TstNdiReceiver::foreignKeyFileFailsTheReceiver()
+void TstNdiReceiver::plantedUnderTheKey()
 {
+    QFETCH(QString, what);
     if (!PlantedIpc::canActAsAnotherUser())
         QSKIP("acting as another user needs root");
-    // A key file of another user's in the private folder (which only root
-    // could put there): never followed or replaced.
     const uid_t stranger = PlantedIpc::stranger();
     const QString key = NdiSharedFrameHeader::segmentKey(did);
     const QString keyFile = NdiSegmentGuard::keyFileOf(did);
     PlantedIpc planted(keyFile);
-    QVERIFY2(planted.plantFile(keyFile, {stranger, stranger, 0600}), qPrintable(planted.error));
-
+    if (what == QLatin1String("segment"))
+        QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
+    else
+        QVERIFY2(planted.plantFile(keyFile, {stranger, stranger, 0600}), qPrintable(planted.error));
+    const QByteArray before = planted.segmentContents();
     QVERIFY(start({}));
-    // The receiver fails with code 4 and ends itself, as the server would stop it.
+
+    if (what == QLatin1String("segment")) {
+        // A new key file gives a new key: the frames go into a segment of ours.
+        Frame frame;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
+        QCOMPARE(frame.result.header.width, 64);
+        QVERIFY(!receiver.isNull());
+        QVERIFY(!events->failCodes().contains(4));
+        // Said once, at level 2, with whose object held the key.
+        const QString taken = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : key of %2 held: "
+                                             "segment belongs to uid %3 (created by uid %3), not to uid %4 ; "
+                                             "made a new key file")
+                                  .arg(key, keyFile)
+                                  .arg(stranger)
+                                  .arg(::geteuid());
+        QCOMPARE(logs->levelOf(taken), 2);
+        QCOMPARE(logs->matching(QStringLiteral(" held: ")).size(), 1);
+        // Not one byte of a frame went into theirs.
+        QVERIFY(planted.segmentContents() == before);
+        return;
+    }
+    // Never followed or replaced: the receiver fails with code 4 and ends
+    // itself, as the server would stop it.
     QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
     const QList<int> codes = events->failCodes();
     QCOMPARE(codes.value(codes.size() - 1), 4);
@@ -790,8 +792,7 @@ void TstNdiReceiver::foreignKeyFileFailsTheReceiver()
                                .arg(did)),
              2);
     QVERIFY(logs->matching(QStringLiteral("shared memory %1 : ").arg(key)).isEmpty());
-    QFileInfo info(keyFile);
-    QCOMPARE(info.ownerId(), stranger);
+    QCOMPARE(QFileInfo(keyFile).ownerId(), stranger);
 }
 
 void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()

@@ -1,5 +1,7 @@
 #include "PrivateRuntimeDir.h"
 
+#include <PlantedIpc.h>
+
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,7 +11,7 @@
 
 namespace {
 // "nobody": the other user of these tests.
-constexpr uid_t Stranger = 65534;
+const uid_t Stranger = PlantedIpc::stranger();
 } // namespace
 
 class TstPrivateRuntimeDir : public QObject
@@ -139,10 +141,10 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(ours.path()).constData(), 0700) == 0);
             QVERIFY(QFile::link(ours.path(), name));
         } else {
-            if (::geteuid() != 0)
+            if (!PlantedIpc::canActAsAnotherUser())
                 QSKIP("making a folder of another user needs root");
             QVERIFY(QDir().mkdir(name));
-            QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+            QVERIFY(::chown(QFile::encodeName(name).constData(), Stranger, Stranger) == 0);
             QVERIFY(::chmod(QFile::encodeName(name).constData(), 0777) == 0);
         }
 
@@ -197,25 +199,26 @@ private slots:
         QTest::newRow("ours, closed") << QStringList{"me 0755"} << false << "";
         QTest::newRow("root's, sticky and open to all") << QStringList{"me 1777"} << false << "";
         QTest::newRow("another user's, closed")
-            << QStringList{"stranger 0755"} << false << "belongs to uid 65534";
+            << QStringList{"stranger 0755"} << false << "belongs to uid {stranger}";
         QTest::newRow("another user's, sticky")
-            << QStringList{"stranger 1777"} << false << "belongs to uid 65534";
+            << QStringList{"stranger 1777"} << false << "belongs to uid {stranger}";
         QTest::newRow("another user's, two folders up")
-            << QStringList{"stranger 0755", "me 0755"} << false << "belongs to uid 65534";
+            << QStringList{"stranger 0755", "me 0755"} << false << "belongs to uid {stranger}";
         QTest::newRow("ours, open to all") << QStringList{"me 0777"} << false
                                            << "may be changed by group or others (mode 0777)";
         QTest::newRow("ours, open to the group")
             << QStringList{"me 0770"} << false << "may be changed by group or others (mode 0770)";
         QTest::newRow("a link to a folder of ours") << QStringList{"me 0755"} << true << "";
         QTest::newRow("a link to another user's folder")
-            << QStringList{"stranger 0777"} << true << "belongs to uid 65534";
+            << QStringList{"stranger 0777"} << true << "belongs to uid {stranger}";
     }
     void foldersAboveMustBeSafe()
     {
         QFETCH(QStringList, above);
         QFETCH(bool, link);
         QFETCH(QString, refusal);
-        if (above.join(' ').contains("stranger") && ::geteuid() != 0)
+        refusal.replace(QLatin1String("{stranger}"), QString::number(Stranger));
+        if (above.join(' ').contains("stranger") && !PlantedIpc::canActAsAnotherUser())
             QSKIP("making a folder of another user needs root");
         QTemporaryDir scratch;
         QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
@@ -260,7 +263,7 @@ private slots:
     // user's folder, and the error says why of each.
     void cacheLinkedIntoAnotherUsersFolder()
     {
-        if (::geteuid() != 0)
+        if (!PlantedIpc::canActAsAnotherUser())
             QSKIP("making a folder of another user needs root");
         qunsetenv("XDG_RUNTIME_DIR");
         const QString taken = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
@@ -279,7 +282,7 @@ private slots:
         QCOMPARE(PrivateRuntimeDir::path(&error), QString());
         QVERIFY2(error.contains(QStringLiteral("%1 is not a folder of this user").arg(taken)), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("%1 above %2/braxel-runtime-").arg(theirs, cache)) &&
-                     error.contains(QStringLiteral("belongs to uid 65534")),
+                     error.contains(QStringLiteral("belongs to uid %1").arg(Stranger)),
                  qPrintable(error));
         QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());

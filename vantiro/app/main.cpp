@@ -8,6 +8,7 @@
 #include <HeapReturn.h>
 #include <LogFolder.h>
 #include <MetaTypes.h>
+#include <PrivateRuntimeDir.h>
 #include <Scribora.h>
 #include <SingleInstanceGuard.h>
 #include <UnixSignalWatcher.h>
@@ -76,6 +77,9 @@ int main(int argc, char **argv)
     scribora->setLogger(&logger);
     Util::applyLogLevelSetting();
     scribora->startLog();
+    // A runtime folder others could reach is skipped, and that is said once.
+    PrivateRuntimeDir::setReporter(
+        [](const QString &text) { appLog(3, QStringLiteral("PrivateRuntimeDir::path ; %1").arg(text)); });
     appLog(4, QStringLiteral("main ; Vantiro %1 started, pid = %2")
                   .arg(Util::versionText())
                   .arg(QCoreApplication::applicationPid()));
