@@ -25,9 +25,10 @@ public:
     qint32 byteSize = 0;
     qint32 counter = 0;
 
-    // The QSharedMemory key of a device's segment: "Vantiro_<uid>_<did>" with
-    // this process's effective user id, so the segments of different users
-    // never meet (what keeps others out is NdiSegmentGuard).
+    // The name of a device's segment, "Vantiro_<uid>_<did>" with this
+    // process's effective user id, so the segments of different users never
+    // meet; its key file is this name with ".frame" (what keeps others out is
+    // NdiSegmentGuard).
     static QString segmentKey(int did);
     // width × height × 4 in 64 bits.
     static qint64 frameBytes(qint64 width, qint64 height) { return width * height * BytesPerPixel; }

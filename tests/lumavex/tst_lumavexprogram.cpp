@@ -265,6 +265,17 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().startsWith(QLatin1String("ERROR")));
     QVERIFY(!QFileInfo::exists(open + QStringLiteral("/NDIServer")));
+    // Why each folder was passed by, said once however often it was asked for.
+    const QString fallback = temp + QStringLiteral("/braxel-%1").arg(::geteuid());
+    for (const QString &why :
+         {QStringLiteral("$XDG_RUNTIME_DIR not used: %1 is open to other users").arg(open),
+          QStringLiteral("%1 not used: %1 is not a folder of this user").arg(fallback),
+          QStringLiteral("%1/braxel-runtime-").arg(cache)}) {
+        const QStringList skipped =
+            lumavex->logLines(QStringLiteral("PrivateRuntimeDir::path ; private runtime folder: ") + why);
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.first().startsWith(QLatin1String("MAJOR WARNING")), qPrintable(skipped.first()));
+    }
     // The window stays: Lumavex runs on until it is asked to end.
     QVERIFY(lumavex->waitForLog(QStringLiteral("NDIFinder::getNDIDevice ; deviceCnt")));
     QVERIFY(lumavex->isRunning());
