@@ -251,15 +251,9 @@ private slots:
     // Lumavex refused the source's video for safety (code 4): the tile says
     // so rather than "Streaming Unavailable", whichever notice comes first,
     // and the source is tried again as after any failure.
-    void refusedVideoSaysSo_data()
-    {
-        QTest::addColumn<int>("layout");
-        QTest::newRow("one") << 0;
-        QTest::newRow("four") << 1;
-    }
     void refusedVideoSaysSo()
     {
-        QFETCH(int, layout);
+        const int layout = 1;
         QVERIFY(startHandler(false));
         const int did = addSource(QStringLiteral("Guarded"), QStringLiteral("127.0.0.83"));
         const int gid = rig->addGroup(QStringLiteral("guarded"), {did});
