@@ -36,7 +36,7 @@ public:
 private:
     QString filePath;
     // What open() is given: the name relative to the folder, or the path.
-    int folder;
+    int folder = -1;
     QString openName;
     int fd = -1;
     bool locked = false;
