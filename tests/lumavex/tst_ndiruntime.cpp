@@ -652,17 +652,21 @@ void TstNdiRuntime::otherFrameTypes()
 void TstNdiRuntime::audioRampAndConversion_data()
 {
     QTest::addColumn<int>("referenceLevel");
-    QTest::newRow("0 dB: clipped") << 0;
-    QTest::newRow("-20 dB") << -20;
+    QTest::addColumn<int>("padding");
+    QTest::newRow("0 dB: clipped") << 0 << 0;
+    QTest::newRow("-20 dB") << -20 << 0;
+    QTest::newRow("planes 24 floats apart") << -20 << 24;
 }
 
 void TstNdiRuntime::audioRampAndConversion()
 {
     QFETCH(int, referenceLevel);
+    QFETCH(int, padding);
     QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
                                           {{QStringLiteral("rate"), 48000},
                                            {QStringLiteral("channels"), 2},
-                                           {QStringLiteral("samples"), 480}})}));
+                                           {QStringLiteral("samples"), 480},
+                                           {QStringLiteral("channelPadding"), padding}})}));
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), NdiSource{"CAM (1)", "127.0.0.2:5961"});
     int clipped = 0;
@@ -673,10 +677,13 @@ void TstNdiRuntime::audioRampAndConversion()
         QCOMPARE(audio.sample_rate, 48000);
         QCOMPARE(audio.no_channels, 2);
         QCOMPARE(audio.no_samples, 480);
-        QCOMPARE(audio.channel_stride_in_bytes, 480 * 4);
-        for (int c = 0; c < 2; ++c)
+        QCOMPARE(audio.channel_stride_in_bytes, (480 + padding) * 4);
+        for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < 480; i += 37)
-                QCOMPARE(audio.p_data[c * 480 + i], ramp(block * 480 + i, c));
+                QCOMPARE(audio.p_data[c * (480 + padding) + i], ramp(block * 480 + i, c));
+        }
+        if (padding > 0)
+            QCOMPARE(audio.p_data[480 + padding - 1], 7.0f);
 
         QVector<qint16> samples(2 * 480, 0x5555);
         NDIlib_audio_frame_interleaved_16s_t interleaved{};
