@@ -589,7 +589,11 @@ void TstNdiReceiver::audioQueueNoticesAndInfo()
     }
     QCOMPARE(maxQueued, 201);
 
-    // What is left are consecutive blocks of the stream.
+    // What is left are consecutive blocks of the stream. The audio loop ends
+    // first, so a block still being converted cannot join them while they are
+    // counted.
+    audio->stop();
+    QVERIFY(QTest::qWaitFor([&] { return audio->waitRunFinish(50); }, 10000));
     const int left = audio->queuedCount();
     QVERIFY(left >= 11 && left <= 201);
     NDIAudioBlock previous;
