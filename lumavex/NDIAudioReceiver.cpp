@@ -8,7 +8,7 @@ namespace {
 const QString LoopName = QStringLiteral("NDIAudioReceiver::doRunGetAuido");
 }
 
-NDIAudioReceiver::NDIAudioReceiver(const NdiRuntime *runtime, ndirt_recv_instance instance, int did,
+NDIAudioReceiver::NDIAudioReceiver(const NdiRuntime *runtime, NDIlib_recv_instance_t instance, int did,
                                    int ndiIndex, int objNum, bool isAudioPlay, int captureTimeoutMs,
                                    QObject *parent)
     : QObject(parent), runtime(runtime), instance(instance), did(did), ndiIndex(ndiIndex), objNum(objNum),
@@ -55,10 +55,10 @@ int NDIAudioReceiver::queuedCount() const
     return queue.size();
 }
 
-bool NDIAudioReceiver::queueFrame(const ndirt_audio_frame &frame, QString *reason)
+bool NDIAudioReceiver::queueFrame(const NDIlib_audio_frame_v2_t &frame, QString *reason)
 {
     const qint64 bytes = 2 * qint64(frame.no_channels) * qint64(frame.no_samples);
-    if (!frame.data || frame.no_channels < 1 || frame.no_channels > MaxChannels || frame.no_samples < 1 ||
+    if (!frame.p_data || frame.no_channels < 1 || frame.no_channels > MaxChannels || frame.no_samples < 1 ||
         bytes > MaxBlockBytes || qint64(frame.channel_stride_in_bytes) < qint64(frame.no_samples) * 4) {
         *reason = QStringLiteral("audio frame of %1 channels x %2 samples, channel stride %3")
                       .arg(frame.no_channels)
@@ -70,9 +70,9 @@ bool NDIAudioReceiver::queueFrame(const ndirt_audio_frame &frame, QString *reaso
     NDIAudioBlock block;
     block.data = QByteArray(int(bytes), Qt::Uninitialized);
     block.size = int(bytes);
-    ndirt_audio_frame_16s interleaved{};
+    NDIlib_audio_frame_interleaved_16s_t interleaved{};
     interleaved.reference_level = 0;
-    interleaved.data = reinterpret_cast<int16_t *>(block.data.data());
+    interleaved.p_data = reinterpret_cast<int16_t *>(block.data.data());
     runtime->audioToInterleaved16s(&frame, &interleaved);
     converted.fetch_add(1);
 
@@ -122,13 +122,13 @@ void NDIAudioReceiver::doRunGetAuido()
             isRun.store(false);
             break;
         }
-        ndirt_audio_frame frame{};
+        NDIlib_audio_frame_v2_t frame{};
         const int type = runtime->recvCapture(instance, nullptr, &frame, quint32(captureTimeoutMs));
         switch (type) {
-        case NDIRT_FRAME_TYPE_NONE:
-        case NDIRT_FRAME_TYPE_VIDEO:
+        case NDIlib_frame_type_none:
+        case NDIlib_frame_type_video:
             break;
-        case NDIRT_FRAME_TYPE_AUDIO: {
+        case NDIlib_frame_type_audio: {
             QString reason;
             // While forwarding is off the frame goes back unconverted.
             if (audioPlay.load() && !queueFrame(frame, &reason)) {
@@ -141,18 +141,18 @@ void NDIAudioReceiver::doRunGetAuido()
             runtime->recvFreeAudio(instance, &frame);
             break;
         }
-        case NDIRT_FRAME_TYPE_METADATA:
+        case NDIlib_frame_type_metadata:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_metadata %2").arg(LoopName).arg(ndiIndex));
             break;
-        case NDIRT_FRAME_TYPE_ERROR:
+        case NDIlib_frame_type_error:
             Util::writeLog(2, QStringLiteral("%1 NDIlib_frame_type_error %2").arg(LoopName).arg(ndiIndex));
             emit emitRunFailEvent(did, 2);
             break;
-        case NDIRT_FRAME_TYPE_STATUS_CHANGE:
+        case NDIlib_frame_type_status_change:
             Util::writeLog(
                 7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(LoopName).arg(ndiIndex));
             break;
-        case NDIRT_FRAME_TYPE_MAX:
+        case NDIlib_frame_type_max:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(LoopName).arg(ndiIndex));
             break;
         default:

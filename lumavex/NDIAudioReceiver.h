@@ -33,7 +33,7 @@ public:
     static constexpr int MaxChannels = 64;
     static constexpr qint64 MaxBlockBytes = 64 * 1024 * 1024;
 
-    NDIAudioReceiver(const NdiRuntime *runtime, ndirt_recv_instance instance, int did, int ndiIndex,
+    NDIAudioReceiver(const NdiRuntime *runtime, NDIlib_recv_instance_t instance, int did, int ndiIndex,
                      int objNum, bool isAudioPlay, int captureTimeoutMs, QObject *parent = nullptr);
     // Frees every block still queued.
     ~NDIAudioReceiver() override;
@@ -69,10 +69,10 @@ signals:
 private:
     // Converts and queues one captured frame; false (with its reason) when
     // the frame cannot be taken.
-    bool queueFrame(const ndirt_audio_frame &frame, QString *reason);
+    bool queueFrame(const NDIlib_audio_frame_v2_t &frame, QString *reason);
 
     const NdiRuntime *runtime;
-    const ndirt_recv_instance instance;
+    const NDIlib_recv_instance_t instance;
     const int did;
     const int ndiIndex;
     const int objNum;

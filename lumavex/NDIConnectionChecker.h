@@ -96,7 +96,7 @@ signals:
 private:
     bool stopNow() const;
 
-    ndirt_recv_instance receiverInstance = nullptr;
+    NDIlib_recv_instance_t receiverInstance = nullptr;
     const int ndiIndex;
     std::atomic<bool> stopRequested{false};
     const NdiSource source;

@@ -2,7 +2,7 @@
 
 #include "Util.h"
 
-NDIFinder::NDIFinder(ndirt_find_instance findInstance, const NdiRuntime *runtime, int findWaitMs,
+NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs,
                      QObject *parent)
     : QObject(parent), findInstance(findInstance), runtime(runtime), findWaitMs(findWaitMs)
 {

@@ -24,8 +24,8 @@ public:
     static constexpr int DefaultFindWaitMs = 2000;
     static constexpr int FindWaitTries = 5;
 
-    NDIFinder(ndirt_find_instance findInstance, const NdiRuntime *runtime, int findWaitMs = DefaultFindWaitMs,
-              QObject *parent = nullptr);
+    NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime,
+              int findWaitMs = DefaultFindWaitMs, QObject *parent = nullptr);
     ~NDIFinder() override;
 
     // The address part of a URL: the text before its last ":", "" without one.
@@ -51,7 +51,7 @@ signals:
     void emitRunFinished(const NdiFindPass &pass);
 
 private:
-    const ndirt_find_instance findInstance;
+    const NDIlib_find_instance_t findInstance;
     const NdiRuntime *const runtime;
     const int findWaitMs;
 };

@@ -83,16 +83,16 @@ NDIObj::~NDIObj()
     Util::writeLog(7, QStringLiteral("%1 %2 finish").arg(who).arg(ndiIndex));
 }
 
-QString NDIObj::checkVideoFrame(const ndirt_video_frame &frame)
+QString NDIObj::checkVideoFrame(const NDIlib_video_frame_v2_t &frame)
 {
-    if (frame.fourcc != NDIRT_FOURCC_BGRX && frame.fourcc != NDIRT_FOURCC_BGRA)
-        return QStringLiteral("FourCC %1 is not BGRX or BGRA").arg(fourccText(frame.fourcc));
+    if (frame.FourCC != NDIlib_FourCC_video_type_BGRX && frame.FourCC != NDIlib_FourCC_video_type_BGRA)
+        return QStringLiteral("FourCC %1 is not BGRX or BGRA").arg(fourccText(uint32_t(frame.FourCC)));
     if (!NdiSharedFrameHeader::validSide(frame.xres) || !NdiSharedFrameHeader::validSide(frame.yres))
         return QStringLiteral("size %1 x %2 outside 1..%3")
             .arg(frame.xres)
             .arg(frame.yres)
             .arg(NdiSharedFrameHeader::MaxSide);
-    if (!frame.data)
+    if (!frame.p_data)
         return QStringLiteral("no pixels");
     const qint64 rowBytes = qint64(frame.xres) * NdiSharedFrameHeader::BytesPerPixel;
     if (qint64(frame.line_stride_in_bytes) < rowBytes)
@@ -121,12 +121,13 @@ void NDIObj::initResource(const NdiSourceList &sources, int index)
     }
     source = sources.at(index);
 
-    ndirt_recv_settings settings{};
-    settings.source_to_connect_to = ndirt_source{nullptr, nullptr};
+    NDIlib_recv_create_v3_t settings{};
+    settings.source_to_connect_to = NDIlib_source_t{nullptr, nullptr};
     settings.color_format = ColorFormat;
-    settings.bandwidth = bandwidth;
+    // The request's value, passed on unchanged.
+    settings.bandwidth = NDIlib_recv_bandwidth_e(bandwidth);
     settings.allow_video_fields = true;
-    settings.recv_name = nullptr;
+    settings.p_ndi_recv_name = nullptr;
     receiverInstance = runtime->recvCreate(&settings);
     if (!receiverInstance) {
         // Idle: no thread runs; stopping deletes it.
@@ -203,7 +204,7 @@ void NDIObj::logRateLimited(int level, const QString &text)
     Util::writeLog(level, text);
 }
 
-bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
+bool NDIObj::handleVideoFrame(const NDIlib_video_frame_v2_t &frame)
 {
     const QString who = QStringLiteral("NDIObj::run");
     const QString refusal = checkVideoFrame(frame);
@@ -223,8 +224,9 @@ bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
     framesArriving.store(1);
     width.store(frame.xres);
     height.store(frame.yres);
-    if (!stopRequested.load() && frame.frame_rate_d != 0)
-        fps.store(int(float(frame.frame_rate_n) / float(frame.frame_rate_d)));
+    // N/D frames a second (30000/1001 gives 29).
+    if (!stopRequested.load() && frame.frame_rate_D != 0)
+        fps.store(int(float(frame.frame_rate_N) / float(frame.frame_rate_D)));
 
     if (firstFrame) {
         firstFrame = false;
@@ -232,7 +234,7 @@ bool NDIObj::handleVideoFrame(const ndirt_video_frame &frame)
     }
     if (NdiSharedFrameHeader::frameBytes(frame.xres, frame.yres) == showVideoObj->byteSize()) {
         const NDIVideoObj::HandOver result =
-            showVideoObj->handOver(frame.data, frame.line_stride_in_bytes, timing.captureTimeoutMs);
+            showVideoObj->handOver(frame.p_data, frame.line_stride_in_bytes, timing.captureTimeoutMs);
         if (result == NDIVideoObj::HandOver::TimedOut)
             logRateLimited(3, QStringLiteral("%1 ; the writer did not take a frame within %2 ms ; ndi %3")
                                   .arg(who)
@@ -274,33 +276,33 @@ void NDIObj::run()
     emit emitStartAudioRecv();
 
     while (started.load() && !stopRequested.load()) {
-        ndirt_video_frame frame{};
+        NDIlib_video_frame_v2_t frame{};
         const int type =
             runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(timing.captureTimeoutMs));
         const int index = ndiIndex.load();
         switch (type) {
-        case NDIRT_FRAME_TYPE_NONE:
+        case NDIlib_frame_type_none:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_none %2").arg(who).arg(index));
             framesArriving.store(0);
             emit emitRunFailEvent(did, 1);
             break;
-        case NDIRT_FRAME_TYPE_VIDEO:
+        case NDIlib_frame_type_video:
             handleVideoFrame(frame);
             break;
-        case NDIRT_FRAME_TYPE_AUDIO:
+        case NDIlib_frame_type_audio:
             framesArriving.store(1);
             break;
-        case NDIRT_FRAME_TYPE_METADATA:
+        case NDIlib_frame_type_metadata:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_metadata %2").arg(who).arg(index));
             break;
-        case NDIRT_FRAME_TYPE_ERROR:
+        case NDIlib_frame_type_error:
             Util::writeLog(2, QStringLiteral("%1 NDIlib_frame_type_error %2").arg(who).arg(index));
             emit emitRunFailEvent(did, 2);
             break;
-        case NDIRT_FRAME_TYPE_STATUS_CHANGE:
+        case NDIlib_frame_type_status_change:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(who).arg(index));
             break;
-        case NDIRT_FRAME_TYPE_MAX:
+        case NDIlib_frame_type_max:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(who).arg(index));
             break;
         default:

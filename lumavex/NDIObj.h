@@ -50,7 +50,7 @@ public:
     static constexpr int DefaultSpeedStep = 9;
     static constexpr float DefaultZoomFactor = 0.5f;
     // The runtime's colour format asked for: BGRX, or BGRA with alpha.
-    static constexpr int ColorFormat = NDIRT_COLOR_FORMAT_BGRX_BGRA;
+    static constexpr NDIlib_recv_color_format_e ColorFormat = NDIlib_recv_color_format_BGRX_BGRA;
 
     NDIObj(const NdiSourceList &sources, int ndiIndex, const QString &ip, int did, int bandwidth,
            const NdiRuntime *runtime = NdiRuntime::instance(), QObject *parent = nullptr);
@@ -94,13 +94,13 @@ public:
     void setSpeedStep(int step) { speedStep = step; }
     float getZoomFactor() const { return zoomFactor; }
     // The runtime receiver; null while idle.
-    ndirt_recv_instance getReceiverInstance() const { return receiverInstance; }
+    NDIlib_recv_instance_t getReceiverInstance() const { return receiverInstance; }
     const NdiRuntime *getRuntime() const { return runtime; }
 
     // Why a captured video frame cannot be written; "" when it can: FourCC
     // BGRX or BGRA, width and height 1..8192, pixels present, stride of at
-    // least width × 4 bytes.
-    static QString checkVideoFrame(const ndirt_video_frame &frame);
+    // least width × 4 bytes (a longer stride is copied row by row).
+    static QString checkVideoFrame(const NDIlib_video_frame_v2_t &frame);
 
     // For checks.
     NDIVideoObj *videoWriter() const { return showVideoObj; }
@@ -127,7 +127,7 @@ protected:
 
 private:
     // One captured video frame; false when the loop must end (code 4).
-    bool handleVideoFrame(const ndirt_video_frame &frame);
+    bool handleVideoFrame(const NDIlib_video_frame_v2_t &frame);
     void logRateLimited(int level, const QString &text);
 
     static std::atomic<int> uidCounter;
@@ -147,7 +147,7 @@ private:
     std::atomic<int> width{0};
     std::atomic<int> height{0};
     NdiSource source;
-    ndirt_recv_instance receiverInstance = nullptr;
+    NDIlib_recv_instance_t receiverInstance = nullptr;
     const int uid;
     std::atomic<int> ndiIndex;
     const int did;

@@ -206,7 +206,7 @@ private:
     QMap<int, int> mapDid_NdiIdx;
     const NdiRuntime *const pNDIlib_v4;
     QMap<QString, QList<NDISourceInfo>> companyDeviceMap;
-    ndirt_find_instance findInstance = nullptr;
+    NDIlib_find_instance_t findInstance = nullptr;
     // The sources of the pass taken last; receivers and checkers start from it.
     NdiSourceList sources;
     bool isClosing = false;

@@ -3,7 +3,9 @@
 #include "Util.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -15,14 +17,6 @@ QString dlError()
 {
     const char *text = dlerror();
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
-}
-
-// The folder of the running program, also without an application object.
-QString programFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
 // The file a dlopen handle stands for.
@@ -41,64 +35,113 @@ template<typename Function> bool resolve(void *handle, const char *name, Functio
         *missing = QString::fromLatin1(name);
     return *out != nullptr;
 }
+
+// Every entry Lumavex calls through the table.
+bool tableUsable(const NDIlib_v4 *table)
+{
+    return table && table->initialize && table->destroy && table->version && table->find_wait_for_sources &&
+           table->find_get_current_sources;
+}
 } // namespace
 
 NdiRuntime *NdiRuntime::instance()
 {
-    static NdiRuntime runtime;
+    static NdiRuntime runtime([] {
+        const int version = configuredVersion();
+        const QStringList candidates =
+            searchOrder(version, QProcessEnvironment::systemEnvironment(), programFolder());
+        Util::writeLog(7, QStringLiteral("NdiRuntime::instance ; NDI version %1 ; looking for %2")
+                              .arg(version)
+                              .arg(candidates.join(QStringLiteral(", "))));
+        return candidates;
+    }());
     return &runtime;
 }
 
-NdiRuntime::NdiRuntime(const QString &fileName)
+int NdiRuntime::configuredVersion()
 {
-    void *handle = openLibrary(fileName);
+    const QString path = Util::getSystemSettingPath();
+    if (path.isEmpty())
+        return DefaultVersion;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QString version =
+        settings.value(QStringLiteral("NDISetting/Version"), QStringLiteral("5")).toString();
+    return version == QLatin1String("5") ? 5 : 4;
+}
+
+QStringList NdiRuntime::searchOrder(int version, const QProcessEnvironment &environment,
+                                    const QString &programFolder)
+{
+    QStringList candidates;
+    for (int major = version; major <= NewestMajor; ++major) {
+        const QString folder = environment.value(QStringLiteral("NDI_RUNTIME_DIR_V%1").arg(major));
+        if (!folder.isEmpty())
+            candidates << QDir(folder).filePath(QStringLiteral("libndi.so.%1").arg(major));
+    }
+    for (int major = version; major <= NewestMajor; ++major)
+        candidates << QStringLiteral("libndi.so.%1").arg(major);
+    candidates
+        << QStringLiteral("%1/NDI%2/%3").arg(programFolder).arg(version).arg(QLatin1String(StandInFileName));
+    return candidates;
+}
+
+QString NdiRuntime::programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+NdiRuntime::NdiRuntime(const QStringList &candidates)
+{
+    QStringList reasons;
+    for (const QString &candidate : candidates) {
+        QString reason;
+        bool notFound = false;
+        if (tryLoad(candidate, &reason, &notFound)) {
+            Util::writeLog(4, QStringLiteral("%1 ; NDI runtime loaded from %2 ; version %3")
+                                  .arg(Who, loadedPath, version()));
+            return;
+        }
+        reasons << reason;
+        // A runtime the loader path does not have is the usual case, not a fault.
+        Util::writeLog(notFound ? 7 : 2, QStringLiteral("%1 ; %2 not used: %3").arg(Who, candidate, reason));
+    }
+    error = reasons.join(QStringLiteral("; "));
+    Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2").arg(Who, error));
+}
+
+bool NdiRuntime::tryLoad(const QString &fileName, QString *reason, bool *notFound)
+{
+    // A name without "/" goes through the loader path (LD_LIBRARY_PATH, the
+    // loader's cache, the system's folders). The library stays loaded for the
+    // rest of the process (no dlclose once called): a receiver may outlive
+    // the object that loaded it.
+    void *handle = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2").arg(Who, error));
-        return;
+        *reason = dlError();
+        *notFound = !fileName.contains(QLatin1Char('/')) &&
+                    reason->endsWith(QLatin1String("No such file or directory"));
+        return false;
     }
     const QString path = pathOf(handle);
-    if (!bind(handle, path)) {
-        Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2").arg(Who, error));
-        return;
+    if (!bind(handle, path, reason)) {
+        // Nothing of it was called yet.
+        dlclose(handle);
+        return false;
     }
+    const NDIlib_v4 *loaded = calls.v4Load();
+    if (!tableUsable(loaded)) {
+        calls = Calls();
+        *reason = QStringLiteral("NDIlib_v4_load gave no function table (%1)").arg(path);
+        return false;
+    }
+    table = loaded;
     loadedPath = path;
-    table = calls.v4Load();
-    if (!table || !table->initialize || !table->destroy || !table->version || !table->find_wait_for_sources ||
-        !table->find_get_current_sources) {
-        table = nullptr;
-        error = QStringLiteral("NDIlib_v4_load gave no function table (%1)").arg(loadedPath);
-        loadedPath.clear();
-        Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2").arg(Who, error));
-        return;
-    }
-    Util::writeLog(4, QStringLiteral("%1 ; NDI runtime loaded from %2").arg(Who, loadedPath));
+    return true;
 }
 
-void *NdiRuntime::openLibrary(const QString &fileName)
-{
-    // The library stays loaded for the rest of the process (no dlclose): a
-    // receiver may outlive the object that loaded it.
-    const int flags = RTLD_NOW | RTLD_LOCAL;
-    if (fileName.contains(QLatin1Char('/'))) {
-        void *handle = dlopen(QFile::encodeName(fileName).constData(), flags);
-        if (!handle)
-            error = dlError();
-        return handle;
-    }
-    // Through the loader path first: LD_LIBRARY_PATH, then the system's folders.
-    void *handle = dlopen(QFile::encodeName(fileName).constData(), flags);
-    if (handle)
-        return handle;
-    const QString first = dlError();
-    const QString beside =
-        programFolder() + QLatin1Char('/') + QLatin1String(DefaultFolder) + QLatin1Char('/') + fileName;
-    handle = dlopen(QFile::encodeName(beside).constData(), flags);
-    if (!handle)
-        error = first + QStringLiteral("; ") + dlError();
-    return handle;
-}
-
-bool NdiRuntime::bind(void *handle, const QString &path)
+bool NdiRuntime::bind(void *handle, const QString &path, QString *reason)
 {
     QString missing;
     const bool all =
@@ -121,7 +164,7 @@ bool NdiRuntime::bind(void *handle, const QString &path)
         resolve(handle, "NDIlib_recv_ptz_store_preset", &calls.ptzStorePreset, &missing) &&
         resolve(handle, "NDIlib_recv_ptz_recall_preset", &calls.ptzRecallPreset, &missing);
     if (!all) {
-        error = QStringLiteral("symbol %1 missing in %2").arg(missing, path);
+        *reason = QStringLiteral("symbol %1 missing in %2").arg(missing, path);
         calls = Calls();
     }
     return all;
@@ -146,122 +189,123 @@ QString NdiRuntime::version() const
     return text ? QString::fromUtf8(text) : QString();
 }
 
-ndirt_find_instance NdiRuntime::findCreate(const QByteArray &groups, const QByteArray &extraIps,
-                                           bool showLocalSources) const
+NDIlib_find_instance_t NdiRuntime::findCreate(const QByteArray &groups, const QByteArray &extraIps,
+                                              bool showLocalSources) const
 {
     if (!table)
         return nullptr;
-    const ndirt_find_settings settings{showLocalSources, groups.constData(), extraIps.constData()};
+    const NDIlib_find_create_t settings{showLocalSources, groups.constData(), extraIps.constData()};
     return calls.findCreate(&settings);
 }
 
-void NdiRuntime::findDestroy(ndirt_find_instance finder) const
+void NdiRuntime::findDestroy(NDIlib_find_instance_t finder) const
 {
     if (table && finder)
         calls.findDestroy(finder);
 }
 
-bool NdiRuntime::findWaitForSources(ndirt_find_instance finder, quint32 timeoutMs) const
+bool NdiRuntime::findWaitForSources(NDIlib_find_instance_t finder, quint32 timeoutMs) const
 {
     return table && finder && table->find_wait_for_sources(finder, timeoutMs);
 }
 
-NdiSourceList NdiRuntime::findGetCurrentSources(ndirt_find_instance finder) const
+NdiSourceList NdiRuntime::findGetCurrentSources(NDIlib_find_instance_t finder) const
 {
     NdiSourceList sources;
     if (!table || !finder)
         return sources;
     uint32_t count = 0;
-    const ndirt_source *array = table->find_get_current_sources(finder, &count);
+    const NDIlib_source_t *array = table->find_get_current_sources(finder, &count);
     if (!array)
         return sources;
     sources.reserve(int(count));
     for (uint32_t i = 0; i < count; ++i)
-        sources.append(NdiSource{QByteArray(array[i].ndi_name), QByteArray(array[i].url_address)});
+        sources.append(NdiSource{QByteArray(array[i].p_ndi_name), QByteArray(array[i].p_url_address)});
     return sources;
 }
 
-ndirt_recv_instance NdiRuntime::recvCreate(const ndirt_recv_settings *settings) const
+NDIlib_recv_instance_t NdiRuntime::recvCreate(const NDIlib_recv_create_v3_t *settings) const
 {
     return table ? calls.recvCreate(settings) : nullptr;
 }
 
-void NdiRuntime::recvConnect(ndirt_recv_instance receiver, const NdiSource &source) const
+void NdiRuntime::recvConnect(NDIlib_recv_instance_t receiver, const NdiSource &source) const
 {
     if (!table || !receiver)
         return;
-    const ndirt_source descriptor{source.ndiName.constData(), source.urlAddress.constData()};
+    const NDIlib_source_t descriptor{source.ndiName.constData(), source.urlAddress.constData()};
     calls.recvConnect(receiver, &descriptor);
 }
 
-int NdiRuntime::recvGetNoConnections(ndirt_recv_instance receiver) const
+int NdiRuntime::recvGetNoConnections(NDIlib_recv_instance_t receiver) const
 {
     return table && receiver ? calls.recvGetNoConnections(receiver) : 0;
 }
 
-void NdiRuntime::recvDestroy(ndirt_recv_instance receiver) const
+void NdiRuntime::recvDestroy(NDIlib_recv_instance_t receiver) const
 {
     if (table && receiver)
         calls.recvDestroy(receiver);
 }
 
-bool NdiRuntime::recvPtzIsSupported(ndirt_recv_instance receiver) const
+bool NdiRuntime::recvPtzIsSupported(NDIlib_recv_instance_t receiver) const
 {
     return table && receiver && calls.recvPtzIsSupported(receiver);
 }
 
-int NdiRuntime::recvCapture(ndirt_recv_instance receiver, ndirt_video_frame *video, ndirt_audio_frame *audio,
-                            quint32 timeoutMs) const
+int NdiRuntime::recvCapture(NDIlib_recv_instance_t receiver, NDIlib_video_frame_v2_t *video,
+                            NDIlib_audio_frame_v2_t *audio, quint32 timeoutMs) const
 {
     if (!table || !receiver)
-        return NDIRT_FRAME_TYPE_NONE;
-    return calls.recvCapture(receiver, video, audio, nullptr, timeoutMs);
+        return NDIlib_frame_type_none;
+    return int(calls.recvCapture(receiver, video, audio, nullptr, timeoutMs));
 }
 
-void NdiRuntime::recvFreeVideo(ndirt_recv_instance receiver, const ndirt_video_frame *video) const
+void NdiRuntime::recvFreeVideo(NDIlib_recv_instance_t receiver, const NDIlib_video_frame_v2_t *video) const
 {
     if (table && receiver)
         calls.recvFreeVideo(receiver, video);
 }
 
-void NdiRuntime::recvFreeAudio(ndirt_recv_instance receiver, const ndirt_audio_frame *audio) const
+void NdiRuntime::recvFreeAudio(NDIlib_recv_instance_t receiver, const NDIlib_audio_frame_v2_t *audio) const
 {
     if (table && receiver)
         calls.recvFreeAudio(receiver, audio);
 }
 
-void NdiRuntime::audioToInterleaved16s(const ndirt_audio_frame *src, ndirt_audio_frame_16s *dst) const
+void NdiRuntime::audioToInterleaved16s(const NDIlib_audio_frame_v2_t *src,
+                                       NDIlib_audio_frame_interleaved_16s_t *dst) const
 {
     if (table)
         calls.audioToInterleaved(src, dst);
 }
 
-bool NdiRuntime::ptzPanTiltSpeed(ndirt_recv_instance receiver, float panSpeed, float tiltSpeed) const
+bool NdiRuntime::ptzPanTiltSpeed(NDIlib_recv_instance_t receiver, float panSpeed, float tiltSpeed) const
 {
     return table && receiver && calls.ptzPanTiltSpeed(receiver, panSpeed, tiltSpeed);
 }
 
-bool NdiRuntime::ptzZoomSpeed(ndirt_recv_instance receiver, float zoomSpeed) const
+bool NdiRuntime::ptzZoomSpeed(NDIlib_recv_instance_t receiver, float zoomSpeed) const
 {
     return table && receiver && calls.ptzZoomSpeed(receiver, zoomSpeed);
 }
 
-bool NdiRuntime::ptzFocus(ndirt_recv_instance receiver, float focus) const
+bool NdiRuntime::ptzFocus(NDIlib_recv_instance_t receiver, float focus) const
 {
     return table && receiver && calls.ptzFocus(receiver, focus);
 }
 
-bool NdiRuntime::ptzAutoFocus(ndirt_recv_instance receiver) const
+bool NdiRuntime::ptzAutoFocus(NDIlib_recv_instance_t receiver) const
 {
     return table && receiver && calls.ptzAutoFocus(receiver);
 }
 
-bool NdiRuntime::ptzStorePreset(ndirt_recv_instance receiver, int presetNo) const
+bool NdiRuntime::ptzStorePreset(NDIlib_recv_instance_t receiver, int presetNo) const
 {
     return table && receiver && calls.ptzStorePreset(receiver, presetNo);
 }
 
-bool NdiRuntime::ptzRecallPreset(ndirt_recv_instance receiver, int presetNo, float speed) const
+bool NdiRuntime::ptzRecallPreset(NDIlib_recv_instance_t receiver, int presetNo, float speed) const
 {
     return table && receiver && calls.ptzRecallPreset(receiver, presetNo, speed);
 }

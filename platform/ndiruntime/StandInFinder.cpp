@@ -33,12 +33,12 @@ QSet<QString> StandInFinder::splitList(const char *text)
 }
 
 StandInFinder::StandInFinder(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs,
-                             const ndirt_find_settings *settings)
+                             const NDIlib_find_create_t *settings)
     : scenario(std::move(scenario)), epochNs(epochNs)
 {
     if (settings) {
-        groups = splitList(settings->groups);
-        extraIps = splitList(settings->extra_ips);
+        groups = splitList(settings->p_groups);
+        extraIps = splitList(settings->p_extra_ips);
     }
     if (groups.isEmpty())
         groups.insert(PublicGroup);
@@ -52,8 +52,8 @@ StandInFinder::~StandInFinder()
 void StandInFinder::freeArray()
 {
     for (uint32_t i = 0; i < arrayCount; ++i) {
-        std::free(const_cast<char *>(array[i].ndi_name));
-        std::free(const_cast<char *>(array[i].url_address));
+        std::free(const_cast<char *>(array[i].p_ndi_name));
+        std::free(const_cast<char *>(array[i].p_url_address));
     }
     delete[] array;
     array = nullptr;
@@ -120,7 +120,7 @@ bool StandInFinder::waitForSources(uint32_t timeoutMs)
     }
 }
 
-const ndirt_source *StandInFinder::currentSources(uint32_t *count)
+const NDIlib_source_t *StandInFinder::currentSources(uint32_t *count)
 {
     std::lock_guard<std::mutex> lock(mutex);
     // The array handed out last is the caller's no more.
@@ -128,11 +128,11 @@ const ndirt_source *StandInFinder::currentSources(uint32_t *count)
     reported = visibleAt(StandInClock::nowNs());
     arrayCount = uint32_t(reported.size());
     if (arrayCount > 0) {
-        array = new ndirt_source[arrayCount];
+        array = new NDIlib_source_t[arrayCount];
         for (uint32_t i = 0; i < arrayCount; ++i) {
             const StandInSource &source = *scenario->sources.at(reported[i]);
-            array[i].ndi_name = copyText(source.name);
-            array[i].url_address = copyText(source.url);
+            array[i].p_ndi_name = copyText(source.name);
+            array[i].p_url_address = copyText(source.url);
         }
     }
     if (count)

@@ -16,13 +16,13 @@ class StandInFinder
 {
 public:
     StandInFinder(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs,
-                  const ndirt_find_settings *settings);
+                  const NDIlib_find_create_t *settings);
     ~StandInFinder();
     StandInFinder(const StandInFinder &) = delete;
     StandInFinder &operator=(const StandInFinder &) = delete;
 
     bool waitForSources(uint32_t timeoutMs);
-    const ndirt_source *currentSources(uint32_t *count);
+    const NDIlib_source_t *currentSources(uint32_t *count);
 
     // Comma-separated text to a set of trimmed, lower-case items.
     static QSet<QString> splitList(const char *text);
@@ -42,6 +42,6 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<int> reported;
-    ndirt_source *array = nullptr;
+    NDIlib_source_t *array = nullptr;
     uint32_t arrayCount = 0;
 };

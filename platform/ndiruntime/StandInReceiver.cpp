@@ -101,12 +101,13 @@ float StandInReceiver::rampSample(int64_t n, int channel)
     return -1.25f + 2.5f * float((n + 64 * channel) % 512) / 511.0f;
 }
 
-void StandInReceiver::connect(const ndirt_source *newSource)
+void StandInReceiver::connect(const NDIlib_source_t *newSource)
 {
     std::lock_guard<std::mutex> lock(mutex);
     source.reset();
     if (newSource)
-        source = scenario->findSource(QByteArray(newSource->ndi_name), QByteArray(newSource->url_address));
+        source =
+            scenario->findSource(QByteArray(newSource->p_ndi_name), QByteArray(newSource->p_url_address));
     connectNs = StandInClock::nowNs();
     nextVideo = 0;
     nextAudio = 0;
@@ -174,7 +175,7 @@ bool StandInReceiver::takeEventLocked(int64_t now, int *type, int64_t *next)
     return false;
 }
 
-bool StandInReceiver::takeVideoLocked(int64_t now, ndirt_video_frame *video, int *type, int64_t *next)
+bool StandInReceiver::takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *video, int *type, int64_t *next)
 {
     const int64_t start = streamStartLocked();
     if (start == Never)
@@ -191,15 +192,15 @@ bool StandInReceiver::takeVideoLocked(int64_t now, ndirt_video_frame *video, int
     }
     nextVideo = k + 1;
     if (s.errorAfterMs >= 0 && due >= connectNs + s.errorAfterMs * NsPerMs) {
-        *type = NDIRT_FRAME_TYPE_ERROR;
+        *type = NDIlib_frame_type_error;
         return true;
     }
     fillVideoLocked(k, now, video);
-    *type = NDIRT_FRAME_TYPE_VIDEO;
+    *type = NDIlib_frame_type_video;
     return true;
 }
 
-bool StandInReceiver::takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int *type, int64_t *next)
+bool StandInReceiver::takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audio, int *type, int64_t *next)
 {
     const int64_t start = streamStartLocked();
     if (start == Never || source->samples <= 0)
@@ -216,22 +217,27 @@ bool StandInReceiver::takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int
     }
     nextAudio = k + 1;
     if (s.errorAfterMs >= 0 && due >= connectNs + s.errorAfterMs * NsPerMs) {
-        *type = NDIRT_FRAME_TYPE_ERROR;
+        *type = NDIlib_frame_type_error;
         return true;
     }
-    float *samples = new float[size_t(s.channels) * size_t(s.samples)];
+    const size_t planeFloats = size_t(s.samples) + size_t(s.channelPadding);
+    float *samples = new float[size_t(s.channels) * planeFloats];
     for (int c = 0; c < s.channels; ++c) {
-        float *plane = samples + size_t(c) * size_t(s.samples);
+        float *plane = samples + size_t(c) * planeFloats;
         for (int i = 0; i < s.samples; ++i)
             plane[i] = rampSample(k * s.samples + i, c);
+        std::fill(plane + s.samples, plane + planeFloats, PaddingSample);
     }
     audioOut.insert(samples);
     audio->sample_rate = s.rate;
     audio->no_channels = s.channels;
     audio->no_samples = s.samples;
-    audio->channel_stride_in_bytes = s.samples * int(sizeof(float));
-    audio->data = samples;
-    *type = NDIRT_FRAME_TYPE_AUDIO;
+    audio->timecode = due / 100;
+    audio->p_data = samples;
+    audio->channel_stride_in_bytes = int(planeFloats * sizeof(float));
+    audio->p_metadata = nullptr;
+    audio->timestamp = now / 100;
+    *type = NDIlib_frame_type_audio;
     return true;
 }
 
@@ -267,7 +273,7 @@ uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride)
     return bytes;
 }
 
-void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, ndirt_video_frame *video)
+void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, NDIlib_video_frame_v2_t *video)
 {
     const StandInSource &s = *source;
     const bool changedSize = s.sizeChangeAfterFrames >= 0 && frameNumber >= s.sizeChangeAfterFrames;
@@ -275,56 +281,63 @@ void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, ndirt_vi
     const int height = changedSize ? s.newHeight : s.height;
     video->xres = width;
     video->yres = height;
-    video->fourcc = s.fourcc;
-    video->frame_rate_n = s.fpsN;
-    video->frame_rate_d = s.fpsD;
+    video->FourCC = s.fourcc;
+    video->frame_rate_N = s.fpsN;
+    video->frame_rate_D = s.fpsD;
+    video->picture_aspect_ratio = 0.0f;
+    video->frame_format_type = NDIlib_frame_format_type_progressive;
+    // Times in 100 ns units, as the runtime gives them.
+    video->timecode = (connectNs + videoOffsetNs(s, frameNumber)) / 100;
+    video->p_metadata = nullptr;
+    video->timestamp = now / 100;
     if (frameNumber == s.badFrameAfterFrames) {
         // A frame whose pixels are missing.
         video->line_stride_in_bytes = 0;
-        video->data = nullptr;
+        video->p_data = nullptr;
         return;
     }
     const int stride = width * 4 + s.strideExtra;
     video->line_stride_in_bytes = stride;
-    video->data = bufferLocked(width, height, stride);
-    if (video->data && stride >= StampBytes && height >= 1) {
-        putLittle64(video->data, uint64_t(frameNumber));
-        putLittle64(video->data + 8, uint64_t(now));
+    video->p_data = bufferLocked(width, height, stride);
+    if (video->p_data && stride >= StampBytes && height >= 1) {
+        putLittle64(video->p_data, uint64_t(frameNumber));
+        putLittle64(video->p_data + 8, uint64_t(now));
     }
 }
 
-int StandInReceiver::capture(ndirt_video_frame *video, ndirt_audio_frame *audio, uint32_t timeoutMs)
+NDIlib_frame_type_e StandInReceiver::capture(NDIlib_video_frame_v2_t *video, NDIlib_audio_frame_v2_t *audio,
+                                             uint32_t timeoutMs)
 {
     StandInCpuScope cpu;
     if (video)
-        *video = ndirt_video_frame{};
+        *video = NDIlib_video_frame_v2_t{};
     if (audio)
-        *audio = ndirt_audio_frame{};
+        *audio = NDIlib_audio_frame_v2_t{};
     const int64_t deadline = StandInClock::nowNs() + int64_t(timeoutMs) * NsPerMs;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         const int64_t now = StandInClock::nowNs();
         int64_t next = Never;
-        int type = NDIRT_FRAME_TYPE_NONE;
+        int type = NDIlib_frame_type_none;
         if (video && (takeEventLocked(now, &type, &next) || takeVideoLocked(now, video, &type, &next)))
-            return type;
+            return NDIlib_frame_type_e(type);
         if (audio && takeAudioLocked(now, audio, &type, &next))
-            return type;
+            return NDIlib_frame_type_e(type);
         if (now >= deadline)
-            return NDIRT_FRAME_TYPE_NONE;
+            return NDIlib_frame_type_none;
         // Woken early by a new connection.
         changed.wait_until(lock, steadyAt(std::min(deadline, next)));
     }
 }
 
-void StandInReceiver::freeVideo(const ndirt_video_frame *video)
+void StandInReceiver::freeVideo(const NDIlib_video_frame_v2_t *video)
 {
     StandInCpuScope cpu;
-    if (!video || !video->data)
+    if (!video || !video->p_data)
         return;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = std::find_if(buffers.begin(), buffers.end(), [video](const std::unique_ptr<Buffer> &buffer) {
-        return buffer->inUse && buffer->bytes.get() == video->data;
+        return buffer->inUse && buffer->bytes.get() == video->p_data;
     });
     if (it == buffers.end()) {
         std::fprintf(stderr, "ndiruntime: recv_free_video_v2 with a frame this receiver did not hand out\n");
@@ -345,13 +358,13 @@ void StandInReceiver::freeVideo(const ndirt_video_frame *video)
     }
 }
 
-void StandInReceiver::freeAudio(const ndirt_audio_frame *audio)
+void StandInReceiver::freeAudio(const NDIlib_audio_frame_v2_t *audio)
 {
     StandInCpuScope cpu;
-    if (!audio || !audio->data)
+    if (!audio || !audio->p_data)
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    const auto it = audioOut.find(audio->data);
+    const auto it = audioOut.find(audio->p_data);
     if (it == audioOut.end()) {
         std::fprintf(stderr, "ndiruntime: recv_free_audio_v2 with a frame this receiver did not hand out\n");
         return;

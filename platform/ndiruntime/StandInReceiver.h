@@ -12,7 +12,8 @@
 // A receiver of the stand-in runtime: connects to a scenario source and plays
 // its timeline to the capture calls (video and audio kept apart, each paced by
 // the source's rate), hands out pre-rendered BGRX frames stamped with the frame
-// number and the capture time, and planar float audio ramps. Thread-safe:
+// number and the capture time, and planar float audio ramps (planes apart by
+// the source's channel stride). Thread-safe:
 // video, audio and PTZ may be used from three threads at once.
 class StandInReceiver
 {
@@ -28,11 +29,12 @@ public:
 
     int id() const { return receiverId; }
     // Connects by NDI name (else by address); null or unknown: connected to nothing.
-    void connect(const ndirt_source *source);
+    void connect(const NDIlib_source_t *source);
     int connections();
-    int capture(ndirt_video_frame *video, ndirt_audio_frame *audio, uint32_t timeoutMs);
-    void freeVideo(const ndirt_video_frame *video);
-    void freeAudio(const ndirt_audio_frame *audio);
+    NDIlib_frame_type_e capture(NDIlib_video_frame_v2_t *video, NDIlib_audio_frame_v2_t *audio,
+                                uint32_t timeoutMs);
+    void freeVideo(const NDIlib_video_frame_v2_t *video);
+    void freeAudio(const NDIlib_audio_frame_v2_t *audio);
     bool ptzSupported();
     // The connected source's NDI name ("" when none), for the call log.
     QByteArray sourceName();
@@ -43,6 +45,8 @@ public:
     static constexpr uint8_t PaddingByte = 0xEE;
     // The ramp value of channel c at the stream's sample n.
     static float rampSample(int64_t n, int channel);
+    // What fills the floats between two channel planes.
+    static constexpr float PaddingSample = 7.0f;
 
 private:
     struct Buffer
@@ -60,9 +64,9 @@ private:
     // Monotonic ns at which the stream ends for good (stall, vanishing).
     int64_t streamEndLocked() const;
     bool takeEventLocked(int64_t now, int *type, int64_t *next);
-    bool takeVideoLocked(int64_t now, ndirt_video_frame *video, int *type, int64_t *next);
-    bool takeAudioLocked(int64_t now, ndirt_audio_frame *audio, int *type, int64_t *next);
-    void fillVideoLocked(int64_t frameNumber, int64_t now, ndirt_video_frame *video);
+    bool takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *video, int *type, int64_t *next);
+    bool takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audio, int *type, int64_t *next);
+    void fillVideoLocked(int64_t frameNumber, int64_t now, NDIlib_video_frame_v2_t *video);
     uint8_t *bufferLocked(int width, int height, int stride);
 
     std::shared_ptr<const StandInScenario> scenario;

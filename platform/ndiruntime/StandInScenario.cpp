@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 const char ScenarioVariable[] = "BRAXEL_NDI_SCENARIO";
 
@@ -44,6 +46,7 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("rate"),
                                     QStringLiteral("channels"),
                                     QStringLiteral("samples"),
+                                    QStringLiteral("channelPadding"),
                                     QStringLiteral("connectDelayMs"),
                                     QStringLiteral("neverConnects"),
                                     QStringLiteral("recvCreateFails"),
@@ -108,12 +111,13 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
     source->groups.removeAll(QString());
 
     const QString fourcc = object.value(QStringLiteral("fourcc")).toString(QStringLiteral("BGRX"));
-    if (fourcc.size() != 4 || fourcc.toLatin1().size() != 4) {
-        *error = QStringLiteral("\"fourcc\" must be four characters");
+    if (fourcc.size() != 4 || fourcc.toLatin1().size() != 4 ||
+        std::any_of(fourcc.cbegin(), fourcc.cend(), [](QChar c) { return c.unicode() > 0x7E; })) {
+        *error = QStringLiteral("\"fourcc\" must be four ASCII characters");
         return false;
     }
     const QByteArray four = fourcc.toLatin1();
-    source->fourcc = NDIRT_FOURCC(four[0], four[1], four[2], four[3]);
+    source->fourcc = NDIlib_FourCC_video_type_e(NDIRT_FOURCC(four[0], four[1], four[2], four[3]));
 
     bool ok = readBool(object, "extraIpOnly", &source->extraIpOnly, error) &&
               readInt(object, "appearMs", &source->appearMs, error) &&
@@ -133,6 +137,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "rate", &source->rate, error) &&
               readInt(object, "channels", &source->channels, error) &&
               readInt(object, "samples", &source->samples, error) &&
+              readInt(object, "channelPadding", &source->channelPadding, error) &&
               readInt(object, "connectDelayMs", &source->connectDelayMs, error) &&
               readBool(object, "neverConnects", &source->neverConnects, error) &&
               readBool(object, "recvCreateFails", &source->recvCreateFails, error) &&
@@ -155,6 +160,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
         return false;
     }
     if (source->samples < 0 || source->samples > 1000000 || source->channels < 0 || source->channels > 64 ||
+        source->channelPadding < 0 || source->channelPadding > 1000000 ||
         (source->samples > 0 && (source->rate <= 0 || source->channels <= 0))) {
         *error = QStringLiteral("audio of \"%1\" out of range").arg(QString::fromUtf8(source->name));
         return false;
@@ -165,6 +171,10 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
         if (!readInt(eventObject, "atMs", &event.atMs, error) ||
             !readInt(eventObject, "type", &event.type, error))
             return false;
+        if (event.type < 0) {
+            *error = QStringLiteral("a frame event of negative type");
+            return false;
+        }
         source->frameEvents << event;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ndiruntime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ struct StandInSource
     int height = 720;
     int fpsN = 30;
     int fpsD = 1;
-    uint32_t fourcc = 0;
+    NDIlib_FourCC_video_type_e fourcc = NDIlib_FourCC_video_type_BGRX;
     int strideExtra = 0;
     int sizeChangeAfterFrames = -1;
     int newWidth = 0;
@@ -50,6 +52,9 @@ struct StandInSource
     int channels = 2;
     // Samples per channel and block; 0: the source sends no audio.
     int samples = 0;
+    // Floats between the end of one channel's plane and the next plane, as
+    // runtimes that align their planes deliver them.
+    int channelPadding = 0;
 
     int64_t connectDelayMs = 0;
     bool neverConnects = false;

@@ -108,6 +108,35 @@ public:
         });
     }
 
+    // The NDI names of a device list (type 5 payload).
+    static QStringList namesOf(const QString &deviceListPayload)
+    {
+        QStringList names;
+        for (const NdiDeviceRecord &record : NdiMessageBody::decodeDeviceList(deviceListPayload).list)
+            names << record.ndiFullName;
+        return names;
+    }
+    // Asks for the device list (type 4, a did of its own each time) until it
+    // names every one of names; the list of the last answer is then in
+    // framesOf(Control_QueryAllDevice_Reply).last().
+    bool waitForListed(const QStringList &names, int ms = 10000)
+    {
+        return waitFor(
+            [&] {
+                const int did = 5000 + frames.size();
+                if (!roundTrip(did))
+                    return false;
+                const QStringList listed =
+                    namesOf(framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
+                for (const QString &name : names) {
+                    if (!listed.contains(name))
+                        return false;
+                }
+                return true;
+            },
+            ms);
+    }
+
     QList<Frame> framesOf(int type, int did = INT_MIN) const
     {
         QList<Frame> result;

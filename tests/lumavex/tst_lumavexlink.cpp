@@ -34,14 +34,6 @@ QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
     return object;
 }
 
-QStringList namesOf(const QString &deviceListPayload)
-{
-    QStringList names;
-    for (const NdiDeviceRecord &record : NdiMessageBody::decodeDeviceList(deviceListPayload).list)
-        names << record.ndiFullName;
-    return names;
-}
-
 QString startBody(const QString &ip)
 {
     NdiMessageBody::StartReceive body;
@@ -89,9 +81,6 @@ private slots:
     void droppedConnectionsAffectOnlyTheirOwnChannel();
 
 private:
-    // Polls with type 4 until the device list names every one of names.
-    bool waitForListed(LinkTestClient &command, const QStringList &names);
-
     std::unique_ptr<NdiStandInKit::Scenario> scenario;
     std::unique_ptr<Lumavex> lumavex;
 };
@@ -127,22 +116,6 @@ void TstLumavexLink::cleanup()
     scenario.reset();
 }
 
-bool TstLumavexLink::waitForListed(LinkTestClient &command, const QStringList &names)
-{
-    return command.waitFor([&] {
-        const int did = 5000 + command.frames.size();
-        if (!command.roundTrip(did))
-            return false;
-        const QStringList listed =
-            namesOf(command.framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
-        for (const QString &name : names) {
-            if (!listed.contains(name))
-                return false;
-        }
-        return true;
-    });
-}
-
 void TstLumavexLink::registrationAnswersOnceWithTheDeviceList()
 {
     LinkTestClient command(NdiCommandConnection);
@@ -169,9 +142,10 @@ void TstLumavexLink::groupsSentBeforeRegistrationRestrictTheSearch()
                  NdiMessageBody::encodeGroupList({NDIGroupInfo{1, QStringLiteral("studio"), QString()}}));
     command.registerKind();
     QVERIFY(command.waitForCount(Control_QueryAllGroupInfo_Request, 1));
-    QVERIFY(waitForListed(command, {StudioName}));
+    QVERIFY(command.waitForListed({StudioName}));
     // Only the studio group is searched now.
-    const QStringList listed = namesOf(command.framesOf(Control_QueryAllDevice_Reply).last().message.payload);
+    const QStringList listed =
+        LinkTestClient::namesOf(command.framesOf(Control_QueryAllDevice_Reply).last().message.payload);
     QVERIFY(!listed.contains(PtzName));
     bool studioFinder = false;
     for (const QJsonObject &line : scenario->calls(QStringLiteral("find_create_v2")))
@@ -184,7 +158,7 @@ void TstLumavexLink::deviceQueryIsAnsweredWithTheRequestsDid()
 {
     LinkTestClient command(NdiCommandConnection);
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
-    QVERIFY(waitForListed(command, {PtzName, StallName}));
+    QVERIFY(command.waitForListed({PtzName, StallName}));
     command.frames.clear();
 
     command.send(NdiNoDeviceDid, Control_QueryAllDevice_Request, QStringLiteral("0"));
@@ -195,7 +169,7 @@ void TstLumavexLink::deviceQueryIsAnsweredWithTheRequestsDid()
     QCOMPARE(replies.at(1).message.did, 42);
     const NdiMessageBody::DeviceList list = NdiMessageBody::decodeDeviceList(replies.at(1).message.payload);
     QCOMPARE(list.cnt, list.list.size());
-    QVERIFY(namesOf(replies.at(1).message.payload).contains(PtzName));
+    QVERIFY(LinkTestClient::namesOf(replies.at(1).message.payload).contains(PtzName));
     for (const NdiDeviceRecord &record : list.list) {
         QCOMPARE(record.deviceDid, -1);
         if (record.ndiFullName == PtzName)
@@ -210,7 +184,7 @@ void TstLumavexLink::receivingFillsTheSegmentAndNotifiesAboutOnceASecond()
     LinkTestClient video(NdiVideoConnection);
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
     QVERIFY(video.connectAndRegister(lumavex->serverPath()));
-    QVERIFY(waitForListed(command, {PtzName}));
+    QVERIFY(command.waitForListed({PtzName}));
 
     command.send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
     QVERIFY(video.waitForCount(Video_Data_Notify, 1));
@@ -251,7 +225,7 @@ void TstLumavexLink::audioIsForwardedInBlocksOfTheirOwnSize()
     LinkTestClient audio(NdiAudioConnection);
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
     QVERIFY(audio.connectAndRegister(lumavex->serverPath()));
-    QVERIFY(waitForListed(command, {PtzName}));
+    QVERIFY(command.waitForListed({PtzName}));
     command.send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
     command.send(7, Control_AudioPlay_Request, NdiMessageBody::encodeAudioPlay(1));
 
@@ -303,7 +277,7 @@ void TstLumavexLink::stalledSourceIsReportedAndStopped()
 {
     LinkTestClient command(NdiCommandConnection);
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
-    QVERIFY(waitForListed(command, {StallName}));
+    QVERIFY(command.waitForListed({StallName}));
     command.send(9, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.4")));
     QVERIFY(command.waitForCount(Control_NDIError_Notify, 1));
     const LinkTestClient::Frame failure = command.framesOf(Control_NDIError_Notify).first();
@@ -330,7 +304,7 @@ void TstLumavexLink::droppedConnectionsAffectOnlyTheirOwnChannel()
     auto video = std::make_unique<LinkTestClient>(NdiVideoConnection);
     QVERIFY(command->connectAndRegister(lumavex->serverPath()));
     QVERIFY(video->connectAndRegister(lumavex->serverPath()));
-    QVERIFY(waitForListed(*command, {PtzName, SecondName}));
+    QVERIFY(command->waitForListed({PtzName, SecondName}));
     command->send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
     command->send(8, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.5")));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1));

@@ -33,7 +33,7 @@ private:
     std::unique_ptr<TestLogCapture> logs;
     std::unique_ptr<NdiRuntime> runtime;
     Scenario scenario;
-    ndirt_find_instance findInstance = nullptr;
+    NDIlib_find_instance_t findInstance = nullptr;
 };
 
 void TstNdiFinder::initTestCase()

@@ -292,12 +292,12 @@ void TstNdiReceiver::checkVideoFrame_data()
     QTest::addColumn<int>("stride");
     QTest::addColumn<bool>("pixels");
     QTest::addColumn<QString>("refusal");
-    const uint bgrx = NDIRT_FOURCC_BGRX;
+    const uint bgrx = NDIlib_FourCC_video_type_BGRX;
     QTest::newRow("BGRX") << bgrx << 1920 << 1080 << 7680 << true << "";
-    QTest::newRow("BGRA, padded rows") << uint(NDIRT_FOURCC_BGRA) << 1 << 1 << 64 << true << "";
+    QTest::newRow("BGRA, padded rows") << uint(NDIlib_FourCC_video_type_BGRA) << 1 << 1 << 64 << true << "";
     QTest::newRow("largest, stride beyond 32 bits of pixels")
         << bgrx << 8192 << 8192 << 2147483647 << true << "";
-    QTest::newRow("UYVY") << uint(NDIRT_FOURCC('U', 'Y', 'V', 'Y')) << 64 << 48 << 256 << true
+    QTest::newRow("UYVY") << uint(NDIlib_FourCC_video_type_UYVY) << 64 << 48 << 256 << true
                           << "FourCC UYVY is not BGRX or BGRA";
     QTest::newRow("short stride") << bgrx << 8192 << 10 << 32767 << true
                                   << "stride 32767 below the row of 32768 bytes";
@@ -318,12 +318,12 @@ void TstNdiReceiver::checkVideoFrame()
     QFETCH(bool, pixels);
     QFETCH(QString, refusal);
     uint8_t byte = 0;
-    ndirt_video_frame frame{};
-    frame.fourcc = fourcc;
+    NDIlib_video_frame_v2_t frame{};
+    frame.FourCC = NDIlib_FourCC_video_type_e(fourcc);
     frame.xres = width;
     frame.yres = height;
     frame.line_stride_in_bytes = stride;
-    frame.data = pixels ? &byte : nullptr;
+    frame.p_data = pixels ? &byte : nullptr;
     QCOMPARE(NDIObj::checkVideoFrame(frame), refusal);
 }
 
@@ -591,7 +591,11 @@ void TstNdiReceiver::audioQueueNoticesAndInfo()
     }
     QCOMPARE(maxQueued, 201);
 
-    // What is left are consecutive blocks of the stream.
+    // What is left are consecutive blocks of the stream. The audio loop ends
+    // first, so a block still being converted cannot join them while they are
+    // counted.
+    audio->stop();
+    QVERIFY(QTest::qWaitFor([&] { return audio->waitRunFinish(50); }, 10000));
     const int left = audio->queuedCount();
     QVERIFY(left >= 11 && left <= 201);
     NDIAudioBlock previous;

@@ -1,11 +1,14 @@
-// The NDI runtime stand-in as Lumavex reaches it, through NdiRuntime: loading
-// either copy (and the loader-path look-up in a program of its own), running on
-// without a runtime, finders with groups, extra addresses and a timeline,
-// captures of video and audio kept apart across threads, the 16-bit
-// conversion, connection counts and the call log.
+// Lumavex's way to the NDI runtime, NdiRuntime: the look-up as the NDI SDK
+// documents it (NDI_RUNTIME_DIR_V<n>, the loader path, our stand-in beside the
+// program; in a program of its own), candidates passed over with their reason,
+// running on without a runtime, the published table of the stand-in and of a
+// runtime the tests install, and the stand-in through it: finders with groups,
+// extra addresses and a timeline, captures of video and audio kept apart
+// across threads, the 16-bit conversion, connection counts and the call log.
 #include "NdiStandInKit.h"
 #include "TestLogCapture.h"
 
+#include <NDIObj.h>
 #include <NdiRuntime.h>
 
 #include <QProcess>
@@ -13,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <dlfcn.h>
 #include <thread>
 
 using namespace NdiStandInKit;
@@ -20,6 +24,8 @@ using namespace NdiStandInKit;
 namespace {
 const QString Version5 = QStringLiteral("Braxel NDI runtime stand-in 5.0");
 const QString Version4 = QStringLiteral("Braxel NDI runtime stand-in 4.0");
+const QString InstalledVersion = QStringLiteral("NDI SDK LINUX test runtime 5.6.1");
+const QString InstalledName = QStringLiteral("STUDIO-PC (PTZ CAM)");
 
 QStringList names(const NdiSourceList &sources)
 {
@@ -54,7 +60,7 @@ float ramp(qint64 n, int channel)
 struct Receiver
 {
     const NdiRuntime *runtime;
-    ndirt_recv_instance instance;
+    NDIlib_recv_instance_t instance;
     Receiver(const NdiRuntime *runtime, const NdiSource &source) : runtime(runtime)
     {
         instance = runtime->recvCreate(nullptr);
@@ -62,6 +68,32 @@ struct Receiver
     }
     ~Receiver() { runtime->recvDestroy(instance); }
 };
+
+// The entries of the published table that the runtimes fill, by index, with
+// the direct call each stands for.
+const QVector<QPair<int, const char *>> &tableCalls()
+{
+    static const QVector<QPair<int, const char *>> calls{
+        {5, "NDIlib_find_create_v2"},
+        {6, "NDIlib_find_destroy"},
+        {23, "NDIlib_recv_destroy"},
+        {34, "NDIlib_recv_get_no_connections"},
+        {47, "NDIlib_recv_free_video_v2"},
+        {48, "NDIlib_recv_free_audio_v2"},
+        {49, "NDIlib_recv_capture_v2"},
+        {53, "NDIlib_util_audio_to_interleaved_16s_v2"},
+        {58, "NDIlib_recv_ptz_is_supported"},
+        {62, "NDIlib_recv_ptz_zoom_speed"},
+        {64, "NDIlib_recv_ptz_pan_tilt_speed"},
+        {65, "NDIlib_recv_ptz_store_preset"},
+        {66, "NDIlib_recv_ptz_recall_preset"},
+        {67, "NDIlib_recv_ptz_auto_focus"},
+        {68, "NDIlib_recv_ptz_focus"},
+        {84, "NDIlib_recv_create_v3"},
+        {85, "NDIlib_recv_connect"},
+    };
+    return calls;
+}
 } // namespace
 
 class TstNdiRuntime : public QObject
@@ -76,7 +108,14 @@ private slots:
     void scenarioVersionAndInitialize();
     void withoutRuntime_data();
     void withoutRuntime();
-    void loaderPathChoosesTheCopy();
+    void searchOrder_data();
+    void searchOrder();
+    void programFindsTheRuntimeTheSdkWay_data();
+    void programFindsTheRuntimeTheSdkWay();
+    void brokenCandidatesArePassedOver();
+    void tableAtThePublishedOffsets_data();
+    void tableAtThePublishedOffsets();
+    void installedRuntimeThroughTheSameCalls();
     void findHonoursGroupsAndExtraIps_data();
     void findHonoursGroupsAndExtraIps();
     void findFollowsTheTimeline();
@@ -150,6 +189,7 @@ void TstNdiRuntime::withoutRuntime_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("no library") << "/nonexistent/libndiruntime.so" << false
                                 << "/nonexistent/libndiruntime.so";
+    QTest::newRow("not on the loader path") << "libndi.so.9" << false << "libndi.so.9";
     QTest::newRow("missing symbol") << NDIRUNTIME_PARTIAL << false
                                     << "symbol NDIlib_find_create_v2 missing in " NDIRUNTIME_PARTIAL;
     QTest::newRow("no function table") << libraryPath(5) << true << "NDIlib_v4_load gave no function table";
@@ -170,57 +210,281 @@ void TstNdiRuntime::withoutRuntime()
     // Every call answers as a runtime without sources.
     QCOMPARE(missing.version(), QString());
     QVERIFY(!missing.initialize());
-    ndirt_find_instance finder = missing.findCreate("", "");
+    NDIlib_find_instance_t finder = missing.findCreate("", "");
     QVERIFY(!finder);
     QVERIFY(!missing.findWaitForSources(finder, 10));
     QVERIFY(missing.findGetCurrentSources(finder).isEmpty());
     QVERIFY(!missing.recvCreate(nullptr));
-    ndirt_video_frame video{};
-    QCOMPARE(missing.recvCapture(nullptr, &video, nullptr, 10), int(NDIRT_FRAME_TYPE_NONE));
+    NDIlib_video_frame_v2_t video{};
+    QCOMPARE(missing.recvCapture(nullptr, &video, nullptr, 10), int(NDIlib_frame_type_none));
     QVERIFY(!missing.ptzAutoFocus(nullptr));
     missing.destroy();
 }
 
-void TstNdiRuntime::loaderPathChoosesTheCopy()
+void TstNdiRuntime::searchOrder_data()
 {
-    // A program folder of its own: the probe, NDI5/ and NDI4/ beside it.
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("expected");
+    const QString standIn5 = QStringLiteral("/opt/app/NDI5/libndiruntime.so");
+    QTest::newRow("version 5, nothing set")
+        << 5 << QStringList() << QStringList{"libndi.so.5", "libndi.so.6", standIn5};
+    QTest::newRow("version 5, both folders")
+        << 5 << QStringList{"NDI_RUNTIME_DIR_V5=/opt/ndi5", "NDI_RUNTIME_DIR_V6=/opt/ndi6/"}
+        << QStringList{"/opt/ndi5/libndi.so.5", "/opt/ndi6/libndi.so.6", "libndi.so.5", "libndi.so.6",
+                       standIn5};
+    QTest::newRow("version 5: no older folder, no empty one")
+        << 5 << QStringList{"NDI_RUNTIME_DIR_V4=/opt/ndi4", "NDI_RUNTIME_DIR_V6="}
+        << QStringList{"libndi.so.5", "libndi.so.6", standIn5};
+    QTest::newRow("version 4: 4, 5 and 6")
+        << 4 << QStringList{"NDI_RUNTIME_DIR_V6=/opt/ndi6", "NDI_RUNTIME_DIR_V4=/opt/ndi4"}
+        << QStringList{"/opt/ndi4/libndi.so.4", "/opt/ndi6/libndi.so.6", "libndi.so.4",
+                       "libndi.so.5",           "libndi.so.6",           "/opt/app/NDI4/libndiruntime.so"};
+}
+
+void TstNdiRuntime::searchOrder()
+{
+    QFETCH(int, version);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, expected);
+    QProcessEnvironment environment;
+    for (const QString &variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    QCOMPARE(NdiRuntime::searchOrder(version, environment, QStringLiteral("/opt/app")), expected);
+}
+
+void TstNdiRuntime::programFindsTheRuntimeTheSdkWay_data()
+{
+    // Folders (below the test's own): prog/ with the probe and both stand-in
+    // copies; v4/, v5/, v6/ holding libndi.so.4, .5, .6 as the SDK's installer
+    // lays them out; lib5/ and lib6/ on the loader path; broken/ with a
+    // libndi.so.5 that is no library. "$" stands for the test's folder.
+    QTest::addColumn<QString>("settingsVersion");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("started by hand: the stand-in")
+        << QString() << QStringList() << "$/prog/NDI5/libndiruntime.so";
+    QTest::newRow("Version 4: the stand-in of 4") << "4" << QStringList() << "$/prog/NDI4/libndiruntime.so";
+    QTest::newRow("NDI_RUNTIME_DIR_V5")
+        << QString() << QStringList{"NDI_RUNTIME_DIR_V5=$/v5"} << "$/v5/libndi.so.5";
+    QTest::newRow("NDI_RUNTIME_DIR_V6 serves version 5")
+        << QString() << QStringList{"NDI_RUNTIME_DIR_V6=$/v6"} << "$/v6/libndi.so.6";
+    QTest::newRow("V5 before V6") << QString()
+                                  << QStringList{"NDI_RUNTIME_DIR_V6=$/v6", "NDI_RUNTIME_DIR_V5=$/v5"}
+                                  << "$/v5/libndi.so.5";
+    QTest::newRow("a folder before the loader path")
+        << QString() << QStringList{"NDI_RUNTIME_DIR_V6=$/v6", "LD_LIBRARY_PATH=$/lib5"}
+        << "$/v6/libndi.so.6";
+    QTest::newRow("the loader path") << QString() << QStringList{"LD_LIBRARY_PATH=$/lib5"}
+                                     << "$/lib5/libndi.so.5";
+    QTest::newRow("a newer one on the loader path")
+        << QString() << QStringList{"LD_LIBRARY_PATH=$/lib6"} << "$/lib6/libndi.so.6";
+    QTest::newRow("a broken one, then the next")
+        << QString() << QStringList{"NDI_RUNTIME_DIR_V5=$/broken", "NDI_RUNTIME_DIR_V6=$/v6"}
+        << "$/v6/libndi.so.6";
+    QTest::newRow("an older folder is not looked in")
+        << QString() << QStringList{"NDI_RUNTIME_DIR_V4=$/v4"} << "$/prog/NDI5/libndiruntime.so";
+    QTest::newRow("Version 4 takes V4")
+        << "4" << QStringList{"NDI_RUNTIME_DIR_V4=$/v4", "NDI_RUNTIME_DIR_V5=$/v5"} << "$/v4/libndi.so.4";
+}
+
+void TstNdiRuntime::programFindsTheRuntimeTheSdkWay()
+{
+    QFETCH(QString, settingsVersion);
+    QFETCH(QStringList, variables);
+    QFETCH(QString, expected);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString probe = folder.filePath(QStringLiteral("probe"));
+    const QDir root(folder.path());
+    for (const char *sub :
+         {"prog/NDI5", "prog/NDI4", "v4", "v5", "v6", "lib5", "lib6", "broken", "data/Vantiro"})
+        QVERIFY(root.mkpath(sub));
+    const QString probe = root.filePath(QStringLiteral("prog/probe"));
     QVERIFY(QFile::copy(QStringLiteral(NDIRUNTIME_PROBE), probe));
-    for (int major : {5, 4}) {
-        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("NDI%1").arg(major)));
+    for (int major : {5, 4})
         QVERIFY(QFile::copy(libraryPath(major),
-                            folder.filePath(QStringLiteral("NDI%1/libndiruntime.so").arg(major))));
+                            root.filePath(QStringLiteral("prog/NDI%1/libndiruntime.so").arg(major))));
+    for (const char *installed :
+         {"v4/libndi.so.4", "v5/libndi.so.5", "v6/libndi.so.6", "lib5/libndi.so.5", "lib6/libndi.so.6"})
+        QVERIFY(QFile::copy(QStringLiteral(INSTALLED_NDI_RUNTIME), root.filePath(installed)));
+    QFile broken(root.filePath(QStringLiteral("broken/libndi.so.5")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library\n");
+    broken.close();
+    if (!settingsVersion.isNull()) {
+        QSettings settings(root.filePath(QStringLiteral("data/Vantiro/Vantiro.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("NDISetting/Version"), settingsVersion);
     }
-    const auto run = [&](const QString &libraryPathVariable) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("LD_LIBRARY_PATH"));
-        if (!libraryPathVariable.isEmpty())
-            env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPathVariable);
-        process.setProcessEnvironment(env);
-        process.start(probe, QStringList());
-        process.waitForFinished(20000);
-        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
-    };
 
-    // Started by hand: NDI5/ beside the program.
-    QStringList out = run(QString());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("NDI_RUNTIME_DIR_")) || name == QLatin1String("LD_LIBRARY_PATH"))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    for (QString variable : variables) {
+        variable.replace(QLatin1Char('$'), folder.path());
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(probe, QStringList());
+    QVERIFY(process.waitForFinished(20000));
+    const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    expected.replace(QLatin1Char('$'), folder.path());
     QCOMPARE(out.value(0), QStringLiteral("loaded=1"));
-    QCOMPARE(out.value(1), QStringLiteral("version=") + Version5);
-    QCOMPARE(out.value(2),
-             QStringLiteral("path=") + folder.filePath(QStringLiteral("NDI5/libndiruntime.so")));
-
-    // Started by Vantiro with its chosen folder first on the loader path.
-    out = run(folder.filePath(QStringLiteral("NDI4")));
-    QCOMPARE(out.value(1), QStringLiteral("version=") + Version4);
+    QCOMPARE(out.value(2), QStringLiteral("path=") + expected);
+    const QString version = expected.endsWith(QLatin1String("libndiruntime.so"))
+                                ? (expected.contains(QLatin1String("/NDI4/")) ? Version4 : Version5)
+                                : InstalledVersion;
+    QCOMPARE(out.value(1), QStringLiteral("version=") + version);
 
     // No runtime anywhere: it runs on without one.
-    QVERIFY(QDir(folder.filePath(QStringLiteral("NDI5"))).removeRecursively());
-    out = run(QString());
-    QCOMPARE(out.value(0), QStringLiteral("loaded=0"));
-    QCOMPARE(out.value(1), QStringLiteral("version="));
+    QVERIFY(QDir(root.filePath(QStringLiteral("prog/NDI5"))).removeRecursively());
+    QVERIFY(QDir(root.filePath(QStringLiteral("prog/NDI4"))).removeRecursively());
+    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V4"));
+    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V5"));
+    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V6"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    process.setProcessEnvironment(env);
+    process.start(probe, QStringList());
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+             QStringLiteral("loaded=0\nversion=\npath=\n"));
+}
+
+void TstNdiRuntime::brokenCandidatesArePassedOver()
+{
+    QTemporaryDir folder;
+    const QString notALibrary = folder.filePath(QStringLiteral("libndi.so.5"));
+    QFile file(notALibrary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 0\n");
+    file.close();
+    const QString incomplete = QStringLiteral(INSTALLED_NDI_RUNTIME_INCOMPLETE);
+    const QString partial = QStringLiteral(NDIRUNTIME_PARTIAL);
+    TestLogCapture capture;
+    NdiRuntime found(
+        QStringList{notALibrary, QStringLiteral("libndi.so.9"), partial, incomplete, libraryPath(5)});
+    QVERIFY(found.isLoaded());
+    QCOMPARE(QFileInfo(found.libraryPath()).canonicalFilePath(),
+             QFileInfo(libraryPath(5)).canonicalFilePath());
+    QCOMPARE(found.loadError(), QString());
+    QCOMPARE(found.version(), Version5);
+
+    // Each candidate passed over says why; one the loader path lacks is no fault.
+    const QString who = QStringLiteral("NdiRuntime::NdiRuntime ; ");
+    QCOMPARE(capture.levelOf(who + notALibrary + " not used: "), 2);
+    QVERIFY(!capture.matching(who + "libndi.so.9 not used: libndi.so.9: cannot open shared object file")
+                 .isEmpty());
+    QCOMPARE(capture.levelOf(who + "libndi.so.9 not used: "), 7);
+    QCOMPARE(capture.levelOf(who + partial + " not used: symbol NDIlib_find_create_v2 missing in " + partial),
+             2);
+    QCOMPARE(capture.levelOf(who + incomplete +
+                             " not used: symbol NDIlib_recv_ptz_recall_preset missing in " + incomplete),
+             2);
+    QCOMPARE(
+        capture.levelOf(who + "NDI runtime loaded from " + found.libraryPath() + " ; version " + Version5),
+        4);
+    QVERIFY(capture.matching("no NDI runtime").isEmpty());
+}
+
+void TstNdiRuntime::tableAtThePublishedOffsets_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::newRow("the stand-in") << libraryPath(5);
+    QTest::newRow("the installed runtime") << QStringLiteral(INSTALLED_NDI_RUNTIME);
+}
+
+void TstNdiRuntime::tableAtThePublishedOffsets()
+{
+    QFETCH(QString, library);
+    void *handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    QVERIFY(handle);
+    const auto load = reinterpret_cast<decltype(&NDIlib_v4_load)>(dlsym(handle, "NDIlib_v4_load"));
+    QVERIFY(load);
+    // Read as the runtime lays it out: one pointer per entry, counted from 0.
+    const auto *entries = reinterpret_cast<void *const *>(load());
+    QVERIFY(entries);
+    for (const auto &call : tableCalls())
+        QVERIFY2(entries[call.first] == dlsym(handle, call.second), call.second);
+    // initialize, destroy, version, find_wait_for_sources, find_get_current_sources.
+    for (int index : {0, 1, 2, 42, 43})
+        QVERIFY2(entries[index], qPrintable(QString::number(index)));
+    dlclose(handle);
+}
+
+void TstNdiRuntime::installedRuntimeThroughTheSameCalls()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("installed.log"));
+    qputenv("INSTALLED_NDI_LOG", QFile::encodeName(log));
+    NdiRuntime installed(QStringLiteral(INSTALLED_NDI_RUNTIME));
+    QVERIFY2(installed.isLoaded(), qPrintable(installed.loadError()));
+    QCOMPARE(installed.version(), InstalledVersion);
+    QVERIFY(installed.initialize());
+
+    // The runtime overwrites and frees an array at the next call: the copies stay.
+    NDIlib_find_instance_t finder = installed.findCreate("", "");
+    const NdiSourceList first = installed.findGetCurrentSources(finder);
+    const NdiSourceList second = installed.findGetCurrentSources(finder);
+    QCOMPARE(first, (NdiSourceList{NdiSource{InstalledName.toUtf8(), "127.0.0.7:5961"}}));
+    QCOMPARE(second, first);
+
+    NDIlib_recv_create_v3_t settings{};
+    settings.color_format = NDIObj::ColorFormat;
+    settings.bandwidth = NDIlib_recv_bandwidth_highest;
+    settings.allow_video_fields = true;
+    NDIlib_recv_instance_t receiver = installed.recvCreate(&settings);
+    QVERIFY(receiver);
+    installed.recvConnect(receiver, first.at(0));
+    QCOMPARE(installed.recvGetNoConnections(receiver), 1);
+
+    // Rows of 64 BGRX pixels, 40 bytes apart, at 30000/1001 frames a second.
+    NDIlib_video_frame_v2_t video{};
+    QCOMPARE(installed.recvCapture(receiver, &video, nullptr, 5000), int(NDIlib_frame_type_video));
+    QCOMPARE(video.FourCC, NDIlib_FourCC_video_type_BGRX);
+    QCOMPARE(video.xres, 64);
+    QCOMPARE(video.yres, 48);
+    QCOMPARE(video.line_stride_in_bytes, 64 * 4 + 40);
+    QCOMPARE(video.frame_rate_N, 30000);
+    QCOMPARE(video.frame_rate_D, 1001);
+    QCOMPARE(NDIObj::checkVideoFrame(video), QString());
+    const uchar *row = video.p_data + 7 * video.line_stride_in_bytes;
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(row + 9 * 4), 4), QByteArray("\x24\x23\x5A\xFF", 4));
+    QCOMPARE(row[64 * 4], uchar(0xAB));
+    installed.recvFreeVideo(receiver, &video);
+
+    // Planes 496 floats apart, interleaved by the runtime's own conversion.
+    NDIlib_audio_frame_v2_t audio{};
+    QCOMPARE(installed.recvCapture(receiver, nullptr, &audio, 5000), int(NDIlib_frame_type_audio));
+    QCOMPARE(audio.channel_stride_in_bytes, 496 * 4);
+    QVector<qint16> samples(2 * audio.no_samples);
+    NDIlib_audio_frame_interleaved_16s_t interleaved{};
+    interleaved.p_data = samples.data();
+    installed.audioToInterleaved16s(&audio, &interleaved);
+    installed.recvFreeAudio(receiver, &audio);
+    QCOMPARE(interleaved.no_samples, 480);
+    for (int i = 0; i < 480; ++i) {
+        const qint16 left = qint16(std::lrint(double(i % 200) / 256.0 * 32767.0));
+        QCOMPARE(samples.at(2 * i), left);
+        QCOMPARE(samples.at(2 * i + 1), qint16(-left));
+    }
+
+    QVERIFY(installed.ptzPanTiltSpeed(receiver, 0.63888884f, -0.63888884f));
+    QVERIFY(installed.ptzRecallPreset(receiver, 3, 0.7f));
+    installed.recvDestroy(receiver);
+    installed.findDestroy(finder);
+    installed.destroy();
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray lines = file.readAll();
+    QVERIFY(lines.contains("recv_create_v3 color=0 bandwidth=100 fields=1 name=(null)\n"));
+    QVERIFY(lines.contains("recv_connect STUDIO-PC (PTZ CAM) at 127.0.0.7:5961\n"));
+    QVERIFY(lines.contains("recv_ptz_pan_tilt_speed 0.638888836 -0.638888836\n"));
+    QVERIFY(lines.contains("recv_ptz_recall_preset 3 0.699999988\n"));
+    QVERIFY(lines.endsWith("recv_destroy\nfind_destroy\ndestroy\n"));
+    qunsetenv("INSTALLED_NDI_LOG");
 }
 
 void TstNdiRuntime::findHonoursGroupsAndExtraIps_data()
@@ -257,7 +521,7 @@ void TstNdiRuntime::findHonoursGroupsAndExtraIps()
              QStringLiteral("BOTH (D)"), QStringLiteral("127.0.0.5:5961"),
              {{QStringLiteral("groups"), QJsonArray{QStringLiteral("studio"), QStringLiteral("news")}}})}));
     QVERIFY(runtime->initialize());
-    ndirt_find_instance finder = runtime->findCreate(groups, extraIps);
+    NDIlib_find_instance_t finder = runtime->findCreate(groups, extraIps);
     QVERIFY(finder);
     QCOMPARE(names(runtime->findGetCurrentSources(finder)), expected);
     // Nothing changes afterwards.
@@ -274,7 +538,7 @@ void TstNdiRuntime::findFollowsTheTimeline()
                                    source(QStringLiteral("LATER (C)"), QStringLiteral("127.0.0.4:5961"),
                                           {{QStringLiteral("appearMs"), 900}})}));
     QVERIFY(runtime->initialize());
-    ndirt_find_instance finder = runtime->findCreate("", "");
+    NDIlib_find_instance_t finder = runtime->findCreate("", "");
     QCOMPARE(names(runtime->findGetCurrentSources(finder)), QStringList{QStringLiteral("EARLY (A)")});
 
     // The wait returns with the change, not at its time-out.
@@ -296,7 +560,7 @@ void TstNdiRuntime::sourceTextsAsGiven()
                                    source(QStringLiteral("Trailing ("), QStringLiteral("no-colon-here")),
                                    source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("[::1]:5961"))}));
     QVERIFY(runtime->initialize());
-    ndirt_find_instance finder = runtime->findCreate("", "");
+    NDIlib_find_instance_t finder = runtime->findCreate("", "");
     const NdiSourceList sources = runtime->findGetCurrentSources(finder);
     runtime->findDestroy(finder);
     QCOMPARE(sources.size(), 3);
@@ -321,17 +585,17 @@ void TstNdiRuntime::videoFramesArePacedAndStamped()
     qint64 lastCapture = 0;
     for (quint64 k = 0; k < 6; ++k) {
         const qint64 before = monotonicNs();
-        ndirt_video_frame frame{};
+        NDIlib_video_frame_v2_t frame{};
         QCOMPARE(runtime->recvCapture(receiver.instance, &frame, nullptr, 10000),
-                 int(NDIRT_FRAME_TYPE_VIDEO));
+                 int(NDIlib_frame_type_video));
         const qint64 after = monotonicNs();
         QCOMPARE(frame.xres, 40);
         QCOMPARE(frame.yres, 40);
-        QCOMPARE(frame.fourcc, uint32_t(NDIRT_FOURCC('B', 'G', 'R', 'A')));
-        QCOMPARE(frame.frame_rate_n, 50);
-        QCOMPARE(frame.frame_rate_d, 1);
+        QCOMPARE(frame.FourCC, NDIlib_FourCC_video_type_BGRA);
+        QCOMPARE(frame.frame_rate_N, 50);
+        QCOMPARE(frame.frame_rate_D, 1);
         QCOMPARE(frame.line_stride_in_bytes, 40 * 4 + 12);
-        const Stamp stamp = stampOf(frame.data);
+        const Stamp stamp = stampOf(frame.p_data);
         QCOMPARE(stamp.frameNumber, k);
         QVERIFY(stamp.captureNs >= before && stamp.captureNs <= after);
         QVERIFY(stamp.captureNs > lastCapture);
@@ -339,10 +603,10 @@ void TstNdiRuntime::videoFramesArePacedAndStamped()
         // The pattern after the stamp, and the row padding.
         for (const QPoint &p : {QPoint(5, 0), QPoint(39, 0), QPoint(0, 17), QPoint(33, 39)}) {
             for (int c = 0; c < 4; ++c)
-                QCOMPARE(frame.data[p.y() * frame.line_stride_in_bytes + p.x() * 4 + c],
+                QCOMPARE(frame.p_data[p.y() * frame.line_stride_in_bytes + p.x() * 4 + c],
                          patternByte(p.x(), p.y(), c, 40, 40));
         }
-        QCOMPARE(frame.data[3 * frame.line_stride_in_bytes + 40 * 4 + 5], uchar(0xEE));
+        QCOMPARE(frame.p_data[3 * frame.line_stride_in_bytes + 40 * 4 + 5], uchar(0xEE));
         runtime->recvFreeVideo(receiver.instance, &frame);
     }
     // Six frames at 50 per second are five periods apart at least.
@@ -361,63 +625,70 @@ void TstNdiRuntime::otherFrameTypes()
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), NdiSource{"CAM (1)", "127.0.0.2:5961"});
     // The events go to a video capture only, once each.
-    ndirt_audio_frame audio{};
-    QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000), int(NDIRT_FRAME_TYPE_AUDIO));
+    NDIlib_audio_frame_v2_t audio{};
+    QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000), int(NDIlib_frame_type_audio));
     runtime->recvFreeAudio(receiver.instance, &audio);
     QList<int> types;
-    ndirt_video_frame video{};
+    NDIlib_video_frame_v2_t video{};
     for (int i = 0; i < 4; ++i)
         types << runtime->recvCapture(receiver.instance, &video, nullptr, 10000);
     QCOMPARE(types, (QList<int>{3, 100, 0x7FFFFFFF, 42}));
     // Video, then error frames from 300 ms on, for video and audio alike.
-    int type = NDIRT_FRAME_TYPE_VIDEO;
-    for (int i = 0; i < 1000 && type == NDIRT_FRAME_TYPE_VIDEO; ++i) {
+    int type = NDIlib_frame_type_video;
+    for (int i = 0; i < 1000 && type == NDIlib_frame_type_video; ++i) {
         type = runtime->recvCapture(receiver.instance, &video, nullptr, 10000);
         runtime->recvFreeVideo(receiver.instance, &video);
     }
-    QCOMPARE(type, int(NDIRT_FRAME_TYPE_ERROR));
-    QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000), int(NDIRT_FRAME_TYPE_ERROR));
-    type = NDIRT_FRAME_TYPE_AUDIO;
-    for (int i = 0; i < 1000 && type == NDIRT_FRAME_TYPE_AUDIO; ++i) {
+    QCOMPARE(type, int(NDIlib_frame_type_error));
+    QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000), int(NDIlib_frame_type_error));
+    type = NDIlib_frame_type_audio;
+    for (int i = 0; i < 1000 && type == NDIlib_frame_type_audio; ++i) {
         type = runtime->recvCapture(receiver.instance, nullptr, &audio, 10000);
         runtime->recvFreeAudio(receiver.instance, &audio);
     }
-    QCOMPARE(type, int(NDIRT_FRAME_TYPE_ERROR));
+    QCOMPARE(type, int(NDIlib_frame_type_error));
 }
 
 void TstNdiRuntime::audioRampAndConversion_data()
 {
     QTest::addColumn<int>("referenceLevel");
-    QTest::newRow("0 dB: clipped") << 0;
-    QTest::newRow("-20 dB") << -20;
+    QTest::addColumn<int>("padding");
+    QTest::newRow("0 dB: clipped") << 0 << 0;
+    QTest::newRow("-20 dB") << -20 << 0;
+    QTest::newRow("planes 24 floats apart") << -20 << 24;
 }
 
 void TstNdiRuntime::audioRampAndConversion()
 {
     QFETCH(int, referenceLevel);
+    QFETCH(int, padding);
     QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
                                           {{QStringLiteral("rate"), 48000},
                                            {QStringLiteral("channels"), 2},
-                                           {QStringLiteral("samples"), 480}})}));
+                                           {QStringLiteral("samples"), 480},
+                                           {QStringLiteral("channelPadding"), padding}})}));
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), NdiSource{"CAM (1)", "127.0.0.2:5961"});
     int clipped = 0;
     for (int block = 0; block < 3; ++block) {
-        ndirt_audio_frame audio{};
+        NDIlib_audio_frame_v2_t audio{};
         QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000),
-                 int(NDIRT_FRAME_TYPE_AUDIO));
+                 int(NDIlib_frame_type_audio));
         QCOMPARE(audio.sample_rate, 48000);
         QCOMPARE(audio.no_channels, 2);
         QCOMPARE(audio.no_samples, 480);
-        QCOMPARE(audio.channel_stride_in_bytes, 480 * 4);
-        for (int c = 0; c < 2; ++c)
+        QCOMPARE(audio.channel_stride_in_bytes, (480 + padding) * 4);
+        for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < 480; i += 37)
-                QCOMPARE(audio.data[c * 480 + i], ramp(block * 480 + i, c));
+                QCOMPARE(audio.p_data[c * (480 + padding) + i], ramp(block * 480 + i, c));
+        }
+        if (padding > 0)
+            QCOMPARE(audio.p_data[480 + padding - 1], 7.0f);
 
         QVector<qint16> samples(2 * 480, 0x5555);
-        ndirt_audio_frame_16s interleaved{};
+        NDIlib_audio_frame_interleaved_16s_t interleaved{};
         interleaved.reference_level = referenceLevel;
-        interleaved.data = samples.data();
+        interleaved.p_data = samples.data();
         runtime->audioToInterleaved16s(&audio, &interleaved);
         QCOMPARE(interleaved.sample_rate, 48000);
         QCOMPARE(interleaved.no_channels, 2);
@@ -457,9 +728,9 @@ void TstNdiRuntime::connectionsAfterTheDelay()
     QCOMPARE(runtime->recvGetNoConnections(never.instance), 0);
     QCOMPARE(runtime->recvGetNoConnections(unknown.instance), 0);
     // Frames flow only once connected.
-    ndirt_video_frame video{};
-    QCOMPARE(runtime->recvCapture(never.instance, &video, nullptr, 50), int(NDIRT_FRAME_TYPE_NONE));
-    QCOMPARE(runtime->recvCapture(slow.instance, &video, nullptr, 10000), int(NDIRT_FRAME_TYPE_VIDEO));
+    NDIlib_video_frame_v2_t video{};
+    QCOMPARE(runtime->recvCapture(never.instance, &video, nullptr, 50), int(NDIlib_frame_type_none));
+    QCOMPARE(runtime->recvCapture(slow.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
     runtime->recvFreeVideo(slow.instance, &video);
 }
 
@@ -472,11 +743,11 @@ void TstNdiRuntime::captureHonoursItsTimeout()
     for (int timeout : {0, 150}) {
         QElapsedTimer clock;
         clock.start();
-        ndirt_video_frame video{};
+        NDIlib_video_frame_v2_t video{};
         QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, quint32(timeout)),
-                 int(NDIRT_FRAME_TYPE_NONE));
+                 int(NDIlib_frame_type_none));
         QVERIFY(clock.elapsed() >= timeout - 1);
-        QVERIFY(!video.data);
+        QVERIFY(!video.p_data);
     }
 }
 
@@ -497,11 +768,11 @@ void TstNdiRuntime::threadsKeepVideoAndAudioApart()
     bool framesInOrder = true;
     std::thread videoThread([&] {
         while (!stop.load()) {
-            ndirt_video_frame video{};
+            NDIlib_video_frame_v2_t video{};
             const int type = runtime->recvCapture(receiver.instance, &video, nullptr, 1000);
             ++videoTypes[type];
-            if (type == NDIRT_FRAME_TYPE_VIDEO) {
-                const quint64 number = stampOf(video.data).frameNumber;
+            if (type == NDIlib_frame_type_video) {
+                const quint64 number = stampOf(video.p_data).frameNumber;
                 framesInOrder = framesInOrder && (videoTypes[type] == 1 || number > lastFrame);
                 lastFrame = number;
             }
@@ -510,7 +781,7 @@ void TstNdiRuntime::threadsKeepVideoAndAudioApart()
     });
     std::thread audioThread([&] {
         while (!stop.load()) {
-            ndirt_audio_frame audio{};
+            NDIlib_audio_frame_v2_t audio{};
             ++audioTypes[runtime->recvCapture(receiver.instance, nullptr, &audio, 1000)];
             runtime->recvFreeAudio(receiver.instance, &audio);
         }
@@ -527,14 +798,14 @@ void TstNdiRuntime::threadsKeepVideoAndAudioApart()
     videoThread.join();
     audioThread.join();
     ptzThread.join();
-    QVERIFY(videoTypes.value(NDIRT_FRAME_TYPE_VIDEO) > 0);
-    QVERIFY(audioTypes.value(NDIRT_FRAME_TYPE_AUDIO) > 0);
+    QVERIFY(videoTypes.value(NDIlib_frame_type_video) > 0);
+    QVERIFY(audioTypes.value(NDIlib_frame_type_audio) > 0);
     QVERIFY(ptzCalls > 0);
     for (int type : videoTypes.keys())
-        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_VIDEO,
+        QVERIFY2(type == NDIlib_frame_type_none || type == NDIlib_frame_type_video,
                  qPrintable(QString::number(type)));
     for (int type : audioTypes.keys())
-        QVERIFY2(type == NDIRT_FRAME_TYPE_NONE || type == NDIRT_FRAME_TYPE_AUDIO,
+        QVERIFY2(type == NDIlib_frame_type_none || type == NDIlib_frame_type_audio,
                  qPrintable(QString::number(type)));
     QVERIFY(framesInOrder);
     QCOMPARE(scenario.calls(QStringLiteral("recv_ptz_pan_tilt_speed")).size(), ptzCalls);
@@ -546,13 +817,13 @@ void TstNdiRuntime::callLogLines()
                                           {{QStringLiteral("ptz"), true}})}));
     QVERIFY(runtime->initialize());
     const qint64 start = monotonicNs();
-    ndirt_find_instance finder = runtime->findCreate("studio,news", "127.0.0.9");
+    NDIlib_find_instance_t finder = runtime->findCreate("studio,news", "127.0.0.9");
     runtime->findDestroy(finder);
-    ndirt_recv_settings settings{};
-    settings.color_format = 0;
-    settings.bandwidth = -10;
+    NDIlib_recv_create_v3_t settings{};
+    settings.color_format = NDIlib_recv_color_format_BGRX_BGRA;
+    settings.bandwidth = NDIlib_recv_bandwidth_metadata_only;
     settings.allow_video_fields = true;
-    ndirt_recv_instance receiver = runtime->recvCreate(&settings);
+    NDIlib_recv_instance_t receiver = runtime->recvCreate(&settings);
     QVERIFY(receiver);
     runtime->recvConnect(receiver, NdiSource{"CAM (1)", "127.0.0.2:5961"});
     QVERIFY(runtime->recvPtzIsSupported(receiver));
@@ -622,10 +893,10 @@ void TstNdiRuntime::receiverCreationFails()
     QVERIFY(scenario.writeSources(
         {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), sourceKeys)}, root));
     QVERIFY(runtime->initialize());
-    ndirt_recv_settings settings{};
+    NDIlib_recv_create_v3_t settings{};
     if (namedInSettings)
-        settings.source_to_connect_to = ndirt_source{"CAM (1)", "127.0.0.2:5961"};
-    ndirt_recv_instance receiver = runtime->recvCreate(&settings);
+        settings.source_to_connect_to = NDIlib_source_t{"CAM (1)", "127.0.0.2:5961"};
+    NDIlib_recv_instance_t receiver = runtime->recvCreate(&settings);
     QCOMPARE(receiver != nullptr, created);
     runtime->recvDestroy(receiver);
     const QVector<QJsonObject> creates = scenario.calls(QStringLiteral("recv_create_v3"));

@@ -6,9 +6,9 @@
 #include <NDIClientSocket.h>
 #include <NDIHandler.h>
 #include <NdiLinkEndpoint.h>
-#include <ProcessCheck.h>
 #include <NdiServiceDouble.h>
 #include <PidFile.h>
+#include <ProcessCheck.h>
 #include <TestLogCapture.h>
 #include <Util.h>
 
@@ -112,11 +112,13 @@ private slots:
         qunsetenv("BRAXEL_FAKE_LUMAVEX");
         qunsetenv("BRAXEL_NDI_SCENARIO");
         qunsetenv("BRAXEL_LUMAVEX_TIMEOUTS");
+        qunsetenv("NDI_RUNTIME_DIR_V5");
         removeLumavexLogs();
     }
 
-    // [NDISetting] Version picks the runtime folder Lumavex loads; Lumavex gets
-    // the settings path, connects, and at the close quits in order with 0.
+    // [NDISetting] Version picks the stand-in folder Lumavex loads when no NDI
+    // runtime is installed; Lumavex gets the settings path, connects, and at
+    // the close quits in order with 0.
     void runtimeFolderAndOrderlyClose_data()
     {
         QTest::addColumn<QString>("version");
@@ -137,7 +139,7 @@ private slots:
         TestLogCapture capture;
         handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
         QCOMPARE(handler->runtimeFolder(), QString(LUMAVEX_PROGRAM_DIR "/") + folder);
-        QCOMPARE(capture.levelOf("NDI runtime " + handler->runtimeFolder()), 4);
+        QCOMPARE(capture.levelOf("stand-in NDI runtime " + handler->runtimeFolder()), 4);
         QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
         QVERIFY(connected.wait(15000));
         QTRY_VERIFY(handler->queryTimerActive());
@@ -156,6 +158,34 @@ private slots:
         // Every socket thread ended and was deleted.
         QVERIFY(capture.matching("left running").isEmpty());
         QVERIFY(capture.matching("killed").isEmpty());
+    }
+
+    // A runtime installed where the NDI SDK says (here the folder that
+    // NDI_RUNTIME_DIR_V5 names) is what the Lumavex we start loads: it gets our
+    // environment as it is, with no folder of ours before the loader path.
+    void lumavexTakesAnInstalledRuntime()
+    {
+        writeSettings(QString());
+        QTemporaryDir folder;
+        const QString installed = folder.filePath("libndi.so.5");
+        QVERIFY(QFile::copy(INSTALLED_NDI_RUNTIME, installed));
+        qputenv("NDI_RUNTIME_DIR_V5", QFile::encodeName(folder.path()));
+        handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
+        QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
+        QVERIFY(connected.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(lumavexLog().contains("NDI runtime loaded from " + installed +
+                                                       " ; version NDI SDK LINUX test runtime"),
+                                 10000);
+        QVERIFY(lumavexLog().contains("ndi versionInfo NDI SDK LINUX test runtime 5.6.1"));
+        QFile environ(QString("/proc/%1/environ").arg(handler->serviceProcess()->processId()));
+        QVERIFY(environ.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        const QByteArray loaderPath = qgetenv("LD_LIBRARY_PATH");
+        for (const QByteArray &variable : variables)
+            QVERIFY2(!variable.startsWith("LD_LIBRARY_PATH=") || variable == "LD_LIBRARY_PATH=" + loaderPath,
+                     variable.constData());
+        QVERIFY(variables.contains("NDI_RUNTIME_DIR_V5=" + QFile::encodeName(folder.path())));
+        QCOMPARE(closeHandler(), 0);
     }
 
     // With the stand-in's simulated source, the list query of the command
@@ -230,11 +260,13 @@ private slots:
         const QString pidFile = NdiLinkEndpoint::pidFilePath(NdiLinkEndpoint::serverPath());
         if (registered)
             QVERIFY(PidFile::write(pidFile, old.processId()));
-        QCOMPARE(NDIHandler::findSessionLumavex(NdiLinkEndpoint::serverPath()), registered ? old.processId() : 0);
+        QCOMPARE(NDIHandler::findSessionLumavex(NdiLinkEndpoint::serverPath()),
+                 registered ? old.processId() : 0);
         TestLogCapture capture;
         handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
         const QString found =
-            QString("NDIHandler::NDIHandler Braxel NDI service exist id = %1 , ready to restart").arg(old.processId());
+            QString("NDIHandler::NDIHandler Braxel NDI service exist id = %1 , ready to restart")
+                .arg(old.processId());
         if (registered) {
             QCOMPARE(capture.levelOf(found), 7);
             QVERIFY(!handler->serviceProcess());
@@ -305,7 +337,7 @@ private slots:
         TestLogCapture capture;
         handler.reset(new NDIHandler(nullptr, quick(empty.path())));
         QTRY_COMPARE(capture.levelOf("cannot start " + empty.path() + "/lumavex"), 2);
-        QCOMPARE(capture.levelOf("no NDI runtime folder " + empty.path() + "/NDI5"), 2);
+        QCOMPARE(capture.levelOf("no stand-in NDI runtime folder " + empty.path() + "/NDI5"), 2);
         closeHandler();
         QVERIFY(capture.matching("ndiServiceProc->waitForFinished").isEmpty());
         QCOMPARE(capture.matching("NDIHandler::~NDIHandler finish").size(), 1);

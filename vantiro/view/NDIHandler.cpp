@@ -185,18 +185,22 @@ NDIHandler::~NDIHandler()
 void NDIHandler::chooseRuntimeFolder()
 {
     const QString who = QStringLiteral("NDIHandler::chooseRuntimeFolder");
-    // Exactly "5" selects the version 5 runtime; any other text the version 4 one.
+    // Exactly "5" selects version 5, any other text version 4. Lumavex reads
+    // the same setting and looks for an installed NDI runtime of that version
+    // (or newer) before it takes our stand-in from this folder.
     const QString version =
         Util::readSettingString(QStringLiteral("NDISetting"), QStringLiteral("Version"), QStringLiteral("5"));
     ndiRuntimeFolder =
         programDir + (version == QLatin1String("5") ? QStringLiteral("NDI5") : QStringLiteral("NDI4"));
     runtimeFound = QFileInfo(ndiRuntimeFolder).isDir();
     if (runtimeFound)
-        appLog(4, QStringLiteral("%1 ; Version %2 ; NDI runtime %3").arg(who, version, ndiRuntimeFolder));
+        appLog(
+            4,
+            QStringLiteral("%1 ; Version %2 ; stand-in NDI runtime %3").arg(who, version, ndiRuntimeFolder));
     else
-        appLog(2,
-               QStringLiteral("%1 ; Version %2 ; no NDI runtime folder %3 ; Lumavex runs without a runtime")
-                   .arg(who, version, ndiRuntimeFolder));
+        appLog(2, QStringLiteral("%1 ; Version %2 ; no stand-in NDI runtime folder %3 ; Lumavex runs on an "
+                                 "installed NDI runtime or without one")
+                      .arg(who, version, ndiRuntimeFolder));
 }
 
 NDIClientSocket *NDIHandler::createSocket(int kind)
@@ -251,14 +255,9 @@ void NDIHandler::startNDIService()
     ndiServiceProc = new QProcess(this);
     ndiServiceProc->setProgram(serviceFile);
     ndiServiceProc->setArguments({QStringLiteral("-iniPath"), Util::getSystemSettingPath()});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (runtimeFound) {
-        const QString loaderPath = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
-        environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
-                           loaderPath.isEmpty() ? ndiRuntimeFolder
-                                                : ndiRuntimeFolder + QLatin1Char(':') + loaderPath);
-    }
-    ndiServiceProc->setProcessEnvironment(environment);
+    // Our environment as it stands: Lumavex finds the NDI runtime itself
+    // (NDI_RUNTIME_DIR_V<n>, the loader path, then the stand-in beside it).
+    ndiServiceProc->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     // Its output goes where ours goes; nothing of it is kept in memory.
     ndiServiceProc->setProcessChannelMode(QProcess::ForwardedChannels);
     ndiServiceProc->setStandardInputFile(QProcess::nullDevice());

@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ndiruntime_play: %s\n", dlerror());
         return 1;
     }
-    const ndirt_v4_table *table = bind<decltype(&NDIlib_v4_load)>(handle, "NDIlib_v4_load")();
+    const NDIlib_v4 *table = bind<decltype(&NDIlib_v4_load)>(handle, "NDIlib_v4_load")();
     if (!table) {
         std::fprintf(stderr, "ndiruntime_play: NDIlib_v4_load gave no table (loadFails?)\n");
         return 1;
@@ -86,15 +86,16 @@ int main(int argc, char **argv)
     auto recvDestroy = bind<decltype(&NDIlib_recv_destroy)>(handle, "NDIlib_recv_destroy");
 
     std::printf("version: %s ; initialize: %s\n", table->version(), table->initialize() ? "true" : "false");
-    const ndirt_find_settings settings{true, groups.c_str(), extraIps.c_str()};
-    ndirt_find_instance finder = findCreate(&settings);
+    const NDIlib_find_create_t settings{true, groups.c_str(), extraIps.c_str()};
+    NDIlib_find_instance_t finder = findCreate(&settings);
     const auto start = std::chrono::steady_clock::now();
     const auto printSources = [&] {
         uint32_t count = 0;
-        const ndirt_source *sources = table->find_get_current_sources(finder, &count);
+        const NDIlib_source_t *sources = table->find_get_current_sources(finder, &count);
         std::printf("%6.2f s  %u source(s)\n", secondsSince(start), count);
         for (uint32_t i = 0; i < count; ++i)
-            std::printf("          %u: \"%s\" at \"%s\"\n", i, sources[i].ndi_name, sources[i].url_address);
+            std::printf("          %u: \"%s\" at \"%s\"\n", i, sources[i].p_ndi_name,
+                        sources[i].p_url_address);
     };
     printSources();
 
@@ -108,18 +109,18 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    ndirt_recv_instance receiver = recvCreate(nullptr);
+    NDIlib_recv_instance_t receiver = recvCreate(nullptr);
     if (!receiver) {
         std::printf("no receiver (recvCreateFails?)\n");
         return 1;
     }
-    const ndirt_source source{sourceName.c_str(), nullptr};
+    const NDIlib_source_t source{sourceName.c_str(), nullptr};
     recvConnect(receiver, &source);
     std::atomic<int> audioBlocks{0};
     std::thread audio([&] {
         while (secondsSince(start) < seconds) {
-            ndirt_audio_frame frame{};
-            if (recvCapture(receiver, nullptr, &frame, nullptr, 200) == NDIRT_FRAME_TYPE_AUDIO) {
+            NDIlib_audio_frame_v2_t frame{};
+            if (recvCapture(receiver, nullptr, &frame, nullptr, 200) == NDIlib_frame_type_audio) {
                 ++audioBlocks;
                 recvFreeAudio(receiver, &frame);
             }
@@ -128,25 +129,25 @@ int main(int argc, char **argv)
     int frames = 0;
     int others = 0;
     double nextLine = 1.0;
-    ndirt_video_frame last{};
+    NDIlib_video_frame_v2_t last{};
     while (secondsSince(start) < seconds) {
-        ndirt_video_frame frame{};
-        const int type = recvCapture(receiver, &frame, nullptr, nullptr, 200);
-        if (type == NDIRT_FRAME_TYPE_VIDEO) {
+        NDIlib_video_frame_v2_t frame{};
+        const NDIlib_frame_type_e type = recvCapture(receiver, &frame, nullptr, nullptr, 200);
+        if (type == NDIlib_frame_type_video) {
             ++frames;
             last = frame;
             recvFreeVideo(receiver, &frame);
-        } else if (type != NDIRT_FRAME_TYPE_NONE) {
+        } else if (type != NDIlib_frame_type_none) {
             ++others;
-            std::printf("%6.2f s  frame type %d\n", secondsSince(start), type);
+            std::printf("%6.2f s  frame type %d\n", secondsSince(start), int(type));
         }
         if (secondsSince(start) >= nextLine) {
             char fourcc[5] = {};
-            std::memcpy(fourcc, &last.fourcc, 4);
+            std::memcpy(fourcc, &last.FourCC, 4);
             std::printf("%6.2f s  connections %d ; video frames %d (%d x %d %s, %d/%d) ; audio blocks %d ; "
                         "other frames %d\n",
                         secondsSince(start), recvConnections(receiver), frames, last.xres, last.yres, fourcc,
-                        last.frame_rate_n, last.frame_rate_d, audioBlocks.load(), others);
+                        last.frame_rate_N, last.frame_rate_D, audioBlocks.load(), others);
             nextLine += 1.0;
         }
     }

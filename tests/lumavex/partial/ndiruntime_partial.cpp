@@ -1,7 +1,7 @@
 // A broken runtime copy: it has the table call but none of the others.
 #include <ndiruntime.h>
 
-extern "C" __attribute__((visibility("default"))) const ndirt_v4_table *NDIlib_v4_load(void)
+extern "C" __attribute__((visibility("default"))) const NDIlib_v4 *NDIlib_v4_load(void)
 {
     return nullptr;
 }

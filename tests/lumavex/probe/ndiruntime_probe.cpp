@@ -1,5 +1,6 @@
-// Loads the NDI runtime the way Lumavex does (by file name: the loader path,
-// then NDI5/ beside the program) and prints what it got:
+// Finds and loads the NDI runtime the way Lumavex does (the version from the
+// settings file, NDI_RUNTIME_DIR_V<n>, the loader path, then the stand-in
+// beside the program) and prints what it got:
 //   loaded=<0|1>
 //   version=<version text>
 //   path=<file>
