@@ -10,7 +10,6 @@
 #include <UnixSignalWatcher.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSystemTrayIcon>
 
 #include <csignal>
@@ -23,7 +22,6 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Lumavex"));
 
     Scribora *scribora = Scribora::getSysScribora();
-    QDir().mkpath(Util::logFolder());
     Util::removeOldLogFiles();
     AutoSerialFileLogger logger(Util::logFilePattern());
     scribora->setLogger(&logger);
