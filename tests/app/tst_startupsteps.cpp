@@ -51,8 +51,10 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("missing") << "missing" << "700";
-        QTest::newRow("left open by an older start") << "open" << "700";
+        QTest::newRow("missing") << "missing"
+                                 << "700";
+        QTest::newRow("left open by an older start") << "open"
+                                                     << "700";
         QTest::newRow("a link to a shared folder") << "link" << FileModes::umaskFolder();
     }
     void logFolderIsPrivate()

@@ -194,8 +194,8 @@ private slots:
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(FileModes::octal(logFolder + logName(1)), QStringLiteral("600"));
-        for (const char *folder : {"/Braxel", "/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro",
-                                   "/Braxel/Vantiro/Picture"})
+        for (const char *folder :
+             {"/Braxel", "/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
             QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
     }
 };

@@ -151,8 +151,8 @@ void TstMedicalLog::missingLogFolderIsPrivate()
     const QString documents = QDir::cleanPath(expectedLogFolder() + QStringLiteral("/../../.."));
     QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
     cleanupMedicalLogFiles();
-    for (const QString &folder : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                  QStringLiteral("/Braxel/Log/Vantiro")})
+    for (const QString &folder :
+         {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"), QStringLiteral("/Braxel/Log/Vantiro")})
         QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
 }
 

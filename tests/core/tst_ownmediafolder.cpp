@@ -55,8 +55,8 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::newRow("the root") << "@/Braxel/Vantiro" << QString() << true;
         QTest::newRow("the picture folder") << "@/Braxel/Vantiro/Picture/" << QString() << true;
-        QTest::newRow("a camera folder not made yet") << "@/Braxel/Vantiro/Picture/cam_10.0.0.5" << QString()
-                                                      << true;
+        QTest::newRow("a camera folder not made yet")
+            << "@/Braxel/Vantiro/Picture/cam_10.0.0.5" << QString() << true;
         QTest::newRow("a path with dots") << "@/Braxel/Log/../Vantiro/Picture" << QString() << true;
         QTest::newRow("Documents") << "@" << QString() << false;
         QTest::newRow("the maker's folder") << "@/Braxel" << QString() << false;
@@ -64,12 +64,12 @@ private slots:
         QTest::newRow("a name that only begins alike") << "@/Braxel/VantiroShared" << QString() << false;
         QTest::newRow("leaving by dots") << "@/Braxel/Vantiro/../Shared" << QString() << false;
         QTest::newRow("a folder elsewhere") << "~/share" << QString() << false;
-        QTest::newRow("the picture folder as a link")
-            << "@/Braxel/Vantiro/Picture" << "@/Braxel/Vantiro/Picture" << false;
-        QTest::newRow("below a picture folder that is a link")
-            << "@/Braxel/Vantiro/Picture/cam_1" << "@/Braxel/Vantiro/Picture" << false;
-        QTest::newRow("a camera folder that is a link")
-            << "@/Braxel/Vantiro/Picture/cam_1" << "@/Braxel/Vantiro/Picture/cam_1" << false;
+        QTest::newRow("the picture folder as a link") << "@/Braxel/Vantiro/Picture"
+                                                      << "@/Braxel/Vantiro/Picture" << false;
+        QTest::newRow("below a picture folder that is a link") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                               << "@/Braxel/Vantiro/Picture" << false;
+        QTest::newRow("a camera folder that is a link") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                        << "@/Braxel/Vantiro/Picture/cam_1" << false;
         QTest::newRow("nothing") << QString() << QString() << false;
     }
     void holds()

@@ -371,10 +371,11 @@ void TestAccountTable::snapshotFolderModes()
     QFETCH(bool, existing);
     QFETCH(QString, mode);
     FileModes::useGroupUmask();
-    const QString documents = QDir::cleanPath(PTZAccount::defaultSnapshotFolder() + QStringLiteral("/../../.."));
+    const QString documents =
+        QDir::cleanPath(PTZAccount::defaultSnapshotFolder() + QStringLiteral("/../../.."));
     QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
-    const QString folder = chosen ? QDir::homePath() + QStringLiteral("/shared/shots/")
-                                  : PTZAccount::defaultSnapshotFolder();
+    const QString folder =
+        chosen ? QDir::homePath() + QStringLiteral("/shared/shots/") : PTZAccount::defaultSnapshotFolder();
     QDir(folder).removeRecursively();
     if (existing)
         QVERIFY(QDir().mkpath(folder));

@@ -195,8 +195,8 @@ void TstLumavexProgram::logFileArgumentsAndThreshold()
              qPrintable(files.first()));
     QCOMPARE(FileModes::octal(lumavex->logDir() + QLatin1Char('/') + files.first()), QStringLiteral("600"));
     const QString documents = lumavex->homeDir() + QStringLiteral("/Documents");
-    for (const QString &folder : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                  QStringLiteral("/Braxel/Log/Lumavex")})
+    for (const QString &folder :
+         {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"), QStringLiteral("/Braxel/Log/Lumavex")})
         QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
 
     const QString log = lumavex->logText();

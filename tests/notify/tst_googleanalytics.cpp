@@ -26,7 +26,8 @@ class TstGoogleAnalytics : public QObject
     {
         startServiceAt(QHostAddress(QStringLiteral("127.0.0.3")), 0, tls, cert);
     }
-    void startServiceAt(const QHostAddress &address, quint16 port, bool tls = false, TestCertificate *cert = nullptr)
+    void startServiceAt(const QHostAddress &address, quint16 port, bool tls = false,
+                        TestCertificate *cert = nullptr)
     {
         service.reset(new HttpDouble(QStringLiteral("ga")));
         service->addRoute("POST", QStringLiteral("/mp/collect"),
@@ -431,6 +432,8 @@ private slots:
         manager->start();
         manager->sendButtonClicked(QStringLiteral("BtnSave"), QString());
         QVERIFY(waitForRequestsTo("/collect", 1));
+        // The GA4 form too, or it could be taken for the next start's report.
+        QVERIFY(waitForRequestsTo("/mp/collect", 1));
         QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
         closeManager(manager);
         QCOMPARE(file.uids(), QList<int>{1});

@@ -85,7 +85,8 @@ private slots:
             QVERIFY(QDir().mkdir(target));
         }
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
-        if (kind == QLatin1String("foreign") && ::chown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
+        if (kind == QLatin1String("foreign") &&
+            ::chown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
             QSKIP("no other uid to give the folder to here");
         QString asked = target;
         if (kind.startsWith(QLatin1String("link"))) {

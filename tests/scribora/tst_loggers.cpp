@@ -482,9 +482,10 @@ void TstLoggers::newFilesAreTheUsersAlone()
     QFETCH(bool, existing);
     QFETCH(QString, mode);
     FileModes::useGroupUmask();
-    const QString name = logger == QLatin1String("auto")
-                             ? QStringLiteral("Vantiro-%1-001.log").arg(QDate::currentDate().toString("yyMMdd"))
-                             : QStringLiteral("fixed.log");
+    const QString name =
+        logger == QLatin1String("auto")
+            ? QStringLiteral("Vantiro-%1-001.log").arg(QDate::currentDate().toString("yyMMdd"))
+            : QStringLiteral("fixed.log");
     if (existing) {
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -662,8 +662,9 @@ private slots:
             const QSize size = picture == QLatin1String("tile")       ? rig.tile->size()
                                : picture == QLatin1String("inside")   ? inside
                                : picture == QLatin1String("inside+2") ? inside + QSize(2, 2)
-                               : picture == QLatin1String("taller")   ? QSize(inside.width() / 2, inside.height() * 2)
-                                                                      : QSize(1920, 1080);
+                               : picture == QLatin1String("taller")
+                                   ? QSize(inside.width() / 2, inside.height() * 2)
+                                   : QSize(1920, 1080);
             QImage frame(size, QImage::Format_RGB32);
             frame.fill(green);
             rig.tile->showFrame(frame);

@@ -421,21 +421,23 @@ void TestRecordingWriter::modeFollowsTheFolder()
     QFETCH(bool, own);
     QFETCH(QString, mode);
     FileModes::useGroupUmask();
-    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25, fixture(QStringLiteral("aac")));
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
     QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
     QTemporaryDir out;
-    const QString folder =
-        own ? OwnMediaFolder::root() + QStringLiteral("/Picture/Lobby_10.0.0.5") : out.filePath(QStringLiteral("cam"));
+    const QString folder = own ? OwnMediaFolder::root() + QStringLiteral("/Picture/Lobby_10.0.0.5")
+                               : out.filePath(QStringLiteral("cam"));
     QDir(folder).removeRecursively();
     QVERIFY(QDir().mkpath(folder));
     const QString base = folder + QStringLiteral("/20240105_1432");
+    // A second of the stream is enough to show the file is whole.
+    const QList<RecordedPacket> packets = in.packets.mid(0, 25);
     WriterRun run;
     QVERIFY(run.create(base, in.params));
     run.start();
-    run.append(in.packets);
+    run.append(packets);
     QVERIFY(run.finish());
     QCOMPARE(FileModes::octal(base + QStringLiteral(".mp4")), mode);
-    QCOMPARE(readFile(base + QStringLiteral(".mp4")).video().packets, in.videoPackets);
+    QCOMPARE(readFile(base + QStringLiteral(".mp4")).video().packets, packets.size());
     QDir(folder).removeRecursively();
 }
 

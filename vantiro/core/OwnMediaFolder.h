@@ -27,5 +27,6 @@ public:
     // Opens a new file for a snapshot or a recording, never over an existing
     // name: 0600 inside the own folder, else as the umask allows. Opened
     // privately, `file` has no name of its own: keep `path`.
-    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error = nullptr);
+    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode,
+                          QString *error = nullptr);
 };
