@@ -3,6 +3,7 @@
 #include "MedicalSettings.h"
 
 #include <AutoSerialFileLogger.h>
+#include <PrivateFiles.h>
 #include <Scribora.h>
 
 #include <QDateTime>
@@ -68,9 +69,10 @@ Scribora *medicalScribora()
 void cleanupMedicalLogFiles()
 {
     const QString folder = medicalLogFolder();
+    // The logs are the user's alone: 0700 folders, an older wider one narrowed.
+    PrivateFiles::makeFolder(folder);
+    PrivateFiles::narrowFolder(folder);
     QDir dir(folder);
-    if (!dir.exists())
-        QDir().mkpath(dir.absolutePath());
     const QDateTime now = QDateTime::currentDateTime();
     const QFileInfoList files =
         dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
@@ -89,12 +91,8 @@ void setupMedicalLog()
         QMutexLocker lock(&stateMutex);
         privateMode = !useShared;
     }
-    if (privateMode) {
-        const QString folder = medicalLogFolder();
-        if (!QDir(folder).exists())
-            QDir().mkpath(QDir(folder).absolutePath());
-        cleanupMedicalLogFiles();
-    }
+    if (privateMode)
+        cleanupMedicalLogFiles(); // also makes the folder
     const int level =
         qBound(0, readIniSetting(QStringLiteral("Setting"), QStringLiteral("LogLevel"), DefaultLogLevel), 7);
 

@@ -24,7 +24,8 @@ Scribora *medicalScribora();
 void setupMedicalLog();
 // Deletes the files of the log folder whose name contains "Vantiro Medical-"
 // and that were last modified more than 30 days ago; makes the folder when it
-// is missing.
+// is missing (0700, like the missing folders above it) and narrows a log
+// folder of ours that others may read.
 void cleanupMedicalLogFiles();
 // Switches between the shared and the private Scribora, reopens the log and
 // registers the module again on the next line.

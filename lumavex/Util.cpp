@@ -1,6 +1,7 @@
 #include "Util.h"
 
 #include <EventWait.h>
+#include <PrivateFiles.h>
 #include <Scribora.h>
 
 #include <QDir>
@@ -99,9 +100,10 @@ bool Util::removeOldLogFiles()
 
 bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
 {
+    // The logs are the user's alone: 0700 folders, an older wider one narrowed.
+    PrivateFiles::makeFolder(folder);
+    PrivateFiles::narrowFolder(folder);
     QDir dir(folder);
-    if (!dir.exists())
-        dir.mkpath(QStringLiteral("."));
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &file : files) {
         // Age in calendar days (local time) from the last change to now.

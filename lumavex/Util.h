@@ -24,9 +24,11 @@ public:
     static QString logFolder();
     // The auto-serial file logger's pattern: folder + "LumavexYYMMDD-999.log".
     static QString logFilePattern();
-    // Creates the log folder when missing and deletes its plain files whose
-    // name contains "Lumavex" and whose last change lies more than 30 calendar
-    // days before now. Files that cannot be deleted stay. Always true.
+    // Creates the log folder when missing (0700, like the missing folders
+    // above it; a log folder of ours left open to others is narrowed) and
+    // deletes its plain files whose name contains "Lumavex" and whose last
+    // change lies more than 30 calendar days before now. Files that cannot be
+    // deleted stay. Always true.
     static bool removeOldLogFiles();
     static bool removeOldLogFiles(const QString &folder, const QDateTime &now);
 

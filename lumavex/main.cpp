@@ -11,7 +11,6 @@
 #include <UnixSignalWatcher.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSystemTrayIcon>
 
 #include <csignal>
@@ -24,7 +23,6 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Lumavex"));
 
     Scribora *scribora = Scribora::getSysScribora();
-    QDir().mkpath(Util::logFolder());
     Util::removeOldLogFiles();
     AutoSerialFileLogger logger(Util::logFilePattern());
     scribora->setLogger(&logger);

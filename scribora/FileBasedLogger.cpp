@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 FileBasedLogger::FileBasedLogger(bool append) : append(append) {}
 
 FileBasedLogger::~FileBasedLogger()
@@ -23,6 +26,12 @@ void FileBasedLogger::start()
     if (opened)
         return;
     const QString name = getFileName();
+    // A log tells what the cameras and the operator did: a new file is the
+    // user's alone (0600) from its first byte, whatever the umask. A file that
+    // is already there keeps its mode and content; QFile then opens it as before.
+    const int created = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
     auto *f = new QFile(name);
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text;
     mode |= append ? QIODevice::Append : QIODevice::Truncate;

@@ -1,3 +1,5 @@
+#include "FileModes.h"
+
 #include <LogFolder.h>
 #include <MetaTypes.h>
 
@@ -41,12 +43,50 @@ private slots:
         QCOMPARE(vantiroLogFolder(), QDir::homePath() + "/Documents/Braxel/Log/Vantiro/");
     }
 
-    void missingFolderIsCreatedWithParents()
+    // The logs are the user's alone, under a umask that opens new folders to
+    // the group and everyone: missing folders are made 0700, a log folder an
+    // older start left open is narrowed, a link the operator put there is not
+    // touched.
+    void logFolderIsPrivate_data()
     {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("missing") << "missing"
+                                 << "700";
+        QTest::newRow("left open by an older start") << "open"
+                                                     << "700";
+        QTest::newRow("a link to a shared folder") << "link" << FileModes::umaskFolder();
+    }
+    void logFolderIsPrivate()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        FileModes::useGroupUmask();
         QTemporaryDir root;
-        const QString folder = root.path() + "/Documents/Braxel/Log/Vantiro/";
+        const QString documents = root.path() + "/Documents";
+        QVERIFY(QDir().mkpath(documents));
+        const QString folder = documents + "/Braxel/Log/Vantiro/";
+        QString target = folder;
+        if (before == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(touch(folder + "Vantiro-240101-001.log", QDateTime::currentDateTime()));
+        } else if (before == QLatin1String("link")) {
+            target = root.path() + "/shared/";
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QDir().mkpath(documents + "/Braxel/Log"));
+            QVERIFY(QFile::link(target, documents + "/Braxel/Log/Vantiro"));
+        }
         QVERIFY(prepareLogFolder(folder, QDateTime::currentDateTime()));
         QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(FileModes::octal(target), after);
+        if (before == QLatin1String("missing")) {
+            QCOMPARE(FileModes::octal(documents + "/Braxel"), QStringLiteral("700"));
+            QCOMPARE(FileModes::octal(documents + "/Braxel/Log"), QStringLiteral("700"));
+        }
+        // The folder that was there is not the program's own.
+        QCOMPARE(FileModes::octal(documents), FileModes::umaskFolder());
+        if (before == QLatin1String("open"))
+            QVERIFY(QFile::exists(folder + "Vantiro-240101-001.log"));
     }
 
     void oldLogsAreDeleted_data()

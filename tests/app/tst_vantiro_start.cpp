@@ -1,5 +1,7 @@
 // Starts the built vantiro program the way a user would, in a home folder of
 // its own, and checks the single-instance rules and the log files.
+#include "FileModes.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -175,6 +177,26 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         // The whole log is written once the program has ended.
         QCOMPARE(logText(1).count("Qt WebEngine's sandbox is switched off"), lines);
+    }
+
+    // Under a umask that opens new files to the group and everyone (a user
+    // with a group of its own), what the program makes in Documents is still
+    // the user's alone: the log and picture folders and the log file.
+    void logsAndPicturesAreTheUsersAlone()
+    {
+        FileModes::useGroupUmask();
+        const QString documents = home + "/Documents";
+        QVERIFY(QDir(documents + "/Braxel").removeRecursively());
+        QProcess program;
+        start(program);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(FileModes::octal(logFolder + logName(1)), QStringLiteral("600"));
+        for (const char *folder :
+             {"/Braxel", "/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
+            QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
     }
 };
 

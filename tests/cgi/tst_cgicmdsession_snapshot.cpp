@@ -5,9 +5,11 @@
 
 #include "SessionTestRig.h"
 
+#include "FileModes.h"
 #include "TestLogCapture.h"
 
 #include "DataHandler.h"
+#include "PTZAccount.h"
 #include "TemplateUtil.h"
 
 #include <QDir>
@@ -74,8 +76,24 @@ class TstCgiCmdSessionSnapshot : public QObject
         return folder;
     }
 
+    // The program's own picture folder, empty, as an older version made it
+    // (by the umask).
+    static QString ownFolder()
+    {
+        const QString folder = QDir::cleanPath(PTZAccount::defaultSnapshotFolder());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
 private slots:
-    void initTestCase() { QVERIFY(dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        // A user with a group of its own: new files are open to the group
+        // and readable by everyone unless made otherwise.
+        FileModes::useGroupUmask();
+    }
 
     void savedWithNameAndBytes_data()
     {
@@ -146,6 +164,32 @@ private slots:
         QCOMPARE(targetsOf(cam->http()), steps);
         for (const HttpRequest &r : cam->http()->requests())
             QCOMPARE(int(r.localPort), port);
+    }
+
+    // A snapshot in the program's own picture folder is the user's alone; in
+    // a folder the account chose (a shared disk, say) it follows the umask.
+    void modeFollowsTheFolder_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("the program's picture folder") << true << "600";
+        QTest::newRow("a folder the account chose") << false << FileModes::umaskFile();
+    }
+    void modeFollowsTheFolder()
+    {
+        QFETCH(bool, own);
+        QFETCH(QString, mode);
+        auto cam = startCamera(QStringLiteral("BX-H400"), nextCamera++);
+        QVERIFY(cam);
+        const QString folder = own ? ownFolder() : freshFolder();
+        auto item = itemFor(cam.get(), folder);
+        QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
+        item->getCgiCmdSession()->sendCmd(0, true);
+        QTRY_COMPARE(message.count(), 1);
+        QCOMPARE(message.first().at(0).toString(), QStringLiteral("Snapshot Success"));
+        const QString path = folder + QStringLiteral("/Snapshot01.jpg");
+        QCOMPARE(FileModes::octal(path), mode);
+        QCOMPARE(contentOf(path), cam->snapshotJpeg());
     }
 
     void nextFreeNumberIsTaken_data()
@@ -222,6 +266,7 @@ private slots:
         QTest::newRow("missing folder") << "missing";
         QTest::newRow("folder is a file") << "file";
         QTest::newRow("disk full") << "full";
+        QTest::newRow("disk full, the program's picture folder") << "full own";
     }
     void failedSaveIsReported()
     {
@@ -229,7 +274,7 @@ private slots:
         auto cam = startCamera(QStringLiteral("BX-H400"), nextCamera++);
         QVERIFY(cam);
         QVERIFY(cam->snapshotJpeg().size() > 200);
-        QString folder = freshFolder();
+        QString folder = kind == QLatin1String("full own") ? ownFolder() : freshFolder();
         const QString checked = folder;
         if (kind == "empty") {
             folder.clear();
@@ -244,7 +289,7 @@ private slots:
         QSignalSpy message(item.get(), &CameraItem::showSnapshotMessage);
         TestLogCapture capture;
         std::unique_ptr<FileSizeLimit> limit;
-        if (kind == "full")
+        if (kind.startsWith(QLatin1String("full")))
             limit = std::make_unique<FileSizeLimit>(100);
         item->getCgiCmdSession()->sendCmd(0, true);
         QTRY_COMPARE(message.count(), 1);

@@ -2,6 +2,7 @@
 // level from Vantiro.ini, the closed mark, the clean-up of old files and the
 // private Scribora with its own daily file.
 #include "ClinovaTestKit.h"
+#include "FileModes.h"
 
 #include <MedicalLog.h>
 #include <MedicalSettings.h>
@@ -31,6 +32,7 @@ private slots:
     void logLevelFromSettings();
     void cleanupKeepsThirtyDays_data();
     void cleanupKeepsThirtyDays();
+    void missingLogFolderIsPrivate();
     void maskedForLog_data();
     void maskedForLog();
     // Runs last: the private Scribora and its file stay for the rest of the process.
@@ -141,6 +143,19 @@ void TstMedicalLog::cleanupKeepsThirtyDays()
     QFile::remove(path);
 }
 
+// Made under a umask that opens new folders to the group and everyone: still
+// the user's alone, like every level the clean-up makes.
+void TstMedicalLog::missingLogFolderIsPrivate()
+{
+    FileModes::useGroupUmask();
+    const QString documents = QDir::cleanPath(expectedLogFolder() + QStringLiteral("/../../.."));
+    QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
+    cleanupMedicalLogFiles();
+    for (const QString &folder :
+         {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"), QStringLiteral("/Braxel/Log/Vantiro")})
+        QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
+}
+
 void TstMedicalLog::maskedForLog_data()
 {
     QTest::addColumn<QString>("value");
@@ -163,10 +178,13 @@ void TstMedicalLog::maskedForLog()
 void TstMedicalLog::privateModeWritesItsOwnFile()
 {
     writeSettings(dataDir.path(), {{QStringLiteral("LogLevel"), QStringLiteral("4")}});
+    FileModes::useGroupUmask();
     const QString folder = expectedLogFolder();
     QDir(folder).removeRecursively();
-    // Old files are cleaned when the private log is set up.
+    // Old files are cleaned when the private log is set up; the folder an
+    // older version left open to others is narrowed.
     QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(FileModes::octal(folder), FileModes::umaskFolder());
     {
         QFile old(folder + QStringLiteral("Vantiro Medical-240101-001.log"));
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -182,6 +200,8 @@ void TstMedicalLog::privateModeWritesItsOwnFile()
     const QString today = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
     const QString expected = QStringLiteral("Vantiro Medical-%1-001.log").arg(today);
     QVERIFY2(QFile::exists(folder + expected), qPrintable(QDir(folder).entryList(QDir::Files).join(", ")));
+    QCOMPARE(FileModes::octal(folder), QStringLiteral("700"));
+    QCOMPARE(FileModes::octal(folder + expected), QStringLiteral("600"));
     const QStringList lines = logLines(folder, expected);
     const QStringList written = lines.filter(QStringLiteral("into the private file 100%"));
     QCOMPARE(written.size(), 1);

@@ -5,6 +5,7 @@
 #include "AccountPassword.h"
 #include "CoreUtil.h"
 #include "DataTestUtil.h"
+#include "FileModes.h"
 #include "TestLogCapture.h"
 
 #include <QtTest>
@@ -33,6 +34,8 @@ private slots:
     void emptyPasswordMeansUnchanged();
     void readRecordWrittenBackKeepsPassword();
     void emptySnapshotFolderReadsAsDefault();
+    void snapshotFolderModes_data();
+    void snapshotFolderModes();
     void deleteUnknownAidIsTrue();
     void devicesAndGroupsOfAnAccount();
     void unknownAccountSeesNothing();
@@ -346,6 +349,49 @@ void TestAccountTable::emptySnapshotFolderReadsAsDefault()
     QCOMPARE(account.snapshotFolder, PTZAccount::defaultSnapshotFolder());
     QVERIFY(QDir(PTZAccount::defaultSnapshotFolder()).exists());
     QCOMPARE(raw.value("SELECT snapshotFolder FROM Account WHERE userName='snap'").toString(), QString());
+}
+
+void TestAccountTable::snapshotFolderModes_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the default, made now") << false << false << "700";
+    QTest::newRow("the default, left open by an older version") << false << true << "700";
+    QTest::newRow("a folder the account chose, made now") << true << false << FileModes::umaskFolder();
+    QTest::newRow("a folder the account chose, open") << true << true << FileModes::umaskFolder();
+}
+
+// Under the umask of a user with a group of its own (002): the program's own
+// picture folder, and the folders it makes above it, are the user's alone;
+// a folder the account chose keeps the umask's mode.
+void TestAccountTable::snapshotFolderModes()
+{
+    QFETCH(bool, chosen);
+    QFETCH(bool, existing);
+    QFETCH(QString, mode);
+    FileModes::useGroupUmask();
+    const QString documents =
+        QDir::cleanPath(PTZAccount::defaultSnapshotFolder() + QStringLiteral("/../../.."));
+    QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
+    const QString folder =
+        chosen ? QDir::homePath() + QStringLiteral("/shared/shots/") : PTZAccount::defaultSnapshotFolder();
+    QDir(folder).removeRecursively();
+    if (existing)
+        QVERIFY(QDir().mkpath(folder));
+    RawConnection raw;
+    QVERIFY(raw.exec(QStringLiteral("INSERT INTO Account (userName, password, email, type, snapshotFolder) "
+                                    "VALUES ('snap', 'eA==', '', 1, '%1')")
+                         .arg(chosen ? folder : QString())));
+    const PTZAccount account =
+        findAccount(*manager, raw.value("SELECT aid FROM Account WHERE userName='snap'").toInt());
+    QCOMPARE(account.snapshotFolder, folder);
+    QCOMPARE(FileModes::octal(QDir::cleanPath(folder)), mode);
+    if (!chosen && !existing) {
+        QCOMPARE(FileModes::octal(documents + QStringLiteral("/Braxel")), QStringLiteral("700"));
+        QCOMPARE(FileModes::octal(documents + QStringLiteral("/Braxel/Vantiro")), QStringLiteral("700"));
+    }
+    QDir(QDir::homePath() + QStringLiteral("/shared")).removeRecursively();
 }
 
 void TestAccountTable::deleteUnknownAidIsTrue()

@@ -552,6 +552,10 @@ void TestDataHandlerWrites::ordinaryUserChangesOnlyItsOwnAccount()
     other.email = QStringLiteral("other@example.org");
     QVERIFY(!f.handler->modifyAccount(other));
     QVERIFY(!f.handler->deleteAccount(other));
+    // Its own account it may change, never delete: the record as stored, and
+    // one as it was before the change above.
+    QVERIFY(!f.handler->deleteAccount(changed));
+    QVERIFY(!f.handler->deleteAccount(self));
     PTZAccount fresh;
     fresh.userName = QStringLiteral("sneaky");
     fresh.password = QStringLiteral("pw");

@@ -1,6 +1,7 @@
 // The lumavex program as a whole: ending by SIGTERM or SIGINT in order, running
-// hidden without a system tray, its log file and threshold, the "-iniPath"
+// hidden without a system tray, its private log file and threshold, the "-iniPath"
 // argument, a listen that fails, and a link no other user can reach.
+#include "FileModes.h"
 #include "LinkTestClient.h"
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
@@ -174,6 +175,9 @@ void TstLumavexProgram::logFileArgumentsAndThreshold()
     QFETCH(bool, majorMessages);
     QFETCH(bool, details);
     const QDate before = QDate::currentDate();
+    // Under a umask that opens new files to the group and everyone, the log
+    // stays Lumavex's user's alone.
+    FileModes::useGroupUmask();
     Options options;
     options.logLevel = logLevel;
     QVERIFY(lumavex->startAndServe(options));
@@ -189,6 +193,11 @@ void TstLumavexProgram::logFileArgumentsAndThreshold()
                  files.first() == QStringLiteral("Lumavex%1-001.log")
                                       .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd"))),
              qPrintable(files.first()));
+    QCOMPARE(FileModes::octal(lumavex->logDir() + QLatin1Char('/') + files.first()), QStringLiteral("600"));
+    const QString documents = lumavex->homeDir() + QStringLiteral("/Documents");
+    for (const QString &folder :
+         {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"), QStringLiteral("/Braxel/Log/Lumavex")})
+        QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
 
     const QString log = lumavex->logText();
     QCOMPARE(log.contains(QLatin1String(" Lumavex : Start\n")), majorMessages);

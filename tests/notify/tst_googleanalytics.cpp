@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QtTest>
 
 class TstGoogleAnalytics : public QObject
@@ -23,6 +24,11 @@ class TstGoogleAnalytics : public QObject
     // The collection service double on 127.0.0.3: GA4 answers 204, legacy 200.
     void startService(bool tls = false, TestCertificate *cert = nullptr)
     {
+        startServiceAt(QHostAddress(QStringLiteral("127.0.0.3")), 0, tls, cert);
+    }
+    void startServiceAt(const QHostAddress &address, quint16 port, bool tls = false,
+                        TestCertificate *cert = nullptr)
+    {
         service.reset(new HttpDouble(QStringLiteral("ga")));
         service->addRoute("POST", QStringLiteral("/mp/collect"),
                           [](const HttpRequest &) { return HttpResponse::text(QByteArray(), 204); });
@@ -32,7 +38,7 @@ class TstGoogleAnalytics : public QObject
             QString error;
             QVERIFY2(service->setTls(cert->certificateFile(), cert->keyFile(), &error), qPrintable(error));
         }
-        QVERIFY(service->listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        QVERIFY(service->listen(address, port));
         Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("collectUrl"),
                                  service->baseUrl());
         Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QStringLiteral("collectUrl_U"),
@@ -426,6 +432,8 @@ private slots:
         manager->start();
         manager->sendButtonClicked(QStringLiteral("BtnSave"), QString());
         QVERIFY(waitForRequestsTo("/collect", 1));
+        // The GA4 form too, or it could be taken for the next start's report.
+        QVERIFY(waitForRequestsTo("/mp/collect", 1));
         QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
         closeManager(manager);
         QCOMPARE(file.uids(), QList<int>{1});
@@ -453,6 +461,92 @@ private slots:
                               "el=Number&ev=1"}));
         QCOMPARE(QString::fromUtf8(requestsTo("/mp/collect").first().body),
                  ga4Body("Upload_Data", "\"Number\":1"));
+    }
+
+    // On a camera network without internet no statistics server answers.
+    // That is no fault of the program: one line when it begins and one when
+    // the server answers again, at level 4, never an ERROR line for it. A
+    // server that answers with an error is a fault, logged every time.
+    void unreachableServerIsLoggedOncePerOutage_data()
+    {
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("closed port") << "closed";
+        QTest::newRow("no answer") << "silent";
+    }
+    void unreachableServerIsLoggedOncePerOutage()
+    {
+        QFETCH(QString, outage);
+        const QHostAddress address(QStringLiteral("127.0.0.3"));
+        quint16 port = service->port();
+        if (outage == QLatin1String("closed")) {
+            // A port nobody listens on, taken again by the service later.
+            service.reset();
+            QTcpServer probe;
+            QVERIFY(probe.listen(address, 0));
+            port = probe.serverPort();
+        } else {
+            service->addFault(HttpFault::noAnswer("/collect"));
+            service->addFault(HttpFault::noAnswer("/mp/collect"));
+        }
+        const QString server = QStringLiteral("http://127.0.0.3:%1").arg(port);
+        for (const char *key : {"collectUrl", "collectUrl_U"})
+            Util::writeSettingString(QStringLiteral("GoogleAnalytics"), QString::fromLatin1(key), server);
+        const auto failures = [this] {
+            return capture.matching(QStringLiteral("GAObject::run ; error: ")).size() +
+                   capture.matching(QStringLiteral("GAObject_U::run ; error: ")).size();
+        };
+        const QString unreachable = QStringLiteral("statistics server %1 cannot be reached").arg(server);
+        const QString answers = QStringLiteral("statistics server %1 answers again").arg(server);
+
+        // A silent server is given up on well before the test's own limits.
+        GoogleAnalyticsManager *manager = newManager(outage == QLatin1String("silent") ? 3000 : 10000);
+        manager->start();
+        for (int i = 0; i < 4; ++i)
+            manager->sendButtonClicked(QStringLiteral("BtnOffline%1").arg(i), QString());
+        // Four events, each in both forms.
+        QTRY_COMPARE_WITH_TIMEOUT(failures(), 8, 20000);
+        QCOMPARE(capture.matching(unreachable).size(), 1);
+        QCOMPARE(capture.levelOf(unreachable), 4);
+        QCOMPARE(capture.levelOf(QStringLiteral("GAObject_U::run ; error: ")), 7);
+        QCOMPARE(capture.levelOf(QStringLiteral("GAObject::run ; error: ")), 7);
+        QVERIFY(capture.matching(answers).isEmpty());
+
+        // The server is back: one line says so, and nothing more is logged
+        // about it while it answers.
+        if (outage == QLatin1String("closed")) {
+            startServiceAt(address, port);
+        } else {
+            service->clearFaults();
+        }
+        service->clearRequests();
+        manager->sendButtonClicked(QStringLiteral("BtnOnline"), QString());
+        QVERIFY(waitForRequestsTo("/collect", 1));
+        QVERIFY(waitForRequestsTo("/mp/collect", 1));
+        QTRY_COMPARE_WITH_TIMEOUT(capture.matching(answers).size(), 1, 15000);
+        QCOMPARE(capture.levelOf(answers), 4);
+        manager->sendButtonClicked(QStringLiteral("BtnOnline2"), QString());
+        QVERIFY(waitForRequestsTo("/collect", 2));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
+
+        // A server that answers with an error: a fault, on every upload.
+        service->addFault(HttpFault::withStatus("/collect", 500));
+        manager->sendButtonClicked(QStringLiteral("BtnFault1"), QString());
+        manager->sendButtonClicked(QStringLiteral("BtnFault2"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count(QStringLiteral("2 GAObject_U::run ; error: ")), 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->runningUploads() == 0, 15000);
+        closeManager(manager);
+
+        QCOMPARE(capture.matching(unreachable).size(), 1);
+        QCOMPARE(capture.matching(answers).size(), 1);
+        // The outage gave no ERROR line; the answered faults gave only theirs.
+        QStringList errors;
+        for (const TestLogCapture::Line &line : capture.lines()) {
+            if (line.level <= 2)
+                errors << line.text;
+        }
+        QCOMPARE(errors.size(), 2);
+        for (const QString &error : errors)
+            QVERIFY2(error.contains(QLatin1String("BtnFault")), qPrintable(error));
     }
 
     void confirmedHitIsRemovedAfterConsentWithdrawn()

@@ -2,6 +2,7 @@
 // open modes and files that cannot be opened.
 #include <QtTest>
 
+#include "FileModes.h"
 #include "LogTestUtil.h"
 
 #include <AutoSerialFileLogger.h>
@@ -83,6 +84,8 @@ private slots:
     void latin1();
     void simpleFileOpenModes();
     void fixedNameAutoSerialAppends();
+    void newFilesAreTheUsersAlone_data();
+    void newFilesAreTheUsersAlone();
     void unopenableFile_data();
     void unopenableFile();
     void destructorClosesFile();
@@ -456,6 +459,52 @@ void TstLoggers::fixedNameAutoSerialAppends()
     QVERIFY(lines.at(3).startsWith(bannerHead.toLatin1()));
     QVERIFY(lines.at(4).endsWith("Scribora : two"));
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"ab-999.log"});
+}
+
+// A log tells what the cameras and the operator did: under a umask that
+// opens files to the group and everyone, a new log file is still 0600. A file
+// that is already there keeps its mode and its lines.
+void TstLoggers::newFilesAreTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("logger");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("dated serial file") << "auto" << false << "600";
+    QTest::newRow("simple, appending") << "append" << false << "600";
+    QTest::newRow("simple, emptying") << "truncate" << false << "600";
+    QTest::newRow("an existing file appended to") << "append" << true << FileModes::umaskFile();
+    QTest::newRow("an existing file emptied") << "truncate" << true << FileModes::umaskFile();
+}
+
+void TstLoggers::newFilesAreTheUsersAlone()
+{
+    QFETCH(QString, logger);
+    QFETCH(bool, existing);
+    QFETCH(QString, mode);
+    FileModes::useGroupUmask();
+    const QString name =
+        logger == QLatin1String("auto")
+            ? QStringLiteral("Vantiro-%1-001.log").arg(QDate::currentDate().toString("yyMMdd"))
+            : QStringLiteral("fixed.log");
+    if (existing) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\n");
+    }
+    Scribora s;
+    AutoSerialFileLogger autoSerial(QStringLiteral("Vantiro-YYMMDD-999.log"));
+    SimpleFileLogger simple(name, logger == QLatin1String("append"));
+    FileBasedLogger &used = logger == QLatin1String("auto") ? static_cast<FileBasedLogger &>(autoSerial)
+                                                            : static_cast<FileBasedLogger &>(simple);
+    s.setLogger(&used);
+    s.startLog();
+    QCOMPARE(used.openedFileName(), name);
+    s.logText(0, Scribora::LogError, QStringLiteral("camera 5 moved"));
+    s.stopLog();
+    QCOMPARE(FileModes::octal(name), mode);
+    const QList<QByteArray> lines = linesOf(name);
+    QVERIFY(lines.last().endsWith("Scribora : camera 5 moved"));
+    QCOMPARE(lines.first() == "earlier run", existing && logger == QLatin1String("append"));
 }
 
 void TstLoggers::unopenableFile_data()

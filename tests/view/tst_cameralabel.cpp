@@ -619,11 +619,13 @@ private slots:
                                 "labelFullInSixteen", "labelUpperLeft", "labelImage1"};
         // "tile": a frame as large as the whole tile, border included;
         // "inside": the size within the border; "inside+2": two pixels larger
-        // (made for the tile before it shrank); "camera": a whole 1920 x 1080
-        // frame (an NDI source's); "snapshot": a still picture of the tile's size.
+        // (made for the tile before it shrank); "taller": taller than the
+        // inside but narrower (a camera turned upright); "camera": a whole
+        // 1920 x 1080 frame (an NDI source's); "snapshot": a still picture of
+        // the tile's size.
         for (const QString &name : names) {
             for (const bool selected : {true, false}) {
-                QStringList pictures{"tile", "inside", "inside+2", "camera"};
+                QStringList pictures{"tile", "inside", "inside+2", "taller", "camera"};
                 if (name != QLatin1String("labelSingleCamera")) // it shows live video only
                     pictures << QStringLiteral("snapshot");
                 for (const QString &picture : pictures)
@@ -660,7 +662,9 @@ private slots:
             const QSize size = picture == QLatin1String("tile")       ? rig.tile->size()
                                : picture == QLatin1String("inside")   ? inside
                                : picture == QLatin1String("inside+2") ? inside + QSize(2, 2)
-                                                                      : QSize(1920, 1080);
+                               : picture == QLatin1String("taller")
+                                   ? QSize(inside.width() / 2, inside.height() * 2)
+                                   : QSize(1920, 1080);
             QImage frame(size, QImage::Format_RGB32);
             frame.fill(green);
             rig.tile->showFrame(frame);

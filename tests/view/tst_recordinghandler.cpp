@@ -2,6 +2,8 @@
 // and its events, camera folders below the root whatever the camera is called,
 // frame-rate queries to simulated cameras through the real CGI front end and
 // the start / restart / stop rule, device-list changes, and its orderly end.
+#include "FileModes.h"
+#include "OwnMediaFolder.h"
 #include "RecordingHandlerRig.h"
 #include "TestLogCapture.h"
 
@@ -38,6 +40,8 @@ private slots:
     void deviceFolders_data();
     void deviceFolders();
     void missingRootIsNotMade();
+    void cameraFolderModeFollowsTheRoot_data();
+    void cameraFolderModeFollowsTheRoot();
     void frameRateReplies_data();
     void frameRateReplies();
     void frameRateRule_data();
@@ -294,6 +298,42 @@ void TestRecordingHandler::missingRootIsNotMade()
     QVERIFY(QDir(outside).isEmpty());
     QFile::remove(root.filePath(QStringLiteral("linked_127.0.0.3")));
     QDir(linkedPath).removeRecursively();
+}
+
+void TestRecordingHandler::cameraFolderModeFollowsTheRoot_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the program's picture folder") << "own" << false << "700";
+    QTest::newRow("left open by an older version") << "own" << true << "700";
+    QTest::newRow("the program's folder itself") << "own root" << false << "700";
+    QTest::newRow("a root the operator chose") << "chosen" << false << FileModes::umaskFolder();
+    QTest::newRow("chosen, made by an older version") << "chosen" << true << FileModes::umaskFolder();
+}
+
+// Under the umask of a user with a group of its own (002): in the program's
+// own folder a camera folder is the user's alone, also one an older version
+// made; under a root the operator chose (a shared disk, say), the umask's.
+void TestRecordingHandler::cameraFolderModeFollowsTheRoot()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, older);
+    QFETCH(QString, mode);
+    FileModes::useGroupUmask();
+    const QString recordingRoot = place == QLatin1String("own")        ? OwnMediaFolder::root() + "/Picture"
+                                  : place == QLatin1String("own root") ? OwnMediaFolder::root()
+                                                                       : root.path();
+    QVERIFY(QDir().mkpath(recordingRoot));
+    setRootPath(recordingRoot);
+    const PTZDevice device = rig->addDevice(QStringLiteral("Lobby"), QStringLiteral("127.0.0.2"));
+    const QString expected = recordingRoot + QStringLiteral("/Lobby_127.0.0.2");
+    if (older)
+        QVERIFY(QDir().mkpath(expected));
+    RecordingFileHandler *handler = rig->openHandler([](const QString &) { return figuresGB(100, 50); });
+    QCOMPARE(handler->getDeviceFolderPath(device.did), expected);
+    QCOMPARE(FileModes::octal(expected), mode);
+    QVERIFY(QDir(expected).removeRecursively());
 }
 
 void TestRecordingHandler::frameRateReplies_data()

@@ -83,6 +83,7 @@ private slots:
     void quotaPass_data();
     void quotaPass();
     void manySmallFilesCountInBytes();
+    void linksNamedLikeRecordingsAreNotCounted();
     void closingStopsThePass();
     void pinnedFileIsTriedSixTimesThenPassed();
     void readOnlyFolderEndsThePass();
@@ -182,6 +183,29 @@ void TestRecordingQuota::manySmallFilesCountInBytes()
     const QStringList left = present(paths);
     QCOMPARE(left.size(), 2048);
     QCOMPARE(left.constFirst(), QStringLiteral("20240105_1432(52).mp4"));
+}
+
+// A link in the camera folder named like a recording (to a large file on
+// another disk, say) is not a recording of this camera: it neither counts at
+// its target's size nor goes, and the real recordings stay.
+void TestRecordingQuota::linksNamedLikeRecordingsAreNotCounted()
+{
+    const QString folder = dir.filePath(QStringLiteral("linked"));
+    const QStringList recordings = makeFiles(folder, {{recName(0), 600 * MB}, {recName(1), 600 * MB}});
+    // Newer than both recordings: counted, it would push them out.
+    const QStringList targets =
+        makeFiles(dir.filePath(QStringLiteral("elsewhere")), {{QStringLiteral("big.mp4"), 3 * GB}}, 10);
+    const QString link = folder + QLatin1Char('/') + recName(2);
+    QVERIFY(QFile::link(targets.first(), link));
+    RecordingFileInfo info;
+    info.allocate = 2;
+    RecordingFileObj worker(folder, info, std::make_shared<RecordingFileObj::Shared>());
+    TestLogCapture log;
+    worker.checkAndHandleFile();
+    QCOMPARE(present(recordings), (QStringList{recName(0), recName(1)}));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(targets.first()));
+    QVERIFY(log.matching(QStringLiteral("RecordingFileObj::checkAndHandleFile ; remove ")).isEmpty());
 }
 
 void TestRecordingQuota::closingStopsThePass()

@@ -2,6 +2,8 @@
 // A-law, µ-law) handed to WriteFileObj on a work thread as a session hands
 // them, and the files read back with libavformat and ffprobe.
 #include "CMediaFile.h"
+#include "FileModes.h"
+#include "OwnMediaFolder.h"
 #include "RecordingFileName.h"
 #include "RecordingTestKit.h"
 #include "TestLogCapture.h"
@@ -112,6 +114,8 @@ private slots:
     void failedCreationIsReported_data();
     void failedCreationIsReported();
     void existingFileIsNeverReplaced();
+    void modeFollowsTheFolder_data();
+    void modeFollowsTheFolder();
     void killedWriterLeavesReadableFile();
     void uidsRunToOneThousandAndRepeat();
     void mediaFileModesAndClose();
@@ -397,6 +401,44 @@ void TestRecordingWriter::existingFileIsNeverReplaced()
     second.append(in.packets);
     QVERIFY(second.finish());
     QCOMPARE(readFile(next + QStringLiteral(".mp4")).video().packets, in.videoPackets);
+}
+
+void TestRecordingWriter::modeFollowsTheFolder_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the program's own folder") << true << "600";
+    QTest::newRow("a folder the operator chose") << false << FileModes::umaskFile();
+}
+
+// Under the umask of a user with a group of its own (002): a recording in the
+// program's own folder is the user's alone, also when the camera folder was
+// made by an older version with the umask; in a folder the operator chose (a
+// shared disk, say) it follows the umask. FFmpeg writes into the file the
+// claim made, whatever it asks for.
+void TestRecordingWriter::modeFollowsTheFolder()
+{
+    QFETCH(bool, own);
+    QFETCH(QString, mode);
+    FileModes::useGroupUmask();
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
+    QTemporaryDir out;
+    const QString folder = own ? OwnMediaFolder::root() + QStringLiteral("/Picture/Lobby_10.0.0.5")
+                               : out.filePath(QStringLiteral("cam"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString base = folder + QStringLiteral("/20240105_1432");
+    // A second of the stream is enough to show the file is whole.
+    const QList<RecordedPacket> packets = in.packets.mid(0, 25);
+    WriterRun run;
+    QVERIFY(run.create(base, in.params));
+    run.start();
+    run.append(packets);
+    QVERIFY(run.finish());
+    QCOMPARE(FileModes::octal(base + QStringLiteral(".mp4")), mode);
+    QCOMPARE(readFile(base + QStringLiteral(".mp4")).video().packets, packets.size());
+    QDir(folder).removeRecursively();
 }
 
 void TestRecordingWriter::killedWriterLeavesReadableFile()

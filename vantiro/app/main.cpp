@@ -17,7 +17,6 @@
 #include <WindowRaiser.h>
 
 #include <QApplication>
-#include <QDir>
 
 #include <csignal>
 
@@ -71,7 +70,6 @@ int main(int argc, char **argv)
     Scribora *scribora = Scribora::getSysScribora();
     appLogModuleName = QStringLiteral("Vantiro");
     const QString logFolder = vantiroLogFolder();
-    QDir().mkpath(logFolder);
     prepareLogFolder();
     AutoSerialFileLogger logger(logFolder + QStringLiteral("Vantiro-") + QStringLiteral("YYMMDD-999.log"));
     scribora->setLogger(&logger);

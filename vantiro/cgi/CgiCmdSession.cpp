@@ -6,6 +6,7 @@
 
 #include "AppLog.h"
 #include "DataHandler.h"
+#include "OwnMediaFolder.h"
 #include "TemplateUtil.h"
 
 #include <QFile>
@@ -440,13 +441,15 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
+    // In the program's own picture folder the snapshot is the user's alone
+    // (0600); in a folder the account chose it follows the umask.
     QFile file;
     QString path;
+    QString openError;
     bool opened = false;
     for (int serial = 1; serial <= MaxSnapshotSerial; ++serial) {
         path = folder + QStringLiteral("Snapshot%1.jpg").arg(serial, 2, 10, QLatin1Char('0'));
-        file.setFileName(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (OwnMediaFolder::createNew(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered, &openError)) {
             opened = true;
             break;
         }
@@ -455,8 +458,8 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
             break; // not a name collision: the folder itself is unusable
     }
     if (!opened) {
-        appLog(LogError, QStringLiteral("CgiCmdSession::saveSnapshot cannot create [%1] : %2")
-                             .arg(path, file.errorString()));
+        appLog(LogError,
+               QStringLiteral("CgiCmdSession::saveSnapshot cannot create [%1] : %2").arg(path, openError));
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
         emit showSnapshotMessage(errorTitle, errorMessage);
         return;
@@ -470,7 +473,7 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     if (!written) {
         appLog(LogError,
                QStringLiteral("CgiCmdSession::saveSnapshot writing [%1] failed : %2").arg(path, writeError));
-        file.remove();
+        QFile::remove(path);
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
         emit showSnapshotMessage(errorTitle, errorMessage);
         return;

@@ -3,6 +3,7 @@
 #include "AccountPassword.h"
 #include "AppLog.h"
 #include "CoreUtil.h"
+#include "OwnMediaFolder.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -177,10 +178,16 @@ bool AccountTable::updatePassword(QSqlDatabase db, int aid, const QString &store
 
 void AccountTable::makeSnapshotFolder(const PTZAccount &account)
 {
-    const QDir folder(account.snapshotFolder);
-    if (folder.exists())
+    // The program's own picture folder is private to the user, also when an
+    // older version left it open to others; a folder the account chose
+    // elsewhere is only made when missing, as the umask allows.
+    const bool existed = QDir(account.snapshotFolder).exists();
+    if (existed && !OwnMediaFolder::holds(account.snapshotFolder))
         return;
-    if (QDir::root().mkpath(folder.absolutePath()))
+    const bool made = OwnMediaFolder::make(account.snapshotFolder);
+    if (existed)
+        return;
+    if (made)
         appLog(7, QStringLiteral("Make root().mkpath OK,Account:[%1] SnapshotDir:[%2]")
                       .arg(account.userName, account.snapshotFolder));
     else

@@ -1,5 +1,6 @@
 #include "GAUploadTask.h"
 
+#include "GAReachability.h"
 #include "GAUploadCancel.h"
 #include "NotifyTls.h"
 
@@ -31,8 +32,12 @@ void GAUploadTask::run()
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    bool timedOut = false;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(&deadline, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
     if (cancel)
         connect(cancel.get(), &GAUploadCancel::cancelled, reply, &QNetworkReply::abort, Qt::QueuedConnection);
     if (cancel && cancel->isCancelled())
@@ -43,8 +48,54 @@ void GAUploadTask::run()
     }
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (!ok)
-        appLog(2,
-               QStringLiteral("%1 ; error: %2 ; cmd: %3").arg(logName()).arg(int(reply->error())).arg(body));
+        logFailure(*reply, timedOut);
+    else if (reachability)
+        reachability->answered(request.url());
     delete reply;
     emit emitResult(ok, QString::number(id));
+}
+
+bool GAUploadTask::isNoAnswer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GAUploadTask::logFailure(const QNetworkReply &reply, bool timedOut)
+{
+    const QString line =
+        QStringLiteral("%1 ; error: %2 ; cmd: %3").arg(logName()).arg(int(reply.error())).arg(body);
+    if (cancel && cancel->isCancelled() && !timedOut) {
+        // The program is closing: nothing went wrong.
+        appLog(7, line + QStringLiteral(" ; cancelled at close"));
+        return;
+    }
+    const QUrl url = reply.request().url();
+    // A server that never answered is the network's matter (a camera network
+    // without internet), logged once per outage; one that answered with an
+    // error (an HTTP status, a refused TLS handshake) is a fault, every time.
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (reachability && !answered && (timedOut || isNoAnswer(reply.error()))) {
+        reachability->noAnswer(url, timedOut ? QStringLiteral("no answer within %1 ms").arg(timeoutMs)
+                                             : reply.errorString());
+        appLog(7, line);
+        return;
+    }
+    if (reachability && answered)
+        reachability->answered(url);
+    appLog(2, line);
 }

@@ -2,12 +2,14 @@
 
 #include "GAIdentity.h"
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QRunnable>
 #include <QUrl>
 
 #include <memory>
 
+class GAReachability;
 class GAUploadCancel;
 
 // One statistics upload run in the manager's pool: a POST of its body with a
@@ -20,6 +22,8 @@ public:
     GAUploadTask(int id, QString body, GAIdentity ids);
     void setTimeoutMs(int ms) { timeoutMs = ms; }
     void setCancel(std::shared_ptr<GAUploadCancel> token) { cancel = std::move(token); }
+    // Without it every failed upload is an error line of its own.
+    void setReachability(std::shared_ptr<GAReachability> state) { reachability = std::move(state); }
     void run() override;
 
 signals:
@@ -35,6 +39,11 @@ protected:
     const QString body;
 
 private:
+    // Errors of a server that gave no answer at all (none had an HTTP status).
+    static bool isNoAnswer(QNetworkReply::NetworkError error);
+    void logFailure(const QNetworkReply &reply, bool timedOut);
+
     int timeoutMs = 30000;
     std::shared_ptr<GAUploadCancel> cancel;
+    std::shared_ptr<GAReachability> reachability;
 };

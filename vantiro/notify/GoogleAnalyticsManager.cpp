@@ -2,6 +2,7 @@
 
 #include "GAObject.h"
 #include "GAObject_U.h"
+#include "GAReachability.h"
 #include "GAUploadCancel.h"
 
 #include <AppLog.h>
@@ -49,7 +50,7 @@ QSettings consentStore()
 GoogleAnalyticsManager::GoogleAnalyticsManager()
     : dbFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                QStringLiteral("/Vantiro/dbManagement/")),
-      cancelToken(std::make_shared<GAUploadCancel>())
+      cancelToken(std::make_shared<GAUploadCancel>()), reachability(std::make_shared<GAReachability>())
 {
     pool.setMaxThreadCount(4);
     readIdentity();
@@ -334,6 +335,13 @@ void GoogleAnalyticsManager::startTask(QRunnable *task)
     pool.start(task);
 }
 
+void GoogleAnalyticsManager::prepareTask(GAUploadTask &task) const
+{
+    task.setTimeoutMs(uploadTimeoutMs);
+    task.setCancel(cancelToken);
+    task.setReachability(reachability);
+}
+
 bool GoogleAnalyticsManager::processLegacyItem()
 {
     QMutexLocker lock(&uploadListMutex_U);
@@ -364,8 +372,7 @@ bool GoogleAnalyticsManager::processLegacyItem()
         return true;
     }
     auto *task = new GAObject_U(taskId, item.data, ids);
-    task->setTimeoutMs(uploadTimeoutMs);
-    task->setCancel(cancelToken);
+    prepareTask(*task);
     // Direct: the handler only queues under a lock and counts atomically.
     connect(task, &GAObject_U::emitResult, this, &GoogleAnalyticsManager::handleUploadResult,
             Qt::DirectConnection);
@@ -381,8 +388,7 @@ bool GoogleAnalyticsManager::processGA4Item()
     const GAUploadItem item = uploadList.takeFirst();
     if (item.kind == GA_ITEM_NEW) {
         auto *task = new GAObject(nextUid, item.data, ids);
-        task->setTimeoutMs(uploadTimeoutMs);
-        task->setCancel(cancelToken);
+        prepareTask(*task);
         startTask(task);
     }
     return true;

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <memory>
 
+class GAReachability;
 class GAUploadCancel;
+class GAUploadTask;
 
 // Usage statistics: queues events (only with the user's consent), stores legacy
 // hits in "GAUpload.db" until the service confirms them, and uploads both forms
@@ -130,6 +132,7 @@ private:
     bool queuesEmpty() const;
     void wake();
     void startTask(QRunnable *task);
+    void prepareTask(GAUploadTask &task) const;
 
     const QString dbFolder;
     const QString dbFileName = QStringLiteral("GAUpload.db");
@@ -150,6 +153,8 @@ private:
     int closeWaitStepMs = 50;
     int closeWaitSteps = 100;
     std::shared_ptr<GAUploadCancel> cancelToken;
+    // Shared by the uploads: an unreachable server is logged once per outage.
+    std::shared_ptr<GAReachability> reachability;
     QThreadPool pool; // uploads run here, not in the application-wide pool
 };
 

@@ -14,6 +14,7 @@
 #include <FileChooser.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <OwnMediaFolder.h>
 #include <PTZControllerHandler.h>
 #include <WindowTitle.h>
 
@@ -388,7 +389,7 @@ void SetupSystemPage::setSnapshotFolder()
     if (start.isEmpty() || !QFileInfo(start).isDir()) {
         const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
         start = documents.value(0, QDir::homePath()) + QStringLiteral("/Braxel/Vantiro/Picture/");
-        if (!QDir().mkpath(start))
+        if (!OwnMediaFolder::make(start))
             appLog(3,
                    QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
     }

@@ -1,6 +1,7 @@
 #include "CMediaFile.h"
 
 #include "AppLog.h"
+#include "OwnMediaFolder.h"
 
 #include <QFile>
 
@@ -131,11 +132,14 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
         return fail(QStringLiteral("no file name"));
 
     // Claim the name first: an existing file (a recording of the same minute)
-    // is never replaced, and a name taken meanwhile fails here.
+    // is never replaced, and a name taken meanwhile fails here. The claim
+    // sets the mode FFmpeg then writes under: the user's alone in the
+    // program's own folder, as the umask allows in one the operator chose.
     {
-        QFile claim(name);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(QStringLiteral("cannot create %1: %2").arg(name, claim.errorString()));
+        QFile claim;
+        QString error;
+        if (!OwnMediaFolder::createNew(claim, name, QIODevice::WriteOnly, &error))
+            return fail(QStringLiteral("cannot create %1: %2").arg(name, error));
     }
     const auto abandon = [this](const QString &text, int error) {
         freeContext();

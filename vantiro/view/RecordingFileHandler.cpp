@@ -5,6 +5,7 @@
 #include "DBManager.h"
 #include "DataHandler.h"
 #include "DialogRecordingFile.h"
+#include "OwnMediaFolder.h"
 #include "RecordingFileObj.h"
 #include "TemplateUtil.h"
 
@@ -216,16 +217,21 @@ QString RecordingFileHandler::getDeviceFolderPath(int did)
         return folder;
     }
     // Only the camera's folder is made: a missing root (a disk that is gone)
-    // is not made again on whatever disk holds its parent.
+    // is not made again on whatever disk holds its parent. In the program's
+    // own folder it is private (0700, narrowed when an older version left it
+    // open); under a root the operator chose, as the umask allows.
     const QFileInfo info(folder);
-    if (!info.isDir()) {
-        const QFileInfo parent(info.absolutePath());
-        if (!parent.isDir() || !QDir(parent.absoluteFilePath()).mkdir(info.fileName()) ||
-            !QFileInfo(folder).isDir()) {
-            appLog(4, QStringLiteral("%1 make folderPath fail : %2")
-                          .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
-            return folder;
-        }
+    const QFileInfo parent(info.absolutePath());
+    if (parent.isDir()) {
+        if (OwnMediaFolder::holds(folder))
+            OwnMediaFolder::make(folder);
+        else if (!info.isDir())
+            QDir(parent.absoluteFilePath()).mkdir(info.fileName());
+    }
+    if (!QFileInfo(folder).isDir()) {
+        appLog(4, QStringLiteral("%1 make folderPath fail : %2")
+                      .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
+        return folder;
     }
     appLog(4, QStringLiteral("%1 folderPath = %2")
                   .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));

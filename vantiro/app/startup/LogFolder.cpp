@@ -1,5 +1,7 @@
 #include "LogFolder.h"
 
+#include <PrivateFiles.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,9 +25,11 @@ bool prepareLogFolder()
 
 bool prepareLogFolder(const QString &folder, const QDateTime &now)
 {
+    // The logs are the user's alone: the folders made here are 0700, and the
+    // log folder itself is narrowed when an older start left it wider.
+    PrivateFiles::makeFolder(folder);
+    PrivateFiles::narrowFolder(folder);
     QDir dir(folder);
-    if (!dir.exists())
-        dir.mkpath(QStringLiteral("."));
     // Age in calendar days from the last change to now. A file that cannot be
     // deleted is left for the next start.
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);

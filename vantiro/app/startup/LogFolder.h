@@ -6,7 +6,9 @@
 // Documents/Braxel/Log/Vantiro/ (with the closing "/").
 QString vantiroLogFolder();
 
-// Creates the log folder when missing and deletes the program's logs (names
-// holding "Vantiro-") last modified more than 30 days before now. Always true.
+// Creates the log folder when missing (0700, like the missing folders above
+// it; a log folder of ours left open to others is narrowed) and deletes the
+// program's logs (names holding "Vantiro-") last modified more than 30 days
+// before now. Always true.
 bool prepareLogFolder();
 bool prepareLogFolder(const QString &folder, const QDateTime &now);

@@ -4,6 +4,7 @@
 #include "WidgetUtil.h"
 
 #include <CoreUtil.h>
+#include <OwnMediaFolder.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
@@ -72,10 +72,9 @@ void FileChooser::applyLook(QFileDialog *dialog)
 
 QString FileChooser::programFolder()
 {
-    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation)
-                                  .value(0, QDir::homePath() + QStringLiteral("/Documents"));
-    const QString folder = documents + QStringLiteral("/Braxel/Vantiro/");
-    return QDir().mkpath(folder) ? folder : QString();
+    // Private to the user like everything the program keeps there.
+    const QString folder = OwnMediaFolder::root() + QLatin1Char('/');
+    return OwnMediaFolder::make(folder) ? folder : QString();
 }
 
 QString FileChooser::startFolder(const QStringList &places)

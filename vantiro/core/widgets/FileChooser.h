@@ -22,7 +22,8 @@ public:
                             const QString &filter);
 
     // The program's folder in Documents ("<Documents>/Braxel/Vantiro/"), made
-    // when missing: where a chooser starts before its kind of file was chosen.
+    // private when missing (and narrowed when open to others): where a chooser
+    // starts before its kind of file was chosen.
     static QString programFolder();
     // The first of places that is an existing folder, else programFolder(),
     // else the home folder.

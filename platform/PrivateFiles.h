@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+// Folders and files a program makes for itself (logs, pictures, recordings):
+// readable by its user only, whatever the umask.
+class PrivateFiles
+{
+public:
+    // Makes `path` and every missing folder above it with mode 0700 (a umask
+    // can only narrow that). True when `path` is a folder afterwards.
+    static bool makeFolder(const QString &path);
+
+    // A real folder of ours (not a link) that group or others may use loses
+    // those rights. True when it is private afterwards; a link, someone
+    // else's folder or a plain file is left as it is and gives false.
+    static bool narrowFolder(const QString &path);
+
+    // Creates `path` new, never over an existing name or through a link, and
+    // opens `file` on it with `mode` (the write side at least). The file is
+    // 0600 when `privateFile`, else 0666 less the umask (QFile's NewOnly).
+    // Once opened privately `file` has no name of its own: keep `path`.
+    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, bool privateFile,
+                          QString *error = nullptr);
+};

@@ -1,0 +1,165 @@
+// The program's own folder for pictures and recordings under the umask 002 of
+// a user with a group of its own: what it makes there is 0700 and 0600 (an
+// older, wider folder of ours narrowed), while folders elsewhere and links
+// the operator placed keep the umask's modes.
+#include "FileModes.h"
+
+#include <OwnMediaFolder.h>
+#include <PTZAccount.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstOwnMediaFolder : public QObject
+{
+    Q_OBJECT
+
+    QString documents;
+    QTemporaryDir elsewhere;
+
+    // Folders as an older version made them: by the umask.
+    static void makeOpen(const QString &path)
+    {
+        if (!QDir().mkpath(path))
+            qFatal("cannot make %s", qPrintable(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FileModes::useGroupUmask();
+        QVERIFY(elsewhere.isValid());
+        documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+        QVERIFY(!documents.isEmpty());
+        QVERIFY(QDir().mkpath(documents));
+    }
+    void init()
+    {
+        QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
+        QVERIFY(QDir(elsewhere.filePath(QStringLiteral("share"))).removeRecursively());
+    }
+
+    void rootIsThePictureFoldersParent()
+    {
+        QCOMPARE(OwnMediaFolder::root(), documents + QStringLiteral("/Braxel/Vantiro"));
+        QCOMPARE(PTZAccount::defaultSnapshotFolder(), OwnMediaFolder::root() + QStringLiteral("/Picture/"));
+    }
+
+    void holds_data()
+    {
+        QTest::addColumn<QString>("folder"); // "@" stands for Documents, "~" for a folder elsewhere
+        QTest::addColumn<QString>("link");   // a link made first, at this place, to a folder elsewhere
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the root") << "@/Braxel/Vantiro" << QString() << true;
+        QTest::newRow("the picture folder") << "@/Braxel/Vantiro/Picture/" << QString() << true;
+        QTest::newRow("a camera folder not made yet")
+            << "@/Braxel/Vantiro/Picture/cam_10.0.0.5" << QString() << true;
+        QTest::newRow("a path with dots") << "@/Braxel/Log/../Vantiro/Picture" << QString() << true;
+        QTest::newRow("Documents") << "@" << QString() << false;
+        QTest::newRow("the maker's folder") << "@/Braxel" << QString() << false;
+        QTest::newRow("the log folder") << "@/Braxel/Log/Vantiro" << QString() << false;
+        QTest::newRow("a name that only begins alike") << "@/Braxel/VantiroShared" << QString() << false;
+        QTest::newRow("leaving by dots") << "@/Braxel/Vantiro/../Shared" << QString() << false;
+        QTest::newRow("a folder elsewhere") << "~/share" << QString() << false;
+        QTest::newRow("the picture folder as a link") << "@/Braxel/Vantiro/Picture"
+                                                      << "@/Braxel/Vantiro/Picture" << false;
+        QTest::newRow("below a picture folder that is a link") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                               << "@/Braxel/Vantiro/Picture" << false;
+        QTest::newRow("a camera folder that is a link") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                        << "@/Braxel/Vantiro/Picture/cam_1" << false;
+        QTest::newRow("nothing") << QString() << QString() << false;
+    }
+    void holds()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, link);
+        QFETCH(bool, held);
+        const auto place = [this](QString path) {
+            if (path.startsWith(QLatin1Char('@')))
+                return path.replace(0, 1, documents);
+            if (path.startsWith(QLatin1Char('~')))
+                return path.replace(0, 1, elsewhere.path());
+            return path;
+        };
+        if (!link.isEmpty()) {
+            const QString target = elsewhere.filePath(QStringLiteral("share"));
+            makeOpen(target);
+            makeOpen(QFileInfo(place(link)).path());
+            QVERIFY(QFile::link(target, place(link)));
+        }
+        QCOMPARE(OwnMediaFolder::holds(place(folder)), held);
+    }
+
+    void madeInsidePrivate()
+    {
+        const QString camera = documents + QStringLiteral("/Braxel/Vantiro/Picture/cam_10.0.0.5");
+        QVERIFY(OwnMediaFolder::make(camera));
+        for (const QString &folder : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Vantiro"),
+                                      QStringLiteral("/Braxel/Vantiro/Picture"),
+                                      QStringLiteral("/Braxel/Vantiro/Picture/cam_10.0.0.5")})
+            QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
+    }
+
+    // A picture folder an older version made with the umask is narrowed when
+    // used; what is around it and what it holds stay as they are.
+    void olderFolderInsideIsNarrowed()
+    {
+        const QString picture = documents + QStringLiteral("/Braxel/Vantiro/Picture");
+        makeOpen(picture);
+        QFile old(picture + QStringLiteral("/Snapshot01.jpg"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(OwnMediaFolder::make(picture + QLatin1Char('/')));
+        QCOMPARE(FileModes::octal(picture), QStringLiteral("700"));
+        QCOMPARE(FileModes::octal(documents + QStringLiteral("/Braxel/Vantiro")), FileModes::umaskFolder());
+        QCOMPARE(FileModes::octal(old.fileName()), FileModes::umaskFile());
+    }
+
+    void foldersElsewhereFollowTheUmask_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("a shared disk") << false;
+        QTest::newRow("the picture folder linked to a shared disk") << true;
+    }
+    void foldersElsewhereFollowTheUmask()
+    {
+        QFETCH(bool, throughLink);
+        const QString share = elsewhere.filePath(QStringLiteral("share"));
+        QString camera = share + QStringLiteral("/cam_10.0.0.5");
+        if (throughLink) {
+            makeOpen(share);
+            makeOpen(documents + QStringLiteral("/Braxel/Vantiro"));
+            QVERIFY(QFile::link(share, documents + QStringLiteral("/Braxel/Vantiro/Picture")));
+            camera = documents + QStringLiteral("/Braxel/Vantiro/Picture/cam_10.0.0.5");
+        }
+        QVERIFY(OwnMediaFolder::make(camera));
+        QCOMPARE(FileModes::octal(share + QStringLiteral("/cam_10.0.0.5")), FileModes::umaskFolder());
+        QCOMPARE(FileModes::octal(share), FileModes::umaskFolder());
+
+        const QString recording = camera + QStringLiteral("/20240105_1432.mp4");
+        QFile file;
+        QVERIFY(OwnMediaFolder::createNew(file, recording, QIODevice::WriteOnly));
+        QCOMPARE(FileModes::octal(recording), FileModes::umaskFile());
+    }
+
+    void newFilesInsideArePrivate()
+    {
+        const QString picture = documents + QStringLiteral("/Braxel/Vantiro/Picture");
+        QVERIFY(OwnMediaFolder::make(picture));
+        const QString path = picture + QStringLiteral("/Snapshot01.jpg");
+        QFile file;
+        QString error;
+        QVERIFY2(OwnMediaFolder::createNew(file, path, QIODevice::WriteOnly, &error), qPrintable(error));
+        QCOMPARE(FileModes::octal(path), QStringLiteral("600"));
+        // Never over an existing file.
+        QFile again;
+        QVERIFY(!OwnMediaFolder::createNew(again, path, QIODevice::WriteOnly, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOwnMediaFolder)
+#include "tst_ownmediafolder.moc"

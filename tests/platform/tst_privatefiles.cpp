@@ -1,0 +1,154 @@
+// Private folders and files under the umask 002 of a user with a group of its
+// own: every folder made is 0700 and every private file 0600 from the start,
+// folders of ours are narrowed while links and other users' folders are left
+// alone, and no existing name or link is ever written through.
+#include "FileModes.h"
+#include "PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TstPrivateFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int serial = 0;
+    // A fresh folder made by the umask, as an older version made its folders.
+    QString umaskFolder()
+    {
+        const QString path = dir.filePath(QStringLiteral("case%1").arg(++serial));
+        if (!QDir().mkdir(path))
+            qFatal("cannot make %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FileModes::useGroupUmask();
+        QVERIFY(dir.isValid());
+    }
+
+    void missingLevelsAreMadePrivate()
+    {
+        const QString base = umaskFolder();
+        QCOMPARE(FileModes::octal(base), FileModes::umaskFolder());
+        const QString deep = base + QStringLiteral("/Braxel/Log/Vantiro/");
+        QVERIFY(PrivateFiles::makeFolder(deep));
+        for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                     QStringLiteral("/Braxel/Log/Vantiro")})
+            QCOMPARE(FileModes::octal(base + level), QStringLiteral("700"));
+        // The folder that was there keeps its mode; making it again changes nothing.
+        QCOMPARE(FileModes::octal(base), FileModes::umaskFolder());
+        QVERIFY(PrivateFiles::makeFolder(deep));
+        // A plain file in the way: no folder.
+        QFile plain(base + QStringLiteral("/plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(!PrivateFiles::makeFolder(plain.fileName() + QStringLiteral("/below")));
+        QVERIFY(!PrivateFiles::makeFolder(QString()));
+    }
+
+    void narrowing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("ours, umask 002") << "ours" << 0775 << true << "700";
+        QTest::newRow("ours, umask 022") << "ours" << 0755 << true << "700";
+        QTest::newRow("ours, set-group-id") << "ours" << 02770 << true << "700";
+        QTest::newRow("ours, owner's rights only") << "ours" << 0500 << true << "500";
+        QTest::newRow("ours, private") << "ours" << 0700 << true << "700";
+        QTest::newRow("a link to one of ours") << "link" << 0775 << false << "775";
+        QTest::newRow("a link given with a closing slash") << "link/" << 0775 << false << "775";
+        QTest::newRow("another user's") << "foreign" << 0775 << false << "775";
+        QTest::newRow("a plain file") << "file" << 0664 << false << "664";
+    }
+    void narrowing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, result);
+        QFETCH(QString, after);
+        const QString base = umaskFolder();
+        QString target = base + QStringLiteral("/target");
+        if (kind == QLatin1String("file")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkdir(target));
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        if (kind == QLatin1String("foreign") &&
+            ::chown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
+            QSKIP("no other uid to give the folder to here");
+        QString asked = target;
+        if (kind.startsWith(QLatin1String("link"))) {
+            asked = base + QStringLiteral("/link");
+            QVERIFY(QFile::link(target, asked));
+            asked += kind.mid(4);
+        }
+        QCOMPARE(PrivateFiles::narrowFolder(asked), result);
+        QCOMPARE(FileModes::octal(target), after);
+        QVERIFY(!PrivateFiles::narrowFolder(base + QStringLiteral("/missing")));
+    }
+
+    void newFiles_data()
+    {
+        QTest::addColumn<bool>("privateFile");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("private") << true << "600";
+        QTest::newRow("as the umask allows") << false << FileModes::umaskFile();
+    }
+    void newFiles()
+    {
+        QFETCH(bool, privateFile);
+        QFETCH(QString, mode);
+        const QString base = umaskFolder();
+        const QString path = base + QStringLiteral("/Snapshot01.jpg");
+        {
+            QFile file;
+            QString error;
+            QVERIFY2(PrivateFiles::createNew(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                             privateFile, &error),
+                     qPrintable(error));
+            QCOMPARE(FileModes::octal(path), mode);
+            QCOMPARE(file.write("jpeg"), qint64(4));
+        }
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("jpeg"));
+
+        // An existing name is refused and keeps its bytes.
+        QFile again;
+        QString error;
+        QVERIFY(!PrivateFiles::createNew(again, path, QIODevice::WriteOnly, privateFile, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!again.isOpen());
+        written.seek(0);
+        QCOMPARE(written.readAll(), QByteArray("jpeg"));
+
+        // A link at the name, even one leading nowhere yet, is not followed.
+        const QString target = base + QStringLiteral("/elsewhere.jpg");
+        const QString link = base + QStringLiteral("/Snapshot02.jpg");
+        QVERIFY(QFile::link(target, link));
+        QFile linked;
+        QVERIFY(!PrivateFiles::createNew(linked, link, QIODevice::WriteOnly, privateFile));
+        QVERIFY(!QFileInfo::exists(target));
+
+        // No folder, no file.
+        QFile nowhere;
+        QVERIFY(!PrivateFiles::createNew(nowhere, base + QStringLiteral("/missing/Snapshot01.jpg"),
+                                         QIODevice::WriteOnly, privateFile, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPrivateFiles)
+#include "tst_privatefiles.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+// The program's own folder for pictures and recordings, Documents/Braxel/Vantiro
+// (the default snapshot folder "Picture" is inside): what the program makes
+// there is the user's alone. A folder the operator chose elsewhere (a shared
+// disk, say) keeps its own rules and the umask.
+class OwnMediaFolder
+{
+public:
+    // Documents/Braxel/Vantiro, without the closing "/".
+    static QString root();
+
+    // Whether `folder` is the own folder or lies inside it, reached through
+    // real folders only: a link there leads wherever the operator pointed it.
+    static bool holds(const QString &folder);
+
+    // Makes `folder` with its missing parents. Inside the own folder they are
+    // 0700, and `folder` itself is narrowed when an older version left it
+    // open to others; elsewhere as the umask allows. True when it is a folder.
+    static bool make(const QString &folder);
+
+    // Opens a new file for a snapshot or a recording, never over an existing
+    // name: 0600 inside the own folder, else as the umask allows. Opened
+    // privately, `file` has no name of its own: keep `path`.
+    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode,
+                          QString *error = nullptr);
+};
