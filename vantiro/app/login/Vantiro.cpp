@@ -636,6 +636,9 @@ void Vantiro::askUserDataCollection()
         box.setMessage(tr("User Data Collection"), tr("Is user data collection allowed?"));
         box.setOkText(tr("Allow"));
         box.setCancelText(tr("Deny"));
+        // The answer is the operator's to give: Return typed on through the
+        // first log-in must not opt in.
+        box.setWithoutDefaultButton();
         box.setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (appResolution == 1080)
             box.resize(400, 380);
