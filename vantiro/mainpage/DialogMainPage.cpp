@@ -1229,6 +1229,7 @@ void DialogMainPage::changeEvent(QEvent *event)
                 panelForm.comboCruise->setItemText(1, tr("Disable"));
             }
             management->refreshManagementStatusTexts();
+            management->retranslateHeadings(form.widgetStackedManageTable);
         }
         break;
     case QEvent::ActivationChange:

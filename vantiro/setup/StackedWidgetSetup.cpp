@@ -212,10 +212,9 @@ void StackedWidgetSetup::buildWidgetTree()
     QWidget *form = nullptr;
     {
         AppUiLoader loader;
-        loader.setLanguageChangeEnabled(true);
         QFile file(AppUiLoader::formPath(QStringLiteral("StackedWidgetSetup")));
         if (file.open(QIODevice::ReadOnly))
-            form = loader.load(&file, nullptr);
+            form = loader.loadTranslated(&file, nullptr);
         if (!form)
             appLog(2, QStringLiteral("StackedWidgetSetup::buildWidgetTree ; form [%1] not loaded: %2")
                           .arg(file.fileName(), loader.errorString()));

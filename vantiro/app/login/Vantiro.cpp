@@ -196,9 +196,8 @@ void Vantiro::loadLoginForm()
     const QString path = AppUiLoader::formPath(QStringLiteral("Vantiro"));
     QFile file(path);
     AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
     if (file.open(QIODevice::ReadOnly))
-        form = loader.load(&file, this);
+        form = loader.loadTranslated(&file, this);
     if (!form) {
         appLog(2, QStringLiteral("Vantiro::initLoginPage ; cannot load form [%1] : %2")
                       .arg(path, loader.errorString()));
