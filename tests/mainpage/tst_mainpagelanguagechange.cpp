@@ -87,9 +87,9 @@ QString widgetLook(const QWidget *root, const QWidget *w)
                     .arg(w->palette().color(w->backgroundRole()).name(),
                          w->palette().color(w->foregroundRole()).name());
     if (auto *label = qobject_cast<const QLabel *>(w)) {
-        const QPixmap *pixmap = label->pixmap();
-        if (pixmap && !pixmap->isNull())
-            look << QStringLiteral("picture=") + pictureDigest(*pixmap);
+        const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+        if (!pixmap.isNull())
+            look << QStringLiteral("picture=") + pictureDigest(pixmap);
         else
             look << QStringLiteral("text=") + label->text();
     }
@@ -276,9 +276,10 @@ private slots:
             }
         }
         QVERIFY(widgetsCompared > 1000);
-        QVERIFY2(differences.isEmpty(),
-                 qPrintable(QStringLiteral("%1 differences\n").arg(differences.size()) +
-                            differences.join(QLatin1Char('\n'))));
+        // Each on a line of its own: Qt Test cuts a long failure message.
+        for (const QString &difference : qAsConst(differences))
+            qWarning().noquote() << difference;
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 differences").arg(differences.size())));
     }
 };
 

@@ -477,6 +477,8 @@ void StackedWidgetSetup::reportButtonClick()
 void StackedWidgetSetup::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && systemPageWidget) {
+        // The frame's font is the language's, as at construction.
+        util.setLanguageFont(this, 12);
         retranslateTexts();
         systemPageWidget->retranslateLists();
         applyFontSizes();
