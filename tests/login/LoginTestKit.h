@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,6 +51,9 @@ public:
     QList<Box> questions;
     // Steps run one per tick; a step returning false is tried again next tick.
     std::deque<std::function<bool()>> steps;
+    // When set, run on a shown yes/no box every tick in place of the answer
+    // (it closes the box itself, e.g. by keys); the box is read once.
+    std::function<void(DialogShowYesNoMessage *)> onQuestion;
 
     ModalWatcher()
     {
@@ -113,8 +117,16 @@ private:
             return;
         }
         if (auto *question = visible<DialogShowYesNoMessage>()) {
-            questions << read(question);
-            question->done(yesNoAnswer);
+            if (!onQuestion) {
+                questions << read(question);
+                question->done(yesNoAnswer);
+                return;
+            }
+            if (question != lastQuestion) {
+                questions << read(question);
+                lastQuestion = question;
+            }
+            onQuestion(question);
             return;
         }
         if (steps.empty() || stepRunning)
@@ -133,6 +145,7 @@ private:
 
     QTimer timer;
     bool stepRunning = false;
+    QPointer<DialogShowYesNoMessage> lastQuestion;
 };
 
 // Gives the window the activation a window manager gives it, then types the

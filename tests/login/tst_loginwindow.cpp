@@ -562,6 +562,52 @@ private slots:
             .remove("UserDataCollectAgree");
     }
 
+    // An operator typing through the first log-in with Return: Return on the
+    // question chooses nothing and stores nothing; the box stays until a
+    // button is chosen, here Deny, reached by Tab.
+    void consentQuestionHasNoDefaultButton()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+            .remove("UserDataCollectAgree");
+        clearSettings();
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
+        int step = 0;
+        bool openAfterReturn = false;
+        bool storedWhileOpen = true;
+        QString tabbedTo;
+        watcher->onQuestion = [&](DialogShowYesNoMessage *box) {
+            // Keys go where a keyboard's go: to the active window's focus.
+            if (!box->isActiveWindow())
+                return;
+            QWindow *handle = box->windowHandle();
+            if (step == 0) {
+                QTest::keyClick(handle, Qt::Key_Return);
+                QTest::keyClick(handle, Qt::Key_Enter, Qt::KeypadModifier);
+                step = 1;
+            } else if (step == 1) {
+                openAfterReturn = box->isVisible();
+                storedWhileOpen =
+                    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+                        .contains("UserDataCollectAgree") ||
+                    Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1) == 0;
+                QTest::keyClick(handle, Qt::Key_Tab);
+                tabbedTo = box->focusWidget() ? box->focusWidget()->objectName() : QString();
+                QTest::keyClick(handle, Qt::Key_Return);
+                step = 2;
+            }
+        };
+        openWindow();
+        typeAndLogin("qelvo", "qelvo", true);
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(step, 2);
+        QCOMPARE(watcher->questions.size(), 1);
+        QVERIFY(openAfterReturn);
+        QVERIFY(!storedWhileOpen);
+        QCOMPARE(tabbedTo, QString("toolButtonCancel"));
+        QVERIFY(!GoogleAnalyticsManager::isUserDataCollectAgree());
+        QCOMPARE(Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1), 0);
+    }
+
     void consentGivenEarlierIsNotAsked()
     {
         clearSettings();

@@ -782,8 +782,9 @@ void TestGroupTables::languageChange()
     QVERIFY(first->isShowTip());
     QCOMPARE(rig.widget->windowTitle(), QStringLiteral("Formular"));
     QCOMPARE(rig.frame()->windowTitle(), QStringLiteral("Rahmen"));
+    // The tables keep their headers (their owners retranslate the headings).
     for (uint gid : rig.widget->tableGroupIds())
-        QVERIFY(rig.widget->tableByGroupId(gid)->horizontalHeader()->isHidden());
+        QVERIFY(!rig.widget->tableByGroupId(gid)->horizontalHeader()->isHidden());
     // The groups keep their names; a rebuild uses the translation too.
     QCOMPARE(rig.labels().at(1)->text(), QStringLiteral("Lobby"));
     rig.widget->rebuildGroupTables();

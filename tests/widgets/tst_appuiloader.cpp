@@ -7,7 +7,9 @@
 #include <LayoutUtil.h>
 #include <WidgetUtil.h>
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -49,6 +52,42 @@ public slots:
 public:
     QStringList events;
 };
+
+// Brackets every text of the test form's context: "Save" reads "[Save]".
+class BracketTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "LanguageForm") != 0 || !*sourceText)
+            return QString();
+        return QStringLiteral("[%1]").arg(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// A form with a text of each kind: translated ones, an empty one code draws a
+// picture into, one code replaces, style sheets, a form-filled combo box.
+const char *const LanguageFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>LanguageForm</class>
+ <widget class="QWidget" name="LanguageForm">
+  <property name="styleSheet"><string>QWidget{background-color:#1a1a1a;color:#ffffff;}</string></property>
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLabel" name="labelFormText"><property name="text"><string>Device</string></property></widget></item>
+   <item><widget class="QLabel" name="labelPicture"><property name="text"><string/></property></widget></item>
+   <item><widget class="QLabel" name="labelColoured"><property name="text"><string>User</string></property></widget></item>
+   <item><widget class="QPushButton" name="buttonMute">
+    <property name="text"><string>Mute</string></property>
+    <property name="styleSheet"><string>QPushButton{color:#ffffff;}</string></property>
+   </widget></item>
+   <item><widget class="QComboBox" name="comboState">
+    <item><property name="text"><string>On</string></property></item>
+    <item><property name="text"><string>Off</string></property></item>
+   </widget></item>
+  </layout>
+ </widget>
+</ui>)";
 
 class TestAppUiLoader : public QObject
 {
@@ -97,6 +136,7 @@ private slots:
     void noFocusDelegateDrawsNoFocus();
     void widgetBackgroundAndFrame();
     void clickableLabelWiring();
+    void languageChangeKeepsWhatCodeWrote();
 };
 
 void TestAppUiLoader::formPathFollowsLayout_data()
@@ -546,6 +586,68 @@ void TestAppUiLoader::clickableLabelWiring()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&label, &leave);
     QCOMPARE(receiver.events, QStringList({"pressed", "clicked", "leave"}));
+}
+
+// A language change translates the form's texts that code left alone and
+// keeps everything code wrote over the form since: a picture on a label whose
+// form text is empty, a button's text and style sheet, a palette under the
+// form's style sheet, a text code replaced.
+void TestAppUiLoader::languageChangeKeepsWhatCodeWrote()
+{
+    QWidget window;
+    QBuffer ui;
+    ui.setData(LanguageFormUi);
+    QVERIFY(ui.open(QIODevice::ReadOnly));
+    AppUiLoader loader;
+    QWidget *form = loader.loadTranslated(&ui, &window);
+    QVERIFY(form);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *formText = form->findChild<QLabel *>(QStringLiteral("labelFormText"));
+    auto *picture = form->findChild<QLabel *>(QStringLiteral("labelPicture"));
+    auto *coloured = form->findChild<QLabel *>(QStringLiteral("labelColoured"));
+    auto *mute = form->findChild<QPushButton *>(QStringLiteral("buttonMute"));
+    auto *combo = form->findChild<QComboBox *>(QStringLiteral("comboState"));
+    QVERIFY(formText && picture && coloured && mute && combo);
+
+    // What code does after loading.
+    QPixmap dot(8, 8);
+    dot.fill(Qt::blue);
+    picture->setPixmap(dot);
+    const QColor blueText(30, 165, 255);
+    WidgetUtil::setWidgetBackground(coloured, QColor(38, 38, 38), &blueText);
+    const QString muteSheet = QStringLiteral("QPushButton{border-image:url(:/mute.png);border:none;}");
+    mute->setText(QString());
+    mute->setStyleSheet(muteSheet);
+
+    BracketTranslator brackets;
+    QVERIFY(QCoreApplication::installTranslator(&brackets));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(formText->text(), QStringLiteral("[Device]"));
+    QCOMPARE(coloured->text(), QStringLiteral("[User]"));
+    QCOMPARE(combo->itemText(0), QStringLiteral("[On]"));
+    QCOMPARE(combo->itemText(1), QStringLiteral("[Off]"));
+    QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(mute->text(), QString());
+    QCOMPARE(mute->styleSheet(), muteSheet);
+    QCOMPARE(coloured->palette().color(QPalette::Window), QColor(38, 38, 38));
+    QCOMPARE(coloured->palette().color(QPalette::WindowText), blueText);
+    QCOMPARE(form->styleSheet(), QStringLiteral("QWidget{background-color:#1a1a1a;color:#ffffff;}"));
+
+    // Code writes a translated text of its own: the next change keeps it,
+    // and the texts still the form's go back to the source.
+    formText->setText(QStringLiteral("Camera 1"));
+    mute->setText(QStringLiteral("[Mute]"));
+    QVERIFY(QCoreApplication::removeTranslator(&brackets));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(formText->text(), QStringLiteral("Camera 1"));
+    QCOMPARE(mute->text(), QStringLiteral("[Mute]"));
+    QCOMPARE(coloured->text(), QStringLiteral("User"));
+    QCOMPARE(combo->itemText(0), QStringLiteral("On"));
+    QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(coloured->palette().color(QPalette::Window), QColor(38, 38, 38));
 }
 
 QTEST_MAIN(TestAppUiLoader)

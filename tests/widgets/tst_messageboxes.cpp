@@ -27,7 +27,10 @@ enum Closing
     PressEscape,
     PressReturn,
     PressKeypadEnter,
-    ReturnOnCancel
+    ReturnOnCancel,
+    // Typed on the keyboard into the active box: Tab once or twice, then Return.
+    TabReturn,
+    TabTabReturn
 };
 
 void closeBy(QWidget *box, int how)
@@ -59,6 +62,15 @@ void closeBy(QWidget *box, int how)
         QTest::keyClick(cancel, Qt::Key_Return);
         break;
     }
+    case TabReturn:
+    case TabTabReturn:
+        if (QTest::qWaitForWindowActive(box)) {
+            QTest::keyClick(box->windowHandle(), Qt::Key_Tab);
+            if (how == TabTabReturn)
+                QTest::keyClick(box->windowHandle(), Qt::Key_Tab);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        }
+        break;
     default:
         QTest::keyClick(box, Qt::Key_Escape);
         break;
@@ -71,6 +83,19 @@ void closeBy(QWidget *box, int how)
 
 const Qt::WindowFlags BoxFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+
+// Pixels of the focus mark's blue (#0599ff) inside rect.
+int markPixels(const QImage &image, const QRect &rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (c.red() < 40 && c.green() > 120 && c.green() < 180 && c.blue() > 220)
+                ++count;
+        }
+    return count;
+}
 
 // Pixels clearly lighter than the dark background inside rect.
 int lightPixels(const QImage &image, const QRect &rect)
@@ -119,6 +144,8 @@ private slots:
     void longMessageKeepsSize();
     void bothLayouts_data();
     void bothLayouts();
+    void focusMarkFollowsTab_data();
+    void focusMarkFollowsTab();
 };
 
 void TestMessageBoxes::messageResults_data()
@@ -144,23 +171,36 @@ void TestMessageBoxes::messageResults()
 
 void TestMessageBoxes::yesNoResults_data()
 {
+    QTest::addColumn<bool>("withoutDefault");
     QTest::addColumn<int>("how");
     QTest::addColumn<int>("result");
-    QTest::newRow("OK") << int(PressOk) << 90;
-    QTest::newRow("Cancel") << int(PressCancel) << 91;
-    QTest::newRow("close button") << int(CloseWindow) << 0;
-    QTest::newRow("Esc") << int(PressEscape) << 0;
-    QTest::newRow("Return") << int(PressReturn) << 90;
-    QTest::newRow("keypad Enter") << int(PressKeypadEnter) << 90;
-    QTest::newRow("Return on Cancel") << int(ReturnOnCancel) << 91;
+    QTest::newRow("OK") << false << int(PressOk) << 90;
+    QTest::newRow("Cancel") << false << int(PressCancel) << 91;
+    QTest::newRow("close button") << false << int(CloseWindow) << 0;
+    QTest::newRow("Esc") << false << int(PressEscape) << 0;
+    QTest::newRow("Return") << false << int(PressReturn) << 90;
+    QTest::newRow("keypad Enter") << false << int(PressKeypadEnter) << 90;
+    QTest::newRow("Return on Cancel") << false << int(ReturnOnCancel) << 91;
+    // A question without a default: Return alone leaves it open (-1 is the
+    // helper's ending of a box the key did not close).
+    QTest::newRow("no default, OK") << true << int(PressOk) << 90;
+    QTest::newRow("no default, Esc") << true << int(PressEscape) << 0;
+    QTest::newRow("no default, Return") << true << int(PressReturn) << -1;
+    QTest::newRow("no default, keypad Enter") << true << int(PressKeypadEnter) << -1;
+    QTest::newRow("no default, Return on Cancel") << true << int(ReturnOnCancel) << 91;
+    QTest::newRow("no default, Tab Return") << true << int(TabReturn) << 91;
+    QTest::newRow("no default, Tab Tab Return") << true << int(TabTabReturn) << 90;
 }
 
 void TestMessageBoxes::yesNoResults()
 {
+    QFETCH(bool, withoutDefault);
     QFETCH(int, how);
     QFETCH(int, result);
     DialogShowYesNoMessage box;
     box.setMessage(QStringLiteral("Delete"), QStringLiteral("Delete the camera?"));
+    if (withoutDefault)
+        box.setWithoutDefaultButton();
     whenModal([how](QWidget *modal) { closeBy(modal, how); });
     QCOMPARE(box.exec(), result);
 }
@@ -453,6 +493,84 @@ void TestMessageBoxes::bothLayouts()
     }
     auto *outer = message.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     QVERIFY(outer->verticalScrollBar()->styleSheet().contains(barWidth));
+}
+
+void TestMessageBoxes::focusMarkFollowsTab_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("withoutDefault");
+    for (int resolution : {1080, 720}) {
+        const QByteArray tag = QByteArray::number(resolution);
+        QTest::newRow(tag + " message") << resolution << false << false;
+        QTest::newRow(tag + " question") << resolution << true << false;
+        QTest::newRow(tag + " question without default") << resolution << true << true;
+    }
+}
+
+// Tab walks the focus over the box's buttons, and the button that has it
+// (the one Return presses) carries a blue frame the others lack, drawn over
+// the style sheet of the layout's form. A question without a default opens
+// with no button marked.
+void TestMessageBoxes::focusMarkFollowsTab()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, question);
+    QFETCH(bool, withoutDefault);
+    appResolution = resolution;
+    QScopedPointer<QDialog> box;
+    if (question) {
+        auto *yesNo = new DialogShowYesNoMessage;
+        yesNo->setMessage(QStringLiteral("Consent"), QStringLiteral("Share usage data?"));
+        if (withoutDefault)
+            yesNo->setWithoutDefaultButton();
+        box.reset(yesNo);
+    } else {
+        auto *message = new DialogShowMessage;
+        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
+        box.reset(message);
+    }
+    QList<QToolButton *> buttons;
+    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
+        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
+        if (button && !button->isHidden())
+            buttons << button;
+    }
+    QCOMPARE(buttons.size(), question ? 2 : 1);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.data()));
+    const auto marks = [&] {
+        const QImage shot = box->grab().toImage();
+        QList<int> counts;
+        for (QToolButton *button : qAsConst(buttons))
+            counts << markPixels(shot, QRect(button->mapTo(box.data(), QPoint()), button->size()));
+        return counts;
+    };
+    if (withoutDefault) {
+        QCOMPARE(marks(), QList<int>({0, 0}));
+        QVERIFY(!qobject_cast<QToolButton *>(box->focusWidget()));
+    }
+    QSet<QToolButton *> reached;
+    for (int press = 0; press < 8 && reached.size() < buttons.size(); ++press) {
+        QTest::keyClick(box->windowHandle(), Qt::Key_Tab);
+        auto *focused = qobject_cast<QToolButton *>(box->focusWidget());
+        if (!focused)
+            continue;
+        reached.insert(focused);
+        const QList<int> counts = marks();
+        saveShot(box.data(), QStringLiteral("focus_%1_%2_%3")
+                                 .arg(QString::fromLatin1(box->metaObject()->className()))
+                                 .arg(resolution)
+                                 .arg(focused->objectName()));
+        for (int k = 0; k < buttons.size(); ++k) {
+            // The frame goes round the button: well over its height in pixels.
+            if (buttons.at(k) == focused)
+                QVERIFY2(counts.at(k) > 2 * focused->height(), qPrintable(focused->objectName()));
+            else
+                QCOMPARE(counts.at(k), 0);
+        }
+    }
+    QCOMPARE(reached.size(), buttons.size());
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -1221,6 +1221,9 @@ void DialogMainPage::changeEvent(QEvent *event)
     case QEvent::LanguageChange:
         setWindowTitle(QStringLiteral("Vantiro"));
         if (form.stackedWidgetMain) {
+            // Fonts code gave the pages (tables, their cells, the tiles) take
+            // the new language's family, as a page built in it has.
+            Util::refreshLanguageFonts(this);
             retranslatePage();
             if (panelForm.comboBoxGroupList->count() > 0)
                 panelForm.comboBoxGroupList->setItemText(0, tr("All"));
@@ -1229,6 +1232,7 @@ void DialogMainPage::changeEvent(QEvent *event)
                 panelForm.comboCruise->setItemText(1, tr("Disable"));
             }
             management->refreshManagementStatusTexts();
+            management->retranslateHeadings(form.widgetStackedManageTable);
         }
         break;
     case QEvent::ActivationChange:

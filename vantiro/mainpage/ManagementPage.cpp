@@ -18,6 +18,7 @@
 #include <DialogFactoryRest.h>
 #include <DialogMultiFirmwareUpdate.h>
 #include <GoogleAnalyticsManager.h>
+#include <GroupStackedTable.h>
 #include <SwitchControl.h>
 #include <UdpWakeUpThread.h>
 #include <ViscaOipControl.h>
@@ -424,6 +425,18 @@ void ManagementPage::setManagementTableHeader(QTableWidget *table)
     util.setLanguageFont(table, TableFontPoints * Util::getAppScale());
     table->horizontalHeader()->show();
     table->setColumnCount(columnCount);
+    writeHeaderLabels(table);
+    WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
+    util.setLanguageFont(table->horizontalHeader(), TableFontPoints * Util::getAppScale());
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QList<int> widths = columnWidths();
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, widths.at(column));
+}
+
+void ManagementPage::writeHeaderLabels(QTableWidget *table)
+{
     table->setHorizontalHeaderLabels({QCoreApplication::translate("DialogMainPage", "Item"),
                                       QCoreApplication::translate("DialogMainPage", "Camera Name"),
                                       QCoreApplication::translate("DialogMainPage", "IP Info."),
@@ -432,13 +445,17 @@ void ManagementPage::setManagementTableHeader(QTableWidget *table)
                                       QCoreApplication::translate("DialogMainPage", "Factory Reset"),
                                       QCoreApplication::translate("DialogMainPage", "Reboot"),
                                       QCoreApplication::translate("DialogMainPage", "On/Off")});
-    WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
-    util.setLanguageFont(table->horizontalHeader(), TableFontPoints * Util::getAppScale());
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QList<int> widths = columnWidths();
-    for (int column = 0; column < widths.size(); ++column)
-        table->setColumnWidth(column, widths.at(column));
+}
+
+void ManagementPage::retranslateHeadings(const GroupStackedTable *tables)
+{
+    if (!tables || tearingDown)
+        return;
+    for (uint gid : tables->tableGroupIds()) {
+        QTableWidget *table = tables->tableByGroupId(gid);
+        if (table && table->columnCount() == columnCount)
+            writeHeaderLabels(table);
+    }
 }
 
 void ManagementPage::initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices)

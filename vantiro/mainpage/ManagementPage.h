@@ -23,6 +23,7 @@
 
 class CgiUtil;
 class DataHandler;
+class GroupStackedTable;
 class QDialog;
 class QSignalMapper;
 class QStackedWidget;
@@ -80,6 +81,8 @@ public:
     void updateManagementDeviceStatus(PTZDevice device, QString status, bool updateIP = false,
                                       bool updateFirmware = false);
     void refreshManagementStatusTexts();
+    // The headings of the group tables set up so far, in the current language.
+    void retranslateHeadings(const GroupStackedTable *tables);
     void updateManagementStatusText(PTZDevice &device);
     // A pending switch whose device shows its target (or that timed out) ends.
     void settlePowerSwitchRequest(int did, int status);
@@ -125,6 +128,7 @@ private:
     void buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device);
     void updateFirmwareButton();
     void setManagementTableHeader(QTableWidget *table);
+    static void writeHeaderLabels(QTableWidget *table);
     void initStackedTableContent(uint gid, QTableWidget *table, DeviceList &devices);
     void updateGroupTable(uint gid, QTableWidget *table, DeviceList &devices);
     void updateManageTableRow(int row, QTableWidget *table, PTZDevice device);

@@ -88,11 +88,7 @@ void DeviceTableRows::initDeviceTableHeader(QTableWidget *table, CheckboxHeader 
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setColumnCount(ColumnCount);
-    table->setHorizontalHeaderLabels(
-        {QString(), StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("Camera Name"),
-         StackedWidgetSetup::tr("IP Info."), StackedWidgetSetup::tr("Camera Model"),
-         StackedWidgetSetup::tr("Hostname"), StackedWidgetSetup::tr("Status"),
-         StackedWidgetSetup::tr("Remark")});
+    writeHeaderLabels(table);
     util.setLanguageFont(header, size);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
@@ -102,6 +98,15 @@ void DeviceTableRows::initDeviceTableHeader(QTableWidget *table, CheckboxHeader 
     // 3. Only an administrator checks everything at once.
     header->setCheckable(admin && table->rowCount() > 0);
     header->setChecked(false);
+}
+
+void DeviceTableRows::writeHeaderLabels(QTableWidget *table)
+{
+    table->setHorizontalHeaderLabels(
+        {QString(), StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("Camera Name"),
+         StackedWidgetSetup::tr("IP Info."), StackedWidgetSetup::tr("Camera Model"),
+         StackedWidgetSetup::tr("Hostname"), StackedWidgetSetup::tr("Status"),
+         StackedWidgetSetup::tr("Remark")});
 }
 
 void DeviceTableRows::fillDeviceRow(int row, QTableWidget *table, const PTZDevice &device,

@@ -39,6 +39,8 @@ public:
     // Puts header in place (once) and sets the columns, their texts and
     // widths; only an administrator checks every row at once.
     void initDeviceTableHeader(QTableWidget *table, CheckboxHeader *header, bool admin);
+    // The column headings in the current language (widths and check box stay).
+    static void writeHeaderLabels(QTableWidget *table);
     // One row: its height, a check box from checks, its cells.
     void fillDeviceRow(int row, QTableWidget *table, const PTZDevice &device, DeviceRowChecks *checks,
                        bool admin);

@@ -159,10 +159,9 @@ void GroupStackedTable::handleShowTableHeader(uint gid)
 
 void GroupStackedTable::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
+    // The tables' headings are their owners' to retranslate; the tables keep
+    // their headers, check-all box included.
+    if (event->type() == QEvent::LanguageChange)
         setWindowTitle(tr("Form"));
-        for (QTableWidget *table : qAsConst(groupTables))
-            table->horizontalHeader()->setVisible(false);
-    }
     QWidget::changeEvent(event);
 }

@@ -16,7 +16,8 @@ class QTableWidget;
 // Devices shown group by group: the group list (GroupTableFrame) on the left,
 // one QTableWidget per group id on the right (gid 0: all devices). It creates
 // the tables and brings the chosen one to the front; its owner fills them when
-// told through showTable and lays out headers on requestShowTableHeader.
+// told through showTable, lays out headers on requestShowTableHeader and
+// retranslates their headings on a language change.
 // Used by the device setup page and the maintenance page, each with its own.
 //
 // Order of use: setGroupList then rebuildGroupTables to show a list;

@@ -175,6 +175,12 @@ void SetupDevicePage::retranslateTexts()
     // The Add list's entries (none yet while the page is built).
     comboBoxAddDevice->setItemText(0, StackedWidgetSetup::tr("Add New"));
     comboBoxAddDevice->setItemText(1, StackedWidgetSetup::tr("From Existing List"));
+    // The headings of the tables set up so far (the others get theirs when first shown).
+    for (uint gid : widgetStackedDeviceTable->tableGroupIds()) {
+        QTableWidget *table = widgetStackedDeviceTable->tableByGroupId(gid);
+        if (table && qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
+            DeviceTableRows::writeHeaderLabels(table);
+    }
 }
 
 QList<QWidget *> SetupDevicePage::fontWidgets() const

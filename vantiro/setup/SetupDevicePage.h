@@ -43,6 +43,7 @@ public:
     // The buttons' and the Add list's links, and the list's two entries.
     void connectActions();
     QList<QAbstractButton *> countedButtons() const;
+    // The buttons, the Add list and the tables' headings in the current language.
     void retranslateTexts();
     QList<QWidget *> fontWidgets() const;
     // Which buttons the account may use before a row is chosen; forgets the rows shown.

@@ -212,10 +212,9 @@ void StackedWidgetSetup::buildWidgetTree()
     QWidget *form = nullptr;
     {
         AppUiLoader loader;
-        loader.setLanguageChangeEnabled(true);
         QFile file(AppUiLoader::formPath(QStringLiteral("StackedWidgetSetup")));
         if (file.open(QIODevice::ReadOnly))
-            form = loader.load(&file, nullptr);
+            form = loader.loadTranslated(&file, nullptr);
         if (!form)
             appLog(2, QStringLiteral("StackedWidgetSetup::buildWidgetTree ; form [%1] not loaded: %2")
                           .arg(file.fileName(), loader.errorString()));
@@ -478,6 +477,8 @@ void StackedWidgetSetup::reportButtonClick()
 void StackedWidgetSetup::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && systemPageWidget) {
+        // The frame's font is the language's, as at construction.
+        util.setLanguageFont(this, 12);
         retranslateTexts();
         systemPageWidget->retranslateLists();
         applyFontSizes();

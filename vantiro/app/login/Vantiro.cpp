@@ -196,9 +196,8 @@ void Vantiro::loadLoginForm()
     const QString path = AppUiLoader::formPath(QStringLiteral("Vantiro"));
     QFile file(path);
     AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
     if (file.open(QIODevice::ReadOnly))
-        form = loader.load(&file, this);
+        form = loader.loadTranslated(&file, this);
     if (!form) {
         appLog(2, QStringLiteral("Vantiro::initLoginPage ; cannot load form [%1] : %2")
                       .arg(path, loader.errorString()));
@@ -636,6 +635,9 @@ void Vantiro::askUserDataCollection()
         box.setMessage(tr("User Data Collection"), tr("Is user data collection allowed?"));
         box.setOkText(tr("Allow"));
         box.setCancelText(tr("Deny"));
+        // The answer is the operator's to give: Return typed on through the
+        // first log-in must not opt in.
+        box.setWithoutDefaultButton();
         box.setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (appResolution == 1080)
             box.resize(400, 380);

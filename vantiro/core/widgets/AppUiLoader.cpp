@@ -4,6 +4,7 @@
 #include "ClickableLabel.h"
 #include "CustPushButton.h"
 #include "CustomLineEditText.h"
+#include "FormRetranslator.h"
 #include "VantiroResources.h"
 
 #include <AppGlobals.h>
@@ -92,6 +93,14 @@ QStringList AppUiLoader::registeredClasses()
     return names;
 }
 
+QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
+{
+    setLanguageChangeEnabled(true);
+    QWidget *form = load(device, parentWidget);
+    FormRetranslator::takeOver(form);
+    return form;
+}
+
 QString AppUiLoader::formPath(const QString &formName)
 {
     return QStringLiteral(":/forms/resource/forms/") + formName +
@@ -104,13 +113,12 @@ QWidget *AppUiLoader::loadForm(QWidget *dialog, const QString &formName)
         return nullptr;
     const QString path = formPath(formName);
     AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         appLog(2, QStringLiteral("AppUiLoader::loadForm cannot open [%1]").arg(path));
         return nullptr;
     }
-    QWidget *form = loader.load(&file, dialog);
+    QWidget *form = loader.loadTranslated(&file, dialog);
     file.close();
     if (!form) {
         appLog(2,

@@ -40,6 +40,10 @@ public:
     static bool isRegistered(const QString &className);
     static QStringList registeredClasses();
 
+    // Loads a form whose texts follow later language changes, as far as code
+    // has not written them since (FormRetranslator).
+    QWidget *loadTranslated(QIODevice *device, QWidget *parentWidget);
+
     // ":/forms/resource/forms/<name>.ui", or "<name>_720p.ui" in the 720 layout.
     static QString formPath(const QString &formName);
     // The program's way of giving a dialog its form: loads the form of the

@@ -23,6 +23,7 @@ DialogShowYesNoMessage::DialogShowYesNoMessage(QWidget *parent) : QDialog(parent
     toolButtonCancel = findChild<QToolButton *>(QStringLiteral("toolButtonCancel"));
     toolButtonOK = findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
     scrollArea_2 = findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+    defaultButton = toolButtonOK;
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (toolButtonOK)
@@ -74,6 +75,11 @@ void DialogShowYesNoMessage::setCancelText(const QString &text)
         toolButtonCancel->setText(text);
 }
 
+void DialogShowYesNoMessage::setWithoutDefaultButton()
+{
+    defaultButton = nullptr;
+}
+
 void DialogShowYesNoMessage::pressOK()
 {
     done(ResultOk);
@@ -86,6 +92,15 @@ void DialogShowYesNoMessage::pressCancel()
 
 void DialogShowYesNoMessage::keyPressEvent(QKeyEvent *event)
 {
-    if (!MessageBoxSetup::pressOnEnter(this, event, toolButtonOK))
+    if (!MessageBoxSetup::pressOnEnter(this, event, defaultButton))
         QDialog::keyPressEvent(event);
+}
+
+void DialogShowYesNoMessage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Without a default the box opens with no button chosen: the window's
+    // first focus would otherwise land on one, and Return would press it.
+    if (!defaultButton && scrollArea_2)
+        scrollArea_2->setFocus(Qt::OtherFocusReason);
 }

@@ -29,6 +29,9 @@ public:
     void setMessageAlignment(Qt::Alignment alignment);
     void setOkText(const QString &text);
     void setCancelText(const QString &text);
+    // For a question that decides for the operator: no button is the default,
+    // so Return presses only a button the focus was moved to (Tab), never OK.
+    void setWithoutDefaultButton();
 
 public slots:
     void pressOK();
@@ -37,6 +40,7 @@ public slots:
 protected:
     // Return presses OK, or the button that has the focus (Cancel after Tab).
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupWindow();
@@ -51,6 +55,8 @@ private:
     QToolButton *toolButtonCancel = nullptr;
     QToolButton *toolButtonOK = nullptr;
     QScrollArea *scrollArea_2 = nullptr;
+    // Pressed by Return when no button has the focus; null: none.
+    QToolButton *defaultButton = nullptr;
     Util util;
     LayoutUtil layoutUtil;
 };

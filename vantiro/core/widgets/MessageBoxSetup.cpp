@@ -11,7 +11,20 @@
 namespace {
 constexpr double TextPoints = 14;
 constexpr double ButtonPoints = 12;
+
+// Once per button: the set-up runs again whenever a box gets its message.
+void addFocusMark(QWidget *button)
+{
+    const QString rule = QLatin1String(MessageBoxSetup::focusMarkRule());
+    if (!button->styleSheet().contains(rule))
+        button->setStyleSheet(button->styleSheet() + rule);
+}
 } // namespace
+
+const char *MessageBoxSetup::focusMarkRule()
+{
+    return "QToolButton{border:2px solid transparent;}QToolButton:focus{border-color:#0599ff;}";
+}
 
 void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title, QLabel *message,
                                   QWidget *const *buttons, int buttonCount)
@@ -31,8 +44,10 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
     }
     if (title)
         util.setLanguageFont(title, TextPoints * scale);
-    for (int i = 0; i < buttonCount; ++i)
+    for (int i = 0; i < buttonCount; ++i) {
         util.setLanguageFont(buttons[i], ButtonPoints * scale);
+        addFocusMark(buttons[i]);
+    }
 }
 
 bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)

@@ -8,14 +8,19 @@ class QWidget;
 class Util;
 
 // The window set-up the two message boxes share: a dialog window with a title
-// bar holding only a close button, and the box fonts in the layout's scale.
-// Closing a box never ends the program, whatever window it stands for.
+// bar holding only a close button, the box fonts in the layout's scale, and a
+// mark on the button that has the keyboard focus. Closing a box never ends the
+// program, whatever window it stands for.
 class MessageBoxSetup
 {
 public:
     static void setupWindow(QDialog *box, const Util &util, QLabel *title, QLabel *message,
                             QWidget *const *buttons, int buttonCount);
     // Return or Enter presses the box's button that has the focus, else its
-    // default button; true when the key was taken.
+    // default button (none: the key does nothing); true when the key was taken.
     static bool pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton);
+    // The rule appended to a box button's style sheet: a blue frame while the
+    // button has the focus (Tab moves it), of the same width as the invisible
+    // frame it has otherwise, so that nothing moves.
+    static const char *focusMarkRule();
 };

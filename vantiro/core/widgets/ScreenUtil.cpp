@@ -93,6 +93,28 @@ void ScreenUtil::setLanguageFont(QWidget *widget, double pointSize) const
         widget->setFont(QFont(family, size));
 }
 
+void ScreenUtil::refreshLanguageFonts(QWidget *root)
+{
+    if (!root)
+        return;
+    const QString family = languageFontFamily();
+    if (family.isEmpty())
+        return;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : qAsConst(widgets)) {
+        // Only fonts set on the widget itself: the others follow their parent.
+        if (!widget->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont font = widget->font();
+        const QString current = font.family();
+        if (current == family || (current != DefaultFamily && current != TraditionalChineseFamily))
+            continue;
+        font.setFamily(family);
+        widget->setFont(font);
+    }
+}
+
 double ScreenUtil::fontDpiFactor(double logicalDpi)
 {
     const double ratio = logicalDpi / 96.0;

@@ -28,6 +28,10 @@ public:
     // yet); empty when the resource font cannot be added.
     static QString languageFontFamily();
     void setLanguageFont(QWidget *widget, double pointSize) const;
+    // After a language change: root and every widget under it that was given
+    // a language family (setLanguageFont, at any size) get the current one,
+    // sizes kept. Other fonts stay.
+    static void refreshLanguageFonts(QWidget *root);
     // A new font the caller owns and deletes, sized for the screen of the main page.
     QFont *createLanguageFont(int pointSize) const;
     // Font factor for a screen of this many logical dots per inch.

@@ -76,8 +76,7 @@ QWidget *TargetEditorDialog::openForm(QDialog *dialog, const QString &formName, 
         return nullptr;
     }
     AppUiLoader loader;
-    loader.setLanguageChangeEnabled(true);
-    QWidget *form = loader.load(&file, dialog);
+    QWidget *form = loader.loadTranslated(&file, dialog);
     file.close();
     if (!form)
         appLog(2, QStringLiteral("%1 ; cannot load [%2] : %3").arg(owner, path, loader.errorString()));
