@@ -166,6 +166,36 @@ private slots:
         QVERIFY(AccountPassword::verify(LoginDb::storedPassword("ann"), mailed));
     }
 
+    // A relay setting that cannot be used: nothing is sent, the box says
+    // which setting of which file to fix.
+    void unusableRelaySettingIsNamed_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("why");
+        const QString unset = QStringLiteral("No mail relay is set. Enter its https address as MailRelayUrl in the "
+                                             "[SystemNotification] section of %1.");
+        const QString invalid =
+            QStringLiteral("MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.");
+        QTest::newRow("not set") << QString() << unset;
+        QTest::newRow("blanks") << "   " << unset;
+        QTest::newRow("plain http") << "http://127.0.0.2:8080" << invalid;
+        QTest::newRow("no host") << "https://" << invalid;
+    }
+    void unusableRelaySettingIsNamed()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, why);
+        Util::writeSettingString("SystemNotification", "MailRelayUrl", setting);
+        openDialog();
+        enter("ann@example.test");
+        QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSendFail));
+        QTRY_COMPARE(watcher->boxTexts(),
+                     QStringList{QStringLiteral("Send E-Mail Fail.\n") + why.arg(Util::getSystemSettingPath())});
+        QCOMPARE(watcher->boxes.first().title, QString("Error"));
+        QTRY_VERIFY(inputEnabled());
+        QCOMPARE(relay->requestCount(), 0);
+    }
+
     void addressChecks_data()
     {
         QTest::addColumn<QString>("mail");

@@ -559,6 +559,42 @@ private slots:
                      "Email subject: camera lost connection\nd@example.test\nUnable to send the email."));
     }
 
+    // Without a usable relay no mail leaves: the failure box says which
+    // setting of which file is the cause, once, below the failed mails.
+    void unusableRelaySettingIsNamed_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not set") << QString()
+                                 << "No mail relay is set. Enter its https address as MailRelayUrl in the "
+                                    "[SystemNotification] section of %1.";
+        QTest::newRow("plain http") << "http://127.0.0.2:8080"
+                                    << "MailRelayUrl in the [SystemNotification] section of %1 is not a "
+                                       "valid https address.";
+    }
+    void unusableRelaySettingIsNamed()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, why);
+        Util::writeSettingString(QStringLiteral("SystemNotification"), QStringLiteral("MailRelayUrl"), setting);
+        const QStringList recipients{QStringLiteral("a@example.test"), QStringLiteral("b@example.test")};
+        const int hall = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.0.0.5"));
+        QVERIFY(rig.storeRule(eventRule(1, recipients)) > 0);
+        startEngine();
+        QVERIFY(rig.setStatus(hall, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("4 [SystemNotification::handleSendFail]")), 2,
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->failureBox() && engine->pendingFailureCount() == 0, 10000);
+        const QString text = boxText(engine->failureBox());
+        QVERIFY2(text.endsWith(QStringLiteral("\nUnable to send the email.\n") +
+                               why.arg(Util::getSystemSettingPath())),
+                 qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("MailRelayUrl")), 1);
+        for (const QString &address : recipients)
+            QVERIFY2(text.contains(address), qPrintable(text));
+        QCOMPARE(relay.relay()->requestCount(), 0);
+    }
+
     // A whole site going off must not open a connection per mail at once:
     // mails wait in order for one of the open ones to report.
     void mailsArePaced()

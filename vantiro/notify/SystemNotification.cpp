@@ -446,8 +446,8 @@ void SystemNotification::showCollectedFailures()
             shownFailures.append(text);
     }
     pendingFailures.clear();
-    const QString message =
-        QStringLiteral("%1\n%2").arg(shownFailures.join(QLatin1Char('\n')), tr("Unable to send the email."));
+    const QString message = SendEmail::withRelayProblem(
+        QStringLiteral("%1\n%2").arg(shownFailures.join(QLatin1Char('\n')), tr("Unable to send the email.")));
 
     auto *box = qobject_cast<DialogShowMessage *>(failureDialog.data());
     if (!box) {
