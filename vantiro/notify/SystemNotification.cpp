@@ -459,6 +459,8 @@ void SystemNotification::showCollectedFailures()
     // One failure fits the label; a list goes on the scrolling page.
     box->setTextMode(shownFailures.size() == 1);
     box->setMessage(tr("Error"), message);
+    // One failure with the relay setting to fix (a file path) is shown whole.
+    box->fitToMessage();
     // Not a nested event loop: mails, timers and notices go on meanwhile.
     if (!box->isVisible())
         box->open();
