@@ -172,6 +172,23 @@ private slots:
             {"DialogRecordingFile", "Please set recoridng folder!", "Please set the recording folder!"},
             {"DialogNDIGroupEdit", "already exits in the group list.", "already exists in the group list."},
             {"MainPageSetupRequests", "Add group date Fail.", "The group could not be added."},
+            {"CgiCmdSession", "Snapshot Success", "Snapshot Saved"},
+            {"DialogMainPage", "FW upload success", "FW uploaded"},
+            {"DialogMainPage", "FW upload fail", "FW upload failed"},
+            {"DialogMainPage", "reboot fail", "reboot failed"},
+            {"DialogMainPage", "successed", "succeeded"},
+            {"DialogMainPage", "Please close another possible application that is connecting VISCA and restart Vantiro.",
+             "Close any other program that may be using VISCA, then restart Vantiro."},
+            {"DialogMultiFirmwareUpdate", "Manual select FW file", "Choose FW file manually"},
+            {"ForgotPassword", "No such E-Mail.", "No account has this e-mail address."},
+            {"StackedWidgetSetup", "Are you sure you want to adjust the resolution and reboot the software?",
+             "Are you sure you want to adjust the resolution? Vantiro logs out to apply it."},
+            {"StackedWidgetSetup", "No Camera Controller Setting!", "The camera controller is not set up."},
+            {"StackedWidgetSetup", "Disable Camera Controller.", "The camera controller is switched off."},
+            {"StackedWidgetSetup", "Open Camera Controller failed!", "The camera controller could not be opened."},
+            {"StackedWidgetSetup", "admin", "Admin"},
+            {"StackedWidgetSetup", "user", "User"},
+            {"DialogAboutPage", "Changes to This Terms and Conditions", "Changes to These Terms and Conditions"},
         };
         for (const auto &row : rows)
             QTest::newRow(
@@ -191,6 +208,25 @@ private slots:
         QTranslator translator;
         QVERIFY(translator.load(BinaryDir + QStringLiteral("/vantiro/Vantiro_en_US.qm")));
         QCOMPARE(translator.translate(context.toUtf8(), source.toUtf8()), english);
+    }
+
+    // The About page's document in English: the heading corrected, every
+    // other word as the form has it.
+    void aboutPageInEnglish()
+    {
+        const QList<Message> &vantiro = extracted.value(QStringLiteral("Vantiro"));
+        const auto about = std::find_if(vantiro.begin(), vantiro.end(), [](const Message &m) {
+            return m.context == QLatin1String("DialogAboutPageForm") && m.source.startsWith(QLatin1String("<html>"));
+        });
+        QVERIFY(about != vantiro.end());
+        QTranslator translator;
+        QVERIFY(translator.load(BinaryDir + QStringLiteral("/vantiro/Vantiro_en_US.qm")));
+        const QString english = translator.translate("DialogAboutPageForm", about->source.toUtf8());
+        QString expected = about->source;
+        expected.replace(QLatin1String("<p>Changes to This Terms and Conditions</p>"),
+                         QLatin1String("<p>Changes to These Terms and Conditions</p>"));
+        QVERIFY(expected != about->source);
+        QCOMPARE(english, expected);
     }
 
     // Every entry of the English file: a text of the code (a stale key shows

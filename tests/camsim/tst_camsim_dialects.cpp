@@ -7,6 +7,8 @@
 #include "SnapshotImage.h"
 #include "WebuiDialect.h"
 
+#include <WavTestFile.h>
+
 #include <QCryptographicHash>
 #include <QtTest>
 
@@ -418,20 +420,7 @@ void TstCamsimDialects::upload()
     if (path == QLatin1String("/uploadwav/")) {
         // Audio clips must be sound WAV files: 44-byte header, 48000 Hz mono 16-bit.
         data.resize(data.size() & ~1);
-        QByteArray header(44, '\0');
-        header.replace(0, 4, "RIFF");
-        header.replace(8, 8, "WAVEfmt ");
-        header.replace(36, 4, "data");
-        qToLittleEndian<quint32>(quint32(data.size() + 36), header.data() + 4);
-        qToLittleEndian<quint32>(16, header.data() + 16);
-        qToLittleEndian<quint16>(1, header.data() + 20);
-        qToLittleEndian<quint16>(1, header.data() + 22);
-        qToLittleEndian<quint32>(48000, header.data() + 24);
-        qToLittleEndian<quint32>(96000, header.data() + 28);
-        qToLittleEndian<quint16>(2, header.data() + 32);
-        qToLittleEndian<quint16>(16, header.data() + 34);
-        qToLittleEndian<quint32>(quint32(data.size()), header.data() + 40);
-        data.prepend(header);
+        data.prepend(WavTestFile::header(quint32(data.size())));
     }
     ClientRequest request;
     request.method = "POST";

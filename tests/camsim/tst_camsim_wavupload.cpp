@@ -8,9 +8,10 @@
 #include "SimCamera.h"
 #include "WavUploadInfo.h"
 
+#include <WavTestFile.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -19,28 +20,6 @@
 namespace {
 
 const QString password = QStringLiteral("wav-pass");
-
-// A WAV file as the program builds it: 44-byte header, then the samples.
-QByteArray wavFile(const QByteArray &samples, quint16 channels = 1, quint32 rate = 48000, quint16 bits = 16)
-{
-    QByteArray h(44, '\0');
-    auto put32 = [&h](int at, quint32 v) { qToLittleEndian<quint32>(v, h.data() + at); };
-    auto put16 = [&h](int at, quint16 v) { qToLittleEndian<quint16>(v, h.data() + at); };
-    const quint16 align = quint16(channels * bits / 8);
-    h.replace(0, 4, "RIFF");
-    put32(4, quint32(36 + samples.size()));
-    h.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, rate);
-    put32(28, rate * align);
-    put16(32, align);
-    put16(34, bits);
-    h.replace(36, 4, "data");
-    put32(40, quint32(samples.size()));
-    return h + samples;
-}
 
 QByteArray samplesOf(int bytes, quint32 seed)
 {
@@ -108,42 +87,42 @@ void TstCamsimWavUpload::headerCheck_data()
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("why"); // a piece of the refusal text
 
-    const QByteArray good = wavFile(samplesOf(96000, 1));
+    const QByteArray good = WavTestFile::file(samplesOf(96000, 1));
     auto changed = [&good](const std::function<void(QByteArray &)> &change) {
         QByteArray f = good;
         change(f);
         return f;
     };
     QTest::newRow("half a second, 48000 Hz mono 16-bit") << good << true << QString();
-    QTest::newRow("header only") << wavFile(QByteArray()) << true << QString();
-    QTest::newRow("stereo 44100 Hz") << wavFile(samplesOf(4 * 441, 2), 2, 44100) << true << QString();
+    QTest::newRow("header only") << WavTestFile::file(QByteArray()) << true << QString();
+    QTest::newRow("stereo 44100 Hz") << WavTestFile::file(samplesOf(4 * 441, 2), 2, 44100) << true << QString();
     QTest::newRow("shorter than a header") << good.left(40) << false << QStringLiteral("shorter");
     QTest::newRow("not RIFF") << changed([](QByteArray &f) { f.replace(0, 4, "RIFX"); }) << false
                               << QStringLiteral("RIFF/WAVE");
     QTest::newRow("not WAVE") << changed([](QByteArray &f) { f.replace(8, 4, "AVI "); }) << false
                               << QStringLiteral("RIFF/WAVE");
     QTest::newRow("fmt chunk of 18 bytes")
-        << changed([](QByteArray &f) { qToLittleEndian<quint32>(18, f.data() + 16); }) << false
+        << changed([](QByteArray &f) { WavTestFile::put32(f, 16, 18); }) << false
         << QStringLiteral("fmt");
     QTest::newRow("no data chunk") << changed([](QByteArray &f) { f.replace(36, 4, "LIST"); }) << false
                                    << QStringLiteral("data");
     QTest::newRow("RIFF size off by two")
-        << changed([](QByteArray &f) { qToLittleEndian<quint32>(36 + 96000 + 2, f.data() + 4); }) << false
+        << changed([](QByteArray &f) { WavTestFile::put32(f, 4, 36 + 96000 + 2); }) << false
         << QStringLiteral("RIFF size");
     QTest::newRow("data size larger than sent")
-        << changed([](QByteArray &f) { qToLittleEndian<quint32>(96002, f.data() + 40); }) << false
+        << changed([](QByteArray &f) { WavTestFile::put32(f, 40, 96002); }) << false
         << QStringLiteral("data size");
     QTest::newRow("samples cut short") << good.left(good.size() - 100) << false << QStringLiteral("size");
-    QTest::newRow("not PCM") << changed([](QByteArray &f) { qToLittleEndian<quint16>(3, f.data() + 20); })
+    QTest::newRow("not PCM") << changed([](QByteArray &f) { WavTestFile::put16(f, 20, 3); })
                              << false << QStringLiteral("PCM");
     QTest::newRow("block align of stereo")
-        << changed([](QByteArray &f) { qToLittleEndian<quint16>(4, f.data() + 32); }) << false
+        << changed([](QByteArray &f) { WavTestFile::put16(f, 32, 4); }) << false
         << QStringLiteral("block align");
     QTest::newRow("byte rate of 44100 Hz")
-        << changed([](QByteArray &f) { qToLittleEndian<quint32>(88200, f.data() + 28); }) << false
+        << changed([](QByteArray &f) { WavTestFile::put32(f, 28, 88200); }) << false
         << QStringLiteral("byte rate");
     QTest::newRow("odd number of sample bytes")
-        << wavFile(samplesOf(1001, 2)) << false << QStringLiteral("whole frames");
+        << WavTestFile::file(samplesOf(1001, 2)) << false << QStringLiteral("whole frames");
 }
 
 void TstCamsimWavUpload::headerCheck()
@@ -190,10 +169,10 @@ void TstCamsimWavUpload::samplesAppendedToAudioFile()
 {
     const QByteArray first = samplesOf(48002, 7);
     const QByteArray second = samplesOf(50000, 8);
-    QCOMPARE(post(wavFile(first)).status, 200);
-    QCOMPARE(post(wavFile(samplesOf(1000, 9)).left(500)).status, 400);
-    QCOMPARE(post(wavFile(QByteArray())).status, 200);
-    QCOMPARE(post(wavFile(second)).status, 200);
+    QCOMPARE(post(WavTestFile::file(first)).status, 200);
+    QCOMPARE(post(WavTestFile::file(samplesOf(1000, 9)).left(500)).status, 400);
+    QCOMPARE(post(WavTestFile::file(QByteArray())).status, 200);
+    QCOMPARE(post(WavTestFile::file(second)).status, 200);
 
     QFile received(camera->config().audioFile);
     QVERIFY(received.open(QIODevice::ReadOnly));

@@ -10,6 +10,8 @@
 #include "SimCamera.h"
 #include "TestLogCapture.h"
 
+#include <WavTestFile.h>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -18,7 +20,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -390,20 +391,7 @@ void TstCgiLinkItem::audioClipReachesCamera()
     SimCamera *cam = startCamera(2, 2);
     QVERIFY(cam);
     // A WAV file the camera can play: 44-byte header, 40000 bytes of 48000 Hz mono 16-bit samples.
-    QByteArray clip(44, '\0');
-    clip.replace(0, 4, "RIFF");
-    clip.replace(8, 8, "WAVEfmt ");
-    clip.replace(36, 4, "data");
-    qToLittleEndian<quint32>(36 + 40000, clip.data() + 4);
-    qToLittleEndian<quint32>(16, clip.data() + 16);
-    qToLittleEndian<quint16>(1, clip.data() + 20);
-    qToLittleEndian<quint16>(1, clip.data() + 22);
-    qToLittleEndian<quint32>(48000, clip.data() + 24);
-    qToLittleEndian<quint32>(96000, clip.data() + 28);
-    qToLittleEndian<quint16>(2, clip.data() + 32);
-    qToLittleEndian<quint16>(16, clip.data() + 34);
-    qToLittleEndian<quint32>(40000, clip.data() + 40);
-    clip += QByteArray(40000, '\x11');
+    const QByteArray clip = WavTestFile::file(QByteArray(40000, '\x11'));
     auto item = makeItem(CGI_SEND_RECORDING_DATA, deviceFor(cam));
     item->setRecordingData(clip.constData(), clip.size());
     QVERIFY(runToResult(item.get()));

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +37,8 @@ public:
         QString text;
         // Class name of the window the box belongs to, empty without one.
         QString parent = QString();
+        // The message on the label page needs no scrolling.
+        bool whole = true;
     };
     // How message boxes are closed, as an operator would.
     enum class Close
@@ -92,8 +96,16 @@ private:
         auto *title = box->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
         QWidget *parent = box->parentWidget();
+        bool whole = true;
+        auto *area = box->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+        if (text && text->isVisible() && area) {
+            // The sizes the box has once its layouts ran.
+            if (box->layout())
+                box->layout()->activate();
+            whole = text->heightForWidth(area->viewport()->width()) <= area->viewport()->height();
+        }
         return Box{title ? title->text() : QString(), text ? text->text() : QString(),
-                   parent ? QString::fromLatin1(parent->metaObject()->className()) : QString()};
+                   parent ? QString::fromLatin1(parent->metaObject()->className()) : QString(), whole};
     }
     // A key typed into the box: to the widget with its focus, from where it
     // travels up to the box as a keyboard's would.

@@ -4,6 +4,7 @@
 #include "TestCertificate.h"
 #include <TestLogCapture.h>
 
+#include <AppGlobals.h>
 #include <DataHandler.h>
 #include <ForgotPassword.h>
 #include <MailRelayDouble.h>
@@ -94,6 +95,7 @@ private slots:
         QSqlDatabase::removeDatabase(connection);
         LoginDb::close();
         relay.reset();
+        appResolution = 1080;
     }
 
     void relayAcceptsNewPasswordStored()
@@ -164,6 +166,41 @@ private slots:
         QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSent));
         const QString mailed = relay->mails().last().value("randomPass").toString();
         QVERIFY(AccountPassword::verify(LoginDb::storedPassword("ann"), mailed));
+    }
+
+    // A relay setting that cannot be used: nothing is sent, the box says
+    // which setting of which file to fix, whole in either layout.
+    void unusableRelaySettingIsNamed_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("why");
+        const QString unset = QStringLiteral("No mail relay is set. Enter its https address as MailRelayUrl in the "
+                                             "[SystemNotification] section of %1.");
+        const QString invalid =
+            QStringLiteral("MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.");
+        QTest::newRow("not set") << 1080 << QString() << unset;
+        QTest::newRow("not set, 720") << 720 << QString() << unset;
+        QTest::newRow("blanks") << 1080 << "   " << unset;
+        QTest::newRow("plain http, 720") << 720 << "http://127.0.0.2:8080" << invalid;
+        QTest::newRow("no host") << 1080 << "https://" << invalid;
+    }
+    void unusableRelaySettingIsNamed()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QString, setting);
+        QFETCH(QString, why);
+        appResolution = resolution;
+        Util::writeSettingString("SystemNotification", "MailRelayUrl", setting);
+        openDialog();
+        enter("ann@example.test");
+        QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSendFail));
+        QTRY_COMPARE(watcher->boxTexts(),
+                     QStringList{QStringLiteral("Send E-Mail Fail.\n") + why.arg(Util::getSystemSettingPath())});
+        QCOMPARE(watcher->boxes.first().title, QString("Error"));
+        QVERIFY(watcher->boxes.first().whole);
+        QTRY_VERIFY(inputEnabled());
+        QCOMPARE(relay->requestCount(), 0);
     }
 
     void addressChecks_data()

@@ -122,8 +122,12 @@ private slots:
         QTest::newRow("bad format, OK") << "" << "Error E-Mail format." << ok << false;
         QTest::newRow("bad format, Escape") << "not-an-address" << "Error E-Mail format." << escape << true;
         QTest::newRow("bad format, Return") << "" << "Error E-Mail format." << enter << false;
-        QTest::newRow("no relay, OK") << "admin@example.test" << "Send E-Mail Fail." << ok << false;
-        QTest::newRow("no relay, Escape") << "admin@example.test" << "Send E-Mail Fail." << escape << true;
+        // Without a relay the box names the setting that is missing.
+        const QString noRelay = QStringLiteral("Send E-Mail Fail.\nNo mail relay is set. Enter its https address as "
+                                               "MailRelayUrl in the [SystemNotification] section of %1.")
+                                    .arg(Util::getSystemSettingPath());
+        QTest::newRow("no relay, OK") << "admin@example.test" << noRelay << ok << false;
+        QTest::newRow("no relay, Escape") << "admin@example.test" << noRelay << escape << true;
         QTest::newRow("unknown address, OK") << "nobody@example.test" << "No such E-Mail." << ok << true;
     }
     void forgotPasswordBoxesKeepTheProgram()

@@ -403,13 +403,17 @@ private slots:
         click("labelUserBtn");
         read(QStringLiteral("setup-user"), page);
         {
-            // The kind of account in the language; the account keeps type 0.
+            // The kind of account in the language ("Admin" in English, as the
+            // manual and the user dialog name it); the account keeps type 0.
             auto *users = page->findChild<QTableWidget *>(QStringLiteral("tableWidgetUser"));
             QVERIFY(users && users->rowCount() > 0 && users->item(0, 2));
             QCOMPARE(rig.model().model()->getPTZAccountList().first().type, 0);
             const QString admin = QCoreApplication::translate("StackedWidgetSetup", "admin");
             QCOMPARE(users->item(0, 2)->text(), admin);
-            QCOMPARE(admin == QLatin1String("admin"), inEnglish);
+            if (inEnglish)
+                QCOMPARE(admin, QStringLiteral("Admin"));
+            else
+                QVERIFY2(!admin.contains(QLatin1String("dmin")), qPrintable(admin));
         }
         click("labelSystemBtn");
         read(QStringLiteral("setup-system"), page);

@@ -6,6 +6,7 @@
 #include "NotifyTestKit.h"
 #include "TestLogCapture.h"
 
+#include <AppGlobals.h>
 #include <BraxelNotification.h>
 #include <DBManager.h>
 #include <DataHandler.h>
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
@@ -150,6 +153,7 @@ private slots:
 
     void cleanup()
     {
+        appResolution = 1080;
         engine.reset();
         for (DialogShowMessage *box : openBoxes())
             delete box;
@@ -557,6 +561,46 @@ private slots:
         QCOMPARE(boxText(engine->failureBox()),
                  QStringLiteral(
                      "Email subject: camera lost connection\nd@example.test\nUnable to send the email."));
+    }
+
+    // Without a usable relay no mail leaves: the failure box says which
+    // setting of which file is the cause, below the failed mail, whole.
+    void unusableRelaySettingIsNamed_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("why");
+        const QString unset = QStringLiteral("No mail relay is set. Enter its https address as MailRelayUrl in "
+                                             "the [SystemNotification] section of %1.");
+        const QString invalid = QStringLiteral(
+            "MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.");
+        QTest::newRow("not set") << 1080 << QString() << unset;
+        QTest::newRow("not set, 720") << 720 << QString() << unset;
+        QTest::newRow("plain http, 720") << 720 << "http://127.0.0.2:8080" << invalid;
+    }
+    void unusableRelaySettingIsNamed()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QString, setting);
+        QFETCH(QString, why);
+        appResolution = resolution;
+        Util::writeSettingString(QStringLiteral("SystemNotification"), QStringLiteral("MailRelayUrl"), setting);
+        const int hall = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.0.0.5"));
+        QVERIFY(rig.storeRule(eventRule(1, {QStringLiteral("a@example.test")})) > 0);
+        startEngine();
+        QVERIFY(rig.setStatus(hall, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("4 [SystemNotification::handleSendFail]")), 1,
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->failureBox() && engine->pendingFailureCount() == 0, 10000);
+        const QString text = boxText(engine->failureBox());
+        QCOMPARE(text, QStringLiteral("Email subject: camera lost connection\na@example.test\n"
+                                      "Unable to send the email.\n") +
+                           why.arg(Util::getSystemSettingPath()));
+        // The box grows until the whole message shows.
+        auto *area = engine->failureBox()->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+        QVERIFY(area);
+        QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(relay.relay()->requestCount(), 0);
     }
 
     // A whole site going off must not open a connection per mail at once:

@@ -1,6 +1,6 @@
 // The About dialog in both layouts: form sizes, margins, colours and pictures,
-// every named widget, the fonts (title, document with its two headings, link
-// and rights notice), the screen-change slots, links that open through
+// every named widget, the fonts (title, document with its two headings as each
+// language words them, link and rights notice), the screen-change slots, links that open through
 // QDesktopServices, and the life the main page gives it (parent, exec(),
 // deleted).
 #include <AppGlobals.h>
@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -74,6 +75,8 @@ private slots:
     void document();
     void oneHeadingMissing_data();
     void oneHeadingMissing();
+    void headingsInEachLanguage_data();
+    void headingsInEachLanguage();
     void resolutionChange();
     void dpiChange_data();
     void dpiChange();
@@ -315,6 +318,50 @@ void TstDialogAboutPage::oneHeadingMissing()
     QCOMPARE(heading.fontWeight(), int(QFont::Bold));
     QCOMPARE(int(heading.fontPointSize()), 13);
     QVERIFY(formatOf(browser->document(), QStringLiteral("Closing words")).fontWeight() < QFont::Bold);
+}
+
+// With the program's translation installed, the headings are found as that
+// language words them (English corrects "This Terms"), and the statistics
+// paragraph no longer calls them anonymous.
+void TstDialogAboutPage::headingsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("terms");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("notAnonymous");
+    QTest::newRow("English") << "en_US" << "Terms & Conditions" << "Changes to These Terms and Conditions"
+                             << "They are not anonymous";
+    QTest::newRow("Chinese (Taiwan)") << "zh_TW" << QStringLiteral("\u689d\u6b3e\u8207\u689d\u4ef6")
+                                      << QStringLiteral("\u672c\u689d\u6b3e\u8207\u689d\u4ef6\u7684\u8b8a\u66f4")
+                                      << QStringLiteral("\u4e26\u975e\u533f\u540d");
+    QTest::newRow("Korean") << "ko_KR" << QStringLiteral("\uc774\uc6a9 \uc57d\uad00")
+                            << QStringLiteral("\uc774\uc6a9 \uc57d\uad00\uc758 \ubcc0\uacbd")
+                            << QStringLiteral("\uc775\uba85\uc774 \uc544\ub2d9\ub2c8\ub2e4");
+}
+
+void TstDialogAboutPage::headingsInEachLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, terms);
+    QFETCH(QString, changes);
+    QFETCH(QString, notAnonymous);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    DialogAboutPage dialog(&page);
+    QCoreApplication::removeTranslator(&translator);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    QTextDocument *document = browser->document();
+    const QString text = document->toPlainText();
+    QVERIFY2(text.contains(notAnonymous), qPrintable(text.left(300)));
+    QVERIFY(!text.contains(QLatin1String("This Terms")));
+    const int base = browser->font().pointSize();
+    for (const QString &heading : {changes, terms}) {
+        QCOMPARE(document->find(heading).block().text(), heading);
+        QCOMPARE(formatOf(document, heading).fontWeight(), int(QFont::Bold));
+    }
+    QCOMPARE(int(formatOf(document, changes).fontPointSize()), base + 1);
+    QCOMPARE(int(formatOf(document, terms).fontPointSize()), base + 2);
 }
 
 void TstDialogAboutPage::resolutionChange()

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -1236,24 +1237,42 @@ void TestSystemPage::privacyPolicyInTheChosenLanguage_data()
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("usageData");
-    QTest::newRow("English") << "en_US" << ":/resource/EULA_Privacy_Policy.html" << "en" << "\"Usage Data\"";
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("anonymous");
+    QTest::addColumn<QString>("notAnonymous");
+    const QString english = QStringLiteral(":/resource/EULA_Privacy_Policy.html");
+    const QString hostName = QStringLiteral("host name");
+    QTest::newRow("English") << "en_US" << english << "en" << "\"Usage Data\"" << hostName << "anonymous"
+                             << "not anonymous";
     QTest::newRow("Chinese (Taiwan)") << "zh_TW" << ":/resource/EULA_Privacy_Policy_zh_TW.html" << "zh-Hant-TW"
-                                      << QStringLiteral("\u300c\u4f7f\u7528\u8cc7\u6599\u300d");
+                                      << QStringLiteral("\u300c\u4f7f\u7528\u8cc7\u6599\u300d")
+                                      << QStringLiteral("\u4e3b\u6a5f\u540d\u7a31")       // 主機名稱
+                                      << QStringLiteral("\u533f\u540d")                     // 匿名
+                                      << QStringLiteral("\u4e26\u975e\u533f\u540d");      // 並非匿名
     QTest::newRow("Korean") << "ko_KR" << ":/resource/EULA_Privacy_Policy_ko_KR.html" << "ko"
-                            << QStringLiteral("\"\uc0ac\uc6a9 \ub370\uc774\ud130\"");
-    QTest::newRow("a language without a page") << "de_DE" << ":/resource/EULA_Privacy_Policy.html" << "en"
-                                               << "\"Usage Data\"";
-    QTest::newRow("no language") << "" << ":/resource/EULA_Privacy_Policy.html" << "en" << "\"Usage Data\"";
+                            << QStringLiteral("\"\uc0ac\uc6a9 \ub370\uc774\ud130\"")
+                            << QStringLiteral("\ud638\uc2a4\ud2b8 \uc774\ub984")            // 호스트 이름
+                            << QStringLiteral("\uc775\uba85")                                 // 익명
+                            << QStringLiteral("\uc775\uba85\uc774 \uc544\ub2d9\ub2c8\ub2e4"); // 익명이 아닙니다
+    QTest::newRow("a language without a page")
+        << "de_DE" << english << "en" << "\"Usage Data\"" << hostName << "anonymous" << "not anonymous";
+    QTest::newRow("no language") << "" << english << "en" << "\"Usage Data\"" << hostName << "anonymous"
+                                 << "not anonymous";
 }
 
 // Each language the program speaks has the page in its words, naming the
-// System page's setting as that language shows it.
+// System page's setting as that language shows it, and saying what the
+// statistics really carry: the host name (so they are not anonymous), the
+// place they go and the file that keeps them until they are accepted.
 void TestSystemPage::privacyPolicyInTheChosenLanguage()
 {
     QFETCH(QString, locale);
     QFETCH(QString, resource);
     QFETCH(QString, lang);
     QFETCH(QString, usageData);
+    QFETCH(QString, hostName);
+    QFETCH(QString, anonymous);
+    QFETCH(QString, notAnonymous);
     const QUrl url = SetupSystemPage::privacyPolicyUrl(locale);
     QCOMPARE(url, QUrl(QStringLiteral("qrc") + resource));
     QFile page(resource);
@@ -1261,6 +1280,17 @@ void TestSystemPage::privacyPolicyInTheChosenLanguage()
     const QString html = QString::fromUtf8(page.readAll());
     QVERIFY(html.contains(QStringLiteral("<html lang=\"%1\">").arg(lang)));
     QVERIFY2(html.contains(usageData), qPrintable(usageData));
+    QVERIFY2(html.contains(hostName), qPrintable(hostName));
+    // "Anonymous" only where the page says the statistics are not.
+    QVERIFY(html.contains(notAnonymous));
+    QCOMPARE(html.count(anonymous), html.count(notAnonymous));
+    // Where the events go and where they wait, as the statistics code has them.
+    const QString collector = QUrl(GoogleAnalyticsManager::defaultCollectUrl()).host();
+    QVERIFY2(html.contains(collector), qPrintable(collector));
+    const QString queueFile = QFileInfo(GoogleAnalyticsManager::databasePath()).fileName();
+    QVERIFY2(html.contains(QStringLiteral("~/.local/share/Vantiro/dbManagement/") + queueFile),
+             qPrintable(queueFile));
+    QVERIFY(html.contains(QStringLiteral("Vantiro.ini")));
 }
 
 // The main page rebuilds its windows (a layout change, a log-out) while a

@@ -4,7 +4,9 @@
 // same program again as a child, without QTWEBENGINE_DISABLE_SANDBOX in its
 // environment (the test wrapper sets it for every test), running the
 // program's own start-up step before its application object, and the child
-// opens both pages against a simulated camera and keeps running.
+// opens both pages against a simulated camera and keeps running. The log line
+// that says so tells the machine's root from uid 0 of a user namespace (an
+// ordinary user's demo): read from tables and from a real namespace.
 #include "DevicePageKit.h"
 #include "SetupFrameKit.h"
 
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +35,14 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +54,8 @@ const char *const WithoutStepSwitch = "--without-start-step";
 const char *const ExpectVariable = "BRAXEL_EXPECT_SANDBOX_SWITCH";
 // Each page has this long to load in the child.
 constexpr int PageLoadMs = 30000;
+// The stranger the namespace test drops to ("nobody").
+constexpr uid_t NobodyUid = 65534;
 
 PTZAccount administrator()
 {
@@ -79,8 +92,15 @@ private slots:
         QCOMPARE(switched, expected == "switched");
         QCOMPARE(qgetenv(WebEngineSandbox::variableName()),
                  QByteArray(switched || expected == "kept" ? "1" : ""));
-        QCOMPARE(capture.matching(QStringLiteral("Qt WebEngine's sandbox is switched off")).size(),
-                 switched ? 1 : 0);
+        const QStringList lines = capture.matching(QStringLiteral("Qt WebEngine's sandbox is switched off"));
+        QCOMPARE(lines.size(), switched ? 1 : 0);
+        // Which uid 0 this is: the real root, or root of a user namespace.
+        QFile map(QStringLiteral("/proc/self/uid_map"));
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        const QString running =
+            QStringLiteral("main ; running as %1: ").arg(WebEngineSandbox::rootKind(map.readAll()));
+        if (switched)
+            QVERIFY2(lines.first().contains(running), qPrintable(lines.first()));
     }
 
     // Setup -> System -> "Privacy Policy".
@@ -177,10 +197,62 @@ class TestWebEngineSandbox : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // The text of /proc/self/uid_map read as the log line words it.
+    void rootKind_data()
     {
-        if (getuid() != 0 && geteuid() != 0)
-            QSKIP("Qt WebEngine refuses only root without its sandbox switch: run this test as root");
+        QTest::addColumn<QByteArray>("uidMap");
+        QTest::addColumn<QString>("kind");
+        const QString inNamespace = QStringLiteral("uid 0 in a user namespace (uid %1 outside)");
+        QTest::newRow("the machine's own namespace") << QByteArray("         0          0 4294967295\n")
+                                                     << "root";
+        QTest::newRow("unshare -r by uid 1000") << QByteArray("         0       1000          1\n")
+                                                << inNamespace.arg(1000);
+        QTest::newRow("a subordinate range") << QByteArray("0 100000 65536\n") << inNamespace.arg(100000);
+        QTest::newRow("made by root") << QByteArray("0 0 1\n") << inNamespace.arg(0);
+        QTest::newRow("uid 0 on the second line") << QByteArray("1 2000 10\n0 1000 1\n") << inNamespace.arg(1000);
+        QTest::newRow("a kernel without user namespaces") << QByteArray() << "root";
+        QTest::newRow("garbage") << QByteArray("x y z\n0 1000\n") << "root";
+    }
+    void rootKind()
+    {
+        QFETCH(QByteArray, uidMap);
+        QFETCH(QString, kind);
+        QCOMPARE(WebEngineSandbox::rootKind(uidMap), kind);
+    }
+
+    // A real user namespace: a child process (as "nobody" when the test runs
+    // as the machine's root) makes one, maps its uid to 0 there and hands
+    // back its uid_map. An ordinary user running the demo is that child.
+    void rootKindOfARealUserNamespace()
+    {
+        const bool dropToNobody = getuid() == 0 && isMachineRoot();
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0)
+            childInUserNamespace(pipeEnds[1], dropToNobody);
+        ::close(pipeEnds[1]);
+        QByteArray reply;
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            reply.append(buffer, int(got));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            QSKIP("this kernel lets no ordinary user make a user namespace");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        // The child's first line: its uid before the namespace; then its map.
+        const int newline = reply.indexOf('\n');
+        QVERIFY(newline > 0);
+        const QByteArray outside = reply.left(newline);
+        if (dropToNobody)
+            QCOMPARE(outside, QByteArray::number(NobodyUid));
+        QCOMPARE(WebEngineSandbox::rootKind(reply.mid(newline + 1)),
+                 QStringLiteral("uid 0 in a user namespace (uid %1 outside)").arg(QString::fromLatin1(outside)));
     }
 
     void pagesOpenAsRoot_data()
@@ -194,6 +266,7 @@ private slots:
     }
     void pagesOpenAsRoot()
     {
+        skipUnlessRoot();
         QFETCH(bool, withStep);
         QFETCH(QString, userValue);
         QFETCH(QString, expect);
@@ -209,6 +282,7 @@ private slots:
     // Without the step the same child cannot open a page: what the step is for.
     void withoutTheStepTheEngineEndsTheProgram()
     {
+        skipUnlessRoot();
         QProcess child;
         const QByteArray output = runChild(child, false, QString(), QStringLiteral("none"));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, output.constData());
@@ -216,6 +290,50 @@ private slots:
     }
 
 private:
+    static void skipUnlessRoot()
+    {
+        if (getuid() != 0 && geteuid() != 0)
+            QSKIP("Qt WebEngine refuses only root without its sandbox switch: run this test as root");
+    }
+
+    static bool isMachineRoot()
+    {
+        QFile map(QStringLiteral("/proc/self/uid_map"));
+        return map.open(QIODevice::ReadOnly) && WebEngineSandbox::rootKind(map.readAll()) == "root";
+    }
+
+    // The forked child: only system calls from here on. Exit 2: no user
+    // namespace for this user; 1: any other failure.
+    [[noreturn]] static void childInUserNamespace(int out, bool dropToNobody)
+    {
+        // The machine's root first becomes a stranger, as an ordinary user
+        // is, and may then still open its own /proc files for writing.
+        if (dropToNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(NobodyUid, NobodyUid, NobodyUid) != 0 ||
+             ::setresuid(NobodyUid, NobodyUid, NobodyUid) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0))
+            ::_exit(1);
+        const uid_t before = getuid();
+        if (::unshare(CLONE_NEWUSER) != 0)
+            ::_exit(errno == EPERM || errno == ENOSPC ? 2 : 1);
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "0 %u 1\n", unsigned(before));
+        const int mapOut = ::open("/proc/self/uid_map", O_WRONLY);
+        if (mapOut < 0 || ::write(mapOut, line, size_t(length)) != length || ::close(mapOut) != 0 ||
+            getuid() != 0)
+            ::_exit(1);
+        char header[32];
+        const int headerLength = std::snprintf(header, sizeof header, "%u\n", unsigned(before));
+        if (::write(out, header, size_t(headerLength)) != headerLength)
+            ::_exit(1);
+        const int mapIn = ::open("/proc/self/uid_map", O_RDONLY);
+        char buffer[512];
+        ssize_t got = 0;
+        while (mapIn >= 0 && (got = ::read(mapIn, buffer, sizeof buffer)) > 0)
+            if (::write(out, buffer, size_t(got)) != got)
+                ::_exit(1);
+        ::_exit(mapIn >= 0 ? 0 : 1);
+    }
+
     static QByteArray runChild(QProcess &child, bool withStep, const QString &userValue,
                                const QString &expect)
     {

@@ -70,24 +70,6 @@ double rms(const QVector<double> &x)
     return std::sqrt(e / x.size());
 }
 
-QByteArray wavFile(const QByteArray &samples)
-{
-    QByteArray h(44, '\0');
-    h.replace(0, 4, "RIFF");
-    qToLittleEndian<quint32>(quint32(36 + samples.size()), h.data() + 4);
-    h.replace(8, 8, "WAVEfmt ");
-    qToLittleEndian<quint32>(16, h.data() + 16);
-    qToLittleEndian<quint16>(1, h.data() + 20);
-    qToLittleEndian<quint16>(1, h.data() + 22);
-    qToLittleEndian<quint32>(48000, h.data() + 24);
-    qToLittleEndian<quint32>(96000, h.data() + 28);
-    qToLittleEndian<quint16>(2, h.data() + 32);
-    qToLittleEndian<quint16>(16, h.data() + 34);
-    h.replace(36, 4, "data");
-    qToLittleEndian<quint32>(quint32(samples.size()), h.data() + 40);
-    return h + samples;
-}
-
 bool pactl(const QStringList &arguments, QString *output)
 {
     QProcess p;

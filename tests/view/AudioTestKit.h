@@ -35,8 +35,6 @@ double toneShare(const QVector<double> &x, int rate, double hz);
 // holds more than `share` of the energy and the level is audible.
 int windowsWithTone(const QVector<double> &x, int rate, double hz, int window, double share = 0.5);
 double rms(const QVector<double> &x);
-// A WAV file of 48000 Hz mono 16-bit samples.
-QByteArray wavFile(const QByteArray &samples);
 
 // Runs pactl against the test's server; false (with a warning) when it failed.
 bool pactl(const QStringList &arguments, QString *output = nullptr);

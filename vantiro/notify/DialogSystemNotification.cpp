@@ -70,10 +70,7 @@ void DialogSystemNotification::warnWithoutMailRelay(bool isEnable)
     if (!isEnable || mailRelayWarned || SendEmail::relayUrl().isValid())
         return;
     mailRelayWarned = true;
-    const bool unset =
-        Util::readSettingString(SendEmail::relayUrlGroup(), SendEmail::relayUrlKey(), QString())
-            .trimmed()
-            .isEmpty();
+    const bool unset = !SendEmail::relayUrlSet();
     const QString file = Util::getSystemSettingPath();
     const QString text = unset ? tr("E-mail notices cannot be sent: no mail relay is set. Enter its https "
                                     "address as MailRelayUrl in the [SystemNotification] section of %1.")

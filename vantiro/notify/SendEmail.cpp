@@ -57,6 +57,31 @@ QString SendEmail::relayUrlKey()
     return QStringLiteral("MailRelayUrl");
 }
 
+bool SendEmail::relayUrlSet()
+{
+    return !Util::readSettingString(relayUrlGroup(), relayUrlKey(), QString()).trimmed().isEmpty();
+}
+
+QString SendEmail::relayProblemText()
+{
+    if (relayUrl().isValid())
+        return QString();
+    const QString file = Util::getSystemSettingPath();
+    return relayUrlSet() ? tr("MailRelayUrl in the [SystemNotification] section of %1 is not a valid https "
+                              "address.")
+                               .arg(file)
+                         : tr("No mail relay is set. Enter its https address as MailRelayUrl in the "
+                              "[SystemNotification] section of %1.")
+                               .arg(file);
+}
+
+QString SendEmail::withRelayProblem(const QString &failure)
+{
+    // Without a usable relay nothing was sent: the setting is the cause.
+    const QString problem = relayProblemText();
+    return problem.isEmpty() ? failure : failure + QLatin1Char('\n') + problem;
+}
+
 QUrl SendEmail::relayUrl(QString *why)
 {
     const QString text = Util::readSettingString(relayUrlGroup(), relayUrlKey(), QString()).trimmed();

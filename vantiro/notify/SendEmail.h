@@ -38,6 +38,14 @@ public:
     static QString relayUrlKey();
     // The relay URL from the settings; invalid when it is not set or not https.
     static QUrl relayUrl(QString *why = nullptr);
+    // Whether the settings hold any text for the relay URL.
+    static bool relayUrlSet();
+    // Why no mail can go out, naming the setting and the settings file, for
+    // the operator; empty when a usable relay URL is set.
+    static QString relayProblemText();
+    // A failure message for the operator, followed on a line of its own by
+    // the relay problem when there is one.
+    static QString withRelayProblem(const QString &failure);
 
     // Time a request may take before it counts as failed (default 30 s).
     static void setDefaultTransferTimeoutMs(int ms);

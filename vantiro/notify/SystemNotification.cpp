@@ -446,8 +446,8 @@ void SystemNotification::showCollectedFailures()
             shownFailures.append(text);
     }
     pendingFailures.clear();
-    const QString message =
-        QStringLiteral("%1\n%2").arg(shownFailures.join(QLatin1Char('\n')), tr("Unable to send the email."));
+    const QString message = SendEmail::withRelayProblem(
+        QStringLiteral("%1\n%2").arg(shownFailures.join(QLatin1Char('\n')), tr("Unable to send the email.")));
 
     auto *box = qobject_cast<DialogShowMessage *>(failureDialog.data());
     if (!box) {
@@ -459,6 +459,8 @@ void SystemNotification::showCollectedFailures()
     // One failure fits the label; a list goes on the scrolling page.
     box->setTextMode(shownFailures.size() == 1);
     box->setMessage(tr("Error"), message);
+    // One failure with the relay setting to fix (a file path) is shown whole.
+    box->fitToMessage();
     // Not a nested event loop: mails, timers and notices go on meanwhile.
     if (!box->isVisible())
         box->open();

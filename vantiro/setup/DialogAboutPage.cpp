@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -37,6 +38,16 @@ void ensureResources()
     if (!done.exchange(true))
         initAboutPageQrc();
     ensureVantiroResources();
+}
+
+// The first place where text stands as a paragraph of its own (a heading,
+// not the same words inside a sentence).
+QTextCursor findHeading(QTextDocument *document, const QString &text)
+{
+    QTextCursor found = document->find(text, 0, QTextDocument::FindCaseSensitively);
+    while (!found.isNull() && found.block().text().trimmed() != text)
+        found = document->find(text, found, QTextDocument::FindCaseSensitively);
+    return found;
 }
 
 } // namespace
@@ -121,7 +132,7 @@ void DialogAboutPage::formatDocument()
     // reader left the cursor. The one font grows with each heading found, so
     // the second one found stands a point above the first.
     for (const char *heading : {ChangesHeading, TermsHeading}) {
-        QTextCursor found = document->find(QLatin1String(heading), 0, QTextDocument::FindCaseSensitively);
+        QTextCursor found = findHeading(document, tr(heading));
         if (found.isNull())
             continue;
         font.setBold(true);

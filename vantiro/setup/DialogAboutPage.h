@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QtGlobal>
 
 class QHBoxLayout;
 class QLabel;
@@ -22,9 +23,11 @@ class DialogAboutPage : public QDialog
     Q_OBJECT
 
 public:
-    // The two headings that the document shows bold.
-    static constexpr const char *TermsHeading = "Terms & Conditions";
-    static constexpr const char *ChangesHeading = "Changes to This Terms and Conditions";
+    // The two headings that the document shows bold, each a paragraph of its
+    // own; looked for as the operator's language words them.
+    static constexpr const char *TermsHeading = QT_TRANSLATE_NOOP("DialogAboutPage", "Terms & Conditions");
+    static constexpr const char *ChangesHeading =
+        QT_TRANSLATE_NOOP("DialogAboutPage", "Changes to This Terms and Conditions");
 
     explicit DialogAboutPage(QWidget *parent = nullptr);
     ~DialogAboutPage() override;

@@ -77,8 +77,10 @@ QByteArray RecordingHandler::buildWav(const char *samples, int length)
 {
     if (length < 0 || (length > 0 && !samples))
         length = 0;
-    QByteArray file(WavHeaderSize, '\0');
-    char *h = file.data();
+    // Put together in an array of its own: writing through a QByteArray's
+    // data(), GCC 12 cannot tell the header from Qt's shared empty array and
+    // warns of an overflow at -O2.
+    char h[WavHeaderSize] = {};
     const quint16 channels = 1;
     const quint16 blockAlign = channels * 2;
     std::memcpy(h, "RIFF", 4);
@@ -94,6 +96,9 @@ QByteArray RecordingHandler::buildWav(const char *samples, int length)
     qToLittleEndian<quint16>(16, h + 34);
     std::memcpy(h + 36, "data", 4);
     qToLittleEndian<quint32>(quint32(length), h + 40);
+    QByteArray file;
+    file.reserve(WavHeaderSize + length);
+    file.append(h, WavHeaderSize);
     if (length > 0)
         file.append(samples, length);
     return file;

@@ -244,7 +244,9 @@ void ForgotPassword::handleState(int code)
         WidgetUtil::showMessage(tr("Error"), tr("No such E-Mail."), this);
         break;
     case StateSendFail:
-        WidgetUtil::showMessage(tr("Error"), tr("Send E-Mail Fail."), this);
+        // Whole: the setting to fix names a file path.
+        WidgetUtil::showMessage(tr("Error"), SendEmail::withRelayProblem(tr("Send E-Mail Fail.")), this, true,
+                                true);
         break;
     case StateStoreFail:
         WidgetUtil::showMessage(tr("Error"), tr("Update password to database Fail!"), this);

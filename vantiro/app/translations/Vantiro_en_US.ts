@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>CgiCmdSession</name>
+    <message>
+        <source>Snapshot Success</source>
+        <translation>Snapshot Saved</translation>
+    </message>
+</context>
+<context>
     <name>DeviceListFile</name>
     <message>
         <source>ErrorMsg</source>
@@ -112,6 +119,20 @@
 </source>
         <translation>%1: %2.
 </translation>
+    </message>
+</context>
+<context>
+    <name>DialogAboutPage</name>
+    <message>
+        <source>Changes to This Terms and Conditions</source>
+        <translation>Changes to These Terms and Conditions</translation>
+    </message>
+</context>
+<context>
+    <name>DialogAboutPageForm</name>
+    <message>
+        <source>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends usage statistics only when you have agreed to it, and you can withdraw that agreement at any time. They are not anonymous: each event names this computer by its host name. The Privacy Policy on the System page of Setup says what is sent and where.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to This Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends usage statistics only when you have agreed to it, and you can withdraw that agreement at any time. They are not anonymous: each event names this computer by its host name. The Privacy Policy on the System page of Setup says what is sent and where.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to These Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 <context>
@@ -243,6 +264,26 @@ audioing and sending.</source>
         <translation>Sorry, this model doesn&apos;t support
 audio recording and sending.</translation>
     </message>
+    <message>
+        <source>FW upload success</source>
+        <translation>FW uploaded</translation>
+    </message>
+    <message>
+        <source>FW upload fail</source>
+        <translation>FW upload failed</translation>
+    </message>
+    <message>
+        <source>reboot fail</source>
+        <translation>reboot failed</translation>
+    </message>
+    <message>
+        <source>successed</source>
+        <translation>succeeded</translation>
+    </message>
+    <message>
+        <source>Please close another possible application that is connecting VISCA and restart Vantiro.</source>
+        <translation>Close any other program that may be using VISCA, then restart Vantiro.</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
@@ -320,6 +361,10 @@ audio recording and sending.</translation>
     <message>
         <source>Previous file is processing, please wait until the process is over and try again.</source>
         <translation>The previous file is still being checked, please wait until the check is over and try again.</translation>
+    </message>
+    <message>
+        <source>Manual select FW file</source>
+        <translation>Choose FW file manually</translation>
     </message>
 </context>
 <context>
@@ -427,6 +472,10 @@ Recording cannot be enabled!</translation>
         <source>Enter your e-mail to get a your password</source>
         <translation>Enter your e-mail to get your password</translation>
     </message>
+    <message>
+        <source>No such E-Mail.</source>
+        <translation>No account has this e-mail address.</translation>
+    </message>
 </context>
 <context>
     <name>ForgotPasswordForm</name>
@@ -481,6 +530,30 @@ Recording cannot be enabled!</translation>
 </source>
         <translation>Are you sure you want to delete 
 </translation>
+    </message>
+    <message>
+        <source>Are you sure you want to adjust the resolution and reboot the software?</source>
+        <translation>Are you sure you want to adjust the resolution? Vantiro logs out to apply it.</translation>
+    </message>
+    <message>
+        <source>No Camera Controller Setting!</source>
+        <translation>The camera controller is not set up.</translation>
+    </message>
+    <message>
+        <source>Disable Camera Controller.</source>
+        <translation>The camera controller is switched off.</translation>
+    </message>
+    <message>
+        <source>Open Camera Controller failed!</source>
+        <translation>The camera controller could not be opened.</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation>User</translation>
     </message>
 </context>
 <context>

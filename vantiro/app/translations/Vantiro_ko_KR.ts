@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>Snapshot Success</source>
-        <translation>스냅샷 성공</translation>
+        <translation>스냅샷 저장 완료</translation>
     </message>
 </context>
 <context>
@@ -279,18 +279,29 @@
     </message>
 </context>
 <context>
+    <name>DialogAboutPage</name>
+    <message>
+        <source>Terms &amp; Conditions</source>
+        <translation>이용 약관</translation>
+    </message>
+    <message>
+        <source>Changes to This Terms and Conditions</source>
+        <translation>이용 약관의 변경</translation>
+    </message>
+</context>
+<context>
     <name>DialogAboutPageForm</name>
     <message>
         <source>About</source>
         <translation>정보</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends anonymous usage statistics only when you have agreed to it, and you can withdraw that agreement at any time.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to This Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro와 그 문서 및 그림은 Braxel Corporation의 지식 재산이며 저작권법과 국제 조약의 보호를 받습니다. 이 프로그램은 판매되는 것이 아니라 사용이 허가되는 것입니다.&lt;/p&gt; &lt;p&gt;타사 소프트웨어. 이 프로그램의 일부는 다음 소프트웨어를 각각의 라이선스에 따라 사용합니다:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, GNU 약소 일반 공중 사용 허가서 버전 3 (LGPL 3). 이 프로그램은 시스템의 Qt 라이브러리를 사용하며, 같은 버전의 다른 빌드로 바꿀 수 있습니다.&lt;/li&gt; &lt;li&gt;FFmpeg 프로젝트의 라이브러리 (libavformat, libavcodec, libavutil, libswscale, libswresample), GNU 약소 일반 공중 사용 허가서 버전 2.1 (LGPL 2.1), 시스템이 제공하는 것을 사용합니다.&lt;/li&gt; &lt;li&gt;7-Zip: 시스템의 7za 프로그램을 별도 프로그램으로 실행하며, GNU 약소 일반 공중 사용 허가서 버전 2.1 및 BSD 3조항 라이선스를 따릅니다.&lt;/li&gt; &lt;li&gt;libyuv, BSD 3조항 라이선스.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, BSD 방식 라이선스 (수정된 BSD 3조항 라이선스 및 Independent JPEG Group 라이선스).&lt;/li&gt; &lt;li&gt;zlib, zlib 라이선스.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;이 부분들의 소스 코드와 라이선스 전문은 각 프로젝트와 이를 설치한 배포판에서 구할 수 있습니다.&lt;/p&gt; &lt;p&gt;경고: 이 프로그램은 저작권법과 국제 조약의 보호를 받습니다. 이 프로그램 또는 그 일부를 무단으로 복제하거나 배포하면 엄중한 민사 및 형사 처벌을 받을 수 있으며, 법이 허용하는 최대한의 범위에서 기소됩니다.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro, Lumavex는 Braxel Corporation의 상표입니다. 그 밖의 모든 제품 및 회사 이름은 각 소유자의 상표 또는 등록 상표입니다.&lt;/p&gt; &lt;p&gt;이용 약관&lt;/p&gt; &lt;p&gt;이 프로그램을 설치하거나 사용하면 이 약관에 동의하는 것입니다. 이 프로그램으로 운용 권한이 있는 카메라와 소스를 관리하고, 보고, 제어할 수 있습니다.&lt;/p&gt; &lt;p&gt;계정. 프로그램과 카메라의 계정을 관리하고 비밀번호를 비밀로 유지할 책임은 사용자에게 있습니다. 내보낸 장치 목록에는 카메라의 로그인 계정과 비밀번호가 평문으로 들어 있으므로, 이런 파일은 안전한 곳에 보관하고 더 이상 필요 없으면 삭제하세요.&lt;/p&gt; &lt;p&gt;사용 통계. 이 프로그램은 사용자가 동의한 경우에만 익명 사용 통계를 보내며, 동의는 언제든지 철회할 수 있습니다.&lt;/p&gt; &lt;p&gt;보증 없음. 이 프로그램은 상품성, 특정 목적 적합성, 비침해에 대한 보증을 포함하여 명시적이든 묵시적이든 어떠한 보증도 없이 &quot;있는 그대로&quot; 제공됩니다.&lt;/p&gt; &lt;p&gt;책임 제한. 법이 허용하는 범위에서 Braxel Corporation은 녹화 손실과 작업 중단을 포함하여 프로그램을 사용하거나 사용할 수 없어 생긴 어떠한 손해에도 책임을 지지 않습니다.&lt;/p&gt; &lt;p&gt;이용 약관의 변경&lt;/p&gt; &lt;p&gt;Braxel Corporation은 이 약관을 수시로 변경할 수 있습니다. 현재 버전은 &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;에 게시되며, 변경 사항은 게시된 때부터 효력이 있습니다.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
         <source>Copyright © 2024 Braxel Corporation. All rights reserved.</source>
         <translation>Copyright © 2024 Braxel Corporation. 모든 권리 보유.</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends usage statistics only when you have agreed to it, and you can withdraw that agreement at any time. They are not anonymous: each event names this computer by its host name. The Privacy Policy on the System page of Setup says what is sent and where.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to This Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro와 그 문서 및 그림은 Braxel Corporation의 지식 재산이며 저작권법과 국제 조약의 보호를 받습니다. 이 프로그램은 판매되는 것이 아니라 사용이 허가되는 것입니다.&lt;/p&gt; &lt;p&gt;타사 소프트웨어. 이 프로그램의 일부는 다음 소프트웨어를 각각의 라이선스에 따라 사용합니다:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, GNU 약소 일반 공중 사용 허가서 버전 3 (LGPL 3). 이 프로그램은 시스템의 Qt 라이브러리를 사용하며, 같은 버전의 다른 빌드로 바꿀 수 있습니다.&lt;/li&gt; &lt;li&gt;FFmpeg 프로젝트의 라이브러리 (libavformat, libavcodec, libavutil, libswscale, libswresample), GNU 약소 일반 공중 사용 허가서 버전 2.1 (LGPL 2.1), 시스템이 제공하는 것을 사용합니다.&lt;/li&gt; &lt;li&gt;7-Zip: 시스템의 7za 프로그램을 별도 프로그램으로 실행하며, GNU 약소 일반 공중 사용 허가서 버전 2.1 및 BSD 3조항 라이선스를 따릅니다.&lt;/li&gt; &lt;li&gt;libyuv, BSD 3조항 라이선스.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, BSD 방식 라이선스 (수정된 BSD 3조항 라이선스 및 Independent JPEG Group 라이선스).&lt;/li&gt; &lt;li&gt;zlib, zlib 라이선스.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;이 부분들의 소스 코드와 라이선스 전문은 각 프로젝트와 이를 설치한 배포판에서 구할 수 있습니다.&lt;/p&gt; &lt;p&gt;경고: 이 프로그램은 저작권법과 국제 조약의 보호를 받습니다. 이 프로그램 또는 그 일부를 무단으로 복제하거나 배포하면 엄중한 민사 및 형사 처벌을 받을 수 있으며, 법이 허용하는 최대한의 범위에서 기소됩니다.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro, Lumavex는 Braxel Corporation의 상표입니다. 그 밖의 모든 제품 및 회사 이름은 각 소유자의 상표 또는 등록 상표입니다.&lt;/p&gt; &lt;p&gt;이용 약관&lt;/p&gt; &lt;p&gt;이 프로그램을 설치하거나 사용하면 이 약관에 동의하는 것입니다. 이 프로그램으로 운용 권한이 있는 카메라와 소스를 관리하고, 보고, 제어할 수 있습니다.&lt;/p&gt; &lt;p&gt;계정. 프로그램과 카메라의 계정을 관리하고 비밀번호를 비밀로 유지할 책임은 사용자에게 있습니다. 내보낸 장치 목록에는 카메라의 로그인 계정과 비밀번호가 평문으로 들어 있으므로, 이런 파일은 안전한 곳에 보관하고 더 이상 필요 없으면 삭제하세요.&lt;/p&gt; &lt;p&gt;사용 통계. 이 프로그램은 사용자가 동의한 경우에만 사용 통계를 보내며, 동의는 언제든지 철회할 수 있습니다. 이 통계는 익명이 아닙니다. 모든 이벤트에 호스트 이름으로 이 컴퓨터가 표시됩니다. 무엇을 어디로 보내는지는 설정의 시스템 페이지에 있는 개인정보 처리방침에 나와 있습니다.&lt;/p&gt; &lt;p&gt;보증 없음. 이 프로그램은 상품성, 특정 목적 적합성, 비침해에 대한 보증을 포함하여 명시적이든 묵시적이든 어떠한 보증도 없이 &quot;있는 그대로&quot; 제공됩니다.&lt;/p&gt; &lt;p&gt;책임 제한. 법이 허용하는 범위에서 Braxel Corporation은 녹화 손실과 작업 중단을 포함하여 프로그램을 사용하거나 사용할 수 없어 생긴 어떠한 손해에도 책임을 지지 않습니다.&lt;/p&gt; &lt;p&gt;이용 약관의 변경&lt;/p&gt; &lt;p&gt;Braxel Corporation은 이 약관을 수시로 변경할 수 있습니다. 현재 버전은 &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;에 게시되며, 변경 사항은 게시된 때부터 효력이 있습니다.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 <context>
@@ -2987,10 +2998,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>이메일 설정</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{color:#ff5a5a;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3012,7 +3019,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3083,10 +3090,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>비밀번호를 잊으셨나요?</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;비밀번호를 받을 이메일을 입력하세요&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -3108,7 +3111,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3254,6 +3257,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>new firmware available</source>
         <translation>새 펌웨어 있음</translation>
+    </message>
+    <message>
+        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
+        <translation>%1 파일의 [SystemNotification] 섹션에 있는 MailRelayUrl이 올바른 https 주소가 아닙니다.</translation>
+    </message>
+    <message>
+        <source>No mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
+        <translation>메일 릴레이가 설정되지 않았습니다. %1 파일의 [SystemNotification] 섹션에 MailRelayUrl로 https 주소를 입력하세요.</translation>
     </message>
 </context>
 <context>
@@ -3537,7 +3548,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Are you sure you want to adjust the resolution and reboot the software?</source>
-        <translation>해상도를 조정하고 프로그램을 다시 시작하시겠습니까?</translation>
+        <translation>해상도를 조정하시겠습니까? 적용하기 위해 Vantiro가 로그아웃합니다.</translation>
     </message>
     <message>
         <source>No Camera Controller Setting!</source>

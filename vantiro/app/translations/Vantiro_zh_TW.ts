@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>Snapshot Success</source>
-        <translation>快照成功</translation>
+        <translation>快照已儲存</translation>
     </message>
 </context>
 <context>
@@ -279,18 +279,29 @@
     </message>
 </context>
 <context>
+    <name>DialogAboutPage</name>
+    <message>
+        <source>Terms &amp; Conditions</source>
+        <translation>條款與條件</translation>
+    </message>
+    <message>
+        <source>Changes to This Terms and Conditions</source>
+        <translation>本條款與條件的變更</translation>
+    </message>
+</context>
+<context>
     <name>DialogAboutPageForm</name>
     <message>
         <source>About</source>
         <translation>關於</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends anonymous usage statistics only when you have agreed to it, and you can withdraw that agreement at any time.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to This Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro 及其文件與圖片均為 Braxel Corporation 的智慧財產，受著作權法及國際條約保護。本程式僅授權您使用，並非出售。&lt;/p&gt; &lt;p&gt;第三方軟體。本程式的部分功能使用下列軟體，各依其授權條款：&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5，依 GNU 寬通用公共授權條款第 3 版 (LGPL 3)。本程式使用系統的 Qt 函式庫，可替換為同版本的其他建置。&lt;/li&gt; &lt;li&gt;FFmpeg 專案的函式庫 (libavformat、libavcodec、libavutil、libswscale 與 libswresample)，依 GNU 寬通用公共授權條款第 2.1 版 (LGPL 2.1)，由系統提供。&lt;/li&gt; &lt;li&gt;7-Zip：系統的 7za 程式，以獨立程式執行，依 GNU 寬通用公共授權條款第 2.1 版及 BSD 3 條款授權。&lt;/li&gt; &lt;li&gt;libyuv，依 BSD 3 條款授權。&lt;/li&gt; &lt;li&gt;libjpeg-turbo，依其 BSD 類授權 (修改版 BSD 3 條款授權及 Independent JPEG Group 授權)。&lt;/li&gt; &lt;li&gt;zlib，依 zlib 授權。&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;上述部分的原始碼與授權條款全文可自其專案及安裝它們的發行版取得。&lt;/p&gt; &lt;p&gt;警告：本程式受著作權法及國際條約保護。未經授權重製或散布本程式或其任何部分，可能導致嚴重的民事及刑事處罰，並將在法律允許的最大範圍內受到追訴。&lt;/p&gt; &lt;p&gt;Braxel、Vantiro 與 Lumavex 為 Braxel Corporation 的商標。其他所有產品與公司名稱均為其各自所有者的商標或註冊商標。&lt;/p&gt; &lt;p&gt;條款與條件&lt;/p&gt; &lt;p&gt;安裝或使用本程式即表示您同意這些條款。您可使用本程式管理、觀看及控制您有權操作的攝影機與來源。&lt;/p&gt; &lt;p&gt;帳號。您須負責本程式及攝影機的帳號，並對其密碼保密。匯出的裝置清單以明文保存攝影機的登入帳號與密碼：請將這類檔案存放於安全處，不再需要時請刪除。&lt;/p&gt; &lt;p&gt;使用統計。只有在您同意後，本程式才會傳送匿名使用統計資料，您可隨時撤回同意。&lt;/p&gt; &lt;p&gt;不提供保證。本程式依「現狀」提供，不提供任何明示或默示的保證，包括適售性、特定用途適用性及不侵權的保證。&lt;/p&gt; &lt;p&gt;責任限制。在法律允許的範圍內，Braxel Corporation 對於因使用或無法使用本程式所造成的任何損害，包括遺失的錄影及中斷的作業，概不負責。&lt;/p&gt; &lt;p&gt;本條款與條件的變更&lt;/p&gt; &lt;p&gt;Braxel Corporation 可能不時更新這些條款。目前版本公布於 &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;；變更自公布時起生效。&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
         <source>Copyright © 2024 Braxel Corporation. All rights reserved.</source>
         <translation>Copyright © 2024 Braxel Corporation. 版權所有。</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro, its documentation and its pictures are the intellectual property of Braxel Corporation and are protected by copyright law and international treaties. The program is licensed to you, not sold.&lt;/p&gt; &lt;p&gt;Third-party software. Parts of this program use the following software, each under its own licence:&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5, under the GNU Lesser General Public License version 3 (LGPL 3). The program uses the Qt libraries of the system, which can be replaced by other builds of the same version.&lt;/li&gt; &lt;li&gt;Libraries of the FFmpeg project (libavformat, libavcodec, libavutil, libswscale and libswresample), under the GNU Lesser General Public License version 2.1 (LGPL 2.1), as the system provides them.&lt;/li&gt; &lt;li&gt;7-Zip: the system&apos;s 7za program, run as a program of its own, under the GNU Lesser General Public License version 2.1 and the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libyuv, under the BSD 3-clause licence.&lt;/li&gt; &lt;li&gt;libjpeg-turbo, under its BSD-style licences (the modified 3-clause BSD licence and the licence of the Independent JPEG Group).&lt;/li&gt; &lt;li&gt;zlib, under the zlib licence.&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;The source code and the licence texts of these parts are available from their projects and from the distribution that installed them.&lt;/p&gt; &lt;p&gt;Warning: this program is protected by copyright law and international treaties. Unauthorised reproduction or distribution of this program, or of any part of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.&lt;/p&gt; &lt;p&gt;Braxel, Vantiro and Lumavex are trademarks of Braxel Corporation. All other product and company names are trademarks or registered trademarks of their respective holders.&lt;/p&gt; &lt;p&gt;Terms &amp;amp; Conditions&lt;/p&gt; &lt;p&gt;By installing or using this program you agree to these terms. You may use the program to manage, watch and control the cameras and sources that you are entitled to operate.&lt;/p&gt; &lt;p&gt;Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text: keep such files in a safe place and delete them when they are no longer needed.&lt;/p&gt; &lt;p&gt;Usage statistics. The program sends usage statistics only when you have agreed to it, and you can withdraw that agreement at any time. They are not anonymous: each event names this computer by its host name. The Privacy Policy on the System page of Setup says what is sent and where.&lt;/p&gt; &lt;p&gt;No warranty. The program is provided &quot;as is&quot;, without warranty of any kind, express or implied, including the warranties of merchantability, fitness for a particular purpose and non-infringement.&lt;/p&gt; &lt;p&gt;Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage arising from the use of the program or from the inability to use it, including lost recordings and interrupted operation.&lt;/p&gt; &lt;p&gt;Changes to This Terms and Conditions&lt;/p&gt; &lt;p&gt;Braxel Corporation may update these terms from time to time. The current version is published at &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;; changes take effect when they are published there.&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head&gt;&lt;meta name=&quot;qrichtext&quot; content=&quot;1&quot; /&gt;&lt;/head&gt;&lt;body&gt; &lt;p&gt;Vantiro&lt;/p&gt; &lt;p&gt;Vantiro 及其文件與圖片均為 Braxel Corporation 的智慧財產，受著作權法及國際條約保護。本程式僅授權您使用，並非出售。&lt;/p&gt; &lt;p&gt;第三方軟體。本程式的部分功能使用下列軟體，各依其授權條款：&lt;/p&gt; &lt;ul&gt; &lt;li&gt;Qt 5，依 GNU 寬通用公共授權條款第 3 版 (LGPL 3)。本程式使用系統的 Qt 函式庫，可替換為同版本的其他建置。&lt;/li&gt; &lt;li&gt;FFmpeg 專案的函式庫 (libavformat、libavcodec、libavutil、libswscale 與 libswresample)，依 GNU 寬通用公共授權條款第 2.1 版 (LGPL 2.1)，由系統提供。&lt;/li&gt; &lt;li&gt;7-Zip：系統的 7za 程式，以獨立程式執行，依 GNU 寬通用公共授權條款第 2.1 版及 BSD 3 條款授權。&lt;/li&gt; &lt;li&gt;libyuv，依 BSD 3 條款授權。&lt;/li&gt; &lt;li&gt;libjpeg-turbo，依其 BSD 類授權 (修改版 BSD 3 條款授權及 Independent JPEG Group 授權)。&lt;/li&gt; &lt;li&gt;zlib，依 zlib 授權。&lt;/li&gt; &lt;/ul&gt; &lt;p&gt;上述部分的原始碼與授權條款全文可自其專案及安裝它們的發行版取得。&lt;/p&gt; &lt;p&gt;警告：本程式受著作權法及國際條約保護。未經授權重製或散布本程式或其任何部分，可能導致嚴重的民事及刑事處罰，並將在法律允許的最大範圍內受到追訴。&lt;/p&gt; &lt;p&gt;Braxel、Vantiro 與 Lumavex 為 Braxel Corporation 的商標。其他所有產品與公司名稱均為其各自所有者的商標或註冊商標。&lt;/p&gt; &lt;p&gt;條款與條件&lt;/p&gt; &lt;p&gt;安裝或使用本程式即表示您同意這些條款。您可使用本程式管理、觀看及控制您有權操作的攝影機與來源。&lt;/p&gt; &lt;p&gt;帳號。您須負責本程式及攝影機的帳號，並對其密碼保密。匯出的裝置清單以明文保存攝影機的登入帳號與密碼：請將這類檔案存放於安全處，不再需要時請刪除。&lt;/p&gt; &lt;p&gt;使用統計。只有在您同意後，本程式才會傳送使用統計資料，您可隨時撤回同意。這些統計並非匿名：每一筆事件都以主機名稱指出這部電腦。設定的系統頁面上的隱私權政策說明傳送哪些資料、傳送到哪裡。&lt;/p&gt; &lt;p&gt;不提供保證。本程式依「現狀」提供，不提供任何明示或默示的保證，包括適售性、特定用途適用性及不侵權的保證。&lt;/p&gt; &lt;p&gt;責任限制。在法律允許的範圍內，Braxel Corporation 對於因使用或無法使用本程式所造成的任何損害，包括遺失的錄影及中斷的作業，概不負責。&lt;/p&gt; &lt;p&gt;本條款與條件的變更&lt;/p&gt; &lt;p&gt;Braxel Corporation 可能不時更新這些條款。目前版本公布於 &lt;a href=&quot;https://www.braxel.example/&quot;&gt;www.braxel.example&lt;/a&gt;；變更自公布時起生效。&lt;/p&gt; &lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 <context>
@@ -2987,10 +2998,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>電子郵件設定</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{color:#ff5a5a;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3012,7 +3019,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3083,10 +3090,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>忘記密碼？</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;輸入您的電子郵件以取得密碼&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -3108,7 +3111,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3254,6 +3257,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>new firmware available</source>
         <translation>有新韌體可用</translation>
+    </message>
+    <message>
+        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
+        <translation>%1 的 [SystemNotification] 區段中的 MailRelayUrl 不是有效的 https 位址。</translation>
+    </message>
+    <message>
+        <source>No mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
+        <translation>尚未設定郵件轉送伺服器。請在 %1 的 [SystemNotification] 區段中，將其 https 位址填入 MailRelayUrl。</translation>
     </message>
 </context>
 <context>
@@ -3537,7 +3548,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Are you sure you want to adjust the resolution and reboot the software?</source>
-        <translation>確定要調整解析度並重新啟動軟體嗎？</translation>
+        <translation>確定要調整解析度嗎？Vantiro 會登出以套用新的解析度。</translation>
     </message>
     <message>
         <source>No Camera Controller Setting!</source>

@@ -134,7 +134,13 @@ void DialogShowMessage::growToMessage()
     if (!labelMode || !labelMessageText || !scrollArea_2)
         return;
     const QWidget *viewport = scrollArea_2->viewport();
-    const int missing = labelMessageText->heightForWidth(viewport->width()) - viewport->height();
+    // Measured at the width the label has beside the scroll bar: a bar shown
+    // while the box was small can stay after it grew, and the whole message
+    // must fit either way.
+    int labelWidth = viewport->width();
+    if (const QScrollBar *bar = scrollArea_2->verticalScrollBar(); bar && !bar->isVisible())
+        labelWidth -= bar->sizeHint().width();
+    const int missing = labelMessageText->heightForWidth(labelWidth) - viewport->height();
     if (missing <= 0)
         return;
     int height = this->height() + missing;

@@ -200,7 +200,8 @@ void WidgetUtil::clearTableWidget(QTableWidget *table)
     }
 }
 
-void WidgetUtil::showMessage(const QString &title, const QString &text, QWidget *parent, bool labelMode)
+void WidgetUtil::showMessage(const QString &title, const QString &text, QWidget *parent, bool labelMode,
+                             bool whole)
 {
     DialogShowMessage box(nullptr);
     // Re-parenting clears the window flags; setMessage makes it a dialog again.
@@ -208,6 +209,8 @@ void WidgetUtil::showMessage(const QString &title, const QString &text, QWidget 
         box.setParent(parent);
     box.setTextMode(labelMode);
     box.setMessage(title, text);
+    if (whole)
+        box.fitToMessage();
     box.exec();
 }
 

@@ -59,9 +59,10 @@ public:
     // Deletes every cell widget and item; the row and column counts stay.
     static void clearTableWidget(QTableWidget *table);
 
-    // The program's modal message box (labelMode: message on the label page).
+    // The program's modal message box (labelMode: message on the label page;
+    // whole: the box grows until a long message on that page fits).
     static void showMessage(const QString &title, const QString &text, QWidget *parent,
-                            bool labelMode = true);
+                            bool labelMode = true, bool whole = false);
     // The yes/no box; true when its OK button closed it. Empty button texts keep
     // "OK" and "Cancel".
     static bool askYesNo(const QString &title, const QString &text, QWidget *parent,
