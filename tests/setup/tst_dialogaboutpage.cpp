@@ -8,17 +8,20 @@
 #include <TestLogCapture.h>
 #include <Util.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -72,6 +75,8 @@ private slots:
     void fonts_data();
     void fonts();
     void document();
+    void startsAtItsFirstLine_data();
+    void startsAtItsFirstLine();
     void oneHeadingMissing_data();
     void oneHeadingMissing();
     void resolutionChange();
@@ -288,6 +293,62 @@ void TstDialogAboutPage::document()
     QCOMPARE(browser->document()->find(QLatin1String(DialogAboutPage::ChangesHeading)).block().text(),
              QLatin1String(DialogAboutPage::ChangesHeading));
     QVERIFY(browser->toHtml().contains(QLatin1String("href=\"https://www.braxel.example/\"")));
+}
+
+// The window opens on the document's first line: no blank line and no
+// paragraph margin above it, in every language and layout, also after the
+// fonts were set again; nothing of the document is lost.
+void TstDialogAboutPage::startsAtItsFirstLine_data()
+{
+    QTest::addColumn<QString>("locale"); // empty: the source texts
+    QTest::addColumn<int>("resolution");
+    for (const char *locale : {"", "zh_TW", "ko_KR"}) {
+        for (int resolution : {1080, 720})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2")
+                                         .arg(*locale ? QLatin1String(locale) : QLatin1String("English"))
+                                         .arg(resolution)))
+                << QString::fromLatin1(locale) << resolution;
+    }
+}
+
+void TstDialogAboutPage::startsAtItsFirstLine()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, resolution);
+    // The dialog is built in that language (the form's document is translated
+    // as it loads, and again when the language change reaches it, as it does
+    // when the language was just chosen) and goes before the language does.
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeLanguage =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    appResolution = resolution;
+    DialogAboutPage dialog(&page);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTextDocument *document = browser->document();
+    const auto checkFirstLine = [&] {
+        const QTextBlock first = document->firstBlock();
+        QCOMPARE(first.text(), QStringLiteral("Vantiro"));
+        const QRectF shown = document->documentLayout()->blockBoundingRect(first);
+        // As far from the top as the text is from the side.
+        QCOMPARE(shown.top(), shown.left());
+        QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    };
+    checkFirstLine();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(document->toPlainText().contains(QLatin1String("Braxel Corporation")));
+    // The second paragraph keeps its place below the first.
+    QVERIFY(document->firstBlock().next().blockFormat().topMargin() > 0);
+    // Formatting again (a screen change) keeps it so.
+    dialog.utilForChecks().fontScale = 1.5f;
+    dialog.systemResolutionChange(QRect(0, 0, 1920, 1080));
+    checkFirstLine();
 }
 
 void TstDialogAboutPage::oneHeadingMissing_data()

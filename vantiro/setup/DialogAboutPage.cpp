@@ -8,12 +8,14 @@
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -102,9 +104,38 @@ void DialogAboutPage::applyFonts()
     labelBraxelRight->setFont(rights);
 }
 
+void DialogAboutPage::startAtFirstLine()
+{
+    // The markup of the form (in every language) has white space between
+    // <body> and the first paragraph, which becomes an empty first line; with
+    // the paragraph's own top margin it showed as a blank band. The document
+    // begins with its first line, one document margin below the top as at
+    // the sides.
+    QTextDocument *document = textBrowser->document();
+    QTextBlock first = document->firstBlock();
+    while (first.isValid() && first.next().isValid() && first.text().trimmed().isEmpty() &&
+           !first.textList() && !first.next().textList()) {
+        const QTextBlockFormat format = first.next().blockFormat();
+        const QTextCharFormat characters = first.next().charFormat();
+        QTextCursor cursor(first);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(characters);
+        first = document->firstBlock();
+    }
+    if (!first.isValid())
+        return;
+    QTextCursor cursor(first);
+    QTextBlockFormat format = first.blockFormat();
+    format.setTopMargin(0);
+    cursor.setBlockFormat(format);
+}
+
 void DialogAboutPage::formatDocument()
 {
     util.setLanguageFont(textBrowser, 12 * Util::getAppScale());
+    startAtFirstLine();
     QTextDocument *document = textBrowser->document();
     QFont font = textBrowser->font();
 
@@ -137,6 +168,16 @@ void DialogAboutPage::applyScrollStyles()
 {
     layoutUtil.setScrollAreaStyle(scrollArea);
     layoutUtil.setVerticalScrollBarStyle(textBrowser->verticalScrollBar());
+}
+
+bool DialogAboutPage::event(QEvent *event)
+{
+    // The dialog's children (the form's translated texts among them) have the
+    // event once the base class returns.
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LanguageChange)
+        formatDocument();
+    return handled;
 }
 
 void DialogAboutPage::systemResolutionChange(QRect geometry)

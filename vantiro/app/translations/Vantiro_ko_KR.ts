@@ -2296,6 +2296,22 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Please reselect port.</source>
         <translation>포트를 다시 선택하세요.</translation>
     </message>
+    <message>
+        <source>Choose a port</source>
+        <translation>포트를 선택하세요</translation>
+    </message>
+    <message>
+        <source>Connect the camera controller; the list is read again when a port appears.</source>
+        <translation>카메라 컨트롤러를 연결하세요. 포트가 나타나면 목록을 다시 읽습니다.</translation>
+    </message>
+    <message>
+        <source>No serial port found.</source>
+        <translation>직렬 포트를 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Choose a speed</source>
+        <translation>속도를 선택하세요</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>
@@ -2987,10 +3003,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>이메일 설정</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{color:#ff5a5a;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3012,7 +3024,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3083,10 +3095,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>비밀번호를 잊으셨나요?</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;비밀번호를 받을 이메일을 입력하세요&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -3108,7 +3116,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

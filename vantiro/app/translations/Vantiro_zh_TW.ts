@@ -2296,6 +2296,22 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Please reselect port.</source>
         <translation>請重新選擇連接埠。</translation>
     </message>
+    <message>
+        <source>Choose a port</source>
+        <translation>請選擇連接埠</translation>
+    </message>
+    <message>
+        <source>Connect the camera controller; the list is read again when a port appears.</source>
+        <translation>請連接攝影機控制器；偵測到連接埠時會重新讀取清單。</translation>
+    </message>
+    <message>
+        <source>No serial port found.</source>
+        <translation>找不到序列埠。</translation>
+    </message>
+    <message>
+        <source>Choose a speed</source>
+        <translation>請選擇速度</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>
@@ -2987,10 +3003,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>電子郵件設定</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{color:#ff5a5a;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3012,7 +3024,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3083,10 +3095,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>忘記密碼？</translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:4px;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;輸入您的電子郵件以取得密碼&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -3108,7 +3116,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QLabel{background-color:#2f8fd8;border-radius:2px;}</source>
+        <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
