@@ -6,6 +6,7 @@
 #include "ViewTestKit.h"
 
 #include <AppGlobals.h>
+#include <CgiCmdSession.h>
 #include <DialogShowMessage.h>
 #include <SnapshotDialog.h>
 #include <Util.h>
@@ -200,6 +201,68 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantiro"));
         QCOMPARE(dialog.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint, box.windowFlags());
         QCOMPARE(dialog.testAttribute(Qt::WA_QuitOnClose), box.testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    // A message longer than the box's room (a deep folder, a language whose
+    // font has taller lines) makes the box taller, as a message box grows to
+    // its message: all of it shows above OK. A short one keeps the box's size.
+    void wholeMessageShows_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("language"); // the Setting/Language that picks the font
+        QTest::addColumn<QString>("folder");
+        const QString deep =
+            QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture");
+        const QString shallow = QStringLiteral("/srv/p");
+        for (int resolution : {1080, 720}) {
+            for (int language : {0, 1}) {
+                const QString name =
+                    QStringLiteral("%1 %2 ").arg(resolution).arg(language == 1 ? "zh_TW" : "en");
+                QTest::newRow(qPrintable(name + QStringLiteral("deep"))) << resolution << language << deep;
+                QTest::newRow(qPrintable(name + QStringLiteral("shallow")))
+                    << resolution << language << shallow;
+            }
+        }
+    }
+    void wholeMessageShows()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        const auto restore = qScopeGuard([before = appResolution] {
+            appResolution = before;
+            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+        });
+        appResolution = resolution;
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        SnapshotDialog dialog;
+        const QSize base = dialog.size();
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
+        const int okGap = dialog.height() - ok->geometry().bottom();
+        // As the camera's session reports it and the view shows it.
+        dialog.setTitleText(QStringLiteral("Snapshot Success"));
+        dialog.setContentText(
+            CgiCmdSession::snapshotSavedMessage(folder + QStringLiteral("/Snapshot06.jpg")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(content->heightForWidth(content->width()) <= content->height(),
+                 qPrintable(QStringLiteral("needs %1, has %2")
+                                .arg(content->heightForWidth(content->width()))
+                                .arg(content->height())));
+        QVERIFY(content->geometry().bottom() < ok->geometry().top());
+        QVERIFY(ok->geometry().bottom() < dialog.height());
+        QCOMPARE(dialog.width(), base.width());
+        QVERIFY(dialog.height() >= base.height());
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        QCOMPARE(dialog.maximumSize(), dialog.size());
+        // OK keeps its distance from the bottom.
+        QCOMPARE(dialog.height() - ok->geometry().bottom(), okGap);
+        if (folder.size() < 10)
+            QCOMPARE(dialog.size(), base);
+        // The next, shorter message gives the box its own size back.
+        dialog.setContentText(QStringLiteral("Saved"));
+        QCOMPARE(dialog.size(), base);
     }
 
     // Return and Enter press OK, as in every box: the dialog closes, then

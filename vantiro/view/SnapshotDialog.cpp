@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QToolButton>
 #include <QUrl>
@@ -132,6 +133,23 @@ void SnapshotDialog::setTitleText(const QString &text)
 void SnapshotDialog::setContentText(const QString &text)
 {
     labelContent->setText(text);
+    fitToContent();
+}
+
+void SnapshotDialog::fitToContent()
+{
+    // As a message box fits its message: the box grows taller (never
+    // narrower or shorter than its layout's size) until the whole message
+    // shows above the button, never beyond nine tenths of the screen.
+    const Geometry &geometry = layoutGeometry();
+    int extra = qMax(0, labelContent->heightForWidth(geometry.content.width()) - geometry.content.height());
+    if (const QScreen *shown = screen())
+        extra = qMin(extra, qMax(0, shown->availableGeometry().height() * 9 / 10 - geometry.size.height()));
+    const QSize size(geometry.size.width(), geometry.size.height() + extra);
+    labelContent->resize(geometry.content.width(), geometry.content.height() + extra);
+    btnOk->move(geometry.ok.topLeft() + QPoint(0, extra));
+    frameContent->resize(size);
+    setFixedSize(size);
 }
 
 void SnapshotDialog::okButtonClicked()

@@ -47,6 +47,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The box's height follows its message.
+    void fitToContent();
+
     QFrame *frameContent = nullptr;
     QToolButton *btnOk = nullptr;
     QLabel *labelTitle = nullptr;
