@@ -296,8 +296,8 @@ void TstDialogAboutPage::document()
 }
 
 // The window opens on the document's first line: no blank line and no
-// paragraph margin above it, in every language and layout, also after the
-// fonts were set again; nothing of the document is lost.
+// margin above it beyond the panel's own, in every language and layout, also
+// after the fonts were set again; nothing of the document is lost.
 void TstDialogAboutPage::startsAtItsFirstLine_data()
 {
     QTest::addColumn<QString>("locale"); // empty: the source texts
@@ -328,16 +328,21 @@ void TstDialogAboutPage::startsAtItsFirstLine()
     appResolution = resolution;
     DialogAboutPage dialog(&page);
     auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    auto *panel = child<QWidget>(&dialog, "widget");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTextDocument *document = browser->document();
     const auto checkFirstLine = [&] {
         const QTextBlock first = document->firstBlock();
         QCOMPARE(first.text(), QStringLiteral("Vantiro"));
-        const QRectF shown = document->documentLayout()->blockBoundingRect(first);
-        // As far from the top as the text is from the side.
-        QCOMPARE(shown.top(), shown.left());
         QCOMPARE(browser->verticalScrollBar()->value(), 0);
+        // The first line stands as far below the top of its panel as the text
+        // stands from the panel's left side.
+        const QRect shown = document->documentLayout()->blockBoundingRect(first).toRect();
+        const QPoint corner = browser->viewport()->mapTo(panel, shown.topLeft());
+        QVERIFY2(
+            qAbs(corner.y() - corner.x()) <= 2,
+            qPrintable(QStringLiteral("first line at %1, %2 in its panel").arg(corner.x()).arg(corner.y())));
     };
     checkFirstLine();
     if (QTest::currentTestFailed())

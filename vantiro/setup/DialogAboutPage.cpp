@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -109,8 +112,7 @@ void DialogAboutPage::startAtFirstLine()
     // The markup of the form (in every language) has white space between
     // <body> and the first paragraph, which becomes an empty first line; with
     // the paragraph's own top margin it showed as a blank band. The document
-    // begins with its first line, one document margin below the top as at
-    // the sides.
+    // begins with its first line.
     QTextDocument *document = textBrowser->document();
     QTextBlock first = document->firstBlock();
     while (first.isValid() && first.next().isValid() && first.text().trimmed().isEmpty() &&
@@ -161,7 +163,17 @@ void DialogAboutPage::formatDocument()
         emphasis.setFont(font);
         found.mergeCharFormat(emphasis);
     }
-    document->setDocumentMargin(20 * util.fontScale);
+    const qreal margin = 20 * util.fontScale;
+    document->setDocumentMargin(margin);
+    // The panel already keeps the text browser some pixels from its top and
+    // bottom (none at the sides): above and below, the document adds only
+    // what the text needs to stand as far from the panel's edges as at the
+    // sides.
+    const QMargins panel = verticalLayout_3 ? verticalLayout_3->contentsMargins() : QMargins();
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setTopMargin(qMax<qreal>(0, margin - panel.top()));
+    frame.setBottomMargin(qMax<qreal>(0, margin - panel.bottom()));
+    document->rootFrame()->setFrameFormat(frame);
 }
 
 void DialogAboutPage::applyScrollStyles()
