@@ -156,7 +156,7 @@ const Expected Windows[] = {
     {"micSetting", "Mic Setting"},
     {"micRecording", "Audio recording and sending"},
     {"webLogin", "Login"},
-    {"snapshot", "Snapshot Success"},
+    {"snapshot", "Vantiro"},
     {"cameraPage", "Vantiro"},
 };
 

@@ -17,8 +17,8 @@
 #include <RecordingFileHandler.h>
 #include <RecordingHandler.h>
 #include <StackedWidgetView.h>
-#include <ViewOperationRecorder.h>
 #include <TemplateUtil.h>
+#include <ViewOperationRecorder.h>
 
 #include <QComboBox>
 #include <QFrame>
@@ -419,6 +419,98 @@ private slots:
         view->clearLabelSelection();
         QTest::mouseClick(w<QPushButton>("btnDivideNon"), Qt::LeftButton);
         QCOMPARE(view->currentCameraId(), rig.dids.first());
+    }
+
+    // A layout change lets go of the selected camera (the view unselects its
+    // tiles, the panel its camera): the panel then shows no state of it, no
+    // tracking, mode or auto-zoom button lit, also when an answer of the
+    // camera's last poll comes afterwards; back in four, the same. Selecting
+    // a camera again shows its answers.
+    void layoutChangeShowsNothingSelected_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("four to sixteen and back") << "btnSixteenth"
+                                                  << "btnQuarter";
+        QTest::newRow("sixteen to four and back") << "btnQuarter"
+                                                  << "btnSixteenth";
+    }
+    void layoutChangeShowsNothingSelected()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, back);
+        static const char *const Radios[] = {
+            "radioButtonTrackingOn", "radioButtonTrackingOff", "radioButtonWideArea",   "radioButtonSegment",
+            "radioButtonHybird",     "radioButtonAutoZoomOn",  "radioButtonAutoZoomOff"};
+        const auto checkedRadios = [this] {
+            QStringList checked;
+            for (const char *name : Radios) {
+                if (w<QRadioButton>(name)->isChecked())
+                    checked << QLatin1String(name);
+            }
+            return checked;
+        };
+        // Late answers, as a poll sent before the change would bring them.
+        const auto lateAnswers = [this] {
+            emit view->getTrackValue(0);
+            emit view->getSmartShoot(1);
+            emit view->getModeValue(2);
+            emit view->getAutoZoomValue(2);
+        };
+        PtzControlPanel &access = *page->ptzPanel();
+        // Start in the other layout when the row goes from sixteen.
+        if (to == QLatin1String("btnQuarter"))
+            QTest::mouseClick(w<QPushButton>(back.toLatin1().constData()), Qt::LeftButton);
+        const int did = rig.dids.at(1);
+        view->selectShownCamera(did);
+        QCOMPARE(view->selectedCameraId(), did);
+        QVERIFY(access.selectedCamera());
+        emit view->getTrackValue(0);
+        emit view->getModeValue(1);
+        emit view->getAutoZoomValue(1);
+        QCOMPARE(checkedRadios(),
+                 (QStringList{"radioButtonTrackingOff", "radioButtonWideArea", "radioButtonAutoZoomOn"}));
+
+        QTest::mouseClick(w<QPushButton>(to.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(view->selectedCameraId(), -1);
+        QVERIFY(!access.selectedCamera());
+        QVERIFY(!w<QPushButton>("btnDirUp")->isEnabled());
+        QCOMPARE(checkedRadios(), QStringList());
+        lateAnswers();
+        QCOMPARE(checkedRadios(), QStringList());
+        for (const char *name : Radios)
+            QVERIFY2(!w<QRadioButton>(name)->isEnabled(), name);
+
+        QTest::mouseClick(w<QPushButton>(back.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(view->selectedCameraId(), -1);
+        QVERIFY(!access.selectedCamera());
+        lateAnswers();
+        QCOMPARE(checkedRadios(), QStringList());
+
+        // The same camera selected again: its answers show.
+        view->selectShownCamera(did);
+        QVERIFY(access.selectedCamera());
+        QCOMPARE(checkedRadios(), QStringList());
+        emit view->getTrackValue(1);
+        QCOMPARE(checkedRadios(), QStringList{"radioButtonTrackingOn"});
+    }
+
+    // Another camera selected: the first one's tracking state goes until the
+    // new one answers.
+    void anotherCameraShowsNoStateUntilItAnswers()
+    {
+        select(&heron);
+        emit view->getTrackValue(1);
+        emit view->getModeValue(2);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOn")->isChecked());
+        select(&osprey);
+        for (const char *name : {"radioButtonTrackingOn", "radioButtonTrackingOff", "radioButtonSegment"})
+            QVERIFY2(!w<QRadioButton>(name)->isChecked(), name);
+        emit view->getTrackValue(0);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
+        // The same camera clicked again keeps what it showed.
+        select(&osprey);
+        QVERIFY(w<QRadioButton>("radioButtonTrackingOff")->isChecked());
     }
 
     void zoomReleaseStopsThenAsks()

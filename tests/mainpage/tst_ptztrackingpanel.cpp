@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace MainPageTestKit;
@@ -112,6 +113,39 @@ private slots:
         tracking->trackingPollTimer().start(10);
         QTest::qWait(100);
         QCOMPARE(trackingCalls(), QStringList());
+    }
+
+    // Without a camera the buttons show no state: clearStates lets go of every
+    // checked button, and answers that come then are dropped.
+    void noStateWithoutCamera()
+    {
+        const QList<QRadioButton *> radios = {form.radioButtonTrackingOn, form.radioButtonTrackingOff,
+                                              form.radioButtonWideArea,   form.radioButtonSegment,
+                                              form.radioButtonHybird,     form.radioButtonAutoZoomOn,
+                                              form.radioButtonAutoZoomOff};
+        const auto checkedCount = [&radios] {
+            return int(std::count_if(radios.begin(), radios.end(),
+                                     [](const QRadioButton *radio) { return radio->isChecked(); }));
+        };
+        selected = &heron;
+        emit view->getTrackValue(1);
+        emit view->getModeValue(2);
+        emit view->getAutoZoomValue(2);
+        QCOMPARE(checkedCount(), 3);
+        selected = nullptr;
+        tracking->clearStates();
+        QCOMPARE(checkedCount(), 0);
+        emit view->getTrackValue(0);
+        emit view->getSmartShoot(1);
+        emit view->getModeValue(1);
+        emit view->getAutoZoomValue(1);
+        QCOMPARE(checkedCount(), 0);
+        // Still one choice at a time once a camera answers.
+        selected = &heron;
+        emit view->getTrackValue(1);
+        emit view->getTrackValue(0);
+        QVERIFY(form.radioButtonTrackingOff->isChecked());
+        QVERIFY(!form.radioButtonTrackingOn->isChecked());
     }
 
     void eachFamilyIsAskedItsOwnWay_data()

@@ -15,6 +15,7 @@
 #include <Util.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -97,6 +98,7 @@ private slots:
     void panTiltOnlyTimesOut();
     void openFailureThenRetry();
     void portListChangeWarnsOnce();
+    void noPortSaysSo();
     void saveWritesPortAndSpeed();
     void saveNeedsBothChoices();
     void usageEvents();
@@ -412,6 +414,65 @@ void TstDialogPTZControllerSetting::portListChangeWarnsOnce()
     });
     dialog.updatePortList();
     QCOMPARE(warnings, 2);
+}
+
+// Without a serial port the dialog says so, in the list and in its log, rather
+// than showing two empty lists; a port that appears takes its place, and one
+// that goes brings the words back.
+void TstDialogPTZControllerSetting::noPortSaysSo()
+{
+    const QString noPort = QStringLiteral("No serial port found.");
+    const QString line =
+        noPort + QStringLiteral(" Connect the camera controller; the list is read again when "
+                                "a port appears.");
+    listPorts({});
+    Util::writeSettingString(Group, QStringLiteral("Port"), QStringLiteral("ttyUSB0"));
+    DialogPTZControllerSetting dialog;
+    dialog.show();
+    auto *ports = child<QComboBox>(&dialog, "comboBoxPort");
+    auto *speeds = child<QComboBox>(&dialog, "comboBoxSpeed");
+    QCOMPARE(ports->count(), 0);
+    QCOMPARE(ports->placeholderText(), noPort);
+    bool prefixed = false;
+    QCOMPARE(logLines(&dialog, &prefixed), QStringList{line});
+    QVERIFY(prefixed);
+    // Nothing chosen: the lists say what to do.
+    QCOMPARE(speeds->currentIndex(), -1);
+    QCOMPARE(speeds->placeholderText(), QStringLiteral("Choose a speed"));
+    QVERIFY(!child<QPushButton>(&dialog, "btnTest")->isEnabled());
+    QVERIFY(!child<QPushButton>(&dialog, "btnSave")->isEnabled());
+    // What the operator sees in the closed list is the placeholder.
+    QImage drawn(ports->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    ports->render(&drawn);
+    QImage blank(ports->size(), QImage::Format_ARGB32);
+    blank.fill(Qt::black);
+    ports->setPlaceholderText(QString());
+    ports->render(&blank);
+    ports->setPlaceholderText(noPort);
+    QVERIFY(drawn != blank);
+
+    // A port appears: it is listed, with the usual warning, and nothing more is said.
+    listPorts({{"ttyUSB0", "FT232R"}});
+    whenModal([](QWidget *box) { child<QToolButton>(box, "toolButtonOK")->click(); });
+    dialog.updatePortList();
+    QCOMPARE(ports->count(), 1);
+    QCOMPARE(ports->placeholderText(), QStringLiteral("Choose a port"));
+    QCOMPARE(logLines(&dialog).size(), 1);
+
+    // It goes again: the words come back.
+    listPorts({});
+    whenModal([](QWidget *box) { child<QToolButton>(box, "toolButtonOK")->click(); });
+    dialog.updatePortList();
+    QCOMPARE(ports->count(), 0);
+    QCOMPARE(ports->placeholderText(), noPort);
+    QCOMPARE(logLines(&dialog), (QStringList{line, line}));
+
+    // A listed port is never described as missing.
+    listPorts({{"ttyUSB0", "FT232R"}});
+    DialogPTZControllerSetting listed;
+    QCOMPARE(child<QComboBox>(&listed, "comboBoxPort")->placeholderText(), QStringLiteral("Choose a port"));
+    QCOMPARE(logLines(&listed), QStringList());
 }
 
 void TstDialogPTZControllerSetting::saveWritesPortAndSpeed()

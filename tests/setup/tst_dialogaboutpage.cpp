@@ -8,11 +8,13 @@
 #include <TestLogCapture.h>
 #include <Util.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -73,6 +75,8 @@ private slots:
     void fonts_data();
     void fonts();
     void document();
+    void startsAtItsFirstLine_data();
+    void startsAtItsFirstLine();
     void oneHeadingMissing_data();
     void oneHeadingMissing();
     void headingsInEachLanguage_data();
@@ -291,6 +295,67 @@ void TstDialogAboutPage::document()
     QCOMPARE(browser->document()->find(QLatin1String(DialogAboutPage::ChangesHeading)).block().text(),
              QLatin1String(DialogAboutPage::ChangesHeading));
     QVERIFY(browser->toHtml().contains(QLatin1String("href=\"https://www.braxel.example/\"")));
+}
+
+// The window opens on the document's first line: no blank line and no
+// margin above it beyond the panel's own, in every language and layout, also
+// after the fonts were set again; nothing of the document is lost.
+void TstDialogAboutPage::startsAtItsFirstLine_data()
+{
+    QTest::addColumn<QString>("locale"); // empty: the source texts
+    QTest::addColumn<int>("resolution");
+    for (const char *locale : {"", "zh_TW", "ko_KR"}) {
+        for (int resolution : {1080, 720})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2")
+                                         .arg(*locale ? QLatin1String(locale) : QLatin1String("English"))
+                                         .arg(resolution)))
+                << QString::fromLatin1(locale) << resolution;
+    }
+}
+
+void TstDialogAboutPage::startsAtItsFirstLine()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, resolution);
+    // The dialog is built in that language (the form's document is translated
+    // as it loads, and again when the language change reaches it, as it does
+    // when the language was just chosen) and goes before the language does.
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeLanguage =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    appResolution = resolution;
+    DialogAboutPage dialog(&page);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    auto *panel = child<QWidget>(&dialog, "widget");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTextDocument *document = browser->document();
+    const auto checkFirstLine = [&] {
+        const QTextBlock first = document->firstBlock();
+        QCOMPARE(first.text(), QStringLiteral("Vantiro"));
+        QCOMPARE(browser->verticalScrollBar()->value(), 0);
+        // The first line stands as far below the top of its panel as the text
+        // stands from the panel's left side.
+        const QRect shown = document->documentLayout()->blockBoundingRect(first).toRect();
+        const QPoint corner = browser->viewport()->mapTo(panel, shown.topLeft());
+        QVERIFY2(
+            qAbs(corner.y() - corner.x()) <= 2,
+            qPrintable(QStringLiteral("first line at %1, %2 in its panel").arg(corner.x()).arg(corner.y())));
+    };
+    checkFirstLine();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(document->toPlainText().contains(QLatin1String("Braxel Corporation")));
+    // The second paragraph keeps its place below the first.
+    QVERIFY(document->firstBlock().next().blockFormat().topMargin() > 0);
+    // Formatting again (a screen change) keeps it so.
+    dialog.utilForChecks().fontScale = 1.5f;
+    dialog.systemResolutionChange(QRect(0, 0, 1920, 1080));
+    checkFirstLine();
 }
 
 void TstDialogAboutPage::oneHeadingMissing_data()

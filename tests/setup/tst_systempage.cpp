@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -208,6 +209,8 @@ private slots:
     void controllerOnPseudoTerminal();
     void controllerPortRemoved();
     void snapshotFolder();
+    void snapshotFolderShowsTheWholePath_data();
+    void snapshotFolderShowsTheWholePath();
     void supportList_data();
     void supportList();
     void supportListTimeoutAndRepeat();
@@ -231,6 +234,7 @@ private slots:
     void layouts_data();
     void layouts();
     void privacyPolicy();
+    void privacyPolicyClosesWithEscape();
     void privacyPolicyInTheChosenLanguage_data();
     void privacyPolicyInTheChosenLanguage();
     void destroyedWithDialogOpen_data();
@@ -575,6 +579,72 @@ void TestSystemPage::snapshotFolder()
     QCOMPARE(request.account.userName, QStringLiteral("admin"));
     QCOMPARE(request.account.snapshotFolder, chosen.path());
     QCOMPARE(edit->text(), chosen.path());
+}
+
+// The field shows the whole folder, from its leading "/", in each language's
+// font and layout: nothing of it scrolled out of sight.
+void TestSystemPage::snapshotFolderShowsTheWholePath_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("path");
+    const QString demo = QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture");
+    const QString home = QStringLiteral("/home/operator/Documents/Braxel/Vantiro/Picture");
+    for (int language : {0, 1, 2}) {
+        for (int resolution : {1080, 720}) {
+            const QString name = QStringLiteral("%1 %2 ").arg(language).arg(resolution);
+            QTest::newRow(qPrintable(name + QStringLiteral("demo"))) << language << resolution << demo;
+            QTest::newRow(qPrintable(name + QStringLiteral("home"))) << language << resolution << home;
+        }
+    }
+}
+
+void TestSystemPage::snapshotFolderShowsTheWholePath()
+{
+    QFETCH(int, language);
+    QFETCH(int, resolution);
+    QFETCH(QString, path);
+    appResolution = resolution;
+    makeFrame();
+    frame->resize(resolution == 1080 ? QSize(1840, 860) : QSize(1226, 572));
+    frame->setCurrentIndex(2);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    auto *languages = frame->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+    auto *edit = frame->findChild<QLineEdit *>(QStringLiteral("lineEditSnapshotFolder"));
+    auto *caption = frame->findChild<QLabel *>(QStringLiteral("labelSnapshotFolder"));
+    const QString english = caption->text();
+    languages->setCurrentIndex(language);
+    if (language != 0)
+        QTRY_VERIFY_WITH_TIMEOUT(caption->text() != english, 10000);
+    // As the main page gives it the logged-in account's folder.
+    frame->setSnapshotFolderText(path);
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->text(), path);
+    // Which place of the text lies under each pixel of the field, as drawn.
+    const auto places = [edit] {
+        edit->grab();
+        QVector<int> under;
+        for (int x = 0; x < edit->width(); ++x)
+            under << edit->cursorPositionAt(QPoint(x, edit->height() / 2));
+        return under;
+    };
+    const QVector<int> shown = places();
+    edit->setCursorPosition(0);
+    const QVector<int> fromStart = places();
+    edit->setCursorPosition(path.size());
+    const QVector<int> toEnd = places();
+    // Shown from its first character, and its end needs no scrolling either:
+    // the whole path lies in the field.
+    QVERIFY(shown == fromStart);
+    QVERIFY(toEnd == fromStart);
+    QCOMPARE(fromStart.first(), 0);
+    QCOMPARE(fromStart.last(), path.size());
+    QVERIFY(edit->geometry().right() <
+            frame->findChild<QToolButton *>(QStringLiteral("toolButtonSnapshotFolder"))->geometry().left());
+    QCOMPARE(edit->toolTip(), path);
+    // Back to English for the other cases.
+    languages->setCurrentIndex(0);
 }
 
 // ---- Supported-model list ----
@@ -1229,6 +1299,37 @@ void TestSystemPage::privacyPolicy()
     QCOMPARE(url, QUrl(QStringLiteral("qrc:/resource/EULA_Privacy_Policy.html")));
     QCOMPARE(pageTitle, QStringLiteral("Privacy Policy"));
     QVERIFY(QFile::exists(QStringLiteral(":/resource/EULA_Privacy_Policy.html")));
+}
+
+// Escape closes the privacy page's window, also while the page has the focus,
+// as it closes every other dialog.
+void TestSystemPage::privacyPolicyClosesWithEscape()
+{
+    makeFrame();
+    frame->show();
+    QPointer<QDialog> shown;
+    bool closedByEscape = false;
+    QTimer::singleShot(0, frame, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr,
+                                 10000);
+        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *view = shown->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        QVERIFY(loaded.wait(20000));
+        // The operator clicked into the page: its widget has the keys.
+        QWidget *page = view->focusProxy() ? view->focusProxy() : view;
+        page->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == page, 10000);
+        QTest::keyClick(page, Qt::Key_Escape);
+        closedByEscape = QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000);
+        if (shown && shown->isVisible())
+            shown->reject();
+    });
+    frame->findChild<ClickableLabel *>(QStringLiteral("labelPrivacyPolicy"))->clicked();
+    QVERIFY(closedByEscape);
+    // Gone with its page.
+    QTRY_VERIFY_WITH_TIMEOUT(!shown, 10000);
 }
 
 void TestSystemPage::privacyPolicyInTheChosenLanguage_data()

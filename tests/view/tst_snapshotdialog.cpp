@@ -1,9 +1,13 @@
 // The snapshot dialog: its widget table, fonts, window settings and button,
-// the translated OK, and its link, which opens only an existing local folder.
+// the same size, fonts, title bar and Return key as the program's message
+// boxes in either layout, the translated OK, and its link, which opens only an
+// existing local folder.
 
 #include "ViewTestKit.h"
 
 #include <AppGlobals.h>
+#include <CgiCmdSession.h>
+#include <DialogShowMessage.h>
 #include <SnapshotDialog.h>
 #include <Util.h>
 #include <ViewPageResources.h>
@@ -11,11 +15,13 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -66,24 +72,17 @@ private slots:
     }
     void init() { recorder.opened.clear(); }
 
-    void widgetTable_data()
-    {
-        QTest::addColumn<int>("resolution");
-        QTest::newRow("1080") << 1080;
-        QTest::newRow("720: the same dialog") << 720;
-    }
     void widgetTable()
     {
-        QFETCH(int, resolution);
         const int before = appResolution;
-        appResolution = resolution;
+        appResolution = 1080;
         SnapshotDialog dialog;
         appResolution = before;
         QCOMPARE(dialog.objectName(), QStringLiteral("SnapshotDialog"));
         QCOMPARE(dialog.size(), QSize(522, 263));
         QCOMPARE(dialog.minimumSize(), QSize(522, 263));
         QCOMPARE(dialog.maximumSize(), QSize(522, 263));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Snapshot"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantiro"));
         QVERIFY(dialog.isModal());
         const Qt::WindowFlags flags = dialog.windowFlags();
         for (Qt::WindowType flag : {Qt::Dialog, Qt::MSWindowsFixedSizeDialogHint, Qt::WindowTitleHint,
@@ -143,6 +142,175 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("Snapshot Success"));
         QVERIFY(title->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(content->text(), QStringLiteral("Saved"));
+        // The heading names the snapshot; the title bar still names the program.
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantiro"));
+    }
+
+    // In each layout the box is a message box to look at: the size, title bar,
+    // button and fonts of DialogShowMessage in that layout, and the program's
+    // name in the window's title bar, as on every box.
+    void looksLikeTheMessageBoxes_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void looksLikeTheMessageBoxes()
+    {
+        QFETCH(int, resolution);
+        // The layout stays what it is while the boxes live, as in the program.
+        const auto restore = qScopeGuard([before = appResolution] { appResolution = before; });
+        appResolution = resolution;
+        SnapshotDialog dialog;
+        DialogShowMessage box;
+        box.setMessage(QStringLiteral("Snapshot Success"), QStringLiteral("Saved"));
+        dialog.setTitleText(QStringLiteral("Snapshot Success"));
+        dialog.setContentText(QStringLiteral("Saved"));
+
+        QCOMPARE(dialog.size(), box.size());
+        QCOMPARE(dialog.minimumSize(), box.size());
+        QCOMPARE(dialog.maximumSize(), box.size());
+        auto *title = dialog.findChild<QLabel *>(QStringLiteral("labelTitle"));
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
+        auto *bar = dialog.findChild<QWidget *>(QStringLiteral("widget"));
+        auto *boxTitle = box.findChild<QLabel *>(QStringLiteral("labelTitleText"));
+        auto *boxText = box.findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        auto *boxOk = box.findChild<QToolButton *>(QStringLiteral("toolButtonOK"));
+        QVERIFY(title && content && ok && bar && boxTitle && boxText && boxOk);
+        // The bar, the title in it and the button.
+        QCOMPARE(title->height(), boxTitle->maximumHeight());
+        QCOMPARE(bar->height(), boxTitle->maximumHeight());
+        QCOMPARE(title->width(), dialog.width());
+        QCOMPARE(ok->size(), boxOk->minimumSize());
+        // Centred, as far above the bottom as the box's OK (its layout's bottom margin).
+        QVERIFY(qAbs(ok->geometry().left() - (dialog.width() - 1 - ok->geometry().right())) <= 1);
+        QCOMPARE(
+            dialog.height() - ok->geometry().bottom() - 1,
+            box.findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_3"))->contentsMargins().bottom());
+        // The message lies between the bar and the button.
+        QVERIFY(content->geometry().top() >= title->geometry().bottom());
+        QVERIFY(content->geometry().bottom() < ok->geometry().top());
+        QCOMPARE(content->width(), dialog.width());
+        // Fonts.
+        QCOMPARE(title->font(), boxTitle->font());
+        QCOMPARE(content->font(), boxText->font());
+        QCOMPARE(ok->font(), boxOk->font());
+        // The window: the title bar names the program, with the box's buttons.
+        QCOMPARE(dialog.windowTitle(), box.windowTitle());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantiro"));
+        QCOMPARE(dialog.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint, box.windowFlags());
+        QCOMPARE(dialog.testAttribute(Qt::WA_QuitOnClose), box.testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    // A message longer than the box's room (a deep folder, a language whose
+    // font has taller lines) makes the box taller, as a message box grows to
+    // its message: all of it shows above OK. A short one keeps the box's size.
+    void wholeMessageShows_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("language"); // the Setting/Language that picks the font
+        QTest::addColumn<QString>("folder");
+        const QString deep =
+            QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture");
+        const QString shallow = QStringLiteral("/srv/p");
+        for (int resolution : {1080, 720}) {
+            for (int language : {0, 1}) {
+                const QString name =
+                    QStringLiteral("%1 %2 ").arg(resolution).arg(language == 1 ? "zh_TW" : "en");
+                QTest::newRow(qPrintable(name + QStringLiteral("deep"))) << resolution << language << deep;
+                QTest::newRow(qPrintable(name + QStringLiteral("shallow")))
+                    << resolution << language << shallow;
+            }
+        }
+    }
+    void wholeMessageShows()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        const auto restore = qScopeGuard([before = appResolution] {
+            appResolution = before;
+            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+        });
+        appResolution = resolution;
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        SnapshotDialog dialog;
+        const QSize base = dialog.size();
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
+        const int okGap = dialog.height() - ok->geometry().bottom();
+        // As the camera's session reports it and the view shows it.
+        dialog.setTitleText(QStringLiteral("Snapshot Success"));
+        dialog.setContentText(
+            CgiCmdSession::snapshotSavedMessage(folder + QStringLiteral("/Snapshot06.jpg")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(content->heightForWidth(content->width()) <= content->height(),
+                 qPrintable(QStringLiteral("needs %1, has %2")
+                                .arg(content->heightForWidth(content->width()))
+                                .arg(content->height())));
+        QVERIFY(content->geometry().bottom() < ok->geometry().top());
+        QVERIFY(ok->geometry().bottom() < dialog.height());
+        QCOMPARE(dialog.width(), base.width());
+        QVERIFY(dialog.height() >= base.height());
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        QCOMPARE(dialog.maximumSize(), dialog.size());
+        // OK keeps its distance from the bottom.
+        QCOMPARE(dialog.height() - ok->geometry().bottom(), okGap);
+        if (folder.size() < 10)
+            QCOMPARE(dialog.size(), base);
+        // The next, shorter message gives the box its own size back.
+        dialog.setContentText(QStringLiteral("Saved"));
+        QCOMPARE(dialog.size(), base);
+    }
+
+    // Return and Enter press OK, as in every box: the dialog closes, then
+    // confirms, wherever the focus is in it. Other keys with Return do not.
+    void returnPressesOk_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("focusOnOk");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("Return, OK focused") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << true;
+        QTest::newRow("Return, no focus on OK")
+            << int(Qt::Key_Return) << int(Qt::NoModifier) << false << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false;
+    }
+    void returnPressesOk()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, focusOnOk);
+        QFETCH(bool, pressed);
+        QWidget view;
+        view.show();
+        auto *dialog = new SnapshotDialog(&view);
+        dialog->setTitleText(QStringLiteral("Snapshot Success"));
+        dialog->setContentText(QStringLiteral("Saved"));
+        // As the view shows it: without waiting for it.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *ok = dialog->findChild<QToolButton *>(QStringLiteral("btnOk"));
+        if (focusOnOk)
+            ok->setFocus();
+        else
+            dialog->findChild<QLabel *>(QStringLiteral("labelContent"))->setFocus();
+        QSignalSpy confirmed(dialog, &SnapshotDialog::confirmed);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(confirmed.count(), pressed ? 1 : 0);
+        QCOMPARE(dialog->isVisible(), !pressed);
+        // Shown again for the next snapshot, it answers again.
+        if (pressed) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QCOMPARE(confirmed.count(), 2);
+            QVERIFY(!dialog->isVisible());
+        }
     }
 
     void okClosesThenConfirms()

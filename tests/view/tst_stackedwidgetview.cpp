@@ -274,10 +274,10 @@ private slots:
         QCOMPARE(tile("labelImage3")->font().pointSize(), int(12 * s));
         if (layout == 0)
             QCOMPARE(label("labelSingleCameraStateNDI")->font().pointSize(), stateFont);
-        // The snapshot dialog keeps its own fonts.
+        // The snapshot dialog keeps its own fonts, the message boxes' of the layout.
         QCOMPARE(
             view->viewForm().snapshotDlg->findChild<QLabel *>(QStringLiteral("labelTitle"))->font().pointSize(),
-            14);
+            int(14 * s));
         view->systemResolutionChange(QRect(0, 0, 1920, 1080));
         QCOMPARE(state->font().pointSize(), stateFont);
     }

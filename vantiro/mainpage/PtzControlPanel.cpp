@@ -277,7 +277,10 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     if (wheelZoomTimer.isActive())
         stopWheelZoom();
 
-    // 3. The camera, and its cruise switch.
+    // 3. The camera, and its cruise switch. The tracking buttons show the
+    // state of no camera until this one answers.
+    if (!enable || item != selectedCameraItem)
+        trackingPanel->clearStates();
     if (enable) {
         selectedCameraItem = item;
         presetPanel->showCruiseOf(item->device.did);

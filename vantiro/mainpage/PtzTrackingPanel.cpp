@@ -6,6 +6,7 @@
 #include <StackedWidgetView.h>
 #include <Util.h>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +29,7 @@ PtzTrackingPanel::PtzTrackingPanel(Host host, const PtzPanelForm &form, StackedW
     trackingGroup->addButton(form.radioButtonTrackingOn, 1);
     trackingGroup->addButton(form.radioButtonTrackingOff, 2);
     connect(trackingGroup, &QButtonGroup::idClicked, this, &PtzTrackingPanel::handleTrack);
-    auto *modeGroup = new QButtonGroup(this);
+    modeGroup = new QButtonGroup(this);
     modeGroup->addButton(form.radioButtonWideArea, 1);
     modeGroup->addButton(form.radioButtonSegment, 2);
     modeGroup->addButton(form.radioButtonHybird, 3);
@@ -36,7 +37,7 @@ PtzTrackingPanel::PtzTrackingPanel(Host host, const PtzPanelForm &form, StackedW
         if (this->host.selectedCamera())
             this->view->setMode(id);
     });
-    auto *autoZoomGroup = new QButtonGroup(this);
+    autoZoomGroup = new QButtonGroup(this);
     autoZoomGroup->addButton(form.radioButtonAutoZoomOn, 1);
     autoZoomGroup->addButton(form.radioButtonAutoZoomOff, 2);
     connect(autoZoomGroup, &QButtonGroup::idClicked, this, [this](int id) {
@@ -44,19 +45,25 @@ PtzTrackingPanel::PtzTrackingPanel(Host host, const PtzPanelForm &form, StackedW
             this->view->setAutoZoom(id);
     });
 
-    // The view's answers.
+    // The view's answers. One that comes after the camera was let go (a poll
+    // still on its way) describes no camera the panel shows: it is dropped.
     connect(view, &StackedWidgetView::getTrackValue, this, &PtzTrackingPanel::handleGetTrack);
     connect(view, qOverload<int>(&StackedWidgetView::getSmartShoot), this, [this](int value) {
-        (value == 1 ? this->form.radioButtonTrackingOn : this->form.radioButtonTrackingOff)->setChecked(true);
+        if (this->host.selectedCamera())
+            (value == 1 ? this->form.radioButtonTrackingOn : this->form.radioButtonTrackingOff)
+                ->setChecked(true);
     });
     connect(view, &StackedWidgetView::getModeValue, this, [this](int type) {
         QRadioButton *mode = type == 1   ? this->form.radioButtonWideArea
                              : type == 2 ? this->form.radioButtonSegment
                                          : this->form.radioButtonHybird;
-        mode->setChecked(true);
+        if (this->host.selectedCamera())
+            mode->setChecked(true);
     });
     connect(view, &StackedWidgetView::getAutoZoomValue, this, [this](int value) {
-        (value == 1 ? this->form.radioButtonAutoZoomOn : this->form.radioButtonAutoZoomOff)->setChecked(true);
+        if (this->host.selectedCamera())
+            (value == 1 ? this->form.radioButtonAutoZoomOn : this->form.radioButtonAutoZoomOff)
+                ->setChecked(true);
     });
     connect(view, &StackedWidgetView::clickTrackFinish, this, [this] {
         clickTrackOn = false;
@@ -105,6 +112,18 @@ void PtzTrackingPanel::followCamera(CameraItem *item)
     view->getAutoZoom();
 }
 
+void PtzTrackingPanel::clearStates()
+{
+    // An exclusive group keeps one button checked; it lets go only while it is
+    // not exclusive.
+    for (QButtonGroup *group : {trackingGroup, modeGroup, autoZoomGroup}) {
+        group->setExclusive(false);
+        for (QAbstractButton *button : group->buttons())
+            button->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
 void PtzTrackingPanel::setControlsVisible(bool visible)
 {
     const QList<QWidget *> tracking = {form.labelTrackingControl,
@@ -149,6 +168,8 @@ bool PtzTrackingPanel::clickTrackAllowed(const CameraItem *item) const
 
 void PtzTrackingPanel::handleGetTrack(int value)
 {
+    if (!host.selectedCamera())
+        return;
     bool allowed = false;
     if (value == 1) {
         form.radioButtonTrackingOn->setChecked(true);

@@ -41,6 +41,9 @@ public:
     // controls and state follow, and a tracking camera is polled.
     void followCamera(CameraItem *item);
     void stopPolling() { trackingPoll.stop(); }
+    // No camera: no tracking, mode or auto-zoom button is checked, so that the
+    // panel shows no state of a camera it no longer acts on.
+    void clearStates();
     // An NDI source has no tracking: its controls are hidden.
     void setControlsVisible(bool visible);
 
@@ -62,6 +65,8 @@ private:
     PtzPanelForm form;
     StackedWidgetView *view = nullptr;
     QButtonGroup *trackingGroup = nullptr;
+    QButtonGroup *modeGroup = nullptr;
+    QButtonGroup *autoZoomGroup = nullptr;
     bool clickTrackOn = false;
     QTimer trackingPoll;
     bool shutting = false;

@@ -8,9 +8,11 @@
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +21,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -113,9 +117,37 @@ void DialogAboutPage::applyFonts()
     labelBraxelRight->setFont(rights);
 }
 
+void DialogAboutPage::startAtFirstLine()
+{
+    // The markup of the form (in every language) has white space between
+    // <body> and the first paragraph, which becomes an empty first line; with
+    // the paragraph's own top margin it showed as a blank band. The document
+    // begins with its first line.
+    QTextDocument *document = textBrowser->document();
+    QTextBlock first = document->firstBlock();
+    while (first.isValid() && first.next().isValid() && first.text().trimmed().isEmpty() &&
+           !first.textList() && !first.next().textList()) {
+        const QTextBlockFormat format = first.next().blockFormat();
+        const QTextCharFormat characters = first.next().charFormat();
+        QTextCursor cursor(first);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(characters);
+        first = document->firstBlock();
+    }
+    if (!first.isValid())
+        return;
+    QTextCursor cursor(first);
+    QTextBlockFormat format = first.blockFormat();
+    format.setTopMargin(0);
+    cursor.setBlockFormat(format);
+}
+
 void DialogAboutPage::formatDocument()
 {
     util.setLanguageFont(textBrowser, 12 * Util::getAppScale());
+    startAtFirstLine();
     QTextDocument *document = textBrowser->document();
     QFont font = textBrowser->font();
 
@@ -141,13 +173,33 @@ void DialogAboutPage::formatDocument()
         emphasis.setFont(font);
         found.mergeCharFormat(emphasis);
     }
-    document->setDocumentMargin(20 * util.fontScale);
+    const qreal margin = 20 * util.fontScale;
+    document->setDocumentMargin(margin);
+    // The panel already keeps the text browser some pixels from its top and
+    // bottom (none at the sides): above and below, the document adds only
+    // what the text needs to stand as far from the panel's edges as at the
+    // sides.
+    const QMargins panel = verticalLayout_3 ? verticalLayout_3->contentsMargins() : QMargins();
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setTopMargin(qMax<qreal>(0, margin - panel.top()));
+    frame.setBottomMargin(qMax<qreal>(0, margin - panel.bottom()));
+    document->rootFrame()->setFrameFormat(frame);
 }
 
 void DialogAboutPage::applyScrollStyles()
 {
     layoutUtil.setScrollAreaStyle(scrollArea);
     layoutUtil.setVerticalScrollBarStyle(textBrowser->verticalScrollBar());
+}
+
+bool DialogAboutPage::event(QEvent *event)
+{
+    // The dialog's children (the form's translated texts among them) have the
+    // event once the base class returns.
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LanguageChange)
+        formatDocument();
+    return handled;
 }
 
 void DialogAboutPage::systemResolutionChange(QRect geometry)

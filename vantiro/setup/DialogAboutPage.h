@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QtGlobal>
 
+class QEvent;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -44,10 +45,17 @@ public slots:
     // The link in the size of a screen of this many dots per inch.
     void systemDPIChange(double dpi);
 
+protected:
+    // After a language change the form has put its document back in the new
+    // language: it is formatted again.
+    bool event(QEvent *event) override;
+
 private:
     void findWidgets(QWidget *form);
     void applyFonts();
     void formatDocument();
+    // Drops the blank lines before the document's first line and that line's top margin.
+    void startAtFirstLine();
     void applyScrollStyles();
 
     Util util;

@@ -22,16 +22,21 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -121,6 +126,41 @@ SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
     lineEditSnapshotFolder = formChildren.get<QLineEdit>("lineEditSnapshotFolder");
     toolButtonSnapshotFolder = formChildren.get<QToolButton>("toolButtonSnapshotFolder");
     controller = new SerialControllerSetup(ptzController, comboBoxPTZController, this);
+    // The folder field is as wide as its path, in whatever font the language gives it.
+    snapshotFolderMinimumWidth = lineEditSnapshotFolder->minimumWidth();
+    lineEditSnapshotFolder->installEventFilter(this);
+    connect(lineEditSnapshotFolder, &QLineEdit::textChanged, this, &SetupSystemPage::fitSnapshotFolderField);
+}
+
+bool SetupSystemPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEditSnapshotFolder &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitSnapshotFolderField();
+    return SetupPage::eventFilter(watched, event);
+}
+
+void SetupSystemPage::fitSnapshotFolderField()
+{
+    QLineEdit *field = lineEditSnapshotFolder;
+    const QString path = field->text();
+    // What the field keeps around its text: border and padding of its style
+    // sheet, text margins, and the line edit's own two pixels on each side,
+    // the cursor and the glyphs' overhang.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 1000, qMax(field->height(), field->minimumHeight()));
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins textMargins = field->textMargins();
+    const int around =
+        option.rect.width() - contents.width() + textMargins.left() + textMargins.right() + 2 * 2 + 4;
+    const int needed = field->fontMetrics().horizontalAdvance(path) + around;
+    field->setMinimumWidth(qMax(snapshotFolderMinimumWidth, needed));
+    // Where the page still cannot give that width, the path shows from its
+    // start; the whole of it is in the tool tip.
+    field->setCursorPosition(0);
+    field->setToolTip(path);
 }
 
 SetupSystemPage::~SetupSystemPage() = default;
@@ -430,6 +470,11 @@ void SetupSystemPage::showPrivacyPolicy()
     auto *layout = new QVBoxLayout(dialog);
     auto *view = new QWebEngineView(dialog);
     layout->addWidget(view);
+    // The page has the focus and keeps the keys it is given: Escape closes the
+    // window before the page sees it, as in every other dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, dialog, &QDialog::reject);
     view->load(privacyPolicyUrl(Util::languageLocale().name()));
     dialog->resize(int(900 * Util::getAppScale()), int(700 * Util::getAppScale()));
     privacyDialog = dialog;

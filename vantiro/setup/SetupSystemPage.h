@@ -18,6 +18,7 @@ class DesktopFileOpener;
 class PTZControllerHandler;
 class QAbstractButton;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -96,7 +97,12 @@ signals:
     // The layout size was changed and stored: the program restarts its window.
     void appResolutionChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The snapshot folder field as wide as its path (never narrower than the form has it).
+    void fitSnapshotFolderField();
     void connectSystemPageStatistics();
     void showSupportListTimeout();
     void showSupportListResult(SupportListDownload::Outcome outcome, const QString &detail,
@@ -116,6 +122,7 @@ private:
     SupportListDownload *supportListDownload = nullptr;
     SerialControllerSetup *controller = nullptr;
     QPointer<QDialog> privacyDialog;
+    int snapshotFolderMinimumWidth = 0;
 
     QLabel *labelVersion = nullptr;
     QLabel *labelVersionNum = nullptr;

@@ -1,21 +1,26 @@
 #pragma once
 
+#include <Util.h>
+
 #include <QDialog>
 #include <QString>
 
 class QEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 
 // The small modal dialog in which the live view reports a snapshot: a title,
-// the message (with the saved file's location), and OK. Built in code at one
-// size for both layouts; created once by the view and reused.
+// the message (with the saved file's location), and OK. Built in code, in the
+// message boxes' size, fonts and window settings of the layout (1080 or 720);
+// created once by the view and reused.
 class SnapshotDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // The size in the 1080 layout; the 720 layout has the message boxes' smaller one.
     static constexpr int DialogWidth = 522;
     static constexpr int DialogHeight = 263;
 
@@ -38,11 +43,17 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Return presses OK (or the button that has the focus), as in the message boxes.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The box's height follows its message.
+    void fitToContent();
+
     QFrame *frameContent = nullptr;
     QToolButton *btnOk = nullptr;
     QLabel *labelTitle = nullptr;
     QLabel *labelContent = nullptr;
     QWidget *widget = nullptr;
+    Util util;
 };

@@ -2307,6 +2307,22 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Please reselect port.</source>
         <translation>포트를 다시 선택하세요.</translation>
     </message>
+    <message>
+        <source>Choose a port</source>
+        <translation>포트를 선택하세요</translation>
+    </message>
+    <message>
+        <source>Connect the camera controller; the list is read again when a port appears.</source>
+        <translation>카메라 컨트롤러를 연결하세요. 포트가 나타나면 목록을 다시 읽습니다.</translation>
+    </message>
+    <message>
+        <source>No serial port found.</source>
+        <translation>직렬 포트를 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Choose a speed</source>
+        <translation>속도를 선택하세요</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>

@@ -2307,6 +2307,22 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Please reselect port.</source>
         <translation>請重新選擇連接埠。</translation>
     </message>
+    <message>
+        <source>Choose a port</source>
+        <translation>請選擇連接埠</translation>
+    </message>
+    <message>
+        <source>Connect the camera controller; the list is read again when a port appears.</source>
+        <translation>請連接攝影機控制器；偵測到連接埠時會重新讀取清單。</translation>
+    </message>
+    <message>
+        <source>No serial port found.</source>
+        <translation>找不到序列埠。</translation>
+    </message>
+    <message>
+        <source>Choose a speed</source>
+        <translation>請選擇速度</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>

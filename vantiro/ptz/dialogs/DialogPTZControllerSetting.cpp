@@ -172,6 +172,22 @@ void DialogPTZControllerSetting::fillPortList()
         }
     }
     comboBoxPort->setCurrentIndex(index);
+    showPortListState();
+}
+
+void DialogPTZControllerSetting::showPortListState()
+{
+    // An empty list would look like a list that failed to fill: say why it is empty.
+    const bool none = comboBoxPort->count() == 0;
+    comboBoxPort->setPlaceholderText(none ? noPortText() : tr("Choose a port"));
+    if (none)
+        addLine(timePrefix() + noPortText() + QLatin1Char(' ') +
+                tr("Connect the camera controller; the list is read again when a port appears."));
+}
+
+QString DialogPTZControllerSetting::noPortText()
+{
+    return tr("No serial port found.");
 }
 
 void DialogPTZControllerSetting::fillSpeedList()
@@ -187,6 +203,7 @@ void DialogPTZControllerSetting::fillSpeedList()
     if (stored > 0)
         index = comboBoxSpeed->findText(QString::number(stored), Qt::MatchExactly | Qt::MatchCaseSensitive);
     comboBoxSpeed->setCurrentIndex(index);
+    comboBoxSpeed->setPlaceholderText(tr("Choose a speed"));
 }
 
 void DialogPTZControllerSetting::refreshButtons()
@@ -386,6 +403,7 @@ void DialogPTZControllerSetting::updatePortList()
     comboBoxPort->clear();
     comboBoxPort->addItems(texts);
     comboBoxPort->setCurrentIndex(-1);
+    showPortListState();
     refreshButtons();
     // Device changes often come in bursts: one warning on screen at a time.
     if (!warningAllowed)

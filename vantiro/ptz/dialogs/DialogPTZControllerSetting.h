@@ -76,6 +76,9 @@ private:
     void findWidgets(QWidget *form);
     void applyFonts();
     void fillPortList();
+    // The port list's placeholder, and a line in the log when no port is listed.
+    void showPortListState();
+    static QString noPortText();
     void fillSpeedList();
     void refreshButtons();
     void reportComboPick(const QString &what, QComboBox *combo);
