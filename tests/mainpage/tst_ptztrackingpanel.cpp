@@ -139,6 +139,9 @@ private slots:
         emit view->getSmartShoot(1);
         emit view->getModeValue(1);
         emit view->getAutoZoomValue(1);
+        // The controller's tracking command neither.
+        tracking->setTracking(true);
+        tracking->setTracking(false);
         QCOMPARE(checkedCount(), 0);
         // Still one choice at a time once a camera answers.
         selected = &heron;

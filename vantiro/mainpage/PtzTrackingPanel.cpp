@@ -209,6 +209,9 @@ void PtzTrackingPanel::handleTrack(int id)
 
 void PtzTrackingPanel::setTracking(bool on)
 {
+    // Without a camera there is nothing to switch, and nothing to show.
+    if (!host.selectedCamera())
+        return;
     QRadioButton *button = on ? form.radioButtonTrackingOn : form.radioButtonTrackingOff;
     if (!button->isChecked()) {
         button->setChecked(true);

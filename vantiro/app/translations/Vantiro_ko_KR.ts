@@ -3071,7 +3071,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>No such E-Mail.</source>
-        <translation>해당 이메일이 없습니다.</translation>
+        <translation>이 이메일 주소를 사용하는 계정이 없습니다.</translation>
     </message>
     <message>
         <source>Send E-Mail Fail.</source>
@@ -3568,11 +3568,11 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>No Camera Controller Setting!</source>
-        <translation>카메라 컨트롤러 설정이 없습니다!</translation>
+        <translation>카메라 컨트롤러가 설정되지 않았습니다.</translation>
     </message>
     <message>
         <source>Disable Camera Controller.</source>
-        <translation>카메라 컨트롤러를 사용하지 않습니다.</translation>
+        <translation>카메라 컨트롤러가 꺼졌습니다.</translation>
     </message>
     <message>
         <source>Open Camera Controller failed!</source>

@@ -3071,7 +3071,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>No such E-Mail.</source>
-        <translation>沒有此電子郵件。</translation>
+        <translation>沒有帳號使用此電子郵件地址。</translation>
     </message>
     <message>
         <source>Send E-Mail Fail.</source>
@@ -3568,11 +3568,11 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>No Camera Controller Setting!</source>
-        <translation>沒有攝影機控制器設定！</translation>
+        <translation>尚未設定攝影機控制器。</translation>
     </message>
     <message>
         <source>Disable Camera Controller.</source>
-        <translation>停用攝影機控制器。</translation>
+        <translation>已停用攝影機控制器。</translation>
     </message>
     <message>
         <source>Open Camera Controller failed!</source>
