@@ -259,6 +259,9 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
     const QString cache = place.filePath(QStringLiteral("cache"));
     QVERIFY(QDir().mkpath(open) && QDir().mkpath(temp));
     QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7755)));
+    // Only the name inside the temp folder is taken, not the folder itself
+    // (whatever the umask made of it).
+    QVERIFY(QFile::setPermissions(temp, QFileDevice::Permissions(0x7700)));
     for (const QString &name : {temp + QStringLiteral("/braxel-%1").arg(::geteuid()), cache}) {
         QFile blocker(name);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -282,7 +285,9 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
           QStringLiteral("%1/braxel-runtime-").arg(cache)}) {
         const QStringList skipped =
             lumavex->logLines(QStringLiteral("PrivateRuntimeDir::path ; private runtime folder: ") + why);
-        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.size() == 1,
+                 qPrintable(why + QStringLiteral(" in:\n") +
+                            lumavex->logLines(QStringLiteral("PrivateRuntimeDir")).join(QLatin1Char('\n'))));
         QVERIFY2(skipped.first().startsWith(QLatin1String("MAJOR WARNING")), qPrintable(skipped.first()));
     }
     // The window stays: Lumavex runs on until it is asked to end.

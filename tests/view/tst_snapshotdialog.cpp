@@ -8,6 +8,7 @@
 #include <AppGlobals.h>
 #include <CgiCmdSession.h>
 #include <DialogShowMessage.h>
+#include <MessageBoxSetup.h>
 #include <SnapshotDialog.h>
 #include <Util.h>
 #include <ViewPageResources.h>
@@ -107,7 +108,8 @@ private slots:
                  QStringLiteral(
                      "QToolButton{\nbackground-color: #464646;\nborder-radius:5px;\nborder: none;\ncolor: "
                      "#ffffff;\n}\nQToolButton:hover{background-color: "
-                     "#595959;}\nQToolButton:pressed{background-color: #0599ff;}"));
+                     "#595959;}\nQToolButton:pressed{background-color: #0599ff;}") +
+                     QLatin1String(MessageBoxSetup::focusMarkRule()));
         QCOMPARE(title->geometry(), QRect(0, 0, 522, 45));
         QCOMPARE(title->styleSheet(), QStringLiteral("color: #ffffff;\npadding-left:25px;\nbackground-image: "
                                                      "url(:/picture/Picture/1_bar.png);"));

@@ -59,8 +59,9 @@ and control the cameras and sources that you are entitled to operate.</p>
 <p>Accounts. You are responsible for the accounts of the program and of your cameras, and for keeping their
 passwords secret. Exported device lists hold the log-in accounts and passwords of your cameras in plain text:
 keep such files in a safe place and delete them when they are no longer needed.</p>
-<p>Usage statistics. The program sends anonymous usage statistics only when you have agreed to it, and you can
-withdraw that agreement at any time.</p>
+<p>Usage statistics. The program sends usage statistics only when you have agreed to it, and you can
+withdraw that agreement at any time. They are not anonymous: each event names this computer by its host name.
+The Privacy Policy on the System page of Setup says what is sent and where.</p>
 <p>No warranty. The program is provided "as is", without warranty of any kind, express or implied, including
 the warranties of merchantability, fitness for a particular purpose and non-infringement.</p>
 <p>Limitation of liability. To the extent permitted by law, Braxel Corporation is not liable for any damage
