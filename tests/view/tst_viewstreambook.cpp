@@ -192,6 +192,8 @@ void TstViewStreamBook::staleNoticesCounted()
     QCOMPARE(book.frameCounters().staleNotices, 2);
     QCOMPARE(book.frameCounters().notices, 0);
     QCOMPARE(capture.count(QStringLiteral("StackedWidgetView::setImageNotify rtsp resource error!")), 2);
+    // A replaced session's queued notice is expected after every layout change: not an error line.
+    QCOMPARE(capture.levelOf(QStringLiteral("rtsp resource error!")), 7);
 
     // Recording only: what was decoded is discarded, nothing is painted.
     session->setStreamMode(ViewStreamBook::RecordingOnlyMode);

@@ -308,7 +308,7 @@ private slots:
         const ViewStreamBook::FrameCounters before = view->streams()->frameCounters();
         capture.clear();
         view->setImageNotify(did, oldObjId);
-        QCOMPARE(capture.count(QStringLiteral("2 StackedWidgetView::setImageNotify rtsp resource error!")),
+        QCOMPARE(capture.count(QStringLiteral("7 StackedWidgetView::setImageNotify rtsp resource error!")),
                  1);
         QCOMPARE(view->streams()->frameCounters().staleNotices, before.staleNotices + 1);
         QCOMPARE(view->streams()->frameCounters().painted, before.painted);

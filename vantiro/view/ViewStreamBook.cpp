@@ -249,8 +249,10 @@ RtspClientSession *ViewStreamBook::takeFrame(int did, int objId, QImage &image)
     };
     RtspClientSession *session = alive();
     if (!session) {
+        // A notice queued by a session that was replaced or closed since (a
+        // layout or page change): expected, not a fault; only counted.
         ++frameCount.staleNotices;
-        appLog(2, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setImageNotify"),
+        appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("StackedWidgetView::setImageNotify"),
                                               QStringLiteral("rtsp resource error!")));
         return nullptr;
     }
