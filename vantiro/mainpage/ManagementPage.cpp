@@ -451,9 +451,8 @@ void ManagementPage::retranslateHeadings(const GroupStackedTable *tables)
 {
     if (!tables || tearingDown)
         return;
-    for (uint gid : tables->tableGroupIds()) {
-        QTableWidget *table = tables->tableByGroupId(gid);
-        if (table && table->columnCount() == columnCount)
+    for (QTableWidget *table : tables->tables()) {
+        if (table->columnCount() == columnCount)
             writeHeaderLabels(table);
     }
 }

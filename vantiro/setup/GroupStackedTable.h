@@ -50,6 +50,8 @@ public:
     QTableWidget *tableByGroupId(uint gid) const;
     // Gids that have a table, ascending.
     QList<uint> tableGroupIds() const { return groupTables.keys(); }
+    // Every table made so far, in group id order.
+    QList<QTableWidget *> tables() const { return groupTables.values(); }
     // The selected group, 0 for all devices.
     int currentGroupId() const;
     // Names shortened again for the current sizes (call after size changes).

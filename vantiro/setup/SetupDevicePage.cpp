@@ -176,9 +176,8 @@ void SetupDevicePage::retranslateTexts()
     comboBoxAddDevice->setItemText(0, StackedWidgetSetup::tr("Add New"));
     comboBoxAddDevice->setItemText(1, StackedWidgetSetup::tr("From Existing List"));
     // The headings of the tables set up so far (the others get theirs when first shown).
-    for (uint gid : widgetStackedDeviceTable->tableGroupIds()) {
-        QTableWidget *table = widgetStackedDeviceTable->tableByGroupId(gid);
-        if (table && qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
+    for (QTableWidget *table : widgetStackedDeviceTable->tables()) {
+        if (qobject_cast<CheckboxHeader *>(table->horizontalHeader()))
             DeviceTableRows::writeHeaderLabels(table);
     }
 }

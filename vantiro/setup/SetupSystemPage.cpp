@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -427,8 +426,7 @@ void SetupSystemPage::setSnapshotFolder()
     // 2.
     QString start = lineEditSnapshotFolder->text();
     if (start.isEmpty() || !QFileInfo(start).isDir()) {
-        const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-        start = documents.value(0, QDir::homePath()) + QStringLiteral("/Braxel/Vantiro/Picture/");
+        start = PTZAccount::defaultSnapshotFolder();
         if (!OwnMediaFolder::make(start))
             appLog(3,
                    QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
