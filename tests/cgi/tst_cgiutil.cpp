@@ -462,6 +462,9 @@ void TestCgiUtil::audioOrderIsKeptPerCamera()
         util->sendCgiRequest(CGI_STOP_RECORDING_DATA, device, false);
 
     QTRY_COMPARE_WITH_TIMEOUT(camB->events().recordingStops, 1, 20000);
+    // The camera counts the stop as it handles it, and logs the exchange only
+    // once its answer is written.
+    QTRY_COMPARE_WITH_TIMEOUT(camB->http()->requestLog().size(), 5, 20000);
     QCOMPARE(audioExchanges(*camB, 0), startClipsStop(clipsB));
     // A is still waiting for the answer to its first file.
     QCOMPARE(camA.http()->requestCount(), 2);
