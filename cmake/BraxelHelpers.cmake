@@ -86,6 +86,13 @@ function(braxel_add_test name)
     endif()
 endfunction()
 
+# braxel_test_translations(<tst_name>): the test loads Vantiro's built
+# translations from VANTIRO_QM_DIR, so it builds after them.
+function(braxel_test_translations name)
+    target_compile_definitions(${name} PRIVATE VANTIRO_QM_DIR="${CMAKE_BINARY_DIR}/vantiro")
+    add_dependencies(${name} vantiro_translations)
+endfunction()
+
 # braxel_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program.
 function(braxel_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
