@@ -71,7 +71,6 @@ void cleanupMedicalLogFiles()
     const QString folder = medicalLogFolder();
     // The logs are the user's alone: 0700 folders, an older wider one narrowed.
     PrivateFiles::makeFolder(folder);
-    PrivateFiles::narrowFolder(folder);
     QDir dir(folder);
     const QDateTime now = QDateTime::currentDateTime();
     const QFileInfoList files =

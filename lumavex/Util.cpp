@@ -102,7 +102,6 @@ bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
 {
     // The logs are the user's alone: 0700 folders, an older wider one narrowed.
     PrivateFiles::makeFolder(folder);
-    PrivateFiles::narrowFolder(folder);
     QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &file : files) {

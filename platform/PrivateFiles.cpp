@@ -30,7 +30,12 @@ bool PrivateFiles::makeFolder(const QString &path)
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    return QFileInfo(path).isDir();
+    if (!QFileInfo(path).isDir())
+        return false;
+    // An older start may have left it wider; a link or someone else's folder
+    // stays as it is.
+    narrowFolder(path);
+    return true;
 }
 
 bool PrivateFiles::narrowFolder(const QString &path)

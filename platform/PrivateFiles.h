@@ -11,7 +11,8 @@ class PrivateFiles
 {
 public:
     // Makes `path` and every missing folder above it with mode 0700 (a umask
-    // can only narrow that). True when `path` is a folder afterwards.
+    // can only narrow that); `path` itself, when it was there already, is
+    // narrowed as narrowFolder() does. True when `path` is a folder afterwards.
     static bool makeFolder(const QString &path);
 
     // A real folder of ours (not a link) that group or others may use loses

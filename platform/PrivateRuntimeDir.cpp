@@ -1,5 +1,7 @@
 #include "PrivateRuntimeDir.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,13 +230,15 @@ QString PrivateRuntimeDir::path(QString *error)
     QString homeError;
     const QString home = homeFallback();
     const QString cache = QFileInfo(home).path();
-    QString cacheResolved;
     if (home.isEmpty()) {
         homeError = QStringLiteral("no cache folder");
-    } else if (safeAncestors(cache, &cacheResolved, &homeError)) {
-        // The cache folder is made only below safe folders; whether it is
-        // safe itself is checked with the folder in it.
-        if (QDir().mkpath(cache) && makePrivateFolder(home, &folder, &homeError))
+    } else if (safeAncestors(cache, nullptr, &homeError)) {
+        // The cache folder is made only below safe folders, and 0700 so that
+        // a wide umask cannot leave it refused for good; whether it is safe
+        // itself is checked with the folder in it. A cache folder that is
+        // there already is the user's own business and keeps its mode.
+        const bool cacheThere = QFileInfo(cache).isDir() || PrivateFiles::makeFolder(cache);
+        if (cacheThere && makePrivateFolder(home, &folder, &homeError))
             return folder;
         if (homeError.isEmpty())
             homeError = QStringLiteral("%1: cannot make its parent folder").arg(home);

@@ -46,6 +46,14 @@ private slots:
         // The folder that was there keeps its mode; making it again changes nothing.
         QCOMPARE(FileModes::octal(base), FileModes::umaskFolder());
         QVERIFY(PrivateFiles::makeFolder(deep));
+        QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log/Vantiro")), QStringLiteral("700"));
+        // An older start left the folder itself wider: it is narrowed, the ones above are not.
+        QVERIFY(QFile::setPermissions(base + QStringLiteral("/Braxel/Log"), QFile::Permissions(0x7750)));
+        QVERIFY(QFile::setPermissions(base + QStringLiteral("/Braxel/Log/Vantiro"), QFile::Permissions(0x7775)));
+        QVERIFY(PrivateFiles::makeFolder(deep));
+        QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log/Vantiro")), QStringLiteral("700"));
+        QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log")), QStringLiteral("750"));
+        QCOMPARE(FileModes::octal(base), FileModes::umaskFolder());
         // A plain file in the way: no folder.
         QFile plain(base + QStringLiteral("/plain"));
         QVERIFY(plain.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 #include "PrivateRuntimeDir.h"
 
+#include <FileModes.h>
 #include <PlantedIpc.h>
 
 #include <QMutex>
@@ -158,6 +159,32 @@ private slots:
         if (taken == "stranger")
             QCOMPARE(modeOf(name), 0777);
         QVERIFY(QFile::remove(name) || QDir(name).removeRecursively());
+    }
+
+    // No cache folder yet, and a umask that lets the group write: the cache
+    // folder made for the fallback must not be refused as too open, now or
+    // at any later start.
+    void missingCacheFolderIsMadePrivate()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString name = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+        QDir(name).removeRecursively();
+        QFile taken(name);
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        QTemporaryDir scratch;
+        const QString cache = scratch.filePath(QStringLiteral("cache"));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const mode_t umaskBefore = ::umask(002);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+
+        for (int start = 0; start < 2; ++start) {
+            QString error;
+            const QString path = PrivateRuntimeDir::path(&error);
+            QVERIFY2(!path.isEmpty(), qPrintable(error));
+            QCOMPARE(path, PrivateRuntimeDir::homeFallback());
+            QVERIFY2(path.startsWith(cache + QStringLiteral("/braxel-runtime-")), qPrintable(path));
+            QCOMPARE(FileModes::octal(cache), QStringLiteral("700"));
+        }
     }
 
     void noFolderAtAllSaysWhy()

@@ -45,9 +45,7 @@ bool OwnMediaFolder::make(const QString &folder)
 {
     if (!holds(folder))
         return QDir::root().mkpath(cleanAbsolute(folder));
-    const bool made = PrivateFiles::makeFolder(folder);
-    PrivateFiles::narrowFolder(folder);
-    return made;
+    return PrivateFiles::makeFolder(folder);
 }
 
 bool OwnMediaFolder::createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error)
