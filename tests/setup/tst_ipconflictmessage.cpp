@@ -14,6 +14,7 @@
 #include <ModalBoxWatcher.h>
 #include <MsgHandler.h>
 #include <MsgUtil.h>
+#include <RichTextAnchors.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <Util.h>
@@ -67,22 +68,6 @@ QLabel *messageLabel(QWidget *dialog)
 QString shownText(QWidget *dialog)
 {
     return messageLabel(dialog)->text().remove(QChar(0x200B));
-}
-
-// The anchors (href, text) of a rich text, as Qt reads it.
-QList<QPair<QString, QString>> anchorsOf(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    QList<QPair<QString, QString>> anchors;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isAnchor())
-                anchors.append({fragment.charFormat().anchorHref(), fragment.text()});
-        }
-    }
-    return anchors;
 }
 
 QString plainTextOf(const QString &html)
@@ -560,7 +545,7 @@ void TstIPConflictMessage::markupShownAsTyped()
 
     // The one link of the dialog is the fixed line's.
     auto *fix = child<QLabel>(dialog, "labelFixMsg");
-    const auto anchors = anchorsOf(fix->text());
+    const auto anchors = RichTextAnchors::of(fix->text());
     QCOMPARE(anchors.size(), 1);
     QCOMPARE(anchors.at(0).second, QStringLiteral("Ostrelix"));
 }
@@ -743,7 +728,7 @@ void TstIPConflictMessage::utility()
 
     auto *fix = child<QLabel>(dialog, "labelFixMsg");
     QCOMPARE(plainTextOf(fix->text()), LinkText);
-    const auto anchors = anchorsOf(fix->text());
+    const auto anchors = RichTextAnchors::of(fix->text());
     QCOMPARE(anchors.size(), 1);
     QCOMPARE(anchors.at(0).second, QStringLiteral("Ostrelix"));
     const QString href = anchors.at(0).first;

@@ -11,6 +11,7 @@
 #include <MessageBoxSetup.h>
 #include <SnapshotDialog.h>
 #include <Util.h>
+#include <RichTextAnchors.h>
 #include <ViewPageResources.h>
 
 #include <QDesktopServices>
@@ -213,16 +214,19 @@ private slots:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("language"); // the Setting/Language that picks the font
         QTest::addColumn<QString>("folder");
-        const QString deep =
-            QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture");
+        QTest::addColumn<bool>("grows");
+        // More than the box's room in every layout and font; and one that fits.
+        const QString deep = QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture"
+                                            "/Operating Theatre 3/Ceiling Camera West/2026-12-15");
         const QString shallow = QStringLiteral("/srv/p");
         for (int resolution : {1080, 720}) {
             for (int language : {0, 1}) {
                 const QString name =
                     QStringLiteral("%1 %2 ").arg(resolution).arg(language == 1 ? "zh_TW" : "en");
-                QTest::newRow(qPrintable(name + QStringLiteral("deep"))) << resolution << language << deep;
+                QTest::newRow(qPrintable(name + QStringLiteral("deep")))
+                    << resolution << language << deep << true;
                 QTest::newRow(qPrintable(name + QStringLiteral("shallow")))
-                    << resolution << language << shallow;
+                    << resolution << language << shallow << false;
             }
         }
     }
@@ -231,6 +235,7 @@ private slots:
         QFETCH(int, resolution);
         QFETCH(int, language);
         QFETCH(QString, folder);
+        QFETCH(bool, grows);
         const auto restore = qScopeGuard([before = appResolution] {
             appResolution = before;
             Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
@@ -242,10 +247,18 @@ private slots:
         auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
         auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
         const int okGap = dialog.height() - ok->geometry().bottom();
+        const QString message = CgiCmdSession::snapshotSavedMessage(folder + QStringLiteral("/Snapshot06.jpg"));
+        // The row is what it says: the message needs more room than the box has, or not.
+        {
+            QLabel sized;
+            sized.setWordWrap(content->wordWrap());
+            sized.setFont(content->font());
+            sized.setText(message);
+            QCOMPARE(sized.heightForWidth(content->width()) > content->height(), grows);
+        }
         // As the camera's session reports it and the view shows it.
         dialog.setTitleText(QStringLiteral("Snapshot Success"));
-        dialog.setContentText(
-            CgiCmdSession::snapshotSavedMessage(folder + QStringLiteral("/Snapshot06.jpg")));
+        dialog.setContentText(message);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY2(content->heightForWidth(content->width()) <= content->height(),
@@ -255,13 +268,14 @@ private slots:
         QVERIFY(content->geometry().bottom() < ok->geometry().top());
         QVERIFY(ok->geometry().bottom() < dialog.height());
         QCOMPARE(dialog.width(), base.width());
-        QVERIFY(dialog.height() >= base.height());
+        if (grows)
+            QVERIFY2(dialog.height() > base.height(), qPrintable(QString::number(dialog.height())));
+        else
+            QCOMPARE(dialog.size(), base);
         QCOMPARE(dialog.minimumSize(), dialog.size());
         QCOMPARE(dialog.maximumSize(), dialog.size());
         // OK keeps its distance from the bottom.
         QCOMPARE(dialog.height() - ok->geometry().bottom(), okGap);
-        if (folder.size() < 10)
-            QCOMPARE(dialog.size(), base);
         // The next, shorter message gives the box its own size back.
         dialog.setContentText(QStringLiteral("Saved"));
         QCOMPARE(dialog.size(), base);
@@ -345,7 +359,7 @@ private slots:
     void linkOpensOnlyExistingFolders_data()
     {
         QTest::addColumn<QString>("link");
-        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("opened"); // the folder shown ("": nothing opened)
         const QString folder = dir.filePath(QStringLiteral("Pictures"));
         QDir().mkpath(folder);
         const QString file = dir.filePath(QStringLiteral("Pictures/Snapshot01.jpg"));
@@ -353,46 +367,53 @@ private slots:
         f.open(QIODevice::WriteOnly);
         f.write("jpeg");
         f.close();
-        QTest::newRow("folder path") << folder << true;
-        QTest::newRow("folder file URL") << QUrl::fromLocalFile(folder).toString() << true;
-        QTest::newRow("folder with a blank") << [&] {
-            const QString spaced = dir.filePath(QStringLiteral("My Pictures"));
-            QDir().mkpath(spaced);
-            return spaced;
-        }() << true;
-        QTest::newRow("file path") << file << false;
-        QTest::newRow("file URL") << QUrl::fromLocalFile(file).toString() << false;
-        QTest::newRow("missing folder") << dir.filePath(QStringLiteral("gone")) << false;
-        QTest::newRow("web page") << "http://127.0.0.2/setup" << false;
-        QTest::newRow("secure web page") << "https://example.com" << false;
-        QTest::newRow("bare word") << "Pictures" << false;
-        QTest::newRow("mail") << "mailto:someone@example.com" << false;
-        QTest::newRow("network share") << "smb://server/share" << false;
-        QTest::newRow("empty") << "" << false;
+        const QString spaced = dir.filePath(QStringLiteral("My Pictures"));
+        QDir().mkpath(spaced);
+        QTest::newRow("folder path") << folder << folder;
+        QTest::newRow("folder file URL") << QUrl::fromLocalFile(folder).toString() << folder;
+        QTest::newRow("folder with a blank") << spaced << spaced;
+        // A file is never handed to a program: its folder is shown.
+        QTest::newRow("file path") << file << folder;
+        QTest::newRow("file URL") << QUrl::fromLocalFile(file).toString() << folder;
+        QTest::newRow("missing folder") << dir.filePath(QStringLiteral("gone")) << "";
+        QTest::newRow("missing file") << dir.filePath(QStringLiteral("Pictures/Snapshot02.jpg")) << "";
+        QTest::newRow("web page") << "http://127.0.0.2/setup" << "";
+        QTest::newRow("secure web page") << "https://example.com" << "";
+        QTest::newRow("bare word") << "Pictures" << "";
+        QTest::newRow("mail") << "mailto:someone@example.com" << "";
+        QTest::newRow("network share") << "smb://server/share" << "";
+        QTest::newRow("empty") << "" << "";
     }
     void linkOpensOnlyExistingFolders()
     {
         QFETCH(QString, link);
-        QFETCH(bool, opened);
+        QFETCH(QString, opened);
         SnapshotDialog dialog;
         dialog.onLabelLinkClicked(link);
-        QCOMPARE(recorder.opened.size(), opened ? 1 : 0);
-        if (opened) {
-            QVERIFY(recorder.opened.first().isLocalFile());
-            QVERIFY(QFileInfo(recorder.opened.first().toLocalFile()).isDir());
-        }
+        QCOMPARE(recorder.opened.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(recorder.opened.first(), QUrl::fromLocalFile(opened));
     }
 
     void linkInTheMessageReachesTheFolder()
     {
-        // The way a user reaches it: a link in the shown message.
+        // The way a user reaches it: the link in the message of a saved
+        // snapshot, as the label hands it over.
+        const QString folder = dir.filePath(QStringLiteral("Saved <here> & there"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString picture = folder + QStringLiteral("/Snapshot07.jpg");
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         SnapshotDialog dialog;
-        const QString folder = dir.path();
-        dialog.setContentText(QStringLiteral("Location:<a href=\"%1\">%1</a>").arg(folder.toHtmlEscaped()));
+        dialog.setContentText(CgiCmdSession::snapshotSavedMessage(picture));
         auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
-        emit content->linkActivated(folder);
+        const auto anchors = RichTextAnchors::of(content->text());
+        QCOMPARE(anchors.size(), 1);
+        QCOMPARE(anchors.first().first, picture);
+        emit content->linkActivated(anchors.first().first);
         QCOMPARE(recorder.opened.size(), 1);
-        QCOMPARE(recorder.opened.first().toLocalFile(), folder);
+        QCOMPARE(recorder.opened.first(), QUrl::fromLocalFile(folder));
     }
 };
 

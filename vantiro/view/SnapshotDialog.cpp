@@ -162,13 +162,16 @@ void SnapshotDialog::onLabelLinkClicked(const QString &link)
 {
     const QUrl url = QUrl::fromUserInput(link);
     // Opening a file or another scheme would hand it to whatever program the
-    // desktop has for it; a message only ever needs its folder shown.
-    if (!url.isValid() || !url.isLocalFile() || !QFileInfo(url.toLocalFile()).isDir()) {
-        appLog(3, QStringLiteral("%1 ; not an existing folder, ignored")
+    // desktop has for it; a message only ever needs a folder shown. The saved
+    // message links to the picture itself: that opens the folder holding it.
+    const QFileInfo target(url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString());
+    const QString folder = target.isFile() ? target.absolutePath() : target.filePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        appLog(3, QStringLiteral("%1 ; not an existing folder or file, ignored")
                       .arg(QStringLiteral("SnapshotDialog::onLabelLinkClicked")));
         return;
     }
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void SnapshotDialog::changeEvent(QEvent *event)
