@@ -461,20 +461,18 @@ void TestCgiUtil::audioOrderIsKeptPerCamera()
     for (const PTZDevice &device : {deviceA, deviceB})
         util->sendCgiRequest(CGI_STOP_RECORDING_DATA, device, false);
 
-    QTRY_COMPARE_WITH_TIMEOUT(camB->events().recordingStops, 1, 20000);
-    // The camera counts the stop as it handles it, and logs the exchange only
-    // once its answer is written.
-    QTRY_COMPARE_WITH_TIMEOUT(camB->http()->requestLog().size(), 5, 20000);
-    QCOMPARE(audioExchanges(*camB, 0), startClipsStop(clipsB));
+    // The camera counts the stop as it handles it, and logs each exchange
+    // only once its answer is written: wait for the log itself.
+    QTRY_COMPARE_WITH_TIMEOUT(audioExchanges(*camB, 0), startClipsStop(clipsB), 20000);
+    QCOMPARE(camB->events().recordingStops, 1);
     // A is still waiting for the answer to its first file.
     QCOMPARE(camA.http()->requestCount(), 2);
     QCOMPARE(camA.events().recordingStops, stopsA);
 
-    QTRY_COMPARE_WITH_TIMEOUT(camA.events().recordingStops, stopsA + 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(camA.http()->requestLog().size(), 5, 20000);
     QStringList expectedA = startClipsStop(clipsA);
     expectedA.removeAt(1); // the first file was read but never answered
-    QCOMPARE(audioExchanges(camA, uploadsA), expectedA);
+    QTRY_COMPARE_WITH_TIMEOUT(audioExchanges(camA, uploadsA), expectedA, 20000);
+    QCOMPARE(camA.events().recordingStops, stopsA + 1);
     QCOMPARE(camA.http()->requests().at(1).parts.first().body, clipsA[0]);
     QTRY_COMPARE(util->registeredCount(), 0);
 }

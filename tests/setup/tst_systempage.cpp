@@ -211,6 +211,8 @@ private slots:
     void snapshotFolder();
     void snapshotFolderShowsTheWholePath_data();
     void snapshotFolderShowsTheWholePath();
+    void snapshotFolderLongerThanThePage_data();
+    void snapshotFolderLongerThanThePage();
     void supportList_data();
     void supportList();
     void supportListTimeoutAndRepeat();
@@ -643,8 +645,44 @@ void TestSystemPage::snapshotFolderShowsTheWholePath()
     QVERIFY(edit->geometry().right() <
             frame->findChild<QToolButton *>(QStringLiteral("toolButtonSnapshotFolder"))->geometry().left());
     QCOMPARE(edit->toolTip(), path);
-    // Back to English for the other cases.
-    languages->setCurrentIndex(0);
+}
+
+// A path longer than the page can show keeps the field, its button and the
+// page within the window: it shows from its start, and whole in the tool tip.
+void TestSystemPage::snapshotFolderLongerThanThePage_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("1080") << 1080;
+    QTest::newRow("720") << 720;
+}
+
+void TestSystemPage::snapshotFolderLongerThanThePage()
+{
+    QFETCH(int, resolution);
+    appResolution = resolution;
+    makeFrame();
+    const QSize size = resolution == 1080 ? QSize(1840, 860) : QSize(1226, 572);
+    frame->resize(size);
+    frame->setCurrentIndex(2);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    auto *edit = frame->findChild<QLineEdit *>(QStringLiteral("lineEditSnapshotFolder"));
+    auto *button = frame->findChild<QToolButton *>(QStringLiteral("toolButtonSnapshotFolder"));
+    QString path = QStringLiteral("/mnt/shared-recordings");
+    while (path.size() < 400)
+        path += QStringLiteral("/Operating Theatre %1").arg(path.size());
+    frame->setSnapshotFolderText(path);
+    QCoreApplication::processEvents();
+    QVERIFY2(frame->minimumSizeHint().width() <= size.width(), qPrintable(QString::number(frame->minimumSizeHint().width())));
+    QCOMPARE(frame->size(), size);
+    const QRect buttonOnFrame(button->mapTo(frame, QPoint()), button->size());
+    QVERIFY2(frame->rect().contains(buttonOnFrame), qPrintable(QStringLiteral("button at %1, %2 wide")
+                                                                   .arg(buttonOnFrame.x())
+                                                                   .arg(buttonOnFrame.width())));
+    QVERIFY(edit->geometry().right() < button->geometry().left());
+    edit->grab();
+    QCOMPARE(edit->cursorPositionAt(QPoint(1, edit->height() / 2)), 0);
+    QCOMPARE(edit->toolTip(), path);
 }
 
 // ---- Supported-model list ----
@@ -1275,6 +1313,12 @@ void TestSystemPage::privacyPolicy()
     QString pageTitle;
     QUrl url;
     QTimer::singleShot(0, frame, [&] {
+        // A failed check returns early: the modal window must still close,
+        // or the test would hang in it instead of reporting.
+        const auto closeAnyway = qScopeGuard([] {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                box->reject();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr,
                                  10000);
         shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -1291,7 +1335,6 @@ void TestSystemPage::privacyPolicy()
             QTest::qWait(500);
             shown->grab().save(QStringLiteral("%1/privacypolicy.png").arg(QString::fromLocal8Bit(folder)));
         }
-        shown->reject();
     });
     frame->findChild<ClickableLabel *>(QStringLiteral("labelPrivacyPolicy"))->clicked();
     QTRY_VERIFY_WITH_TIMEOUT(shown != nullptr, 10000);
@@ -1310,6 +1353,12 @@ void TestSystemPage::privacyPolicyClosesWithEscape()
     QPointer<QDialog> shown;
     bool closedByEscape = false;
     QTimer::singleShot(0, frame, [&] {
+        // A failed check returns early: the modal window must still close,
+        // or the test would hang in it instead of reporting.
+        const auto closeAnyway = qScopeGuard([] {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                box->reject();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr,
                                  10000);
         shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -1323,8 +1372,6 @@ void TestSystemPage::privacyPolicyClosesWithEscape()
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == page, 10000);
         QTest::keyClick(page, Qt::Key_Escape);
         closedByEscape = QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000);
-        if (shown && shown->isVisible())
-            shown->reject();
     });
     frame->findChild<ClickableLabel *>(QStringLiteral("labelPrivacyPolicy"))->clicked();
     QVERIFY(closedByEscape);

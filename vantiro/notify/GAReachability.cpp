@@ -38,9 +38,3 @@ void GAReachability::answered(const QUrl &url)
     }
     appLog(4, QStringLiteral("%1 ; statistics server %2 answers again").arg(Where, server));
 }
-
-bool GAReachability::isUnreachable(const QUrl &url) const
-{
-    QMutexLocker lock(&mutex);
-    return unreachable.contains(serverOf(url));
-}

@@ -17,12 +17,11 @@ public:
     void noAnswer(const QUrl &url, const QString &reason);
     // The server of `url` answered, whether with success or an error status.
     void answered(const QUrl &url);
-    bool isUnreachable(const QUrl &url) const;
 
 private:
     // "scheme://host:port": no path, and never the query with its secret.
     static QString serverOf(const QUrl &url);
 
-    mutable QMutex mutex;
+    QMutex mutex;
     QSet<QString> unreachable;
 };

@@ -155,9 +155,10 @@ void SetupSystemPage::fitSnapshotFolderField()
     const int around =
         option.rect.width() - contents.width() + textMargins.left() + textMargins.right() + 2 * 2 + 4;
     const int needed = field->fontMetrics().horizontalAdvance(path) + around;
-    field->setMinimumWidth(qMax(snapshotFolderMinimumWidth, needed));
-    // Where the page still cannot give that width, the path shows from its
-    // start; the whole of it is in the tool tip.
+    // Twice the form's width still leaves the row, with its button, inside the
+    // page in either layout; a longer path must not widen the page past the
+    // window. Such a path shows from its start, the whole of it in the tool tip.
+    field->setMinimumWidth(qBound(snapshotFolderMinimumWidth, needed, 2 * snapshotFolderMinimumWidth));
     field->setCursorPosition(0);
     field->setToolTip(path);
 }
