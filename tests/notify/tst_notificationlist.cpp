@@ -610,10 +610,10 @@ void TstNotificationList::mailRelayWarnedOnce_data()
     QTest::addColumn<bool>("byEditor");   // the first rule switched on by saving it in the editor
     QTest::addColumn<QString>("warning"); // empty: none
     const QString unset =
-        QStringLiteral("E-mail notices cannot be sent: no mail relay is set. Enter its https "
+        QStringLiteral("E-mail notices cannot be sent.\nNo mail relay is set. Enter its https "
                        "address as MailRelayUrl in the [SystemNotification] section of %1.");
     const QString notHttps =
-        QStringLiteral("E-mail notices cannot be sent: MailRelayUrl in the "
+        QStringLiteral("E-mail notices cannot be sent.\nMailRelayUrl in the "
                        "[SystemNotification] section of %1 is not a valid https address.");
     QTest::newRow("not set, switched on") << QString() << false << unset;
     QTest::newRow("not set, saved on") << QString() << true << unset;

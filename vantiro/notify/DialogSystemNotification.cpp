@@ -70,14 +70,8 @@ void DialogSystemNotification::warnWithoutMailRelay(bool isEnable)
     if (!isEnable || mailRelayWarned || SendEmail::relayUrl().isValid())
         return;
     mailRelayWarned = true;
-    const bool unset = !SendEmail::relayUrlSet();
-    const QString file = Util::getSystemSettingPath();
-    const QString text = unset ? tr("E-mail notices cannot be sent: no mail relay is set. Enter its https "
-                                    "address as MailRelayUrl in the [SystemNotification] section of %1.")
-                                     .arg(file)
-                               : tr("E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] "
-                                    "section of %1 is not a valid https address.")
-                                     .arg(file);
+    // The same words for the setting as when a mail fails for want of it.
+    const QString text = SendEmail::withRelayProblem(tr("E-mail notices cannot be sent."));
     // After the slot that enabled the rule has returned.
     QTimer::singleShot(0, this, [this, text] { WidgetUtil::showMessage(tr("Warning"), text, this); });
 }

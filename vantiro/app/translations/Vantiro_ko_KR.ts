@@ -2891,16 +2891,12 @@ Recording can not enable!</source>
         <translation>이 알림을 삭제하시겠습니까?</translation>
     </message>
     <message>
-        <source>E-mail notices cannot be sent: no mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
-        <translation>이메일 알림을 보낼 수 없습니다: 메일 릴레이가 설정되지 않았습니다. %1 파일의 [SystemNotification] 섹션에 MailRelayUrl로 https 주소를 입력하세요.</translation>
-    </message>
-    <message>
-        <source>E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
-        <translation>이메일 알림을 보낼 수 없습니다: %1 파일의 [SystemNotification] 섹션에 있는 MailRelayUrl이 올바른 https 주소가 아닙니다.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>경고</translation>
+    </message>
+    <message>
+        <source>E-mail notices cannot be sent.</source>
+        <translation>이메일 알림을 보낼 수 없습니다.</translation>
     </message>
 </context>
 <context>

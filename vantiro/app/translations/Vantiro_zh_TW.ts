@@ -2891,16 +2891,12 @@ Recording can not enable!</source>
         <translation>確定要刪除此通知嗎？</translation>
     </message>
     <message>
-        <source>E-mail notices cannot be sent: no mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
-        <translation>無法傳送電子郵件通知：尚未設定郵件轉送伺服器。請在 %1 的 [SystemNotification] 區段中，將其 https 位址填入 MailRelayUrl。</translation>
-    </message>
-    <message>
-        <source>E-mail notices cannot be sent: MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
-        <translation>無法傳送電子郵件通知：%1 的 [SystemNotification] 區段中的 MailRelayUrl 不是有效的 https 位址。</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>警告</translation>
+    </message>
+    <message>
+        <source>E-mail notices cannot be sent.</source>
+        <translation>無法傳送電子郵件通知。</translation>
     </message>
 </context>
 <context>
