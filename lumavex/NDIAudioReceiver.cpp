@@ -2,6 +2,8 @@
 
 #include "Util.h"
 
+#include <NdiMessageType.h>
+
 #include <QDeadlineTimer>
 
 namespace {
@@ -136,7 +138,7 @@ void NDIAudioReceiver::doRunGetAuido()
                     2, QStringLiteral("%1 ; refused %2 ; ndi %3").arg(LoopName, reason).arg(ndiIndex));
                 Util::writeLog(2, QStringLiteral("%1 catch excetpion %2").arg(LoopName).arg(ndiIndex));
                 isRun.store(false);
-                emit emitRunFailEvent(did, 4);
+                emit emitRunFailEvent(did, Video_Refused);
             }
             runtime->recvFreeAudio(instance, &frame);
             break;
@@ -146,7 +148,7 @@ void NDIAudioReceiver::doRunGetAuido()
             break;
         case NDIlib_frame_type_error:
             Util::writeLog(2, QStringLiteral("%1 NDIlib_frame_type_error %2").arg(LoopName).arg(ndiIndex));
-            emit emitRunFailEvent(did, 2);
+            emit emitRunFailEvent(did, Frame_Type_Error);
             break;
         case NDIlib_frame_type_status_change:
             Util::writeLog(

@@ -4,6 +4,7 @@
 #include "NDIVideoObj.h"
 #include "Util.h"
 
+#include <NdiMessageType.h>
 #include <NdiSharedFrameHeader.h>
 
 #include <QCoreApplication>
@@ -209,7 +210,7 @@ bool NDIObj::handleVideoFrame(const NDIlib_video_frame_v2_t &frame)
     const QString who = QStringLiteral("NDIObj::run");
     const QString refusal = checkVideoFrame(frame);
     if (!refusal.isEmpty()) {
-        // What an exception in the capture turn was: the loop ends with code 4.
+        // What an exception in the capture turn was: the loop ends with Video_Refused.
         Util::writeLog(2, QStringLiteral("%1 ; refused video frame ; ndi %2 : %3")
                               .arg(who)
                               .arg(ndiIndex.load())
@@ -217,7 +218,7 @@ bool NDIObj::handleVideoFrame(const NDIlib_video_frame_v2_t &frame)
         Util::writeLog(2,
                        QStringLiteral("%1 NDIObj::run() catch excetpion %2").arg(who).arg(ndiIndex.load()));
         runtime->recvFreeVideo(receiverInstance, &frame);
-        emit emitRunFailEvent(did, 4);
+        emit emitRunFailEvent(did, Video_Refused);
         started.store(false);
         return false;
     }
@@ -244,14 +245,14 @@ bool NDIObj::handleVideoFrame(const NDIlib_video_frame_v2_t &frame)
             // No frame of this receiver can ever be shown: it fails as a
             // broken capture does, and the server stops it.
             runtime->recvFreeVideo(receiverInstance, &frame);
-            emit emitRunFailEvent(did, 4);
+            emit emitRunFailEvent(did, Video_Refused);
             started.store(false);
             return false;
         }
     } else {
         Util::writeLog(
             7, QStringLiteral("%1 data size change : w %2 x h %3").arg(who).arg(frame.xres).arg(frame.yres));
-        emit emitRunFailEvent(did, 3);
+        emit emitRunFailEvent(did, Video_Size_Change);
     }
 
     if (framesInWindow == 0)
@@ -284,7 +285,7 @@ void NDIObj::run()
         case NDIlib_frame_type_none:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_none %2").arg(who).arg(index));
             framesArriving.store(0);
-            emit emitRunFailEvent(did, 1);
+            emit emitRunFailEvent(did, Frame_Type_None);
             break;
         case NDIlib_frame_type_video:
             handleVideoFrame(frame);
@@ -297,7 +298,7 @@ void NDIObj::run()
             break;
         case NDIlib_frame_type_error:
             Util::writeLog(2, QStringLiteral("%1 NDIlib_frame_type_error %2").arg(who).arg(index));
-            emit emitRunFailEvent(did, 2);
+            emit emitRunFailEvent(did, Frame_Type_Error);
             break;
         case NDIlib_frame_type_status_change:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(who).arg(index));

@@ -18,9 +18,9 @@ class NDIVideoObj;
 // (NDIVideoObj, video thread) for the shared-memory segment
 // "Vantiro_<uid>_<did>", and runs its audio part (NDIAudioReceiver, audio
 // thread). It reports arriving video, audio and failures only through signals
-// (codes of emitRunFailEvent: 1 no frame within the capture time-out, 2 error
-// frame, 3 size change, 4 a frame that fails its checks or a segment the writer
-// refuses as not this user's alone; 4 ends the capture loop).
+// (codes of emitRunFailEvent: NDIErrorCode; Video_Refused, a frame that fails
+// its checks or a segment the writer refuses as not this user's alone, ends
+// the capture loop).
 //
 // Life: created idle by the engine, started by initResource, asked to stop by
 // readyToClose; once its capture loop has ended (or at once when it never
@@ -126,7 +126,7 @@ protected:
     void run() override;
 
 private:
-    // One captured video frame; false when the loop must end (code 4).
+    // One captured video frame; false when the loop must end (Video_Refused).
     bool handleVideoFrame(const NDIlib_video_frame_v2_t &frame);
     void logRateLimited(int level, const QString &text);
 

@@ -4,10 +4,6 @@
 
 #include <QDeadlineTimer>
 
-namespace {
-constexpr qint64 FailureLinePeriodMs = 1000;
-}
-
 NDIVideoObj::NDIVideoObj(int did, QObject *parent) : QObject(parent), did(did), segment(did) {}
 
 NDIVideoObj::~NDIVideoObj()
@@ -80,7 +76,8 @@ void NDIVideoObj::writeFrameLocked()
     lastRefused = result.refused;
     // Somebody else's object held the key: said once, with whose it is.
     if (!result.keyTaken.isEmpty())
-        Util::writeLog(2, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.keyTaken));
+        Util::writeLog(2,
+                       QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.keyTaken));
     if (!result.setup.isEmpty())
         Util::writeLog(4, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.setup));
     if (result.written)
@@ -92,18 +89,17 @@ void NDIVideoObj::writeFrameLocked()
                               .arg(did));
         return;
     }
-    ++failuresSinceLine;
-    if (failureClock.isValid() && failureClock.elapsed() < FailureLinePeriodMs)
+    if (!failureLines.pass())
         return;
     QString text = QStringLiteral("%1 ; Unable to create shared memory segment. did = %2 error str %3")
                        .arg(Who)
                        .arg(did)
                        .arg(result.error);
-    if (failuresSinceLine > 1)
-        text += QStringLiteral(" ; %1 frames not written since the last line").arg(failuresSinceLine);
+    // The frames held back and this one.
+    if (failureLines.heldBack() > 0)
+        text +=
+            QStringLiteral(" ; %1 frames not written since the last line").arg(failureLines.heldBack() + 1);
     Util::writeLog(3, text);
-    failureClock.start();
-    failuresSinceLine = 0;
 }
 
 void NDIVideoObj::writeVideoFrame()

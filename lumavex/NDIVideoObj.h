@@ -1,8 +1,8 @@
 #pragma once
 
+#include <NdiLinePacer.h>
 #include <NdiSegmentWriter.h>
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QWaitCondition>
@@ -88,6 +88,5 @@ private:
     bool lastRefused = false;
 
     // At most one failure line a second.
-    QElapsedTimer failureClock;
-    int failuresSinceLine = 0;
+    NdiLinePacer failureLines{1000};
 };

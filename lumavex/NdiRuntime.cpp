@@ -2,11 +2,15 @@
 
 #include "Util.h"
 
+#include <NdiVersionSetting.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -17,6 +21,15 @@ QString dlError()
 {
     const char *text = dlerror();
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+}
+
+// Whether a dlopen error says the file is missing. glibc words it in the
+// language of the process's messages (zh_TW, ko_KR ...), so the locale's own
+// text counts as well as the English one.
+bool isNotFoundText(const QString &reason)
+{
+    return reason.endsWith(QLatin1String("No such file or directory")) ||
+           reason.endsWith(QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 // The file a dlopen handle stands for.
@@ -66,7 +79,7 @@ int NdiRuntime::configuredVersion()
     const QSettings settings(path, QSettings::IniFormat);
     const QString version =
         settings.value(QStringLiteral("NDISetting/Version"), QStringLiteral("5")).toString();
-    return version == QLatin1String("5") ? 5 : 4;
+    return NdiVersionSetting::versionOf(version);
 }
 
 QStringList NdiRuntime::searchOrder(int version, const QProcessEnvironment &environment,
@@ -120,8 +133,7 @@ bool NdiRuntime::tryLoad(const QString &fileName, QString *reason, bool *notFoun
     void *handle = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         *reason = dlError();
-        *notFound = !fileName.contains(QLatin1Char('/')) &&
-                    reason->endsWith(QLatin1String("No such file or directory"));
+        *notFound = !fileName.contains(QLatin1Char('/')) && isNotFoundText(*reason);
         return false;
     }
     const QString path = pathOf(handle);

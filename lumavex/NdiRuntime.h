@@ -39,7 +39,7 @@ public:
     static NdiRuntime *instance();
 
     // [NDISetting] Version of Vantiro's settings file as Vantiro reads it:
-    // exactly "5" (also when absent) is 5, any other text 4.
+    // exactly "5" (also when absent) is 5, any other text 4 (NdiVersionSetting).
     static int configuredVersion();
     // The files to try for NDI version `version`, in order: paths, and bare
     // names that the loader path resolves. Variables that are unset or empty

@@ -31,6 +31,18 @@ enum NdiMessageType : qint32
     Audio_Data_Notify = 27,
 };
 
+// Why Lumavex stopped a receiver: the code of a Control_NDIError_Notify
+// (type 18), with the names both programs log ("NDIErrorCode::<name>").
+enum NDIErrorCode : qint32
+{
+    Frame_Type_None = 1,   // no frame within the capture time-out
+    Frame_Type_Error = 2,  // the runtime gave an error frame
+    Video_Size_Change = 3, // the frames changed their size
+    // Refused for safety: a frame that failed its checks, or a segment that
+    // is not this user's alone.
+    Video_Refused = 4,
+};
+
 // The kind of a connection, fixed by its first (type 0) frame, whose did it is.
 enum NdiConnectionKind : qint32
 {

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +15,6 @@ namespace {
 constexpr int ProjectId = 'Q';
 // New files tried when one happens to give the old key again.
 constexpr int RenewTries = 4;
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A new empty file of ours under name; -1 with errno set.
 int makeFile(int folder, const QByteArray &name)
@@ -54,16 +48,18 @@ void NdiSegmentFolder::open(const QString &folder)
 {
     // O_NOFOLLOW: the folder itself is no link; what the descriptor holds is
     // then checked, whatever the name pointed at meanwhile.
-    const int opened = ::open(QFile::encodeName(folder).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int opened =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) {
-        why = QStringLiteral("segment folder %1: %2").arg(folder, errnoText(errno));
+        why = QStringLiteral("segment folder %1: %2").arg(folder, qt_error_string(errno));
         return;
     }
     struct stat st;
     if (::fstat(opened, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077)) {
         ::close(opened);
-        why = QStringLiteral("segment folder %1 is not a private folder of uid %2").arg(folder).arg(::geteuid());
+        why = QStringLiteral("segment folder %1 is not a private folder of uid %2")
+                  .arg(folder)
+                  .arg(::geteuid());
         return;
     }
     fd = opened;
@@ -95,12 +91,13 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::keyFile(const QString &name, bool cr
         if (error != ENOENT || made || !create) {
             file.state = error == ENOENT ? KeyFile::Missing : KeyFile::Failed;
             if (error != ENOENT)
-                file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), errnoText(error));
+                file.error =
+                    QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
             return file;
         }
         const int created = makeFile(fd, native);
         if (created < 0 && errno != EEXIST) {
-            file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), errnoText(errno));
+            file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
             return file;
         }
         if (created >= 0)
@@ -111,7 +108,8 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::keyFile(const QString &name, bool cr
     // not made by us and is not used.
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         file.state = KeyFile::NotOurs;
-        file.error = QStringLiteral("segment key file %1 is not a file of uid %2").arg(pathOf(name)).arg(::geteuid());
+        file.error =
+            QStringLiteral("segment key file %1 is not a file of uid %2").arg(pathOf(name)).arg(::geteuid());
         return file;
     }
     file.state = KeyFile::Ours;
@@ -137,7 +135,8 @@ bool NdiSegmentFolder::renewKeyFile(const QString &name, key_t old, QString *err
         const int made = makeFile(fd, native);
         struct stat st;
         if (made < 0 || ::fstat(made, &st) != 0) {
-            failure = QStringLiteral("new segment key file %1: %2").arg(pathOf(spare), errnoText(errno));
+            failure =
+                QStringLiteral("new segment key file %1: %2").arg(pathOf(spare), qt_error_string(errno));
             if (made >= 0)
                 ::close(made);
             break;
@@ -149,7 +148,7 @@ bool NdiSegmentFolder::renewKeyFile(const QString &name, key_t old, QString *err
         if (keyOf(st.st_dev, st.st_ino) == old)
             continue;
         if (::renameat(fd, native.constData(), fd, QFile::encodeName(name).constData()) != 0) {
-            failure = QStringLiteral("segment key file %1: %2").arg(pathOf(name), errnoText(errno));
+            failure = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
             break;
         }
         spares.removeLast();

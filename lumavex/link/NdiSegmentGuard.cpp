@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -17,11 +16,6 @@
 namespace {
 constexpr char KeySuffix[] = ".frame";
 constexpr char LockSuffix[] = ".lock";
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Owner and creator of a segment that denies us even its status, as the
 // kernel shows them to everybody; "" when it is not listed.
@@ -100,7 +94,7 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::inspect(int id)
         // EACCES: it denies us even reading its owner, so it is not ours.
         verdict.segmentExists = true;
         verdict.reason = QStringLiteral("segment is not ours: status refused: %1%2")
-                             .arg(errnoText(error), holderOf(id));
+                             .arg(qt_error_string(error), holderOf(id));
         return verdict;
     }
     verdict.segmentExists = true;
@@ -123,13 +117,13 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::lookUp(key_t key)
         verdict.trusted = error == ENOENT;
         if (!verdict.trusted) {
             verdict.segmentExists = true;
-            verdict.reason = QStringLiteral("segment is not ours: look-up failed: %1").arg(errnoText(error));
+            verdict.reason =
+                QStringLiteral("segment is not ours: look-up failed: %1").arg(qt_error_string(error));
         }
     } else {
         verdict = inspect(id);
     }
     verdict.key = key;
-    verdict.segmentRefused = !verdict.trusted;
     return verdict;
 }
 

@@ -25,9 +25,6 @@ public:
         bool trusted = false;
         // Whether the segment exists.
         bool segmentExists = false;
-        // The key file is a plain file of ours and what is refused is the
-        // segment under its key: a new key file gets past it.
-        bool segmentRefused = false;
         // The segment's SysV id (-1 when absent) and how many mappings it has:
         // a reader that stays attached tells by these whether the writer has
         // replaced the segment or left it.

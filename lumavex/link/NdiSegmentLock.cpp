@@ -3,18 +3,10 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
 
 NdiSegmentLock::NdiSegmentLock(const QString &path) : filePath(path), folder(AT_FDCWD), openName(path) {}
 
@@ -48,7 +40,7 @@ bool NdiSegmentLock::prepare(QString *error, bool *refused)
                                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (opened < 0) {
         const int code = errno;
-        *error = QStringLiteral("segment lock %1: %2").arg(filePath, errnoText(code));
+        *error = QStringLiteral("segment lock %1: %2").arg(filePath, qt_error_string(code));
         if (refused)
             *refused = code == ELOOP;
         return false;
@@ -56,7 +48,8 @@ bool NdiSegmentLock::prepare(QString *error, bool *refused)
     struct stat st;
     if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077)) {
         ::close(opened);
-        *error = QStringLiteral("segment lock %1 is not a private file of uid %2").arg(filePath).arg(::geteuid());
+        *error =
+            QStringLiteral("segment lock %1 is not a private file of uid %2").arg(filePath).arg(::geteuid());
         if (refused)
             *refused = true;
         return false;
@@ -78,7 +71,7 @@ bool NdiSegmentLock::lock(QString *error, bool *refused)
         return false;
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            *error = QStringLiteral("segment lock %1: %2").arg(filePath, errnoText(errno));
+            *error = QStringLiteral("segment lock %1: %2").arg(filePath, qt_error_string(errno));
             return false;
         }
     }

@@ -3,7 +3,6 @@
 #include "NdiSegmentGuard.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@ bool NdiSegmentMapping::attach(int id, bool readOnly, QString *error, bool *refu
     void *at = ::shmat(id, nullptr, readOnly ? SHM_RDONLY : 0);
     if (at == reinterpret_cast<void *>(-1)) {
         const int code = errno;
-        *error = QStringLiteral("attach failed: %1").arg(QString::fromLocal8Bit(std::strerror(code)));
+        *error = QStringLiteral("attach failed: %1").arg(qt_error_string(code));
         // EACCES: it does not let us map it, so it is not ours.
         *refused = code == EACCES;
         return false;
@@ -48,8 +47,9 @@ void NdiSegmentMapping::detach()
     bytes = 0;
     // Ours (checked when mapped); the id is still its own while it exists.
     shmid_ds info{};
-    if (::shmctl(segmentId, IPC_STAT, &info) == 0 && info.shm_nattch == 0 && !(info.shm_perm.mode & SHM_DEST) &&
-        info.shm_perm.uid == ::geteuid() && info.shm_perm.cuid == ::geteuid())
+    if (::shmctl(segmentId, IPC_STAT, &info) == 0 && info.shm_nattch == 0 &&
+        !(info.shm_perm.mode & SHM_DEST) && info.shm_perm.uid == ::geteuid() &&
+        info.shm_perm.cuid == ::geteuid())
         ::shmctl(segmentId, IPC_RMID, nullptr);
     segmentId = -1;
 }

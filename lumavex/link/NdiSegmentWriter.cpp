@@ -7,13 +7,6 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
-namespace {
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
-
 NdiSegmentWriter::NdiSegmentWriter(int did)
     : name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
       segmentLock(folder.descriptor(), NdiSegmentGuard::lockFileName(did),
@@ -86,7 +79,8 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
         }
         if (code != EEXIST) {
             if (result->error.isEmpty())
-                result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(errnoText(code));
+                result->error =
+                    QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(qt_error_string(code));
             return false;
         }
         // Left by a run that ended without detaching (SysV segments survive
@@ -99,7 +93,8 @@ bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
             continue;
         if (renewals == KeyRenewals) {
             result->refused = true;
-            result->error = QStringLiteral("%1 ; still so after %2 new key files").arg(held.reason).arg(renewals);
+            result->error =
+                QStringLiteral("%1 ; still so after %2 new key files").arg(held.reason).arg(renewals);
             return false;
         }
         // The key comes from the key file's inode: a new file gives a new key.
@@ -144,7 +139,8 @@ bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 ne
         return true;
     }
     if (result->error.isEmpty())
-        result->error = QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(errnoText(code));
+        result->error =
+            QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(qt_error_string(code));
     return false;
 }
 

@@ -111,7 +111,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
     source->groups.removeAll(QString());
 
     const QString fourcc = object.value(QStringLiteral("fourcc")).toString(QStringLiteral("BGRX"));
-    if (fourcc.size() != 4 || fourcc.toLatin1().size() != 4 ||
+    if (fourcc.size() != 4 ||
         std::any_of(fourcc.cbegin(), fourcc.cend(), [](QChar c) { return c.unicode() > 0x7E; })) {
         *error = QStringLiteral("\"fourcc\" must be four ASCII characters");
         return false;

@@ -11,6 +11,7 @@
 #include <DBManager.h>
 #include <NDIObj.h>
 #include <NdiMessageBody.h>
+#include <NdiMessageType.h>
 #include <TestLogCapture.h>
 #include <Util.h>
 
@@ -306,6 +307,7 @@ private slots:
         QSignalSpy failed(obj.data(), &NDIObj::emitRunFailEvent);
         QTRY_VERIFY_WITH_TIMEOUT(!fetchFrames(5).isEmpty() || failed.count() > 0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed.first().at(1).toInt(), int(Frame_Type_None));
         QVERIFY(!handler->getNDIObj(Did));
         QTRY_VERIFY_WITH_TIMEOUT(obj.isNull(), 10000);
         QVERIFY(!capture.matching(QString("Control_Close_Request did = %1").arg(Did)).isEmpty());
@@ -326,6 +328,7 @@ private slots:
         const qint64 first = handler->serviceProcess()->processId();
         ::kill(pid_t(first), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed.first().at(1).toInt(), NDIObj::LinkLostCode);
         QTRY_VERIFY_WITH_TIMEOUT(obj.isNull(), 10000);
         QCOMPARE(handler->receiverCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(reconnect.count(), 1, 30000);

@@ -10,6 +10,7 @@
 #include <DBManager.h>
 #include <NDIObj.h>
 #include <NdiMessageBody.h>
+#include <NdiMessageType.h>
 #include <TestLogCapture.h>
 
 #include <QFile>
@@ -363,7 +364,7 @@ private slots:
             rig.service->send(0, {NdiSocketMessage(7, Control_NDIError_Notify, R"({"NDIErrorCode":"1"})")}));
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first(), QVariantList{7});
+        QCOMPARE(failed.first(), (QVariantList{7, int(Frame_Type_None)}));
         QVERIFY(!rig.handler->getNDIObj(7));
         QVERIFY(rig.waitCommands(3, 1));
         QTRY_VERIFY_WITH_TIMEOUT(obj.isNull(), 10000);

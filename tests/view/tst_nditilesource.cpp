@@ -8,6 +8,8 @@
 
 #include <AudioDeviceManager.h>
 #include <NDIObj.h>
+#include <NdiMessageBody.h>
+#include <NdiMessageType.h>
 #include <NdiTileSource.h>
 #include <TestLogCapture.h>
 
@@ -68,6 +70,7 @@ private slots:
     void withoutHandler();
     void startsOncePerSource_data();
     void startsOncePerSource();
+    void failurePassedOn_data();
     void failurePassedOn();
     void audio();
     void handlerNoticesAndPlayback();
@@ -145,18 +148,28 @@ void TstNdiTileSource::startsOncePerSource()
     QVERIFY(source.streamInfoSuffix(did).isEmpty());
 }
 
+void TstNdiTileSource::failurePassedOn_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("error frame") << int(Frame_Type_Error);
+    QTest::newRow("refused") << int(Video_Refused);
+}
+
+// Lumavex's error notice fails the receiver with its code, and stops it.
 void TstNdiTileSource::failurePassedOn()
 {
+    QFETCH(int, code);
     QVERIFY(rig.start());
     NdiTileSource source(nullptr, nullptr);
     QSignalSpy failures(&source, &NdiTileSource::receiverFailed);
     const int did = 22;
     QCOMPARE(source.start(sourceDevice(did, QStringLiteral("Flaky"), QStringLiteral("127.0.0.72")), 0, false),
              NdiTileSource::Started);
-    QVERIFY(rig.service->send(NdiCommandConnection, {NdiSocketMessage(did, Control_NDIError_Notify,
-                                                                      "{\"NDIErrorCode\":\"2\"}")}));
+    QVERIFY(rig.service->send(
+        NdiCommandConnection,
+        {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(code))}));
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, waitMs);
-    QCOMPARE(failures.at(0).at(0).toInt(), did);
+    QCOMPARE(failures.at(0), (QVariantList{did, code}));
     // The failed receiver is stopped: the next start asks again.
     QTRY_VERIFY_WITH_TIMEOUT(!source.hasReceiver(did), waitMs);
     QCOMPARE(source.start(sourceDevice(did, QStringLiteral("Flaky"), QStringLiteral("127.0.0.72")), 0, false),

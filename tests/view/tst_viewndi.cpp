@@ -13,10 +13,12 @@
 #include <CameraItem.h>
 #include <CameraLabel.h>
 #include <DataHandler.h>
+#include <NDIClientSocket.h>
 #include <NDIHandler.h>
 #include <NDIObj.h>
 #include <NdiLinkEndpoint.h>
 #include <NdiMessageBody.h>
+#include <NdiMessageType.h>
 #include <NdiServiceDouble.h>
 #include <PresetCruiseHandler.h>
 #include <RtspClientSession.h>
@@ -228,7 +230,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
         // A second report while unavailable does not redraw the tile.
         gridState(0)->setText(QStringLiteral("marker"));
-        view->handleNDIFailed(did);
+        view->handleNDIFailed(did, Frame_Type_Error);
         QCOMPARE(gridState(0)->text(), QStringLiteral("marker"));
         // The retry starts the source again ("Connecting..." with a new request).
         QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
@@ -240,7 +242,7 @@ private slots:
         // (the retries above have all run by now).
         QTest::qWait(1500);
         const int before = capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById"));
-        view->handleNDIFailed(77777);
+        view->handleNDIFailed(77777, Frame_Type_Error);
         QVERIFY(capture.contains(
             QStringLiteral("StackedWidgetView::handleNDIFailed did = 77777 is not shown ; ignored")));
         QTest::qWait(1500);
@@ -248,9 +250,10 @@ private slots:
         QCOMPARE(gridTile(0)->status(), 5);
     }
 
-    // Lumavex refused the source's video for safety (code 4): the tile says
-    // so rather than "Streaming Unavailable", whichever notice comes first,
-    // and the source is tried again as after any failure.
+    // Lumavex refused the source's video for safety (Video_Refused): the tile
+    // says so rather than "Streaming Unavailable", a later notice does not
+    // turn it back into a plain failure, and the source is tried again as
+    // after any failure.
     void refusedVideoSaysSo()
     {
         const int layout = 1;
@@ -258,13 +261,14 @@ private slots:
         const int did = addSource(QStringLiteral("Guarded"), QStringLiteral("127.0.0.83"));
         const int gid = rig->addGroup(QStringLiteral("guarded"), {did});
         QVERIFY(openWindow());
-        view->sessionKeeping()->setRetryDelay(1000);
+        // Long enough for the later notice below to be handled before the retry.
+        view->sessionKeeping()->setRetryDelay(3000);
         QVERIFY(showGroup(gid, layout));
         CameraLabel *tile = tileOf(layout);
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
-        QVERIFY(service->send(
-            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(4))}));
+        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify,
+                                                   NdiMessageBody::encodeNdiError(Video_Refused))}));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusRefused), waitMs);
         const QString refused = QStringLiteral("Video refused for safety reasons");
         QCOMPARE(stateOf(layout)->text(), refused);
@@ -273,8 +277,13 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("Get error from Lumavex ; did %1 ; error code 4 ; msg:  "
                                                 "NDIErrorCode::Video_Refused")
                                      .arg(did)));
-        // A failure notice coming after it leaves the refusal on the tile.
-        view->handleNDIFailed(did);
+        // A failure notice coming after it leaves the refusal on the tile: the
+        // did has no receiver to fail any more. The handler has taken the
+        // notice when the spy, connected after it, has.
+        QSignalSpy notices(ndiHandler->commandSocket(), &NDIClientSocket::emitNDIErrorNotify);
+        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify,
+                                                   NdiMessageBody::encodeNdiError(Frame_Type_None))}));
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, waitMs);
         QCOMPARE(tile->status(), int(StackedWidgetView::StatusRefused));
         QCOMPARE(stateOf(layout)->text(), refused);
         // The retry starts the source again, and its video is shown.
@@ -283,8 +292,8 @@ private slots:
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
         // Any other code is a plain failure.
-        QVERIFY(service->send(
-            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(1))}));
+        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify,
+                                                   NdiMessageBody::encodeNdiError(Frame_Type_None))}));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusUnavailable), waitMs);
         QCOMPARE(stateOf(layout)->text(), QStringLiteral("Streaming Unavailable"));
     }

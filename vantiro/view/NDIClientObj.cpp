@@ -164,13 +164,13 @@ void NDIClientObj::socketReadyReadHandler()
 QString NDIClientObj::errorName(int code)
 {
     switch (code) {
-    case 1:
+    case Frame_Type_None:
         return QStringLiteral("NDIErrorCode::Frame_Type_None");
-    case 2:
+    case Frame_Type_Error:
         return QStringLiteral("NDIErrorCode::Frame_Type_Error");
-    case 3:
+    case Video_Size_Change:
         return QStringLiteral("NDIErrorCode::Video_Size_Change");
-    case 4:
+    case Video_Refused:
         // Lumavex refused the video for safety: a frame of the runtime that
         // failed its checks, or a segment that is not ours alone.
         return QStringLiteral("NDIErrorCode::Video_Refused");

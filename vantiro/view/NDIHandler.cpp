@@ -12,6 +12,7 @@
 #include <NdiLinkEndpoint.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
+#include <NdiVersionSetting.h>
 #include <PidFile.h>
 #include <ProcessFinder.h>
 #include <TemplateUtil.h>
@@ -24,7 +25,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QReadLocker>
 #include <QWriteLocker>
 
@@ -185,13 +185,11 @@ NDIHandler::~NDIHandler()
 void NDIHandler::chooseRuntimeFolder()
 {
     const QString who = QStringLiteral("NDIHandler::chooseRuntimeFolder");
-    // Exactly "5" selects version 5, any other text version 4. Lumavex reads
-    // the same setting and looks for an installed NDI runtime of that version
-    // (or newer) before it takes our stand-in from this folder.
+    // Lumavex reads the same setting and looks for an installed NDI runtime
+    // of that version (or newer) before it takes our stand-in from this folder.
     const QString version =
         Util::readSettingString(QStringLiteral("NDISetting"), QStringLiteral("Version"), QStringLiteral("5"));
-    ndiRuntimeFolder =
-        programDir + (version == QLatin1String("5") ? QStringLiteral("NDI5") : QStringLiteral("NDI4"));
+    ndiRuntimeFolder = programDir + QStringLiteral("NDI%1").arg(NdiVersionSetting::versionOf(version));
     runtimeFound = QFileInfo(ndiRuntimeFolder).isDir();
     if (runtimeFound)
         appLog(
@@ -255,9 +253,9 @@ void NDIHandler::startNDIService()
     ndiServiceProc = new QProcess(this);
     ndiServiceProc->setProgram(serviceFile);
     ndiServiceProc->setArguments({QStringLiteral("-iniPath"), Util::getSystemSettingPath()});
-    // Our environment as it stands: Lumavex finds the NDI runtime itself
-    // (NDI_RUNTIME_DIR_V<n>, the loader path, then the stand-in beside it).
-    ndiServiceProc->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    // It inherits our environment as it stands (QProcess's default): Lumavex
+    // finds the NDI runtime itself (NDI_RUNTIME_DIR_V<n>, the loader path,
+    // then the stand-in beside it).
     // Its output goes where ours goes; nothing of it is kept in memory.
     ndiServiceProc->setProcessChannelMode(QProcess::ForwardedChannels);
     ndiServiceProc->setStandardInputFile(QProcess::nullDevice());
@@ -390,7 +388,7 @@ void NDIHandler::handleServerDisonnect(int kind)
         if (!closing)
             for (NDIObj *obj : qAsConst(receivers))
                 if (!obj->closing)
-                    emit obj->emitRunFailEvent(obj->deviceDid);
+                    emit obj->emitRunFailEvent(obj->deviceDid, NDIObj::LinkLostCode);
         stopReceive();
     }
 }
@@ -681,7 +679,6 @@ void NDIHandler::stopReceive()
 
 void NDIHandler::handleNDIError(int did, int code)
 {
-    Q_UNUSED(code);
     if (!closing) {
         NDIObj *obj = nullptr;
         {
@@ -690,7 +687,7 @@ void NDIHandler::handleNDIError(int did, int code)
         }
         // GUI thread: only this thread deletes receivers, so obj stays valid.
         if (obj && !obj->closing)
-            emit obj->emitRunFailEvent(did);
+            emit obj->emitRunFailEvent(did, code);
     }
     stopReceive(did);
 }

@@ -163,7 +163,8 @@ public slots:
     void updateNDIDevice(int did, QString json);
     // Type 6: one source's online state, or a new source.
     void handleQueryDeviceReply(int did, QString json);
-    // Type 18: the did's receiver is failed (unless closing) and stopped.
+    // Type 18: the did's receiver is failed with the code (unless closing, or
+    // the did has none) and stopped.
     void handleNDIError(int did, int code);
     // Type 25: a frame of the did is published.
     void handleVideoData(int did, int w, int h, int fps);

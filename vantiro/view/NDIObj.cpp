@@ -249,18 +249,16 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
     case NdiSegmentReader::Untrusted: {
         // Another user's segment: never read, whatever it holds. Met at every
         // read while it stays, so said again only now and then.
-        if (result.reason == untrustedReason && untrustedClock.isValid() &&
-            untrustedClock.elapsed() < untrustedLinePeriodMs) {
-            ++untrustedUnsaid;
+        if (result.reason != untrustedReason)
+            untrustedLines.passNext();
+        if (!untrustedLines.pass())
             break;
-        }
         QString text = QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid);
-        if (untrustedUnsaid > 0)
-            text += QStringLiteral(" ; %1 more reads refused since the last line").arg(untrustedUnsaid);
+        if (untrustedLines.heldBack() > 0)
+            text +=
+                QStringLiteral(" ; %1 more reads refused since the last line").arg(untrustedLines.heldBack());
         appLog(2, text);
         untrustedReason = result.reason;
-        untrustedUnsaid = 0;
-        untrustedClock.start();
         break;
     }
     case NdiSegmentReader::Unchanged:

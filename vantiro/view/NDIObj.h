@@ -2,11 +2,11 @@
 
 #include "NdiFrameItem.h"
 
+#include <NdiLinePacer.h>
 #include <NdiSegmentReader.h>
 
 #include <QList>
 #include <QMetaObject>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
@@ -48,6 +48,9 @@ public:
     // (tens a second): its level-2 line is repeated at most this often, and
     // at once when the reason changes.
     static constexpr int UntrustedLinePeriodMs = 60000;
+    // The code of emitRunFailEvent when no notice of Lumavex's (an
+    // NDIErrorCode) brought the failure: the link to Lumavex was lost.
+    static constexpr int LinkLostCode = 0;
 
     explicit NDIObj(int did, QObject *parent = nullptr);
     ~NDIObj() override;
@@ -82,7 +85,7 @@ public:
 
     // How often the untrusted-segment line may repeat (UntrustedLinePeriodMs;
     // tests shorten it). Before the thread starts.
-    void setUntrustedLinePeriod(int ms) { untrustedLinePeriodMs = ms; }
+    void setUntrustedLinePeriod(int ms) { untrustedLines.setPeriod(ms); }
 
     // First half of a stop (GUI thread): the loop ends at its next turn, the
     // timers stop.
@@ -106,7 +109,8 @@ public:
 signals:
     void getImageNotify(int deviceDid);
     void audioInitReady(int deviceIndex, int uid);
-    void emitRunFailEvent(int deviceDid);
+    // The receiver failed; errorCode is Lumavex's NDIErrorCode or LinkLostCode.
+    void emitRunFailEvent(int deviceDid, int errorCode);
     void emitReadyToClose(int did);
     void emitRunFinished();
 
@@ -139,12 +143,9 @@ private:
     std::shared_ptr<NdiFramePool> pool;
     int lastCounter = -1;
     std::atomic<int> frameCount{0};
-    // The untrusted-segment line: when and why it was written last, and the
-    // reads refused since without a line.
-    int untrustedLinePeriodMs = UntrustedLinePeriodMs;
-    QElapsedTimer untrustedClock;
+    // The untrusted-segment line: its pace, and why it was written last.
+    NdiLinePacer untrustedLines{UntrustedLinePeriodMs};
     QString untrustedReason;
-    int untrustedUnsaid = 0;
 
     QMutex queueMutex;
     QList<NdiFrameItem> imageBufferQueue;

@@ -1,7 +1,6 @@
 #include "NdiTileSource.h"
 
 #include "AppLog.h"
-#include "NDIClientSocket.h"
 #include "NDIHandler.h"
 #include "NDIObj.h"
 #include "NdiFrameItem.h"
@@ -10,11 +9,6 @@
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
 #include <NdiSocketMessage.h>
-
-namespace {
-// Lumavex's NDI error code of a video it refused for safety.
-constexpr int RefusedVideoCode = 4;
-} // namespace
 
 NdiTileSource::NdiTileSource(AudioDeviceManager *audioSink, PresetCruiseHandler *cruise, QObject *parent)
     : QObject(parent), audioSink(audioSink), cruise(cruise)
@@ -26,13 +20,6 @@ NdiTileSource::NdiTileSource(AudioDeviceManager *audioSink, PresetCruiseHandler 
     connect(ndiHandler, &NDIHandler::emitUpdateDeviceList, this, &NdiTileSource::sourceListChanged);
     connect(ndiHandler, &NDIHandler::emitUpdateOneDevice, this, &NdiTileSource::sourceChanged);
     connect(ndiHandler, &NDIHandler::emitNDIReconnect, this, &NdiTileSource::linkRestored);
-    // The handler fails and stops the receiver on any error; which error it
-    // was matters to the tile only when the video was refused.
-    if (NDIClientSocket *commands = ndiHandler->commandSocket())
-        connect(commands, &NDIClientSocket::emitNDIErrorNotify, this, [this](int did, int code) {
-            if (code == RefusedVideoCode)
-                emit videoRefused(did);
-        });
 }
 
 NdiTileSource::~NdiTileSource()

@@ -65,9 +65,9 @@ signals:
     void sourceChanged(int did, int onlineStatus);
     void linkRestored();
     void frameNotice(int did);
-    void receiverFailed(int did);
-    // Lumavex refused the source's video for safety (error code 4).
-    void videoRefused(int did);
+    // The source's receiver failed and is stopped; code as NDIObj::emitRunFailEvent
+    // (Video_Refused: Lumavex refused the video for safety).
+    void receiverFailed(int did, int code);
     void audioReady(int did, int uid);
 
 private:

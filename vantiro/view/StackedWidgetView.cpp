@@ -29,6 +29,8 @@
 #include "ViscaOipControl.h"
 #include "WindowSeenWatcher.h"
 
+#include <NdiMessageType.h>
+
 #include <QAudio>
 #include <QEvent>
 #include <QFile>
@@ -94,7 +96,6 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     connect(ndiTiles.data(), &NdiTileSource::linkRestored, this, &StackedWidgetView::handleNDIReconnect);
     connect(ndiTiles.data(), &NdiTileSource::frameNotice, this, &StackedWidgetView::handleNDIImageNotify);
     connect(ndiTiles.data(), &NdiTileSource::receiverFailed, this, &StackedWidgetView::handleNDIFailed);
-    connect(ndiTiles.data(), &NdiTileSource::videoRefused, this, &StackedWidgetView::handleNDIRefused);
     connect(ndiTiles.data(), &NdiTileSource::audioReady, this, &StackedWidgetView::handleNDIAudioInit);
 
     form.snapshotDlg = new SnapshotDialog(this);
@@ -2142,42 +2143,25 @@ void StackedWidgetView::handleNDIImageNotify(int did)
         setRtspImage(did, image);
 }
 
-void StackedWidgetView::handleNDIFailed(int did)
+void StackedWidgetView::handleNDIFailed(int did, int code)
 {
     const QString who = QStringLiteral("StackedWidgetView::handleNDIFailed");
-    appLog(2, QStringLiteral("%1 did = %2").arg(who).arg(did));
-    if (sessionKeeper->isClosing() || !markFailedNdiTiles(did, StatusUnavailable, who))
+    appLog(2, QStringLiteral("%1 did = %2 ; code %3").arg(who).arg(did).arg(code));
+    if (sessionKeeper->isClosing())
         return;
-    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
-        // A retry that comes due after log-out began starts nothing.
-        if (!sessionKeeper->isClosing())
-            updateCameraViewById(did);
-    });
-}
-
-void StackedWidgetView::handleNDIRefused(int did)
-{
-    const QString who = QStringLiteral("StackedWidgetView::handleNDIRefused");
-    appLog(2, QStringLiteral("%1 did = %2").arg(who).arg(did));
-    if (!sessionKeeper->isClosing())
-        markFailedNdiTiles(did, StatusRefused, who);
-}
-
-bool StackedWidgetView::markFailedNdiTiles(int did, int code, const QString &who)
-{
     CameraItem *shown = cameras.byId(did);
     if (!shown) {
         appLog(3, QStringLiteral("%1 did = %2 is not shown ; ignored").arg(who).arg(did));
-        return false;
+        return;
     }
-    const auto fail = [this, code](CameraLabel *tile, QLabel *state) {
-        // Said once; the refusal is not turned back into a plain failure.
-        if (tile->status() == code || (code == StatusUnavailable && tile->status() == StatusRefused))
+    const int status = code == Video_Refused ? StatusRefused : StatusUnavailable;
+    const auto fail = [this, status](CameraLabel *tile, QLabel *state) {
+        if (tile->status() == status)
             return;
         tile->cameraItem()->isRtspStream = false;
         tile->clear();
         state->show();
-        setCameraLabelStatusPic(tile, state, code);
+        setCameraLabelStatusPic(tile, state, status);
     };
     if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         const QList<CameraLabel *> tiles = form.gridTiles(currentLayout);
@@ -2190,7 +2174,7 @@ bool StackedWidgetView::markFailedNdiTiles(int did, int code, const QString &who
             break;
         }
         if (form.fullTileShown(currentLayout) && form.fullTile(currentLayout)->cameraItem()->device.did == did)
-            form.fullTile(currentLayout)->setStatus(code);
+            form.fullTile(currentLayout)->setStatus(status);
     } else if (currentLayout == OneLayout) {
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.did == did)
@@ -2198,5 +2182,9 @@ bool StackedWidgetView::markFailedNdiTiles(int did, int code, const QString &who
     } else {
         appLog(4, QStringLiteral("Error when setImage"));
     }
-    return true;
+    QTimer::singleShot(sessionKeeper->retryDelay(), this, [this, did] {
+        // A retry that comes due after log-out began starts nothing.
+        if (!sessionKeeper->isClosing())
+            updateCameraViewById(did);
+    });
 }

@@ -417,12 +417,10 @@ public:
 
 public slots:
     void handleNDIImageNotify(int did);
-    // "Streaming Unavailable" once, and the tile built again after the retry delay.
-    void handleNDIFailed(int did);
-    // Lumavex refused the source's video for safety (error code 4): the tile
-    // says so, whichever of this and the failure comes first; the failure's
-    // retry builds it again.
-    void handleNDIRefused(int did);
+    // "Streaming Unavailable" once ("Video refused for safety reasons" for
+    // Video_Refused: Lumavex refused the video for safety), and the tile built
+    // again after the retry delay. code as NDIObj::emitRunFailEvent.
+    void handleNDIFailed(int did, int code);
     void handleNDIAudioInit(int did, int uid);
     void handleUpdateNDIList();
     void handleUpdateOneDevice(int did, int inOnlineStatus);
@@ -441,9 +439,6 @@ private:
     void showGridSelecting(int did);
     // One drive of the relay, reported under the view's method name.
     void relayDrive(ViewPtzRelay::Drive drive, CameraItem *item);
-    // The failed NDI source's tiles show code; false (and a line by who)
-    // when the view does not show the did.
-    bool markFailedNdiTiles(int did, int code, const QString &who);
 
     // ---- streams and NDI tiles ----
     // The current camera's sound on the audio output.

@@ -27,7 +27,7 @@ public:
         NoStream = 7,
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
         NotInSplitView = 8,
-        // Lumavex refused the NDI source's video for safety (error code 4).
+        // Lumavex refused the NDI source's video for safety (NDIErrorCode Video_Refused).
         Refused = 9
     };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+// Lets a log line that keeps coming back through at most once a period and
+// counts the times it held it back in between. Not thread-safe.
+class NdiLinePacer
+{
+public:
+    explicit NdiLinePacer(qint64 periodMs) : periodMs(periodMs) {}
+
+    void setPeriod(qint64 ms) { periodMs = ms; }
+    // True when the line is to be written now: the first time, once the
+    // period since the last line written is over, or after passNext().
+    // Otherwise the line is counted as held back.
+    bool pass();
+    // The lines held back before the one pass() let through last.
+    int heldBack() const { return heldBeforeLast; }
+    // The next line passes whenever it comes (it says something new); the
+    // count of lines held back stays.
+    void passNext() { clock.invalidate(); }
+
+private:
+    qint64 periodMs = 0;
+    // Since the last line written; invalid before the first.
+    QElapsedTimer clock;
+    int held = 0;
+    int heldBeforeLast = 0;
+};
