@@ -45,6 +45,8 @@ using namespace StreamViewKit;
 namespace {
 
 constexpr int waitMs = 15000;
+// A retry delay no test outlives.
+constexpr int NoRetryMs = 3600 * 1000;
 
 QString startPayload(int bandwidth, const QString &name, const QString &ip)
 {
@@ -216,7 +218,9 @@ private slots:
         const int did = addSource(QStringLiteral("Flaky"), QStringLiteral("127.0.0.81"));
         const int gid = rig->addGroup(QStringLiteral("flaky"), {did});
         QVERIFY(openWindow());
-        view->sessionKeeping()->setRetryDelay(1000);
+        // No retry comes due while the failed state is checked; the test
+        // lets one come at once where it means to.
+        view->sessionKeeping()->setRetryDelay(NoRetryMs);
         QVERIFY(showGroup(gid, 1));
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
@@ -230,17 +234,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
         // A second report while unavailable does not redraw the tile.
         gridState(0)->setText(QStringLiteral("marker"));
+        view->sessionKeeping()->setRetryDelay(0);
         view->handleNDIFailed(did, Frame_Type_Error);
         QCOMPARE(gridState(0)->text(), QStringLiteral("marker"));
-        // The retry starts the source again ("Connecting..." with a new request).
+        // Its retry, now due, starts the source again ("Connecting..." with a new request).
         QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
         QVERIFY(ndiHandler->getNDIObj(did));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 2, waitMs);
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
-        // A failure for a did the view does not show is ignored, nothing retried
-        // (the retries above have all run by now).
-        QTest::qWait(1500);
+        // A failure for a did the view does not show is ignored, nothing retried.
         const int before = capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById"));
         view->handleNDIFailed(77777, Frame_Type_Error);
         QVERIFY(capture.contains(
@@ -261,8 +264,8 @@ private slots:
         const int did = addSource(QStringLiteral("Guarded"), QStringLiteral("127.0.0.83"));
         const int gid = rig->addGroup(QStringLiteral("guarded"), {did});
         QVERIFY(openWindow());
-        // Long enough for the later notice below to be handled before the retry.
-        view->sessionKeeping()->setRetryDelay(3000);
+        // No retry comes due while the refusal is checked.
+        view->sessionKeeping()->setRetryDelay(NoRetryMs);
         QVERIFY(showGroup(gid, layout));
         CameraLabel *tile = tileOf(layout);
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
@@ -286,7 +289,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, waitMs);
         QCOMPARE(tile->status(), int(StackedWidgetView::StatusRefused));
         QCOMPARE(stateOf(layout)->text(), refused);
-        // The retry starts the source again, and its video is shown.
+        // The retry (one made due at once by a repeated report, which leaves
+        // the tile as it is) starts the source again, and its video is shown.
+        view->sessionKeeping()->setRetryDelay(0);
+        view->handleNDIFailed(did, Video_Refused);
+        QCOMPARE(stateOf(layout)->text(), refused);
+        view->sessionKeeping()->setRetryDelay(NoRetryMs);
         QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusConnecting), waitMs);
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
