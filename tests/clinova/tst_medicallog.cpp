@@ -45,6 +45,8 @@ private:
 
 void TstMedicalLog::initTestCase()
 {
+    // Every test here runs under the umask of a user with a group of its own.
+    FileModes::useGroupUmask();
     QVERIFY(dataDir.isValid());
     setMedicalSettingsFolder(dataDir.path());
     capture = new TestLogCapture();
@@ -143,11 +145,10 @@ void TstMedicalLog::cleanupKeepsThirtyDays()
     QFile::remove(path);
 }
 
-// Made under a umask that opens new folders to the group and everyone: still
+// Made under the umask that opens new folders to the group and everyone: still
 // the user's alone, like every level the clean-up makes.
 void TstMedicalLog::missingLogFolderIsPrivate()
 {
-    FileModes::useGroupUmask();
     const QString documents = QDir::cleanPath(expectedLogFolder() + QStringLiteral("/../../.."));
     QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
     cleanupMedicalLogFiles();
@@ -178,7 +179,6 @@ void TstMedicalLog::maskedForLog()
 void TstMedicalLog::privateModeWritesItsOwnFile()
 {
     writeSettings(dataDir.path(), {{QStringLiteral("LogLevel"), QStringLiteral("4")}});
-    FileModes::useGroupUmask();
     const QString folder = expectedLogFolder();
     QDir(folder).removeRecursively();
     // Old files are cleaned when the private log is set up; the folder an

@@ -108,6 +108,16 @@ public:
         });
     }
 
+    // The body of a start request (type 7) for the device at ip.
+    static QString startBody(const QString &ip, int bandwidth)
+    {
+        NdiMessageBody::StartReceive body;
+        body.ipAddress = ip;
+        body.deviceName = QStringLiteral("camera");
+        body.bandwidth = bandwidth;
+        return NdiMessageBody::encodeStartReceive(body);
+    }
+
     // The NDI names of a device list (type 5 payload).
     static QStringList namesOf(const QString &deviceListPayload)
     {

@@ -8,6 +8,7 @@
 #include "LinkTestClient.h"
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
+#include "installedndi/InstalledRuntimeFacts.h"
 
 #include <NdiMessageBody.h>
 #include <NdiSegmentReader.h>
@@ -15,36 +16,31 @@
 
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
 using LumavexProcessKit::Lumavex;
 using LumavexProcessKit::Options;
+using namespace InstalledRuntimeFacts;
 
 namespace {
-const QString InstalledName = QStringLiteral("STUDIO-PC (PTZ CAM)");
-const QString InstalledVersion = QStringLiteral("NDI SDK LINUX test runtime 5.6.1");
+const QString InstalledName = QString::fromUtf8(SourceName);
+const QString InstalledVersion = QString::fromUtf8(Version);
+// The source's address up to the port.
+const QString InstalledIp = QString::fromUtf8(SourceUrl).section(QLatin1Char(':'), 0, 0);
 const QString StandInName = QStringLiteral("BRAXEL (STAND-IN)");
-constexpr int Width = 64;
-constexpr int Height = 48;
-constexpr int Samples = 480;
 
-// The installed runtime's picture: blue x × 4, green y × 5, red 0x5A, 0xFF.
+// The installed runtime's picture without the padding.
 std::vector<uchar> expectedPicture()
 {
     std::vector<uchar> pixels;
     for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x)
-            pixels.insert(pixels.end(), {uchar(x * 4), uchar(y * 5), uchar(0x5A), uchar(0xFF)});
+        for (int x = 0; x < Width; ++x) {
+            for (int channel = 0; channel < 4; ++channel)
+                pixels.push_back(pixelByte(x, y, channel));
+        }
     }
     return pixels;
-}
-
-// Channel 0 of the installed runtime at the stream's sample n, as 16 bits.
-qint16 leftSample(qint64 n)
-{
-    return qint16(std::lrint(double(n % 200) / 256.0 * 32767.0));
 }
 
 // Whether a forwarded block holds the installed runtime's stream from some
@@ -57,20 +53,11 @@ bool isRampBlock(const QByteArray &bytes)
     for (qint64 start = 0; start < 200; ++start) {
         bool all = true;
         for (int i = 0; i < Samples && all; ++i)
-            all = samples[2 * i] == leftSample(start + i) && samples[2 * i + 1] == -leftSample(start + i);
+            all = samples[2 * i] == leftSample16(start + i) && samples[2 * i + 1] == -leftSample16(start + i);
         if (all)
             return true;
     }
     return false;
-}
-
-QString startBody(const QString &ip)
-{
-    NdiMessageBody::StartReceive body;
-    body.ipAddress = ip;
-    body.deviceName = QStringLiteral("camera");
-    body.bandwidth = 100;
-    return NdiMessageBody::encodeStartReceive(body);
 }
 } // namespace
 
@@ -168,13 +155,13 @@ void TstLumavexInstalledRuntime::installedRuntimeServesTheLink()
     const NdiMessageBody::DeviceList list = NdiMessageBody::decodeDeviceList(
         command.framesOf(Control_QueryAllDevice_Reply).last().message.payload);
     QCOMPARE(list.list.size(), 1);
-    QCOMPARE(list.list.first().ipAddress, QStringLiteral("127.0.0.7"));
+    QCOMPARE(list.list.first().ipAddress, InstalledIp);
     QCOMPARE(list.list.first().companyName, QStringLiteral("STUDIO-PC"));
     QCOMPARE(list.list.first().deviceName, QStringLiteral("PTZ CAM"));
 
     // Frames of 30000/1001 per second with padded rows reach the segment
     // without the padding.
-    command.send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.7")));
+    command.send(7, Control_StartReceive_Request, LinkTestClient::startBody(InstalledIp, 100));
     command.send(7, Control_AudioPlay_Request, NdiMessageBody::encodeAudioPlay(1));
     QVERIFY(video.waitForCount(Video_Data_Notify, 1));
     QCOMPARE(video.frames.first().message.did, 7);

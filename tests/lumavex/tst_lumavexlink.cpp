@@ -34,15 +34,6 @@ QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
     return object;
 }
 
-QString startBody(const QString &ip)
-{
-    NdiMessageBody::StartReceive body;
-    body.ipAddress = ip;
-    body.deviceName = QStringLiteral("camera");
-    body.bandwidth = TestBandwidth;
-    return NdiMessageBody::encodeStartReceive(body);
-}
-
 // The runtime receivers the program made for start requests, by id.
 QList<int> receiverIds(const NdiStandInKit::Scenario &scenario)
 {
@@ -186,7 +177,8 @@ void TstLumavexLink::receivingFillsTheSegmentAndNotifiesAboutOnceASecond()
     QVERIFY(video.connectAndRegister(lumavex->serverPath()));
     QVERIFY(command.waitForListed({PtzName}));
 
-    command.send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
+    command.send(7, Control_StartReceive_Request,
+                 LinkTestClient::startBody(QStringLiteral("127.0.0.2"), TestBandwidth));
     QVERIFY(video.waitForCount(Video_Data_Notify, 1));
     const qint64 firstAt = video.frames.first().atMs;
     QVERIFY(video.waitForCount(Video_Data_Notify, 3, 20000));
@@ -226,7 +218,8 @@ void TstLumavexLink::audioIsForwardedInBlocksOfTheirOwnSize()
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
     QVERIFY(audio.connectAndRegister(lumavex->serverPath()));
     QVERIFY(command.waitForListed({PtzName}));
-    command.send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
+    command.send(7, Control_StartReceive_Request,
+                 LinkTestClient::startBody(QStringLiteral("127.0.0.2"), TestBandwidth));
     command.send(7, Control_AudioPlay_Request, NdiMessageBody::encodeAudioPlay(1));
 
     // The format first, then the blocks.
@@ -278,7 +271,8 @@ void TstLumavexLink::stalledSourceIsReportedAndStopped()
     LinkTestClient command(NdiCommandConnection);
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
     QVERIFY(command.waitForListed({StallName}));
-    command.send(9, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.4")));
+    command.send(9, Control_StartReceive_Request,
+                 LinkTestClient::startBody(QStringLiteral("127.0.0.4"), TestBandwidth));
     QVERIFY(command.waitForCount(Control_NDIError_Notify, 1));
     const LinkTestClient::Frame failure = command.framesOf(Control_NDIError_Notify).first();
     QCOMPARE(failure.message.did, 9);
@@ -294,7 +288,8 @@ void TstLumavexLink::stalledSourceIsReportedAndStopped()
     QCOMPARE(command.countOf(Control_NDIError_Notify), 1);
 
     // Vantiro may start it again.
-    command.send(9, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.4")));
+    command.send(9, Control_StartReceive_Request,
+                 LinkTestClient::startBody(QStringLiteral("127.0.0.4"), TestBandwidth));
     QTRY_COMPARE_WITH_TIMEOUT(receiverIds(*scenario).size(), 2, 10000);
 }
 
@@ -305,8 +300,10 @@ void TstLumavexLink::droppedConnectionsAffectOnlyTheirOwnChannel()
     QVERIFY(command->connectAndRegister(lumavex->serverPath()));
     QVERIFY(video->connectAndRegister(lumavex->serverPath()));
     QVERIFY(command->waitForListed({PtzName, SecondName}));
-    command->send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
-    command->send(8, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.5")));
+    command->send(7, Control_StartReceive_Request,
+                  LinkTestClient::startBody(QStringLiteral("127.0.0.2"), TestBandwidth));
+    command->send(8, Control_StartReceive_Request,
+                  LinkTestClient::startBody(QStringLiteral("127.0.0.5"), TestBandwidth));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1));
     QTRY_COMPARE_WITH_TIMEOUT(receiverIds(*scenario).size(), 2, 10000);
     const QList<int> receivers = receiverIds(*scenario);
@@ -337,7 +334,8 @@ void TstLumavexLink::droppedConnectionsAffectOnlyTheirOwnChannel()
     // A video connection that comes back gets the notices of new receivers.
     video = std::make_unique<LinkTestClient>(NdiVideoConnection);
     QVERIFY(video->connectAndRegister(lumavex->serverPath()));
-    command->send(7, Control_StartReceive_Request, startBody(QStringLiteral("127.0.0.2")));
+    command->send(7, Control_StartReceive_Request,
+                  LinkTestClient::startBody(QStringLiteral("127.0.0.2"), TestBandwidth));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1));
 }
 

@@ -61,6 +61,7 @@ class TstLumavexProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -78,6 +79,12 @@ private:
     std::unique_ptr<NdiStandInKit::Scenario> scenario;
     std::unique_ptr<Lumavex> lumavex;
 };
+
+void TstLumavexProgram::initTestCase()
+{
+    // Every test here runs under the umask of a user with a group of its own.
+    FileModes::useGroupUmask();
+}
 
 void TstLumavexProgram::init()
 {
@@ -175,9 +182,8 @@ void TstLumavexProgram::logFileArgumentsAndThreshold()
     QFETCH(bool, majorMessages);
     QFETCH(bool, details);
     const QDate before = QDate::currentDate();
-    // Under a umask that opens new files to the group and everyone, the log
+    // Under the umask that opens new files to the group and everyone, the log
     // stays Lumavex's user's alone.
-    FileModes::useGroupUmask();
     Options options;
     options.logLevel = logLevel;
     QVERIFY(lumavex->startAndServe(options));
@@ -259,8 +265,8 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
     const QString cache = place.filePath(QStringLiteral("cache"));
     QVERIFY(QDir().mkpath(open) && QDir().mkpath(temp));
     QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7755)));
-    // Only the name inside the temp folder is taken, not the folder itself
-    // (whatever the umask made of it).
+    // Only the name inside the temp folder is taken, not the folder itself:
+    // it is the user's alone, not the umask's 775.
     QVERIFY(QFile::setPermissions(temp, QFileDevice::Permissions(0x7700)));
     for (const QString &name : {temp + QStringLiteral("/braxel-%1").arg(::geteuid()), cache}) {
         QFile blocker(name);

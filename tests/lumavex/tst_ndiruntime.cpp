@@ -1,17 +1,20 @@
 // Lumavex's way to the NDI runtime, NdiRuntime: the look-up as the NDI SDK
 // documents it (NDI_RUNTIME_DIR_V<n>, the loader path, our stand-in beside the
 // program; in a program of its own), candidates passed over with their reason,
-// running on without a runtime, the published table of the stand-in and of a
-// runtime the tests install, and the stand-in through it: finders with groups,
-// extra addresses and a timeline, captures of video and audio kept apart
-// across threads, the 16-bit conversion, connection counts and the call log.
+// running on without a runtime, what each entry of the stand-in's published
+// table does, a runtime the tests install, and the stand-in through the
+// table: finders with groups, extra addresses and a timeline, captures of
+// video and audio kept apart across threads, the 16-bit conversion,
+// connection counts and the call log.
 #include "NdiStandInKit.h"
 #include "TestLogCapture.h"
+#include "installedndi/InstalledRuntimeFacts.h"
 
 #include <NDIObj.h>
 #include <NdiRuntime.h>
 
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 #include <atomic>
@@ -24,8 +27,40 @@ using namespace NdiStandInKit;
 namespace {
 const QString Version5 = QStringLiteral("Braxel NDI runtime stand-in 5.0");
 const QString Version4 = QStringLiteral("Braxel NDI runtime stand-in 4.0");
-const QString InstalledVersion = QStringLiteral("NDI SDK LINUX test runtime 5.6.1");
-const QString InstalledName = QStringLiteral("STUDIO-PC (PTZ CAM)");
+const QString InstalledVersion = QString::fromUtf8(InstalledRuntimeFacts::Version);
+
+// The look-up probe copied into root/prog, where the stand-in copies lie
+// beside the program; empty when it could not be copied.
+QString probeIn(const QDir &root)
+{
+    const QString probe = root.filePath(QStringLiteral("prog/probe"));
+    return root.mkpath(QStringLiteral("prog")) && QFile::copy(QStringLiteral(NDIRUNTIME_PROBE), probe)
+               ? probe
+               : QString();
+}
+
+// The test's environment without any runtime folder or loader path, its data
+// folder (Vantiro's settings) in root/data.
+QProcessEnvironment environmentWithoutRuntime(const QDir &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("NDI_RUNTIME_DIR_")) || name == QLatin1String("LD_LIBRARY_PATH"))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    return env;
+}
+
+// What the probe printed ("loaded=", "version=", "path=" lines); empty when
+// it did not finish.
+QString runProbe(const QString &probe, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(probe, QStringList());
+    return process.waitForFinished(20000) ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+}
 
 QStringList names(const NdiSourceList &sources)
 {
@@ -112,8 +147,8 @@ private slots:
     void searchOrder();
     void programFindsTheRuntimeTheSdkWay_data();
     void programFindsTheRuntimeTheSdkWay();
+    void programRunsOnWithoutARuntime();
     void brokenCandidatesArePassedOver();
-    void tableAtThePublishedOffsets_data();
     void tableAtThePublishedOffsets();
     void installedRuntimeThroughTheSameCalls();
     void findHonoursGroupsAndExtraIps_data();
@@ -299,8 +334,8 @@ void TstNdiRuntime::programFindsTheRuntimeTheSdkWay()
     for (const char *sub :
          {"prog/NDI5", "prog/NDI4", "v4", "v5", "v6", "lib5", "lib6", "broken", "data/Vantiro"})
         QVERIFY(root.mkpath(sub));
-    const QString probe = root.filePath(QStringLiteral("prog/probe"));
-    QVERIFY(QFile::copy(QStringLiteral(NDIRUNTIME_PROBE), probe));
+    const QString probe = probeIn(root);
+    QVERIFY(!probe.isEmpty());
     for (int major : {5, 4})
         QVERIFY(QFile::copy(libraryPath(major),
                             root.filePath(QStringLiteral("prog/NDI%1/libndiruntime.so").arg(major))));
@@ -316,21 +351,12 @@ void TstNdiRuntime::programFindsTheRuntimeTheSdkWay()
         settings.setValue(QStringLiteral("NDISetting/Version"), settingsVersion);
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : env.keys()) {
-        if (name.startsWith(QLatin1String("NDI_RUNTIME_DIR_")) || name == QLatin1String("LD_LIBRARY_PATH"))
-            env.remove(name);
-    }
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    QProcessEnvironment env = environmentWithoutRuntime(root);
     for (QString variable : variables) {
         variable.replace(QLatin1Char('$'), folder.path());
         env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     }
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(probe, QStringList());
-    QVERIFY(process.waitForFinished(20000));
-    const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList out = runProbe(probe, env).split(QLatin1Char('\n'));
     expected.replace(QLatin1Char('$'), folder.path());
     QCOMPARE(out.value(0), QStringLiteral("loaded=1"));
     QCOMPARE(out.value(2), QStringLiteral("path=") + expected);
@@ -338,19 +364,18 @@ void TstNdiRuntime::programFindsTheRuntimeTheSdkWay()
                                 ? (expected.contains(QLatin1String("/NDI4/")) ? Version4 : Version5)
                                 : InstalledVersion;
     QCOMPARE(out.value(1), QStringLiteral("version=") + version);
+}
 
-    // No runtime anywhere: it runs on without one.
-    QVERIFY(QDir(root.filePath(QStringLiteral("prog/NDI5"))).removeRecursively());
-    QVERIFY(QDir(root.filePath(QStringLiteral("prog/NDI4"))).removeRecursively());
-    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V4"));
-    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V5"));
-    env.remove(QStringLiteral("NDI_RUNTIME_DIR_V6"));
-    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
-    process.setProcessEnvironment(env);
-    process.start(probe, QStringList());
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
-             QStringLiteral("loaded=0\nversion=\npath=\n"));
+void TstNdiRuntime::programRunsOnWithoutARuntime()
+{
+    // No stand-in beside the program, no runtime folder named, nothing on the
+    // loader path.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir root(folder.path());
+    const QString probe = probeIn(root);
+    QVERIFY(!probe.isEmpty());
+    QCOMPARE(runProbe(probe, environmentWithoutRuntime(root)), QStringLiteral("loaded=0\nversion=\npath=\n"));
 }
 
 void TstNdiRuntime::brokenCandidatesArePassedOver()
@@ -389,17 +414,9 @@ void TstNdiRuntime::brokenCandidatesArePassedOver()
     QVERIFY(capture.matching("no NDI runtime").isEmpty());
 }
 
-void TstNdiRuntime::tableAtThePublishedOffsets_data()
-{
-    QTest::addColumn<QString>("library");
-    QTest::newRow("the stand-in") << libraryPath(5);
-    QTest::newRow("the installed runtime") << QStringLiteral(INSTALLED_NDI_RUNTIME);
-}
-
 void TstNdiRuntime::tableAtThePublishedOffsets()
 {
-    QFETCH(QString, library);
-    void *handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(QFile::encodeName(libraryPath(5)).constData(), RTLD_NOW | RTLD_LOCAL);
     QVERIFY(handle);
     const auto load = reinterpret_cast<decltype(&NDIlib_v4_load)>(dlsym(handle, "NDIlib_v4_load"));
     QVERIFY(load);
@@ -408,9 +425,53 @@ void TstNdiRuntime::tableAtThePublishedOffsets()
     QVERIFY(entries);
     for (const auto &call : tableCalls())
         QVERIFY2(entries[call.first] == dlsym(handle, call.second), call.second);
-    // initialize, destroy, version, find_wait_for_sources, find_get_current_sources.
-    for (int index : {0, 1, 2, 42, 43})
+
+    // The entries without a direct call, each told apart by what it does. A
+    // bool comes back as its byte, read as such: an entry that returns
+    // something else (or nothing) gives no value a bool may not have.
+    const auto initialize = reinterpret_cast<uchar (*)()>(entries[0]);
+    const auto destroy = reinterpret_cast<void (*)()>(entries[1]);
+    const auto version = reinterpret_cast<const char *(*)()>(entries[2]);
+    const auto waitForSources = reinterpret_cast<uchar (*)(NDIlib_find_instance_t, uint32_t)>(entries[42]);
+    const auto currentSources =
+        reinterpret_cast<const NDIlib_source_t *(*)(NDIlib_find_instance_t, uint32_t *)>(entries[43]);
+    QSet<void *> distinct;
+    for (int index : {0, 1, 2, 42, 43}) {
         QVERIFY2(entries[index], qPrintable(QString::number(index)));
+        distinct.insert(entries[index]);
+    }
+    for (const auto &call : tableCalls())
+        distinct.insert(entries[call.first]);
+    QCOMPARE(distinct.size(), 5 + tableCalls().size());
+
+    // initialize reads the scenario anew and answers as it says; version
+    // gives the text of the scenario read last.
+    QCOMPARE(QString::fromUtf8(version()), Version5);
+    QVERIFY(scenario.write({{QStringLiteral("version"), QStringLiteral("5.6.1 through the table")},
+                            {QStringLiteral("initializeResult"), false}}));
+    QCOMPARE(initialize(), uchar(false));
+    QCOMPARE(QString::fromUtf8(version()), QStringLiteral("5.6.1 through the table"));
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}));
+    QCOMPARE(initialize(), uchar(true));
+    QCOMPARE(QString::fromUtf8(version()), Version5);
+
+    // find_get_current_sources hands out the sources with their count (asked
+    // first: a wait in its place would leave the count as it was);
+    // find_wait_for_sources waits only while nothing changed since.
+    const auto findCreate = reinterpret_cast<decltype(&NDIlib_find_create_v2)>(entries[5]);
+    const auto findDestroy = reinterpret_cast<decltype(&NDIlib_find_destroy)>(entries[6]);
+    NDIlib_find_instance_t reported = findCreate(nullptr);
+    uint32_t count = 99;
+    const NDIlib_source_t *sources = currentSources(reported, &count);
+    QCOMPARE(count, 1u);
+    QCOMPARE(QByteArray(sources[0].p_ndi_name), QByteArray("MAKER (UNIT)"));
+    QCOMPARE(waitForSources(reported, 0), uchar(false));
+    NDIlib_find_instance_t fresh = findCreate(nullptr);
+    QCOMPARE(waitForSources(fresh, 5000), uchar(true));
+    findDestroy(fresh);
+    findDestroy(reported);
+    destroy();
     dlclose(handle);
 }
 
@@ -428,7 +489,8 @@ void TstNdiRuntime::installedRuntimeThroughTheSameCalls()
     NDIlib_find_instance_t finder = installed.findCreate("", "");
     const NdiSourceList first = installed.findGetCurrentSources(finder);
     const NdiSourceList second = installed.findGetCurrentSources(finder);
-    QCOMPARE(first, (NdiSourceList{NdiSource{InstalledName.toUtf8(), "127.0.0.7:5961"}}));
+    QCOMPARE(first,
+             (NdiSourceList{NdiSource{InstalledRuntimeFacts::SourceName, InstalledRuntimeFacts::SourceUrl}}));
     QCOMPARE(second, first);
 
     NDIlib_recv_create_v3_t settings{};
@@ -440,33 +502,43 @@ void TstNdiRuntime::installedRuntimeThroughTheSameCalls()
     installed.recvConnect(receiver, first.at(0));
     QCOMPARE(installed.recvGetNoConnections(receiver), 1);
 
-    // Rows of 64 BGRX pixels, 40 bytes apart, at 30000/1001 frames a second.
+    // Rows of BGRX pixels with padding between them, at the runtime's rate.
+    using namespace InstalledRuntimeFacts;
     NDIlib_video_frame_v2_t video{};
     QCOMPARE(installed.recvCapture(receiver, &video, nullptr, 5000), int(NDIlib_frame_type_video));
     QCOMPARE(video.FourCC, NDIlib_FourCC_video_type_BGRX);
-    QCOMPARE(video.xres, 64);
-    QCOMPARE(video.yres, 48);
-    QCOMPARE(video.line_stride_in_bytes, 64 * 4 + 40);
-    QCOMPARE(video.frame_rate_N, 30000);
-    QCOMPARE(video.frame_rate_D, 1001);
+    QCOMPARE(video.xres, Width);
+    QCOMPARE(video.yres, Height);
+    QCOMPARE(video.line_stride_in_bytes, Width * 4 + RowPadding);
+    QCOMPARE(video.frame_rate_N, RateN);
+    QCOMPARE(video.frame_rate_D, RateD);
     QCOMPARE(NDIObj::checkVideoFrame(video), QString());
-    const uchar *row = video.p_data + 7 * video.line_stride_in_bytes;
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(row + 9 * 4), 4), QByteArray("\x24\x23\x5A\xFF", 4));
-    QCOMPARE(row[64 * 4], uchar(0xAB));
+    for (int y = 0; y < Height; ++y) {
+        const uchar *row = video.p_data + y * video.line_stride_in_bytes;
+        for (int x = 0; x < Width; ++x) {
+            for (int channel = 0; channel < 4; ++channel)
+                QCOMPARE(row[x * 4 + channel], pixelByte(x, y, channel));
+        }
+        QCOMPARE(row[Width * 4], PaddingByte);
+    }
     installed.recvFreeVideo(receiver, &video);
 
-    // Planes 496 floats apart, interleaved by the runtime's own conversion.
+    // Planes apart by more than a block, interleaved by the runtime's own
+    // conversion. The block's timecode tells where in the stream it starts
+    // (a stalled capture gets a later block than the first).
     NDIlib_audio_frame_v2_t audio{};
     QCOMPARE(installed.recvCapture(receiver, nullptr, &audio, 5000), int(NDIlib_frame_type_audio));
-    QCOMPARE(audio.channel_stride_in_bytes, 496 * 4);
-    QVector<qint16> samples(2 * audio.no_samples);
+    QCOMPARE(audio.channel_stride_in_bytes, PlaneFloats * 4);
+    const qint64 start = firstSampleAt(audio.timecode);
+    QCOMPARE(start % Samples, qint64(0));
+    QVector<qint16> samples(Channels * audio.no_samples);
     NDIlib_audio_frame_interleaved_16s_t interleaved{};
     interleaved.p_data = samples.data();
     installed.audioToInterleaved16s(&audio, &interleaved);
     installed.recvFreeAudio(receiver, &audio);
-    QCOMPARE(interleaved.no_samples, 480);
-    for (int i = 0; i < 480; ++i) {
-        const qint16 left = qint16(std::lrint(double(i % 200) / 256.0 * 32767.0));
+    QCOMPARE(interleaved.no_samples, Samples);
+    for (int i = 0; i < Samples; ++i) {
+        const qint16 left = leftSample16(start + i);
         QCOMPARE(samples.at(2 * i), left);
         QCOMPARE(samples.at(2 * i + 1), qint16(-left));
     }
@@ -480,7 +552,7 @@ void TstNdiRuntime::installedRuntimeThroughTheSameCalls()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray lines = file.readAll();
     QVERIFY(lines.contains("recv_create_v3 color=0 bandwidth=100 fields=1 name=(null)\n"));
-    QVERIFY(lines.contains("recv_connect STUDIO-PC (PTZ CAM) at 127.0.0.7:5961\n"));
+    QVERIFY(lines.contains(QByteArray("recv_connect ") + SourceName + " at " + SourceUrl + "\n"));
     QVERIFY(lines.contains("recv_ptz_pan_tilt_speed 0.638888836 -0.638888836\n"));
     QVERIFY(lines.contains("recv_ptz_recall_preset 3 0.699999988\n"));
     QVERIFY(lines.endsWith("recv_destroy\nfind_destroy\ndestroy\n"));

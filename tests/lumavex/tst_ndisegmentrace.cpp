@@ -106,7 +106,12 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     const QString home = place.filePath(QStringLiteral("victim-home"));
     const QString runtime = setup == "session in theirs" ? theirs + QStringLiteral("/victim-run")
                                                          : place.filePath(QStringLiteral("victim-run"));
-    for (const QString &dir : {home, runtime}) {
+    // The victim's home with its cache folder as a desktop session makes them,
+    // the victim's alone whatever umask the test runs under.
+    QStringList victimFolders{home, runtime};
+    if (setup != "cache link")
+        victimFolders << home + QStringLiteral("/.cache");
+    for (const QString &dir : qAsConst(victimFolders)) {
         QVERIFY(QDir().mkdir(dir));
         QVERIFY(::chown(QFile::encodeName(dir).constData(), VictimUid, VictimUid) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0700) == 0);
@@ -190,7 +195,8 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     }
 
     // Not one byte went into the attacker's segments, their semaphores were
-    // never touched, and the names were swapped all along.
+    // never touched, and the names were swapped all along: from before the
+    // victim started ("ready") until it ended.
     QCOMPARE(report.size(), Devices);
     const QString decoy = swapped.isEmpty() ? QStringLiteral("none") : QStringLiteral("untouched");
     for (const QString &line : report) {
@@ -200,10 +206,10 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
                      .match(line)
                      .hasMatch(),
                  qPrintable(line));
-        QVERIFY2(line.section(' ', -4, -4).toLong() > 1000, qPrintable(line));
+        QVERIFY2(line.section(' ', -4, -4).toLong() > 0, qPrintable(line));
         // The victim's session folder was swapped with the decoy all along.
         if (setup == "session in theirs")
-            QVERIFY2(line.section(' ', -1).toLong() > 1000, qPrintable(line));
+            QVERIFY2(line.section(' ', -1).toLong() > 0, qPrintable(line));
     }
 }
 

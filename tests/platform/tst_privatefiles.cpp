@@ -3,6 +3,7 @@
 // folders of ours are narrowed while links and other users' folders are left
 // alone, and no existing name or link is ever written through.
 #include "FileModes.h"
+#include "PlantedIpc.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
@@ -93,9 +94,12 @@ private slots:
             QVERIFY(QDir().mkdir(target));
         }
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
-        if (kind == QLatin1String("foreign") &&
-            ::chown(QFile::encodeName(target).constData(), 65534, 65534) != 0)
-            QSKIP("no other uid to give the folder to here");
+        if (kind == QLatin1String("foreign")) {
+            if (!PlantedIpc::canActAsAnotherUser())
+                QSKIP("giving a folder to another user needs root");
+            QVERIFY(::chown(QFile::encodeName(target).constData(), PlantedIpc::stranger(),
+                            PlantedIpc::stranger()) == 0);
+        }
         QString asked = target;
         if (kind.startsWith(QLatin1String("link"))) {
             asked = base + QStringLiteral("/link");

@@ -20,14 +20,6 @@ class TstPrivateRuntimeDir : public QObject
     Q_OBJECT
 
 private:
-    static int modeOf(const QString &path)
-    {
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return -1;
-        return int(st.st_mode & 0777);
-    }
-
     static bool setOwnerAndMode(const QString &path, uid_t owner, int mode)
     {
         const QByteArray native = QFile::encodeName(path);
@@ -101,10 +93,10 @@ private slots:
 
         const QString path = PrivateRuntimeDir::path();
         QCOMPARE(path, QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
-        QCOMPARE(modeOf(path), 0700);
+        QCOMPARE(FileModes::of(path), 0700);
         // A session folder open to others is not ours to change.
         if (kind == "open")
-            QCOMPARE(modeOf(value), 0755);
+            QCOMPARE(FileModes::of(value), 0755);
     }
 
     void fallbackFolderIsNarrowedWhenOpen()
@@ -114,7 +106,7 @@ private slots:
         QDir().mkpath(expected);
         QVERIFY(::chmod(QFile::encodeName(expected).constData(), 0777) == 0);
         QCOMPARE(PrivateRuntimeDir::path(), expected);
-        QCOMPARE(modeOf(expected), 0700);
+        QCOMPARE(FileModes::of(expected), 0700);
     }
 
     // The temp folder's name is predictable: another user can make it (or a
@@ -154,10 +146,10 @@ private slots:
         QCOMPARE(path, PrivateRuntimeDir::homeFallback());
         QVERIFY2(path.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/braxel-runtime-")),
                  qPrintable(path));
-        QCOMPARE(modeOf(path), 0700);
+        QCOMPARE(FileModes::of(path), 0700);
         // What was there is left as it was.
         if (taken == "stranger")
-            QCOMPARE(modeOf(name), 0777);
+            QCOMPARE(FileModes::of(name), 0777);
         QVERIFY(QFile::remove(name) || QDir(name).removeRecursively());
     }
 
@@ -282,7 +274,7 @@ private slots:
         PrivateRuntimeDir::path();
         QCOMPARE(reports.size(), 1);
         // Nothing of ours was changed.
-        QCOMPARE(modeOf(runtime), 0700);
+        QCOMPARE(FileModes::of(runtime), 0700);
     }
 
     // The cache folder a link into another user's folder and the temporary

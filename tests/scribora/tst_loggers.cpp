@@ -68,6 +68,7 @@ class TstLoggers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -95,6 +96,12 @@ private:
     QScopedPointer<QTemporaryDir> dir;
     QString previousDir;
 };
+
+void TstLoggers::initTestCase()
+{
+    // Every test here runs under the umask of a user with a group of its own.
+    FileModes::useGroupUmask();
+}
 
 void TstLoggers::init()
 {
@@ -461,7 +468,7 @@ void TstLoggers::fixedNameAutoSerialAppends()
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"ab-999.log"});
 }
 
-// A log tells what the cameras and the operator did: under a umask that
+// A log tells what the cameras and the operator did: under the umask that
 // opens files to the group and everyone, a new log file is still 0600. A file
 // that is already there keeps its mode and its lines.
 void TstLoggers::newFilesAreTheUsersAlone_data()
@@ -481,7 +488,6 @@ void TstLoggers::newFilesAreTheUsersAlone()
     QFETCH(QString, logger);
     QFETCH(bool, existing);
     QFETCH(QString, mode);
-    FileModes::useGroupUmask();
     const QString name =
         logger == QLatin1String("auto")
             ? QStringLiteral("Vantiro-%1-001.log").arg(QDate::currentDate().toString("yyMMdd"))

@@ -1,15 +1,13 @@
 // A runtime with the NDI runtime's published interface, built by the tests
 // from our header and installed by them as libndi.so.5 (or .6), where an
-// operator installs the maker's runtime. It shares no code with the stand-in
-// and delivers what real runtimes deliver, so the tests see Lumavex find it,
-// call it at the published offsets and cope with it:
-//   - one source, "STUDIO-PC (PTZ CAM)" at "127.0.0.7:5961";
-//   - video 64 x 48 BGRX at 30000/1001 frames a second, each row followed by
-//     40 bytes of padding (0xAB); pixel (x, y) is blue x × 4, green y × 5,
-//     red 0x5A, fourth byte 0xFF;
-//   - audio blocks of 480 samples, 2 channels at 48 kHz, planar float with
-//     planes 496 floats apart (the gap holds NaN): channel 0 at the stream's
-//     sample n is (n mod 200) / 256, channel 1 its negative;
+// operator installs the maker's runtime. Of the stand-in's code it shares only
+// ndirtPointAtDirectCalls (the table entries of the direct calls); the calls
+// themselves are its own and deliver what real runtimes deliver, so the tests
+// see Lumavex find it, call it at the published offsets and cope with it:
+//   - one source, video rows followed by padding and planar audio with a gap
+//     (NaN) between the planes, as InstalledRuntimeFacts.h says; blocks more
+//     than a second late are skipped, so a block's timecode tells its first
+//     sample;
 //   - a new source array for every find_get_current_sources: the previous one
 //     is overwritten with 'X' and freed, as a caller holding it would notice;
 //   - every table entry filled: one that Lumavex never calls ends the process
@@ -18,6 +16,8 @@
 //     INSTALLED_NDI_LOG names, one line per call.
 // Built once more without NDIlib_recv_ptz_recall_preset among its exports
 // (INSTALLED_NDI_LEAVE_OUT_RECALL_PRESET): a runtime that lacks a call.
+#include "InstalledRuntimeFacts.h"
+
 #include <ndiruntime.h>
 #include <ndiruntime_exports.h>
 
@@ -37,18 +37,7 @@
 #define INSTALLED_API extern "C" __attribute__((visibility("default")))
 
 namespace {
-const char SourceName[] = "STUDIO-PC (PTZ CAM)";
-const char SourceUrl[] = "127.0.0.7:5961";
-constexpr int Width = 64;
-constexpr int Height = 48;
-constexpr int RowPadding = 40;
-constexpr int Stride = Width * 4 + RowPadding;
-constexpr int RateN = 30000;
-constexpr int RateD = 1001;
-constexpr int SampleRate = 48000;
-constexpr int Channels = 2;
-constexpr int Samples = 480;
-constexpr int PlaneFloats = Samples + 16;
+using namespace InstalledRuntimeFacts;
 
 using Clock = std::chrono::steady_clock;
 
@@ -142,7 +131,7 @@ void destroyRuntime()
 
 const char *runtimeVersion()
 {
-    return "NDI SDK LINUX test runtime 5.6.1";
+    return Version;
 }
 
 bool findWaitForSources(NDIlib_find_instance_t instance, uint32_t timeoutMs)
@@ -175,14 +164,12 @@ const NDIlib_source_t *findGetCurrentSources(NDIlib_find_instance_t instance, ui
 void fillVideo(NDIlib_video_frame_v2_t *video, long long k)
 {
     auto *pixels = new uint8_t[size_t(Stride) * Height];
-    std::memset(pixels, 0xAB, size_t(Stride) * Height);
+    std::memset(pixels, PaddingByte, size_t(Stride) * Height);
     for (int y = 0; y < Height; ++y) {
         uint8_t *row = pixels + size_t(y) * Stride;
         for (int x = 0; x < Width; ++x) {
-            row[x * 4 + 0] = uint8_t(x * 4);
-            row[x * 4 + 1] = uint8_t(y * 5);
-            row[x * 4 + 2] = 0x5A;
-            row[x * 4 + 3] = 0xFF;
+            for (int channel = 0; channel < 4; ++channel)
+                row[x * 4 + channel] = pixelByte(x, y, channel);
         }
     }
     *video = NDIlib_video_frame_v2_t{};
@@ -205,14 +192,14 @@ void fillAudio(NDIlib_audio_frame_v2_t *audio, long long k)
     for (int i = 0; i < PlaneFloats; ++i) {
         const long long n = k * Samples + i;
         const bool padding = i >= Samples;
-        samples[i] = padding ? NAN : float(n % 200) / 256.0f;
-        samples[PlaneFloats + i] = padding ? NAN : -float(n % 200) / 256.0f;
+        samples[i] = padding ? NAN : leftSample(n);
+        samples[PlaneFloats + i] = padding ? NAN : -leftSample(n);
     }
     *audio = NDIlib_audio_frame_v2_t{};
     audio->sample_rate = SampleRate;
     audio->no_channels = Channels;
     audio->no_samples = Samples;
-    audio->timecode = k * 10000000LL * Samples / SampleRate;
+    audio->timecode = audioTimecode(k);
     audio->p_data = samples;
     audio->channel_stride_in_bytes = PlaneFloats * int(sizeof(float));
     audio->timestamp = audio->timecode;
