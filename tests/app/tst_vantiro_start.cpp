@@ -64,10 +64,13 @@ private slots:
         QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
         QVERIFY(sandbox.isValid());
         home = sandbox.filePath("home");
+        // A home of the user's own, as a desktop gives it whatever the umask:
+        // the program refuses private folders below one the group may change.
         for (const char *dir : {".local/share", ".config", ".cache", "run", "tmp", "Documents"})
             QVERIFY(QDir().mkpath(home + '/' + dir));
+        for (const char *dir : {"", "/.local", "/.local/share", "/.config", "/.cache", "/run", "/tmp", "/Documents"})
+            QVERIFY(QFile::setPermissions(home + dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir().mkpath(sandbox.filePath("work")));
-        QVERIFY(QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("XDG_DATA_HOME", home + "/.local/share");
