@@ -1,13 +1,11 @@
 #include "PrivateRuntimeDir.h"
 
+#include "OnceReporter.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -29,30 +27,27 @@ QString modeText(mode_t mode)
     return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
 }
 
-struct Reporting
+OnceReporter &reporting()
 {
-    QMutex mutex;
-    std::function<void(const QString &)> reporter;
     // Each reason once: path() runs for every socket and segment.
-    QSet<QString> reported;
-};
-
-Reporting &reporting()
-{
-    static Reporting state;
-    return state;
+    static OnceReporter reporter;
+    return reporter;
 }
 
 void report(const QString &text)
 {
-    Reporting &state = reporting();
-    QMutexLocker locker(&state.mutex);
-    if (!state.reporter || state.reported.contains(text))
-        return;
-    state.reported.insert(text);
-    const std::function<void(const QString &)> reporter = state.reporter;
-    locker.unlock();
-    reporter(text);
+    reporting().report(text, text);
+}
+
+// The host name as part of a folder name: a home folder may be shared
+// between machines; sockets and SysV keys are not.
+QString hostTag()
+{
+    QString host = QSysInfo::machineHostName();
+    host.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    return host;
 }
 
 // Inside a user namespace a file whose owner is not mapped into it shows the
@@ -86,6 +81,15 @@ bool ownerOutsideNamespace(uid_t uid)
     return true;
 }
 
+// The system's folders that a candidate may lie in: inside a user namespace
+// their owner, root, is not mapped and shows as the overflow uid.
+bool isSystemFolder(const QString &folder)
+{
+    static const QStringList system{QStringLiteral("/"), QStringLiteral("/tmp"), QStringLiteral("/run"),
+                                    QStringLiteral("/run/user")};
+    return system.contains(folder);
+}
+
 // The check of one folder above a candidate; "" when it is safe.
 QString unsafeAncestor(const QString &folder, const QString &dir)
 {
@@ -96,8 +100,17 @@ QString unsafeAncestor(const QString &folder, const QString &dir)
     if (!S_ISDIR(st.st_mode))
         return QStringLiteral("%1 above %2 is not a folder").arg(folder, dir);
     const uid_t me = ::geteuid();
-    if (st.st_uid != 0 && st.st_uid != me && !ownerOutsideNamespace(st.st_uid))
-        return QStringLiteral("%1 above %2 belongs to uid %3").arg(folder, dir).arg(st.st_uid);
+    if (st.st_uid != 0 && st.st_uid != me) {
+        // An owner outside the namespace is root only for the system's
+        // folders: a sandbox that maps our own uid alone shows every other
+        // user's folder the same way.
+        const bool unmapped = ownerOutsideNamespace(st.st_uid);
+        if (!unmapped || !isSystemFolder(folder))
+            return QStringLiteral("%1 above %2 belongs to uid %3%4")
+                .arg(folder, dir)
+                .arg(st.st_uid)
+                .arg(unmapped ? QStringLiteral(" (a user outside this user namespace)") : QString());
+    }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
         return QStringLiteral("%1 above %2 may be changed by group or others (mode %3)")
             .arg(folder, dir, modeText(st.st_mode));
@@ -122,10 +135,7 @@ bool makePrivateFolder(const QString &dir, QString *resolved, QString *error)
 
 void PrivateRuntimeDir::setReporter(std::function<void(const QString &)> reporter)
 {
-    Reporting &state = reporting();
-    QMutexLocker locker(&state.mutex);
-    state.reporter = std::move(reporter);
-    state.reported.clear();
+    reporting().setSink(std::move(reporter));
 }
 
 bool PrivateRuntimeDir::safeAncestors(const QString &dir, QString *resolved, QString *error)
@@ -196,15 +206,19 @@ bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString
 
 QString PrivateRuntimeDir::homeFallback()
 {
-    QString host = QSysInfo::machineHostName();
-    // A home folder may be shared between machines; sockets and SysV keys are not.
-    host.replace(QLatin1Char('/'), QLatin1Char('_'));
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return QString();
-    return QDir::cleanPath(cache) + QStringLiteral("/braxel-runtime-") + host;
+    return QDir::cleanPath(cache) + QStringLiteral("/braxel-runtime-") + hostTag();
+}
+
+QString PrivateRuntimeDir::lastResort()
+{
+    // $HOME, else the root folder, which is nobody's home.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home.isEmpty() || home == QDir::rootPath())
+        return QString();
+    return home + QStringLiteral("/.braxel-runtime-") + hostTag();
 }
 
 QString PrivateRuntimeDir::path(QString *error)
@@ -244,8 +258,25 @@ QString PrivateRuntimeDir::path(QString *error)
             homeError = QStringLiteral("%1: cannot make its parent folder").arg(home);
     }
     report(QStringLiteral("private runtime folder: %1 not used: %2").arg(home, homeError));
+
+    // A umask-002 desktop leaves ~/.cache open to the user's own group, and
+    // the temp name may be taken: a folder we make ourselves directly in the
+    // home folder, which such a desktop still keeps the user's alone, is
+    // then the last one left. Only then: it is a folder in the home the user
+    // did not ask for.
+    QString lastError;
+    const QString last = lastResort();
+    if (last.isEmpty()) {
+        lastError = QStringLiteral("no home folder");
+    } else if (makePrivateFolder(last, &folder, &lastError)) {
+        report(
+            QStringLiteral("private runtime folder: %1 used, every other candidate was refused").arg(folder));
+        return folder;
+    }
+    report(QStringLiteral("private runtime folder: %1 not used: %2")
+               .arg(last.isEmpty() ? QStringLiteral("a folder in the home folder") : last, lastError));
     if (error)
         *error = (runtimeError.isEmpty() ? QString() : runtimeError + QStringLiteral("; ")) + tempError +
-                 QStringLiteral("; ") + homeError;
+                 QStringLiteral("; ") + homeError + QStringLiteral("; ") + lastError;
     return QString();
 }

@@ -14,12 +14,14 @@ public:
     // else "<temp>/braxel-<uid>" created (or repaired) with mode 0700. That name
     // is predictable, so another user may have taken it first: then a 0700
     // folder "braxel-runtime-<host>" in our own cache folder
-    // ($XDG_CACHE_HOME or ~/.cache), which nobody else can take. A candidate
-    // counts only when every folder above it is safe too (safeAncestors); the
-    // path given back has its links resolved, so it passes through no other
-    // folder than those checked. Empty when none of them can be had; *error
-    // then says why. Each candidate skipped is reported (once per reason) to
-    // the reporter.
+    // ($XDG_CACHE_HOME or ~/.cache), which nobody else can take; and when
+    // that is refused too (a cache folder open to the user's group under
+    // umask 002, or a link elsewhere), lastResort(). A candidate counts only
+    // when every folder above it is safe too (safeAncestors); the path given
+    // back has its links resolved, so it passes through no other folder than
+    // those checked. Empty when none of them can be had; *error then says
+    // why. Each candidate skipped, and the last resort when used, is reported
+    // (once per reason) to the reporter.
     static QString path(QString *error = nullptr);
 
     // True when `dir` is a real folder (no symbolic link) owned by us below
@@ -32,14 +34,21 @@ public:
     // Whether every folder above `dir`, links resolved, is owned by root or by
     // us and, unless sticky, writable by nobody else: otherwise its owner (or
     // its group, or anyone) could rename our folder away and put theirs in
-    // its place between two look-ups of a path. Inside a user namespace a
-    // folder whose owner is not mapped into it (shown as the overflow uid)
-    // counts as the system's: who owns it cannot be seen from inside.
-    // *resolved is `dir` with those links resolved.
+    // its place between two look-ups of a path. Inside a user namespace the
+    // owner of a folder may not be mapped into it (shown as the overflow
+    // uid): who owns it cannot be seen from inside, so that counts as root
+    // only for the system's folders "/", "/tmp", "/run" and "/run/user", and
+    // refuses every other folder. *resolved is `dir` with those links
+    // resolved.
     static bool safeAncestors(const QString &dir, QString *resolved, QString *error = nullptr);
 
-    // The folder path() falls back to last: in the user's cache folder.
+    // The folder path() falls back to when the temp name is taken: in the
+    // user's cache folder.
     static QString homeFallback();
+    // The folder path() takes when every other one is refused:
+    // "~/.braxel-runtime-<host>", made by us with mode 0700 directly in the
+    // home folder. Empty when there is no home folder ($HOME unset or "/").
+    static QString lastResort();
 
     // Where path() reports a candidate it skipped (the programs send it to
     // their log); none by default. Any thread.

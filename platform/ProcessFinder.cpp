@@ -1,5 +1,7 @@
 #include "ProcessFinder.h"
 
+#include "LocalPeer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,9 +126,8 @@ qint64 ProcessFinder::listeningProcess(const QString &socketPath)
     // names the listener whether or not it ever accepts.
     qint64 pid = 0;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid())
+        LocalPeer::Credentials peer;
+        if (LocalPeer::credentials(fd, &peer) && peer.uid == ::geteuid())
             pid = peer.pid;
     }
     ::close(fd);

@@ -1,5 +1,6 @@
 #include "SingleInstanceGuard.h"
 
+#include "LocalPeer.h"
 #include "PrivateRuntimeDir.h"
 #include "ProcessFinder.h"
 
@@ -83,15 +84,28 @@ SingleInstanceGuard::State SingleInstanceGuard::acquire()
     return currentState = State::Unguarded;
 }
 
-bool SingleInstanceGuard::serverAnswers()
+bool SingleInstanceGuard::connectToRunningCopy(QLocalSocket &socket, const QString &place)
 {
     if (socketPath.isEmpty())
         return false;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // Only a copy of our own user is asked or believed: a listener of
+    // anyone else at this path neither keeps us from starting nor hears us.
+    if (!LocalPeer::isOwnUser(socket.socketDescriptor(), place)) {
+        socket.abort();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstanceGuard::serverAnswers()
+{
     QLocalSocket probe;
-    probe.connectToServer(socketPath);
-    const bool connected = probe.waitForConnected(timeoutMs);
+    const bool answered = connectToRunningCopy(probe, QStringLiteral("SingleInstanceGuard::acquire"));
     probe.abort();
-    return connected;
+    return answered;
 }
 
 bool SingleInstanceGuard::listen()
@@ -120,6 +134,14 @@ bool SingleInstanceGuard::isListening() const
 void SingleInstanceGuard::handleNewConnection()
 {
     while (QLocalSocket *client = server->nextPendingConnection()) {
+        // Only a later start of our own user may raise our windows.
+        if (!LocalPeer::isOwnUser(client->socketDescriptor(),
+                                  QStringLiteral("SingleInstanceGuard::handleNewConnection"))) {
+            ++refused;
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         connect(client, &QLocalSocket::readyRead, this, [this, client] { handleClientData(client); });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         // A client that never finishes its line is dropped.
@@ -150,11 +172,8 @@ void SingleInstanceGuard::handleClientData(QLocalSocket *client)
 
 bool SingleInstanceGuard::requestRaise()
 {
-    if (socketPath.isEmpty())
-        return false;
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!connectToRunningCopy(socket, QStringLiteral("SingleInstanceGuard::requestRaise")))
         return false;
     socket.write(RaiseRequest);
     const QDeadlineTimer deadline(timeoutMs);

@@ -12,7 +12,8 @@ class QLocalSocket;
 // Keeps a program to one running copy per user. A shared-memory segment marks the
 // running copy; a segment left behind by a crashed run is reaped so it never
 // blocks later starts. The running copy listens on a local socket named after the
-// key, through which a second start asks it to show its windows.
+// key, through which a second start asks it to show its windows. Both ends
+// talk only to a process of their own user (LocalPeer).
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
@@ -53,6 +54,9 @@ public:
     // Both live in the private runtime folder; empty when there is none.
     QString serverPath() const { return socketPath; }
     QString segmentKey() const { return segmentKeyText; }
+    // For checks: connections to our socket closed because their peer is
+    // not of our user.
+    int refusedConnections() const { return refused; }
 
 signals:
     void raiseRequested();
@@ -61,6 +65,9 @@ private:
     void handleNewConnection();
     void handleClientData(QLocalSocket *client);
     bool serverAnswers();
+    // Connects to the socket; true when a process of our own user listens
+    // there (a stranger's connection is dropped and reported at `place`).
+    bool connectToRunningCopy(QLocalSocket &socket, const QString &place);
     std::unique_ptr<QSharedMemory> makeSegment() const;
 
     QString key;
@@ -72,4 +79,5 @@ private:
     State currentState = State::NotTried;
     qint64 otherPid = 0;
     int timeoutMs = 2000;
+    int refused = 0;
 };

@@ -2,8 +2,11 @@
 
 #include <FileModes.h>
 #include <PlantedIpc.h>
+#include <UserNamespaceKit.h>
 
 #include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +16,15 @@
 namespace {
 // "nobody": the other user of these tests.
 const uid_t Stranger = PlantedIpc::stranger();
+// The user whose folder is looked for from a user namespace of its own, and
+// another user there; uids no account uses, and no other test.
+constexpr uint NsUser = 43220;
+constexpr uint NsStranger = 43221;
+
+QString tempName()
+{
+    return QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+}
 } // namespace
 
 class TstPrivateRuntimeDir : public QObject
@@ -28,6 +40,7 @@ private:
 
     QByteArray savedRuntime;
     QByteArray savedCache;
+    QByteArray savedHome;
     QMutex reportMutex;
     QStringList reports;
 
@@ -36,6 +49,7 @@ private slots:
     {
         savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         savedCache = qgetenv("XDG_CACHE_HOME");
+        savedHome = qgetenv("HOME");
         reports.clear();
         PrivateRuntimeDir::setReporter([this](const QString &text) {
             QMutexLocker locker(&reportMutex);
@@ -47,6 +61,7 @@ private slots:
         PrivateRuntimeDir::setReporter(nullptr);
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
         qputenv("XDG_CACHE_HOME", savedCache);
+        qputenv("HOME", savedHome);
         QDir(QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid())).removeRecursively();
         QFile::remove(QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
     }
@@ -195,10 +210,19 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile));
+        // Nor can the last resort when a file has its name.
+        const QString home = scratch.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        qputenv("HOME", QFile::encodeName(home));
+        QFile lastBlocker(PrivateRuntimeDir::lastResort());
+        QVERIFY(lastBlocker.open(QIODevice::WriteOnly));
+        lastBlocker.close();
         QString error;
         QCOMPARE(PrivateRuntimeDir::path(&error), QString());
         qputenv("XDG_CACHE_HOME", savedCache);
-        QVERIFY2(error.contains(name) && error.contains(cacheFile), qPrintable(error));
+        QVERIFY2(error.contains(name) && error.contains(cacheFile) &&
+                     error.contains(QStringLiteral("%1 is not a folder of this user").arg(lastBlocker.fileName())),
+                 qPrintable(error));
         QVERIFY(QFile::remove(name));
     }
 
@@ -277,35 +301,270 @@ private slots:
         QCOMPARE(FileModes::of(runtime), 0700);
     }
 
-    // The cache folder a link into another user's folder and the temporary
-    // folder's name taken: no candidate is left, nothing is made in the other
-    // user's folder, and the error says why of each.
-    void cacheLinkedIntoAnotherUsersFolder()
+    // The temp name taken and the cache folder refused, as on a desktop
+    // whose umask 002 leaves ~/.cache open to the user's own group, or where
+    // it is a link into another user's folder: the last resort, a folder we
+    // make 0700 directly in the home folder, and that it was used is said
+    // once. Nothing is made in the refused cache folder.
+    void cacheRefusedLeavesTheLastResort_data()
     {
-        if (!PlantedIpc::canActAsAnotherUser())
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("cache open to the user's group")
+            << "group" << "may be changed by group or others (mode 0775)";
+        QTest::newRow("cache a link into another user's folder") << "link" << "belongs to uid {stranger}";
+    }
+    void cacheRefusedLeavesTheLastResort()
+    {
+        QFETCH(QString, cache);
+        QFETCH(QString, refusal);
+        refusal.replace(QLatin1String("{stranger}"), QString::number(Stranger));
+        const bool asRoot = PlantedIpc::canActAsAnotherUser();
+        if (cache == "link" && !asRoot)
             QSKIP("making a folder of another user needs root");
+        const mode_t umaskBefore = ::umask(002);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         qunsetenv("XDG_RUNTIME_DIR");
-        const QString taken = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
-        QVERIFY(QDir().mkdir(taken));
-        QVERIFY(setOwnerAndMode(taken, Stranger, 0777));
+        // Taken by another user where the test may make one, else by a file.
+        if (asRoot) {
+            QVERIFY(QDir().mkdir(tempName()));
+            QVERIFY(setOwnerAndMode(tempName(), Stranger, 0777));
+        } else {
+            QFile taken(tempName());
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
         QTemporaryDir scratch;
         QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
-        const QString theirs = scratch.filePath(QStringLiteral("theirs"));
-        QVERIFY(QDir().mkdir(theirs));
-        QVERIFY(setOwnerAndMode(theirs, Stranger, 0777));
-        const QString cache = scratch.filePath(QStringLiteral("cache"));
-        QVERIFY(QFile::link(theirs, cache));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QString home = scratch.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+        const QString cacheFolder = home + QStringLiteral("/.cache");
+        QString inside = cacheFolder;
+        if (cache == "group") {
+            // As a program under umask 002 makes it.
+            QVERIFY(QDir().mkdir(cacheFolder));
+            QCOMPARE(FileModes::octal(cacheFolder), FileModes::umaskFolder());
+        } else {
+            inside = scratch.filePath(QStringLiteral("theirs"));
+            QVERIFY(QDir().mkdir(inside));
+            QVERIFY(setOwnerAndMode(inside, Stranger, 01777));
+            QVERIFY(QFile::link(inside, cacheFolder));
+        }
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder));
+
+        const QString last = home + QStringLiteral("/.braxel-runtime-") + QSysInfo::machineHostName();
+        QCOMPARE(PrivateRuntimeDir::lastResort(), last);
+        for (int start = 0; start < 2; ++start) {
+            QString error;
+            QCOMPARE(PrivateRuntimeDir::path(&error), last);
+            QCOMPARE(FileModes::octal(last), QStringLiteral("700"));
+        }
+        QCOMPARE(reports.filter(QStringLiteral("private runtime folder: %1 used, every other candidate was "
+                                               "refused")
+                                    .arg(last))
+                     .size(),
+                 1);
+        const QStringList cacheRefused = reports.filter(QStringLiteral("/braxel-runtime-"));
+        QVERIFY2(cacheRefused.size() == 1 && cacheRefused.first().contains(refusal), qPrintable(reports.join('\n')));
+        QCOMPARE(QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        // The refused cache folder keeps its mode: it is the user's business.
+        if (cache == "group")
+            QCOMPARE(FileModes::octal(cacheFolder), FileModes::umaskFolder());
+    }
+
+    // The last resort is held to the same rules as every other candidate:
+    // ours, no link, and below folders nobody else may change. Anything else
+    // there is refused and left alone; a folder of ours open to others is
+    // narrowed and used.
+    void lastResortMustBeSafe_data()
+    {
+        // What is at the last resort's name, or what the home folder is.
+        QTest::addColumn<QString>("setup");
+        // "" when used, else what the error says.
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a folder of ours open to others") << "open" << "";
+        QTest::newRow("a link to a folder of ours") << "link" << "{last} is not a folder of this user";
+        QTest::newRow("a file") << "file" << "{last} is not a folder of this user";
+        QTest::newRow("another user's folder") << "stranger" << "{last} is not a folder of this user";
+        QTest::newRow("the home folder open to the group")
+            << "home group" << "{home} above {last} may be changed by group or others (mode 0775)";
+        QTest::newRow("the home folder another user's") << "home stranger" << "{home} above {last} belongs to uid";
+    }
+    void lastResortMustBeSafe()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, refusal);
+        if (setup.contains("stranger") && !PlantedIpc::canActAsAnotherUser())
+            QSKIP("making a folder of another user needs root");
+        // Every other candidate refused.
+        qunsetenv("XDG_RUNTIME_DIR");
+        QFile taken(tempName());
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        QTemporaryDir scratch;
+        QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+        const QString cacheFile = scratch.filePath(QStringLiteral("cache"));
+        QFile blocker(cacheFile);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile));
+        const QString home = scratch.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        QVERIFY(setOwnerAndMode(home, setup == "home stranger" ? Stranger : ::geteuid(),
+                                setup == "home group" ? 0775 : 0755));
+        qputenv("HOME", QFile::encodeName(home));
+        const QString last = PrivateRuntimeDir::lastResort();
+        const QString ours = scratch.filePath(QStringLiteral("ours"));
+        QVERIFY(QDir().mkdir(ours));
+        if (setup == "open" || setup == "stranger") {
+            QVERIFY(QDir().mkdir(last));
+            QVERIFY(setOwnerAndMode(last, setup == "open" ? ::geteuid() : Stranger, 0755));
+        } else if (setup == "link") {
+            QVERIFY(::chmod(QFile::encodeName(ours).constData(), 0700) == 0);
+            QVERIFY(QFile::link(ours, last));
+        } else if (setup == "file") {
+            QFile file(last);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
 
         QString error;
-        QCOMPARE(PrivateRuntimeDir::path(&error), QString());
-        QVERIFY2(error.contains(QStringLiteral("%1 is not a folder of this user").arg(taken)), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("%1 above %2/braxel-runtime-").arg(theirs, cache)) &&
-                     error.contains(QStringLiteral("belongs to uid %1").arg(Stranger)),
-                 qPrintable(error));
-        QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        const QString path = PrivateRuntimeDir::path(&error);
+        if (refusal.isEmpty()) {
+            QCOMPARE(path, last);
+            QCOMPARE(FileModes::octal(last), QStringLiteral("700"));
+            return;
+        }
+        refusal.replace(QLatin1String("{last}"), last).replace(QLatin1String("{home}"), home);
+        QCOMPARE(path, QString());
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QCOMPARE(reports.filter(QStringLiteral("private runtime folder: %1 not used: ").arg(last)).size(), 1);
+        // What was there is left as it was, and nothing was made through it.
+        if (setup == "stranger")
+            QCOMPARE(FileModes::octal(last), QStringLiteral("755"));
+        QCOMPARE(QDir(ours).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
-        QCOMPARE(reports.size(), 2);
+        if (setup.startsWith(QLatin1String("home")))
+            QVERIFY(!QFileInfo::exists(last));
+    }
+
+    // Inside a user namespace that maps the user's own uid alone (a
+    // sandbox of the bubblewrap kind) root's folders and every other user's
+    // show the same owner, the overflow uid. Only the system's folders count
+    // as root's there; a folder of another user above a candidate refuses it,
+    // as it does outside.
+    void seenFromAUserNamespace_data()
+    {
+        QTest::addColumn<QString>("setup");
+        // Which candidate is used: "temp", "session", "cache" or "last".
+        QTest::addColumn<QString>("used");
+        // What the reports say of a folder refused, if one is.
+        QTest::addColumn<QString>("refusal");
+        const QString unmapped =
+            QStringLiteral("belongs to uid 65534 (a user outside this user namespace)");
+        QTest::newRow("the temp root is the system's") << "plain" << "temp" << "";
+        QTest::newRow("/run/user is the system's") << "run user" << "session" << "";
+        QTest::newRow("the session folder in another user's folder") << "session in theirs" << "temp" << unmapped;
+        QTest::newRow("the cache a link into another user's folder, the temp name taken")
+            << "cache link" << "last" << unmapped;
+    }
+    void seenFromAUserNamespace()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, used);
+        QFETCH(QString, refusal);
+        if (!UserNamespaceKit::isMachineRoot())
+            QSKIP("starting a program as another user needs the machine's root");
+        if (!UserNamespaceKit::sandboxWorks(NsUser))
+            QSKIP("this kernel lets no ordinary user make a user namespace");
+        if (setup == "run user" && !QFileInfo(QStringLiteral("/run/user")).isDir())
+            QSKIP("no /run/user here");
+
+        // Folders directly in /tmp: any other folder of root's shows there
+        // as the overflow uid too, and is refused.
+        QTemporaryDir programs(QStringLiteral("/tmp/braxel-nsprobe-XXXXXX"));
+        QTemporaryDir home(QStringLiteral("/tmp/braxel-nshome-XXXXXX"));
+        QTemporaryDir theirs(QStringLiteral("/tmp/braxel-nstheirs-XXXXXX"));
+        QVERIFY(programs.isValid() && home.isValid() && theirs.isValid());
+        QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0755) == 0);
+        const QString probe = UserNamespaceKit::copyProgram(QStringLiteral(RUNTIME_PROBE), programs.path());
+        QVERIFY(!probe.isEmpty());
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path(), NsUser, 0700));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 01777));
+        const QString temp = QStringLiteral("/tmp/braxel-%1").arg(NsUser);
+        QDir(temp).removeRecursively();
+        const auto removeTemp = qScopeGuard([temp] { QDir(temp).removeRecursively(); });
+
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+        QString session;
+        if (setup == "session in theirs") {
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 0755));
+            session = theirs.path() + QStringLiteral("/run");
+            QVERIFY(QDir().mkdir(session));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(session, NsUser, 0700));
+        } else if (setup == "run user") {
+            session = QStringLiteral("/run/user/%1").arg(NsUser);
+        }
+        if (!session.isEmpty())
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session);
+        if (setup != "cache link") {
+            QVERIFY(QDir().mkdir(home.path() + QStringLiteral("/.cache")));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path() + QStringLiteral("/.cache"), NsUser, 0700));
+        } else {
+            QVERIFY(QDir().mkdir(temp));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(temp, NsStranger, 0777));
+            QVERIFY(QFile::link(theirs.path(), home.path() + QStringLiteral("/.cache")));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path() + QStringLiteral("/.cache"), NsUser, -1));
+        }
+
+        QString program = QStringLiteral("setpriv");
+        QStringList arguments = UserNamespaceKit::asUser(NsUser, true, probe);
+        if (setup == "run user") {
+            // A /run/user of this run alone: a mount of a namespace of its own.
+            arguments = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                    QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"),
+                                    QStringLiteral("-c"),
+                                    QStringLiteral("mount -t tmpfs -o mode=0755 tmpfs /run/user && "
+                                                   "mkdir -m 0700 /run/user/%1 && chown %1:%1 /run/user/%1 && "
+                                                   "exec setpriv \"$@\"")
+                                        .arg(NsUser),
+                                    QStringLiteral("sh")} +
+                        arguments;
+            program = QStringLiteral("unshare");
+        }
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(program, arguments);
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(run.readAllStandardOutput()).split('\n');
+        const QString all = lines.join('\n');
+        const QStringList paths = lines.filter(QRegularExpression(QStringLiteral("^path ")));
+        QVERIFY2(paths.size() == 1, qPrintable(all));
+
+        const QString host = QSysInfo::machineHostName();
+        const QString expected = used == "temp"      ? temp
+                                 : used == "session" ? session
+                                 : used == "cache"   ? home.path() + QStringLiteral("/.cache/braxel-runtime-") + host
+                                                     : home.path() + QStringLiteral("/.braxel-runtime-") + host;
+        QCOMPARE(paths.first().mid(5), expected);
+        const QStringList reported = lines.filter(QRegularExpression(QStringLiteral("^report ")));
+        if (refusal.isEmpty())
+            QVERIFY2(reported.isEmpty(), qPrintable(all));
+        else
+            QVERIFY2(!reported.filter(refusal).isEmpty(), qPrintable(all));
+        // Nothing of the user's was made in the other user's folder.
+        QCOMPARE(QDir(theirs.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                     .filter(QStringLiteral("braxel")),
+                 QStringList());
     }
 };
 

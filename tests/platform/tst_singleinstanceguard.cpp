@@ -1,4 +1,7 @@
+#include "PrivateRuntimeDir.h"
 #include "SingleInstanceGuard.h"
+
+#include <UserNamespaceKit.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +21,12 @@ using State = SingleInstanceGuard::State;
 
 // For answers that must come; only a failing case waits this long.
 constexpr int WaitMs = 10000;
+// The user of the guard and another user, for the tests across users; uids no
+// account uses, and no other test.
+constexpr uint GuardUser = 43222;
+constexpr uint OtherUser = 43223;
+
+using UserNamespaceKit::waitForLine;
 
 class TstSingleInstanceGuard : public QObject
 {
@@ -173,6 +182,10 @@ private slots:
         QVERIFY(cacheFile.open(QIODevice::WriteOnly));
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile.fileName()));
+        QFile lastResort(PrivateRuntimeDir::lastResort());
+        QVERIFY(lastResort.open(QIODevice::WriteOnly));
+        lastResort.close();
+        const auto removeLastResort = qScopeGuard([&lastResort] { lastResort.remove(); });
         const QStringList before = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         SingleInstanceGuard guard(uniqueKey());
@@ -247,6 +260,158 @@ private slots:
         QCOMPARE(raised.count(), 0);
         QVERIFY(!client.readAll().contains("ok"));
     }
+
+    // The running copy as one user, in a user namespace of its own that maps
+    // that user alone (a sandbox), or without; another user reaches its
+    // socket, opened up by hand: the other user's request is refused unread
+    // and unanswered, said once however often it comes, while a later start
+    // of the same user still raises it.
+    void anotherUserCannotRaiseTheRunningCopy_data()
+    {
+        QTest::addColumn<bool>("sandboxed");
+        QTest::newRow("in a user namespace") << true;
+        QTest::newRow("without") << false;
+    }
+    void anotherUserCannotRaiseTheRunningCopy()
+    {
+        QFETCH(bool, sandboxed);
+        Users users;
+        if (!users.prepare(sandboxed))
+            return;
+        const QString key = uniqueKey();
+        QProcess holder;
+        holder.setProcessEnvironment(users.environment);
+        holder.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key}));
+        QStringList said;
+        QCOMPARE(waitForLine(holder, QStringLiteral("ready"), &said), QStringLiteral("ready"));
+        const QString socketPath = users.runtime.path() + QLatin1Char('/') + key;
+        QVERIFY(::chmod(QFile::encodeName(users.runtime.path()).constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(socketPath).constData(), 0777) == 0);
+
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess stranger;
+            stranger.start(QStringLiteral("setpriv"),
+                           UserNamespaceKit::asUser(OtherUser, false, users.stranger,
+                                                    {QStringLiteral("connect"), socketPath,
+                                                     QString::fromLatin1(QByteArray("raise\n").toHex())}));
+            QVERIFY(stranger.waitForFinished(WaitMs * 3));
+            QCOMPARE(stranger.exitCode(), 0);
+            QCOMPARE(stranger.readAllStandardOutput().trimmed(), QByteArray("answer 0 closed 1"));
+        }
+        // The same user is still heard (its folder closed again, or it would
+        // not take it for its own).
+        QVERIFY(::chmod(QFile::encodeName(users.runtime.path()).constData(), 0700) == 0);
+        QProcess again;
+        again.setProcessEnvironment(users.environment);
+        again.start(QStringLiteral("setpriv"),
+                    UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key, QStringLiteral("raise")}));
+        QVERIFY(again.waitForFinished(WaitMs * 3));
+        QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("answered 1"));
+        QCOMPARE(waitForLine(holder, QStringLiteral("raise request"), &said), QStringLiteral("raise request"));
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(WaitMs));
+        said << QString::fromLocal8Bit(holder.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(said.filter(QStringLiteral("raise request")).size(), 1);
+        const QStringList refused = said.filter(QStringLiteral("refused "));
+        QVERIFY2(refused.size() == 1, qPrintable(said.join('\n')));
+        QVERIFY2(refused.first().contains(QStringLiteral("SingleInstanceGuard::handleNewConnection ; local peer "
+                                                         "refused: uid %1 ")
+                                              .arg(sandboxed ? 65534 : OtherUser)),
+                 qPrintable(refused.first()));
+    }
+
+    // A socket of another user's at the running copy's name (as a folder
+    // swap or a rename would put it there): a second start neither tells it
+    // anything nor takes its word.
+    void listenerOfAnotherUserIsNotAsked_data()
+    {
+        QTest::addColumn<bool>("sandboxed");
+        QTest::newRow("in a user namespace") << true;
+        QTest::newRow("without") << false;
+    }
+    void listenerOfAnotherUserIsNotAsked()
+    {
+        QFETCH(bool, sandboxed);
+        Users users;
+        if (!users.prepare(sandboxed))
+            return;
+        const QString key = uniqueKey();
+        QTemporaryDir theirs(QStringLiteral("/tmp/braxel-guardtheirs-XXXXXX"));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), OtherUser, 0755));
+        QProcess stranger;
+        stranger.start(QStringLiteral("setpriv"),
+                       UserNamespaceKit::asUser(OtherUser, false, users.stranger,
+                                                {QStringLiteral("listen"), theirs.filePath(QStringLiteral("sock"))}));
+        QStringList heard;
+        QCOMPARE(waitForLine(stranger, QStringLiteral("ready"), &heard), QStringLiteral("ready"));
+        QVERIFY(::rename(QFile::encodeName(theirs.filePath(QStringLiteral("sock"))).constData(),
+                         QFile::encodeName(users.runtime.path() + QLatin1Char('/') + key).constData()) == 0);
+
+        QProcess second;
+        second.setProcessEnvironment(users.environment);
+        second.start(QStringLiteral("setpriv"),
+                     UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key, QStringLiteral("raise")}));
+        QVERIFY(second.waitForFinished(WaitMs * 3));
+        const QStringList said = QString::fromLocal8Bit(second.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(said.contains(QStringLiteral("answered 0")), qPrintable(said.join('\n')));
+        const QStringList refused = said.filter(QStringLiteral("refused "));
+        QVERIFY2(refused.size() == 1 &&
+                     refused.first().contains(QStringLiteral("SingleInstanceGuard::requestRaise ; local peer refused: "
+                                                             "uid %1 ")
+                                                  .arg(sandboxed ? 65534 : OtherUser)),
+                 qPrintable(said.join('\n')));
+
+        stranger.closeWriteChannel();
+        QCOMPARE(waitForLine(stranger, QStringLiteral("connections"), &heard),
+                 QStringLiteral("connections 1 bytes 0 swaps 0"));
+    }
+
+private:
+    // Folders and program copies for a guard run by GuardUser and a
+    // stranger, OtherUser; prepare() skips when they cannot be had.
+    struct Users
+    {
+        QTemporaryDir programs{QStringLiteral("/tmp/braxel-guardprog-XXXXXX")};
+        // Directly in /tmp: inside a user namespace every other folder of
+        // root's shows as the overflow uid, and no runtime folder is taken
+        // below one.
+        QTemporaryDir runtime{QStringLiteral("/tmp/braxel-guardrun-XXXXXX")};
+        QTemporaryDir home{QStringLiteral("/tmp/braxel-guardhome-XXXXXX")};
+        QString holder;
+        QString stranger;
+        QProcessEnvironment environment;
+
+        bool prepare(bool sandboxed)
+        {
+            if (!UserNamespaceKit::isMachineRoot()) {
+                QTest::qSkip("starting programs as other users needs the machine's root", __FILE__, __LINE__);
+                return false;
+            }
+            if (sandboxed && !UserNamespaceKit::sandboxWorks(GuardUser)) {
+                QTest::qSkip("this kernel lets no ordinary user make a user namespace", __FILE__, __LINE__);
+                return false;
+            }
+            if (!programs.isValid() || !runtime.isValid() || !home.isValid() ||
+                ::chmod(QFile::encodeName(programs.path()).constData(), 0755) != 0 ||
+                !UserNamespaceKit::setOwnerAndMode(runtime.path(), GuardUser, 0700) ||
+                !UserNamespaceKit::setOwnerAndMode(home.path(), GuardUser, 0700))
+                return fail("folders");
+            holder = UserNamespaceKit::copyProgram(QStringLiteral(GUARD_HOLDER), programs.path());
+            stranger = UserNamespaceKit::copyProgram(QStringLiteral(LOCAL_STRANGER), programs.path());
+            if (holder.isEmpty() || stranger.isEmpty())
+                return fail("program copies");
+            environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+            environment.insert(QStringLiteral("HOME"), home.path());
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            return true;
+        }
+        static bool fail(const char *what)
+        {
+            QTest::qFail(what, __FILE__, __LINE__);
+            return false;
+        }
+    };
 };
 
 QTEST_GUILESS_MAIN(TstSingleInstanceGuard)

@@ -1,0 +1,87 @@
+#pragma once
+
+// Programs started as other real users, and inside user namespaces of their
+// own that map that user alone, as `unshare -U -c` and sandboxes of the
+// bubblewrap kind do: there every other user's file and process shows as the
+// overflow uid. Starting them needs the machine's root (setpriv); the tests
+// that do skip otherwise. Header-only.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace UserNamespaceKit {
+
+// Root of the machine, not root of a user namespace: only then can a test
+// start programs as other users.
+inline bool isMachineRoot()
+{
+    if (::geteuid() != 0)
+        return false;
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    return map.open(QIODevice::ReadOnly) && map.readAll().simplified() == "0 0 4294967295";
+}
+
+// The arguments of setpriv that run `program` as `uid` (group the same
+// number, no other groups); `sandboxed` puts it in a user namespace of its
+// own mapping only that uid.
+inline QStringList asUser(uint uid, bool sandboxed, const QString &program, const QStringList &arguments = {})
+{
+    QStringList list{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                     QStringLiteral("--clear-groups")};
+    if (sandboxed)
+        list << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-current-user");
+    return list << program << arguments;
+}
+
+// Whether `uid` may make such a namespace here (a kernel can forbid it).
+inline bool sandboxWorks(uint uid)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), asUser(uid, true, QStringLiteral("true")));
+    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// A copy of `program` in `folder` that every user may run (the build folder
+// may be closed to them); empty when it cannot be made.
+inline QString copyProgram(const QString &program, const QString &folder)
+{
+    const QString copy = folder + QLatin1Char('/') + program.section(QLatin1Char('/'), -1);
+    QFile::remove(copy);
+    if (!QFile::copy(program, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
+        return QString();
+    return copy;
+}
+
+// Owner and mode of a path (a link itself, not its target).
+inline bool setOwnerAndMode(const QString &path, uint owner, int mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::lchown(native.constData(), owner, owner) == 0 &&
+           (mode < 0 || ::chmod(native.constData(), mode_t(mode)) == 0);
+}
+
+// Reads the program's output until a line starting with `prefix` comes (or
+// the program ends, or `ms` are over): that line, else "". Every line read
+// is added to *seen.
+inline QString waitForLine(QProcess &process, const QString &prefix, QStringList *seen, int ms = 30000)
+{
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
+            *seen << line;
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
+    }
+}
+
+} // namespace UserNamespaceKit
