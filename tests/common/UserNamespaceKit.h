@@ -43,7 +43,8 @@ inline bool sandboxWorks(uint uid)
 {
     QProcess probe;
     probe.start(QStringLiteral("setpriv"), asUser(uid, true, QStringLiteral("true")));
-    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
 }
 
 // A copy of `program` in `folder` that every user may run (the build folder

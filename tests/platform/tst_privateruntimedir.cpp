@@ -220,9 +220,10 @@ private slots:
         QString error;
         QCOMPARE(PrivateRuntimeDir::path(&error), QString());
         qputenv("XDG_CACHE_HOME", savedCache);
-        QVERIFY2(error.contains(name) && error.contains(cacheFile) &&
-                     error.contains(QStringLiteral("%1 is not a folder of this user").arg(lastBlocker.fileName())),
-                 qPrintable(error));
+        QVERIFY2(
+            error.contains(name) && error.contains(cacheFile) &&
+                error.contains(QStringLiteral("%1 is not a folder of this user").arg(lastBlocker.fileName())),
+            qPrintable(error));
         QVERIFY(QFile::remove(name));
     }
 
@@ -310,9 +311,10 @@ private slots:
     {
         QTest::addColumn<QString>("cache");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("cache open to the user's group")
-            << "group" << "may be changed by group or others (mode 0775)";
-        QTest::newRow("cache a link into another user's folder") << "link" << "belongs to uid {stranger}";
+        QTest::newRow("cache open to the user's group") << "group"
+                                                        << "may be changed by group or others (mode 0775)";
+        QTest::newRow("cache a link into another user's folder") << "link"
+                                                                 << "belongs to uid {stranger}";
     }
     void cacheRefusedLeavesTheLastResort()
     {
@@ -360,15 +362,18 @@ private slots:
             QCOMPARE(PrivateRuntimeDir::path(&error), last);
             QCOMPARE(FileModes::octal(last), QStringLiteral("700"));
         }
-        QCOMPARE(reports.filter(QStringLiteral("private runtime folder: %1 used, every other candidate was "
-                                               "refused")
-                                    .arg(last))
+        QCOMPARE(reports
+                     .filter(QStringLiteral("private runtime folder: %1 used, every other candidate was "
+                                            "refused")
+                                 .arg(last))
                      .size(),
                  1);
         const QStringList cacheRefused = reports.filter(QStringLiteral("/braxel-runtime-"));
-        QVERIFY2(cacheRefused.size() == 1 && cacheRefused.first().contains(refusal), qPrintable(reports.join('\n')));
-        QCOMPARE(QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList());
+        QVERIFY2(cacheRefused.size() == 1 && cacheRefused.first().contains(refusal),
+                 qPrintable(reports.join('\n')));
+        QCOMPARE(
+            QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
         // The refused cache folder keeps its mode: it is the user's business.
         if (cache == "group")
             QCOMPARE(FileModes::octal(cacheFolder), FileModes::umaskFolder());
@@ -384,13 +389,19 @@ private slots:
         QTest::addColumn<QString>("setup");
         // "" when used, else what the error says.
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("a folder of ours open to others") << "open" << "";
-        QTest::newRow("a link to a folder of ours") << "link" << "{last} is not a folder of this user";
-        QTest::newRow("a file") << "file" << "{last} is not a folder of this user";
-        QTest::newRow("another user's folder") << "stranger" << "{last} is not a folder of this user";
+        QTest::newRow("a folder of ours open to others") << "open"
+                                                         << "";
+        QTest::newRow("a link to a folder of ours") << "link"
+                                                    << "{last} is not a folder of this user";
+        QTest::newRow("a file") << "file"
+                                << "{last} is not a folder of this user";
+        QTest::newRow("another user's folder") << "stranger"
+                                               << "{last} is not a folder of this user";
         QTest::newRow("the home folder open to the group")
-            << "home group" << "{home} above {last} may be changed by group or others (mode 0775)";
-        QTest::newRow("the home folder another user's") << "home stranger" << "{home} above {last} belongs to uid";
+            << "home group"
+            << "{home} above {last} may be changed by group or others (mode 0775)";
+        QTest::newRow("the home folder another user's") << "home stranger"
+                                                        << "{home} above {last} belongs to uid";
     }
     void lastResortMustBeSafe()
     {
@@ -461,13 +472,18 @@ private slots:
         QTest::addColumn<QString>("used");
         // What the reports say of a folder refused, if one is.
         QTest::addColumn<QString>("refusal");
-        const QString unmapped =
-            QStringLiteral("belongs to uid 65534 (a user outside this user namespace)");
-        QTest::newRow("the temp root is the system's") << "plain" << "temp" << "";
-        QTest::newRow("/run/user is the system's") << "run user" << "session" << "";
-        QTest::newRow("the session folder in another user's folder") << "session in theirs" << "temp" << unmapped;
+        const QString unmapped = QStringLiteral("belongs to uid 65534 (a user outside this user namespace)");
+        QTest::newRow("the temp root is the system's") << "plain"
+                                                       << "temp"
+                                                       << "";
+        QTest::newRow("/run/user is the system's") << "run user"
+                                                   << "session"
+                                                   << "";
+        QTest::newRow("the session folder in another user's folder") << "session in theirs"
+                                                                     << "temp" << unmapped;
         QTest::newRow("the cache a link into another user's folder, the temp name taken")
-            << "cache link" << "last" << unmapped;
+            << "cache link"
+            << "last" << unmapped;
     }
     void seenFromAUserNamespace()
     {
@@ -526,15 +542,19 @@ private slots:
         QStringList arguments = UserNamespaceKit::asUser(NsUser, true, probe);
         if (setup == "run user") {
             // A /run/user of this run alone: a mount of a namespace of its own.
-            arguments = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                    QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"),
-                                    QStringLiteral("-c"),
-                                    QStringLiteral("mount -t tmpfs -o mode=0755 tmpfs /run/user && "
-                                                   "mkdir -m 0700 /run/user/%1 && chown %1:%1 /run/user/%1 && "
-                                                   "exec setpriv \"$@\"")
-                                        .arg(NsUser),
-                                    QStringLiteral("sh")} +
-                        arguments;
+            arguments =
+                QStringList{QStringLiteral("--mount"),
+                            QStringLiteral("--propagation"),
+                            QStringLiteral("private"),
+                            QStringLiteral("--"),
+                            QStringLiteral("sh"),
+                            QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o mode=0755 tmpfs /run/user && "
+                                           "mkdir -m 0700 /run/user/%1 && chown %1:%1 /run/user/%1 && "
+                                           "exec setpriv \"$@\"")
+                                .arg(NsUser),
+                            QStringLiteral("sh")} +
+                arguments;
             program = QStringLiteral("unshare");
         }
         QProcess run;
@@ -552,8 +572,9 @@ private slots:
         const QString host = QSysInfo::machineHostName();
         const QString expected = used == "temp"      ? temp
                                  : used == "session" ? session
-                                 : used == "cache"   ? home.path() + QStringLiteral("/.cache/braxel-runtime-") + host
-                                                     : home.path() + QStringLiteral("/.braxel-runtime-") + host;
+                                 : used == "cache"
+                                     ? home.path() + QStringLiteral("/.cache/braxel-runtime-") + host
+                                     : home.path() + QStringLiteral("/.braxel-runtime-") + host;
         QCOMPARE(paths.first().mid(5), expected);
         const QStringList reported = lines.filter(QRegularExpression(QStringLiteral("^report ")));
         if (refusal.isEmpty())

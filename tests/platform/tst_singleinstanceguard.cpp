@@ -281,7 +281,8 @@ private slots:
         const QString key = uniqueKey();
         QProcess holder;
         holder.setProcessEnvironment(users.environment);
-        holder.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key}));
+        holder.start(QStringLiteral("setpriv"),
+                     UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key}));
         QStringList said;
         QCOMPARE(waitForLine(holder, QStringLiteral("ready"), &said), QStringLiteral("ready"));
         const QString socketPath = users.runtime.path() + QLatin1Char('/') + key;
@@ -303,11 +304,12 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(users.runtime.path()).constData(), 0700) == 0);
         QProcess again;
         again.setProcessEnvironment(users.environment);
-        again.start(QStringLiteral("setpriv"),
-                    UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key, QStringLiteral("raise")}));
+        again.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder,
+                                                                        {key, QStringLiteral("raise")}));
         QVERIFY(again.waitForFinished(WaitMs * 3));
         QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("answered 1"));
-        QCOMPARE(waitForLine(holder, QStringLiteral("raise request"), &said), QStringLiteral("raise request"));
+        QCOMPARE(waitForLine(holder, QStringLiteral("raise request"), &said),
+                 QStringLiteral("raise request"));
 
         holder.kill();
         QVERIFY(holder.waitForFinished(WaitMs));
@@ -315,10 +317,11 @@ private slots:
         QCOMPARE(said.filter(QStringLiteral("raise request")).size(), 1);
         const QStringList refused = said.filter(QStringLiteral("refused "));
         QVERIFY2(refused.size() == 1, qPrintable(said.join('\n')));
-        QVERIFY2(refused.first().contains(QStringLiteral("SingleInstanceGuard::handleNewConnection ; local peer "
-                                                         "refused: uid %1 ")
-                                              .arg(sandboxed ? 65534 : OtherUser)),
-                 qPrintable(refused.first()));
+        QVERIFY2(
+            refused.first().contains(QStringLiteral("SingleInstanceGuard::handleNewConnection ; local peer "
+                                                    "refused: uid %1 ")
+                                         .arg(sandboxed ? 65534 : OtherUser)),
+            qPrintable(refused.first()));
     }
 
     // A socket of another user's at the running copy's name (as a folder
@@ -340,9 +343,10 @@ private slots:
         QTemporaryDir theirs(QStringLiteral("/tmp/braxel-guardtheirs-XXXXXX"));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), OtherUser, 0755));
         QProcess stranger;
-        stranger.start(QStringLiteral("setpriv"),
-                       UserNamespaceKit::asUser(OtherUser, false, users.stranger,
-                                                {QStringLiteral("listen"), theirs.filePath(QStringLiteral("sock"))}));
+        stranger.start(
+            QStringLiteral("setpriv"),
+            UserNamespaceKit::asUser(OtherUser, false, users.stranger,
+                                     {QStringLiteral("listen"), theirs.filePath(QStringLiteral("sock"))}));
         QStringList heard;
         QCOMPARE(waitForLine(stranger, QStringLiteral("ready"), &heard), QStringLiteral("ready"));
         QVERIFY(::rename(QFile::encodeName(theirs.filePath(QStringLiteral("sock"))).constData(),
@@ -350,16 +354,18 @@ private slots:
 
         QProcess second;
         second.setProcessEnvironment(users.environment);
-        second.start(QStringLiteral("setpriv"),
-                     UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder, {key, QStringLiteral("raise")}));
+        second.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(GuardUser, sandboxed, users.holder,
+                                                                         {key, QStringLiteral("raise")}));
         QVERIFY(second.waitForFinished(WaitMs * 3));
-        const QStringList said = QString::fromLocal8Bit(second.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList said =
+            QString::fromLocal8Bit(second.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(said.contains(QStringLiteral("answered 0")), qPrintable(said.join('\n')));
         const QStringList refused = said.filter(QStringLiteral("refused "));
         QVERIFY2(refused.size() == 1 &&
-                     refused.first().contains(QStringLiteral("SingleInstanceGuard::requestRaise ; local peer refused: "
-                                                             "uid %1 ")
-                                                  .arg(sandboxed ? 65534 : OtherUser)),
+                     refused.first().contains(
+                         QStringLiteral("SingleInstanceGuard::requestRaise ; local peer refused: "
+                                        "uid %1 ")
+                             .arg(sandboxed ? 65534 : OtherUser)),
                  qPrintable(said.join('\n')));
 
         stranger.closeWriteChannel();
