@@ -3,8 +3,12 @@
 #include "NDILocalSocket.h"
 #include "Util.h"
 
+#include <LocalPeer.h>
+
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <unistd.h>
 
 NDILocalServer::NDILocalServer(QObject *parent) : QLocalServer(parent) {}
 
@@ -35,6 +39,14 @@ void NDILocalServer::stopThread(QThread *thread, int id)
 void NDILocalServer::incomingConnection(quintptr socketDescriptor)
 {
     const QString who = QStringLiteral("NDILocalServer::incomingConnection");
+    // Only a Vantiro of our own user may steer cameras and read frames: a
+    // peer of another user (who found a way to the socket's path) is closed
+    // before a byte is read or written.
+    if (!LocalPeer::isOwnUser(qintptr(socketDescriptor), who)) {
+        refused.fetch_add(1);
+        ::close(int(socketDescriptor));
+        return;
+    }
     const int id = nextId;
     auto *socket = new NDILocalSocket(id);
     if (!socket->setSocketDescriptor(qintptr(socketDescriptor), QLocalSocket::ConnectedState,

@@ -6,11 +6,14 @@
 #include <QLocalServer>
 #include <QMap>
 
+#include <atomic>
+
 class NDILocalSocket;
 class QThread;
 
 // The local socket server of Lumavex's link, living on the server thread: every
-// accepted connection gets a thread of its own with an NDILocalSocket on it.
+// accepted connection of our own user gets a thread of its own with an
+// NDILocalSocket on it; one of another user is closed at once (LocalPeer).
 // The sockets' frames and drops are passed on through this object's signals,
 // emitted on the connection threads, so a receiver on another thread gets them
 // queued and in order per connection. The threads are owned here: a dropped
@@ -31,6 +34,9 @@ public:
 
     // For checks: the connections not yet released.
     int connectionCount() const { return socketTable.size(); }
+    // For checks, from any thread: connections closed because their peer is
+    // not of our user.
+    int refusedConnections() const { return refused.load(); }
 
 public slots:
     // Stops the connection's thread (deleting the socket) and forgets it; for a
@@ -62,4 +68,5 @@ private:
     // Threads that were not finished within their wait: never deleted.
     QList<QThread *> threadList;
     int nextId = 0;
+    std::atomic<int> refused{0};
 };

@@ -6,6 +6,7 @@
 #include "Util.h"
 
 #include <AutoSerialFileLogger.h>
+#include <LocalPeer.h>
 #include <PrivateRuntimeDir.h>
 #include <Scribora.h>
 #include <UnixSignalWatcher.h>
@@ -43,6 +44,8 @@ int main(int argc, char **argv)
     // A runtime folder others could reach is skipped, and that is said once.
     PrivateRuntimeDir::setReporter(
         [](const QString &text) { Util::writeLog(3, QStringLiteral("PrivateRuntimeDir::path ; %1").arg(text)); });
+    // A process of another user at the link's socket: refused, said once per user.
+    LocalPeer::setReporter([](const QString &text) { Util::writeLog(2, text); });
     Util::writeLog(4, QStringLiteral("Start"));
     for (int i = 0; i < argc; ++i)
         Util::writeLog(4, QStringLiteral("argv[%1] %2").arg(i).arg(QString::fromUtf8(argv[i])));

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,15 @@ inline bool setOwnerAndMode(const QString &path, uint owner, int mode)
     const QByteArray native = QFile::encodeName(path);
     return ::lchown(native.constData(), owner, owner) == 0 &&
            (mode < 0 || ::chmod(native.constData(), mode_t(mode)) == 0);
+}
+
+// A data column "sandboxed" with its two rows: inside a user namespace of
+// the program's own, and without.
+inline void addSandboxRows()
+{
+    QTest::addColumn<bool>("sandboxed");
+    QTest::newRow("in a user namespace") << true;
+    QTest::newRow("without") << false;
 }
 
 // Reads the program's output until a line starting with `prefix` comes (or

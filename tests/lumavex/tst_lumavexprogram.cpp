@@ -1,6 +1,7 @@
 // The lumavex program as a whole: ending by SIGTERM or SIGINT in order, running
 // hidden without a system tray, its private log file and threshold, the "-iniPath"
-// argument, a listen that fails, and a link no other user can reach.
+// argument, a listen that fails, and a link no other user can reach or be
+// served by.
 #include "FileModes.h"
 #include "LinkTestClient.h"
 #include "LumavexProcessKit.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -257,8 +259,10 @@ void TstLumavexProgram::iniPathIsTakenOnlyAsAnExactArgument()
 
 void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
 {
-    // A runtime folder others may enter is not used, and the fallback folders
-    // under the temp folder and the cache folder are taken by files.
+    // A runtime folder others may enter is not used, the fallback folders
+    // under the temp folder and the cache folder are taken by files, and the
+    // last one, in the home folder, is refused too (that home is open to
+    // the group under this test's umask, else a file has its name).
     QTemporaryDir place;
     const QString open = place.filePath(QStringLiteral("open"));
     const QString temp = place.filePath(QStringLiteral("tmp"));
@@ -268,7 +272,9 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
     // Only the name inside the temp folder is taken, not the folder itself:
     // it is the user's alone, not the umask's 775.
     QVERIFY(QFile::setPermissions(temp, QFileDevice::Permissions(0x7700)));
-    for (const QString &name : {temp + QStringLiteral("/braxel-%1").arg(::geteuid()), cache}) {
+    const QString last =
+        lumavex->homeDir() + QStringLiteral("/.braxel-runtime-") + QSysInfo::machineHostName();
+    for (const QString &name : {temp + QStringLiteral("/braxel-%1").arg(::geteuid()), cache, last}) {
         QFile blocker(name);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
@@ -288,7 +294,7 @@ void TstLumavexProgram::failedListenIsLoggedAndLumavexStays()
     for (const QString &why :
          {QStringLiteral("$XDG_RUNTIME_DIR not used: %1 is open to other users").arg(open),
           QStringLiteral("%1 not used: %1 is not a folder of this user").arg(fallback),
-          QStringLiteral("%1/braxel-runtime-").arg(cache)}) {
+          QStringLiteral("%1/braxel-runtime-").arg(cache), QStringLiteral("%1 not used: ").arg(last)}) {
         const QStringList skipped =
             lumavex->logLines(QStringLiteral("PrivateRuntimeDir::path ; private runtime folder: ") + why);
         QVERIFY2(skipped.size() == 1,
@@ -343,9 +349,21 @@ void TstLumavexProgram::otherUsersCannotReachTheLink()
     QCOMPARE(runClient(QStringLiteral("setpriv"), asNobody + QStringList{lumavex->serverPath()}), 3);
     // Lumavex never saw a connection of them.
     QCOMPARE(lumavex->logLines(QStringLiteral("registered as the command connection")).size(), 1);
-    // The check itself: a socket opened up by hand lets them in.
+    // ... and by Lumavex itself when the socket is opened up by hand too: it
+    // closes their connections unanswered, and says so once however often
+    // they come.
     QVERIFY(::chmod(QFile::encodeName(lumavex->serverPath()).constData(), 0777) == 0);
-    QCOMPARE(runClient(QStringLiteral("setpriv"), asNobody + QStringList{lumavex->serverPath()}), 0);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QCOMPARE(runClient(QStringLiteral("setpriv"), asNobody + QStringList{lumavex->serverPath()}), 4);
+    const QString refusal =
+        QStringLiteral("NDILocalServer::incomingConnection ; local peer refused: uid 65534 ");
+    QVERIFY(lumavex->waitForLog(refusal));
+    const QStringList refused = lumavex->logLines(refusal);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith(QLatin1String("ERROR")), qPrintable(refused.first()));
+    QCOMPARE(lumavex->logLines(QStringLiteral("registered as the command connection")).size(), 1);
+    // The user's own client is still served.
+    QCOMPARE(runClient(QStringLiteral(LINK_CLIENT), {lumavex->serverPath()}), 0);
     QVERIFY(::chmod(QFile::encodeName(lumavex->serverPath()).constData(), 0700) == 0);
     QVERIFY(QFile::setPermissions(runtime, QFileDevice::Permissions(0x7700)));
 }

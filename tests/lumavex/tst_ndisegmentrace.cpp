@@ -62,13 +62,14 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed_data()
     // link": no session runtime folder and the cache folder a link to a
     // folder of the attacker's (open to all).
     QTest::addColumn<QString>("setup");
-    // Where the key files must be: "session", "cache", or "none" (every
-    // write refused).
+    // Where the key files must be: "session", "cache", or "last" (the folder
+    // made in the home folder when every other one is refused).
     QTest::addColumn<QString>("keys");
     QTest::newRow("no session runtime folder") << "none" << "cache";
     QTest::newRow("session runtime folder") << "session" << "session";
     QTest::newRow("session runtime folder in the other user's folder") << "session in theirs" << "cache";
-    QTest::newRow("cache folder a link to the other user's folder") << "cache link" << "none";
+    QTest::newRow("cache folder a link to the other user's folder") << "cache link"
+                                                                    << "last";
 }
 
 void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
@@ -174,25 +175,16 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     QCOMPARE(counts.captured(2).toInt(), 0);
     QCOMPARE(counts.captured(3).toInt(), 0);
     const QString keyFile = counts.captured(5);
-    if (keys == "none") {
-        // No folder of the victim's own is left: nothing is written at all,
-        // and the refusal says which folder is not the victim's.
-        QCOMPARE(counts.captured(1).toInt(), 0);
-        QCOMPARE(counts.captured(4).toInt(), frames);
-        QCOMPARE(keyFile, QString());
-        QVERIFY2(counts.captured(6).contains(QStringLiteral("%1 above %2/.cache/%3 belongs to uid %4")
-                                                 .arg(theirs, home, fallbackName)
-                                                 .arg(Nobody)),
-                 qPrintable(counts.captured(6)));
-    } else {
-        QCOMPARE(counts.captured(1).toInt(), frames);
-        QCOMPARE(counts.captured(4).toInt(), 0);
-        // The keys are in a folder of the victim's own: the session's, or one in
-        // its home when the temporary folder's name was taken.
-        const QString folder = keys == "session" ? runtime + QLatin1Char('/')
-                                                 : home + QStringLiteral("/.cache/") + fallbackName + QLatin1Char('/');
-        QVERIFY2(keyFile.startsWith(folder), qPrintable(keyFile));
-    }
+    QCOMPARE(counts.captured(1).toInt(), frames);
+    QCOMPARE(counts.captured(4).toInt(), 0);
+    // The keys are in a folder of the victim's own: the session's, or one in
+    // its home when the temporary folder's name was taken (in its cache
+    // folder, or directly in the home when that is refused too).
+    const QString folder = keys == "session" ? runtime + QLatin1Char('/')
+                           : keys == "cache"
+                               ? home + QStringLiteral("/.cache/") + fallbackName + QLatin1Char('/')
+                               : home + QStringLiteral("/.") + fallbackName + QLatin1Char('/');
+    QVERIFY2(keyFile.startsWith(folder), qPrintable(keyFile));
 
     // Not one byte went into the attacker's segments, their semaphores were
     // never touched, and the names were swapped all along: from before the

@@ -5,18 +5,15 @@
 // used), then "path <folder>" (empty when none) and "error <why>".
 #include "PrivateRuntimeDir.h"
 
-#include <QCoreApplication>
+#include <HelperOutput.h>
 
-#include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    auto say = [](const QString &line) {
-        std::printf("%s\n", line.toLocal8Bit().constData());
-        std::fflush(stdout);
-    };
-    PrivateRuntimeDir::setReporter([&say](const QString &text) { say(QStringLiteral("report ") + text); });
+    using HelperOutput::say;
+    PrivateRuntimeDir::setReporter([](const QString &text) { say(QStringLiteral("report ") + text); });
     QString error;
     const QString path = PrivateRuntimeDir::path(&error);
     say(QStringLiteral("path ") + path);

@@ -32,6 +32,12 @@ class TstPrivateRuntimeDir : public QObject
     Q_OBJECT
 
 private:
+    // A file where a folder is looked for: that candidate is refused.
+    static bool putFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
     static bool setOwnerAndMode(const QString &path, uid_t owner, int mode)
     {
         const QByteArray native = QFile::encodeName(path);
@@ -200,30 +206,24 @@ private slots:
         const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
         const QString name = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
         QDir(name).removeRecursively();
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(putFile(name));
         // A cache folder that is a file cannot hold the fallback either.
         QTemporaryDir scratch;
         const QString cacheFile = scratch.filePath(QStringLiteral("cache"));
-        QFile blocker(cacheFile);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(putFile(cacheFile));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile));
         // Nor can the last resort when a file has its name.
         const QString home = scratch.filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkdir(home));
         qputenv("HOME", QFile::encodeName(home));
-        QFile lastBlocker(PrivateRuntimeDir::lastResort());
-        QVERIFY(lastBlocker.open(QIODevice::WriteOnly));
-        lastBlocker.close();
+        const QString last = PrivateRuntimeDir::lastResort();
+        QVERIFY(putFile(last));
         QString error;
         QCOMPARE(PrivateRuntimeDir::path(&error), QString());
         qputenv("XDG_CACHE_HOME", savedCache);
-        QVERIFY2(
-            error.contains(name) && error.contains(cacheFile) &&
-                error.contains(QStringLiteral("%1 is not a folder of this user").arg(lastBlocker.fileName())),
-            qPrintable(error));
+        QVERIFY2(error.contains(name) && error.contains(cacheFile) &&
+                     error.contains(QStringLiteral("%1 is not a folder of this user").arg(last)),
+                 qPrintable(error));
         QVERIFY(QFile::remove(name));
     }
 
@@ -332,8 +332,7 @@ private slots:
             QVERIFY(QDir().mkdir(tempName()));
             QVERIFY(setOwnerAndMode(tempName(), Stranger, 0777));
         } else {
-            QFile taken(tempName());
-            QVERIFY(taken.open(QIODevice::WriteOnly));
+            QVERIFY(putFile(tempName()));
         }
         QTemporaryDir scratch;
         QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
@@ -411,15 +410,11 @@ private slots:
             QSKIP("making a folder of another user needs root");
         // Every other candidate refused.
         qunsetenv("XDG_RUNTIME_DIR");
-        QFile taken(tempName());
-        QVERIFY(taken.open(QIODevice::WriteOnly));
-        taken.close();
+        QVERIFY(putFile(tempName()));
         QTemporaryDir scratch;
         QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
         const QString cacheFile = scratch.filePath(QStringLiteral("cache"));
-        QFile blocker(cacheFile);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(putFile(cacheFile));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFile));
         const QString home = scratch.filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkdir(home));
@@ -436,8 +431,7 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(ours).constData(), 0700) == 0);
             QVERIFY(QFile::link(ours, last));
         } else if (setup == "file") {
-            QFile file(last);
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(putFile(last));
         }
 
         QString error;

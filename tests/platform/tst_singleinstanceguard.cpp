@@ -266,12 +266,7 @@ private slots:
     // socket, opened up by hand: the other user's request is refused unread
     // and unanswered, said once however often it comes, while a later start
     // of the same user still raises it.
-    void anotherUserCannotRaiseTheRunningCopy_data()
-    {
-        QTest::addColumn<bool>("sandboxed");
-        QTest::newRow("in a user namespace") << true;
-        QTest::newRow("without") << false;
-    }
+    void anotherUserCannotRaiseTheRunningCopy_data() { UserNamespaceKit::addSandboxRows(); }
     void anotherUserCannotRaiseTheRunningCopy()
     {
         QFETCH(bool, sandboxed);
@@ -327,12 +322,7 @@ private slots:
     // A socket of another user's at the running copy's name (as a folder
     // swap or a rename would put it there): a second start neither tells it
     // anything nor takes its word.
-    void listenerOfAnotherUserIsNotAsked_data()
-    {
-        QTest::addColumn<bool>("sandboxed");
-        QTest::newRow("in a user namespace") << true;
-        QTest::newRow("without") << false;
-    }
+    void listenerOfAnotherUserIsNotAsked_data() { UserNamespaceKit::addSandboxRows(); }
     void listenerOfAnotherUserIsNotAsked()
     {
         QFETCH(bool, sandboxed);

@@ -9,6 +9,9 @@
 #include <NdiMessageType.h>
 #include <NdiServiceDouble.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +72,19 @@ public:
         while (wait.elapsed() < 10000 && commands(type).size() < count)
             QTest::qWait(5);
         return commands(type).size() >= count;
+    }
+
+    // Everything the Lumavex of the test's home logged so far.
+    static QString lumavexLog()
+    {
+        QString text;
+        QDirIterator files(QDir::homePath() + "/Documents/Braxel/Log/Lumavex", {"*.log"}, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
     }
 
     QTemporaryDir empty;

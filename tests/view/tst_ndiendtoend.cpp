@@ -9,9 +9,13 @@
 #include <AudioBufferHandler.h>
 #include <AudioDeviceManager.h>
 #include <DBManager.h>
+#include <FileModes.h>
 #include <NDIObj.h>
+#include <NdiLinkEndpoint.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
+#include <PidFile.h>
+#include <PrivateRuntimeDir.h>
 #include <TestLogCapture.h>
 #include <Util.h>
 
@@ -25,7 +29,9 @@
 #include <cmath>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 const int Did = 7;
@@ -313,6 +319,55 @@ private slots:
         QVERIFY(!capture.matching(QString("Control_Close_Request did = %1").arg(Did)).isEmpty());
         // The error was code 1, no frame.
         QVERIFY(!capture.matching("NDIErrorCode::Frame_Type_None").isEmpty());
+    }
+
+    // A desktop whose umask 002 left ~/.cache open to the user's own group,
+    // the temp folder's name taken by another user, no session runtime
+    // folder: Vantiro and Lumavex both take the last resort, the folder
+    // made 0700 directly in the home folder, meet there, and frames flow.
+    // Lumavex says once that it took it.
+    void groupUmaskDesktopMeetsInTheLastResort()
+    {
+        const mode_t umaskBefore = ::umask(002);
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QString taken = QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid());
+        const QString last = PrivateRuntimeDir::lastResort();
+        const auto restore = qScopeGuard([=] {
+            closeHandler();
+            ::umask(umaskBefore);
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+            QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(taken);
+            QDir(taken).removeRecursively();
+            QDir(last).removeRecursively();
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        QVERIFY(QDir().mkpath(cache));
+        QVERIFY(::chmod(QFile::encodeName(cache).constData(), 0775) == 0);
+        // Taken by another user where the test may make one, else by a file.
+        if (::geteuid() == 0) {
+            QVERIFY(QDir().mkdir(taken));
+            QVERIFY(::chown(QFile::encodeName(taken).constData(), 65534, 65534) == 0);
+        } else {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!last.isEmpty());
+        QCOMPARE(NdiLinkEndpoint::serverPath(), last + QStringLiteral("/NDIServer"));
+
+        start({makerUnit(QJsonObject{{"samples", 0}})});
+        request(waitOnline());
+        QCOMPARE(fetchFrames(10).size(), 10);
+        // Lumavex listens there, registered beside its socket.
+        QCOMPARE(PidFile::read(NdiLinkEndpoint::pidFilePath(last + QStringLiteral("/NDIServer"))),
+                 handler->serviceProcess()->processId());
+        QCOMPARE(FileModes::octal(last), QStringLiteral("700"));
+        QVERIFY(closeHandler() == 0);
+        QCOMPARE(NdiHandlerRig::lumavexLog().count(
+                     QStringLiteral("private runtime folder: %1 used, every other candidate was refused")
+                         .arg(last)),
+                 1);
     }
 
     // Lumavex killed: receivers failed and stopped, Lumavex back, the view told

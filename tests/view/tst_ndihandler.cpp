@@ -3,6 +3,8 @@
 // SIGTERM or ends at once, and a service double: the runtime folder chosen by
 // the settings, the frames on the command connection, restarts (found at
 // start, killed, gone between watchdog ticks), the quit notice and shutdown.
+#include "NdiHandlerRig.h"
+
 #include <NDIClientSocket.h>
 #include <NDIHandler.h>
 #include <NdiLinkEndpoint.h>
@@ -13,7 +15,6 @@
 #include <Util.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,17 +67,7 @@ class TestNdiHandler : public QObject
     }
 
     // Everything Lumavex logged so far.
-    static QString lumavexLog()
-    {
-        QString text;
-        QDirIterator files(QDir::homePath() + "/Documents/Braxel/Log/Lumavex", {"*.log"}, QDir::Files);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
+    static QString lumavexLog() { return NdiHandlerRig::lumavexLog(); }
 
     static void removeLumavexLogs()
     {

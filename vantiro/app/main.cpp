@@ -6,6 +6,7 @@
 #include <AutoSerialFileLogger.h>
 #include <FirmwareUpdateVerdicts.h>
 #include <HeapReturn.h>
+#include <LocalPeer.h>
 #include <LogFolder.h>
 #include <MetaTypes.h>
 #include <PrivateRuntimeDir.h>
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     // A runtime folder others could reach is skipped, and that is said once.
     PrivateRuntimeDir::setReporter(
         [](const QString &text) { appLog(3, QStringLiteral("PrivateRuntimeDir::path ; %1").arg(text)); });
+    // A process of another user at one of our sockets: refused, said once per user.
+    LocalPeer::setReporter([](const QString &text) { appLog(2, text); });
     appLog(4, QStringLiteral("main ; Vantiro %1 started, pid = %2")
                   .arg(Util::versionText())
                   .arg(QCoreApplication::applicationPid()));

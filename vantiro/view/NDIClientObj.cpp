@@ -1,6 +1,7 @@
 #include "NDIClientObj.h"
 
 #include <AppLog.h>
+#include <LocalPeer.h>
 #include <NdiFrameWriter.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
@@ -35,6 +36,7 @@ NDIClientObj::~NDIClientObj()
 void NDIClientObj::connectToServer(int timeoutMs, int sliceMs, const std::function<bool()> &stopRequested)
 {
     connectionState = Connecting;
+    peerRefused = false;
     localSocket->abort();
     localSocket->connectToServer(serverPath, QIODevice::ReadWrite);
     // A local connect mostly ends at once; a full backlog keeps it pending.
@@ -47,12 +49,14 @@ void NDIClientObj::connectToServer(int timeoutMs, int sliceMs, const std::functi
         if (slice <= 0 || localSocket->waitForConnected(slice))
             break;
     }
-    if (localSocket->state() != QLocalSocket::ConnectedState) {
+    // Connected without the notification having run yet.
+    if (localSocket->state() == QLocalSocket::ConnectedState && connectionState != Connected && !peerRefused)
+        socketConnectedHandler();
+    // A refused peer is dropped here, not in the notification: Qt still
+    // holds the descriptor while it emits connected.
+    if (localSocket->state() != QLocalSocket::ConnectedState || connectionState != Connected) {
         localSocket->abort();
         connectionState = Disconnected;
-    } else if (connectionState != Connected) {
-        // Connected without the notification having run yet.
-        socketConnectedHandler();
     }
 }
 
@@ -72,8 +76,16 @@ bool NDIClientObj::writeMessage(const NdiSocketMessage &message)
 
 void NDIClientObj::socketConnectedHandler()
 {
-    if (connectionState == Connected)
+    if (connectionState == Connected || peerRefused)
         return;
+    // Only a Lumavex of our own user hears the hello and what follows: a path
+    // can lead to another user's socket, the kernel's word on the listener
+    // cannot. connectToServer drops a refused connection unwritten.
+    if (!LocalPeer::isOwnUser(localSocket->socketDescriptor(),
+                              QStringLiteral("NDIClientObj::connectToServer"))) {
+        peerRefused = true;
+        return;
+    }
     connectionState = Connected;
     emit emitObjServerConnected();
 }

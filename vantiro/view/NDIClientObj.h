@@ -39,7 +39,8 @@ public:
 
     // One connection attempt: waits up to timeoutMs in slices of sliceMs,
     // giving up early when stopRequested says so. The state is 2 after a
-    // success, else 0.
+    // success, else 0; a listener of another user counts as no success
+    // (nothing is written to it, LocalPeer reports it).
     void connectToServer(int timeoutMs, int sliceMs, const std::function<bool()> &stopRequested);
     // Writes one frame with the byte-string magic and flushes.
     bool writeMessage(const NdiSocketMessage &message);
@@ -86,6 +87,8 @@ private:
     QScopedPointer<QLocalSocket> localSocket;
     NdiFrameReader reader;
     std::atomic<int> connectionState{Disconnected};
+    // The peer of the connection under way is not of our user.
+    bool peerRefused = false;
     bool reading = false;
 
     QMutex audioMutex;

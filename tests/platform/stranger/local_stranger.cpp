@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +88,8 @@ int listenMode(int argc, char **argv)
                 if (::syscall(SYS_renameat2, AT_FDCWD, one.constData(), AT_FDCWD, other.constData(),
                               RENAME_EXCHANGE) == 0)
                     swaps.fetch_add(1);
-                else
-                    std::this_thread::yield();
+                else // nothing to swap yet: no core burnt waiting for it
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
     }
