@@ -7,6 +7,7 @@
 // that do skip otherwise. Header-only.
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,13 +40,19 @@ inline QStringList asUser(uint uid, bool sandboxed, const QString &program, cons
     return list << program << arguments;
 }
 
-// Whether `uid` may make such a namespace here (a kernel can forbid it).
+// Whether `uid` may make such a namespace here (a kernel can forbid it);
+// tried once per uid.
 inline bool sandboxWorks(uint uid)
 {
+    static QMap<uint, bool> known;
+    if (known.contains(uid))
+        return known.value(uid);
     QProcess probe;
     probe.start(QStringLiteral("setpriv"), asUser(uid, true, QStringLiteral("true")));
-    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit &&
-           probe.exitCode() == 0;
+    const bool works =
+        probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    known.insert(uid, works);
+    return works;
 }
 
 // A copy of `program` in `folder` that every user may run (the build folder
