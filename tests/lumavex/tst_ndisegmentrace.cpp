@@ -39,11 +39,18 @@ bool isMachineRoot()
     return map.open(QIODevice::ReadOnly) && map.readAll().simplified() == "0 0 4294967295";
 }
 
-QStringList asUser(uint uid, const QString &program, const QStringList &arguments)
+// Starts program as uid (and its group) with no other groups; its errors go
+// to the test's.
+bool startAs(QProcess &process, const QProcessEnvironment &environment, uint uid, const QString &program,
+             const QStringList &arguments)
 {
-    return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
-                       QStringLiteral("--clear-groups"), program} +
-           arguments;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+    return process.waitForStarted(10000);
 }
 
 // The next line a program writes; empty when it ended first (or wrote
@@ -109,18 +116,10 @@ void TstNdiSegmentRace::aSniperOfEveryKeyItSeesRefusesNoStart()
     environment.insert(QStringLiteral("HOME"), home);
 
     QProcess snipe;
-    snipe.setProcessEnvironment(environment);
-    snipe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    snipe.start(QStringLiteral("setpriv"),
-                asUser(Nobody, sniper, {QString::number(VictimUid), QString::number(Span)}));
-    QVERIFY(snipe.waitForStarted(10000));
+    QVERIFY(startAs(snipe, environment, Nobody, sniper, {QString::number(VictimUid), QString::number(Span)}));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess victim;
-    victim.setProcessEnvironment(environment);
-    victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    victim.start(QStringLiteral("setpriv"),
-                 asUser(VictimUid, starter, {QString::number(FirstDid), QString::number(Starts)}));
-    QVERIFY(victim.waitForStarted(10000));
+    QVERIFY(startAs(victim, environment, VictimUid, starter, {QString::number(FirstDid), QString::number(Starts)}));
 
     QByteArray swept;
     const auto sweep = [&] {
@@ -185,10 +184,8 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
     const QString victimProgram = place.filePath(QStringLiteral("victim"));
     const QString attackerProgram = place.filePath(QStringLiteral("attacker"));
-    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_VICTIM), victimProgram));
-    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
-    for (const QString &program : {victimProgram, attackerProgram})
-        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_VICTIM), victimProgram));
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
     const QString shared = place.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkdir(shared));
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
@@ -229,26 +226,17 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     environment.insert(QStringLiteral("HOME"), home);
 
     QProcess attacker;
-    attacker.setProcessEnvironment(environment);
-    attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start(QStringLiteral("setpriv"),
-                   asUser(Nobody, attackerProgram,
-                          QStringList{QString::number(VictimUid), QString::number(FirstDid),
-                                      QString::number(Devices)} +
-                              swapped));
-    QVERIFY(attacker.waitForStarted(10000));
+    QVERIFY(startAs(attacker, environment, Nobody, attackerProgram,
+                    QStringList{QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)} +
+                        swapped));
     QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
     QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
 
     if (setup.startsWith(QLatin1String("session")))
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess victim;
-    victim.setProcessEnvironment(environment);
-    victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    victim.start(QStringLiteral("setpriv"),
-                 asUser(VictimUid, victimProgram,
-                        {QString::number(FirstDid), QString::number(Devices), QString::number(starts)}));
-    QVERIFY(victim.waitForStarted(10000));
+    QVERIFY(startAs(victim, environment, VictimUid, victimProgram,
+                    {QString::number(FirstDid), QString::number(Devices), QString::number(starts)}));
     // SEGMENT_RACE_STARTS makes a long run by hand: a few thousand starts a minute.
     QVERIFY(victim.waitForFinished(qMax(50000, starts * 100)));
     QCOMPARE(victim.exitStatus(), QProcess::NormalExit);
