@@ -78,7 +78,9 @@ void NDIVideoObj::writeFrameLocked()
     // when a segment of ours took its place (until then the failure's paced
     // line says why).
     if (result.written && !result.passedBy.isEmpty())
-        Util::writeLog(2, QStringLiteral("%1 ; shared memory %2 : passed by %3").arg(Who, segment.key(), result.passedBy));
+        Util::writeLog(
+            2,
+            QStringLiteral("%1 ; shared memory %2 : passed by %3").arg(Who, segment.key(), result.passedBy));
     if (!result.setup.isEmpty())
         Util::writeLog(4, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.setup));
     if (result.written)

@@ -159,9 +159,10 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::readKeyFile(const QString &name) con
         // second one followed): as good as not there yet.
         file.state = error == ENOENT ? KeyFile::Missing : error == ELOOP ? KeyFile::NotOurs : KeyFile::Failed;
         if (error != ENOENT)
-            file.error = error == ELOOP ? notOurs
-                                        : QStringLiteral("segment key file %1: %2")
-                                              .arg(pathOf(name), qt_error_string(error));
+            file.error =
+                error == ELOOP
+                    ? notOurs
+                    : QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
         return file;
     }
     // What was opened is what counts: it may have been renamed over since

@@ -76,8 +76,8 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
     }
     if (!before.segmentExists) {
         release();
-        Result none = outcome(NoSegment, before.malformed ? before.reason
-                                                          : QStringLiteral("attach failed: no segment"));
+        Result none = outcome(NoSegment,
+                              before.malformed ? before.reason : QStringLiteral("attach failed: no segment"));
         none.malformedKeyFile = before.malformed;
         return none;
     }

@@ -110,10 +110,11 @@ bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 ne
         mapping.detach();
     else
         mapping.remove();
-    return create(
-        needed,
-        QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes").arg(needed).arg(staleBytes),
-        result);
+    return create(needed,
+                  QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
+                      .arg(needed)
+                      .arg(staleBytes),
+                  result);
 }
 
 NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps, const uchar *pixels,

@@ -672,8 +672,8 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram_data()
     QTest::addColumn<qint64>("size");
     QTest::newRow("kept, too small: re-created")
         << true << 16 << "re-created 12320 bytes in place of a stale segment of 800 bytes" << qint64(12320);
-    QTest::newRow("kept, big enough: reused") << true << 128 << "reused a stale segment of 49184 bytes"
-                                              << qint64(49184);
+    QTest::newRow("kept, big enough: reused")
+        << true << 128 << "reused a stale segment of 49184 bytes" << qint64(49184);
     QTest::newRow("not kept: nothing left") << false << 128 << "created 12320 bytes" << qint64(12320);
 }
 
@@ -722,8 +722,8 @@ void TstNdiReceiver::unwritableKeyFileFailsWithOneLineASecond()
                                 .arg(did)
                                 .arg(keyFile);
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(failure).isEmpty(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("frames not written since the last line")).isEmpty(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !logs->matching(QStringLiteral("frames not written since the last line")).isEmpty(), 20000);
     const int lines = logs->matching(failure).size();
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(lines <= elapsed / 1000 + 1,
@@ -752,9 +752,10 @@ void TstNdiReceiver::plantedUnderTheKey_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("reason");
     QTest::newRow("another user's segment: passed by")
-        << "segment" << "segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}";
-    QTest::newRow("another user's key file: passed by")
-        << "keyfile" << "segment key file {key} is not a file of uid {me}";
+        << "segment"
+        << "segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}";
+    QTest::newRow("another user's key file: passed by") << "keyfile"
+                                                        << "segment key file {key} is not a file of uid {me}";
 }
 
 void TstNdiReceiver::plantedUnderTheKey()

@@ -444,7 +444,8 @@ void TstNdiSegment::staleSegmentFromKilledProcess_data()
     QTest::newRow("kept, smaller: re-created")
         << true << 16 << 32 << "re-created 4128 bytes in place of a stale segment of 1056 bytes";
     QTest::newRow("kept, larger: reused") << true << 32 << 16 << "reused a stale segment of 4128 bytes";
-    QTest::newRow("kept, just big enough: reused") << true << 32 << 32 << "reused a stale segment of 4128 bytes";
+    QTest::newRow("kept, just big enough: reused")
+        << true << 32 << 32 << "reused a stale segment of 4128 bytes";
     QTest::newRow("not kept: nothing left") << false << 32 << 32 << "created 4128 bytes";
 }
 
@@ -750,7 +751,9 @@ void TstNdiSegment::segmentHasNoKeyAndTheKeyFileNamesIt()
     QFile keyFile(writer.keyFile());
     QVERIFY(keyFile.open(QIODevice::ReadOnly));
     const QByteArray named = keyFile.readAll();
-    QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]*\n$|^0\n$")).match(QString::fromLatin1(named)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]*\n$|^0\n$"))
+                 .match(QString::fromLatin1(named))
+                 .hasMatch(),
              named.constData());
     const int id = named.trimmed().toInt();
     const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(writer.keyFile());
@@ -818,7 +821,8 @@ void TstNdiSegment::malformedKeyFileIsNoSegment_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("empty") << QByteArray() << "0 bytes";
     QTest::newRow("text") << QByteArray("segment\n") << "8 bytes";
-    QTest::newRow("just within the bound") << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7') << "32 bytes";
+    QTest::newRow("just within the bound")
+        << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7') << "32 bytes";
     QTest::newRow("beyond the bound") << QByteArray(1 << 20, '7') << "over 32 bytes";
 }
 

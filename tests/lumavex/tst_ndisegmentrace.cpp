@@ -119,7 +119,8 @@ void TstNdiSegmentRace::aSniperOfEveryKeyItSeesRefusesNoStart()
     QVERIFY(startAs(snipe, environment, Nobody, sniper, {QString::number(VictimUid), QString::number(Span)}));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess victim;
-    QVERIFY(startAs(victim, environment, VictimUid, starter, {QString::number(FirstDid), QString::number(Starts)}));
+    QVERIFY(startAs(victim, environment, VictimUid, starter,
+                    {QString::number(FirstDid), QString::number(Starts)}));
 
     QByteArray swept;
     const auto sweep = [&] {
@@ -226,9 +227,10 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     environment.insert(QStringLiteral("HOME"), home);
 
     QProcess attacker;
-    QVERIFY(startAs(attacker, environment, Nobody, attackerProgram,
-                    QStringList{QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)} +
-                        swapped));
+    QVERIFY(
+        startAs(attacker, environment, Nobody, attackerProgram,
+                QStringList{QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)} +
+                    swapped));
     QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
     QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
 

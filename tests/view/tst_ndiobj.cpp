@@ -358,12 +358,13 @@ private slots:
         QCOMPARE(obj->framesCopied(), 0);
         QCOMPARE(obj->queueSize(), 0);
         const QString who = QStringLiteral("NDIObj::getSharedMemoryData ; segment ");
-        const QString line = who +
-                             (asStranger ? QStringLiteral("belongs to uid %1 (created by uid %1), not to uid %2")
-                                               .arg(stranger)
-                                               .arg(me)
-                                         : QStringLiteral("is open to group or others (mode 0666)")) +
-                             QStringLiteral(" ; did = %1").arg(obj->deviceDid);
+        const QString line =
+            who +
+            (asStranger ? QStringLiteral("belongs to uid %1 (created by uid %1), not to uid %2")
+                              .arg(stranger)
+                              .arg(me)
+                        : QStringLiteral("is open to group or others (mode 0666)")) +
+            QStringLiteral(" ; did = %1").arg(obj->deviceDid);
         QCOMPARE(capture.levelOf(line), 2);
         // Met at every read while it stays: one line, not one per read, though
         // every read meets another text ...
@@ -383,9 +384,10 @@ private slots:
         QVERIFY(!obj->getSharedMemoryData());
         const QStringList lines = capture.matching(who);
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.last().endsWith(
-                     QStringLiteral(" ; did = %1 ; 20 more reads refused since the last line").arg(obj->deviceDid)),
-                 qPrintable(lines.last()));
+        QVERIFY2(
+            lines.last().endsWith(QStringLiteral(" ; did = %1 ; 20 more reads refused since the last line")
+                                      .arg(obj->deviceDid)),
+            qPrintable(lines.last()));
         QCOMPARE(obj->framesCopied(), 0);
     }
 
@@ -401,10 +403,11 @@ private slots:
             return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("not an id\n") == 10;
         };
         QVERIFY(spoil());
-        const QString line = QStringLiteral("NDIObj::getSharedMemoryData ; Unable to attach to shared memory "
-                                            "segment. did = %1 ; segment key file %2 names no segment (10 bytes)")
-                                 .arg(obj->deviceDid)
-                                 .arg(keyFile);
+        const QString line =
+            QStringLiteral("NDIObj::getSharedMemoryData ; Unable to attach to shared memory "
+                           "segment. did = %1 ; segment key file %2 names no segment (10 bytes)")
+                .arg(obj->deviceDid)
+                .arg(keyFile);
         for (int i = 0; i < 10; ++i)
             QVERIFY(!obj->getSharedMemoryData());
         QCOMPARE(capture.matching(line).size(), 1);

@@ -52,8 +52,9 @@ int main(int argc, char **argv)
                 const NdiSegmentWriter::Result written = writer.write(
                     Width, Height, 30, reinterpret_cast<const uchar *>(pixels.constData()), Width * 4);
                 const NdiSegmentReader::Result read =
-                    written.written ? reader.read(last, reinterpret_cast<uchar *>(buffer.data()), buffer.size())
-                                    : NdiSegmentReader::Result();
+                    written.written
+                        ? reader.read(last, reinterpret_cast<uchar *>(buffer.data()), buffer.size())
+                        : NdiSegmentReader::Result();
                 if (!written.written || read.status != NdiSegmentReader::Copied || buffer != pixels) {
                     if (refused++ == 0)
                         firstReason = !written.written ? written.error : read.reason;
