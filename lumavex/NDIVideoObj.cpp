@@ -74,10 +74,13 @@ void NDIVideoObj::writeFrameLocked()
     const NdiSegmentWriter::Result result = segment.write(width, height, fps, framePointer, frameStride);
     lastWritten = result.written;
     lastRefused = result.refused;
-    // Somebody else's object held the key: said once, with whose it is.
-    if (!result.keyTaken.isEmpty())
-        Util::writeLog(2,
-                       QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.keyTaken));
+    // The key file named somebody else's object: said once, with whose it is,
+    // when a segment of ours took its place (until then the failure's paced
+    // line says why).
+    if (result.written && !result.passedBy.isEmpty())
+        Util::writeLog(
+            2,
+            QStringLiteral("%1 ; shared memory %2 : passed by %3").arg(Who, segment.key(), result.passedBy));
     if (!result.setup.isEmpty())
         Util::writeLog(4, QStringLiteral("%1 ; shared memory %2 : %3").arg(Who, segment.key(), result.setup));
     if (result.written)

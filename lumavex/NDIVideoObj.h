@@ -13,10 +13,11 @@
 // copies every frame the capture thread hands over into the device's
 // shared-memory segment "Vantiro_<uid>_<did>" (through the link's
 // NdiSegmentWriter, row by row at the frame's stride) and then lets the capture
-// thread hand the frame back to the runtime. An object of another user's
-// under the segment's key is passed by with a new key file and named in a
-// level-2 line; a segment or lock that stays not this user's alone is refused
-// with a level-2 line, and the hand-over says so.
+// thread hand the frame back to the runtime. Anything the segment's key file
+// names that is not this user's alone is passed by (a segment of our own is
+// made and named there instead) and named in a level-2 line; a private folder
+// or lock that is not this user's alone is refused with a level-2 line, and
+// the hand-over says so.
 // Between frames the loop sleeps on a condition, so an idle writer does not
 // wake.
 //

@@ -14,8 +14,10 @@
 //   scripts/testenv build/bench/lumavex/bench_ndireceiver
 #include <NDIObj.h>
 #include <NdiRuntime.h>
+#include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentLock.h>
+#include <NdiSegmentMapping.h>
 #include <NdiSharedFrameHeader.h>
 #include <ndiruntime_standin.h>
 
@@ -28,7 +30,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -62,7 +63,9 @@ int measuredSeconds()
 // One segment watched by the poller: the last counter and stamp seen.
 struct Watch
 {
-    std::unique_ptr<QSharedMemory> memory;
+    std::unique_ptr<NdiSegmentFolder> folder;
+    QString keyName;
+    std::unique_ptr<NdiSegmentMapping> mapping;
     std::unique_ptr<NdiSegmentLock> lock;
     int lastCounter = -1;
     int firstCounter = -1;
@@ -73,11 +76,17 @@ struct Watch
 // Reads the counter and the stamp of a segment; true when a new frame is there.
 bool poll(Watch &watch, std::vector<double> *latenciesMs)
 {
-    if (!watch.memory->isAttached() && !watch.memory->attach(QSharedMemory::ReadOnly))
-        return false;
+    if (!watch.mapping->isAttached()) {
+        const NdiSegmentFolder::KeyFile file = watch.folder->readKeyFile(watch.keyName);
+        QString error;
+        bool refused = false;
+        if (file.state != NdiSegmentFolder::KeyFile::Ours ||
+            !watch.mapping->attach(file.segmentId, true, &error, &refused))
+            return false;
+    }
     if (!watch.lock->lock(nullptr))
         return false;
-    const uchar *base = static_cast<const uchar *>(watch.memory->constData());
+    const uchar *base = watch.mapping->data();
     const NdiSharedFrameHeader header = NdiSharedFrameHeader::load(base);
     quint64 frameNumber = 0;
     qint64 captureNs = 0;
@@ -142,8 +151,9 @@ void BM_Receivers1080p30(benchmark::State &state)
         receiver->initResource(descriptors, i);
         receivers.emplace_back(receiver);
         const QString keyFile = NdiSegmentGuard::keyFileOf(did);
-        watches[size_t(i)].memory = std::make_unique<QSharedMemory>();
-        watches[size_t(i)].memory->setNativeKey(keyFile);
+        watches[size_t(i)].folder = std::make_unique<NdiSegmentFolder>();
+        watches[size_t(i)].keyName = NdiSegmentGuard::keyFileName(did);
+        watches[size_t(i)].mapping = std::make_unique<NdiSegmentMapping>();
         watches[size_t(i)].lock = std::make_unique<NdiSegmentLock>(NdiSegmentGuard::lockFileOf(keyFile));
     }
     std::vector<double> latencies;
@@ -207,7 +217,7 @@ void BM_Receivers1080p30(benchmark::State &state)
             receiver->readyToClose();
     }
     for (Watch &watch : watches)
-        watch.memory->detach();
+        watch.mapping->detach();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && std::any_of(receivers.begin(), receivers.end(),

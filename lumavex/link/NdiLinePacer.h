@@ -11,15 +11,12 @@ public:
     explicit NdiLinePacer(qint64 periodMs) : periodMs(periodMs) {}
 
     void setPeriod(qint64 ms) { periodMs = ms; }
-    // True when the line is to be written now: the first time, once the
-    // period since the last line written is over, or after passNext().
+    // True when the line is to be written now: the first time, or once the
+    // period since the last line written is over, whatever the line says.
     // Otherwise the line is counted as held back.
     bool pass();
     // The lines held back before the one pass() let through last.
     int heldBack() const { return heldBeforeLast; }
-    // The next line passes whenever it comes (it says something new); the
-    // count of lines held back stays.
-    void passNext() { clock.invalidate(); }
 
 private:
     qint64 periodMs = 0;

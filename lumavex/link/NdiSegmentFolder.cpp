@@ -3,23 +3,51 @@
 #include <PrivateRuntimeDir.h>
 
 #include <QFile>
-#include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// ftok's project id of Qt's native keys.
-constexpr int ProjectId = 'Q';
-// New files tried when one happens to give the old key again.
-constexpr int RenewTries = 4;
+// Where a new key file is written before it is renamed over the old one.
+constexpr char SpareSuffix[] = ".new";
 
-// A new empty file of ours under name; -1 with errno set.
-int makeFile(int folder, const QByteArray &name)
+bool isPlainFileOfOurs(const struct stat &st)
 {
-    return ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Reads up to size bytes; the count read, or -1 with errno set.
+qint64 readUpTo(int fd, char *into, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
 }
 } // namespace
 
@@ -71,12 +99,34 @@ QString NdiSegmentFolder::pathOf(const QString &name) const
     return isOpen() ? folderPath + QLatin1Char('/') + name : QString();
 }
 
-key_t NdiSegmentFolder::keyOf(dev_t device, ino_t inode)
+bool NdiSegmentFolder::parseSegmentId(const QByteArray &bytes, int *segmentId)
 {
-    return key_t((inode & 0xffff) | ((device & 0xff) << 16) | ((ProjectId & 0xff) << 24));
+    // Digits of INT_MAX, and the line end.
+    constexpr int MaxDigits = 10;
+    const int digits = bytes.size() - 1;
+    if (digits < 1 || digits > MaxDigits || bytes.at(digits) != '\n')
+        return false;
+    if (digits > 1 && bytes.at(0) == '0')
+        return false;
+    qint64 value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const char c = bytes.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT_MAX)
+        return false;
+    *segmentId = int(value);
+    return true;
 }
 
-NdiSegmentFolder::KeyFile NdiSegmentFolder::keyFile(const QString &name, bool create) const
+QByteArray NdiSegmentFolder::keyFileBytes(int segmentId)
+{
+    return QByteArray::number(segmentId) + '\n';
+}
+
+NdiSegmentFolder::KeyFile NdiSegmentFolder::readKeyFile(const QString &name) const
 {
     KeyFile file;
     if (!isOpen()) {
@@ -84,82 +134,95 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::keyFile(const QString &name, bool cr
         return file;
     }
     const QByteArray native = QFile::encodeName(name);
+    const QString notOurs =
+        QStringLiteral("segment key file %1 is not a file of uid %2").arg(pathOf(name)).arg(::geteuid());
+    // Looked at before it is opened: a pipe or a device under the name is
+    // never opened at all.
     struct stat st;
-    bool made = false;
-    while (::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
-        if (error != ENOENT || made || !create) {
-            file.state = error == ENOENT ? KeyFile::Missing : KeyFile::Failed;
-            if (error != ENOENT)
-                file.error =
-                    QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
-            return file;
-        }
-        const int created = makeFile(fd, native);
-        if (created < 0 && errno != EEXIST) {
-            file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
-            return file;
-        }
-        if (created >= 0)
-            ::close(created);
-        made = true;
+        file.state = error == ENOENT ? KeyFile::Missing : KeyFile::Failed;
+        if (error != ENOENT)
+            file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
+        return file;
     }
-    // Only this user can make files in the folder; anything else there was
-    // not made by us and is not used.
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (!isPlainFileOfOurs(st)) {
         file.state = KeyFile::NotOurs;
-        file.error =
-            QStringLiteral("segment key file %1 is not a file of uid %2").arg(pathOf(name)).arg(::geteuid());
+        file.error = notOurs;
+        return file;
+    }
+    const int opened =
+        ::openat(fd, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        const int error = errno;
+        // Renamed away meanwhile (a writer put a new one in place and a
+        // second one followed): as good as not there yet.
+        file.state = error == ENOENT ? KeyFile::Missing : error == ELOOP ? KeyFile::NotOurs : KeyFile::Failed;
+        if (error != ENOENT)
+            file.error =
+                error == ELOOP
+                    ? notOurs
+                    : QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
+        return file;
+    }
+    // What was opened is what counts: it may have been renamed over since
+    // the look above.
+    char bytes[MaxKeyFileBytes + 1];
+    const bool plain = ::fstat(opened, &st) == 0 && isPlainFileOfOurs(st);
+    const qint64 got = plain ? readUpTo(opened, bytes, qint64(sizeof bytes)) : -1;
+    const int error = errno;
+    ::close(opened);
+    if (!plain) {
+        file.state = KeyFile::NotOurs;
+        file.error = notOurs;
+        return file;
+    }
+    if (got < 0) {
+        file.error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(error));
+        return file;
+    }
+    // Longer than any id: not ours to make sense of.
+    if (got > MaxKeyFileBytes || !parseSegmentId(QByteArray(bytes, int(got)), &file.segmentId)) {
+        file.state = KeyFile::Malformed;
+        file.segmentId = -1;
+        file.error = QStringLiteral("segment key file %1 names no segment (%2 bytes)")
+                         .arg(pathOf(name))
+                         .arg(got > MaxKeyFileBytes ? QStringLiteral("over %1").arg(MaxKeyFileBytes)
+                                                    : QString::number(got));
         return file;
     }
     file.state = KeyFile::Ours;
-    file.key = keyOf(st.st_dev, st.st_ino);
     return file;
 }
 
-bool NdiSegmentFolder::renewKeyFile(const QString &name, key_t old, QString *error) const
+bool NdiSegmentFolder::writeKeyFile(const QString &name, int segmentId, QString *error) const
 {
     if (!isOpen()) {
         *error = why;
         return false;
     }
-    // Made beside the old file, which keeps its inode meanwhile, then renamed
-    // over it in one step: a reader finds the old key or the new one, never none.
-    QStringList spares;
-    QString failure;
-    bool renewed = false;
-    for (int i = 0; i < RenewTries && !renewed && failure.isEmpty(); ++i) {
-        const QString spare = name + QStringLiteral(".new%1").arg(i);
-        const QByteArray native = QFile::encodeName(spare);
-        ::unlinkat(fd, native.constData(), 0);
-        const int made = makeFile(fd, native);
-        struct stat st;
-        if (made < 0 || ::fstat(made, &st) != 0) {
-            failure =
-                QStringLiteral("new segment key file %1: %2").arg(pathOf(spare), qt_error_string(errno));
-            if (made >= 0)
-                ::close(made);
-            break;
-        }
-        ::close(made);
-        spares << spare;
-        // An inode a multiple of 65536 away gives the same key: kept (so the
-        // next file gets another inode) and tried again.
-        if (keyOf(st.st_dev, st.st_ino) == old)
-            continue;
-        if (::renameat(fd, native.constData(), fd, QFile::encodeName(name).constData()) != 0) {
-            failure = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
-            break;
-        }
-        spares.removeLast();
-        renewed = true;
+    const QString spare = name + QLatin1String(SpareSuffix);
+    const QByteArray spareNative = QFile::encodeName(spare);
+    // A spare a crashed run left: only this user can make files here.
+    ::unlinkat(fd, spareNative.constData(), 0);
+    const int made =
+        ::openat(fd, spareNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0) {
+        *error = QStringLiteral("segment key file %1: %2").arg(pathOf(spare), qt_error_string(errno));
+        return false;
     }
-    for (const QString &spare : qAsConst(spares))
-        ::unlinkat(fd, QFile::encodeName(spare).constData(), 0);
-    if (!renewed)
-        *error = !failure.isEmpty() ? failure
-                                    : QStringLiteral("segment key file %1: no new key in %2 tries")
-                                          .arg(pathOf(name))
-                                          .arg(RenewTries);
-    return renewed;
+    const bool written = writeAll(made, keyFileBytes(segmentId));
+    const int writeError = errno;
+    if (::close(made) != 0 || !written) {
+        *error = QStringLiteral("segment key file %1: %2")
+                     .arg(pathOf(spare), qt_error_string(written ? errno : writeError));
+        ::unlinkat(fd, spareNative.constData(), 0);
+        return false;
+    }
+    if (::renameat(fd, spareNative.constData(), fd, QFile::encodeName(name).constData()) != 0) {
+        *error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
+        ::unlinkat(fd, spareNative.constData(), 0);
+        return false;
+    }
+    return true;
 }

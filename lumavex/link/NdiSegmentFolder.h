@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-
-#include <sys/types.h>
 
 // The private runtime folder of the frame segments, held open: key files and
 // lock files are reached through its descriptor, checked once to be a folder
 // of ours that nobody else may enter, so no folder renamed or swapped above
-// it later can send a look-up somewhere else. Not thread-safe: one user per
+// it later can send a look-up somewhere else. A device's key file holds the
+// SysV id of its segment as decimal text and a line end ("123\n"); the
+// segment itself has no key (IPC_PRIVATE), so nobody can name it, take its
+// name first or plant an object under it. Not thread-safe: one user per
 // object.
 class NdiSegmentFolder
 {
@@ -17,16 +19,20 @@ public:
     {
         enum State
         {
-            Missing, // no such name
-            Ours,    // a plain file of ours: key is its SysV key
-            NotOurs, // anything else under the name; never followed
-            Failed   // no folder, or the look-up failed
+            Missing,   // no such name
+            Ours,      // a plain file of ours naming segmentId
+            Malformed, // a plain file of ours that names no segment id
+            NotOurs,   // anything else under the name; never read
+            Failed     // no folder, or the look-up failed
         };
         State state = Failed;
-        key_t key = -1;
+        int segmentId = -1;
         // Why it is not Ours or Missing.
         QString error;
     };
+
+    // A key file is never longer than this; a longer one is Malformed.
+    static constexpr int MaxKeyFileBytes = 32;
 
     // The private runtime folder (PrivateRuntimeDir::path).
     NdiSegmentFolder();
@@ -46,17 +52,21 @@ public:
     // Why it is not open.
     QString error() const { return why; }
 
-    // The key file `name`, made (empty, mode 0600) when missing and `create`
-    // is set.
-    KeyFile keyFile(const QString &name, bool create) const;
-    // Puts a new key file in place of `name` (a new inode, so a new key other
-    // than `old`): the way past an object somebody else planted under the old
-    // key. False with *error set.
-    bool renewKeyFile(const QString &name, key_t old, QString *error) const;
+    // The key file `name` and the id it names. Opened without following a
+    // link or waiting on a pipe, and read only when it is a plain file of
+    // this user.
+    KeyFile readKeyFile(const QString &name) const;
+    // Puts a key file naming segmentId in place of `name`, whatever was
+    // there: written beside it and renamed over it in one step, so a reader
+    // finds the old id or the new one, never a part. False with *error set.
+    bool writeKeyFile(const QString &name, int segmentId, QString *error) const;
 
-    // The SysV key of a file, exactly as ftok(file, 'Q') gives it (the key
-    // Qt's native keys use): inode and device bits of the file's status.
-    static key_t keyOf(dev_t device, ino_t inode);
+    // The id a key file's bytes name: decimal digits without sign or leading
+    // zero (a lone "0" is fine) up to INT_MAX, then one "\n", nothing else.
+    // False for anything else.
+    static bool parseSegmentId(const QByteArray &bytes, int *segmentId);
+    // The bytes of a key file naming segmentId (>= 0).
+    static QByteArray keyFileBytes(int segmentId);
 
 private:
     void open(const QString &folder);

@@ -101,42 +101,28 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::inspect(int id)
     verdict.attachments = int(info.shm_nattch);
     verdict.creatorPid = info.shm_cpid;
     verdict.size = qint64(info.shm_segsz);
+    verdict.removalMarked = (info.shm_perm.mode & SHM_DEST) != 0;
     verdict.reason = judge(QStringLiteral("segment"), info.shm_perm.uid, info.shm_perm.cuid,
                            info.shm_perm.mode & 0777, ::geteuid());
     verdict.trusted = verdict.reason.isEmpty();
     return verdict;
 }
 
-NdiSegmentGuard::Verdict NdiSegmentGuard::lookUp(key_t key)
-{
-    // No permission bits asked for: the look-up succeeds whoever owns it.
-    const int id = ::shmget(key, 0, 0);
-    Verdict verdict;
-    if (id == -1) {
-        const int error = errno;
-        verdict.trusted = error == ENOENT;
-        if (!verdict.trusted) {
-            verdict.segmentExists = true;
-            verdict.reason =
-                QStringLiteral("segment is not ours: look-up failed: %1").arg(qt_error_string(error));
-        }
-    } else {
-        verdict = inspect(id);
-    }
-    verdict.key = key;
-    return verdict;
-}
-
 NdiSegmentGuard::Verdict NdiSegmentGuard::check(const NdiSegmentFolder &folder, const QString &keyName)
 {
-    const NdiSegmentFolder::KeyFile file = folder.keyFile(keyName, false);
+    const NdiSegmentFolder::KeyFile file = folder.readKeyFile(keyName);
     Verdict verdict;
     switch (file.state) {
     case NdiSegmentFolder::KeyFile::Missing:
         verdict.trusted = true;
         return verdict;
+    case NdiSegmentFolder::KeyFile::Malformed:
+        verdict.trusted = true;
+        verdict.malformed = true;
+        verdict.reason = file.error;
+        return verdict;
     case NdiSegmentFolder::KeyFile::Ours:
-        return lookUp(file.key);
+        return inspect(file.segmentId);
     case NdiSegmentFolder::KeyFile::NotOurs:
     case NdiSegmentFolder::KeyFile::Failed:
         break;

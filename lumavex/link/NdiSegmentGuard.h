@@ -7,15 +7,15 @@
 class NdiSegmentFolder;
 
 // Names a device's frame segment and decides whether it may be used. Its key
-// file (whose ftok key, with 'Q', is the SysV key, as for Qt's native keys)
-// and its lock file live in the private runtime folder, reached through the
-// folder's descriptor (NdiSegmentFolder), so no other local user can create,
-// replace or rename them. The segment found under the key must have been
-// created by this process's user, belong to it and grant nothing to group or
-// others: anyone can plant an object under a key they guess. A key names a
-// segment only for the look-up: what is then mapped is the segment of the id
-// approved, checked again on that id (NdiSegmentMapping). The guard only
-// looks, it never attaches, locks or removes anything.
+// file (which holds the segment's SysV id; the segment has no key anyone
+// could name) and its lock file live in the private runtime folder, reached
+// through the folder's descriptor (NdiSegmentFolder), so no other local user
+// can create, replace or rename them. The segment the key file names must
+// have been created by this process's user, belong to it and grant nothing to
+// group or others: an id may come back to another user once ours is gone.
+// What is then mapped is the segment of the id approved, checked again on
+// that id (NdiSegmentMapping). The guard only looks, it never attaches, locks
+// or removes anything.
 class NdiSegmentGuard
 {
 public:
@@ -34,13 +34,16 @@ public:
         pid_t creatorPid = 0;
         // The segment's size in bytes.
         qint64 size = 0;
-        // The SysV key looked up (-1 when there was none).
-        key_t key = -1;
-        // Why it is not trusted.
+        // Marked for removal: it goes with its last mapping.
+        bool removalMarked = false;
+        // The key file is there but names no segment (it is treated as no
+        // segment; reason says what it holds).
+        bool malformed = false;
+        // Why it is not trusted, or what is wrong with a malformed key file.
         QString reason;
     };
 
-    // The native key file of a device's segment, "<private runtime
+    // The key file of a device's segment, "<private runtime
     // folder>/Vantiro_<uid>_<did>.frame" (the folder is made when missing);
     // empty with *error set when there is no private folder.
     static QString keyFileOf(int did, QString *error = nullptr);
@@ -50,16 +53,14 @@ public:
     static QString keyFileName(int did);
     static QString lockFileName(int did);
 
-    // Looks up the key file in the folder and the segment behind it. A
-    // missing key file or segment is trusted (there is nothing to misuse); a
-    // key file that is not a plain file of this user is not.
+    // Reads the key file in the folder and looks at the segment it names. A
+    // missing key file or segment is trusted (there is nothing to misuse), so
+    // is a key file that names no segment (malformed); a key file that is not
+    // a plain file of this user is not.
     static Verdict check(const NdiSegmentFolder &folder, const QString &keyName);
     // The same by the key file's full name (its folder opened for the look).
     static Verdict check(const QString &keyFile);
-    // The segment under a key.
-    static Verdict lookUp(key_t key);
-    // The segment of this id, whatever key it has now (the one a mapping of
-    // the id maps).
+    // The segment of this id.
     static Verdict inspect(int id);
 
     // Why an IPC object with this owner, creator and mode is not private to

@@ -54,10 +54,14 @@ void NdiSegmentMapping::detach()
     segmentId = -1;
 }
 
+void NdiSegmentMapping::markForRemoval()
+{
+    if (address)
+        ::shmctl(segmentId, IPC_RMID, nullptr);
+}
+
 void NdiSegmentMapping::remove()
 {
-    if (!address)
-        return;
-    ::shmctl(segmentId, IPC_RMID, nullptr);
+    markForRemoval();
     detach();
 }

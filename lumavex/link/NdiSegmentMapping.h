@@ -22,8 +22,11 @@ public:
     // Unmaps; a segment nobody maps any more is removed, as Qt's detach()
     // does, so it does not outlive its users.
     void detach();
-    // Marks the segment for removal (its key is free at once; it goes with
-    // its last mapping), then unmaps.
+    // Marks the segment for removal and stays mapped: it goes with its last
+    // mapping, whoever that is, so a process that dies leaves nothing behind.
+    // Linux still lets others map it by its id until then.
+    void markForRemoval();
+    // Marks the segment for removal, then unmaps.
     void remove();
 
     bool isAttached() const { return address != nullptr; }

@@ -76,11 +76,14 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
     }
     if (!before.segmentExists) {
         release();
-        return outcome(NoSegment, QStringLiteral("attach failed: no segment"));
+        Result none = outcome(NoSegment,
+                              before.malformed ? before.reason : QStringLiteral("attach failed: no segment"));
+        none.malformedKeyFile = before.malformed;
+        return none;
     }
     if (mapping.isAttached()) {
-        // The writer made a new segment under the key (the mapping held is
-        // the old one), or the writer has gone and only this mapping keeps
+        // The writer named a new segment in the key file (the mapping held
+        // is the old one), or the writer has gone and only this mapping keeps
         // the segment: let go of it, which removes a segment nobody writes.
         const bool replaced = before.segmentId != mapping.id();
         const bool left = !replaced && before.attachments <= 1;

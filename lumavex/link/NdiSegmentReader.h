@@ -8,16 +8,16 @@
 #include <QString>
 
 // Vantiro's side of a device's shared-memory frame "Vantiro_<uid>_<did>": for
-// each read it looks the segment up through the key file in the private
-// runtime folder (reached through the folder's descriptor) and checks that it
-// is this user's alone (NdiSegmentGuard), maps the segment of the id approved
-// when not mapped yet (NdiSegmentMapping, which checks that very id again),
-// locks, reads and checks the header, copies the pixels when the counter
-// changed and unlocks. It stays attached only while another process (the
-// writer) maps the same segment: a segment the writer left or replaced is
-// detached at the next read, so the reader never keeps a segment alive on
-// its own. Not thread-safe: one reader per device thread. Logs nothing
-// itself.
+// each read it takes the segment's id from the key file in the private
+// runtime folder (reached through the folder's descriptor) and checks that
+// the segment of that id is this user's alone (NdiSegmentGuard), maps it when
+// not mapped yet (NdiSegmentMapping, which checks that very id again), locks,
+// reads and checks the header, copies the pixels when the counter changed
+// and unlocks. A key file that names no segment counts as no segment. It
+// stays attached only while another process (the writer) maps the same
+// segment: a segment the writer left or replaced is detached at the next
+// read, so the reader never keeps a segment alive on its own. Not
+// thread-safe: one reader per device thread. Logs nothing itself.
 class NdiSegmentReader
 {
 public:
@@ -38,6 +38,9 @@ public:
         qint64 segmentBytes = 0;
         // Why the segment was refused (or could not be attached).
         QString reason;
+        // NoSegment because the key file names no segment (reason says what
+        // is wrong with it).
+        bool malformedKeyFile = false;
         // The log text: "<who> ; <reason>".
         QString logText(const QString &who) const { return who + QStringLiteral(" ; ") + reason; }
     };

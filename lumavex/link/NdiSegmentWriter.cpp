@@ -30,94 +30,73 @@ bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
         if (mapping.size() >= needed)
             return true;
         // The picture grew beyond the segment: start over with a bigger one.
-        // A reader may still map it: marked for removal first, it frees the
-        // key for a new segment at once and goes with its last mapping, and
-        // the reader sees by the key that it was replaced.
+        // A reader may still map the old one; it goes with that mapping, and
+        // the reader sees by the key file that it was replaced.
         mapping.remove();
+        return create(needed, QString(), result);
     }
-    if (!folder.isOpen()) {
-        result->refused = true;
-        result->error = folder.error();
+    const NdiSegmentFolder::KeyFile file = folder.readKeyFile(keyName);
+    switch (file.state) {
+    case NdiSegmentFolder::KeyFile::Failed:
+        result->error = file.error;
         return false;
+    case NdiSegmentFolder::KeyFile::Ours: {
+        // Left by a run that ended while a reader still mapped its segment,
+        // or before it marked it; or an id that has come back to somebody
+        // else since ours went: used only when it is ours alone.
+        const NdiSegmentGuard::Verdict named = NdiSegmentGuard::inspect(file.segmentId);
+        if (named.segmentExists && named.trusted)
+            return takeOver(named, needed, result);
+        if (named.segmentExists)
+            result->passedBy = named.reason;
+        break;
     }
-    return segmentLock.prepare(&result->error, &result->refused) && setUp(needed, result);
+    case NdiSegmentFolder::KeyFile::NotOurs:
+        // Only root could have put it in our folder; it is replaced, never read.
+        result->passedBy = file.error;
+        break;
+    case NdiSegmentFolder::KeyFile::Missing:
+    case NdiSegmentFolder::KeyFile::Malformed:
+        break;
+    }
+    return create(needed, QString(), result);
 }
 
-bool NdiSegmentWriter::create(key_t key, qint64 needed, Result *result, int *code)
+bool NdiSegmentWriter::create(qint64 needed, const QString &setup, Result *result)
 {
-    const int id = ::shmget(key, size_t(needed), IPC_CREAT | IPC_EXCL | 0600);
+    // No key: nobody can name it before it exists, or take its place.
+    const int id = ::shmget(IPC_PRIVATE, size_t(needed), IPC_CREAT | 0600);
     if (id < 0) {
-        *code = errno;
+        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(qt_error_string(errno));
         return false;
     }
     bool refused = false;
-    if (mapping.attach(id, false, &result->error, &refused))
-        return true;
-    // New and ours, but of no use unmapped.
-    ::shmctl(id, IPC_RMID, nullptr);
-    result->refused = refused;
-    *code = EIO;
-    return false;
-}
-
-bool NdiSegmentWriter::setUp(qint64 needed, Result *result)
-{
-    int renewals = 0;
-    // A segment that goes between the creation and the look-up is looked for
-    // again, a few times.
-    for (int round = 0; round <= KeyRenewals + 2; ++round) {
-        const NdiSegmentFolder::KeyFile file = folder.keyFile(keyName, true);
-        if (file.state != NdiSegmentFolder::KeyFile::Ours) {
-            result->refused = file.state == NdiSegmentFolder::KeyFile::NotOurs;
-            result->error = file.error;
-            return false;
-        }
-        int code = 0;
-        if (create(file.key, needed, result, &code)) {
-            result->setup = QStringLiteral("created %1 bytes").arg(needed);
-            return true;
-        }
-        if (code != EEXIST) {
-            if (result->error.isEmpty())
-                result->error =
-                    QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(qt_error_string(code));
-            return false;
-        }
-        // Left by a run that ended without detaching (SysV segments survive
-        // a crash), or planted under our key by somebody else: used only
-        // when it is ours alone.
-        const NdiSegmentGuard::Verdict held = NdiSegmentGuard::lookUp(file.key);
-        if (held.trusted && held.segmentExists)
-            return takeOver(held, needed, result);
-        if (held.trusted)
-            continue;
-        if (renewals == KeyRenewals) {
-            result->refused = true;
-            result->error =
-                QStringLiteral("%1 ; still so after %2 new key files").arg(held.reason).arg(renewals);
-            return false;
-        }
-        // The key comes from the key file's inode: a new file gives a new key.
-        const QString taken = QStringLiteral("key of %1 held: %2 ; made a new key file")
-                                  .arg(folder.pathOf(keyName), held.reason);
-        result->keyTaken += (result->keyTaken.isEmpty() ? QString() : QStringLiteral(" ; ")) + taken;
-        if (!folder.renewKeyFile(keyName, file.key, &result->error))
-            return false;
-        ++renewals;
+    if (!mapping.attach(id, false, &result->error, &refused)) {
+        // New and ours, but of no use unmapped.
+        ::shmctl(id, IPC_RMID, nullptr);
+        result->refused = refused;
+        return false;
     }
-    result->error = QStringLiteral("segment of %1 bytes unavailable: its key keeps changing").arg(needed);
-    return false;
+    mapping.markForRemoval();
+    if (!folder.writeKeyFile(keyName, id, &result->error)) {
+        // Nobody could find it: it goes with this mapping.
+        mapping.detach();
+        return false;
+    }
+    result->setup = setup.isEmpty() ? QStringLiteral("created %1 bytes").arg(needed) : setup;
+    return true;
 }
 
 bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result)
 {
+    QString unused;
     bool refused = false;
-    if (!mapping.attach(stale.segmentId, false, &result->error, &refused)) {
-        result->refused = refused;
-        return false;
-    }
+    // Gone or changed hands since the look: a new one is made.
+    if (!mapping.attach(stale.segmentId, false, &unused, &refused))
+        return create(needed, QString(), result);
     const qint64 staleBytes = mapping.size();
     if (staleBytes >= needed) {
+        mapping.markForRemoval();
         result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(staleBytes);
         return true;
     }
@@ -131,17 +110,11 @@ bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 ne
         mapping.detach();
     else
         mapping.remove();
-    int code = 0;
-    if (create(stale.key, needed, result, &code)) {
-        result->setup = QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
-                            .arg(needed)
-                            .arg(staleBytes);
-        return true;
-    }
-    if (result->error.isEmpty())
-        result->error =
-            QStringLiteral("segment of %1 bytes unavailable: %2").arg(needed).arg(qt_error_string(code));
-    return false;
+    return create(needed,
+                  QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
+                      .arg(needed)
+                      .arg(staleBytes),
+                  result);
 }
 
 NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps, const uchar *pixels,
@@ -161,11 +134,18 @@ NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps,
             QStringLiteral("no pixels or stride %1 below the row of %2 bytes").arg(stride).arg(rowBytes);
         return result;
     }
-    const qint64 bytes = NdiSharedFrameHeader::frameBytes(width, height);
-    if (!ensureSegment(NdiSharedFrameHeader::segmentSize(bytes), &result))
+    if (!folder.isOpen()) {
+        result.refused = true;
+        result.error = folder.error();
         return result;
+    }
+    const qint64 bytes = NdiSharedFrameHeader::frameBytes(width, height);
     if (!segmentLock.lock(&result.error, &result.refused))
         return result;
+    if (!ensureSegment(NdiSharedFrameHeader::segmentSize(bytes), &result)) {
+        segmentLock.unlock();
+        return result;
+    }
     uchar *base = mapping.data();
     NdiSharedFrameHeader header;
     header.width = width;

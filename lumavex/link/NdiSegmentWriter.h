@@ -10,37 +10,39 @@
 
 // Lumavex's side of a device's shared-memory frame "Vantiro_<uid>_<did>":
 // creates the segment (read-write, byte size + 32 bytes) at the first frame and
-// writes header and pixels under the segment's lock. Key file and lock file
-// are in the private runtime folder, reached through its descriptor
-// (NdiSegmentFolder). A segment left by a crashed run of this user is
-// attached and reused when it is big enough, else removed and created again.
-// What is mapped is the segment of the id approved (NdiSegmentMapping). An
-// object of somebody else's (or one open to others) under the key is never
-// attached: the key file is replaced by a new one, which gives a new key, a
-// few times before the writer gives up. Stays attached until destroyed or
-// released. Not thread-safe: one writer thread per device. Logs nothing
-// itself.
+// writes header and pixels under the segment's lock. The segment has no key
+// (IPC_PRIVATE), so no other user can name it or take its place beforehand;
+// its id goes into the device's key file in the private runtime folder,
+// reached through the folder's descriptor (NdiSegmentFolder), where the
+// reader finds it. Once mapped, the segment is marked for removal: it goes
+// with its last mapping, so a crash leaves nothing behind, while the reader
+// can still map it by its id. A segment of ours that the key file still names
+// (a crashed run's that a reader keeps, or one a crash left before it was
+// marked) is reused when big enough, else let go and made anew; whatever
+// else the key file names is passed by and the key file replaced. What is
+// mapped is the segment of the id approved (NdiSegmentMapping). Setting up
+// runs under the segment's lock, so two writers of one device agree on one
+// segment. Stays attached until destroyed or released. Not thread-safe: one
+// writer thread per device. Logs nothing itself.
 class NdiSegmentWriter
 {
 public:
-    // New key files made in one set-up before giving up on a key that
-    // somebody else keeps taking.
-    static constexpr int KeyRenewals = 3;
-
     struct Result
     {
         bool written = false;
         // Why nothing was written.
         QString error;
-        // The segment or its lock is not this user's alone: nothing was
-        // attached or written, and trying again will not change that.
+        // The private folder or the segment's lock is not this user's alone:
+        // nothing was attached or written, and trying again will not change
+        // that.
         bool refused = false;
         // How the segment was set up by this call ("created", "reused a stale
         // segment of N bytes", "re-created ..."); empty when it was already there.
         QString setup;
-        // Set when an object of somebody else's held the segment's key and a
-        // new key file was made: which object, and whose.
-        QString keyTaken;
+        // Set when the key file named something that was not used (a segment
+        // that is not ours alone, a key file that is not ours): what, and
+        // whose. The segment was made anew beside it.
+        QString passedBy;
     };
 
     explicit NdiSegmentWriter(int did);
@@ -61,7 +63,7 @@ public:
 
     // "Vantiro_<uid>_<did>", for log lines.
     QString key() const { return name; }
-    // The segment's native key file; empty when there is no private folder.
+    // The segment's key file; empty when there is no private folder.
     QString keyFile() const { return folder.pathOf(keyName); }
     bool isAttached() const { return mapping.isAttached(); }
     // The attached segment's size in bytes; 0 when not attached.
@@ -70,16 +72,14 @@ public:
     void release();
 
 private:
+    // Under the segment's lock.
     bool ensureSegment(qint64 needed, Result *result);
-    // Creates the segment, or takes over a stale one of ours (re-created when
-    // too small).
-    bool setUp(qint64 needed, Result *result);
-    // Maps the stale segment of ours with this id, or replaces it by a
-    // bigger one under the same key.
+    // Takes over the stale segment of ours the key file names, or replaces
+    // it by a bigger one.
     bool takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result);
-    // Makes and maps a new segment under key; false with *code the errno of
-    // the failed call (EEXIST: the key is taken).
-    bool create(key_t key, qint64 needed, Result *result, int *code);
+    // Makes and maps a new segment, marks it for removal and names it in the
+    // key file; result->setup becomes `setup` (empty: "created N bytes").
+    bool create(qint64 needed, const QString &setup, Result *result);
 
     QString name;
     QString keyName;

@@ -1,22 +1,73 @@
 #pragma once
 
-// A test's own handle on a device's frame segment, named and locked the way
-// the link's writer and reader do it (key and lock file in the private
-// runtime folder). Header-only.
+// A test's own handle on a device's frame segment, found and locked the way
+// the link's writer and reader do it: the segment's id from its key file in
+// the private runtime folder, the lock file beside it. It can also make a
+// segment of ours and name it there, as a writer leaves one that died before
+// it marked the segment for removal. Header-only.
+#include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentLock.h>
+#include <NdiSegmentMapping.h>
 
-#include <QSharedMemory>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 struct NdiSegmentHandle
 {
     explicit NdiSegmentHandle(int did)
-        : keyFile(NdiSegmentGuard::keyFileOf(did)), lock(NdiSegmentGuard::lockFileOf(keyFile))
+        : keyFile(NdiSegmentGuard::keyFileOf(did)), lock(NdiSegmentGuard::lockFileOf(keyFile)),
+          folder(QFileInfo(keyFile).path())
     {
-        memory.setNativeKey(keyFile);
     }
+
+    // A new segment of ours of size bytes, named in the key file and mapped
+    // read-write; false with error set.
+    bool create(qint64 size)
+    {
+        const int id = ::shmget(IPC_PRIVATE, size_t(size), IPC_CREAT | 0600);
+        if (id < 0) {
+            error = QStringLiteral("shmget: %1").arg(qt_error_string(errno));
+            return false;
+        }
+        if (!map(id, false)) {
+            ::shmctl(id, IPC_RMID, nullptr);
+            return false;
+        }
+        return folder.writeKeyFile(QFileInfo(keyFile).fileName(), id, &error);
+    }
+    // Maps the segment the key file names; false with error set.
+    bool attach(bool readOnly = true)
+    {
+        if (mapping.isAttached())
+            return true;
+        const NdiSegmentFolder::KeyFile file = folder.readKeyFile(QFileInfo(keyFile).fileName());
+        if (file.state != NdiSegmentFolder::KeyFile::Ours) {
+            error = file.error.isEmpty() ? QStringLiteral("no key file") : file.error;
+            return false;
+        }
+        return map(file.segmentId, readOnly);
+    }
+    bool isAttached() const { return mapping.isAttached(); }
+    uchar *data() const { return mapping.data(); }
+    qint64 size() const { return mapping.size(); }
+    int id() const { return mapping.id(); }
+    // Unmaps; a segment of ours nobody maps any more goes.
+    void detach() { mapping.detach(); }
 
     QString keyFile;
     NdiSegmentLock lock;
-    QSharedMemory memory;
+    NdiSegmentFolder folder;
+    NdiSegmentMapping mapping;
+    QString error;
+
+private:
+    bool map(int id, bool readOnly)
+    {
+        bool refused = false;
+        return mapping.attach(id, readOnly, &error, &refused);
+    }
 };

@@ -1,14 +1,15 @@
 #pragma once
 
-// A SysV segment planted under the key of a frame segment's key file the way
-// another local user could do it (the key is ftok's of the file, which anyone
-// can guess): made by another uid (a child process that drops to "nobody"
-// first), or made by the test's own uid and then handed to another uid or
-// opened to others with IPC_SET. The test (root) keeps its own attachment to
-// a planted segment (filled with Pattern at first), so it sees any byte
-// written into it and the segment outlives the code under test. Also files
-// put in place of a key or lock file with a chosen owner and mode. Everything
-// planted is removed when the object goes. Header-only.
+// A SysV segment of another local user's (a child process that drops to
+// "nobody" first makes it), or one the test's own uid makes and then hands to
+// another uid or opens to others with IPC_SET, named in a frame segment's key
+// file: what a reader meets when the id its key file names has come back to
+// somebody else after our segment went (an id is reused in time; the key file
+// itself only we can write). The test (root) keeps its own attachment to a
+// planted segment (filled with Pattern at first), so it sees any byte written
+// into it and the segment outlives the code under test. Also files put in
+// place of a key or lock file with a chosen owner and mode. Everything planted
+// is removed when the object goes. Header-only.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -61,8 +62,7 @@ public:
         return false;
     }
 
-    // keyFile: the segment's native key file (made when missing, as Qt would
-    // make it).
+    // keyFile: the frame segment's key file.
     explicit PlantedIpc(const QString &keyFile) : segmentFile(keyFile) {}
     ~PlantedIpc()
     {
@@ -76,29 +76,58 @@ public:
     PlantedIpc(const PlantedIpc &) = delete;
     PlantedIpc &operator=(const PlantedIpc &) = delete;
 
-    // A segment of size bytes filled with Pattern; false with error set.
+    // A segment of size bytes filled with Pattern, named in the key file;
+    // false with error set.
     bool plantSegment(qint64 size, const Owner &who)
     {
-        const key_t key = keyOf(segmentFile);
-        if (key == -1 ||
-            !asCreator(
-                who, [&] { return ::shmget(key, size_t(size), IPC_CREAT | IPC_EXCL | who.mode); },
-                [&](int id) {
-                    shmid_ds info{};
-                    if (::shmctl(id, IPC_STAT, &info) == -1)
-                        return false;
-                    info.shm_perm.uid = who.owner;
-                    return ::shmctl(id, IPC_SET, &info) == 0;
-                }))
+        const int id = asCreator(
+            who, [&] { return ::shmget(IPC_PRIVATE, size_t(size), IPC_CREAT | who.mode); },
+            [&](int made) {
+                shmid_ds info{};
+                if (::shmctl(made, IPC_STAT, &info) == -1)
+                    return false;
+                info.shm_perm.uid = who.owner;
+                return ::shmctl(made, IPC_SET, &info) == 0;
+            });
+        if (id < 0)
             return false;
-        segmentId = ::shmget(key, 0, 0);
-        void *at = segmentId < 0 ? reinterpret_cast<void *>(-1) : ::shmat(segmentId, nullptr, 0);
+        segmentId = id;
+        void *at = ::shmat(segmentId, nullptr, 0);
         if (at == reinterpret_cast<void *>(-1))
             return fail("attaching the planted segment");
         mapped = static_cast<uchar *>(at);
         mappedSize = size;
         std::memset(mapped, Pattern, size_t(size));
+        return nameInKeyFile(segmentId);
+    }
+
+    // Writes id into the key file as the link's writer does: the decimal
+    // id and a line end, renamed into place. False with error set.
+    bool nameInKeyFile(int id)
+    {
+        const QString spare = segmentFile + QStringLiteral(".planted");
+        QFile file(spare);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(QByteArray::number(id) + '\n') < 0 || !file.flush()) {
+            error = QStringLiteral("key file %1: %2").arg(spare, file.errorString());
+            return false;
+        }
+        file.close();
+        if (::rename(QFile::encodeName(spare).constData(), QFile::encodeName(segmentFile).constData()) != 0)
+            return fail("renaming the key file into place");
         return true;
+    }
+
+    // Gives the planted segment another owner and mode, as its creator (or
+    // root) may do at any time; false with error set.
+    bool changeSegment(uid_t owner, unsigned mode)
+    {
+        shmid_ds info{};
+        if (::shmctl(segmentId, IPC_STAT, &info) == -1)
+            return fail("looking at the planted segment");
+        info.shm_perm.uid = owner;
+        info.shm_perm.mode = (info.shm_perm.mode & ~0777u) | (mode & 0777u);
+        return ::shmctl(segmentId, IPC_SET, &info) == 0 || fail("changing the planted segment");
     }
 
     // A file at path (whatever was there goes) owned by who.owner with
@@ -140,56 +169,68 @@ private:
             QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-
-    key_t keyOf(const QString &file)
+    int failed(const char *what)
     {
-        if (!QFile::exists(file)) {
-            QFile keyFile(file);
-            if (!keyFile.open(QIODevice::WriteOnly)) {
-                error = QStringLiteral("key file %1: %2").arg(file, keyFile.errorString());
-                return -1;
-            }
-        }
-        const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');
-        if (key == -1)
-            fail("ftok");
-        return key;
+        fail(what);
+        return -1;
     }
 
     // Runs make (the id, or -1) as who.creator, then hand (id) to give it to
-    // who.owner when that differs. Another creator runs in a child process
-    // that drops its ids first; only system calls run there.
-    template<typename Make, typename Hand> bool asCreator(const Owner &who, Make make, Hand hand)
+    // who.owner when that differs; the id, or -1 with error set. Another
+    // creator runs in a child process that drops its ids first and sends
+    // the id back through a pipe; only system calls run there.
+    template<typename Make, typename Hand> int asCreator(const Owner &who, Make make, Hand hand)
     {
         const bool handOver = who.owner != who.creator;
         if (who.creator == ::geteuid()) {
             const int id = make();
             if (id == -1)
-                return fail("creating the planted object");
-            return !handOver || hand(id) || fail("handing the planted object over");
+                return failed("creating the planted object");
+            if (handOver && !hand(id)) {
+                failed("handing the planted object over");
+                ::shmctl(id, IPC_RMID, nullptr);
+                return -1;
+            }
+            return id;
         }
+        int channel[2];
+        if (::pipe2(channel, O_CLOEXEC) != 0)
+            return failed("pipe");
         const pid_t child = ::fork();
-        if (child == -1)
-            return fail("fork");
+        if (child == -1) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            return failed("fork");
+        }
         if (child == 0) {
+            ::close(channel[0]);
             if (::setresgid(who.creator, who.creator, who.creator) != 0 ||
                 ::setresuid(who.creator, who.creator, who.creator) != 0)
                 ::_exit(10);
             const int id = make();
             if (id == -1)
                 ::_exit(11);
-            ::_exit(!handOver || hand(id) ? 0 : 12);
+            if (handOver && !hand(id))
+                ::_exit(12);
+            ::_exit(::write(channel[1], &id, sizeof id) == ssize_t(sizeof id) ? 0 : 13);
         }
+        ::close(channel[1]);
+        int id = -1;
+        ssize_t got = -1;
+        do
+            got = ::read(channel[0], &id, sizeof id);
+        while (got == -1 && errno == EINTR);
+        ::close(channel[0]);
         int status = 0;
         while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != ssize_t(sizeof id)) {
             error = QStringLiteral("the child planting as uid %1 failed (status %2)")
                         .arg(who.creator)
                         .arg(status);
-            return false;
+            return -1;
         }
-        return true;
+        return id;
     }
 
     QString segmentFile;

@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -137,13 +136,8 @@ private:
 inline qint64 segmentSize(int did, const QString &runtimeDir = QString())
 {
     const ScopedRuntimeDir runtime(runtimeDir);
-    QSharedMemory memory;
-    memory.setNativeKey(NdiSegmentGuard::keyFileOf(did));
-    if (!memory.attach(QSharedMemory::ReadOnly))
-        return -1;
-    const qint64 size = memory.size();
-    memory.detach();
-    return size;
+    const NdiSegmentGuard::Verdict segment = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did));
+    return segment.trusted && segment.segmentExists ? segment.size : -1;
 }
 
 } // namespace NdiStandInKit

@@ -209,7 +209,7 @@ private slots:
     void forwardingOffQueuesNothing();
     void staleSegmentOfAKilledProgram_data();
     void staleSegmentOfAKilledProgram();
-    void heldSegmentFailsWithOneLineASecond();
+    void unwritableKeyFileFailsWithOneLineASecond();
     void plantedUnderTheKey_data();
     void plantedUnderTheKey();
     void readyToCloseEndsBothLoopsBeforeDestroy();
@@ -513,8 +513,7 @@ void TstNdiReceiver::badFrameEndsTheLoop()
     // Held here, the segment outlives the receiver's writer.
     NdiSegmentHandle held(did);
     if (written > 0)
-        QTRY_VERIFY_WITH_TIMEOUT(held.memory.isAttached() || held.memory.attach(QSharedMemory::ReadOnly),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.attach(), 10000);
 
     // The loop ends by itself and the receiver deletes itself.
     QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
@@ -531,8 +530,7 @@ void TstNdiReceiver::badFrameEndsTheLoop()
                     .isEmpty());
     } else {
         QVERIFY(held.lock.lock(nullptr));
-        const NdiSharedFrameHeader header =
-            NdiSharedFrameHeader::load(static_cast<const uchar *>(held.memory.constData()));
+        const NdiSharedFrameHeader header = NdiSharedFrameHeader::load(held.data());
         held.lock.unlock();
         QCOMPARE(header.counter, written - 1);
     }
@@ -666,16 +664,22 @@ void TstNdiReceiver::forwardingOffQueuesNothing()
 
 void TstNdiReceiver::staleSegmentOfAKilledProgram_data()
 {
+    // keptByReader: the test maps the killed program's segment, as Vantiro
+    // does while Lumavex runs; without it the segment went with the program.
+    QTest::addColumn<bool>("keptByReader");
     QTest::addColumn<int>("staleWidth");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<qint64>("size");
-    QTest::newRow("too small: re-created")
-        << 16 << "re-created 12320 bytes in place of a stale segment of 800 bytes" << qint64(12320);
-    QTest::newRow("big enough: reused") << 128 << "reused a stale segment of 49184 bytes" << qint64(49184);
+    QTest::newRow("kept, too small: re-created")
+        << true << 16 << "re-created 12320 bytes in place of a stale segment of 800 bytes" << qint64(12320);
+    QTest::newRow("kept, big enough: reused")
+        << true << 128 << "reused a stale segment of 49184 bytes" << qint64(49184);
+    QTest::newRow("not kept: nothing left") << false << 128 << "created 12320 bytes" << qint64(12320);
 }
 
 void TstNdiReceiver::staleSegmentOfAKilledProgram()
 {
+    QFETCH(bool, keptByReader);
     QFETCH(int, staleWidth);
     QFETCH(QString, setup);
     QFETCH(qint64, size);
@@ -684,11 +688,14 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
                  {QString::number(did), QString::number(staleWidth), QString::number(staleWidth * 3 / 4)});
     QVERIFY(holder.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
+    NdiSegmentHandle kept(did);
+    if (keptByReader)
+        QVERIFY2(kept.attach(), qPrintable(kept.error));
     ::kill(pid_t(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(segmentSize(did) > 0, keptByReader);
 
     QVERIFY(start({}));
-    // A reader that came first would remove the orphan itself (its detach is the last).
     waitForSegment();
     Frame frame;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -701,33 +708,34 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
              4);
 }
 
-void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
+void TstNdiReceiver::unwritableKeyFileFailsWithOneLineASecond()
 {
-    // A live program holds a segment of the key that is too small.
-    QProcess holder;
-    holder.start(QStringLiteral(SEGMENT_HOLDER),
-                 {QString::number(did), QStringLiteral("16"), QStringLiteral("16")});
-    QVERIFY(holder.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
+    // A folder of ours in the key file's place: the key file cannot be put
+    // there, so no frame is written, tried again with every frame.
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    QVERIFY(QDir().mkpath(keyFile + QStringLiteral("/inside")));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(start({}));
     const QString failure = QStringLiteral("NDIVideoObj::writeVideoFrame ; Unable to create shared memory "
-                                           "segment. did = %1 error str ")
-                                .arg(did);
+                                           "segment. did = %1 error str segment key file %2: ")
+                                .arg(did)
+                                .arg(keyFile);
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(failure).isEmpty(), 10000);
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !logs->matching(QStringLiteral("frames not written since the last line")).isEmpty(), 20000);
     const int lines = logs->matching(failure).size();
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(lines <= elapsed / 1000 + 1,
              qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines).arg(elapsed)));
     QCOMPARE(logs->levelOf(failure), 3);
-    // 100 frames a second: the later lines say how many failed in between.
-    QVERIFY(!logs->matching(QStringLiteral("frames not written since the last line")).isEmpty());
+    // Not another user's: the receiver goes on trying and is not refused.
+    QVERIFY(!receiver.isNull());
+    QVERIFY(!events->failCodes().contains(4));
+    QVERIFY(logs->matching(QStringLiteral("passed by")).isEmpty());
 
-    // Once the holder is gone, writing begins.
-    ::kill(pid_t(holder.processId()), SIGKILL);
-    QVERIFY(holder.waitForFinished(10000));
+    // Once the folder is gone, writing begins.
+    QVERIFY(QDir(keyFile).removeRecursively());
     waitForSegment();
     Frame frame;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -737,22 +745,31 @@ void TstNdiReceiver::heldSegmentFailsWithOneLineASecond()
 
 void TstNdiReceiver::plantedUnderTheKey_data()
 {
-    // "segment": another user made a segment under the key first, big enough
-    // and open to all; "keyfile": a key file of another user's is in the
-    // private folder (which only root could put there).
+    // "segment": the key file names a segment of another user's, big enough
+    // and open to all (as when our id came back to somebody else);
+    // "keyfile": a key file of another user's is in the private folder
+    // (which only root could put there).
     QTest::addColumn<QString>("what");
-    QTest::newRow("another user's segment: passed by with a new key") << "segment";
-    QTest::newRow("another user's key file: the receiver fails") << "keyfile";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another user's segment: passed by")
+        << "segment"
+        << "segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}";
+    QTest::newRow("another user's key file: passed by") << "keyfile"
+                                                        << "segment key file {key} is not a file of uid {me}";
 }
 
 void TstNdiReceiver::plantedUnderTheKey()
 {
     QFETCH(QString, what);
+    QFETCH(QString, reason);
     if (!PlantedIpc::canActAsAnotherUser())
         QSKIP("acting as another user needs root");
     const uid_t stranger = PlantedIpc::stranger();
     const QString key = NdiSharedFrameHeader::segmentKey(did);
     const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    reason.replace(QLatin1String("{stranger}"), QString::number(stranger))
+        .replace(QLatin1String("{me}"), QString::number(::geteuid()))
+        .replace(QLatin1String("{key}"), keyFile);
     PlantedIpc planted(keyFile);
     if (what == QLatin1String("segment"))
         QVERIFY2(planted.plantSegment(64 * 48 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
@@ -761,42 +778,24 @@ void TstNdiReceiver::plantedUnderTheKey()
     const QByteArray before = planted.segmentContents();
     QVERIFY(start({}));
 
-    if (what == QLatin1String("segment")) {
-        // A new key file gives a new key: the frames go into a segment of ours.
-        Frame frame;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
-        QCOMPARE(frame.result.header.width, 64);
-        QVERIFY(!receiver.isNull());
-        QVERIFY(!events->failCodes().contains(4));
-        // Said once, at level 2, with whose object held the key.
-        const QString taken = QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : key of %2 held: "
-                                             "segment belongs to uid %3 (created by uid %3), not to uid %4 ; "
-                                             "made a new key file")
-                                  .arg(key, keyFile)
-                                  .arg(stranger)
-                                  .arg(::geteuid());
-        QCOMPARE(logs->levelOf(taken), 2);
-        QCOMPARE(logs->matching(QStringLiteral(" held: ")).size(), 1);
-        // Not one byte of a frame went into theirs.
-        QVERIFY(planted.segmentContents() == before);
-        return;
-    }
-    // Never followed or replaced: the receiver fails with code 4 and ends
-    // itself, as the server would stop it.
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
-    const QList<int> codes = events->failCodes();
-    QCOMPARE(codes.value(codes.size() - 1), 4);
-    QCOMPARE(codes.count(4), 1);
-    QCOMPARE(codes.count(1), codes.size() - 1);
-    QCOMPARE(logs->levelOf(QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 refused : segment "
-                                          "key file %2 is not a file of uid %3 ; did = %4")
-                               .arg(key, keyFile)
-                               .arg(::geteuid())
-                               .arg(did)),
-             2);
-    QVERIFY(logs->matching(QStringLiteral("shared memory %1 : ").arg(key)).isEmpty());
-    QCOMPARE(QFileInfo(keyFile).ownerId(), stranger);
+    // A segment of ours, named in a key file of ours: the frames go there.
+    Frame frame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
+    QCOMPARE(frame.result.header.width, 64);
+    QVERIFY(!receiver.isNull());
+    QVERIFY(!events->failCodes().contains(4));
+    // Said once, at level 2, with whose it was.
+    const QString passed =
+        QStringLiteral("NDIVideoObj::writeVideoFrame ; shared memory %1 : passed by %2").arg(key, reason);
+    QCOMPARE(logs->levelOf(passed), 2);
+    QCOMPARE(logs->matching(QStringLiteral("shared memory %1 : passed by").arg(key)).size(), 1);
+    // Not one byte of a frame went into theirs.
+    QVERIFY(planted.segmentContents() == before);
+    QCOMPARE(QFileInfo(keyFile).ownerId(), ::geteuid());
+    const NdiSegmentGuard::Verdict ours = NdiSegmentGuard::check(keyFile);
+    QVERIFY(ours.trusted);
+    QVERIFY(ours.segmentId != planted.id());
 }
 
 void TstNdiReceiver::readyToCloseEndsBothLoopsBeforeDestroy()

@@ -1,8 +1,10 @@
-// Shared-memory frames of the NDI link, on real SysV segments keyed in the
-// test's private runtime folder: the header's bytes, the writer and the reader
-// against each other, the reader's checks on hand-made segments, segments left
-// by a process killed with SIGKILL, segments, key files or lock files planted
-// by another user, and a runtime folder swapped under a running writer.
+// Shared-memory frames of the NDI link, on real SysV segments named by key
+// files in the test's private runtime folder: the header's bytes, the key
+// file's bytes, the writer and the reader against each other, the reader's
+// checks on hand-made segments, segments left by a process killed with
+// SIGKILL, segments of another user's named in the key file, key files or lock
+// files planted in the folder, and a runtime folder swapped under a running
+// writer.
 #include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentHandle.h>
@@ -12,14 +14,15 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -94,9 +97,13 @@ private slots:
     void ownershipJudged();
     void plantedSegmentIsNeverUsed_data();
     void plantedSegmentIsNeverUsed();
-    void aKeyTakenAtEveryStartStopsNone();
     void readerRefusesALockFileOpenToOthers();
-    void keyIsFtoksKey();
+    void segmentHasNoKeyAndTheKeyFileNamesIt();
+    void keyFileIds_data();
+    void keyFileIds();
+    void malformedKeyFileIsNoSegment_data();
+    void malformedKeyFileIsNoSegment();
+    void keyFileIsReplacedInOneStep();
     void filesStayInTheFolderChecked();
 
 private:
@@ -250,8 +257,8 @@ void TstNdiSegment::readerRefusesSmallSegment()
     // A real segment whose header claims more than it holds.
     const int did = nextDid++;
     NdiSegmentHandle fake(did);
-    QVERIFY2(fake.memory.create(4096), qPrintable(fake.memory.errorString()));
-    header(1920, 1080, 8294400, 3).store(static_cast<uchar *>(fake.memory.data()));
+    QVERIFY2(fake.create(4096), qPrintable(fake.error));
+    header(1920, 1080, 8294400, 3).store(fake.data());
     NdiSegmentReader reader(did);
     QByteArray buffer(8294400, '\0');
     const NdiSegmentReader::Result result =
@@ -297,7 +304,7 @@ void TstNdiSegment::writerWaitsForTheLock()
 
     // A reader holds the segment's lock: the next frame must wait for it.
     NdiSegmentHandle holder(did);
-    QVERIFY(holder.memory.attach(QSharedMemory::ReadOnly));
+    QVERIFY2(holder.attach(), qPrintable(holder.error));
     QVERIFY(holder.lock.lock(nullptr));
     const QByteArray second = picture(8, 8, 32, 2);
     std::atomic<bool> done{false};
@@ -307,13 +314,13 @@ void TstNdiSegment::writerWaitsForTheLock()
     }));
     thread->start();
     QTest::qWait(200);
-    const QByteArray during(static_cast<const char *>(holder.memory.constData()) + 20, 256);
+    const QByteArray during(reinterpret_cast<const char *>(holder.data()) + 20, 256);
     const bool finishedWhileLocked = done;
     holder.lock.unlock();
     QVERIFY(thread->wait(10000));
     QVERIFY(!finishedWhileLocked);
     QVERIFY(during == first);
-    QVERIFY(QByteArray(static_cast<const char *>(holder.memory.constData()) + 20, 256) == second);
+    QVERIFY(QByteArray(reinterpret_cast<const char *>(holder.data()) + 20, 256) == second);
 }
 
 void TstNdiSegment::biggerPictureGetsBiggerSegment()
@@ -374,16 +381,22 @@ void TstNdiSegment::readerLetsGoOfASegmentTheWriterLeft()
     NdiSegmentReader reader(did);
     QByteArray buffer(4 * 4 * 4, '\0');
     uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    int first = -1;
     {
         NdiSegmentWriter writer(did);
         QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
         QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
         QVERIFY(reader.isAttached());
+        first = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId;
+        QVERIFY(first >= 0);
     }
     QCOMPARE(reader.read(0, out, buffer.size()).status, NdiSegmentReader::NoSegment);
     QVERIFY(!reader.isAttached());
     QVERIFY(!NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did))
                  .segmentExists);
+    // Gone with its last mapping, not merely unnamed.
+    shmid_ds info{};
+    QCOMPARE(::shmctl(first, IPC_STAT, &info), -1);
     NdiSegmentWriter next(did);
     const NdiSegmentWriter::Result written = next.write(4, 4, 30, data(picture(4, 4, 16, 2)), 16);
     QVERIFY2(written.written, qPrintable(written.error));
@@ -421,17 +434,24 @@ void TstNdiSegment::biggerPictureWhileTheReaderMapsTheOld()
 
 void TstNdiSegment::staleSegmentFromKilledProcess_data()
 {
+    // keptByReader: a reader maps the segment when the writer's process is
+    // killed, as Vantiro does while Lumavex runs; without one, nothing of the
+    // dead writer's is left.
+    QTest::addColumn<bool>("keptByReader");
     QTest::addColumn<int>("staleSide");
     QTest::addColumn<int>("newSide");
     QTest::addColumn<QString>("setup");
-    QTest::newRow("stale smaller: re-created")
-        << 16 << 32 << "re-created 4128 bytes in place of a stale segment of 1056 bytes";
-    QTest::newRow("stale larger: reused") << 32 << 16 << "reused a stale segment of 4128 bytes";
-    QTest::newRow("stale just big enough: reused") << 32 << 32 << "reused a stale segment of 4128 bytes";
+    QTest::newRow("kept, smaller: re-created")
+        << true << 16 << 32 << "re-created 4128 bytes in place of a stale segment of 1056 bytes";
+    QTest::newRow("kept, larger: reused") << true << 32 << 16 << "reused a stale segment of 4128 bytes";
+    QTest::newRow("kept, just big enough: reused")
+        << true << 32 << 32 << "reused a stale segment of 4128 bytes";
+    QTest::newRow("not kept: nothing left") << false << 32 << 32 << "created 4128 bytes";
 }
 
 void TstNdiSegment::staleSegmentFromKilledProcess()
 {
+    QFETCH(bool, keptByReader);
     QFETCH(int, staleSide);
     QFETCH(int, newSide);
     QFETCH(QString, setup);
@@ -443,28 +463,46 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     QVERIFY(holder.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
     QVERIFY(holder.readLine().startsWith("ready"));
+    const int stale = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId;
+    QVERIFY(stale >= 0);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(qMax(staleSide, newSide) * qMax(staleSide, newSide) * 4, '\0');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    if (keptByReader) {
+        QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
+        QVERIFY(reader.isAttached());
+    }
     ::kill(pid_t(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(10000));
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+    // A segment goes with its last mapping: the reader's, or the dead writer's.
+    shmid_ds info{};
+    QCOMPARE(::shmctl(stale, IPC_STAT, &info) == 0, keptByReader);
 
     NdiSegmentWriter writer(did);
+    writer.setCounter(1);
     const QByteArray pixels = picture(newSide, newSide, newSide * 4, 5);
     const NdiSegmentWriter::Result result = writer.write(newSide, newSide, 30, data(pixels), newSide * 4);
     QVERIFY2(result.written, qPrintable(result.error));
     QCOMPARE(result.setup, setup);
+    QVERIFY(result.passedBy.isEmpty());
+    const bool reused = setup.startsWith(QLatin1String("reused"));
+    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId == stale, reused);
 
-    NdiSegmentReader reader(did);
-    QByteArray buffer(newSide * newSide * 4, '\0');
-    const NdiSegmentReader::Result read =
-        reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+    // The reader goes on: in the same mapping when the segment was reused.
+    const NdiSegmentReader::Result read = reader.read(0, out, buffer.size());
     QCOMPARE(read.status, NdiSegmentReader::Copied);
-    QCOMPARE(read.header, header(newSide, newSide, newSide * newSide * 4, 0));
-    QVERIFY(buffer == pixels);
+    QCOMPARE(read.header, header(newSide, newSide, newSide * newSide * 4, 1));
+    QVERIFY(buffer.left(newSide * newSide * 4) == pixels);
+    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).attachments, 2);
 
-    // Once the writer lets go, nothing of the stale segment remains.
+    // Once the writer lets go, nothing of either segment remains.
+    const int current = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId;
     writer.release();
-    QCOMPARE(reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size()).status,
-             NdiSegmentReader::NoSegment);
+    QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::NoSegment);
+    QVERIFY(!reader.isAttached());
+    QCOMPARE(::shmctl(stale, IPC_STAT, &info), -1);
+    QCOMPARE(::shmctl(current, IPC_STAT, &info), -1);
 }
 
 void TstNdiSegment::ownershipJudged_data()
@@ -498,51 +536,60 @@ void TstNdiSegment::ownershipJudged()
 
 void TstNdiSegment::plantedSegmentIsNeverUsed_data()
 {
-    // What is planted: "segment" (a SysV segment under the key of our key
-    // file), "keyfile" or "lockfile" (a file in their place), "keylink" or
-    // "locklink" (a symbolic link to a file of ours in their place). A
-    // segment that is not ours alone is passed by with a new key file; the
-    // other refusals stop the writer.
+    // What is planted: "segment" (a SysV segment named in our key file, as
+    // when its id has come back to somebody else), "keyfile" or "lockfile"
+    // (a file in their place), "keylink" or "locklink" (a symbolic link to a
+    // file of ours in their place). A segment or key file that is not ours
+    // alone is passed by: the writer makes a segment of its own and names it
+    // in a key file of its own. A lock file that is not ours alone stops the
+    // writer.
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("strangerMakes");
     QTest::addColumn<bool>("strangerOwns");
     QTest::addColumn<uint>("mode");
+    // "passed", "refused" or "used" by the writer.
+    QTest::addColumn<QString>("writer");
+    // What a reader that comes before any writer gets.
+    QTest::addColumn<int>("readerAlone");
     // {me} this test's uid, {stranger} the stranger's, {key} and {lock} the
     // files; empty: the writer may use it.
     QTest::addColumn<QString>("reason");
     auto row = [](const char *name, const char *what, bool strangerMakes, bool strangerOwns, uint mode,
-                  const QString &reason) {
-        QTest::newRow(name) << QString::fromLatin1(what) << strangerMakes << strangerOwns << mode << reason;
+                  const char *writer, NdiSegmentReader::Status readerAlone, const QString &reason) {
+        QTest::newRow(name) << QString::fromLatin1(what) << strangerMakes << strangerOwns << mode
+                            << QString::fromLatin1(writer) << int(readerAlone) << reason;
     };
-    row("another user's segment, open to all", "segment", true, true, 0666,
+    const auto untrusted = NdiSegmentReader::Untrusted;
+    const auto none = NdiSegmentReader::NoSegment;
+    row("another user's segment, open to all", "segment", true, true, 0666, "passed", untrusted,
         QStringLiteral("segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}"));
-    row("another user's segment, private", "segment", true, true, 0600,
+    row("another user's segment, private", "segment", true, true, 0600, "passed", untrusted,
         QStringLiteral("segment belongs to uid {stranger} (created by uid {stranger}), not to uid {me}"));
-    row("another user's segment handed to us", "segment", true, false, 0600,
+    row("another user's segment handed to us", "segment", true, false, 0600, "passed", untrusted,
         QStringLiteral("segment belongs to uid {me} (created by uid {stranger}), not to uid {me}"));
-    row("our segment handed to another user, open to all", "segment", false, true, 0666,
+    row("our segment handed to another user, open to all", "segment", false, true, 0666, "passed", untrusted,
         QStringLiteral("segment belongs to uid {stranger} (created by uid {me}), not to uid {me}"));
-    row("our segment, open to all", "segment", false, false, 0666,
+    row("our segment, open to all", "segment", false, false, 0666, "passed", untrusted,
         QStringLiteral("segment is open to group or others (mode 0666)"));
-    row("our segment, group may read", "segment", false, false, 0640,
+    row("our segment, group may read", "segment", false, false, 0640, "passed", untrusted,
         QStringLiteral("segment is open to group or others (mode 0640)"));
-    row("another user's key file", "keyfile", false, true, 0600,
+    row("another user's key file", "keyfile", false, true, 0600, "passed", untrusted,
         QStringLiteral("segment key file {key} is not a file of uid {me}"));
-    row("a link in place of the key file", "keylink", false, false, 0600,
+    row("a link in place of the key file", "keylink", false, false, 0600, "passed", untrusted,
         QStringLiteral("segment key file {key} is not a file of uid {me}"));
-    row("another user's lock file", "lockfile", false, true, 0600,
+    row("another user's lock file", "lockfile", false, true, 0600, "refused", none,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
-    row("our lock file, open to all", "lockfile", false, false, 0666,
+    row("our lock file, open to all", "lockfile", false, false, 0666, "refused", none,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
-    row("our lock file, open to others only", "lockfile", false, false, 0606,
+    row("our lock file, open to others only", "lockfile", false, false, 0606, "refused", none,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
-    row("our lock file, open to the group only", "lockfile", false, false, 0660,
+    row("our lock file, open to the group only", "lockfile", false, false, 0660, "refused", none,
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
-    row("a link in place of the lock file", "locklink", false, false, 0600,
+    row("a link in place of the lock file", "locklink", false, false, 0600, "refused", none,
         QStringLiteral("segment lock {lock}: Too many levels of symbolic links"));
-    // What a crashed run of ours leaves: used.
-    row("our private segment", "segment", false, false, 0600, QString());
-    row("our private lock file", "lockfile", false, false, 0600, QString());
+    // What a run of ours that died before marking its segment leaves: used.
+    row("our private segment", "segment", false, false, 0600, "used", NdiSegmentReader::Copied, QString());
+    row("our private lock file", "lockfile", false, false, 0600, "used", none, QString());
 }
 
 void TstNdiSegment::plantedSegmentIsNeverUsed()
@@ -551,6 +598,8 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     QFETCH(bool, strangerMakes);
     QFETCH(bool, strangerOwns);
     QFETCH(uint, mode);
+    QFETCH(QString, writer);
+    QFETCH(int, readerAlone);
     QFETCH(QString, reason);
     if ((strangerMakes || strangerOwns) && !PlantedIpc::canActAsAnotherUser())
         QSKIP("acting as another user needs root");
@@ -566,26 +615,6 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
         .replace(QLatin1String("{lock}"), lockFile);
     const int side = 16;
     const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
-
-    // The writer writes a frame, then a reader reads, on a thread of their
-    // own: either would wait for ever on a lock it should not have used.
-    std::atomic<bool> done{false};
-    NdiSegmentWriter::Result written;
-    NdiSegmentWriter writer(did);
-    const QByteArray pixels = picture(side, side, side * 4, 7);
-    NdiSegmentReader reader(did);
-    QByteArray buffer(int(frame), '\x22');
-    NdiSegmentReader::Result read;
-    QScopedPointer<QThread> worker(QThread::create([&] {
-        written = writer.write(side, side, 30, data(pixels), side * 4);
-        read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
-        done = true;
-    }));
-    struct Join
-    {
-        QThread *thread;
-        ~Join() { thread->wait(); }
-    } join{worker.data()};
 
     PlantedIpc planted(keyFile);
     // A file of ours elsewhere that a planted link points at.
@@ -609,29 +638,67 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     }
     const QByteArray before = planted.segmentContents();
 
+    // A reader before any writer: nothing of another user's is read.
+    {
+        NdiSegmentReader first(did);
+        QByteArray buffer(int(frame), '\x22');
+        const NdiSegmentReader::Result read =
+            first.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+        QCOMPARE(int(read.status), readerAlone);
+        if (read.status == NdiSegmentReader::Untrusted) {
+            QCOMPARE(read.reason, reason);
+            QVERIFY(!first.isAttached());
+        }
+        if (read.status != NdiSegmentReader::Copied)
+            QVERIFY(buffer == QByteArray(int(frame), '\x22'));
+    }
+
+    // The writer writes a frame, then a reader reads, on a thread of their
+    // own: either would wait for ever on a lock it should not have used.
+    std::atomic<bool> done{false};
+    NdiSegmentWriter::Result written;
+    NdiSegmentWriter segmentWriter(did);
+    const QByteArray pixels = picture(side, side, side * 4, 7);
+    NdiSegmentReader reader(did);
+    QByteArray buffer(int(frame), '\x22');
+    NdiSegmentReader::Result read;
+    QScopedPointer<QThread> worker(QThread::create([&] {
+        written = segmentWriter.write(side, side, 30, data(pixels), side * 4);
+        read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
+        done = true;
+    }));
+    struct Join
+    {
+        QThread *thread;
+        ~Join() { thread->wait(); }
+    } join{worker.data()};
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-    if (what == QLatin1String("segment") && !reason.isEmpty()) {
-        // The key file gets a new inode, so a new key: the writer makes its
-        // own segment there and says whose object held the old key.
+
+    // Nothing planted was changed or removed, nor what a link points at.
+    QVERIFY(planted.segmentContents() == before || writer == QLatin1String("used"));
+    if (what == QLatin1String("segment"))
+        QVERIFY(planted.segmentStillThere());
+    target.seek(0);
+    QCOMPARE(target.readAll(), targetBefore);
+    if (writer == QLatin1String("passed")) {
+        // A segment of our own, named in a key file of our own.
         QVERIFY2(written.written, qPrintable(written.error));
-        QCOMPARE(written.keyTaken, QStringLiteral("key of %1 held: %2 ; made a new key file").arg(keyFile, reason));
+        QCOMPARE(written.passedBy, reason);
         QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 32));
         QCOMPARE(read.status, NdiSegmentReader::Copied);
         QVERIFY(buffer == pixels);
-        QVERIFY(planted.segmentContents() == before);
-        QVERIFY(planted.segmentStillThere());
         const NdiSegmentGuard::Verdict now = NdiSegmentGuard::check(keyFile);
         QVERIFY(now.trusted);
+        QVERIFY(now.segmentExists);
         QVERIFY(now.segmentId != planted.id());
+        QCOMPARE(QFileInfo(keyFile).ownerId(), me);
+        QVERIFY(!QFileInfo(keyFile).isSymLink());
         return;
     }
-    QCOMPARE(written.error, reason);
-    QVERIFY(written.keyTaken.isEmpty());
-    QCOMPARE(written.refused, !reason.isEmpty());
-    QCOMPARE(written.written, reason.isEmpty());
-    QCOMPARE(writer.isAttached(), reason.isEmpty());
-    if (reason.isEmpty()) {
+    QVERIFY(written.passedBy.isEmpty());
+    if (writer == QLatin1String("used")) {
+        QVERIFY2(written.written, qPrintable(written.error));
         QCOMPARE(written.setup, what == QLatin1String("segment")
                                     ? QStringLiteral("reused a stale segment of %1 bytes").arg(frame + 32)
                                     : QStringLiteral("created %1 bytes").arg(frame + 32));
@@ -641,21 +708,15 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
             QVERIFY(planted.segmentContents() != before);
         return;
     }
-    // Nothing attached, written or read; nothing planted was changed.
-    QCOMPARE(writer.counter(), 0);
-    QVERIFY(planted.segmentContents() == before);
-    if (what.startsWith(QLatin1String("lock"))) {
-        // The writer made no segment for the reader to come to the lock.
-        QCOMPARE(read.status, NdiSegmentReader::NoSegment);
-    } else {
-        QCOMPARE(read.status, NdiSegmentReader::Untrusted);
-        QCOMPARE(read.reason, reason);
-    }
+    // Refused: nothing attached, written or read.
+    QCOMPARE(written.error, reason);
+    QVERIFY(written.refused);
+    QVERIFY(!written.written);
+    QVERIFY(!segmentWriter.isAttached());
+    QCOMPARE(segmentWriter.counter(), 0);
+    // The writer made no segment for the reader to come to the lock.
+    QCOMPARE(read.status, NdiSegmentReader::NoSegment);
     QVERIFY(buffer == QByteArray(int(frame), '\x22'));
-    if (what == QLatin1String("segment"))
-        QVERIFY(planted.segmentStillThere());
-    target.seek(0);
-    QCOMPARE(target.readAll(), targetBefore);
 }
 
 // A lock file replaced under a running writer: the writer keeps the file it
@@ -679,54 +740,176 @@ void TstNdiSegment::readerRefusesALockFileOpenToOthers()
     QVERIFY(buffer == QByteArray(64, '\x22'));
 }
 
-// A key taken anew before every start of the camera (anyone sees our keys
-// in /proc/sysvipc/shm): every start still writes and reads its frames, in a
-// segment of its own, and leaves the other user's object alone.
-void TstNdiSegment::aKeyTakenAtEveryStartStopsNone()
-{
-    if (!PlantedIpc::canActAsAnotherUser())
-        QSKIP("acting as another user needs root");
-    const uid_t stranger = PlantedIpc::stranger();
-    const int did = nextDid++;
-    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
-    const int side = 8;
-    const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
-    for (int start = 0; start < 5; ++start) {
-        PlantedIpc planted(keyFile);
-        QVERIFY2(planted.plantSegment(NdiSharedFrameHeader::segmentSize(frame), {stranger, stranger, 0600}),
-                 qPrintable(planted.error));
-        const QByteArray before = planted.segmentContents();
-        const QByteArray pixels = picture(side, side, side * 4, start);
-        NdiSegmentWriter writer(did);
-        const NdiSegmentWriter::Result written = writer.write(side, side, 30, data(pixels), side * 4);
-        QVERIFY2(written.written, qPrintable(QStringLiteral("start %1: %2").arg(start).arg(written.error)));
-        QVERIFY2(written.keyTaken.contains(QStringLiteral("segment belongs to uid %1").arg(stranger)),
-                 qPrintable(written.keyTaken));
-        NdiSegmentReader reader(did);
-        QByteArray buffer(int(frame), '\0');
-        const NdiSegmentReader::Result read =
-            reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
-        QCOMPARE(read.status, NdiSegmentReader::Copied);
-        QVERIFY(buffer == pixels);
-        QVERIFY(planted.segmentContents() == before);
-    }
-}
-
-// The key of a key file is ftok's, so segments made with Qt's native keys
-// (and by older builds) are found under the same key.
-void TstNdiSegment::keyIsFtoksKey()
+// Anyone can list the segments of the machine (/proc/sysvipc/shm) and take a
+// key the moment it is free: ours have none to take. The key file names the
+// segment by its id, as "<id>\n".
+void TstNdiSegment::segmentHasNoKeyAndTheKeyFileNamesIt()
 {
     const int did = nextDid++;
     NdiSegmentWriter writer(did);
     QVERIFY(writer.write(2, 2, 30, data(picture(2, 2, 8, 1)), 8).written);
-    const QByteArray native = QFile::encodeName(writer.keyFile());
-    struct stat st;
-    QVERIFY(::stat(native.constData(), &st) == 0);
-    QCOMPARE(NdiSegmentFolder::keyOf(st.st_dev, st.st_ino), ::ftok(native.constData(), 'Q'));
+    QFile keyFile(writer.keyFile());
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray named = keyFile.readAll();
+    QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]*\n$|^0\n$"))
+                 .match(QString::fromLatin1(named))
+                 .hasMatch(),
+             named.constData());
+    const int id = named.trimmed().toInt();
+    const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(writer.keyFile());
+    QCOMPARE(verdict.segmentId, id);
+    QCOMPARE(verdict.size, writer.segmentSize());
+    // Marked for removal as soon as the writer has it: it goes with the
+    // last mapping, whoever that is.
+    QVERIFY(verdict.removalMarked);
+    shmid_ds info{};
+    QCOMPARE(::shmctl(id, IPC_STAT, &info), 0);
+    QCOMPARE(info.shm_perm.__key, key_t(IPC_PRIVATE));
+    QFile list(QStringLiteral("/proc/sysvipc/shm"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QStringList listed;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields[1] == QByteArray::number(id))
+            listed << QString::fromLatin1(fields[0]);
+    }
+    QCOMPARE(listed, QStringList{QStringLiteral("0")});
+}
+
+void TstNdiSegment::keyFileIds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("id"); // -1: names no segment
+    QTest::newRow("0") << QByteArray("0\n") << 0;
+    QTest::newRow("123") << QByteArray("123\n") << 123;
+    QTest::newRow("largest") << QByteArray("2147483647\n") << INT_MAX;
+    QTest::newRow("beyond int") << QByteArray("2147483648\n") << -1;
+    QTest::newRow("beyond 32 bits") << QByteArray("4294967419\n") << -1;
+    QTest::newRow("eleven digits") << QByteArray("12345678901\n") << -1;
+    QTest::newRow("empty (an older build's key file)") << QByteArray() << -1;
+    QTest::newRow("line end only") << QByteArray("\n") << -1;
+    QTest::newRow("no line end") << QByteArray("123") << -1;
+    QTest::newRow("two line ends") << QByteArray("123\n\n") << -1;
+    QTest::newRow("two ids") << QByteArray("1\n2\n") << -1;
+    QTest::newRow("leading zero") << QByteArray("0123\n") << -1;
+    QTest::newRow("negative") << QByteArray("-1\n") << -1;
+    QTest::newRow("plus") << QByteArray("+1\n") << -1;
+    QTest::newRow("space before") << QByteArray(" 1\n") << -1;
+    QTest::newRow("space after") << QByteArray("1 \n") << -1;
+    QTest::newRow("carriage return") << QByteArray("1\r\n") << -1;
+    QTest::newRow("nul inside") << QByteArray("1\0002\n", 4) << -1;
+    QTest::newRow("hex") << QByteArray("0x1f\n") << -1;
+}
+
+void TstNdiSegment::keyFileIds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, id);
+    int parsed = -7;
+    QCOMPARE(NdiSegmentFolder::parseSegmentId(bytes, &parsed), id >= 0);
+    QCOMPARE(parsed, id >= 0 ? id : -7);
+    if (id >= 0)
+        QCOMPARE(NdiSegmentFolder::keyFileBytes(id), bytes);
+}
+
+// A key file that names no segment (an older build's empty one, a cut one,
+// one far too long) is no segment to the reader, and the writer puts a good
+// one in its place.
+void TstNdiSegment::malformedKeyFileIsNoSegment_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("empty") << QByteArray() << "0 bytes";
+    QTest::newRow("text") << QByteArray("segment\n") << "8 bytes";
+    QTest::newRow("just within the bound")
+        << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7') << "32 bytes";
+    QTest::newRow("beyond the bound") << QByteArray(1 << 20, '7') << "over 32 bytes";
+}
+
+void TstNdiSegment::malformedKeyFileIsNoSegment()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
+    const int did = nextDid++;
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    {
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    NdiSegmentReader reader(did);
+    QByteArray buffer(64, '\x22');
+    NdiSegmentReader::Result read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), 64);
+    QCOMPARE(read.status, NdiSegmentReader::NoSegment);
+    QVERIFY(read.malformedKeyFile);
+    QCOMPARE(read.reason, QStringLiteral("segment key file %1 names no segment (%2)").arg(keyFile, what));
+    QVERIFY(buffer == QByteArray(64, '\x22'));
+
+    NdiSegmentWriter writer(did);
+    const NdiSegmentWriter::Result written = writer.write(4, 4, 30, data(picture(4, 4, 16, 3)), 16);
+    QVERIFY2(written.written, qPrintable(written.error));
+    QCOMPARE(written.setup, QStringLiteral("created 96 bytes"));
+    QVERIFY(written.passedBy.isEmpty());
+    read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), 64);
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QVERIFY(!read.malformedKeyFile);
+    QVERIFY(buffer == picture(4, 4, 16, 3));
+}
+
+// A key file put in place again and again: a reader looking all the while
+// finds the old id or the new one, never no file or a part of one.
+void TstNdiSegment::keyFileIsReplacedInOneStep()
+{
+    constexpr int Writes = 3000;
+    const QString name = NdiSegmentGuard::keyFileName(nextDid++);
     const NdiSegmentFolder folder;
-    const NdiSegmentFolder::KeyFile key = folder.keyFile(NdiSegmentGuard::keyFileName(did), false);
-    QCOMPARE(key.state, NdiSegmentFolder::KeyFile::Ours);
-    QCOMPARE(key.key, ::ftok(native.constData(), 'Q'));
+    QVERIFY2(folder.isOpen(), qPrintable(folder.error()));
+    QString error;
+    QVERIFY2(folder.writeKeyFile(name, 0, &error), qPrintable(error));
+    std::atomic<bool> looking{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> written{0};
+    QString writeError;
+    QScopedPointer<QThread> writer(QThread::create([&] {
+        const NdiSegmentFolder own;
+        while (!looking)
+            QThread::yieldCurrentThread();
+        for (int id = 1; id <= Writes; ++id) {
+            if (!own.writeKeyFile(name, id, &writeError))
+                break;
+            written = id;
+        }
+        finished = true;
+    }));
+    writer->start();
+    int last = 0;
+    QStringList wrong;
+    // Looks all the while, and on until the last id is seen (the limit only
+    // keeps a broken file from holding the test).
+    const QDeadlineTimer limit(50000);
+    looking = true;
+    while ((!finished || last < written) && !limit.hasExpired()) {
+        const NdiSegmentFolder::KeyFile file = folder.readKeyFile(name);
+        if (file.state != NdiSegmentFolder::KeyFile::Ours || file.segmentId < last) {
+            if (wrong.size() < 5)
+                wrong << QStringLiteral("state %1 id %2 after %3: %4")
+                             .arg(file.state)
+                             .arg(file.segmentId)
+                             .arg(last)
+                             .arg(file.error);
+            if (file.state != NdiSegmentFolder::KeyFile::Ours)
+                continue;
+        }
+        last = file.segmentId;
+    }
+    QVERIFY(writer->wait(20000));
+    QVERIFY2(writeError.isEmpty(), qPrintable(writeError));
+    QCOMPARE(written.load(), Writes);
+    QCOMPARE(last, Writes);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
+    // No spare left behind.
+    QCOMPARE(QDir(folder.path()).entryList({name + QLatin1Char('*')}, QDir::AllEntries | QDir::System),
+             QStringList{name});
 }
 
 // The runtime folder is renamed away under a running writer and reader and

@@ -1,4 +1,7 @@
-// The frame segments against another local user who plants segments and
+// The frame segments against other local users. One takes every key of the
+// victim's segments it sees in the machine's segment list, and the next ones,
+// the moment they are free, while the victim starts a receiver again and
+// again. Another plants segments and
 // semaphores under the names Qt would derive in the shared temporary folder,
 // swaps those names between two files of their own all the time, and takes
 // the victim's fallback runtime folder name first. Where the victim's runtime
@@ -36,11 +39,37 @@ bool isMachineRoot()
     return map.open(QIODevice::ReadOnly) && map.readAll().simplified() == "0 0 4294967295";
 }
 
-QStringList asUser(uint uid, const QString &program, const QStringList &arguments)
+// Starts program as uid (and its group) with no other groups; its errors go
+// to the test's.
+bool startAs(QProcess &process, const QProcessEnvironment &environment, uint uid, const QString &program,
+             const QStringList &arguments)
 {
-    return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
-                       QStringLiteral("--clear-groups"), program} +
-           arguments;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+    return process.waitForStarted(10000);
+}
+
+// The next line a program writes; empty when it ended first (or wrote
+// nothing for half a minute).
+QByteArray nextLine(QProcess &program)
+{
+    const QDeadlineTimer limit(30000);
+    while (!program.canReadLine()) {
+        if (program.state() == QProcess::NotRunning || limit.hasExpired())
+            return QByteArray();
+        program.waitForReadyRead(int(qBound<qint64>(1, limit.remainingTime(), 1000)));
+    }
+    return program.readLine().trimmed();
+}
+
+// Copies a program of the build where both users can run it.
+bool placeProgram(const QString &from, const QString &to)
+{
+    return QFile::copy(from, to) && ::chmod(QFile::encodeName(to).constData(), 0755) == 0;
 }
 } // namespace
 
@@ -49,9 +78,76 @@ class TstNdiSegmentRace : public QObject
     Q_OBJECT
 
 private slots:
+    void aSniperOfEveryKeyItSeesRefusesNoStart();
     void swappedKeyFilesAndPlantedObjectsAreNeverUsed_data();
     void swappedKeyFilesAndPlantedObjectsAreNeverUsed();
 };
+
+// The victim's runtime folder is on tmpfs, where a new file's inode (and so
+// a key made from it) is the next one or close to it. Between a start's
+// frames and the next start the sniper sweeps twice: while the segment is
+// there and once it has gone. Every start is served and the sniper never
+// sees a key of the victim's to take, though it sees every segment.
+void TstNdiSegmentRace::aSniperOfEveryKeyItSeesRefusesNoStart()
+{
+    if (!isMachineRoot())
+        QSKIP("starting programs as two other users needs the machine's root");
+    constexpr int Starts = 15;
+    constexpr int Span = 64;
+    QTemporaryDir place(QStringLiteral("/tmp/braxel-snipe-XXXXXX"));
+    QVERIFY(place.isValid());
+    QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
+    const QString starter = place.filePath(QStringLiteral("starts"));
+    const QString sniper = place.filePath(QStringLiteral("sniper"));
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_STARTS), starter));
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_SNIPER), sniper));
+    QTemporaryDir memory(QStringLiteral("/dev/shm/braxel-snipe-XXXXXX"));
+    QVERIFY(memory.isValid());
+    QVERIFY(::chmod(QFile::encodeName(memory.path()).constData(), 0755) == 0);
+    const QString home = place.filePath(QStringLiteral("victim-home"));
+    const QString runtime = memory.filePath(QStringLiteral("victim-run"));
+    for (const QString &dir : {home, runtime}) {
+        QVERIFY(QDir().mkdir(dir));
+        QVERIFY(::chown(QFile::encodeName(dir).constData(), VictimUid, VictimUid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home);
+
+    QProcess snipe;
+    QVERIFY(startAs(snipe, environment, Nobody, sniper, {QString::number(VictimUid), QString::number(Span)}));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess victim;
+    QVERIFY(startAs(victim, environment, VictimUid, starter,
+                    {QString::number(FirstDid), QString::number(Starts)}));
+
+    QByteArray swept;
+    const auto sweep = [&] {
+        snipe.write("sweep\n");
+        swept = nextLine(snipe);
+        return swept.startsWith("swept ");
+    };
+    for (int start = 0; start < Starts; ++start) {
+        QCOMPARE(nextLine(victim), QByteArray("up ") + QByteArray::number(start));
+        QVERIFY(sweep());
+        victim.write("\n");
+        QCOMPARE(nextLine(victim), QByteArray("down ") + QByteArray::number(start));
+        QVERIFY(sweep());
+        victim.write("\n");
+    }
+    const QByteArray result = nextLine(victim);
+    QVERIFY(victim.waitForFinished(20000));
+    QCOMPARE(victim.exitCode(), 0);
+    snipe.closeWriteChannel();
+    QVERIFY(snipe.waitForFinished(20000));
+    QCOMPARE(snipe.exitCode(), 0);
+
+    QVERIFY2(result.startsWith(QByteArray("result served=") + QByteArray::number(Starts) + " refused=0 "),
+             result.constData());
+    // It saw the segment of every start, and not one key to take.
+    QCOMPARE(swept, QByteArray("swept seen=") + QByteArray::number(Starts) + " keys=0 taken=0");
+}
 
 void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed_data()
 {
@@ -90,10 +186,8 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
     const QString victimProgram = place.filePath(QStringLiteral("victim"));
     const QString attackerProgram = place.filePath(QStringLiteral("attacker"));
-    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_VICTIM), victimProgram));
-    QVERIFY(QFile::copy(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
-    for (const QString &program : {victimProgram, attackerProgram})
-        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_VICTIM), victimProgram));
+    QVERIFY(placeProgram(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
     const QString shared = place.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkdir(shared));
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
@@ -134,26 +228,18 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     environment.insert(QStringLiteral("HOME"), home);
 
     QProcess attacker;
-    attacker.setProcessEnvironment(environment);
-    attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start(QStringLiteral("setpriv"),
-                   asUser(Nobody, attackerProgram,
-                          QStringList{QString::number(VictimUid), QString::number(FirstDid),
-                                      QString::number(Devices)} +
-                              swapped));
-    QVERIFY(attacker.waitForStarted(10000));
+    QVERIFY(
+        startAs(attacker, environment, Nobody, attackerProgram,
+                QStringList{QString::number(VictimUid), QString::number(FirstDid), QString::number(Devices)} +
+                    swapped));
     QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
     QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
 
     if (setup.startsWith(QLatin1String("session")))
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess victim;
-    victim.setProcessEnvironment(environment);
-    victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    victim.start(QStringLiteral("setpriv"),
-                 asUser(VictimUid, victimProgram,
-                        {QString::number(FirstDid), QString::number(Devices), QString::number(starts)}));
-    QVERIFY(victim.waitForStarted(10000));
+    QVERIFY(startAs(victim, environment, VictimUid, victimProgram,
+                    {QString::number(FirstDid), QString::number(Devices), QString::number(starts)}));
     // SEGMENT_RACE_STARTS makes a long run by hand: a few thousand starts a minute.
     QVERIFY(victim.waitForFinished(qMax(50000, starts * 100)));
     QCOMPARE(victim.exitStatus(), QProcess::NormalExit);

@@ -10,7 +10,6 @@
 #include <PlantedIpc.h>
 #include <TestLogCapture.h>
 
-#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QVector>
 #include <QtEndian>
@@ -34,11 +33,11 @@ bool writeFrame(NdiSegmentWriter &writer, int width, int height, quint32 bgrx)
 class RawSegment
 {
 public:
-    RawSegment(int did, qint64 size) : segment(did) { created = segment.memory.create(int(size)); }
+    RawSegment(int did, qint64 size) : segment(did) { created = segment.create(size); }
     void setHeader(qint32 width, qint32 height, qint32 byteSize, qint32 counter)
     {
         segment.lock.lock(nullptr);
-        auto *words = static_cast<uchar *>(segment.memory.data());
+        uchar *words = segment.data();
         for (auto [offset, value] :
              {std::pair<int, qint32>{0, width}, {4, height}, {8, 30}, {12, byteSize}, {16, counter}})
             qToLittleEndian<qint32>(value, words + offset);
@@ -336,15 +335,17 @@ private slots:
                  3);
     }
 
-    // A segment another user planted under the key, holding a frame the
-    // reader would take: a level-2 line, nothing read or queued.
+    // A segment that is not ours alone named in the key file (an id that
+    // came back to another user), holding a frame the reader would take: a
+    // level-2 line, nothing read or queued. Its holder changes its owner and
+    // mode, and so the reason, before every read: still one line a period.
     void plantedSegmentIsNotRead()
     {
-        if (!PlantedIpc::canActAsAnotherUser())
-            QSKIP("acting as another user needs root");
+        const bool asStranger = PlantedIpc::canActAsAnotherUser();
+        const uid_t me = ::geteuid();
+        const uid_t stranger = asStranger ? PlantedIpc::stranger() : me;
         TestLogCapture capture;
         auto obj = idleReceiver();
-        const uid_t stranger = PlantedIpc::stranger();
         PlantedIpc planted(NdiSegmentGuard::keyFileOf(obj->deviceDid));
         QVERIFY2(planted.plantSegment(2 * 2 * 4 + 32, {stranger, stranger, 0666}), qPrintable(planted.error));
         NdiSharedFrameHeader header;
@@ -356,22 +357,78 @@ private slots:
         QVERIFY(!obj->getSharedMemoryData());
         QCOMPARE(obj->framesCopied(), 0);
         QCOMPARE(obj->queueSize(), 0);
-        const QString line = QStringLiteral("NDIObj::getSharedMemoryData ; segment belongs to uid %1 "
-                                            "(created by uid %1), not to uid %2 ; did = %3")
-                                 .arg(stranger)
-                                 .arg(::geteuid())
-                                 .arg(obj->deviceDid);
+        const QString who = QStringLiteral("NDIObj::getSharedMemoryData ; segment ");
+        const QString line =
+            who +
+            (asStranger ? QStringLiteral("belongs to uid %1 (created by uid %1), not to uid %2")
+                              .arg(stranger)
+                              .arg(me)
+                        : QStringLiteral("is open to group or others (mode 0666)")) +
+            QStringLiteral(" ; did = %1").arg(obj->deviceDid);
         QCOMPARE(capture.levelOf(line), 2);
-        // Met at every read while it stays: one line, not one per read ...
-        for (int i = 0; i < 20; ++i)
+        // Met at every read while it stays: one line, not one per read, though
+        // every read meets another text ...
+        const unsigned modes[] = {0640, 0604, 0660, 0606, 0644};
+        QString previous = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(obj->deviceDid)).reason;
+        for (int i = 0; i < 20; ++i) {
+            const uid_t owner = asStranger && i % 2 == 0 ? me : stranger;
+            QVERIFY2(planted.changeSegment(owner, modes[i % 5] | uint(i % 3)), qPrintable(planted.error));
+            const QString reason = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(obj->deviceDid)).reason;
+            QVERIFY2(!reason.isEmpty() && reason != previous, qPrintable(reason));
+            previous = reason;
             QVERIFY(!obj->getSharedMemoryData());
-        QCOMPARE(capture.matching(line).size(), 1);
+        }
+        QCOMPARE(capture.matching(who).size(), 1);
         // ... until the period is over; the next line says how many were left unsaid.
         obj->setUntrustedLinePeriod(0);
         QVERIFY(!obj->getSharedMemoryData());
-        QCOMPARE(capture.matching(line), QStringList({line, line + " ; 20 more reads refused since the last line"}));
-        QCOMPARE(capture.count("2 " + line + " ; 20 more"), 1);
+        const QStringList lines = capture.matching(who);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(
+            lines.last().endsWith(QStringLiteral(" ; did = %1 ; 20 more reads refused since the last line")
+                                      .arg(obj->deviceDid)),
+            qPrintable(lines.last()));
         QCOMPARE(obj->framesCopied(), 0);
+    }
+
+    // A key file that names no segment is said once, not at every read, until
+    // a frame has been taken again.
+    void malformedKeyFileSaidOnce()
+    {
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        const QString keyFile = NdiSegmentGuard::keyFileOf(obj->deviceDid);
+        const auto spoil = [&] {
+            QFile file(keyFile);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("not an id\n") == 10;
+        };
+        QVERIFY(spoil());
+        const QString line =
+            QStringLiteral("NDIObj::getSharedMemoryData ; Unable to attach to shared memory "
+                           "segment. did = %1 ; segment key file %2 names no segment (10 bytes)")
+                .arg(obj->deviceDid)
+                .arg(keyFile);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.matching(line).size(), 1);
+        QCOMPARE(capture.levelOf(line), 3);
+        {
+            NdiSegmentWriter writer(obj->deviceDid);
+            QVERIFY(writeFrame(writer, 4, 4, 1));
+            QVERIFY(obj->getSharedMemoryData());
+            QVERIFY(spoil());
+            for (int i = 0; i < 10; ++i)
+                QVERIFY(!obj->getSharedMemoryData());
+        }
+        QCOMPARE(capture.matching(line).size(), 2);
+        // Nothing there at all: the ordinary line at every read.
+        QVERIFY(QFile::remove(keyFile));
+        const QString missing = QStringLiteral("Unable to attach to shared memory segment. did = %1 ; attach "
+                                               "failed: no segment")
+                                    .arg(obj->deviceDid);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(capture.matching(missing).size(), 3);
     }
 
     // The thread takes frames as the receive timer hands out credits; the

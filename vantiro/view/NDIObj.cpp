@@ -215,7 +215,7 @@ bool NDIObj::getSharedMemoryData()
         return logRefusal(result);
     }
     lastCounter = result.header.counter;
-    untrustedReason.clear();
+    malformedSaid = false;
     width = result.header.width;
     height = result.header.height;
     NdiFrameItem item;
@@ -238,6 +238,11 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
     const QString who = QStringLiteral("NDIObj::getSharedMemoryData");
     switch (result.status) {
     case NdiSegmentReader::NoSegment:
+        // A key file that names no segment stays so until the writer writes
+        // it again: said once, not at every read.
+        if (result.malformedKeyFile && malformedSaid)
+            break;
+        malformedSaid = result.malformedKeyFile;
         appLog(3, QStringLiteral("%1 ; Unable to attach to shared memory segment. did = %2 ; %3")
                       .arg(who)
                       .arg(deviceDid)
@@ -248,9 +253,9 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
         break;
     case NdiSegmentReader::Untrusted: {
         // Another user's segment: never read, whatever it holds. Met at every
-        // read while it stays, so said again only now and then.
-        if (result.reason != untrustedReason)
-            untrustedLines.passNext();
+        // read while it stays, so said again only now and then, whatever it
+        // says: its holder can change its owner or mode, and with them the
+        // text, at every read.
         if (!untrustedLines.pass())
             break;
         QString text = QStringLiteral("%1 ; did = %2").arg(result.logText(who)).arg(deviceDid);
@@ -258,7 +263,6 @@ bool NDIObj::logRefusal(const NdiSegmentReader::Result &result)
             text +=
                 QStringLiteral(" ; %1 more reads refused since the last line").arg(untrustedLines.heldBack());
         appLog(2, text);
-        untrustedReason = result.reason;
         break;
     }
     case NdiSegmentReader::Unchanged:

@@ -45,8 +45,8 @@ public:
     static constexpr int MinFps = 1;
     static constexpr int MaxFps = 240;
     // A segment that is not ours alone is met at every read while it stays
-    // (tens a second): its level-2 line is repeated at most this often, and
-    // at once when the reason changes.
+    // (tens a second): its level-2 line is repeated at most this often,
+    // whatever the reason says.
     static constexpr int UntrustedLinePeriodMs = 60000;
     // The code of emitRunFailEvent when no notice of Lumavex's (an
     // NDIErrorCode) brought the failure: the link to Lumavex was lost.
@@ -143,9 +143,11 @@ private:
     std::shared_ptr<NdiFramePool> pool;
     int lastCounter = -1;
     std::atomic<int> frameCount{0};
-    // The untrusted-segment line: its pace, and why it was written last.
+    // The untrusted-segment line's pace.
     NdiLinePacer untrustedLines{UntrustedLinePeriodMs};
-    QString untrustedReason;
+    // The line of a key file that names no segment was written (until the
+    // next frame).
+    bool malformedSaid = false;
 
     QMutex queueMutex;
     QList<NdiFrameItem> imageBufferQueue;
