@@ -96,7 +96,8 @@ private slots:
         if (before != QLatin1String("missing")) {
             for (const QString &name : planted) {
                 const bool ours = before == QLatin1String("open") && name.startsWith("Vantiro-");
-                QCOMPARE(FileModes::octal(target + name), ours ? QStringLiteral("600") : FileModes::umaskFile());
+                QCOMPARE(FileModes::octal(target + name),
+                         ours ? QStringLiteral("600") : FileModes::umaskFile());
             }
         }
     }

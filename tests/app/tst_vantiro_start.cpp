@@ -249,12 +249,14 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         QSettings(ini, QSettings::IniFormat).remove("RecordingFile/path");
         QCOMPARE(FileModes::octal(documents + "/Braxel"), makerMode);
-        for (const char *folder : {"/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
+        for (const char *folder :
+             {"/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
             QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
-        for (const char *file : {"/Braxel/Log/Vantiro/Vantiro-240101-001.log", "/Braxel/Vantiro/Picture/Snapshot01.jpg"})
+        for (const char *file :
+             {"/Braxel/Log/Vantiro/Vantiro-240101-001.log", "/Braxel/Vantiro/Picture/Snapshot01.jpg"})
             QCOMPARE(FileModes::octal(documents + file), QStringLiteral("600"));
-        for (const char *other :
-             {"/Braxel/Log/Vantiro/notes.txt", "/Braxel/Vantiro/Picture/notes.txt", "/Braxel/Shared/Snapshot01.jpg"})
+        for (const char *other : {"/Braxel/Log/Vantiro/notes.txt", "/Braxel/Vantiro/Picture/notes.txt",
+                                  "/Braxel/Shared/Snapshot01.jpg"})
             QCOMPARE(FileModes::octal(documents + other), FileModes::umaskFile());
         QCOMPARE(FileModes::octal(documents + "/Braxel/Shared"), FileModes::umaskFolder());
     }

@@ -128,7 +128,8 @@ void TstMedicalLog::cleanupKeepsThirtyDays_data()
     QTest::newRow("30 days") << QStringLiteral("Vantiro Medical-250102-001.log") << 30 << true << "600";
     QTest::newRow("31 days") << QStringLiteral("Vantiro Medical-250103-001.log") << 31 << false << "missing";
     QTest::newRow("a year") << QStringLiteral("Vantiro Medical-240101-004.log") << 365 << false << "missing";
-    QTest::newRow("name contains it") << QStringLiteral("old Vantiro Medical-x.txt") << 40 << false << "missing";
+    QTest::newRow("name contains it")
+        << QStringLiteral("old Vantiro Medical-x.txt") << 40 << false << "missing";
     QTest::newRow("not a log, today") << QStringLiteral("Vantiro Medical-notes.txt") << 0 << true << u;
     QTest::newRow("other program") << QStringLiteral("Vantiro-250101-001.log") << 90 << true << u;
     QTest::newRow("other case") << QStringLiteral("vantiro medical-250101-001.log") << 90 << true << u;

@@ -124,8 +124,8 @@ private slots:
             << own + QStringList{"~/share/pictures=775", "~/share/pictures/Snapshot01.jpg=664"};
         QTest::newRow("the maker's folder a link")
             << QStringList() << "@/Braxel"
-            << QStringList{"~/share=775", "~/share/Log=775", "~/share/Vantiro=775", "~/share/Vantiro/Picture=775",
-                           "~/share/Vantiro/Picture/Snapshot01.jpg=664"};
+            << QStringList{"~/share=775", "~/share/Log=775", "~/share/Vantiro=775",
+                           "~/share/Vantiro/Picture=775", "~/share/Vantiro/Picture/Snapshot01.jpg=664"};
         QTest::newRow("the log folder a link")
             << QStringList() << "@/Braxel/Log"
             << QStringList{"@/Braxel=700", "~/share=775", "~/share/Vantiro=775", "@/Braxel/Vantiro=700"};
@@ -135,7 +135,8 @@ private slots:
                            "~/share/Picture/Snapshot01.jpg=664"};
         QTest::newRow("the picture folder a link")
             << QStringList() << "@/Braxel/Vantiro/Picture"
-            << QStringList{"@/Braxel=700", "@/Braxel/Vantiro=700", "~/share=775", "~/share/Snapshot01.jpg=664"};
+            << QStringList{"@/Braxel=700", "@/Braxel/Vantiro=700", "~/share=775",
+                           "~/share/Snapshot01.jpg=664"};
     }
     void olderLayoutIsNarrowed()
     {

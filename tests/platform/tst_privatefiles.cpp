@@ -169,14 +169,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("after");
-        QTest::newRow("a log of ours, umask 002") << "file" << "Vantiro-240101-001.log" << 0664 << "600";
-        QTest::newRow("a log of ours, umask 022") << "file" << "Vantiro-240101-002.log" << 0644 << "600";
-        QTest::newRow("owner's rights kept") << "file" << "Vantiro-240101-003.log" << 0474 << "400";
-        QTest::newRow("private already") << "file" << "Vantiro-240101-004.log" << 0600 << "600";
-        QTest::newRow("another kind") << "file" << "notes.txt" << 0664 << "664";
-        QTest::newRow("a link of our kind") << "link" << "Vantiro-240101-005.log" << 0664 << "664";
-        QTest::newRow("a folder of our kind") << "folder" << "Vantiro-240101-006.log" << 0775 << "775";
-        QTest::newRow("another user's") << "foreign" << "Vantiro-240101-007.log" << 0664 << "664";
+        QTest::newRow("a log of ours, umask 002") << "file"
+                                                  << "Vantiro-240101-001.log" << 0664 << "600";
+        QTest::newRow("a log of ours, umask 022") << "file"
+                                                  << "Vantiro-240101-002.log" << 0644 << "600";
+        QTest::newRow("owner's rights kept") << "file"
+                                             << "Vantiro-240101-003.log" << 0474 << "400";
+        QTest::newRow("private already") << "file"
+                                         << "Vantiro-240101-004.log" << 0600 << "600";
+        QTest::newRow("another kind") << "file"
+                                      << "notes.txt" << 0664 << "664";
+        QTest::newRow("a link of our kind") << "link"
+                                            << "Vantiro-240101-005.log" << 0664 << "664";
+        QTest::newRow("a folder of our kind") << "folder"
+                                              << "Vantiro-240101-006.log" << 0775 << "775";
+        QTest::newRow("another user's") << "foreign"
+                                        << "Vantiro-240101-007.log" << 0664 << "664";
     }
     void narrowingFiles()
     {
@@ -203,8 +211,8 @@ private slots:
         if (kind == QLatin1String("foreign")) {
             if (!PlantedIpc::canActAsAnotherUser())
                 QSKIP("giving a file to another user needs root");
-            QVERIFY(::chown(QFile::encodeName(target).constData(), PlantedIpc::stranger(), PlantedIpc::stranger()) ==
-                    0);
+            QVERIFY(::chown(QFile::encodeName(target).constData(), PlantedIpc::stranger(),
+                            PlantedIpc::stranger()) == 0);
         }
         const bool narrows = after != QString::number(mode, 8);
         QCOMPARE(PrivateFiles::narrowFiles(base, ourKind), narrows ? 1 : 0);

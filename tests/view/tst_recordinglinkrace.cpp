@@ -80,8 +80,8 @@ int recordAsVictim(const QString &fixturePath, const QString &folder, int files,
             frames += file.WriteData(p.data.constData(), p.size, p.keyFrame) ? 1 : 0;
         file.Close();
         struct stat info;
-        const bool isLink = ::lstat(QFile::encodeName(file.fileName()).constData(), &info) == 0 &&
-                            S_ISLNK(info.st_mode);
+        const bool isLink =
+            ::lstat(QFile::encodeName(file.fileName()).constData(), &info) == 0 && S_ISLNK(info.st_mode);
         found += isLink ? 1 : 0;
         printf("file %s frames=%d swapped=%d\n", qPrintable(QFileInfo(file.fileName()).fileName()), frames,
                isLink ? 1 : 0);
@@ -202,10 +202,10 @@ void TestRecordingLinkRace::linkSwappedOverTheNameLeavesItsTargetAndTheRecording
     QProcess attacker;
     attacker.setProcessEnvironment(environment);
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start(QStringLiteral("setpriv"),
-                   {QStringLiteral("--reuid=%1").arg(AttackerUid), QStringLiteral("--regid=%1").arg(AttackerUid),
-                    QStringLiteral("--groups=%1").arg(VictimUid), self, QStringLiteral("--attacker"), shared,
-                    precious});
+    attacker.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(AttackerUid),
+                                               QStringLiteral("--regid=%1").arg(AttackerUid),
+                                               QStringLiteral("--groups=%1").arg(VictimUid), self,
+                                               QStringLiteral("--attacker"), shared, precious});
     QVERIFY(attacker.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(attacker.canReadLine() || attacker.state() == QProcess::NotRunning, 20000);
     QCOMPARE(attacker.readLine().trimmed(), QByteArray("ready"));
