@@ -38,6 +38,18 @@ class TstVantiroStart : public QObject
             .arg(QDate::currentDate().toString("yyMMdd"))
             .arg(serial, 3, 10, QChar('0'));
     }
+    // One start, ended by SIGTERM once the day's first log file says it runs
+    // (the caller has emptied the log folder): its window is built and taken
+    // down in order.
+    void startAndEnd()
+    {
+        QProcess program;
+        start(program);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+    }
     QStringList todaysLogs() const
     {
         return QDir(logFolder).entryList({"Vantiro-" + QDate::currentDate().toString("yyMMdd") + "-*.log"},
@@ -190,12 +202,9 @@ private slots:
         FileModes::useGroupUmask();
         const QString documents = home + "/Documents";
         QVERIFY(QDir(documents + "/Braxel").removeRecursively());
-        QProcess program;
-        start(program);
-        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
-        ::kill(pid_t(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(15000));
-        QCOMPARE(program.exitCode(), 0);
+        startAndEnd();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(FileModes::octal(logFolder + logName(1)), QStringLiteral("600"));
         for (const char *folder :
              {"/Braxel", "/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
@@ -241,12 +250,9 @@ private slots:
                 settings.remove("RecordingFile/path");
         }
 
-        QProcess program;
-        start(program);
-        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
-        ::kill(pid_t(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(15000));
-        QCOMPARE(program.exitCode(), 0);
+        startAndEnd();
+        if (QTest::currentTestFailed())
+            return;
         QSettings(ini, QSettings::IniFormat).remove("RecordingFile/path");
         QCOMPARE(FileModes::octal(documents + "/Braxel"), makerMode);
         for (const char *folder :

@@ -4,56 +4,19 @@
 // Documents/Braxel, and the snapshots in them; a folder the operator chose,
 // the way to it, files of other kinds and whatever lies behind a link stay
 // as they were.
-#include "FileModes.h"
+#include "OwnFolderPlaces.h"
 
 #include <OwnFolders.h>
 #include <OwnMediaFolder.h>
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
-class TstOwnFolders : public QObject
+class TstOwnFolders : public QObject, private OwnFolderPlaces
 {
     Q_OBJECT
 
-    QString documents;
-    QTemporaryDir elsewhere;
-
-    // "@" stands for Documents, "~" for a folder elsewhere (a shared disk).
-    QString place(QString path) const
-    {
-        if (path.startsWith(QLatin1Char('@')))
-            return path.replace(0, 1, documents);
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, elsewhere.path());
-        return path;
-    }
-    // As an older version made them: by the umask.
-    static void makeOpen(const QString &folder)
-    {
-        if (!QDir().mkpath(folder))
-            qFatal("cannot make %s", qPrintable(folder));
-    }
-    static void writeOpen(const QString &file)
-    {
-        makeOpen(QFileInfo(file).path());
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write("old\n") != 4)
-            qFatal("cannot write %s", qPrintable(file));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        FileModes::useGroupUmask();
-        QVERIFY(elsewhere.isValid());
-        documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-        QVERIFY(!documents.isEmpty());
-        QVERIFY(QDir().mkpath(documents));
-    }
+    void initTestCase() { QVERIFY(setUpPlaces()); }
     void init()
     {
         // A link left by the last case goes first; what it led to is below.
