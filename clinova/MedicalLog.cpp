@@ -69,8 +69,12 @@ Scribora *medicalScribora()
 void cleanupMedicalLogFiles()
 {
     const QString folder = medicalLogFolder();
-    // The logs are the user's alone: 0700 folders, an older wider one narrowed.
+    // The logs are the user's alone: 0700 folders, an older wider one
+    // narrowed, and the logs an older version wrote by the umask too.
     PrivateFiles::makeFolder(folder);
+    PrivateFiles::narrowFiles(folder, [](const QString &name) {
+        return name.startsWith(FilePrefix) && name.endsWith(QLatin1String(".log"));
+    });
     QDir dir(folder);
     const QDateTime now = QDateTime::currentDateTime();
     const QFileInfoList files =

@@ -25,7 +25,8 @@ void setupMedicalLog();
 // Deletes the files of the log folder whose name contains "Vantiro Medical-"
 // and that were last modified more than 30 days ago; makes the folder when it
 // is missing (0700, like the missing folders above it) and narrows a log
-// folder of ours that others may read.
+// folder of ours that others may read, and the library's logs in it
+// ("Vantiro Medical-*.log", to 0600).
 void cleanupMedicalLogFiles();
 // Switches between the shared and the private Scribora, reopens the log and
 // registers the module again on the next line.

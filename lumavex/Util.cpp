@@ -100,8 +100,12 @@ bool Util::removeOldLogFiles()
 
 bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
 {
-    // The logs are the user's alone: 0700 folders, an older wider one narrowed.
+    // The logs are the user's alone: 0700 folders, an older wider one
+    // narrowed, and the logs an older version wrote by the umask too.
     PrivateFiles::makeFolder(folder);
+    PrivateFiles::narrowFiles(folder, [](const QString &name) {
+        return name.startsWith(QLatin1String(ModuleName)) && name.endsWith(QLatin1String(".log"));
+    });
     QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &file : files) {

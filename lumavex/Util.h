@@ -25,7 +25,8 @@ public:
     // The auto-serial file logger's pattern: folder + "LumavexYYMMDD-999.log".
     static QString logFilePattern();
     // Creates the log folder when missing (0700, like the missing folders
-    // above it; a log folder of ours left open to others is narrowed) and
+    // above it; a log folder of ours left open to others is narrowed, and so
+    // are the program's logs in it, "Lumavex*.log", to 0600) and
     // deletes its plain files whose name contains "Lumavex" and whose last
     // change lies more than 30 calendar days before now. Files that cannot be
     // deleted stay. Always true.

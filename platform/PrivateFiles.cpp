@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,8 +49,40 @@ bool PrivateFiles::narrowFolder(const QString &path)
     const mode_t open = info.st_mode & (S_IRWXG | S_IRWXO);
     if (open == 0)
         return true;
-    // Only the owner's rights stay; the set-group-id and sticky bits go with the others'.
-    return ::chmod(native.constData(), info.st_mode & S_IRWXU) == 0;
+    // Only the owner's rights stay; the set-group-id and sticky bits go with
+    // the others'. A link put there since is not followed.
+    return ::fchmodat(AT_FDCWD, native.constData(), info.st_mode & S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int PrivateFiles::narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind)
+{
+    if (folder.isEmpty() || !ownKind)
+        return 0;
+    // Everything below goes through this descriptor: a name swapped for a
+    // link meanwhile is seen as the link and left alone.
+    const int dirFd = ::open(QFile::encodeName(QDir::cleanPath(folder)).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR *listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return 0;
+    }
+    int narrowed = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!ownKind(name))
+            continue;
+        struct stat info;
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            continue;
+        if (::fchmodat(dirFd, entry->d_name, info.st_mode & S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+            ++narrowed;
+    }
+    ::closedir(listing);
+    return narrowed;
 }
 
 bool PrivateFiles::createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, bool privateFile,

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 // Folders and files a program makes for itself (logs, pictures, recordings):
@@ -19,6 +21,13 @@ public:
     // those rights. True when it is private afterwards; a link, someone
     // else's folder or a plain file is left as it is and gives false.
     static bool narrowFolder(const QString &path);
+
+    // The plain files of ours directly in `folder` whose names `ownKind`
+    // accepts lose group and others' rights (an older version made them by
+    // the umask). Links, folders and other users' files are left as they
+    // are, and so is everything in a `folder` that is itself a link. Returns
+    // how many were narrowed.
+    static int narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind);
 
     // Creates `path` new, never over an existing name or through a link, and
     // opens `file` on it with `mode` (the write side at least). The file is

@@ -45,8 +45,9 @@ private slots:
 
     // The logs are the user's alone, under a umask that opens new folders to
     // the group and everyone: missing folders are made 0700, a log folder an
-    // older start left open is narrowed, a link the operator put there is not
-    // touched.
+    // older start left open is narrowed with the program's logs in it (other
+    // files keep their modes), a link the operator put there is not touched,
+    // nor what lies behind it.
     void logFolderIsPrivate_data()
     {
         QTest::addColumn<QString>("before");
@@ -69,12 +70,19 @@ private slots:
         QString target = folder;
         if (before == QLatin1String("open")) {
             QVERIFY(QDir().mkpath(folder));
-            QVERIFY(touch(folder + "Vantiro-240101-001.log", QDateTime::currentDateTime()));
         } else if (before == QLatin1String("link")) {
             target = root.path() + "/shared/";
             QVERIFY(QDir().mkpath(target));
             QVERIFY(QDir().mkpath(documents + "/Braxel/Log"));
             QVERIFY(QFile::link(target, documents + "/Braxel/Log/Vantiro"));
+        }
+        const QStringList planted{"Vantiro-240101-001.log", "Vantiro-240101-002.log", "Notes-Vantiro.txt",
+                                  "Lumavex240101-001.log"};
+        if (before != QLatin1String("missing")) {
+            for (const QString &name : planted) {
+                QVERIFY(touch(target + name, QDateTime::currentDateTime()));
+                QCOMPARE(FileModes::octal(target + name), FileModes::umaskFile());
+            }
         }
         QVERIFY(prepareLogFolder(folder, QDateTime::currentDateTime()));
         QVERIFY(QFileInfo(folder).isDir());
@@ -85,8 +93,13 @@ private slots:
         }
         // The folder that was there is not the program's own.
         QCOMPARE(FileModes::octal(documents), FileModes::umaskFolder());
-        if (before == QLatin1String("open"))
-            QVERIFY(QFile::exists(folder + "Vantiro-240101-001.log"));
+        if (before != QLatin1String("missing")) {
+            for (const QString &name : planted) {
+                const bool ours = before == QLatin1String("open") && name.startsWith("Vantiro-");
+                QCOMPARE(FileModes::octal(target + name),
+                         ours ? QStringLiteral("600") : FileModes::umaskFile());
+            }
+        }
     }
 
     void oldLogsAreDeleted_data()

@@ -38,6 +38,18 @@ class TstVantiroStart : public QObject
             .arg(QDate::currentDate().toString("yyMMdd"))
             .arg(serial, 3, 10, QChar('0'));
     }
+    // One start, ended by SIGTERM once the day's first log file says it runs
+    // (the caller has emptied the log folder): its window is built and taken
+    // down in order.
+    void startAndEnd()
+    {
+        QProcess program;
+        start(program);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+    }
     QStringList todaysLogs() const
     {
         return QDir(logFolder).entryList({"Vantiro-" + QDate::currentDate().toString("yyMMdd") + "-*.log"},
@@ -190,16 +202,69 @@ private slots:
         FileModes::useGroupUmask();
         const QString documents = home + "/Documents";
         QVERIFY(QDir(documents + "/Braxel").removeRecursively());
-        QProcess program;
-        start(program);
-        QTRY_VERIFY_WITH_TIMEOUT(logText(1).contains("main ; Vantiro 1.1.1037.0 started"), 20000);
-        ::kill(pid_t(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(15000));
-        QCOMPARE(program.exitCode(), 0);
+        startAndEnd();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(FileModes::octal(logFolder + logName(1)), QStringLiteral("600"));
         for (const char *folder :
              {"/Braxel", "/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
             QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
+    }
+
+    // An older version made everything by that umask: folders 0775, logs and
+    // pictures 0664. A start takes the program's folders up to Documents/Braxel
+    // back to the user alone, and its logs and snapshots in them; a folder of
+    // the operator's beside them and files of other kinds stay as they were,
+    // and so does the maker's folder when the recordings go to a folder the
+    // operator chose in it.
+    void olderLayoutIsNarrowed_data()
+    {
+        QTest::addColumn<bool>("recordingRootInside");
+        QTest::addColumn<QString>("makerMode");
+        QTest::newRow("nothing chosen there") << false << "700";
+        QTest::newRow("recordings in the maker's folder") << true << FileModes::umaskFolder();
+    }
+    void olderLayoutIsNarrowed()
+    {
+        QFETCH(bool, recordingRootInside);
+        QFETCH(QString, makerMode);
+        FileModes::useGroupUmask();
+        const QString documents = home + "/Documents";
+        QVERIFY(QDir(documents + "/Braxel").removeRecursively());
+        const QStringList files{"/Braxel/Log/Vantiro/Vantiro-240101-001.log", "/Braxel/Log/Vantiro/notes.txt",
+                                "/Braxel/Vantiro/Picture/Snapshot01.jpg", "/Braxel/Vantiro/Picture/notes.txt",
+                                "/Braxel/Shared/Snapshot01.jpg"};
+        for (const QString &name : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(documents + name).path()));
+            QFile file(documents + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(FileModes::octal(documents + name), FileModes::umaskFile());
+        }
+        QCOMPARE(FileModes::octal(documents + "/Braxel"), FileModes::umaskFolder());
+        const QString ini = home + "/.local/share/Vantiro/Vantiro.ini";
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            if (recordingRootInside)
+                settings.setValue("RecordingFile/path", documents + "/Braxel/Shared");
+            else
+                settings.remove("RecordingFile/path");
+        }
+
+        startAndEnd();
+        if (QTest::currentTestFailed())
+            return;
+        QSettings(ini, QSettings::IniFormat).remove("RecordingFile/path");
+        QCOMPARE(FileModes::octal(documents + "/Braxel"), makerMode);
+        for (const char *folder :
+             {"/Braxel/Log", "/Braxel/Log/Vantiro", "/Braxel/Vantiro", "/Braxel/Vantiro/Picture"})
+            QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
+        for (const char *file :
+             {"/Braxel/Log/Vantiro/Vantiro-240101-001.log", "/Braxel/Vantiro/Picture/Snapshot01.jpg"})
+            QCOMPARE(FileModes::octal(documents + file), QStringLiteral("600"));
+        for (const char *other : {"/Braxel/Log/Vantiro/notes.txt", "/Braxel/Vantiro/Picture/notes.txt",
+                                  "/Braxel/Shared/Snapshot01.jpg"})
+            QCOMPARE(FileModes::octal(documents + other), FileModes::umaskFile());
+        QCOMPARE(FileModes::octal(documents + "/Braxel/Shared"), FileModes::umaskFolder());
     }
 };
 

@@ -114,18 +114,25 @@ void TstMedicalLog::logLevelFromSettings()
     Scribora::getSysScribora()->setLogLevel(Scribora::LogDetailMsg);
 }
 
+// The files are made by the umask of a user with a group of its own, as an
+// older version made its logs: the library's own logs that stay are narrowed,
+// other files keep their modes.
 void TstMedicalLog::cleanupKeepsThirtyDays_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("ageDays");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("today") << QStringLiteral("Vantiro Medical-250101-001.log") << 0 << true;
-    QTest::newRow("30 days") << QStringLiteral("Vantiro Medical-250102-001.log") << 30 << true;
-    QTest::newRow("31 days") << QStringLiteral("Vantiro Medical-250103-001.log") << 31 << false;
-    QTest::newRow("a year") << QStringLiteral("Vantiro Medical-240101-004.log") << 365 << false;
-    QTest::newRow("name contains it") << QStringLiteral("old Vantiro Medical-x.txt") << 40 << false;
-    QTest::newRow("other program") << QStringLiteral("Vantiro-250101-001.log") << 90 << true;
-    QTest::newRow("other case") << QStringLiteral("vantiro medical-250101-001.log") << 90 << true;
+    QTest::addColumn<QString>("mode");
+    const QString u = FileModes::umaskFile();
+    QTest::newRow("today") << QStringLiteral("Vantiro Medical-250101-001.log") << 0 << true << "600";
+    QTest::newRow("30 days") << QStringLiteral("Vantiro Medical-250102-001.log") << 30 << true << "600";
+    QTest::newRow("31 days") << QStringLiteral("Vantiro Medical-250103-001.log") << 31 << false << "missing";
+    QTest::newRow("a year") << QStringLiteral("Vantiro Medical-240101-004.log") << 365 << false << "missing";
+    QTest::newRow("name contains it")
+        << QStringLiteral("old Vantiro Medical-x.txt") << 40 << false << "missing";
+    QTest::newRow("not a log, today") << QStringLiteral("Vantiro Medical-notes.txt") << 0 << true << u;
+    QTest::newRow("other program") << QStringLiteral("Vantiro-250101-001.log") << 90 << true << u;
+    QTest::newRow("other case") << QStringLiteral("vantiro medical-250101-001.log") << 90 << true << u;
 }
 
 void TstMedicalLog::cleanupKeepsThirtyDays()
@@ -133,15 +140,18 @@ void TstMedicalLog::cleanupKeepsThirtyDays()
     QFETCH(QString, name);
     QFETCH(int, ageDays);
     QFETCH(bool, kept);
+    QFETCH(QString, mode);
     const QString folder = expectedLogFolder();
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + name;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    QCOMPARE(FileModes::octal(path), FileModes::umaskFile());
     QVERIFY(ageFile(path, ageDays));
     cleanupMedicalLogFiles();
     QCOMPARE(QFile::exists(path), kept);
+    QCOMPARE(FileModes::octal(path), mode);
     QFile::remove(path);
 }
 

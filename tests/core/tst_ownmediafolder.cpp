@@ -2,7 +2,7 @@
 // a user with a group of its own: what it makes there is 0700 and 0600 (an
 // older, wider folder of ours narrowed), while folders elsewhere and links
 // the operator placed keep the umask's modes.
-#include "FileModes.h"
+#include "OwnFolderPlaces.h"
 
 #include <OwnMediaFolder.h>
 #include <PTZAccount.h>
@@ -13,29 +13,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TstOwnMediaFolder : public QObject
+class TstOwnMediaFolder : public QObject, private OwnFolderPlaces
 {
     Q_OBJECT
 
-    QString documents;
-    QTemporaryDir elsewhere;
-
-    // Folders as an older version made them: by the umask.
-    static void makeOpen(const QString &path)
-    {
-        if (!QDir().mkpath(path))
-            qFatal("cannot make %s", qPrintable(path));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        FileModes::useGroupUmask();
-        QVERIFY(elsewhere.isValid());
-        documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-        QVERIFY(!documents.isEmpty());
-        QVERIFY(QDir().mkpath(documents));
-    }
+    void initTestCase() { QVERIFY(setUpPlaces()); }
     void init()
     {
         QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
@@ -77,13 +60,6 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, link);
         QFETCH(bool, held);
-        const auto place = [this](QString path) {
-            if (path.startsWith(QLatin1Char('@')))
-                return path.replace(0, 1, documents);
-            if (path.startsWith(QLatin1Char('~')))
-                return path.replace(0, 1, elsewhere.path());
-            return path;
-        };
         if (!link.isEmpty()) {
             const QString target = elsewhere.filePath(QStringLiteral("share"));
             makeOpen(target);

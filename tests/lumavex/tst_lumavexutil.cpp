@@ -1,6 +1,7 @@
 // Lumavex's program-wide services: its settings path, the log threshold read
 // from Vantiro's settings file, the log folder with its clean-up and file names,
 // the one log call, and the waiting call.
+#include "FileModes.h"
 #include "TestLogCapture.h"
 #include "Util.h"
 
@@ -33,6 +34,7 @@ private slots:
     void logLevelFromSettings();
     void oldLogFilesRemoved_data();
     void oldLogFilesRemoved();
+    void logsOfAnOlderVersionNarrowed();
     void logFileNamedByPattern();
     void textIsNeverAFormat();
     void nothingAfterTheLogIsClosed();
@@ -162,6 +164,30 @@ void TstLumavexUtil::oldLogFilesRemoved()
     QVERIFY(Util::removeOldLogFiles());
     QCOMPARE(QFileInfo::exists(file), kept);
     QVERIFY(QFileInfo(subFolder).isDir());
+}
+
+// Under the umask 002 of a user with a group of its own, an older version
+// left the log folder and its logs open to others: a start narrows both, and
+// leaves files of other kinds as they are.
+void TstLumavexUtil::logsOfAnOlderVersionNarrowed()
+{
+    FileModes::useGroupUmask();
+    const QString folder = Util::logFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(FileModes::octal(folder), FileModes::umaskFolder());
+    const QStringList names{"Lumavex250101-001.log", "Lumavex250102-001.log", "notes.txt",
+                            "Vantiro-250101-001.log"};
+    for (const QString &name : names) {
+        QVERIFY(setAge(folder + name, 1));
+        QCOMPARE(FileModes::octal(folder + name), FileModes::umaskFile());
+    }
+    QVERIFY(Util::removeOldLogFiles());
+    QCOMPARE(FileModes::octal(folder), QStringLiteral("700"));
+    for (const QString &name : names) {
+        const bool ours = name.startsWith(QLatin1String("Lumavex"));
+        QCOMPARE(FileModes::octal(folder + name), ours ? QStringLiteral("600") : FileModes::umaskFile());
+    }
 }
 
 void TstLumavexUtil::logFileNamedByPattern()

@@ -160,6 +160,75 @@ private slots:
                                          QIODevice::WriteOnly, privateFile, &error));
         QVERIFY(!error.isEmpty());
     }
+
+    // Files an older version wrote by the umask, in a folder of ours: only
+    // plain files of ours of the program's kind are narrowed.
+    void narrowingFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a log of ours, umask 002") << "file"
+                                                  << "Vantiro-240101-001.log" << 0664 << "600";
+        QTest::newRow("a log of ours, umask 022") << "file"
+                                                  << "Vantiro-240101-002.log" << 0644 << "600";
+        QTest::newRow("owner's rights kept") << "file"
+                                             << "Vantiro-240101-003.log" << 0474 << "400";
+        QTest::newRow("private already") << "file"
+                                         << "Vantiro-240101-004.log" << 0600 << "600";
+        QTest::newRow("another kind") << "file"
+                                      << "notes.txt" << 0664 << "664";
+        QTest::newRow("a link of our kind") << "link"
+                                            << "Vantiro-240101-005.log" << 0664 << "664";
+        QTest::newRow("a folder of our kind") << "folder"
+                                              << "Vantiro-240101-006.log" << 0775 << "775";
+        QTest::newRow("another user's") << "foreign"
+                                        << "Vantiro-240101-007.log" << 0664 << "664";
+    }
+    void narrowingFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(QString, after);
+        const auto ourKind = [](const QString &entry) { return entry.startsWith(QLatin1String("Vantiro-")); };
+        const QString base = umaskFolder();
+        // What a link leads to lies elsewhere, with a name of our kind.
+        const QString elsewhere = umaskFolder();
+        QString target = base + QLatin1Char('/') + name;
+        if (kind == QLatin1String("link"))
+            target = elsewhere + QLatin1Char('/') + name;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(target));
+        } else {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, base + QLatin1Char('/') + name));
+        if (kind == QLatin1String("foreign")) {
+            if (!PlantedIpc::canActAsAnotherUser())
+                QSKIP("giving a file to another user needs root");
+            QVERIFY(::chown(QFile::encodeName(target).constData(), PlantedIpc::stranger(),
+                            PlantedIpc::stranger()) == 0);
+        }
+        const bool narrows = after != QString::number(mode, 8);
+        QCOMPARE(PrivateFiles::narrowFiles(base, ourKind), narrows ? 1 : 0);
+        QCOMPARE(FileModes::octal(target), after);
+        // The folder itself is not the files' business.
+        QCOMPARE(FileModes::octal(base), FileModes::umaskFolder());
+        // Reached through a link, the folder's files are left alone.
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        const QString linkedFolder = dir.filePath(QStringLiteral("linked%1").arg(serial));
+        QVERIFY(QFile::link(base, linkedFolder));
+        QCOMPARE(PrivateFiles::narrowFiles(linkedFolder, ourKind), 0);
+        QCOMPARE(PrivateFiles::narrowFiles(linkedFolder + QLatin1Char('/'), ourKind), 0);
+        QCOMPARE(FileModes::octal(target), QString::number(mode, 8));
+        // Nothing there, nothing done.
+        QCOMPARE(PrivateFiles::narrowFiles(base + QStringLiteral("/missing"), ourKind), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPrivateFiles)

@@ -414,8 +414,9 @@ void TestRecordingWriter::modeFollowsTheFolder_data()
 // Under the umask of a user with a group of its own (002): a recording in the
 // program's own folder is the user's alone, also when the camera folder was
 // made by an older version with the umask; in a folder the operator chose (a
-// shared disk, say) it follows the umask. FFmpeg writes into the file the
-// claim made, whatever it asks for.
+// shared disk, say) it follows the umask. FFmpeg writes through the
+// descriptor of the claim, never opening the name again, so the claim's mode
+// is the file's (tst_recordinglinkrace: a link swapped over the name).
 void TestRecordingWriter::modeFollowsTheFolder()
 {
     QFETCH(bool, own);

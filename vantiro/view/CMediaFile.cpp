@@ -5,9 +5,15 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavformat/avio.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
@@ -82,13 +88,100 @@ int adtsHeaderLength(const uint8_t *data, int size)
         return 0;
     return length;
 }
+
+// The muxer's buffer between two writes to the file.
+constexpr int OutputBufferSize = 64 * 1024;
+
+// A muxer that wants a file by name (a second pass over the output, an index
+// file) is refused: the recording is written only through its own descriptor.
+int refuseOpenByName(AVFormatContext *, AVIOContext **, const char *url, int, AVDictionary **)
+{
+    appLog(2, QStringLiteral("CMediaFile ; the muxer asked to open %1 by name, refused")
+                  .arg(QString::fromLocal8Bit(url ? url : "")));
+    return AVERROR(EPERM);
+}
 } // namespace
 
 CMediaFile::~CMediaFile()
 {
     Close();
+    closeOutput();
     freeContext();
     av_packet_free(&packet);
+}
+
+int CMediaFile::writeToFile(void *opaque, uint8_t *data, int size)
+{
+    const int out = static_cast<CMediaFile *>(opaque)->fd;
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(out, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        if (n == 0)
+            return AVERROR(EIO);
+        done += int(n);
+    }
+    return done;
+}
+
+int64_t CMediaFile::seekInFile(void *opaque, int64_t offset, int whence)
+{
+    const int out = static_cast<CMediaFile *>(opaque)->fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat info;
+        return ::fstat(out, &info) == 0 ? int64_t(info.st_size) : int64_t(AVERROR(errno));
+    }
+    const off_t at = ::lseek(out, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? int64_t(AVERROR(errno)) : int64_t(at);
+}
+
+bool CMediaFile::attachOutput()
+{
+    auto *buffer = static_cast<unsigned char *>(av_malloc(OutputBufferSize));
+    if (!buffer)
+        return false;
+    io = avio_alloc_context(buffer, OutputBufferSize, 1, this, nullptr, &CMediaFile::writeToFile,
+                            &CMediaFile::seekInFile);
+    if (!io) {
+        av_free(buffer);
+        return false;
+    }
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->io_open = &refuseOpenByName;
+    return true;
+}
+
+bool CMediaFile::closeOutput()
+{
+    bool whole = true;
+    if (io) {
+        avio_flush(io);
+        whole = io->error >= 0;
+        // The context may have replaced the buffer it was given.
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (context)
+            context->pb = nullptr;
+    }
+    if (fd >= 0) {
+        // A disk that takes the bytes late (a network share) says so here.
+        whole = ::close(fd) == 0 && whole;
+        fd = -1;
+    }
+    return whole;
+}
+
+void CMediaFile::removeClaimed()
+{
+    struct stat info;
+    const QByteArray native = QFile::encodeName(name);
+    if (::lstat(native.constData(), &info) == 0 && quint64(info.st_dev) == claimedDevice &&
+        quint64(info.st_ino) == claimedInode)
+        ::unlink(native.constData());
 }
 
 QString CMediaFile::extensionOf(int mode)
@@ -112,6 +205,7 @@ bool CMediaFile::fail(const QString &text, int error)
 bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams &params)
 {
     Close();
+    closeOutput();
     freeContext();
     lastError.clear();
     fileParams = params;
@@ -133,17 +227,29 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
 
     // Claim the name first: an existing file (a recording of the same minute)
     // is never replaced, and a name taken meanwhile fails here. The claim
-    // sets the mode FFmpeg then writes under: the user's alone in the
-    // program's own folder, as the umask allows in one the operator chose.
+    // sets the mode: the user's alone in the program's own folder, as the
+    // umask allows in one the operator chose. Its descriptor is the only way
+    // in: the name may lead elsewhere a moment later.
     {
         QFile claim;
         QString error;
-        if (!OwnMediaFolder::createNew(claim, name, QIODevice::WriteOnly, &error))
+        if (!OwnMediaFolder::createNew(claim, name, QIODevice::WriteOnly | QIODevice::Unbuffered, &error))
             return fail(QStringLiteral("cannot create %1: %2").arg(name, error));
+        fd = ::fcntl(claim.handle(), F_DUPFD_CLOEXEC, 0);
+        struct stat info;
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            const int why = errno;
+            closeOutput();
+            ::unlink(QFile::encodeName(name).constData());
+            return fail(QStringLiteral("cannot keep %1 open").arg(name), AVERROR(why));
+        }
+        claimedDevice = quint64(info.st_dev);
+        claimedInode = quint64(info.st_ino);
     }
     const auto abandon = [this](const QString &text, int error) {
+        closeOutput();
         freeContext();
-        QFile::remove(name);
+        removeClaimed();
         return fail(text, error);
     };
 
@@ -190,11 +296,8 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
 
     av_dump_format(context, 0, nativeName.constData(), 1);
 
-    if (!(format->flags & AVFMT_NOFILE)) {
-        ret = avio_open(&context->pb, nativeName.constData(), AVIO_FLAG_WRITE);
-        if (ret < 0)
-            return abandon(QStringLiteral("cannot open %1").arg(name), ret);
-    }
+    if (!(format->flags & AVFMT_NOFILE) && !attachOutput())
+        return abandon(QStringLiteral("out of memory"), 0);
 
     AVDictionary *options = nullptr;
     // Every packet reaches the file when written, so a crash loses at most what
@@ -210,11 +313,8 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
     }
     ret = avformat_write_header(context, &options);
     av_dict_free(&options);
-    if (ret < 0) {
-        if (!(format->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
+    if (ret < 0)
         return abandon(QStringLiteral("cannot write the header of %1").arg(name), ret);
-    }
 
     // A file without video counts its packets on its first stream.
     if (videoIndex < 0 && audioIndex < 0)
@@ -223,8 +323,6 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
         packet = av_packet_alloc();
     if (!packet) {
         av_write_trailer(context);
-        if (!(format->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
         return abandon(QStringLiteral("out of memory"), 0);
     }
     open = true;
@@ -357,8 +455,8 @@ void CMediaFile::Close()
     if (ret < 0)
         appLog(2,
                QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2").arg(name, avErrorText(ret)));
-    if (!(context->oformat->flags & AVFMT_NOFILE))
-        avio_closep(&context->pb);
+    if (!closeOutput())
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; the end of the file was not written").arg(name));
     freeContext();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVPacket;
 
 // One container file over libavformat: opens it, declares the video and audio
@@ -14,7 +15,10 @@ struct AVPacket;
 // packet (video at its frame index at the nominal rate, audio by its sample
 // count) and writes the trailer at the end. MP4 files are fragmented at every
 // video key frame, so a file cut short by a crash reads up to its last fragment.
-// Not thread-safe: one thread at a time.
+// Every byte goes through the descriptor that created the file, never through
+// its name again: whoever may change the folder cannot steer the recording
+// into another file by putting a link there. Not thread-safe: one thread at a
+// time.
 class CMediaFile
 {
 public:
@@ -54,8 +58,18 @@ public:
 private:
     bool AddVideoStream(AVFormatContext *out);
     bool AddAudioStream(AVFormatContext *out, int codecId);
+    // Hands the muxer an I/O context over the claimed descriptor.
+    bool attachOutput();
+    // Frees the I/O context and closes the descriptor; false when the last
+    // bytes could not be written.
+    bool closeOutput();
+    // Removes the claimed file, only while the name still leads to it.
+    void removeClaimed();
     void freeContext();
     bool fail(const QString &text, int error = 0);
+
+    static int writeToFile(void *opaque, uint8_t *data, int size);
+    static int64_t seekInFile(void *opaque, int64_t offset, int whence);
 
     QString name;
     AVFormatContext *context = nullptr;
@@ -71,4 +85,9 @@ private:
     qint64 byteCount = 0;
     AVPacket *packet = nullptr;
     QString lastError;
+    // The file as created, and what identifies it on its disk.
+    int fd = -1;
+    AVIOContext *io = nullptr;
+    quint64 claimedDevice = 0;
+    quint64 claimedInode = 0;
 };

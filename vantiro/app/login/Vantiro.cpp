@@ -23,6 +23,7 @@
 #include <GoogleAnalyticsManager.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
+#include <OwnFolders.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
 
@@ -88,6 +89,7 @@ Vantiro::Vantiro(QWidget *parent) : QMainWindow(parent)
     dataHandler = TemplateUtil<DataHandler>::acquireInstantiate();
     dataHandler->initData(dbManager);
     dataHandler->clearAllUpdateExeTime();
+    narrowOlderFolders();
 
     initLoginPage();
     loggedInAccount.userName.clear();
@@ -96,6 +98,18 @@ Vantiro::Vantiro(QWidget *parent) : QMainWindow(parent)
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
     collectSystemInfo();
     startNdiHandler();
+}
+
+void Vantiro::narrowOlderFolders()
+{
+    // What an older version left open to others in Documents/Braxel; the
+    // folders the operator chose keep their way open.
+    QStringList chosen{
+        Util::readSettingString(QStringLiteral("RecordingFile"), QStringLiteral("path"), QString())};
+    const QList<PTZAccount> accounts = dataHandler->getPTZAccountList();
+    for (const PTZAccount &account : accounts)
+        chosen << account.snapshotFolder;
+    OwnFolders::narrowOlderLayout(chosen);
 }
 
 Vantiro::~Vantiro()

@@ -97,6 +97,8 @@ private:
     void centreOn(QScreen *target);
     void startNdiHandler();
     void stopNdiHandler();
+    // Takes back what an older version left open to others in Documents/Braxel.
+    void narrowOlderFolders();
 
     // Form widgets.
     QWidget *form = nullptr;

@@ -28,6 +28,10 @@ bool prepareLogFolder(const QString &folder, const QDateTime &now)
     // The logs are the user's alone: the folders made here are 0700, and the
     // log folder itself is narrowed when an older start left it wider.
     PrivateFiles::makeFolder(folder);
+    // So are the program's logs an older version wrote by the umask.
+    PrivateFiles::narrowFiles(folder, [](const QString &name) {
+        return name.startsWith(QLatin1String("Vantiro-")) && name.endsWith(QLatin1String(".log"));
+    });
     QDir dir(folder);
     // Age in calendar days from the last change to now. A file that cannot be
     // deleted is left for the next start.

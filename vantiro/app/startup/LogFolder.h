@@ -7,7 +7,8 @@
 QString vantiroLogFolder();
 
 // Creates the log folder when missing (0700, like the missing folders above
-// it; a log folder of ours left open to others is narrowed) and deletes the
+// it; a log folder of ours left open to others is narrowed, and so are the
+// program's logs in it, "Vantiro-*.log", to 0600) and deletes the
 // program's logs (names holding "Vantiro-") last modified more than 30 days
 // before now. Always true.
 bool prepareLogFolder();
