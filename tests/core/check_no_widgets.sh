@@ -1,8 +1,9 @@
 #!/bin/sh
 # Fails when one of the given static libraries needs a symbol of Qt Widgets.
 #   check_no_widgets.sh <libQt5Widgets.so> <lib.a>...
-# The layers below the windows (records, core, data, CGI, PTZ) link without Qt
-# Widgets; a widget call that slips into one of them is named here.
+# The layers below the windows (records, core, data, CGI, PTZ) and the readers
+# of setup files and snapshots link without Qt Widgets; a widget call that
+# slips into one of them is named here.
 set -u
 widgets=$1
 shift
