@@ -108,6 +108,35 @@ int lightPixels(const QImage &image, const QRect &rect)
     return count;
 }
 
+// A question (the consent question without a default) or a message box.
+QDialog *makeBox(bool question, bool withoutDefault)
+{
+    if (!question) {
+        auto *message = new DialogShowMessage;
+        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
+        return message;
+    }
+    auto *yesNo = new DialogShowYesNoMessage;
+    yesNo->setMessage(QStringLiteral("User Data Collection"), QStringLiteral("Is user data collection allowed?"));
+    yesNo->setOkText(QStringLiteral("Allow"));
+    yesNo->setCancelText(QStringLiteral("Deny"));
+    if (withoutDefault)
+        yesNo->setWithoutDefaultButton();
+    return yesNo;
+}
+
+// The box's buttons that show, Cancel first.
+QList<QToolButton *> shownButtons(QDialog *box)
+{
+    QList<QToolButton *> buttons;
+    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
+        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
+        if (button && !button->isHidden())
+            buttons << button;
+    }
+    return buttons;
+}
+
 void saveShot(QWidget *box, const QString &name)
 {
     const QString folder = qEnvironmentVariable("VANTIRO_SHOT_DIR");
@@ -520,24 +549,8 @@ void TestMessageBoxes::focusMarkFollowsTab()
     QFETCH(bool, question);
     QFETCH(bool, withoutDefault);
     appResolution = resolution;
-    QScopedPointer<QDialog> box;
-    if (question) {
-        auto *yesNo = new DialogShowYesNoMessage;
-        yesNo->setMessage(QStringLiteral("Consent"), QStringLiteral("Share usage data?"));
-        if (withoutDefault)
-            yesNo->setWithoutDefaultButton();
-        box.reset(yesNo);
-    } else {
-        auto *message = new DialogShowMessage;
-        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
-        box.reset(message);
-    }
-    QList<QToolButton *> buttons;
-    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
-        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
-        if (button && !button->isHidden())
-            buttons << button;
-    }
+    QScopedPointer<QDialog> box(makeBox(question, withoutDefault));
+    const QList<QToolButton *> buttons = shownButtons(box.data());
     QCOMPARE(buttons.size(), question ? 2 : 1);
     box->show();
     QVERIFY(QTest::qWaitForWindowActive(box.data()));
@@ -602,26 +615,8 @@ void TestMessageBoxes::everyKeyboardStopIsMarked()
     QFETCH(bool, withoutDefault);
     QFETCH(bool, backwards);
     appResolution = resolution;
-    QScopedPointer<QDialog> box;
-    if (question) {
-        auto *yesNo = new DialogShowYesNoMessage;
-        yesNo->setMessage(QStringLiteral("User Data Collection"), QStringLiteral("Is user data collection allowed?"));
-        yesNo->setOkText(QStringLiteral("Allow"));
-        yesNo->setCancelText(QStringLiteral("Deny"));
-        if (withoutDefault)
-            yesNo->setWithoutDefaultButton();
-        box.reset(yesNo);
-    } else {
-        auto *message = new DialogShowMessage;
-        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
-        box.reset(message);
-    }
-    QList<QToolButton *> buttons;
-    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
-        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
-        if (button && !button->isHidden())
-            buttons << button;
-    }
+    QScopedPointer<QDialog> box(makeBox(question, withoutDefault));
+    const QList<QToolButton *> buttons = shownButtons(box.data());
     box->show();
     QVERIFY(QTest::qWaitForWindowActive(box.data()));
     QSet<QWidget *> reached;
