@@ -4,7 +4,7 @@
 // markers, in the language's own script. A text that moves to a new class
 // (a new context), a new text without a translation and a translation that
 // drops a marker all fail here. The English file only corrects source texts
-// that read as faults ("User Manaul"): each correction must come out of it,
+// that read as faults ("Camera Acccount"): each correction must come out of it,
 // and every entry must still key on a text of the code, keeping its markers,
 // its line breaks and its spaces at either end.
 #include <TranslationCatalog.h>
@@ -148,7 +148,6 @@ private slots:
             const char *source;
             const char *english;
         } rows[] = {
-            {"StackedWidgetSetup", "User Manaul", "User Manual"},
             {"DeviceListTransfer", "Camera Acccount", "Camera Account"},
             {"DialogMultiFirmwareUpdate", "Failed to dowload auto cfg",
              "Could not download the firmware list"},
@@ -159,8 +158,6 @@ private slots:
              "password</span></p></body></html>",
              "<html><head/><body><p><span style=\" color:#bfbfbf;\">Enter your e-mail to get your "
              "password</span></p></body></html>"},
-            {"VantiroForm", "Forget Password", "Forgot Password"},
-            {"ForgotPasswordForm", "Forget your password?", "Forgot your password?"},
             {"DialogDeviceControlSchedule", "Please at least select one schedule.",
              "Select at least one day."},
             {"DialogModifyDevice", "IPAddress format Error.", "The IP address is not valid."},
@@ -179,7 +176,6 @@ private slots:
             {"DialogMainPage", "successed", "succeeded"},
             {"DialogMainPage", "Please close another possible application that is connecting VISCA and restart Vantiro.",
              "Close any other program that may be using VISCA, then restart Vantiro."},
-            {"DialogMultiFirmwareUpdate", "Manual select FW file", "Choose FW file manually"},
             {"ForgotPassword", "No such E-Mail.", "No account has this e-mail address."},
             {"StackedWidgetSetup", "Are you sure you want to adjust the resolution and reboot the software?",
              "Are you sure you want to adjust the resolution? Vantiro logs out to apply it."},

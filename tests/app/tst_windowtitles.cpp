@@ -124,7 +124,7 @@ struct Expected
 const Expected Windows[] = {
     {"login", "Vantiro"},
     {"emailSetting", "E-Mail Setting"},
-    {"forgotPassword", "Forget Password"},
+    {"forgotPassword", "Forgot Password"},
     {"about", "About"},
     {"deviceAdd", "Add Device"},
     {"deviceEdit", "Edit Device"},

@@ -10,6 +10,7 @@
 #include <CustComboBox.h>
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
+#include <ModalAnswerer.h>
 #include <TemplateUtil.h>
 
 #include <QAbstractItemView>
@@ -193,6 +194,7 @@ private slots:
     void formsAndResourcesLoad();
     void managementListsDevicesWithRecords();
     void enableChoiceEditsTheCopyAndIsReported();
+    void enableWithoutStepsStaysOff();
     void moreEditsStepsOfTheCopy();
     void closingManagementChangesNothing();
     void savedManagementIsCommittedByTheCaller();
@@ -313,6 +315,7 @@ void TstCruiseDialogs::managementListsDevicesWithRecords()
 void TstCruiseDialogs::enableChoiceEditsTheCopyAndIsReported()
 {
     StatsRig stats;
+    QVERIFY(engine->get()->setCruiseSteps(camB, {"3@4"}, false));
     DialogCruiseManagement dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -339,7 +342,39 @@ void TstCruiseDialogs::enableChoiceEditsTheCopyAndIsReported()
     PresetCruiseInfo stored;
     QVERIFY(engine->get()->getCruiseData(camA, stored));
     QVERIFY(stored.enable);
-    QCOMPARE(rig.storedCruise(camB), QStringLiteral("0|"));
+    QCOMPARE(rig.storedCruise(camB), QStringLiteral("0|3@4"));
+}
+
+// A cruise without steps would be on and do nothing: "Enable" for such a row
+// tells the operator and leaves it off; a cruise whose steps are all removed
+// goes off with them.
+void TstCruiseDialogs::enableWithoutStepsStaysOff()
+{
+    DialogCruiseManagement dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answers;
+    QVERIFY(pick(comboOf(&dialog, camB), 0));
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.first().title, QStringLiteral("Cruise"));
+    QVERIFY2(answers.seen.first().text.startsWith(QStringLiteral("This camera has no cruise steps yet")),
+             qPrintable(answers.seen.first().text));
+    QCOMPARE(comboOf(&dialog, camB)->currentIndex(), 1);
+    QVERIFY(!recordIn(dialog, camB)->enable);
+
+    whenModal(
+        [](QWidget *modal) {
+            removeButtonAt(modal, 1)->click();
+            removeButtonAt(modal, 0)->click();
+            modal->findChild<QPushButton *>("btnSave")->click();
+        },
+        "DialogCruiseSetting");
+    QCOMPARE(comboOf(&dialog, camA)->currentIndex(), 0);
+    moreOf(&dialog, camA)->click();
+    QCOMPARE(recordIn(dialog, camA)->cruise, QStringList());
+    QVERIFY(!recordIn(dialog, camA)->enable);
+    QCOMPARE(comboOf(&dialog, camA)->currentIndex(), 1);
+    QCOMPARE(answers.seen.size(), 1);
 }
 
 void TstCruiseDialogs::moreEditsStepsOfTheCopy()
@@ -389,12 +424,16 @@ void TstCruiseDialogs::closingManagementChangesNothing()
     auto *dialog = new DialogCruiseManagement;
     whenModal([&](QWidget *modal) {
         auto *management = static_cast<DialogCruiseManagement *>(modal);
-        QVERIFY(pick(comboOf(management, camB), 0));
-        whenModal([](QWidget *setting) { setting->findChild<QPushButton *>("btnSave")->click(); },
-                  "DialogCruiseSetting");
+        whenModal(
+            [](QWidget *setting) {
+                setting->findChild<QPushButton *>("btnAdd")->click();
+                setting->findChild<QPushButton *>("btnSave")->click();
+            },
+            "DialogCruiseSetting");
         moreOf(management, camB)->click();
+        QVERIFY(pick(comboOf(management, camB), 0));
         QVERIFY(recordIn(*management, camB)->enable);
-        QCOMPARE(recordIn(*management, camB)->cruise, QStringList());
+        QCOMPARE(recordIn(*management, camB)->cruise, QStringList{"0@1"});
         modal->close();
     });
     QCOMPARE(dialog->exec(), 0);
@@ -411,7 +450,6 @@ void TstCruiseDialogs::savedManagementIsCommittedByTheCaller()
     auto *dialog = new DialogCruiseManagement;
     whenModal([&](QWidget *modal) {
         auto *management = static_cast<DialogCruiseManagement *>(modal);
-        QVERIFY(pick(comboOf(management, camB), 0));
         whenModal(
             [](QWidget *setting) {
                 setting->findChild<QPushButton *>("btnAdd")->click();
@@ -421,6 +459,7 @@ void TstCruiseDialogs::savedManagementIsCommittedByTheCaller()
             },
             "DialogCruiseSetting");
         moreOf(management, camB)->click();
+        QVERIFY(pick(comboOf(management, camB), 0));
         management->findChild<QPushButton *>("btnSave")->click();
     });
     QCOMPARE(dialog->exec(), 1);

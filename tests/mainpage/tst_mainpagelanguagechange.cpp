@@ -1,10 +1,11 @@
-// A language changed on Setup -> System while the camera page, the three setup
-// pages and the maintenance page are built: every page must then look as it
-// does in a main page built afresh in that language. Both pages are walked
-// the same way and each visible widget is read: its style sheet, font, filled
-// colours, texts, pictures and icons, check state, table headers (their
-// visibility, texts and check-all box) and which widgets are shown at all.
-// Any difference is listed with the page it was seen on.
+// A language changed on Setup -> System (once, or several times in a row)
+// while the camera page, the three setup pages and the maintenance page are
+// built: every page must then look as it does in a main page built afresh in
+// the last language. Both pages are walked the same way and each visible
+// widget is read: its style sheet, font, filled colours, texts, pictures and
+// icons, check state, table headers (their visibility, texts and check-all
+// box), the texts of the table cells, and which widgets are shown at all. Any
+// difference is listed with the page it was seen on.
 #include "MainPageTestKit.h"
 
 #include <CheckboxHeader.h>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace MainPageTestKit;
@@ -111,6 +113,14 @@ QString widgetLook(const QWidget *root, const QWidget *w)
         look << headerLook(header);
     if (auto *table = qobject_cast<const QTableView *>(w))
         look << QStringLiteral("header=%1").arg(table->horizontalHeader()->isVisibleTo(root));
+    if (auto *table = qobject_cast<const QTableWidget *>(w)) {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem *item = table->item(row, column))
+                    cells << QStringLiteral("%1,%2:%3").arg(row).arg(column).arg(item->text());
+        look << QStringLiteral("cells=[%1]").arg(cells.join(QLatin1Char('|')));
+    }
     look << QStringLiteral("enabled=%1").arg(w->isEnabled());
     return look.join(QStringLiteral("; "));
 }
@@ -219,38 +229,58 @@ private slots:
         util.loadLanguage();
     }
 
+    // The language the page is built in, then each one chosen in turn:
+    // 0 English, 1 Chinese (Taiwan), 2 Korean.
     void pagesLookAsAfterAFreshStart_data()
     {
         QTest::addColumn<int>("layout");
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        // 0 English, 1 Chinese (Taiwan), 2 Korean.
-        QTest::newRow("1080 English to zh_TW") << 1080 << 0 << 1;
-        QTest::newRow("1080 zh_TW to ko_KR") << 1080 << 1 << 2;
-        QTest::newRow("720 English to ko_KR") << 720 << 0 << 2;
-        QTest::newRow("720 ko_KR to English") << 720 << 2 << 0;
+        QTest::addColumn<QList<int>>("languages");
+        QTest::newRow("1080 English to zh_TW") << 1080 << QList<int>{0, 1};
+        QTest::newRow("1080 zh_TW to ko_KR") << 1080 << QList<int>{1, 2};
+        QTest::newRow("720 English to ko_KR") << 720 << QList<int>{0, 2};
+        QTest::newRow("720 ko_KR to English") << 720 << QList<int>{2, 0};
     }
+    void pagesLookAsAfterAFreshStart() { compareWithAFreshStart(); }
 
-    void pagesLookAsAfterAFreshStart()
+    // Changes in a row, with the pages visited between them.
+    void pagesLookAsAfterSeveralChanges_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QList<int>>("languages");
+        QTest::newRow("1080 English, zh_TW, ko_KR, English") << 1080 << QList<int>{0, 1, 2, 0};
+        QTest::newRow("720 ko_KR, zh_TW, English") << 720 << QList<int>{2, 1, 0};
+    }
+    void pagesLookAsAfterSeveralChanges() { compareWithAFreshStart(); }
+
+private:
+    void compareWithAFreshStart()
     {
         QFETCH(int, layout);
-        QFETCH(int, from);
-        QFETCH(int, to);
+        QFETCH(QList<int>, languages);
         QVERIFY(rig.openModel(3));
         QVERIFY(rig.logIn());
 
-        // Changed on the system page, as the operator does.
-        setLanguageSetting(from);
+        setLanguageSetting(languages.first());
         QVERIFY(util.loadLanguage());
         DialogMainPage *page = openAndVisit(layout);
         QVERIFY(page);
-        auto *languages = page->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
-        QVERIFY(languages && languages->isVisible());
-        languages->setCurrentIndex(to);
-        QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1), to);
-        // The language-change events are posted; what they queue runs after them.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        auto *chooser = page->findChild<QComboBox *>(QStringLiteral("comboLanguageSelection"));
+        QVERIFY(chooser && chooser->isVisible());
+        for (int step = 1; step < languages.size(); ++step) {
+            // Changed on the system page, as the operator does, between visits
+            // of the pages.
+            if (step > 1) {
+                readTour(page);
+                QVERIFY(click("labelSetupBtn"));
+                QVERIFY(click("labelSystemBtn"));
+            }
+            chooser->setCurrentIndex(languages.at(step));
+            QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1),
+                     languages.at(step));
+            // The language-change events are posted; what they queue runs after them.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
         const QMap<QString, Looks> changed = readTour(page);
         rig.closePage();
 
@@ -276,6 +306,18 @@ private slots:
             }
         }
         QVERIFY(widgetsCompared > 1000);
+        // Out of Chinese, no widget keeps the Chinese font: not even one whose
+        // font a fresh page in the same program would share.
+        if (languages.last() != 1) {
+            const QString chinese = QStringLiteral("font=Microsoft JhengHei/");
+            for (const Stop &stop : tour()) {
+                const Looks &got = changed.value(QLatin1String(stop.name));
+                for (auto it = got.cbegin(); it != got.cend(); ++it)
+                    if (it.value().contains(chinese))
+                        differences << QStringLiteral("%1: %2 keeps the Chinese font").arg(
+                                           QLatin1String(stop.name), it.key());
+            }
+        }
         // Each on a line of its own: Qt Test cuts a long failure message.
         for (const QString &difference : qAsConst(differences))
             qWarning().noquote() << difference;

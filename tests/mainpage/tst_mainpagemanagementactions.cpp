@@ -279,7 +279,11 @@ private slots:
         QStringList texts;
         answerNextQuestion(false, &texts);
         QMetaObject::invokeMethod(page, "selectAndShowReboot", Q_ARG(int, rig.dids.at(0)));
-        QVERIFY(texts.contains(QStringLiteral("Are you sure you want to restart your camera?")));
+        // The question names the camera it is about.
+        QVERIFY2(texts.contains(QStringLiteral("Are you sure you want to restart your camera?\n\n"
+                                               "Camera name: Cam1 (%1)")
+                                    .arg(VisaIp)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("Reboot")));
         QCOMPARE(
             capture.count(

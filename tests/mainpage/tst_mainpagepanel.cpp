@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QtTest>
 
@@ -355,7 +356,9 @@ private slots:
                  QStringList{"Warning|No preset num"});
         QCOMPARE(relayCalls(), QStringList());
         edit->setText(QStringLiteral("12"));
-        QTest::mouseClick(save, Qt::LeftButton);
+        // A stored preset is confirmed with its number.
+        QCOMPARE(messagesDuring([&] { QTest::mouseClick(save, Qt::LeftButton); }),
+                 QStringList{"Preset|Preset 12 saved."});
         QCOMPARE(relayCalls(), QStringList{"setPresetValue(12,9001)"});
     }
 
@@ -693,6 +696,71 @@ private slots:
         QVERIFY(cruises->getCruiseData(did, record));
         QVERIFY(!record.enable);
         TemplateUtil<PresetCruiseHandler>::release(cruises);
+    }
+
+    // "Enable" for a camera without cruise steps would show a cruise that
+    // does nothing: the operator is told, and the switch and the record stay
+    // off (a record stored on without steps is put right).
+    void cruiseWithoutStepsStaysOff_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("storedOn");
+        QTest::newRow("no steps") << QStringList() << false;
+        QTest::newRow("the one empty step of an empty text") << QStringList{QString()} << false;
+        QTest::newRow("stored on without steps") << QStringList() << true;
+    }
+    void cruiseWithoutStepsStaysOff()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, storedOn);
+        PresetCruiseHandler *cruises = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        const auto release = qScopeGuard([&cruises] { TemplateUtil<PresetCruiseHandler>::release(cruises); });
+        auto *combo = w<QComboBox>("comboCruise");
+        const int did = rig.dids.first();
+        QVERIFY(cruises->setCruiseSteps(did, steps, storedOn));
+        CameraItem *item = itemOf(did);
+        QVERIFY(item);
+        page->handleDeviceClicked(did, true, item);
+        QCOMPARE(combo->currentIndex(), storedOn ? 0 : 1);
+        const QStringList shown = messagesDuring([combo] { emit combo->activated(0); });
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Cruise|This camera has no cruise steps yet")),
+                 qPrintable(shown.first()));
+        QCOMPARE(combo->currentIndex(), 1);
+        PresetCruiseInfo record;
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(!record.enable);
+        // With steps the switch turns the cruise on, without a word.
+        QVERIFY(cruises->setCruiseSteps(did, {"1@5"}, false));
+        QCOMPARE(messagesDuring([combo] { emit combo->activated(0); }), QStringList());
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(record.enable);
+        QVERIFY(cruises->setCruiseSteps(did, {"1@5"}, false));
+    }
+
+    // Every step removed in the setting of a running cruise: it goes off.
+    void cruiseSettingWithoutStepsTurnsItOff()
+    {
+        PresetCruiseHandler *cruises = TemplateUtil<PresetCruiseHandler>::acquireInstantiate();
+        const auto release = qScopeGuard([&cruises] { TemplateUtil<PresetCruiseHandler>::release(cruises); });
+        const int did = rig.dids.at(1);
+        QVERIFY(cruises->setCruiseSteps(did, {"4@2", "5@2"}, true));
+        CameraItem *item = itemOf(did);
+        QVERIFY(item);
+        page->handleDeviceClicked(did, true, item);
+        auto *combo = w<QComboBox>("comboCruise");
+        QCOMPARE(combo->currentIndex(), 0);
+        whenModal("DialogCruiseSetting", [](QWidget *dialog) {
+            auto *setting = qobject_cast<DialogCruiseSetting *>(dialog);
+            setting->cruiseSteps.clear();
+            setting->done(1);
+        });
+        QTest::mouseClick(w<QPushButton>("btnCruiseSetting"), Qt::LeftButton);
+        PresetCruiseInfo record;
+        QVERIFY(cruises->getCruiseData(did, record));
+        QVERIFY(record.cruise.isEmpty());
+        QVERIFY(!record.enable);
+        QCOMPARE(combo->currentIndex(), 1);
     }
 
     void cruiseSettingDialog()

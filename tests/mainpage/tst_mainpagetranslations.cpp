@@ -6,7 +6,7 @@
 // that is one of the program's English texts with a translation means it did
 // not pass through the translator in the class that shows it (a lost context,
 // or a text set without tr()); in English those are the source texts the
-// English file corrects ("User Manaul"). Message boxes the windows open are
+// English file corrects ("Update successfully."). Message boxes the windows open are
 // read the same way, and so is a file chooser, whose texts are Qt's own.
 //
 // With BRAXEL_SCREENSHOT_DIR set, each window is also saved there as a PNG
@@ -366,7 +366,7 @@ private slots:
         const bool inEnglish = language == 0;
         // In English the texts to miss are the corrected ones.
         QVERIFY(
-            english.contains(inEnglish ? QStringLiteral("User Manaul") : QStringLiteral("Connecting...")));
+            english.contains(inEnglish ? QStringLiteral("Update successfully.") : QStringLiteral("Connecting...")));
 
         // The language as the system page sets it: the setting, then the load
         // from the program's folder.
@@ -420,7 +420,7 @@ private slots:
         {
             auto *manual = page->findChild<QLabel *>(QStringLiteral("labelUserManual"));
             QVERIFY(manual);
-            QCOMPARE(manual->text(), QCoreApplication::translate("StackedWidgetSetup", "User Manaul"));
+            QCOMPARE(manual->text(), QCoreApplication::translate("StackedWidgetSetup", "User Manual"));
             if (inEnglish)
                 QCOMPARE(manual->text(), QStringLiteral("User Manual"));
         }

@@ -336,8 +336,8 @@ void TestAutoSearchDialog::rowsAndMarks()
     QTRY_VERIFY_WITH_TIMEOUT(queries() >= queriesBefore + 2, WaitMs);
 }
 
-// The button reads "OK" as in every other box; the form's own text stays "Ok"
-// and English operators get the corrected one from the English translation.
+// The button reads "OK" as in every other box, in the form itself too, so that
+// it needs no English translation to read right.
 void TestAutoSearchDialog::okInEachLanguage_data()
 {
     QTest::addColumn<QString>("locale");
@@ -354,7 +354,7 @@ void TestAutoSearchDialog::okInEachLanguage()
     QFETCH(QString, text);
     {
         DialogAutoSearchDevice untranslated;
-        QCOMPARE(child<QToolButton>(&untranslated, "toolButtonOk")->text(), QStringLiteral("Ok"));
+        QCOMPARE(child<QToolButton>(&untranslated, "toolButtonOk")->text(), QStringLiteral("OK"));
     }
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));

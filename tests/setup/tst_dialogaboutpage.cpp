@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(QMargins)
@@ -42,6 +43,20 @@ const QUrl Site(QStringLiteral("https://www.braxel.example/"));
 template<class T> T *child(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
+}
+
+// WCAG's contrast ratio of two colours (1 to 21); 4.5 is enough for text.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 // The character format in the middle of the first occurrence of text.
@@ -86,6 +101,8 @@ private slots:
     void dpiChange();
     void linksOpenThroughDesktopServices_data();
     void linksOpenThroughDesktopServices();
+    void linksReadableOnThePanel_data();
+    void linksReadableOnThePanel();
     void runsAsTheMainPageRunsIt_data();
     void runsAsTheMainPageRunsIt();
 
@@ -522,6 +539,77 @@ void TstDialogAboutPage::linksOpenThroughDesktopServices()
     QTRY_COMPARE(openedUrls, QList<QUrl>({Site, Site}));
     // The document stays as it was: the link opened outside, not in the browser.
     QVERIFY(browser->document()->toPlainText().contains(QLatin1String("Terms & Conditions")));
+}
+
+// The link inside the document reads on the panel's dark grey as the page's
+// own link does on its background, in each language and layout: its colour in
+// the document, and the colour it is drawn in.
+void TstDialogAboutPage::linksReadableOnThePanel_data()
+{
+    QTest::addColumn<QString>("locale"); // empty: the source texts
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("source texts 1080") << QString() << 1080;
+    QTest::newRow("source texts 720") << QString() << 720;
+    QTest::newRow("en_US 1080") << "en_US" << 1080;
+    QTest::newRow("zh_TW 1080") << "zh_TW" << 1080;
+    QTest::newRow("ko_KR 720") << "ko_KR" << 720;
+}
+
+void TstDialogAboutPage::linksReadableOnThePanel()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, resolution);
+    appResolution = resolution;
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto removeLanguage =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    DialogAboutPage dialog(&page);
+    auto *browser = child<QTextBrowser>(&dialog, "textBrowser");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QColor panel(0x31, 0x31, 0x31);
+    QCOMPARE(child<QWidget>(&dialog, "widget")->styleSheet().contains(QLatin1String("#313131")), true);
+
+    QTextDocument *document = browser->document();
+    int links = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor())
+                continue;
+            ++links;
+            const QColor colour = fragment.charFormat().foreground().color();
+            QVERIFY2(fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush) &&
+                         contrast(colour, panel) >= 4.5,
+                     qPrintable(QStringLiteral("link \"%1\" in %2").arg(fragment.text(), colour.name())));
+        }
+    }
+    QVERIFY(links >= 1);
+
+    // Drawn: the brightest pixel of the link against the panel.
+    const QTextCursor found = document->find(QStringLiteral("www.braxel.example"));
+    QVERIFY(!found.isNull());
+    QTextCursor start(document);
+    start.setPosition(found.selectionStart());
+    QTextCursor end(document);
+    end.setPosition(found.selectionEnd());
+    browser->setTextCursor(end);
+    browser->ensureCursorVisible();
+    const QRect first = browser->cursorRect(start);
+    const QRect last = browser->cursorRect(end);
+    QVERIFY(first.top() == last.top()); // on one line
+    const QRect link(first.topLeft(), QPoint(last.left(), last.bottom()));
+    const QImage shown = browser->viewport()->grab().toImage();
+    double best = 1;
+    for (int y = link.top(); y <= link.bottom(); ++y)
+        for (int x = link.left(); x <= link.right(); ++x)
+            if (shown.rect().contains(x, y))
+                best = qMax(best, contrast(shown.pixelColor(x, y), panel));
+    QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
 }
 
 void TstDialogAboutPage::runsAsTheMainPageRunsIt_data()

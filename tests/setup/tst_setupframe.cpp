@@ -130,7 +130,7 @@ const QList<WidgetSpec> &designWidgets()
         {"labelPrivacyPolicy", "ClickableLabel", "Privacy Policy"},
         {"labelSupportList", "QLabel", "Supported Camera Update"},
         {"btnUpdateSupportList", "QPushButton", "Update"},
-        {"labelUserManual", "QLabel", "User Manaul"},
+        {"labelUserManual", "QLabel", "User Manual"},
         {"btnUserManual", "QPushButton", "Read"},
         {"labelSnapshotFolder", "QLabel", "Snapshot Folder"},
         {"lineEditSnapshotFolder", "QLineEdit", nullptr},
@@ -785,7 +785,7 @@ void TestSetupFrame::languageChange()
     QVERIFY(QCoreApplication::installTranslator(&translator));
     QTRY_COMPARE(frame->findChild<QToolButton *>("toolButtonAddDevice")->text(), QString("<Add>"));
     QCOMPARE(frame->findChild<QToolButton *>("toolButtonSetupDevice")->text(), QString("<Go to Web>"));
-    QCOMPARE(frame->findChild<QLabel *>("labelUserManual")->text(), QString("<User Manaul>"));
+    QCOMPARE(frame->findChild<QLabel *>("labelUserManual")->text(), QString("<User Manual>"));
     QCOMPARE(frame->findChild<QComboBox *>("comboBoxAddDevice")->itemText(1),
              QString("<From Existing List>"));
     QCOMPARE(frame->findChild<QComboBox *>("comboUserDataCollect")->itemText(0), QString("<Enable>"));

@@ -1,7 +1,8 @@
 // The NDI manager and group editor offscreen on a real database at both
 // layouts: the table ("Public" first, without a menu), sizes, the add, edit
-// and delete flows, empty and duplicate names, a refused database write, and
-// a group added by the system while the manager is open.
+// and delete flows, empty and duplicate names (letter case aside, as NDI
+// compares them), a refused database write, a group added by the system while
+// the manager is open, and the program's own remarks in the operator's language.
 #include "NdiHandlerRig.h"
 #include <DialogTestKit.h>
 
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <functional>
 
@@ -34,7 +36,7 @@ class TestNdiGroupDialogs : public QObject
     NdiHandlerRig rig;
     std::unique_ptr<DBManager> db;
 
-    // A database with "studio", then "Public" (not first), then "Studio".
+    // A database with "studio", then "Public" (not first), then "Stage".
     void openDatabase()
     {
         db.reset();
@@ -43,7 +45,7 @@ class TestNdiGroupDialogs : public QObject
         db.reset(new DBManager(2000));
         QSqlQuery query(db->database());
         QVERIFY(query.exec("DELETE FROM NDIGroupInfo"));
-        for (const char *name : {"studio", "Public", "Studio"}) {
+        for (const char *name : {"studio", "Public", "Stage"}) {
             NDIGroupInfo group;
             group.name = name;
             group.remark = QString("remark of %1").arg(name);
@@ -162,7 +164,7 @@ private slots:
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QString());
         QCOMPARE(table->columnWidth(0), widths.at(0));
         QCOMPARE(table->columnWidth(1), widths.at(1));
-        QCOMPARE(names(table), (QStringList{"Public", "studio", "Studio"}));
+        QCOMPARE(names(table), (QStringList{"Public", "studio", "Stage"}));
         QCOMPARE(table->item(1, 1)->text(), QString("remark of studio"));
         QVERIFY(table->item(1, 1)->toolTip().contains("remark of studio"));
         QCOMPARE(manager.rowButtons().size(), 3);
@@ -218,10 +220,10 @@ private slots:
         openDatabase();
         DialogNDIManager manager;
         ModalAnswerer answers;
-        answerEditor("stage", "north", true);
+        answerEditor("stage2", "north", true);
         manager.addButton()->click();
-        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "Studio", "stage"}));
-        QCOMPARE(stored().last().name, QString("stage"));
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "Stage", "stage2"}));
+        QCOMPARE(stored().last().name, QString("stage2"));
         QCOMPARE(stored().last().remark, QString("north"));
         QCOMPARE(rig.handler->groupInfoList(), stored());
         QVERIFY(rig.waitCommands(17, 1));
@@ -243,6 +245,11 @@ private slots:
                                << "Warning|Please enter group's name.";
         QTest::newRow("duplicate") << "studio"
                                    << "Warning|studio already exits in the group list.";
+        // One NDI group, however its letters are written.
+        QTest::newRow("other case") << "STUDIO"
+                                    << "Warning|STUDIO already exits in the group list.";
+        QTest::newRow("public") << "public"
+                                << "Warning|public already exits in the group list.";
     }
     void refusedNames()
     {
@@ -263,8 +270,8 @@ private slots:
         QVERIFY(rig.commands(17).isEmpty());
     }
 
-    // Edit: keeping the name with a new remark saves; another group's exact
-    // name is refused; a name differing in case is another name.
+    // Edit: keeping the name with a new remark saves; another group's name is
+    // refused, in any letter case; a group's own name in other letters saves.
     void editFlow()
     {
         openDatabase();
@@ -285,14 +292,24 @@ private slots:
         QVERIFY(refused);
         QCOMPARE(answers.texts(), QStringList{"Warning|Public already exits in the group list."});
 
-        answerEditor("STUDIO", QString(), true);
-        actionOf(manager, "Studio", true)->trigger();
-        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "STUDIO"}));
-        QCOMPARE(stored().at(2).name, QString("STUDIO"));
+        answers.seen.clear();
+        refused = false;
+        answerEditor("STUDIO", QString(), true, [&refused](DialogNDIGroupEdit *editor) {
+            refused = editor->isVisible();
+            editor->findChild<QPushButton *>("pushButtonCancel")->click();
+        });
+        actionOf(manager, "Stage", true)->trigger();
+        QVERIFY(refused);
+        QCOMPARE(answers.texts(), QStringList{"Warning|STUDIO already exits in the group list."});
+
+        answerEditor("STAGE", QString(), true);
+        actionOf(manager, "Stage", true)->trigger();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "STAGE"}));
+        QCOMPARE(stored().at(2).name, QString("STAGE"));
         QCOMPARE(rig.handler->groupInfoList(), stored());
         QVERIFY(rig.waitCommands(17, 2));
         QCOMPARE(rig.commands(17).last().payload,
-                 QString(R"({"NDIGroupInfoName":"STUDIO","NDIGroupInfoUid":"%1","NDIGroupNameEditType":"1"})")
+                 QString(R"({"NDIGroupInfoName":"STAGE","NDIGroupInfoUid":"%1","NDIGroupNameEditType":"1"})")
                      .arg(stored().at(2).uid));
     }
 
@@ -308,7 +325,7 @@ private slots:
         QCOMPARE(manager.table()->rowCount(), 3);
         answers.setAnswerYes(true);
         actionOf(manager, "studio", false)->trigger();
-        QCOMPARE(names(manager.table()), (QStringList{"Public", "Studio"}));
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "Stage"}));
         QCOMPARE(manager.editActions().size(), 2);
         QCOMPARE(manager.rowButtons().size(), 2);
         QCOMPARE(stored().size(), 2);
@@ -316,9 +333,9 @@ private slots:
         QVERIFY(rig.waitCommands(17, 1));
         QCOMPARE(rig.commands(17).last().payload.contains("\"NDIGroupNameEditType\":\"2\""), true);
         // The remaining rows' menus still act on their own groups.
-        answerEditor("Studio2", QString(), true);
-        actionOf(manager, "Studio", true)->trigger();
-        QCOMPARE(names(manager.table()), (QStringList{"Public", "Studio2"}));
+        answerEditor("Stage2", QString(), true);
+        actionOf(manager, "Stage", true)->trigger();
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "Stage2"}));
     }
 
     // A refused write: the table and the list stay, the manager says so.
@@ -330,11 +347,74 @@ private slots:
                            "SELECT RAISE(ABORT, 'refused'); END"));
         DialogNDIManager manager;
         ModalAnswerer answers;
-        answerEditor("stage", "", true);
+        answerEditor("stage2", "", true);
         manager.addButton()->click();
         QCOMPARE(answers.texts(), QStringList{"Warning|Fetch database error."});
         QCOMPARE(manager.table()->rowCount(), 3);
         QCOMPARE(rig.handler->groupInfoList().size(), 3);
+    }
+
+    // The remarks the program writes itself (the built-in group's and a
+    // camera-reported group's) are stored in English and read in the
+    // operator's language; an edit that leaves such a remark as shown keeps
+    // it stored as it was, one that changes it stores the operator's words.
+    void programRemarksInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("zh_TW") << "zh_TW";
+        QTest::newRow("ko_KR") << "ko_KR";
+        QTest::newRow("en_US") << "en_US";
+    }
+    void programRemarksInTheLanguage()
+    {
+        QFETCH(QString, locale);
+        db.reset();
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+            QFile::remove(DBManager::databaseFilePath() + suffix);
+        db.reset(new DBManager(2000));
+        QVERIFY(rig.start(db.get()));
+        PTZDevice camera;
+        camera.ndiGroupName = "reported";
+        rig.handler->addSystemGroup(camera);
+        QCOMPARE(stored().size(), 2);
+        QCOMPARE(stored().at(0).remark, QString("All ungrouped NDI sources"));
+        QCOMPARE(stored().at(1).remark, QString("Added by system!"));
+
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QString publicRemark = QCoreApplication::translate("NdiGroupRules", "All ungrouped NDI sources");
+        const QString systemRemark = QCoreApplication::translate("NdiGroupRules", "Added by system!");
+        if (locale == QLatin1String("en_US")) {
+            QCOMPARE(publicRemark, QString("All ungrouped NDI sources"));
+            QCOMPARE(systemRemark, QString("Added by system!"));
+        } else {
+            QVERIFY(!publicRemark.contains(QLatin1String("NDI sources")));
+            QVERIFY(!systemRemark.contains(QLatin1String("system")));
+        }
+        {
+            DialogNDIManager manager;
+            QCOMPARE(names(manager.table()), (QStringList{"Public", "reported"}));
+            QCOMPARE(manager.table()->item(0, 1)->text(), publicRemark);
+            QVERIFY(manager.table()->item(0, 1)->toolTip().contains(publicRemark));
+            QCOMPARE(manager.table()->item(1, 1)->text(), systemRemark);
+
+            QString remarkShown;
+            answerEditor("reported2", QString(), true,
+                         [&remarkShown](DialogNDIGroupEdit *editor) { remarkShown = editor->groupRemark(); });
+            actionOf(manager, "reported", true)->trigger();
+            QCOMPARE(remarkShown, systemRemark);
+            QCOMPARE(manager.table()->item(1, 1)->text(), systemRemark);
+            QCOMPARE(stored().at(1).name, QString("reported2"));
+            QCOMPARE(stored().at(1).remark, QString("Added by system!"));
+
+            answerEditor(QString(), "north wing", true);
+            actionOf(manager, "reported2", true)->trigger();
+            QCOMPARE(manager.table()->item(1, 1)->text(), QString("north wing"));
+            QCOMPARE(stored().at(1).remark, QString("north wing"));
+            QCOMPARE(rig.handler->groupInfoList(), stored());
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 
     // A group added by the system closes the open editor and the manager.
@@ -364,7 +444,7 @@ private slots:
         QStringList groupNames;
         for (const NDIGroupInfo &group : stored())
             groupNames << group.name;
-        QCOMPARE(groupNames, (QStringList{"studio", "Public", "Studio", "reported"}));
+        QCOMPARE(groupNames, (QStringList{"studio", "Public", "Stage", "reported"}));
         delete manager;
     }
 };

@@ -253,8 +253,12 @@ private slots:
         QCOMPARE(stored, rig.handler->groupInfoList());
         QCOMPARE(stored.last().name, QString("stage"));
         QVERIFY(!rig.handler->isGroupNameUnused("stage"));
-        QVERIFY(rig.handler->isGroupNameUnused("Stage"));
+        // NDI's own comparison: one group whatever the letter case.
+        QVERIFY(!rig.handler->isGroupNameUnused("Stage"));
+        QVERIFY(!rig.handler->isGroupNameUnused("PUBLIC"));
+        QVERIFY(rig.handler->isGroupNameUnused("stage2"));
         QVERIFY(rig.handler->isGroupNameUnused("stage", group.uid)); // its own name
+        QVERIFY(rig.handler->isGroupNameUnused("STAGE", group.uid));
         QVERIFY(rig.handler->editNDIGroupInfo(2, group));
         QVERIFY(rig.waitCommands(17, 3));
         stored.clear(); // the query appends
@@ -296,7 +300,9 @@ private slots:
         QTest::addColumn<QString>("reported");
         QTest::addColumn<bool>("added");
         QTest::newRow("new") << "Studio" << true;
-        QTest::newRow("other case") << "public" << true;
+        // Cameras report the built-in group as "public": the same NDI group.
+        QTest::newRow("lower case") << "public" << false;
+        QTest::newRow("upper case") << "PUBLIC" << false;
         QTest::newRow("exact") << "Public" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("blank") << "   " << false;
@@ -323,6 +329,66 @@ private slots:
         QCOMPARE(stored.last().remark, QString("Added by system!"));
         QVERIFY(rig.waitCommands(17, 1));
         QCOMPARE(rig.commands(17).last().payload, NdiMessageBody::encodeGroupEdit(stored.last(), 0));
+    }
+
+    // A database that already holds one NDI group under several spellings
+    // (older versions added a camera's "public" beside "Public"): the handler
+    // keeps one row per group, in the database too, the built-in "Public"
+    // with its uid; a remark the operator wrote on a merged row stays, on the
+    // row that stays; Lumavex hears of one group.
+    void sameNamedGroupsMerged()
+    {
+        openDatabase();
+        const auto add = [this](const char *name, const char *remark) {
+            NDIGroupInfo group;
+            group.name = name;
+            group.remark = remark;
+            db->createNDIGroupInfoItem(group);
+            return group;
+        };
+        const NDIGroupInfo bySystem = add("public", "Added by system!");
+        const NDIGroupInfo stage = add("Stage", "");
+        add("PUBLIC", "Hall cameras");
+        add("stage", "Added by system!");
+        add("Public", ""); // a second row named as the built-in one
+        QVERIFY(rig.start(db.get()));
+        QList<NDIGroupInfo> expected;
+        NDIGroupInfo builtIn;
+        builtIn.uid = 1;
+        builtIn.name = "Public";
+        builtIn.remark = "All ungrouped NDI sources; Hall cameras";
+        expected << builtIn << stage;
+        QCOMPARE(rig.handler->groupInfoList(), expected);
+        QList<NDIGroupInfo> stored;
+        QCOMPARE(db->queryAllNDIGroupInfo(stored), 0);
+        QCOMPARE(stored, expected);
+        QCOMPARE(rig.commands(16), QList<NdiSocketMessage>{NdiSocketMessage(
+                                       9999, 16, NdiMessageBody::encodeGroupList(expected))});
+        // A camera still reporting "public" adds nothing.
+        QSignalSpy changed(rig.handler.get(), &NDIHandler::emitNDIGroupInfoChange);
+        PTZDevice camera;
+        camera.ndiGroupName = bySystem.name;
+        rig.handler->addSystemGroup(camera);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(rig.handler->groupInfoList(), expected);
+    }
+
+    // When the row that stays cannot take the merged remark, no row is
+    // deleted: the operator's remark waits in the database for the next start.
+    void refusedMergeKeepsRows()
+    {
+        openDatabase();
+        NDIGroupInfo hall;
+        hall.name = "public";
+        hall.remark = "Hall cameras";
+        QCOMPARE(db->createNDIGroupInfoItem(hall), 0);
+        refuseGroupWrites();
+        QVERIFY(rig.start(db.get()));
+        QCOMPARE(rig.handler->groupInfoList().size(), 1);
+        QList<NDIGroupInfo> stored;
+        QCOMPARE(db->queryAllNDIGroupInfo(stored), 0);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.last(), hall);
     }
 
     // The view's start request goes out first; a second one for the same did

@@ -281,6 +281,107 @@ private slots:
         QCOMPARE(dialog.size(), base);
     }
 
+    // The saved message, as each language words it, ends well above OK: its
+    // last line (the link to the picture) keeps the box's room from the
+    // button, at either layout, for a short folder and a long one.
+    void messageKeepsItsRoomAboveOk_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        const char *const locales[] = {"en_US", "zh_TW", "ko_KR"};
+        for (int resolution : {1080, 720})
+            for (int language = 0; language < 3; ++language)
+                for (const char *folder : {"/home/operator/Documents/Braxel/Vantiro/Picture",
+                                           "/home/operator/Documents/Braxel/Vantiro/Picture/Lobby/2026-12-15",
+                                           "/srv/p"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3")
+                                                 .arg(resolution)
+                                                 .arg(QLatin1String(locales[language]))
+                                                 .arg(QLatin1String(folder))))
+                        << resolution << language << QString::fromLatin1(folder);
+    }
+    void messageKeepsItsRoomAboveOk()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        const char *const locales[] = {"en_US", "zh_TW", "ko_KR"};
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locales[language])));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const auto restore = qScopeGuard([&translator, before = appResolution] {
+            QCoreApplication::removeTranslator(&translator);
+            appResolution = before;
+            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+        });
+        appResolution = resolution;
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        SnapshotDialog dialog;
+        dialog.setTitleText(QCoreApplication::translate("CgiCmdSession", "Snapshot Success"));
+        dialog.setContentText(CgiCmdSession::snapshotSavedMessage(folder + QStringLiteral("/Snapshot06.jpg")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
+        auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("btnOk"));
+        // The lowest drawn line of the message: light pixels on the dark box.
+        const QImage shot = dialog.grab().toImage();
+        int lastLine = -1;
+        const QRect area = content->geometry();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(shot.pixel(x, y)).lightness() > 90) {
+                    lastLine = y;
+                    break;
+                }
+        QVERIFY(lastLine > area.top());
+        const int room = ok->geometry().top() - lastLine - 1;
+        const int wanted = resolution == 1080 ? SnapshotDialog::TextGap1080 : SnapshotDialog::TextGap720;
+        QVERIFY2(room >= wanted, qPrintable(QStringLiteral("%1 px between the message and OK").arg(room)));
+        // And the whole message shows, as before.
+        QVERIFY(content->heightForWidth(content->width()) <= content->height());
+        QVERIFY(content->geometry().bottom() < ok->geometry().top());
+    }
+
+    // After a change of language the heading, the message and OK are in the
+    // new language's font at their sizes, as a box made in that language.
+    void fontsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("zh_TW to English") << 1 << 0;
+        QTest::newRow("zh_TW to ko_KR") << 1 << 2;
+        QTest::newRow("English to zh_TW") << 0 << 1;
+    }
+    void fontsFollowTheLanguage()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const auto restore = qScopeGuard(
+            [] { Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1); });
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), from);
+        SnapshotDialog changed;
+        changed.setTitleText(QStringLiteral("Snapshot Success"));
+        changed.setContentText(CgiCmdSession::snapshotSavedMessage(QStringLiteral("/srv/p/Snapshot06.jpg")));
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), to);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&changed, &change);
+        SnapshotDialog fresh;
+        fresh.setTitleText(QStringLiteral("Snapshot Success"));
+        fresh.setContentText(CgiCmdSession::snapshotSavedMessage(QStringLiteral("/srv/p/Snapshot06.jpg")));
+        for (const char *name : {"labelTitle", "labelContent", "btnOk"}) {
+            const QWidget *got = changed.findChild<QWidget *>(QLatin1String(name));
+            const QWidget *want = fresh.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(got->font() == want->font(),
+                     qPrintable(QStringLiteral("%1: %2 %3 after the change, %4 %5 made afresh")
+                                    .arg(QLatin1String(name), got->font().family())
+                                    .arg(got->font().pointSizeF())
+                                    .arg(want->font().family())
+                                    .arg(want->font().pointSizeF())));
+        }
+        QCOMPARE(changed.size(), fresh.size());
+    }
+
     // Return and Enter press OK, as in every box: the dialog closes, then
     // confirms, wherever the focus is in it. Other keys with Return do not.
     void returnPressesOk_data()

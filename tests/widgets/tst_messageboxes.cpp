@@ -108,6 +108,35 @@ int lightPixels(const QImage &image, const QRect &rect)
     return count;
 }
 
+// A question (the consent question without a default) or a message box.
+QDialog *makeBox(bool question, bool withoutDefault)
+{
+    if (!question) {
+        auto *message = new DialogShowMessage;
+        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
+        return message;
+    }
+    auto *yesNo = new DialogShowYesNoMessage;
+    yesNo->setMessage(QStringLiteral("User Data Collection"), QStringLiteral("Is user data collection allowed?"));
+    yesNo->setOkText(QStringLiteral("Allow"));
+    yesNo->setCancelText(QStringLiteral("Deny"));
+    if (withoutDefault)
+        yesNo->setWithoutDefaultButton();
+    return yesNo;
+}
+
+// The box's buttons that show, Cancel first.
+QList<QToolButton *> shownButtons(QDialog *box)
+{
+    QList<QToolButton *> buttons;
+    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
+        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
+        if (button && !button->isHidden())
+            buttons << button;
+    }
+    return buttons;
+}
+
 void saveShot(QWidget *box, const QString &name)
 {
     const QString folder = qEnvironmentVariable("VANTIRO_SHOT_DIR");
@@ -146,6 +175,8 @@ private slots:
     void bothLayouts();
     void focusMarkFollowsTab_data();
     void focusMarkFollowsTab();
+    void everyKeyboardStopIsMarked_data();
+    void everyKeyboardStopIsMarked();
 };
 
 void TestMessageBoxes::messageResults_data()
@@ -518,24 +549,8 @@ void TestMessageBoxes::focusMarkFollowsTab()
     QFETCH(bool, question);
     QFETCH(bool, withoutDefault);
     appResolution = resolution;
-    QScopedPointer<QDialog> box;
-    if (question) {
-        auto *yesNo = new DialogShowYesNoMessage;
-        yesNo->setMessage(QStringLiteral("Consent"), QStringLiteral("Share usage data?"));
-        if (withoutDefault)
-            yesNo->setWithoutDefaultButton();
-        box.reset(yesNo);
-    } else {
-        auto *message = new DialogShowMessage;
-        message->setMessage(QStringLiteral("Saved"), QStringLiteral("The list was saved."));
-        box.reset(message);
-    }
-    QList<QToolButton *> buttons;
-    for (const char *name : {"toolButtonCancel", "toolButtonOK"}) {
-        auto *button = box->findChild<QToolButton *>(QLatin1String(name));
-        if (button && !button->isHidden())
-            buttons << button;
-    }
+    QScopedPointer<QDialog> box(makeBox(question, withoutDefault));
+    const QList<QToolButton *> buttons = shownButtons(box.data());
     QCOMPARE(buttons.size(), question ? 2 : 1);
     box->show();
     QVERIFY(QTest::qWaitForWindowActive(box.data()));
@@ -569,6 +584,56 @@ void TestMessageBoxes::focusMarkFollowsTab()
             else
                 QCOMPARE(counts.at(k), 0);
         }
+    }
+    QCOMPARE(reached.size(), buttons.size());
+}
+
+void TestMessageBoxes::everyKeyboardStopIsMarked_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("withoutDefault");
+    QTest::addColumn<bool>("backwards");
+    for (int resolution : {1080, 720}) {
+        for (bool backwards : {false, true}) {
+            const QByteArray tag = QByteArray::number(resolution) + (backwards ? " Shift+Tab" : " Tab");
+            QTest::newRow(tag + " message") << resolution << false << false << backwards;
+            QTest::newRow(tag + " question") << resolution << true << false << backwards;
+            QTest::newRow(tag + " consent question") << resolution << true << true << backwards;
+        }
+    }
+}
+
+// From the box as it opens, every Tab or Shift+Tab lands on a button that
+// shows it has the focus: no stop where the focus is somewhere unseen (the
+// consent question opens with no button chosen; Shift+Tab from there once
+// reached the invisible scroll area around the title).
+void TestMessageBoxes::everyKeyboardStopIsMarked()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, question);
+    QFETCH(bool, withoutDefault);
+    QFETCH(bool, backwards);
+    appResolution = resolution;
+    QScopedPointer<QDialog> box(makeBox(question, withoutDefault));
+    const QList<QToolButton *> buttons = shownButtons(box.data());
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.data()));
+    QSet<QWidget *> reached;
+    for (int press = 0; press < 2 * buttons.size() + 1; ++press) {
+        QTest::keyClick(box->windowHandle(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget *focused = box->focusWidget();
+        QVERIFY2(focused && buttons.contains(qobject_cast<QToolButton *>(focused)),
+                 qPrintable(QStringLiteral("press %1: the focus is on %2 (%3)")
+                                .arg(press + 1)
+                                .arg(focused ? focused->objectName() : QStringLiteral("nothing"))
+                                .arg(focused ? QLatin1String(focused->metaObject()->className()) : QLatin1String(""))));
+        const QImage shot = box->grab().toImage();
+        QVERIFY2(markPixels(shot, QRect(focused->mapTo(box.data(), QPoint()), focused->size())) >
+                     2 * focused->height(),
+                 qPrintable(focused->objectName()));
+        reached.insert(focused);
     }
     QCOMPARE(reached.size(), buttons.size());
 }

@@ -6,6 +6,9 @@
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
+#include <PresetCruiseObj.h>
+
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +23,19 @@ QString CruiseDialogUtil::pictureFolder()
 QString CruiseDialogUtil::layoutStyleSheet(const QString &name1080, const QString &name720)
 {
     return WidgetUtil::readStyleSheet(appResolution == 1080 ? name1080 : name720);
+}
+
+bool CruiseDialogUtil::refuseCruiseWithoutSteps(const QStringList &steps, QWidget *parent)
+{
+    if (PresetCruiseObj::hasUsableSteps(steps))
+        return false;
+    WidgetUtil::showMessage(QCoreApplication::translate("CruiseDialogUtil", "Cruise"),
+                            QCoreApplication::translate("CruiseDialogUtil",
+                                                        "This camera has no cruise steps yet, so the cruise "
+                                                        "stays off.\nAdd presets to go to under Cruise "
+                                                        "Setting, then enable the cruise."),
+                            parent);
+    return true;
 }
 
 void CruiseDialogUtil::frameDialog(QDialog *dialog)

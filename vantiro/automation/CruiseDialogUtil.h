@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QDialog;
@@ -40,6 +41,11 @@ public:
                            const Util &util);
     // A transparent cell widget holding child at its left, without margins.
     static QWidget *transparentContainer(QWidget *child);
+
+    // A cruise switched on without steps would do nothing: true (after
+    // telling the operator, the box's parent given) when steps hold none the
+    // cruise could run, so that the caller leaves the cruise off.
+    static bool refuseCruiseWithoutSteps(const QStringList &steps, QWidget *parent);
 
     // A named child of a loaded form; logs at level 2 when it is missing.
     template<class T> static T *findFormChild(QWidget *form, const char *name, const char *owner)

@@ -4,6 +4,7 @@
 #include "CruiseDialogUtil.h"
 #include "DialogCruiseSetting.h"
 #include "PresetCruiseHandler.h"
+#include "PresetCruiseObj.h"
 
 #include <AppUiLoader.h>
 #include <FormChild.h>
@@ -108,8 +109,13 @@ void DialogCruiseManagement::addDeviceRow(const PTZDevice &device)
 void DialogCruiseManagement::handleEnableActivated(CustComboBox *combo, int index)
 {
     const int did = int(combo->objectName().toUInt());
-    if (PresetCruiseInfo *record = findRecord(did))
+    if (PresetCruiseInfo *record = findRecord(did)) {
         record->enable = index == EnableIndex;
+        if (record->enable && CruiseDialogUtil::refuseCruiseWithoutSteps(record->cruise, this)) {
+            record->enable = false;
+            combo->setCurrentIndex(DisableIndex);
+        }
+    }
     if (gaManager) {
         gaManager->sendButtonClicked(
             dialogName + QStringLiteral("Enable"),
@@ -128,8 +134,16 @@ void DialogCruiseManagement::handleMoreClicked(QToolButton *button)
         return;
     auto *dialog = new DialogCruiseSetting(did, record->cruise, nullptr);
     if (dialog->exec() == 1) {
-        if (PresetCruiseInfo *edited = findRecord(did))
+        if (PresetCruiseInfo *edited = findRecord(did)) {
             edited->cruise = dialog->cruiseSteps;
+            // Every step removed: the row's cruise goes off rather than stay
+            // on doing nothing.
+            if (edited->enable && !PresetCruiseObj::hasUsableSteps(edited->cruise)) {
+                edited->enable = false;
+                if (auto *combo = tableWidget->findChild<CustComboBox *>(button->objectName()))
+                    combo->setCurrentIndex(DisableIndex);
+            }
+        }
     }
     delete dialog;
 }

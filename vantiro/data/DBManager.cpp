@@ -5,6 +5,7 @@
 #include "CoreUtil.h"
 #include "DBManagerPrivate.h"
 #include "DBNoticeUtil.h"
+#include "NdiGroupRules.h"
 #include "TemplateUtil.h"
 
 #include <QDir>
@@ -525,8 +526,8 @@ void DBManager::createNDIGroupInfoTable()
                 .arg(NDIGroupTable)))
         return;
     NDIGroupInfo publicGroup;
-    publicGroup.name = QStringLiteral("Public");
-    publicGroup.remark = QStringLiteral("All ungrouped NDI sources");
+    publicGroup.name = NdiGroupRules::publicName();
+    publicGroup.remark = NdiGroupRules::publicRemark();
     createNDIGroupInfoItem(publicGroup);
 }
 

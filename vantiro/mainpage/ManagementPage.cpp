@@ -923,10 +923,13 @@ void ManagementPage::selectAndShowReboot(int did)
         return;
     if (!resetOrRebootAllowed(device, false, window))
         return;
-    if (!WidgetUtil::askYesNo(
-            QCoreApplication::translate("DialogMainPage", "Reboot"),
-            QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
-            window)) {
+    // The question names the camera: rows look alike, and a reboot cuts its stream.
+    const QString question =
+        QStringLiteral("%1\n\n%2: %3 (%4)")
+            .arg(QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
+                 QCoreApplication::translate("DialogMainPage", "Camera name"), device.cameraName,
+                 device.cameraIP);
+    if (!WidgetUtil::askYesNo(QCoreApplication::translate("DialogMainPage", "Reboot"), question, window)) {
         appLog(4,
                QStringLiteral(" Reboot press cancel, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         return;

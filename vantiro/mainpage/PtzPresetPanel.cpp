@@ -4,10 +4,12 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <CameraItem.h>
+#include <CruiseDialogUtil.h>
 #include <CustomLineEditText.h>
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <PresetCruiseHandler.h>
+#include <PresetCruiseObj.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
 #include <WidgetUtil.h>
@@ -177,6 +179,10 @@ void PtzPresetPanel::savePreset()
         return;
     }
     view->setPresetValue(ushort(value), camera);
+    // Said as the panel's other results are (a snapshot, a refused number).
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Preset"),
+                            QCoreApplication::translate("DialogMainPage", "Preset %1 saved.").arg(value),
+                            window);
 }
 
 void PtzPresetPanel::handleCruiseActivated(int index)
@@ -187,7 +193,14 @@ void PtzPresetPanel::handleCruiseActivated(int index)
     PresetCruiseInfo record;
     if (!presetCruiseHandler->getCruiseData(camera->device.did, record))
         return;
-    record.enable = index == 0;
+    const bool enable = index == 0;
+    if (enable && CruiseDialogUtil::refuseCruiseWithoutSteps(record.cruise, window)) {
+        // The switch shows what runs: nothing.
+        form.cruiseCombo->setCurrentIndex(1);
+        if (!record.enable)
+            return;
+    }
+    record.enable = enable && PresetCruiseObj::hasUsableSteps(record.cruise);
     presetCruiseHandler->updateCruiseData(record);
 }
 
@@ -222,6 +235,12 @@ void PtzPresetPanel::openCruiseSetting()
     PresetCruiseInfo record;
     presetCruiseHandler->getCruiseData(did, record);
     QScopedPointer<DialogCruiseSetting> dialog(new DialogCruiseSetting(did, record.cruise, nullptr));
-    if (dialog->exec() == 1)
-        presetCruiseHandler->setCruiseSteps(did, dialog->cruiseSteps, record.enable);
+    if (dialog->exec() != 1)
+        return;
+    // Every step removed: the cruise goes off rather than stay on doing nothing.
+    const bool enable = record.enable && PresetCruiseObj::hasUsableSteps(dialog->cruiseSteps);
+    presetCruiseHandler->setCruiseSteps(did, dialog->cruiseSteps, enable);
+    CameraItem *shown = selectedCamera();
+    if (shown && shown->device.did == did)
+        form.cruiseCombo->setCurrentIndex(enable ? 0 : 1);
 }

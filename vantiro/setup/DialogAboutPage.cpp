@@ -8,11 +8,14 @@
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
+#include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QMargins>
+#include <QPair>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +45,32 @@ void ensureResources()
     if (!done.exchange(true))
         initAboutPageQrc();
     ensureVantiroResources();
+}
+
+// The links of the text in the light blue of the page's link label: the
+// document would give them the desktop palette's link colour, dark blue,
+// unreadable on the panel's dark grey.
+const QColor LinkColour(0x1e, 0xa5, 0xff);
+
+void colourLinks(QTextDocument *document)
+{
+    // Found first, changed after: a changed format splits and joins fragments.
+    QList<QPair<int, int>> links;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isAnchor())
+                links.append({fragment.position(), fragment.length()});
+        }
+    }
+    QTextCharFormat link;
+    link.setForeground(LinkColour);
+    for (const auto &range : qAsConst(links)) {
+        QTextCursor cursor(document);
+        cursor.setPosition(range.first);
+        cursor.setPosition(range.first + range.second, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(link);
+    }
 }
 
 // The first place where text stands as a paragraph of its own (a heading,
@@ -173,6 +202,7 @@ void DialogAboutPage::formatDocument()
         emphasis.setFont(font);
         found.mergeCharFormat(emphasis);
     }
+    colourLinks(document);
     const qreal margin = 20 * util.fontScale;
     document->setDocumentMargin(margin);
     // The panel already keeps the text browser some pixels from its top and

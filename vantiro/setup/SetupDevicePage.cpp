@@ -624,10 +624,20 @@ void SetupDevicePage::amendDeviceRows(int did)
         QMutexLocker lock(&tableMutex);
         const DeviceList fresh = frame->data()->getPTZDeviceList();
         QTableWidget *table = currentTable;
-        for (int row = 0; row < table->rowCount() && row < shownDevices.size(); ++row) {
+        // Showing the other setup pages empties the list of the shown rows
+        // (the language is chosen on one of them); the table still shows the
+        // shown group's devices in their order, and its texts must follow
+        // the language and the devices' states meanwhile.
+        DeviceList rowDevices = shownDevices;
+        if (rowDevices.isEmpty()) {
+            rowDevices = frame->data()->getGroupPTZDeviceList(int(shownGid));
+            if (rowDevices.size() != table->rowCount())
+                rowDevices.clear();
+        }
+        for (int row = 0; row < table->rowCount() && row < rowDevices.size(); ++row) {
             if (!table->item(row, ColumnItem))
                 continue;
-            const int rowDid = shownDevices.at(row).did;
+            const int rowDid = rowDevices.at(row).did;
             if (did != 0 && did != rowDid)
                 continue;
             // A device gone from the model keeps its row until the next rebuild.

@@ -198,7 +198,7 @@ void SetupSystemPage::retranslateTexts()
     labelPrivacyPolicy->setText(StackedWidgetSetup::tr("Privacy Policy"));
     labelPTZCntroller->setText(StackedWidgetSetup::tr("Camera Controller"));
     btnPTZController->setText(StackedWidgetSetup::tr("Setting"));
-    labelUserManual->setText(StackedWidgetSetup::tr("User Manaul"));
+    labelUserManual->setText(StackedWidgetSetup::tr("User Manual"));
     btnUserManual->setText(StackedWidgetSetup::tr("Read"));
 }
 

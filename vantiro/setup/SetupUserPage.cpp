@@ -95,7 +95,10 @@ void SetupUserPage::updateUserTable(bool resetSelection)
         {StackedWidgetSetup::tr("Item"), StackedWidgetSetup::tr("User Name"), StackedWidgetSetup::tr("Type"),
          StackedWidgetSetup::tr("E-Mail"), StackedWidgetSetup::tr("Last Login")});
     QHeaderView *header = tableWidgetUser->horizontalHeader();
-    WidgetUtil::setTableHeaderStyle(header);
+    // Appended once, not at every refill, or the sheet grows with each visit.
+    if (!headerStyled)
+        WidgetUtil::setTableHeaderStyle(header);
+    headerStyled = true;
     util.setLanguageFont(header, 12 * Util::getAppScale());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tableWidgetUser->resizeColumnsToContents();

@@ -70,6 +70,8 @@ private:
     Util util;
     WidgetUtil widgetUtil;
     int selectedUserRow = -1;
+    // The header's look is given once: the table is refilled at every visit.
+    bool headerStyled = false;
     QList<PTZAccount> shownAccounts;
     QPointer<QDialog> modifyUserDialog;
 

@@ -7,6 +7,7 @@
 #include <AppLog.h>
 #include <AppUiLoader.h>
 #include <CruiseDialogUtil.h>
+#include <NdiGroupRules.h>
 #include <TableUtil.h>
 #include <Util.h>
 #include <WidgetUtil.h>
@@ -23,7 +24,7 @@
 #include <QToolTip>
 
 namespace {
-const QString PublicGroup = QStringLiteral("Public");
+const QString PublicGroup = NdiGroupRules::publicName();
 } // namespace
 
 DialogNDIManager::DialogNDIManager(QWidget *parent) : QDialog(parent)
@@ -110,7 +111,7 @@ void DialogNDIManager::addRow(const NDIGroupInfo &group)
     const int row = tableWidgetGroup->rowCount();
     tableWidgetGroup->insertRow(row);
     setCellText(row, 0, group.name);
-    setCellText(row, 1, group.remark);
+    setCellText(row, 1, NdiGroupRules::shownRemark(group.remark));
 
     const bool is720 = Util::getAppScale() < 0.9f;
     auto *button = new QToolButton;
@@ -211,17 +212,19 @@ void DialogNDIManager::handleEditGroup(QAction *action)
     if (!ndiHandler || !action)
         return;
     const NDIGroupInfo old = groupOf(action->data().toInt());
-    editor = new DialogNDIGroupEdit(old.name, old.remark, this, old.uid);
+    // The program's own remarks are edited as the operator reads them, and
+    // stay stored in English unless the operator changes them.
+    editor = new DialogNDIGroupEdit(old.name, NdiGroupRules::shownRemark(old.remark), this, old.uid);
     const int result = editor->exec();
     if (result == 1 && editor) {
         NDIGroupInfo group = old;
         group.name = editor->groupName();
-        group.remark = editor->groupRemark();
+        group.remark = NdiGroupRules::storedRemark(editor->groupRemark(), old.remark);
         if (ndiHandler->editNDIGroupInfo(1, group)) {
             const int row = rowOfName(old.name);
             if (row >= 0) {
                 setCellText(row, 0, group.name);
-                setCellText(row, 1, group.remark);
+                setCellText(row, 1, NdiGroupRules::shownRemark(group.remark));
             }
         } else {
             WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this);

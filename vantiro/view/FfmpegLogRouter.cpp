@@ -14,9 +14,13 @@ extern "C" {
 
 namespace {
 
+// The innermost session scope of this thread; null outside any.
+thread_local const std::function<bool()> *sessionTearingDown = nullptr;
+
 void routeLine(void *avcl, int level, const char *format, va_list args)
 {
-    const int appLevel = FfmpegLogRouter::appLevelFor(level);
+    const bool tearingDown = sessionTearingDown && (*sessionTearingDown)();
+    const int appLevel = FfmpegLogRouter::appLevelFor(level, tearingDown);
     if (appLevel < 0)
         return;
     // FFmpeg builds one line from several calls; each thread keeps its own part.
@@ -30,11 +34,26 @@ void routeLine(void *avcl, int level, const char *format, va_list args)
     pending.chop(1);
     const QString line = FfmpegLogRouter::redact(QString::fromUtf8(pending));
     pending.clear();
-    if (!line.trimmed().isEmpty())
+    if (line.trimmed().isEmpty())
+        return;
+    if (appLevel == FfmpegLogRouter::TeardownLevel && FfmpegLogRouter::appLevelFor(level) < appLevel)
+        appLog(appLevel, QStringLiteral("FFmpeg (stream cut at teardown): %1").arg(line));
+    else
         appLog(appLevel, QStringLiteral("FFmpeg: %1").arg(line));
 }
 
 } // namespace
+
+FfmpegLogRouter::SessionScope::SessionScope(std::function<bool()> tearingDown)
+    : check(std::move(tearingDown)), outer(sessionTearingDown)
+{
+    sessionTearingDown = &check;
+}
+
+FfmpegLogRouter::SessionScope::~SessionScope()
+{
+    sessionTearingDown = outer;
+}
 
 void FfmpegLogRouter::install()
 {
@@ -56,4 +75,12 @@ int FfmpegLogRouter::appLevelFor(int ffmpegLevel)
     if (ffmpegLevel <= AV_LOG_INFO)
         return 7;
     return -1;
+}
+
+int FfmpegLogRouter::appLevelFor(int ffmpegLevel, bool tearingDown)
+{
+    const int level = appLevelFor(ffmpegLevel);
+    // Errors and warnings only: a fatal fault stays one, information stays so.
+    const bool demoted = tearingDown && ffmpegLevel > AV_LOG_FATAL && level >= 0 && level < TeardownLevel;
+    return demoted ? TeardownLevel : level;
 }

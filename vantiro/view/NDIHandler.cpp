@@ -9,6 +9,7 @@
 #include <DBResult.h>
 #include <MsgHandler.h>
 #include <NdiDeviceRecord.h>
+#include <NdiGroupRules.h>
 #include <NdiLinkEndpoint.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
@@ -122,6 +123,7 @@ NDIHandler::NDIHandler(DBManager *db, const Config &cfg, QObject *parent) : QObj
     dbManager = db;
     if (dbManager)
         dbManager->queryAllNDIGroupInfo(groupList);
+    mergeSameNamedGroups();
     // Queued before the threads start: a connection that comes up at once
     // would otherwise put its hello in front of the group list.
     sendAllGroupInfo();
@@ -466,9 +468,43 @@ bool NDIHandler::editNDIGroupInfo(int editType, NDIGroupInfo &group)
 bool NDIHandler::isGroupNameUnused(const QString &name, int exceptUid) const
 {
     for (const NDIGroupInfo &group : groupList)
-        if (group.name == name && !(exceptUid >= 0 && group.uid == exceptUid))
+        if (NdiGroupRules::sameName(group.name, name) && !(exceptUid >= 0 && group.uid == exceptUid))
             return false;
     return true;
+}
+
+void NDIHandler::mergeSameNamedGroups()
+{
+    // Rows that differ only in letter case (a camera's "public" added beside
+    // the built-in "Public" by older versions) are one NDI group.
+    const QString who = QStringLiteral("NDIHandler::mergeSameNamedGroups");
+    const NdiGroupRules::Merge merge = NdiGroupRules::mergeSameNames(groupList);
+    if (merge.dropped.isEmpty())
+        return;
+    groupList = merge.groups;
+    if (!dbManager)
+        return;
+    // The remarks that stay are written before the rows they came from go,
+    // so a refused write loses no row.
+    for (const NDIGroupInfo &group : merge.changed) {
+        const int result = dbManager->writeNDIGroupInfo(group);
+        if (result != DB_OK) {
+            appLog(2, QStringLiteral("%1 ; group %2 (%3) not written ; %4 ; same-named rows kept in the database")
+                          .arg(who)
+                          .arg(group.uid)
+                          .arg(group.name)
+                          .arg(result));
+            return;
+        }
+    }
+    for (const NDIGroupInfo &group : merge.dropped) {
+        const int result = dbManager->deleteNDIGroupInfo(group);
+        appLog(result == DB_OK ? 4 : 2, QStringLiteral("%1 ; group %2 (%3) merged into its same-named group ; %4")
+                                            .arg(who)
+                                            .arg(group.uid)
+                                            .arg(group.name)
+                                            .arg(result));
+    }
 }
 
 void NDIHandler::addSystemGroup(PTZDevice device)
@@ -483,7 +519,7 @@ void NDIHandler::addSystemGroup(PTZDevice device)
     NDIGroupInfo group;
     group.uid = -1;
     group.name = name;
-    group.remark = QStringLiteral("Added by system!");
+    group.remark = NdiGroupRules::systemRemark();
     appLog(4, QStringLiteral("%1 ; did %2 ; new group %3").arg(who).arg(device.did).arg(name));
     if (!editNDIGroupInfo(0, group))
         return;

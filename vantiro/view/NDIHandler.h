@@ -123,8 +123,8 @@ public:
     // first, then the list, then type 17. False when the database refused; the
     // list is kept and nothing is sent then.
     bool editNDIGroupInfo(int editType, NDIGroupInfo &group);
-    // True when no group has exactly this name (case-sensitive), the group
-    // of uid exceptUid (the one being edited) left aside.
+    // True when no group has this name (NDI's comparison: letter case does
+    // not count), the group of uid exceptUid (the one being edited) left aside.
     bool isGroupNameUnused(const QString &name, int exceptUid = -1) const;
     // All groups, in list order.
     QList<NDIGroupInfo> groupInfoList() const { return groupList; }
@@ -188,6 +188,8 @@ private slots:
 
 private:
     void chooseRuntimeFolder();
+    // One list row (and database row) per NDI group name.
+    void mergeSameNamedGroups();
     // This session's Lumavex, or the one we started before it registered.
     qint64 findLumavex() const;
     NDIClientSocket *createSocket(int kind);

@@ -775,6 +775,9 @@ void RtspClientSession::emitRunFailEvent(RtspErrorCode code)
 
 void RtspClientSession::run()
 {
+    // Once the session is stopped or closing, what FFmpeg says of the cut
+    // stream is the expected ending, not a fault.
+    const FfmpegLogRouter::SessionScope teardown([this] { return d->isOver(); });
     d->armWatch(d->timing.openWatchMs);
     d->running = true;
     if (!init()) {
@@ -1365,6 +1368,8 @@ void RtspClientSession::freeResource()
     // The thread ends cooperatively (stop/closing and the interrupt callback).
     while (isRunning() && !wait(1000))
         writeLog(QStringLiteral("Wait rtspThread stop!"), 4);
+    // Closing the input ends the RTSP session with the camera (which may be gone).
+    const FfmpegLogRouter::SessionScope teardown([] { return true; });
     QMutexLocker lock(&d->resourceMutex);
     avformat_close_input(&d->input);
     avcodec_free_context(&d->videoDecoder);

@@ -31,6 +31,9 @@ struct Geometry
     int barHeight;
     int titlePadding;
     const char *bar;
+    // Room kept between the message's last line and OK: the link that ends
+    // the saved message must not seem to touch the button.
+    int textGap;
 };
 
 const Geometry &layoutGeometry()
@@ -40,13 +43,15 @@ const Geometry &layoutGeometry()
                                {0, 85, 522, 100},
                                45,
                                25,
-                               ":/picture/Picture/1_bar.png"};
+                               ":/picture/Picture/1_bar.png",
+                               SnapshotDialog::TextGap1080};
     static const Geometry small{{337, 170},
                                 {125, 122, 87, 22},
                                 {0, 56, 337, 64},
                                 30,
                                 15,
-                                ":/picture720p/Picture_720p/dialog_bar.png"};
+                                ":/picture720p/Picture_720p/dialog_bar.png",
+                                SnapshotDialog::TextGap720};
     return appResolution == 1080 ? full : small;
 }
 
@@ -140,9 +145,11 @@ void SnapshotDialog::fitToContent()
 {
     // As a message box fits its message: the box grows taller (never
     // narrower or shorter than its layout's size) until the whole message
-    // shows above the button, never beyond nine tenths of the screen.
+    // shows above the button, with its room kept, never beyond nine tenths of
+    // the screen.
     const Geometry &geometry = layoutGeometry();
-    int extra = qMax(0, labelContent->heightForWidth(geometry.content.width()) - geometry.content.height());
+    const int room = geometry.ok.top() - geometry.content.top() - geometry.textGap;
+    int extra = qMax(0, labelContent->heightForWidth(geometry.content.width()) - room);
     if (const QScreen *shown = screen())
         extra = qMin(extra, qMax(0, shown->availableGeometry().height() * 9 / 10 - geometry.size.height()));
     const QSize size(geometry.size.width(), geometry.size.height() + extra);
@@ -176,8 +183,13 @@ void SnapshotDialog::onLabelLinkClicked(const QString &link)
 
 void SnapshotDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         btnOk->setText(tr("OK"));
+        // The heading and message keep their sizes in the new language's
+        // font (the Chinese one has taller lines: the box fits again).
+        Util::refreshLanguageFonts(this);
+        fitToContent();
+    }
     QDialog::changeEvent(event);
 }
 

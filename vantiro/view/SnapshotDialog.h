@@ -23,6 +23,9 @@ public:
     // The size in the 1080 layout; the 720 layout has the message boxes' smaller one.
     static constexpr int DialogWidth = 522;
     static constexpr int DialogHeight = 263;
+    // Room between the message's last line and OK, in the 1080 and 720 layouts.
+    static constexpr int TextGap1080 = 20;
+    static constexpr int TextGap720 = 13;
 
     explicit SnapshotDialog(QWidget *parent = nullptr);
     ~SnapshotDialog() override;

@@ -45,7 +45,7 @@ ForgotPassword::ForgotPassword(QWidget *parent) : QDialog(parent)
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
 
     // Named as the log-in window's button that opens it.
-    setWindowTitle(QCoreApplication::translate("VantiroForm", "Forget Password"));
+    setWindowTitle(QCoreApplication::translate("VantiroForm", "Forgot Password"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     const double s = Util::getAppScale();
     util.setLanguageFont(this, 12 * s);

@@ -136,13 +136,6 @@
     </message>
 </context>
 <context>
-    <name>DialogAutoSearchDeviceForm</name>
-    <message>
-        <source>Ok</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>DialogDeviceControlSchedule</name>
     <message>
         <source>Please at least select one schedule.</source>
@@ -362,10 +355,6 @@ audio recording and sending.</translation>
         <source>Previous file is processing, please wait until the process is over and try again.</source>
         <translation>The previous file is still being checked, please wait until the check is over and try again.</translation>
     </message>
-    <message>
-        <source>Manual select FW file</source>
-        <translation>Choose FW file manually</translation>
-    </message>
 </context>
 <context>
     <name>DialogNDIGroupEdit</name>
@@ -480,10 +469,6 @@ Recording cannot be enabled!</translation>
 <context>
     <name>ForgotPasswordForm</name>
     <message>
-        <source>Forget your password?</source>
-        <translation>Forgot your password?</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -513,10 +498,6 @@ Recording cannot be enabled!</translation>
 </context>
 <context>
     <name>StackedWidgetSetup</name>
-    <message>
-        <source>User Manaul</source>
-        <translation>User Manual</translation>
-    </message>
     <message>
         <source>Update successfully.</source>
         <translation>Updated successfully.</translation>
@@ -561,13 +542,6 @@ Recording cannot be enabled!</translation>
     <message>
         <source>Mac Address</source>
         <translation>MAC Address</translation>
-    </message>
-</context>
-<context>
-    <name>VantiroForm</name>
-    <message>
-        <source>Forget Password</source>
-        <translation>Forgot Password</translation>
     </message>
 </context>
 </TS>

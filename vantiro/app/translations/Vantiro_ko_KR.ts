@@ -32,6 +32,19 @@
     </message>
 </context>
 <context>
+    <name>CruiseDialogUtil</name>
+    <message>
+        <source>Cruise</source>
+        <translation>순찰</translation>
+    </message>
+    <message>
+        <source>This camera has no cruise steps yet, so the cruise stays off.
+Add presets to go to under Cruise Setting, then enable the cruise.</source>
+        <translation>이 카메라에는 아직 순찰 단계가 없어 순찰이 꺼진 상태로 유지됩니다.
+순찰 설정에서 이동할 프리셋을 추가한 다음 순찰을 사용하십시오.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceListFile</name>
     <message>
         <source>Item</source>
@@ -436,7 +449,7 @@
         <translation>취소</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>확인</translation>
     </message>
 </context>
@@ -1496,6 +1509,14 @@ audioing and sending.</source>
         <source>QLabel{color:#c8c8c8;background-color:transparent;}QLabel:disabled{color:#787878;}</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Camera name</source>
+        <translation>카메라 이름</translation>
+    </message>
+    <message>
+        <source>Preset %1 saved.</source>
+        <translation>프리셋 %1을(를) 저장했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
@@ -1874,10 +1895,6 @@ QRadioButton::indicator:checked:disabled{image: url(:/picture/Picture/check_disa
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Manual select FW file</source>
-        <translation>펌웨어 파일 직접 선택</translation>
-    </message>
-    <message>
         <source>QLineEdit{border: 1px solid #565656; background-color: #0e0e0e; color: white; margin-left: 50px;}
 QLineEdit:disabled{color: #464646;}</source>
         <translation type="unfinished"></translation>
@@ -2153,6 +2170,10 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     <message>
         <source>FW update is in progress, please do not close the window.</source>
         <translation>펌웨어 업데이트 중입니다. 창을 닫지 마세요.</translation>
+    </message>
+    <message>
+        <source>Choose FW file manually</source>
+        <translation>펌웨어 파일 직접 선택</translation>
     </message>
 </context>
 <context>
@@ -3098,10 +3119,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Forget your password?</source>
-        <translation>비밀번호를 잊으셨나요?</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;Enter your e-mail to get a your password&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#bfbfbf;&quot;&gt;비밀번호를 받을 이메일을 입력하세요&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -3125,6 +3142,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forgot your password?</source>
+        <translation>비밀번호를 잊으셨나요?</translation>
     </message>
 </context>
 <context>
@@ -3212,6 +3233,17 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Audio recording and sending</source>
         <translation>오디오 녹음 및 전송 중</translation>
+    </message>
+</context>
+<context>
+    <name>NdiGroupRules</name>
+    <message>
+        <source>All ungrouped NDI sources</source>
+        <translation>그룹에 속하지 않은 모든 NDI 소스</translation>
+    </message>
+    <message>
+        <source>Added by system!</source>
+        <translation>시스템에서 추가함!</translation>
     </message>
 </context>
 <context>
@@ -3335,10 +3367,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Setting</source>
         <translation>설정</translation>
-    </message>
-    <message>
-        <source>User Manaul</source>
-        <translation>사용 설명서</translation>
     </message>
     <message>
         <source>Read</source>
@@ -3666,6 +3694,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>Edit User</source>
         <translation>사용자 편집</translation>
     </message>
+    <message>
+        <source>User Manual</source>
+        <translation>사용 설명서</translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetView</name>
@@ -3958,10 +3990,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Forget Password</source>
-        <translation>비밀번호 찾기</translation>
-    </message>
-    <message>
         <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
 QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
 QLineEdit:focus{border:1px solid #2f8fd8;}
@@ -3977,6 +4005,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QLabel{background-color:transparent;}</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forgot Password</source>
+        <translation>비밀번호 찾기</translation>
     </message>
 </context>
 </TS>

@@ -99,8 +99,12 @@ void DialogShowYesNoMessage::keyPressEvent(QKeyEvent *event)
 void DialogShowYesNoMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Without a default the box opens with no button chosen: the window's
-    // first focus would otherwise land on one, and Return would press it.
-    if (!defaultButton && scrollArea_2)
+    // The box opens with the focus on its default button, marked, so Return
+    // presses what the operator sees chosen. Without a default the box opens
+    // with no button chosen: the window's first focus would otherwise land on
+    // one, and Return would press it.
+    if (defaultButton)
+        defaultButton->setFocus(Qt::OtherFocusReason);
+    else if (scrollArea_2)
         scrollArea_2->setFocus(Qt::OtherFocusReason);
 }

@@ -4,6 +4,7 @@
 #include <WindowTitle.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +49,11 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
         util.setLanguageFont(buttons[i], ButtonPoints * scale);
         addFocusMark(buttons[i]);
     }
+    // Tab and Shift+Tab stop only on the buttons, which show the focus. The
+    // scroll areas around the texts would be stops without a mark; a click
+    // (or a box that opens with no button chosen) still gives them the focus.
+    for (QAbstractScrollArea *area : box->findChildren<QAbstractScrollArea *>())
+        area->setFocusPolicy(Qt::ClickFocus);
 }
 
 bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)

@@ -116,7 +116,7 @@ def auto_search(big):
             f'<item><widget class="QTableWidget" name="tableWidgetAutoSearch">{size_props(0, int(460 * s))}</widget></item>'
             '<item>' + hbox("horizontalLayoutButtons", [button("toolButtonRefresh", "Refresh", int(150 * s), rh)]).replace(
                 "</layout>", f'<item>{button("toolButtonCancel", "Cancel", int(150 * s), rh)}</item>'
-                f'<item>{button("toolButtonOk", "Ok", int(150 * s), rh)}</item></layout>')
+                f'<item>{button("toolButtonOk", "OK", int(150 * s), rh)}</item></layout>')
             + '</item></layout>')
     return form("DialogAutoSearchDevice", w, h, body)
 

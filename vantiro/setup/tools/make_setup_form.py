@@ -206,7 +206,7 @@ def system_page(s):
         (caption("labelPTZCntroller", "Camera Controller"),
          pair("horizontalLayoutController", combo_box("comboBoxPTZController"),
               push("btnPTZController", "Setting"))),
-        (caption("labelUserManual", "User Manaul"), push("btnUserManual", "Read")),
+        (caption("labelUserManual", "User Manual"), push("btnUserManual", "Read")),
     ]
     items = []
     for row, (left, right) in enumerate(rows):
