@@ -18,23 +18,6 @@
 using namespace NdiStandInKit;
 using namespace NdiEngineKit;
 
-namespace {
-QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
-{
-    QJsonObject object;
-    for (const auto &pair : list)
-        object.insert(pair.first, pair.second);
-    return object;
-}
-
-// The texts a finder was created with: groups, then extra addresses.
-QStringList finderTexts(const QJsonObject &line)
-{
-    const QJsonArray values = line.value(QStringLiteral("values")).toArray();
-    return {values.at(1).toString(), values.at(2).toString()};
-}
-} // namespace
-
 class TstNdiServiceHandler : public QObject
 {
     Q_OBJECT
@@ -258,8 +241,10 @@ void TstNdiServiceHandler::startForAKnownSource()
 
 void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
 {
+    // The finder never sees the source by itself: the reports of it are
+    // handed to the engine here, one at a time.
     QVERIFY(start({source(QStringLiteral("LATE (CAM)"), QStringLiteral("127.0.0.7:5961"),
-                          keys({{QStringLiteral("appearMs"), 500}}))}));
+                          keys({{QStringLiteral("appearMs"), 600000}}))}));
     QVERIFY(engine->waitForPasses(1));
     QVERIFY(engine->deviceList().isEmpty());
     (*engine)->handleStartReceive(21, QStringLiteral("127.0.0.7"), TestBandwidth);
@@ -269,7 +254,9 @@ void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
     QVERIFY(!(*engine)->getNDIObjLocked(22)->isStarted());
     QVERIFY(receiverCreations(*scenario).isEmpty());
 
-    QVERIFY(engine->tickUntil([&] { return engine->deviceList().size() == 1; }));
+    // One report of the source starts the first request only.
+    const NdiFindPass report = NDIFinder::buildPass({NdiSource{"LATE (CAM)", "127.0.0.7:5961"}});
+    (*engine)->handleSourcesChanged(report);
     QVERIFY((*engine)->getNDIObjLocked(21)->isStarted());
     QVERIFY(!(*engine)->getNDIObjLocked(22)->isStarted());
     QCOMPARE(receiverCreations(*scenario).size(), 1);
@@ -280,6 +267,11 @@ void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
     QCOMPARE(waiting.first().bandwidth, TestBandwidth);
     QCOMPARE((*engine)->getDidByNdiIndex(0), 21);
     QCOMPARE((*engine)->getDidIndexMap().value(22), -1);
+    // The next report of it starts the second.
+    (*engine)->handleSourcesChanged(report);
+    QVERIFY((*engine)->getNDIObjLocked(22)->isStarted());
+    QVERIFY((*engine)->getWaitInitList().isEmpty());
+    QCOMPARE(receiverCreations(*scenario).size(), 2);
 }
 
 void TstNdiServiceHandler::startForADidThatHasAReceiver()

@@ -17,23 +17,6 @@
 using namespace NdiStandInKit;
 using namespace NdiEngineKit;
 
-namespace {
-QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
-{
-    QJsonObject object;
-    for (const auto &pair : list)
-        object.insert(pair.first, pair.second);
-    return object;
-}
-
-// The texts a finder was created with: groups, then extra addresses.
-QStringList finderTexts(const QJsonObject &line)
-{
-    const QJsonArray values = line.value(QStringLiteral("values")).toArray();
-    return {values.at(1).toString(), values.at(2).toString()};
-}
-} // namespace
-
 class TstNdiSourceSearch : public QObject
 {
     Q_OBJECT
