@@ -112,10 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkText(object, QStringLiteral("IPAddress"), start.ipAddress);
     checkText(object, QStringLiteral("DeviceName"), start.deviceName);
     checkNumber(object, QStringLiteral("Bandwidth"), start.bandwidth);
+    checkText(object, QStringLiteral("NdiFullName"), start.ndiFullName);
     const NdiMessageBody::StartReceive startAgain =
         NdiMessageBody::decodeStartReceive(NdiMessageBody::encodeStartReceive(start));
     check(startAgain.ipAddress == start.ipAddress && startAgain.deviceName == start.deviceName &&
-          startAgain.bandwidth == start.bandwidth);
+          startAgain.bandwidth == start.bandwidth && startAgain.ndiFullName == start.ndiFullName);
 
     const NdiMessageBody::DeviceList devices = NdiMessageBody::decodeDeviceList(payload);
     const QJsonValue list = object.value(QStringLiteral("List"));

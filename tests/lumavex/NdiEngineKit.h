@@ -96,6 +96,23 @@ public:
     QList<QPair<int, QString>> statusUpdates;
 };
 
+// Keys of a scenario source.
+inline QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
+{
+    QJsonObject object;
+    for (const auto &pair : list)
+        object.insert(pair.first, pair.second);
+    return object;
+}
+
+// The texts a finder was created with (a call-log line): groups, then extra
+// addresses.
+inline QStringList finderTexts(const QJsonObject &line)
+{
+    const QJsonArray values = line.value(QStringLiteral("values")).toArray();
+    return {values.at(1).toString(), values.at(2).toString()};
+}
+
 // The call log's creations of receivers the engine made for start requests
 // (bandwidth TestBandwidth).
 inline QVector<QJsonObject> receiverCreations(const NdiStandInKit::Scenario &scenario)

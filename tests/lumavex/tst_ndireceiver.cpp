@@ -433,8 +433,10 @@ void TstNdiReceiver::frameRateInHeader()
     QTRY_VERIFY_WITH_TIMEOUT(
         (frame = readSegment(did, -1, 64 * 48 * 4)).result.status == NdiSegmentReader::Copied, 10000);
     QCOMPARE(frame.result.header.fps, fps);
-    QCOMPARE(stampOf(reinterpret_cast<const uchar *>(frame.pixels.constData())).frameNumber,
-             quint64(frame.result.header.counter));
+    // Written, counted from 0: a frame the writer took too late for (a busy
+    // machine) is missed, never one invented.
+    QVERIFY(stampOf(reinterpret_cast<const uchar *>(frame.pixels.constData())).frameNumber >=
+            quint64(frame.result.header.counter));
     QCOMPARE(receiver->getFps(), fps);
 }
 

@@ -3,7 +3,8 @@
 // start requests (known, waiting, repeated, stopped, bad addresses), the
 // finder's settings (read from the call log), groups, connection checks and
 // their results, sources that are renumbered, audio forwarding and the
-// shutdown during a pass.
+// shutdown during a pass. (tst_ndisourcesearch: named requests, sources
+// listed as the runtime reports them, no check of a received source.)
 #include "NdiEngineKit.h"
 #include "TestLogCapture.h"
 
@@ -16,23 +17,6 @@
 
 using namespace NdiStandInKit;
 using namespace NdiEngineKit;
-
-namespace {
-QJsonObject keys(std::initializer_list<QPair<QString, QJsonValue>> list)
-{
-    QJsonObject object;
-    for (const auto &pair : list)
-        object.insert(pair.first, pair.second);
-    return object;
-}
-
-// The texts a finder was created with: groups, then extra addresses.
-QStringList finderTexts(const QJsonObject &line)
-{
-    const QJsonArray values = line.value(QStringLiteral("values")).toArray();
-    return {values.at(1).toString(), values.at(2).toString()};
-}
-} // namespace
 
 class TstNdiServiceHandler : public QObject
 {
@@ -94,6 +78,9 @@ void TstNdiServiceHandler::init()
 
 void TstNdiServiceHandler::cleanup()
 {
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << "the engine's log:\n" +
+                                 logs->texts().mid(qMax(0, logs->texts().size() - 120)).join('\n');
     if (engine)
         engine->close();
     engine.reset();
@@ -144,7 +131,8 @@ void TstNdiServiceHandler::ticksSkipWhileAPassRuns()
     timing.searchIntervalMs = 40;
     timing.findWaitMs = 60;
     QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, timing));
-    QVERIFY(engine->waitForPasses(4, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logs->matching(QStringLiteral("NDIFinder::getNDIDevice ; deviceCnt = ")).size() >= 4, 20000);
     engine->close();
     QVERIFY(!logs->matching(QStringLiteral("NDIServiceHandler::searchNDIDevice ; a pass runs, tick skipped"))
                  .isEmpty());
@@ -253,8 +241,10 @@ void TstNdiServiceHandler::startForAKnownSource()
 
 void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
 {
+    // The finder never sees the source by itself: the reports of it are
+    // handed to the engine here, one at a time.
     QVERIFY(start({source(QStringLiteral("LATE (CAM)"), QStringLiteral("127.0.0.7:5961"),
-                          keys({{QStringLiteral("appearMs"), 500}}))}));
+                          keys({{QStringLiteral("appearMs"), 600000}}))}));
     QVERIFY(engine->waitForPasses(1));
     QVERIFY(engine->deviceList().isEmpty());
     (*engine)->handleStartReceive(21, QStringLiteral("127.0.0.7"), TestBandwidth);
@@ -264,7 +254,9 @@ void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
     QVERIFY(!(*engine)->getNDIObjLocked(22)->isStarted());
     QVERIFY(receiverCreations(*scenario).isEmpty());
 
-    QVERIFY(engine->tickUntil([&] { return engine->deviceList().size() == 1; }));
+    // One report of the source starts the first request only.
+    const NdiFindPass report = NDIFinder::buildPass({NdiSource{"LATE (CAM)", "127.0.0.7:5961"}});
+    (*engine)->handleSourcesChanged(report);
     QVERIFY((*engine)->getNDIObjLocked(21)->isStarted());
     QVERIFY(!(*engine)->getNDIObjLocked(22)->isStarted());
     QCOMPARE(receiverCreations(*scenario).size(), 1);
@@ -275,6 +267,11 @@ void TstNdiServiceHandler::twoWaitingRequestsStartTheFirstOnly()
     QCOMPARE(waiting.first().bandwidth, TestBandwidth);
     QCOMPARE((*engine)->getDidByNdiIndex(0), 21);
     QCOMPARE((*engine)->getDidIndexMap().value(22), -1);
+    // The next report of it starts the second.
+    (*engine)->handleSourcesChanged(report);
+    QVERIFY((*engine)->getNDIObjLocked(22)->isStarted());
+    QVERIFY((*engine)->getWaitInitList().isEmpty());
+    QCOMPARE(receiverCreations(*scenario).size(), 2);
 }
 
 void TstNdiServiceHandler::startForADidThatHasAReceiver()
@@ -491,11 +488,25 @@ void TstNdiServiceHandler::checksReportOnlineAndOffline()
     QCOMPARE(notice.deviceDid, 60);
     QCOMPARE(notice.ndiIndex, 1);
     QCOMPARE(notice.onlineStatus, 0);
-    // The next pass checks both again; only the bound one is announced.
+    // The next pass checks neither: the slow one is online (it stays so
+    // until a check says otherwise), the dead one is being received.
+    const int checks =
+        scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size();
     QVERIFY(engine->tick());
-    QTRY_COMPARE_WITH_TIMEOUT(engine->statusUpdates.size(), 2, 10000);
-    QCOMPARE(NdiMessageBody::decodeDevice(engine->statusUpdates.last().second).ndiFullName,
-             QStringLiteral("DEAD (CAM)"));
+    QCOMPARE((*engine)->checkerCount(), 0);
+    QCOMPARE(scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size(),
+             checks);
+    list = engine->deviceList();
+    QCOMPARE(list.at(0).onlineStatus, 1);
+    QCOMPARE(list.at(1).onlineStatus, 0);
+    QCOMPARE(engine->statusUpdates.size(), 1);
+    // Once its receiver has gone, the dead one is checked again; the result
+    // is not announced, since no did is bound to it any more.
+    (*engine)->stopReceive(60);
+    QVERIFY(engine->tick());
+    QCOMPARE((*engine)->checkerCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT((*engine)->checkerCount(), 0, 10000);
+    QCOMPARE(engine->statusUpdates.size(), 1);
 }
 
 void TstNdiServiceHandler::checkResultFollowsTheName()
