@@ -1,8 +1,9 @@
 #pragma once
 
 // The picture our test sender sends, and how a receiver reads back whose frame
-// it holds and which: a band of 16 × 16 blocks at the top, each black or white
-// for one bit (sender id 8 bits, frame number 24 bits, check 8 bits), over a
+// it holds, which, and when it was sent: a band of 16 × 16 blocks at the top,
+// each black or white for one bit (sender id 8 bits, frame number 24 bits, the
+// monotonic clock's milliseconds at sending 32 bits, check 8 bits), over a
 // gradient tinted by the sender id. NDI compresses video, so pixels come back
 // near, not equal; a block's centre stays far on its side of the threshold, so
 // the numbers survive compression at any bandwidth the runtime offers.
@@ -17,8 +18,9 @@ namespace NdiTestPattern {
 constexpr int Block = 16;
 constexpr int IdBits = 8;
 constexpr int FrameBits = 24;
+constexpr int TimeBits = 32;
 constexpr int CheckBits = 8;
-constexpr int Bits = IdBits + FrameBits + CheckBits;
+constexpr int Bits = IdBits + FrameBits + TimeBits + CheckBits;
 constexpr uint32_t FrameMask = (1u << FrameBits) - 1;
 constexpr uint8_t White = 235;
 constexpr uint8_t Black = 16;
@@ -27,12 +29,16 @@ struct Stamp
 {
     int senderId = -1;
     uint32_t frameNumber = 0;
+    // CLOCK_MONOTONIC in milliseconds (its low 32 bits) when the frame was
+    // handed to the runtime; network namespaces share that clock.
+    uint32_t sentMs = 0;
 };
 
-inline uint8_t checkOf(int senderId, uint32_t frameNumber)
+inline uint8_t checkOf(const Stamp &s)
 {
-    const uint32_t sum = uint32_t(senderId) + (frameNumber & 0xFF) + ((frameNumber >> 8) & 0xFF) +
-                         ((frameNumber >> 16) & 0xFF);
+    uint32_t sum = uint32_t(s.senderId);
+    for (int shift = 0; shift < 32; shift += 8)
+        sum += ((s.frameNumber >> shift) & 0xFF) * 3 + ((s.sentMs >> shift) & 0xFF) * 7;
     return uint8_t((sum ^ 0x5A) & 0xFF);
 }
 
@@ -48,13 +54,17 @@ inline bool fits(int width, int height)
     return perRow >= 4 && height >= ((Bits + perRow - 1) / perRow + 1) * Block && width % 2 == 0;
 }
 
-inline bool bitOf(int senderId, uint32_t frameNumber, int bit)
+inline bool bitOf(const Stamp &s, int bit)
 {
     if (bit < IdBits)
-        return (uint32_t(senderId) >> bit) & 1u;
-    if (bit < IdBits + FrameBits)
-        return ((frameNumber & FrameMask) >> (bit - IdBits)) & 1u;
-    return (checkOf(senderId, frameNumber & FrameMask) >> (bit - IdBits - FrameBits)) & 1u;
+        return (uint32_t(s.senderId) >> bit) & 1u;
+    bit -= IdBits;
+    if (bit < FrameBits)
+        return (s.frameNumber >> bit) & 1u;
+    bit -= FrameBits;
+    if (bit < TimeBits)
+        return (s.sentMs >> bit) & 1u;
+    return (checkOf(s) >> (bit - TimeBits)) & 1u;
 }
 
 // The rows the band takes: a sender renders the whole picture once and then
@@ -67,9 +77,11 @@ inline int bandRows(int width)
 
 // Fills rows [firstRow, endRow) (all by default) of a BGRX picture (stride
 // bytes a row) with the pattern of that frame.
-inline void renderBgrx(uint8_t *pixels, int width, int height, int stride, int senderId, uint32_t frameNumber,
-                       int firstRow = 0, int endRow = -1)
+inline void renderBgrx(uint8_t *pixels, int width, int height, int stride, Stamp stamp, int firstRow = 0,
+                       int endRow = -1)
 {
+    stamp.frameNumber &= FrameMask;
+    const int senderId = stamp.senderId;
     const int perRow = blocksPerRow(width);
     if (endRow < 0 || endRow > height)
         endRow = height;
@@ -79,7 +91,7 @@ inline void renderBgrx(uint8_t *pixels, int width, int height, int stride, int s
             uint8_t *p = row + size_t(x) * 4;
             const int blockIndex = (y / Block) * perRow + x / Block;
             if (x / Block < perRow && blockIndex < Bits) {
-                const uint8_t v = bitOf(senderId, frameNumber, blockIndex) ? White : Black;
+                const uint8_t v = bitOf(stamp, blockIndex) ? White : Black;
                 p[0] = p[1] = p[2] = v;
             } else {
                 p[0] = uint8_t(x * 255 / (width > 1 ? width - 1 : 1));
@@ -119,8 +131,8 @@ inline bool read(const uint8_t *pixels, int width, int height, int stride, Stamp
     if (!fits(width, height))
         return false;
     const int perRow = blocksPerRow(width);
-    int senderId = 0;
-    uint32_t frameNumber = 0;
+    Stamp got;
+    got.senderId = 0;
     uint32_t check = 0;
     for (int bit = 0; bit < Bits; ++bit) {
         const int bx = (bit % perRow) * Block + Block / 4;
@@ -139,16 +151,17 @@ inline bool read(const uint8_t *pixels, int width, int height, int stride, Stamp
             return false;
         const uint32_t one = mean >= 128 ? 1u : 0u;
         if (bit < IdBits)
-            senderId |= int(one << bit);
+            got.senderId |= int(one << bit);
         else if (bit < IdBits + FrameBits)
-            frameNumber |= one << (bit - IdBits);
+            got.frameNumber |= one << (bit - IdBits);
+        else if (bit < IdBits + FrameBits + TimeBits)
+            got.sentMs |= one << (bit - IdBits - FrameBits);
         else
-            check |= one << (bit - IdBits - FrameBits);
+            check |= one << (bit - IdBits - FrameBits - TimeBits);
     }
-    if (check != checkOf(senderId, frameNumber))
+    if (check != checkOf(got))
         return false;
-    stamp->senderId = senderId;
-    stamp->frameNumber = frameNumber;
+    *stamp = got;
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include <ndiruntime_send.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +73,13 @@ struct Options
 };
 
 std::mutex outputMutex;
+
+uint32_t monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
 std::atomic<bool> stopping{false};
 
 void say(const std::string &line)
@@ -180,8 +189,9 @@ public:
         NDIlib_send_create_t settings{};
         settings.p_ndi_name = name.c_str();
         settings.p_groups = options.groups.empty() ? nullptr : options.groups.c_str();
-        // The runtime paces video to its rate; audio goes out with each frame.
-        settings.clock_video = true;
+        // The sender paces itself, so the time in a frame's stamp is when the
+        // frame was handed over; audio goes out with each frame.
+        settings.clock_video = false;
         settings.clock_audio = false;
         instance = runtime.sendCreate(&settings);
         if (!instance)
@@ -226,7 +236,9 @@ private:
         const int h = options.height;
         const int bgrxStride = w * 4;
         std::vector<uint8_t> bgrx(size_t(bgrxStride) * size_t(h));
-        NdiTestPattern::renderBgrx(bgrx.data(), w, h, bgrxStride, senderId, 0);
+        NdiTestPattern::Stamp stamp;
+        stamp.senderId = senderId;
+        NdiTestPattern::renderBgrx(bgrx.data(), w, h, bgrxStride, stamp);
         const int uyvyStride = w * 2;
         std::vector<uint8_t> uyvy;
         if (options.uyvy) {
@@ -258,8 +270,17 @@ private:
         audio.channel_stride_in_bytes = samples * int(sizeof(float));
         uint64_t sampleClock = 0;
 
-        for (uint32_t number = 0; !stopping.load(); number = (number + 1) & NdiTestPattern::FrameMask) {
-            NdiTestPattern::renderBgrx(bgrx.data(), w, h, bgrxStride, senderId, number, 0, band);
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int64_t startNs = int64_t(start.tv_sec) * 1000000000 + start.tv_nsec;
+        for (uint64_t n = 0; !stopping.load(); ++n) {
+            const int64_t dueNs = startNs + int64_t(n * 1000000000ull / uint64_t(options.fps));
+            timespec due{time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR && !stopping.load()) {
+            }
+            stamp.frameNumber = uint32_t(n) & NdiTestPattern::FrameMask;
+            stamp.sentMs = monotonicMs();
+            NdiTestPattern::renderBgrx(bgrx.data(), w, h, bgrxStride, stamp, 0, band);
             if (options.uyvy)
                 NdiTestPattern::bgrxToUyvy(bgrx.data(), w, band, bgrxStride, uyvy.data(), uyvyStride);
             runtime.sendVideo(instance, &frame);

@@ -1,0 +1,352 @@
+// Lumavex on the maker's NDI runtime with our test senders (tools/ndisender),
+// each sender host in a network namespace of its own on a bridge (four
+// sources a host, ports 5961 ...). Lumavex receives every source on its own
+// did, asked for by full name as Vantiro asks; the benchmark reads each did's
+// segment as Vantiro does (polling every millisecond) and reads the stamp our
+// sender puts into every frame. Reported:
+//   fps_min / fps_mean          distinct frames per second that reached a
+//                               did's segment (the slowest did, and the mean);
+//   latency_ms_mean/p95/max     from the sender handing the frame to its
+//                               runtime to the frame being read from the
+//                               segment (the poll adds up to 1 ms);
+//   lumavex_cpu_pct             Lumavex's CPU (all threads, with the runtime)
+//                               in % of one core;
+//   wrong_sender_frames         frames of another sender than the did's own;
+//   failed_dids                 dids Lumavex reported failed (type 18);
+//   load_1min                   the machine's load average at the end.
+// BM_SourceListed: the time from a receiver of the benchmark's own on the
+// same runtime seeing a new source (through avahi-daemon, each host its own on
+// a private bus) to Lumavex listing it (asked every 20 ms).
+// Needs the runtime (scripts/fetch-ndi-runtime) and a private network, as root
+// or in a user namespace; BENCH_NDI_SECONDS sets the measured time (default 10):
+//   scripts/isolated scripts/testenv build-release/bench/lumavex/bench_ndimakerruntime
+#include "LinkTestClient.h"
+#include "LumavexProcessKit.h"
+#include "NdiMakerKit.h"
+
+#include <NdiMessageBody.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int SourcesPerHost = 4;
+
+int measuredSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("BENCH_NDI_SECONDS");
+    return seconds > 0 ? seconds : 10;
+}
+
+quint32 nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return quint32(quint64(ts.tv_sec) * 1000u + quint64(ts.tv_nsec) / 1000000u);
+}
+
+// User and system time of a process in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis: state is field 3.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0.0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1.0;
+}
+
+QString startBody(const QString &ip, const QString &fullName)
+{
+    NdiMessageBody::StartReceive body;
+    body.ipAddress = ip;
+    body.deviceName = QStringLiteral("camera");
+    body.bandwidth = 100;
+    body.ndiFullName = fullName;
+    return NdiMessageBody::encodeStartReceive(body);
+}
+
+// The bridge and the receiving host's Lumavex with its link.
+struct Stage
+{
+    QTemporaryDir folder;
+    NdiTestNetwork network;
+    std::vector<std::unique_ptr<NdiSenderHost>> hosts;
+    std::unique_ptr<LumavexProcessKit::Lumavex> lumavex;
+    std::unique_ptr<LinkTestClient> command;
+    std::unique_ptr<LinkTestClient> video;
+    std::unique_ptr<LinkTestClient> audio;
+
+    ~Stage()
+    {
+        command.reset();
+        video.reset();
+        audio.reset();
+        if (lumavex && lumavex->isRunning())
+            lumavex->stop();
+    }
+
+    QString startLumavex(const QString &bus)
+    {
+        lumavex = std::make_unique<LumavexProcessKit::Lumavex>();
+        // Real time-outs, but the log at level 4: as an operator runs it.
+        LumavexProcessKit::Options options = NdiMakerKit::lumavexOptions(bus, QString());
+        options.logLevel = 4;
+        if (!lumavex->startAndServe(options))
+            return QStringLiteral("lumavex did not start");
+        command = std::make_unique<LinkTestClient>(NdiCommandConnection);
+        video = std::make_unique<LinkTestClient>(NdiVideoConnection);
+        audio = std::make_unique<LinkTestClient>(NdiAudioConnection);
+        if (!command->connectAndRegister(lumavex->serverPath()) ||
+            !video->connectAndRegister(lumavex->serverPath()) || !audio->connectAndRegister(lumavex->serverPath()))
+            return QStringLiteral("no link to lumavex");
+        return QString();
+    }
+};
+
+void BM_MakerReceive(benchmark::State &state)
+{
+    const int senders = int(state.range(0));
+    const int width = int(state.range(1));
+    const int height = int(state.range(2));
+    const QString why = NdiMakerRuntime::unavailableReason();
+    if (!why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    for (auto _ : state) {
+        Stage stage;
+        QString error;
+        if (!stage.network.create(&error)) {
+            state.SkipWithError(qPrintable(QStringLiteral("no private network (run under scripts/isolated): ") + error));
+            return;
+        }
+        struct Did
+        {
+            int did = 0;
+            int senderId = 0;
+            NdiSenderHost *host = nullptr;
+            int index = 0;
+        };
+        std::vector<Did> dids;
+        for (int h = 0; h * SourcesPerHost < senders; ++h) {
+            NdiSenderHost::Options options;
+            options.number = h + 1;
+            options.hostName = QStringLiteral("camhost%1").arg(h + 1);
+            options.width = width;
+            options.height = height;
+            options.audio = true;
+            for (int i = h * SourcesPerHost; i < std::min(senders, (h + 1) * SourcesPerHost); ++i)
+                options.sources.append({QStringLiteral("CAM%1").arg(i + 1), i + 1});
+            auto host = std::make_unique<NdiSenderHost>();
+            if (!host->start(options, stage.folder.filePath(QStringLiteral("host%1").arg(h + 1)), &error)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            for (int k = 0; k < options.sources.size(); ++k)
+                dids.push_back({100 + options.sources.at(k).senderId, options.sources.at(k).senderId, host.get(), k});
+            stage.hosts.push_back(std::move(host));
+        }
+        error = stage.startLumavex(NdiReceivingMdns::noBusAddress(stage.folder.path()));
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        for (const Did &d : dids)
+            stage.command->send(d.did, Control_StartReceive_Request,
+                                startBody(d.host->address(), d.host->fullName(d.index)));
+
+        std::vector<std::unique_ptr<NdiMakerKit::SegmentWatch>> watches;
+        for (const Did &d : dids)
+            watches.push_back(std::make_unique<NdiMakerKit::SegmentWatch>(d.did, stage.lumavex->runtimeDir()));
+        // Every did shows frames before the measurement begins.
+        std::vector<bool> started(dids.size(), false);
+        const bool allStarted = ndiWaitFor(
+            [&] {
+                for (size_t i = 0; i < dids.size(); ++i)
+                    started[i] = started[i] || watches[i]->read().stamped;
+                return std::all_of(started.begin(), started.end(), [](bool b) { return b; });
+            },
+            90000);
+        if (!allStarted) {
+            state.SkipWithError("not every did received frames within 90 s");
+            return;
+        }
+
+        const int seconds = measuredSeconds();
+        std::vector<QSet<quint32>> frames(dids.size());
+        std::vector<double> latencies;
+        int wrongSender = 0;
+        const double cpuBefore = cpuSeconds(stage.lumavex->process.processId());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < qint64(seconds) * 1000) {
+            for (size_t i = 0; i < dids.size(); ++i) {
+                const NdiMakerKit::SegmentFrame frame = watches[i]->read();
+                if (!frame.copied || !frame.stamped)
+                    continue;
+                if (frame.stamp.senderId != dids[i].senderId) {
+                    ++wrongSender;
+                    continue;
+                }
+                if (!frames[i].contains(frame.stamp.frameNumber)) {
+                    frames[i].insert(frame.stamp.frameNumber);
+                    latencies.push_back(double(quint32(nowMs() - frame.stamp.sentMs)));
+                }
+            }
+            QCoreApplication::processEvents();
+            QThread::usleep(1000);
+        }
+        const double elapsed = double(clock.elapsed()) / 1000.0;
+        const double cpu = cpuSeconds(stage.lumavex->process.processId()) - cpuBefore;
+
+        double fpsMin = 1e9;
+        double fpsSum = 0;
+        for (const QSet<quint32> &got : frames) {
+            const double fps = double(got.size()) / elapsed;
+            fpsMin = std::min(fpsMin, fps);
+            fpsSum += fps;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        double latencySum = 0;
+        for (double l : latencies)
+            latencySum += l;
+        state.counters["fps_min"] = fpsMin;
+        state.counters["fps_mean"] = fpsSum / double(frames.size());
+        if (!latencies.empty()) {
+            state.counters["latency_ms_mean"] = latencySum / double(latencies.size());
+            state.counters["latency_ms_p95"] = latencies[size_t(double(latencies.size() - 1) * 0.95)];
+            state.counters["latency_ms_max"] = latencies.back();
+        }
+        state.counters["lumavex_cpu_pct"] = cpu / elapsed * 100.0;
+        state.counters["wrong_sender_frames"] = wrongSender;
+        stage.command->roundTrip();
+        state.counters["failed_dids"] = stage.command->countOf(Control_NDIError_Notify);
+        state.counters["load_1min"] = loadAverage();
+    }
+}
+
+void BM_SourceListed(benchmark::State &state)
+{
+    const QString why = NdiMakerRuntime::unavailableReason();
+    if (!why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    std::vector<double> delays;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        Stage stage;
+        QString error;
+        if (!stage.network.create(&error)) {
+            state.SkipWithError(qPrintable(QStringLiteral("no private network (run under scripts/isolated): ") + error));
+            return;
+        }
+        NdiReceivingMdns mdns;
+        if (!mdns.start(stage.folder.filePath(QStringLiteral("receiver")), &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        error = stage.startLumavex(mdns.busAddress());
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        // The benchmark's own finder on the same host and bus.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", mdns.busAddress().toUtf8());
+        NdiRuntime runtime(NdiMakerRuntime::libraryPath());
+        runtime.initialize();
+        NDIlib_find_instance_t finder = runtime.findCreate(QByteArray(), QByteArray());
+        const QString name = QStringLiteral("LISTED%1").arg(round);
+        std::atomic<qint64> seenMs{-1};
+        std::atomic<bool> stop{false};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread watcher([&] {
+            while (!stop.load() && seenMs.load() < 0) {
+                runtime.findWaitForSources(finder, 100);
+                for (const NdiSource &source : runtime.findGetCurrentSources(finder)) {
+                    if (QString::fromUtf8(source.ndiName).endsWith(QStringLiteral("(%1)").arg(name)))
+                        seenMs.store(clock.elapsed());
+                }
+            }
+        });
+
+        NdiSenderHost host;
+        NdiSenderHost::Options options;
+        options.hostName = QStringLiteral("camhost1");
+        options.mdns = true;
+        options.sources = {{name, 1}};
+        const bool hostStarted = host.start(options, stage.folder.filePath(QStringLiteral("host1")), &error);
+        qint64 listedMs = -1;
+        if (hostStarted) {
+            ndiWaitFor(
+                [&] {
+                    const int did = 5000 + stage.command->frames.size();
+                    if (!stage.command->roundTrip(did))
+                        return false;
+                    const QStringList listed = LinkTestClient::namesOf(
+                        stage.command->framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
+                    if (listed.contains(host.fullName(0)))
+                        listedMs = clock.elapsed();
+                    return listedMs >= 0;
+                },
+                60000);
+        }
+        ndiWaitFor([&] { return seenMs.load() >= 0; }, 10000);
+        stop.store(true);
+        watcher.join();
+        runtime.findDestroy(finder);
+        if (!hostStarted || listedMs < 0 || seenMs.load() < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("not listed: %1").arg(error)));
+            return;
+        }
+        delays.push_back(double(listedMs - seenMs.load()));
+    }
+    std::sort(delays.begin(), delays.end());
+    double sum = 0;
+    for (double d : delays)
+        sum += d;
+    state.counters["listed_after_seen_ms_mean"] = delays.empty() ? 0 : sum / double(delays.size());
+    state.counters["listed_after_seen_ms_max"] = delays.empty() ? 0 : delays.back();
+    state.counters["load_1min"] = loadAverage();
+}
+} // namespace
+
+BENCHMARK(BM_MakerReceive)
+    ->ArgNames({"senders", "width", "height"})
+    ->Args({1, 640, 360})
+    ->Args({4, 640, 360})
+    ->Args({16, 640, 360})
+    ->Args({4, 1280, 720})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_SourceListed)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
