@@ -345,6 +345,7 @@ BENCHMARK(BM_SourceListed)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    NdiMakerKit::keepOffTheSystemBus();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -25,6 +25,14 @@
 
 namespace NdiMakerKit {
 
+// The maker's runtime in this process (and in what it starts without a bus of
+// its own) must never reach the machine's system bus, where an avahi-daemon
+// would announce and browse on the machine's real networks.
+inline void keepOffTheSystemBus()
+{
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/braxel-ndi-test-no-bus");
+}
+
 // Options for a Lumavex on the maker's runtime that reaches the system bus at
 // busAddress (a private one of the test, or none).
 inline LumavexProcessKit::Options lumavexOptions(const QString &busAddress,

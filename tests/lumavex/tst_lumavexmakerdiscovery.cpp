@@ -43,6 +43,7 @@ private:
 
 void TstLumavexMakerDiscovery::initTestCase()
 {
+    NdiMakerKit::keepOffTheSystemBus();
     const QString why = NdiMakerRuntime::unavailableReason();
     if (!why.isEmpty())
         QSKIP(qPrintable(why));

@@ -48,6 +48,7 @@ private:
 
 void TstLumavexMakerReceive::initTestCase()
 {
+    NdiMakerKit::keepOffTheSystemBus();
     const QString why = NdiMakerRuntime::unavailableReason();
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
@@ -191,7 +192,11 @@ void TstLumavexMakerReceive::framesAudioAndPtzAreTheRuntimes()
         },
         20000));
     QCOMPARE(command->countOf(Control_NDIError_Notify), 0);
-    QVERIFY(lumavex->logLines(QStringLiteral("ERROR ")).isEmpty());
+    // No error but the one that says there is no avahi-daemon here.
+    const QStringList errors = lumavex->logLines(QStringLiteral("ERROR "));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("NdiDiscoveryCheck ; no avahi-daemon answers")),
+             qPrintable(errors.first()));
 }
 
 void TstLumavexMakerReceive::onlineChecksLeaveARunningReceiverAlone()
