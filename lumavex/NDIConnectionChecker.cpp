@@ -108,7 +108,16 @@ NDIConnectionChecker::NDIConnectionChecker(const NdiRuntime *runtime, const NdiS
       timing(timing), control(std::move(control))
 {
     setAutoDelete(true);
-    receiverInstance = runtime->recvCreate(nullptr);
+    // Metadata only: the connection count is all a check needs. A receiver
+    // with the runtime's defaults would pull the whole stream from the sender
+    // for the check's time.
+    NDIlib_recv_create_v3_t settings{};
+    settings.source_to_connect_to = NDIlib_source_t{nullptr, nullptr};
+    settings.color_format = NDIlib_recv_color_format_BGRX_BGRA;
+    settings.bandwidth = CheckBandwidth;
+    settings.allow_video_fields = true;
+    settings.p_ndi_recv_name = nullptr;
+    receiverInstance = runtime->recvCreate(&settings);
     this->control->add(this, ndiName);
 }
 

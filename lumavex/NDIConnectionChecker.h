@@ -16,7 +16,7 @@
 class QThreadPool;
 
 // Tests one NDI source that nobody receives, as a task of a thread pool: a
-// fresh runtime receiver (the runtime's defaults) connects to the source, and
+// fresh runtime receiver that takes metadata only connects to the source, and
 // the source counts as online when the receiver's connection count changes
 // within the check time-out (polled every poll interval). The pool deletes the
 // checker after run; its destructor destroys the receiver.
@@ -35,6 +35,9 @@ public:
         int checkTimeoutMs = 20000;
         int pollMs = 500;
     };
+
+    // What a check's receiver takes of the source: no video, no audio.
+    static constexpr NDIlib_recv_bandwidth_e CheckBandwidth = NDIlib_recv_bandwidth_metadata_only;
 
     // The engine's side of its checkers. Thread-safe.
     class Control

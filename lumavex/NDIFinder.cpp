@@ -2,9 +2,9 @@
 
 #include "Util.h"
 
-NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs,
+NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs, bool watch,
                      QObject *parent)
-    : QObject(parent), findInstance(findInstance), runtime(runtime), findWaitMs(findWaitMs)
+    : QObject(parent), findInstance(findInstance), runtime(runtime), findWaitMs(findWaitMs), watch(watch)
 {
     Util::writeLog(7, QStringLiteral("NDIFinder::NDIFinder"));
 }
@@ -58,36 +58,70 @@ NdiFindPass NDIFinder::buildPass(const NdiSourceList &sources)
     return pass;
 }
 
+void NDIFinder::publish(const NdiSourceList &sources)
+{
+    published = sources;
+    emit emitSourcesChanged(buildPass(sources));
+}
+
+void NDIFinder::waitOnce(const QString &who, int r, NdiSourceList *sources, bool logUnchanged)
+{
+    if (runtime->findWaitForSources(findInstance, quint32(qMax(0, findWaitMs)))) {
+        Util::writeLog(7, QStringLiteral("%1 New sources found. cnt %2").arg(who).arg(r));
+        *sources = runtime->findGetCurrentSources(findInstance);
+        for (int i = 0; i < sources->size(); ++i)
+            Util::writeLog(7, QStringLiteral("%1 ; index: %2 ; name: %3 ; ip: %4")
+                                  .arg(who)
+                                  .arg(i)
+                                  .arg(QString::fromUtf8(sources->at(i).ndiName),
+                                       QString::fromUtf8(sources->at(i).urlAddress)));
+        // Listed now, not at the end of the pass.
+        if (*sources != published)
+            publish(*sources);
+    } else if (logUnchanged) {
+        Util::writeLog(7, QStringLiteral("%1 No change to the sources found. cnt %2").arg(who).arg(r));
+    }
+}
+
+void NDIFinder::endLoop()
+{
+    // The find instance is not touched after this.
+    busy.store(false);
+    emit emitLoopEnded();
+}
+
 void NDIFinder::getNDIDevice()
 {
     const QString who = QStringLiteral("NDIFinder::getNDIDevice");
     Util::writeLog(7, QStringLiteral("%1 start--------------------------------").arg(who));
+    busy.store(true);
     isFindSrcFinish.store(false);
-    NdiSourceList sources = runtime->findGetCurrentSources(findInstance);
-    for (int r = 0; r < FindWaitTries; ++r) {
-        if (stopRequested.load()) {
-            Util::writeLog(7, QStringLiteral("%1 stop requested ; cnt %2").arg(who).arg(r));
-            isFindSrcFinish.store(true);
-            return;
-        }
-        if (runtime->findWaitForSources(findInstance, quint32(qMax(0, findWaitMs)))) {
-            Util::writeLog(7, QStringLiteral("%1 New sources found. cnt %2").arg(who).arg(r));
-            sources = runtime->findGetCurrentSources(findInstance);
-            for (int i = 0; i < sources.size(); ++i)
-                Util::writeLog(7, QStringLiteral("%1 ; index: %2 ; name: %3 ; ip: %4")
-                                      .arg(who)
-                                      .arg(i)
-                                      .arg(QString::fromUtf8(sources.at(i).ndiName),
-                                           QString::fromUtf8(sources.at(i).urlAddress)));
-        } else {
-            Util::writeLog(7, QStringLiteral("%1 No change to the sources found. cnt %2").arg(who).arg(r));
-        }
-    }
-    if (stopRequested.load()) {
-        Util::writeLog(7, QStringLiteral("%1 stop requested ; cnt %2").arg(who).arg(FindWaitTries));
+    if (leaving()) {
+        Util::writeLog(7, QStringLiteral("%1 stop requested ; cnt 0").arg(who));
         isFindSrcFinish.store(true);
+        endLoop();
         return;
     }
+    NdiSourceList sources = runtime->findGetCurrentSources(findInstance);
+    // What the runtime knows already is listed at once.
+    if (sources != published)
+        publish(sources);
+    for (int r = 0; r < FindWaitTries; ++r) {
+        if (leaving()) {
+            Util::writeLog(7, QStringLiteral("%1 stop requested ; cnt %2").arg(who).arg(r));
+            isFindSrcFinish.store(true);
+            endLoop();
+            return;
+        }
+        waitOnce(who, r, &sources, true);
+    }
+    if (leaving()) {
+        Util::writeLog(7, QStringLiteral("%1 stop requested ; cnt %2").arg(who).arg(FindWaitTries));
+        isFindSrcFinish.store(true);
+        endLoop();
+        return;
+    }
+    published = sources;
     const NdiFindPass pass = buildPass(sources);
     // Idle before the engine takes the pass, so it may start checkers at once.
     isFindSrcFinish.store(true);
@@ -95,4 +129,13 @@ void NDIFinder::getNDIDevice()
     Util::writeLog(7, QStringLiteral("%1 ; deviceCnt = %2 ; finish***************************")
                           .arg(who)
                           .arg(sources.size()));
+    if (watch) {
+        // Until the next pass or the stop: each change is listed as it comes.
+        const QString watcher = QStringLiteral("NDIFinder::watch");
+        int r = 0;
+        while (!leaving())
+            waitOnce(watcher, r++, &sources, false);
+        Util::writeLog(7, QStringLiteral("%1 ; left after %2 waits").arg(watcher).arg(r));
+    }
+    endLoop();
 }

@@ -139,7 +139,8 @@ void NDIObj::initResource(const NdiSourceList &sources, int index)
         return;
     }
     runtime->recvConnect(receiverInstance, source);
-    if (runtime->recvPtzIsSupported(receiverInstance))
+    ptzSupported.store(runtime->recvPtzIsSupported(receiverInstance));
+    if (ptzSupported.load())
         Util::writeLog(4, QStringLiteral("%1 ; NDIlib_recv_ptz_is_supported").arg(who));
     else
         Util::writeLog(4, QStringLiteral("%1 ; NDIlib_recv_ptz_is_supported false").arg(who));
@@ -195,6 +196,29 @@ bool NDIObj::getAudioFormat(int *sampleCount, int *channelCount, int *sampleRate
         return false;
     audioPart->lastFormat(sampleCount, channelCount, sampleRate);
     return true;
+}
+
+void NDIObj::askPtzOnceConnected()
+{
+    // The runtime learns it from the sender's connection: right after
+    // recv_connect it may say false for a camera that takes PTZ. Asked again
+    // while frames come, until it says true or the settle time has passed.
+    if (ptzSettled)
+        return;
+    if (!ptzClock.isValid())
+        ptzClock.start();
+    if (ptzAsked.isValid() && ptzAsked.elapsed() < timing.ptzAskMs && ptzClock.elapsed() < timing.ptzSettleMs)
+        return;
+    ptzAsked.start();
+    const bool supported = runtime->recvPtzIsSupported(receiverInstance);
+    ptzSupported.store(supported);
+    if (!supported && ptzClock.elapsed() < timing.ptzSettleMs)
+        return;
+    ptzSettled = true;
+    Util::writeLog(4, QStringLiteral("%1 ; did %2 ; NDIlib_recv_ptz_is_supported %3 once connected")
+                          .arg(QStringLiteral("NDIObj::run"))
+                          .arg(did)
+                          .arg(supported ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void NDIObj::logRateLimited(int level, const QString &text)
@@ -273,6 +297,8 @@ void NDIObj::run()
     windowClock.start();
     framesInWindow = 0;
     firstFrame = true;
+    ptzClock.invalidate();
+    ptzAsked.invalidate();
     emit emitShowVideo();
     emit emitStartAudioRecv();
 
@@ -288,10 +314,12 @@ void NDIObj::run()
             emit emitRunFailEvent(did, Frame_Type_None);
             break;
         case NDIlib_frame_type_video:
-            handleVideoFrame(frame);
+            if (handleVideoFrame(frame))
+                askPtzOnceConnected();
             break;
         case NDIlib_frame_type_audio:
             framesArriving.store(1);
+            askPtzOnceConnected();
             break;
         case NDIlib_frame_type_metadata:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_metadata %2").arg(who).arg(index));
@@ -302,6 +330,9 @@ void NDIObj::run()
             break;
         case NDIlib_frame_type_status_change:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(who).arg(index));
+            break;
+        case NDIlib_frame_type_source_change:
+            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_source_change %2").arg(who).arg(index));
             break;
         case NDIlib_frame_type_max:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(who).arg(index));

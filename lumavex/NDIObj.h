@@ -45,6 +45,10 @@ public:
         // ... and for the audio loop, processing events between the slices.
         int audioWaitTries = 1000;
         int audioWaitMs = 100;
+        // PTZ support asked again once frames come: every ptzAskMs until the
+        // runtime says true, for ptzSettleMs at most.
+        int ptzAskMs = 250;
+        int ptzSettleMs = 3000;
     };
 
     static constexpr int DefaultSpeedStep = 9;
@@ -88,6 +92,8 @@ public:
     bool isRunFinish() const { return runFinished.load(); }
     // 1 after a captured frame, 0 after a capture that timed out.
     int getFramesArriving() const { return framesArriving.load(); }
+    // The runtime's last answer whether the source takes PTZ.
+    bool isPtzSupported() const { return ptzSupported.load(); }
 
     // PTZ state kept per receiver; commands go to getReceiverInstance().
     int getSpeedStep() const { return speedStep; }
@@ -128,6 +134,7 @@ protected:
 private:
     // One captured video frame; false when the loop must end (Video_Refused).
     bool handleVideoFrame(const NDIlib_video_frame_v2_t &frame);
+    void askPtzOnceConnected();
     void logRateLimited(int level, const QString &text);
 
     static std::atomic<int> uidCounter;
@@ -161,4 +168,9 @@ private:
     QElapsedTimer windowClock;
     int framesInWindow = 0;
     QElapsedTimer lineClock;
+    // Since the first frame; since the last question.
+    QElapsedTimer ptzClock;
+    QElapsedTimer ptzAsked;
+    bool ptzSettled = false;
+    std::atomic<bool> ptzSupported{false};
 };

@@ -35,6 +35,7 @@ NDIServer::NDIServer(const NDIServiceHandler::Timing &timing, const NdiRuntime *
     qRegisterMetaType<NdiSocketMessage>("NdiSocketMessage");
     handler = new NDIServiceHandler(timing, runtime);
     connect(handler, &NDIServiceHandler::emitDeviceStatusUpdate, this, &NDIServer::handleDeviceStatusUpdate);
+    connect(handler, &NDIServiceHandler::emitUpdateDeviceList, this, &NDIServer::handleDeviceListUpdate);
     connect(handler, &NDIServiceHandler::emitNDIRunFail, this, &NDIServer::handleNDIRunFail);
     connect(handler, &NDIServiceHandler::emitGetVideoData, this, &NDIServer::handleGetVideoData);
     connect(handler, &NDIServiceHandler::emitGetAudioInfo, this, &NDIServer::handleGetAudioInfo);
@@ -206,8 +207,8 @@ void NDIServer::registerSocket(NDILocalSocket *socket, int did)
     default:
         commandSocket = socket;
         commandDown = false;
-        sendCmdMessage(NdiSocketMessage(NdiNoDeviceDid, Control_QueryAllGroupInfo_Request,
-                                        handler->getDeviceListJson()));
+        sentDeviceList = handler->getDeviceListJson();
+        sendCmdMessage(NdiSocketMessage(NdiNoDeviceDid, Control_QueryAllGroupInfo_Request, sentDeviceList));
         break;
     }
 }
@@ -218,7 +219,7 @@ void NDIServer::dispatch(const NdiSocketMessage &message)
     switch (message.type) {
     case Control_StartReceive_Request: {
         const NdiMessageBody::StartReceive body = NdiMessageBody::decodeStartReceive(message.payload);
-        handler->handleStartReceive(did, body.ipAddress, body.bandwidth);
+        handler->handleStartReceive(did, body.ipAddress, body.bandwidth, body.ndiFullName);
         break;
     }
     case Control_Close_Request:
@@ -226,7 +227,8 @@ void NDIServer::dispatch(const NdiSocketMessage &message)
             handler->stopReceive(did);
         break;
     case Control_QueryAllDevice_Request:
-        sendCmdMessage(NdiSocketMessage(did, Control_QueryAllDevice_Reply, handler->getDeviceListJson()));
+        sentDeviceList = handler->getDeviceListJson();
+        sendCmdMessage(NdiSocketMessage(did, Control_QueryAllDevice_Reply, sentDeviceList));
         break;
     case Control_PanTilt_Request: {
         const NdiMessageBody::PanTilt body = NdiMessageBody::decodePanTilt(message.payload);
@@ -338,6 +340,28 @@ void NDIServer::handleDeviceStatusUpdate(int did, QString strInfo)
                           .arg(QStringLiteral("NDIServer::handleDeviceStatusUpdate"))
                           .arg(did));
     sendCmdMessage(NdiSocketMessage(did, Control_QueryDevice_Reply, strInfo));
+}
+
+QString NDIServer::sourcesOf(const QString &deviceListBody)
+{
+    QStringList sources;
+    for (const NdiDeviceRecord &record : NdiMessageBody::decodeDeviceList(deviceListBody).list)
+        sources << QStringLiteral("%1\n%2\n%3").arg(record.ndiFullName, record.ipAddress).arg(record.ndiIndex);
+    return sources.join(QLatin1Char('\n'));
+}
+
+void NDIServer::handleDeviceListUpdate()
+{
+    if (stopping || commandDown || !commandSocket)
+        return;
+    // Online states alone wait for Vantiro's next query.
+    const QString body = handler->getDeviceListJson();
+    if (sourcesOf(body) == sourcesOf(sentDeviceList))
+        return;
+    sentDeviceList = body;
+    Util::writeLog(7, QStringLiteral("%1 ; the list changed ; Control_QueryAllDevice_Reply sent")
+                          .arg(QStringLiteral("NDIServer::handleDeviceListUpdate")));
+    sendCmdMessage(NdiSocketMessage(NdiNoDeviceDid, Control_QueryAllDevice_Reply, body));
 }
 
 void NDIServer::handleNDIRunFail(int did, int errorCode)

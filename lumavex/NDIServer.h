@@ -78,6 +78,10 @@ public slots:
 
     // Receivers of the engine's signals.
     void handleDeviceStatusUpdate(int did, QString strInfo);
+    // The engine took new sources: a list whose sources differ from those
+    // Vantiro got last goes out at once (type 5, did 9999), not at its next
+    // query (every 30 s).
+    void handleDeviceListUpdate();
     void handleNDIRunFail(int did, int errorCode);
     void handleGetVideoData(int did, int objUid);
     void handleGetAudioInfo(int ndiIdx);
@@ -91,6 +95,8 @@ protected:
 
 private:
     void registerSocket(NDILocalSocket *socket, int kind);
+    // The sources of a device list body (names, addresses, indexes) as one text.
+    static QString sourcesOf(const QString &deviceListBody);
     void dispatch(const NdiSocketMessage &message);
     // The did's receiver when it is running and has that serial number.
     NDIObj *currentReceiver(int did, int objUid) const;
@@ -107,6 +113,8 @@ private:
     // Set by stopServer; frames and drops that were queued before are ignored
     // (their sockets may have gone with the server thread).
     bool stopping = false;
+    // The device list body Vantiro got last (types 5 and 15).
+    QString sentDeviceList;
     // Set by stopServer (read by run).
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> listening{false};

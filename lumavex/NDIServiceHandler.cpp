@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QReadLocker>
 #include <QThread>
@@ -54,7 +55,7 @@ NDIServiceHandler::~NDIServiceHandler()
     searchTimer.stop();
     if (ndiFinder) {
         disconnect(this, &NDIServiceHandler::emitSearchNDIDevice, ndiFinder, nullptr);
-        disconnect(ndiFinder, &NDIFinder::emitRunFinished, this, nullptr);
+        disconnect(ndiFinder, nullptr, this, nullptr);
     }
     workThread->quit();
     if (!workThread->wait(QDeadlineTimer(qMax(0, timing.finderStopWaitMs)))) {
@@ -118,13 +119,24 @@ void NDIServiceHandler::searchNDIDevice()
     const QString who = QStringLiteral("NDIServiceHandler::searchNDIDevice");
     if (isClosing)
         return;
-    if (ndiFinder && !ndiFinder->isFindSrcFinish.load()) {
-        Util::writeLog(7, QStringLiteral("%1 ; a pass runs, tick skipped").arg(who));
+    if (ndiFinder && ndiFinder->busy.load()) {
+        // A pass with the settings of now reports every change as it comes.
+        if (!ndiFinder->isFindSrcFinish.load() && !findSettingsChanged) {
+            Util::writeLog(7, QStringLiteral("%1 ; a pass runs, tick skipped").arg(who));
+            return;
+        }
+        // A watch, or a pass with settings that changed since: it ends at its
+        // next check (one find wait at most) and the search follows then.
+        ndiFinder->leaveRequested.store(true);
+        searchPending = true;
+        Util::writeLog(7, QStringLiteral("%1 ; the finder is asked to leave ; the search follows").arg(who));
         return;
     }
     if (!findSettingsChanged && ndiFinder) {
         // Busy from the request on, so the next tick cannot replace it before
         // the pass has begun.
+        ndiFinder->leaveRequested.store(false);
+        ndiFinder->busy.store(true);
         ndiFinder->isFindSrcFinish.store(false);
         emit emitSearchNDIDevice();
         return;
@@ -132,7 +144,7 @@ void NDIServiceHandler::searchNDIDevice()
     findSettingsChanged = false;
     if (ndiFinder) {
         disconnect(this, &NDIServiceHandler::emitSearchNDIDevice, ndiFinder, nullptr);
-        disconnect(ndiFinder, &NDIFinder::emitRunFinished, this, nullptr);
+        disconnect(ndiFinder, nullptr, this, nullptr);
         // Idle, so it will not touch the find instance again.
         ndiFinder->deleteLater();
         ndiFinder = nullptr;
@@ -152,12 +164,25 @@ void NDIServiceHandler::searchNDIDevice()
     Util::writeLog(
         7, QStringLiteral("%1 ; new finder ; groups [%2] ; extra ips [%3]").arg(who, groupText, extraIpText));
 
-    ndiFinder = new NDIFinder(findInstance, pNDIlib_v4, timing.findWaitMs);
+    ndiFinder = new NDIFinder(findInstance, pNDIlib_v4, timing.findWaitMs, true);
     ndiFinder->moveToThread(workThread);
     connect(this, &NDIServiceHandler::emitSearchNDIDevice, ndiFinder, &NDIFinder::getNDIDevice);
     connect(ndiFinder, &NDIFinder::emitRunFinished, this, &NDIServiceHandler::handleFindFinished);
+    connect(ndiFinder, &NDIFinder::emitSourcesChanged, this, &NDIServiceHandler::handleSourcesChanged);
+    connect(ndiFinder, &NDIFinder::emitLoopEnded, this, &NDIServiceHandler::handleFinderIdle);
+    ndiFinder->busy.store(true);
     ndiFinder->isFindSrcFinish.store(false);
     emit emitSearchNDIDevice();
+}
+
+void NDIServiceHandler::handleFinderIdle()
+{
+    if (isClosing || !searchPending)
+        return;
+    if (ndiFinder && ndiFinder->busy.load())
+        return;
+    searchPending = false;
+    searchNDIDevice();
 }
 
 int NDIServiceHandler::indexByIp(const QString &ip) const
@@ -189,6 +214,17 @@ int NDIServiceHandler::getNDIIndexByIp(const QString &ip)
                           .arg(companyDeviceMap.size())
                           .arg(ip));
     return indexByIp(ip);
+}
+
+int NDIServiceHandler::getNDIIndexForRequest(const QString &ip, const QString &ndiFullName)
+{
+    if (ndiFullName.isEmpty())
+        return getNDIIndexByIp(ip);
+    const int index = indexByName(ndiFullName);
+    Util::writeLog(7, QStringLiteral("%1 ; input ip = %2 ; name = %3 ; ndi %4")
+                          .arg(QStringLiteral("NDIServiceHandler::getNDIIndexForRequest"), ip, ndiFullName)
+                          .arg(index));
+    return index;
 }
 
 int NDIServiceHandler::getDidByNdiIndex(int ndiIndex) const
@@ -273,65 +309,134 @@ void NDIServiceHandler::setOnlineStatus(int ndiIndex, int status)
 
 void NDIServiceHandler::handleFindFinished(const NdiFindPass &pass)
 {
+    takeSources(pass, true);
+}
+
+void NDIServiceHandler::handleSourcesChanged(const NdiFindPass &pass)
+{
+    takeSources(pass, false);
+}
+
+bool NDIServiceHandler::isReceived(int ndiIndex) const
+{
+    if (ndiIndex < 0)
+        return false;
+    QReadLocker locker(&lock);
+    for (auto it = mapDid_NdiIdx.cbegin(); it != mapDid_NdiIdx.cend(); ++it) {
+        if (it.value() == ndiIndex && didDeviceMap.value(it.key()))
+            return true;
+    }
+    return false;
+}
+
+void NDIServiceHandler::startWaitingRequests(bool passEnded)
+{
     const QString who = QStringLiteral("NDIServiceHandler::handleFindFinished");
+    // Each listed source starts one waiting request at most per report, so
+    // two requests of one address take two sources of it.
+    QSet<int> taken;
+    const auto firstFreeOfIp = [&](const QString &ip) {
+        if (ip.isEmpty())
+            return -1;
+        for (auto it = companyDeviceMap.cbegin(); it != companyDeviceMap.cend(); ++it) {
+            for (const NDISourceInfo &entry : it.value()) {
+                if (entry.ipAddress == ip && !taken.contains(entry.ndiIndex))
+                    return entry.ndiIndex;
+            }
+        }
+        return -1;
+    };
+    for (int w = 0; w < waitInitList.size() && !isClosing;) {
+        const NDISourceInfo request = waitInitList.at(w);
+        int index = -1;
+        if (request.ndiFullName.isEmpty()) {
+            index = firstFreeOfIp(request.ipAddress);
+        } else {
+            index = indexByName(request.ndiFullName);
+            if (index >= 0 && taken.contains(index))
+                index = -1;
+            if (index < 0 && passEnded) {
+                // A whole pass did not list the name: not a source's NDI name
+                // (a renamed record); its address decides as it always did.
+                index = firstFreeOfIp(request.ipAddress);
+                if (index >= 0)
+                    Util::writeLog(4, QStringLiteral("%1 ; waiting did %2 ; no source is named %3 ; the first "
+                                                     "source of %4 is taken")
+                                          .arg(who)
+                                          .arg(request.deviceDid)
+                                          .arg(request.ndiFullName, request.ipAddress));
+            }
+        }
+        if (index < 0) {
+            ++w;
+            continue;
+        }
+        taken.insert(index);
+        waitInitList.removeAt(w);
+        const QString name = ndiDeviceList.at(index).ndiFullName;
+        NDIObj *receiver = nullptr;
+        {
+            QWriteLocker locker(&lock);
+            receiver = didDeviceMap.value(request.deviceDid).data();
+            if (receiver && !receiver->isStarted()) {
+                mapDid_NdiIdx[request.deviceDid] = index;
+                mapDid_NdiName[request.deviceDid] = name;
+            } else {
+                receiver = nullptr;
+            }
+        }
+        if (receiver) {
+            Util::writeLog(7, QStringLiteral("%1 ; waiting did %2 starts with ndi %3 ; %4")
+                                  .arg(who)
+                                  .arg(request.deviceDid)
+                                  .arg(index)
+                                  .arg(name));
+            receiver->initResource(sources, index);
+        } else {
+            Util::writeLog(7, QStringLiteral("%1 ; waiting did %2 has no receiver to start, dropped")
+                                  .arg(who)
+                                  .arg(request.deviceDid));
+        }
+    }
+}
+
+void NDIServiceHandler::takeSources(const NdiFindPass &pass, bool passEnded)
+{
     if (isClosing)
         return;
+    // A source keeps what was known of it (same name and address) until a
+    // check or its frames say otherwise, so the list does not fall back to
+    // offline with every report.
+    QHash<QString, int> known;
+    for (const NDISourceInfo &entry : qAsConst(ndiDeviceList))
+        known.insert(entry.ndiFullName + QLatin1Char('\n') + entry.ipAddress, entry.onlineStatus);
     companyDeviceMap = pass.companyDeviceMap;
     ndiDeviceList = pass.deviceList;
     sources = pass.sources;
+    for (int i = 0; i < ndiDeviceList.size(); ++i) {
+        const NDISourceInfo &entry = ndiDeviceList.at(i);
+        const int status = known.value(entry.ndiFullName + QLatin1Char('\n') + entry.ipAddress, 0);
+        if (status != 0)
+            setOnlineStatus(i, status);
+    }
     rebindDids();
+    startWaitingRequests(passEnded);
     if (companyDeviceMap.isEmpty()) {
         emit emitUpdateDeviceList();
         return;
     }
 
-    const QStringList companies = companyDeviceMap.keys();
-    for (const QString &company : companies) {
-        const QList<NDISourceInfo> entries = companyDeviceMap.value(company);
-        for (const NDISourceInfo &entry : entries) {
-            if (isClosing)
-                break;
-            // A waiting request for this address: the first one only.
-            for (int w = 0; w < waitInitList.size(); ++w) {
-                if (waitInitList.at(w).ipAddress != entry.ipAddress)
-                    continue;
-                const NDISourceInfo request = waitInitList.takeAt(w);
-                NDIObj *receiver = nullptr;
-                {
-                    QWriteLocker locker(&lock);
-                    receiver = didDeviceMap.value(request.deviceDid).data();
-                    if (receiver && !receiver->isStarted()) {
-                        mapDid_NdiIdx[request.deviceDid] = entry.ndiIndex;
-                        mapDid_NdiName[request.deviceDid] = entry.ndiFullName;
-                    } else {
-                        receiver = nullptr;
-                    }
-                }
-                if (receiver) {
-                    Util::writeLog(7, QStringLiteral("%1 ; waiting did %2 starts with ndi %3 ; %4")
-                                          .arg(who)
-                                          .arg(request.deviceDid)
-                                          .arg(entry.ndiIndex)
-                                          .arg(entry.ndiFullName));
-                    receiver->initResource(sources, entry.ndiIndex);
-                } else {
-                    Util::writeLog(7, QStringLiteral("%1 ; waiting did %2 has no receiver to start, dropped")
-                                          .arg(who)
-                                          .arg(request.deviceDid));
-                }
-                break;
-            }
-
-            // A received source is as online as frames arrive.
-            NDIObj *receiver = getNDIObjLocked(getDidByNdiIndex(entry.ndiIndex));
-            if (receiver)
-                setOnlineStatus(entry.ndiIndex, receiver->getFramesArriving() ? 1 : 0);
-
-            const bool online = entry.ndiIndex >= 0 && entry.ndiIndex < ndiDeviceList.size() &&
-                                ndiDeviceList.at(entry.ndiIndex).onlineStatus == 1;
-            if (!online && ndiFinder && ndiFinder->isFindSrcFinish.load())
-                startChecker(entry);
+    for (int i = 0; i < ndiDeviceList.size() && !isClosing; ++i) {
+        if (isReceived(i)) {
+            // Shown or starting: its frames tell whether it is online, and a
+            // second connection to it could make the sender drop ours.
+            NDIObj *receiver = getNDIObjLocked(getDidByNdiIndex(i));
+            if (receiver && receiver->getFramesArriving())
+                setOnlineStatus(i, 1);
+            continue;
         }
+        if (ndiDeviceList.at(i).onlineStatus != 1)
+            startChecker(ndiDeviceList.at(i));
     }
     emit emitUpdateDeviceList();
 }
@@ -389,7 +494,7 @@ void NDIServiceHandler::handleCheckResult(bool online, int ndiIndex, const QStri
     emit emitDeviceStatusUpdate(did, getDeviceJson(index));
 }
 
-void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandwidth)
+void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandwidth, const QString &ndiFullName)
 {
     if (!isAcceptedIp(ip)) {
         Util::writeLog(2,
@@ -399,10 +504,14 @@ void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandw
                            .arg(ip));
         return;
     }
-    const int index = getNDIIndexByIp(ip);
+    const int index = getNDIIndexForRequest(ip, ndiFullName);
     initNDIObj(index, ip, did, bandwidth);
-    if (index < 0)
-        addWaitInitList(index, ip, did, bandwidth);
+    if (index < 0) {
+        addWaitInitList(index, ip, did, bandwidth, ndiFullName);
+        // Not at the next search tick: the finder reports the source as soon
+        // as the runtime sees it (a new address rebuilds it first).
+        searchNDIDevice();
+    }
 }
 
 void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int bandwidth)
@@ -475,7 +584,8 @@ void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int
         receiver->initResource(sources, ndiIndex);
 }
 
-void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did, int bandwidth)
+void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did, int bandwidth,
+                                         const QString &ndiFullName)
 {
     const QString who = QStringLiteral("NDIServiceHandler::addWaitInitList");
     if (!isAcceptedIp(ip)) {
@@ -485,9 +595,13 @@ void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did
                               .arg(ip));
         return;
     }
-    Util::writeLog(
-        7, QStringLiteral("%1 ; ip = %2 ; ndiIndex = %3 ; did = %4").arg(who, ip).arg(ndiIndex).arg(did));
+    Util::writeLog(7, QStringLiteral("%1 ; ip = %2 ; ndiIndex = %3 ; did = %4 ; name = %5")
+                          .arg(who, ip)
+                          .arg(ndiIndex)
+                          .arg(did)
+                          .arg(ndiFullName));
     NDISourceInfo request;
+    request.ndiFullName = ndiFullName;
     request.ipAddress = ip;
     request.ndiIndex = ndiIndex;
     request.deviceDid = did;

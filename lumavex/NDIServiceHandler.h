@@ -22,13 +22,23 @@ class NDIFinder;
 class QThread;
 
 // Lumavex's NDI engine: binds the runtime, searches for NDI sources on its work
-// thread (a pass at once, then every search interval), keeps the sources of the
-// last pass, creates one receiver (NDIObj) per device id (did) that Vantiro
-// asks for (at once when its address is among the sources, else when a later
-// pass finds it), tests sources that are not online with connection checkers on
-// the global thread pool, keeps the NDI groups that restrict the search, relays
-// PTZ commands, switches audio forwarding, builds the link's bodies and shuts
-// all of it down in order.
+// thread (a pass at once, then every search interval; between passes the
+// finder keeps watching), keeps the sources the finder reported last (as soon
+// as a wait of the runtime reports a change), creates one receiver (NDIObj) per
+// device id (did) that Vantiro asks for (at once when its source is listed,
+// else when the finder reports it; a pass is started at once for a source not
+// listed), tests sources that are neither online nor received with
+// metadata-only connection checkers on the global thread pool, keeps the NDI
+// groups that restrict the search, relays PTZ commands, switches audio
+// forwarding, builds the link's bodies and shuts all of it down in order.
+//
+// A start request names its source by NDI full name ("NdiFullName") and
+// address; the name decides when it is given, since several sources of one
+// host share its address (and differ by port). A request with an address
+// alone takes the first source with that address. A named request whose name
+// is not listed waits; when a whole pass ends with the name still not listed
+// but its address listed, it takes the first source of the address (a record
+// whose name is not its source's NDI name keeps working).
 //
 // Every operation is called on the thread the engine lives on (Lumavex's main
 // thread); the server (NDIServer) calls the slots below for Vantiro's requests
@@ -79,6 +89,9 @@ public:
     // The index of the first source with that address, companies in key order
     // and sources in list order; -1 when none (also for "").
     int getNDIIndexByIp(const QString &ip);
+    // The index of the source a start request names: the source with that NDI
+    // full name when the name is given, else getNDIIndexByIp; -1 when none.
+    int getNDIIndexForRequest(const QString &ip, const QString &ndiFullName);
     // The smallest did bound to that source index; -1 when none.
     int getDidByNdiIndex(int ndiIndex) const;
     // The did's receiver; none while closing or when absent. The caller holds
@@ -119,18 +132,23 @@ public slots:
     void searchNDIDevice();
     // The tables of a finished pass.
     void handleFindFinished(const NdiFindPass &pass);
+    // The sources a wait of the runtime reported during a pass or a watch.
+    void handleSourcesChanged(const NdiFindPass &pass);
+    // The finder has become idle: a search asked for meanwhile starts now.
+    void handleFinderIdle();
     // A checker's result for the source with that NDI name (ndiIndex is where
     // it was when the check began); dropped when the name is gone.
     void handleCheckResult(bool online, int ndiIndex, const QString &ndiFullName);
 
     // Type 1: refuses an address that is not IPv4 (level 2); otherwise the
-    // source's index by address, the receiver, and a waiting request when the
-    // address is not among the sources.
-    void handleStartReceive(int did, const QString &ip, int bandwidth);
+    // source's index (getNDIIndexForRequest), the receiver, and, when the
+    // source is not listed, a waiting request and a search at once.
+    void handleStartReceive(int did, const QString &ip, int bandwidth, const QString &ndiFullName = QString());
     // The did's receiver, started at once when ndiIndex is a source's.
     void initNDIObj(int ndiIndex, const QString &ip, int did, int bandwidth);
-    // A request that waits until a pass finds its address.
-    void addWaitInitList(int ndiIndex, const QString &ip, int did, int bandwidth);
+    // A request that waits until the finder reports its source.
+    void addWaitInitList(int ndiIndex, const QString &ip, int did, int bandwidth,
+                         const QString &ndiFullName = QString());
     // Type 3, and the server's reaction to a failed receiver.
     void stopReceive(int did);
     // Every receiver (a dropped video or audio connection, shutdown).
@@ -184,6 +202,12 @@ signals:
 private:
     // The first entry of the tables with that address; -1 when none.
     int indexByIp(const QString &ip) const;
+    // The tables of a pass or of a change reported during one.
+    void takeSources(const NdiFindPass &pass, bool passEnded);
+    // Starts the waiting requests whose sources are listed now.
+    void startWaitingRequests(bool passEnded);
+    // Whether a receiver of ours shows or starts the source at that index.
+    bool isReceived(int ndiIndex) const;
     // The index of the source with that NDI name in the current list; -1.
     int indexByName(const QString &ndiFullName) const;
     // After a pass: drops the bindings of dids whose receiver has gone and
@@ -229,5 +253,8 @@ private:
     const Timing timing;
     const std::shared_ptr<NDIConnectionChecker::Control> checkerControl;
     bool finderLeftRunning = false;
+    // A search was asked for while the finder was busy; it starts when the
+    // finder is idle.
+    bool searchPending = false;
     bool runtimeDestroyed = false;
 };

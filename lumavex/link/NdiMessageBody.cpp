@@ -57,6 +57,8 @@ QString NdiMessageBody::encodeStartReceive(const StartReceive &body)
     object.insert(QStringLiteral("IPAddress"), body.ipAddress);
     object.insert(QStringLiteral("DeviceName"), body.deviceName);
     object.insert(QStringLiteral("Bandwidth"), NdiJson::number(body.bandwidth));
+    if (!body.ndiFullName.isEmpty())
+        object.insert(QStringLiteral("NdiFullName"), body.ndiFullName);
     return NdiJson::toPayload(object);
 }
 
@@ -67,6 +69,7 @@ NdiMessageBody::StartReceive NdiMessageBody::decodeStartReceive(const QString &p
     body.ipAddress = NdiJson::readText(object, QStringLiteral("IPAddress"));
     body.deviceName = NdiJson::readText(object, QStringLiteral("DeviceName"));
     body.bandwidth = NdiJson::readInt(object, QStringLiteral("Bandwidth"));
+    body.ndiFullName = NdiJson::readText(object, QStringLiteral("NdiFullName"));
     return body;
 }
 

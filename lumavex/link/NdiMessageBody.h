@@ -16,12 +16,15 @@ public:
     // Type 0: "This is command socket!", "... video ..." or "... audio ...".
     static QString registerText(NdiConnectionKind kind);
 
-    // Type 1 (Control_StartReceive_Request).
+    // Type 1 (Control_StartReceive_Request). "NdiFullName" names the source
+    // among several of one address; written only when known, so a request
+    // without it is the body older peers write and read.
     struct StartReceive
     {
         QString ipAddress;
         QString deviceName; // Vantiro's name of the device; not used by Lumavex
         int bandwidth = 0;
+        QString ndiFullName; // "" when not known
     };
     static QString encodeStartReceive(const StartReceive &body);
     static StartReceive decodeStartReceive(const QString &payload);

@@ -70,8 +70,10 @@ std::chrono::steady_clock::time_point steadyAt(int64_t ns)
 }
 } // namespace
 
-StandInReceiver::StandInReceiver(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs, int id)
-    : scenario(std::move(scenario)), epochNs(epochNs), receiverId(id)
+StandInReceiver::StandInReceiver(std::shared_ptr<const StandInScenario> scenario, int64_t epochNs, int id,
+                                 NDIlib_recv_color_format_e colorFormat, NDIlib_recv_bandwidth_e bandwidth)
+    : scenario(std::move(scenario)), epochNs(epochNs), receiverId(id), colorFormat(colorFormat),
+      bandwidth(bandwidth)
 {
 }
 
@@ -95,24 +97,102 @@ uint8_t StandInReceiver::patternByte(int x, int y, int channel, int width, int h
     }
 }
 
+uint8_t StandInReceiver::uyvyByte(int x, int y, int i, int width, int height)
+{
+    const int first = x - (x & 1);
+    const int pixel = (i == 3) ? first + 1 : first;
+    const int b = patternByte(pixel, y, 0, width, height);
+    const int g = patternByte(pixel, y, 1, width, height);
+    const int r = patternByte(pixel, y, 2, width, height);
+    switch (i) {
+    case 0:
+        return uint8_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    case 2:
+        return uint8_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    default:
+        return uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    }
+}
+
+int StandInReceiver::bytesPerPixel(NDIlib_FourCC_video_type_e fourcc)
+{
+    return fourcc == NDIlib_FourCC_video_type_UYVY ? 2 : 4;
+}
+
 float StandInReceiver::rampSample(int64_t n, int channel)
 {
     // -1.25 .. +1.25 over 512 samples, so the 16-bit conversion has to clip.
     return -1.25f + 2.5f * float((n + 64 * channel) % 512) / 511.0f;
 }
 
+std::shared_ptr<const StandInSource> StandInReceiver::leaveLocked()
+{
+    std::shared_ptr<const StandInSource> left = takesStream() ? source : nullptr;
+    source.reset();
+    return left;
+}
+
 void StandInReceiver::connect(const NDIlib_source_t *newSource)
 {
+    std::shared_ptr<const StandInSource> left;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        left = leaveLocked();
+        if (newSource)
+            source = scenario->findSource(QByteArray(newSource->p_ndi_name),
+                                          QByteArray(newSource->p_url_address));
+        connectNs = StandInClock::nowNs();
+        nextVideo = 0;
+        nextAudio = 0;
+        stalledUntil = 0;
+        eventTaken.assign(source ? size_t(source->frameEvents.size()) : 0, false);
+        changed.notify_all();
+    }
+    // Outside this receiver's lock: the runtime locks the others.
+    if (left)
+        StandInRuntime::get().receiverLeft(this, left);
+}
+
+void StandInReceiver::leave()
+{
+    std::shared_ptr<const StandInSource> left;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        left = leaveLocked();
+        changed.notify_all();
+    }
+    if (left)
+        StandInRuntime::get().receiverLeft(this, left);
+}
+
+void StandInReceiver::disturb(const std::shared_ptr<const StandInSource> &left, int64_t nowNs)
+{
     std::lock_guard<std::mutex> lock(mutex);
-    source.reset();
-    if (newSource)
-        source =
-            scenario->findSource(QByteArray(newSource->p_ndi_name), QByteArray(newSource->p_url_address));
-    connectNs = StandInClock::nowNs();
-    nextVideo = 0;
-    nextAudio = 0;
-    eventTaken.assign(source ? size_t(source->frameEvents.size()) : 0, false);
+    if (!source || source != left || left->leaveStallMs < 0)
+        return;
+    stalledUntil = std::max(stalledUntil, nowNs + left->leaveStallMs * NsPerMs);
     changed.notify_all();
+}
+
+NDIlib_FourCC_video_type_e StandInReceiver::deliveredFourccLocked() const
+{
+    if (source && source->fourccGiven)
+        return source->fourcc;
+    switch (colorFormat) {
+    case NDIlib_recv_color_format_BGRX_BGRA:
+        return NDIlib_FourCC_video_type_BGRX;
+    case NDIlib_recv_color_format_RGBX_RGBA:
+        return NDIlib_FourCC_video_type_RGBX;
+    default:
+        // UYVY_BGRA, UYVY_RGBA, fastest and best give UYVY for video without alpha.
+        return NDIlib_FourCC_video_type_UYVY;
+    }
+}
+
+NDIlib_FourCC_video_type_e StandInReceiver::deliveredFourcc()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return deliveredFourccLocked();
 }
 
 QByteArray StandInReceiver::sourceName()
@@ -124,7 +204,11 @@ QByteArray StandInReceiver::sourceName()
 bool StandInReceiver::ptzSupported()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return source && source->ptz;
+    if (!source || !source->ptz)
+        return false;
+    // Learnt from the sender once the connection is up.
+    const int64_t start = streamStartLocked();
+    return start != Never && StandInClock::nowNs() >= start + source->ptzKnownAfterMs * NsPerMs;
 }
 
 int64_t StandInReceiver::streamStartLocked() const
@@ -178,8 +262,12 @@ bool StandInReceiver::takeEventLocked(int64_t now, int *type, int64_t *next)
 bool StandInReceiver::takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *video, int *type, int64_t *next)
 {
     const int64_t start = streamStartLocked();
-    if (start == Never)
+    if (start == Never || !takesVideo())
         return false;
+    if (now < stalledUntil) {
+        *next = std::min(*next, stalledUntil);
+        return false;
+    }
     const StandInSource &s = *source;
     const auto offset = [&s](int64_t k) { return videoOffsetNs(s, k); };
     const int64_t k = catchUp(start, nextVideo, now, s.queueMs * NsPerMs, offset);
@@ -203,8 +291,12 @@ bool StandInReceiver::takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *vide
 bool StandInReceiver::takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audio, int *type, int64_t *next)
 {
     const int64_t start = streamStartLocked();
-    if (start == Never || source->samples <= 0)
+    if (start == Never || source->samples <= 0 || !takesStream())
         return false;
+    if (now < stalledUntil) {
+        *next = std::min(*next, stalledUntil);
+        return false;
+    }
     const StandInSource &s = *source;
     const auto offset = [&s](int64_t k) { return audioOffsetNs(s, k); };
     const int64_t k = catchUp(start, nextAudio, now, s.queueMs * NsPerMs, offset);
@@ -241,14 +333,14 @@ bool StandInReceiver::takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audi
     return true;
 }
 
-uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride)
+uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride, NDIlib_FourCC_video_type_e fourcc)
 {
     const size_t size = size_t(std::max(0, stride)) * size_t(std::max(0, height));
     if (size == 0)
         return nullptr;
     for (const auto &buffer : buffers) {
         if (!buffer->inUse && buffer->width == width && buffer->height == height &&
-            buffer->stride == stride) {
+            buffer->stride == stride && buffer->fourcc == fourcc) {
             buffer->inUse = true;
             return buffer->bytes.get();
         }
@@ -259,15 +351,25 @@ uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride)
     buffer->width = width;
     buffer->height = height;
     buffer->stride = stride;
+    buffer->fourcc = fourcc;
     buffer->inUse = true;
     // Rendered once per buffer; later frames only get a new stamp.
     uint8_t *bytes = buffer->bytes.get();
     std::memset(bytes, PaddingByte, size);
-    const int rowBytes = std::min(width * 4, stride);
+    const bool uyvy = fourcc == NDIlib_FourCC_video_type_UYVY;
+    const bool rgb = fourcc == NDIlib_FourCC_video_type_RGBX || fourcc == NDIlib_FourCC_video_type_RGBA;
+    const int rowBytes = std::min(width * bytesPerPixel(fourcc), stride);
     for (int y = 0; y < height; ++y) {
         uint8_t *row = bytes + size_t(y) * size_t(stride);
-        for (int i = 0; i < rowBytes; ++i)
-            row[i] = patternByte(i / 4, y, i % 4, width, height);
+        for (int i = 0; i < rowBytes; ++i) {
+            if (uyvy) {
+                row[i] = uyvyByte((i / 4) * 2, y, i % 4, width, height);
+            } else {
+                // RGBX carries red first: channels 0 and 2 swap places.
+                const int channel = rgb && (i % 4) != 1 && (i % 4) != 3 ? 2 - i % 4 : i % 4;
+                row[i] = patternByte(i / 4, y, channel, width, height);
+            }
+        }
     }
     buffers.push_back(std::move(buffer));
     return bytes;
@@ -281,7 +383,8 @@ void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, NDIlib_v
     const int height = changedSize ? s.newHeight : s.height;
     video->xres = width;
     video->yres = height;
-    video->FourCC = s.fourcc;
+    const NDIlib_FourCC_video_type_e fourcc = deliveredFourccLocked();
+    video->FourCC = fourcc;
     video->frame_rate_N = s.fpsN;
     video->frame_rate_D = s.fpsD;
     video->picture_aspect_ratio = 0.0f;
@@ -296,9 +399,9 @@ void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, NDIlib_v
         video->p_data = nullptr;
         return;
     }
-    const int stride = width * 4 + s.strideExtra;
+    const int stride = width * bytesPerPixel(fourcc) + s.strideExtra;
     video->line_stride_in_bytes = stride;
-    video->p_data = bufferLocked(width, height, stride);
+    video->p_data = bufferLocked(width, height, stride, fourcc);
     if (video->p_data && stride >= StampBytes && height >= 1) {
         putLittle64(video->p_data, uint64_t(frameNumber));
         putLittle64(video->p_data + 8, uint64_t(now));
@@ -347,10 +450,12 @@ void StandInReceiver::freeVideo(const NDIlib_video_frame_v2_t *video)
     const int width = (*it)->width;
     const int height = (*it)->height;
     const int stride = (*it)->stride;
+    const NDIlib_FourCC_video_type_e fourcc = (*it)->fourcc;
     // Keep a few spares of the freed size; drop spares of other sizes.
     int spares = 0;
     for (auto b = buffers.begin(); b != buffers.end();) {
-        const bool sameSize = (*b)->width == width && (*b)->height == height && (*b)->stride == stride;
+        const bool sameSize = (*b)->width == width && (*b)->height == height && (*b)->stride == stride &&
+                              (*b)->fourcc == fourcc;
         if (!(*b)->inUse && (!sameSize || ++spares > SpareBuffers))
             b = buffers.erase(b);
         else

@@ -1,6 +1,7 @@
 #include "StandInRuntime.h"
 
 #include "StandInClock.h"
+#include "StandInReceiver.h"
 
 #include <QMutexLocker>
 
@@ -53,6 +54,30 @@ const char *StandInRuntime::version()
     if (!current)
         reloadLocked();
     return versionText.c_str();
+}
+
+void StandInRuntime::addReceiver(StandInReceiver *receiver)
+{
+    std::lock_guard<std::mutex> lock(receiversMutex);
+    receivers.insert(receiver);
+}
+
+void StandInRuntime::removeReceiver(StandInReceiver *receiver)
+{
+    std::lock_guard<std::mutex> lock(receiversMutex);
+    receivers.erase(receiver);
+}
+
+void StandInRuntime::receiverLeft(const StandInReceiver *who, const std::shared_ptr<const StandInSource> &source)
+{
+    if (!source || source->leaveStallMs < 0)
+        return;
+    const int64_t now = StandInClock::nowNs();
+    std::lock_guard<std::mutex> lock(receiversMutex);
+    for (StandInReceiver *receiver : receivers) {
+        if (receiver != who)
+            receiver->disturb(source, now);
+    }
 }
 
 StandInCpuScope::StandInCpuScope() : start(StandInClock::threadCpuNs()) {}

@@ -7,7 +7,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+
+class StandInReceiver;
 
 // The process-wide state of one stand-in runtime copy: the scenario it plays
 // (read again at NDIlib_v4_load and at initialize, which also restart the find
@@ -32,6 +36,13 @@ public:
     StandInCallLog &callLog() { return log; }
     int nextId() { return ++lastId; }
 
+    // The receivers that exist, so one leaving a source can disturb the
+    // others of that source (StandInSource::leaveStallMs).
+    void addReceiver(StandInReceiver *receiver);
+    void removeReceiver(StandInReceiver *receiver);
+    // who, which took source's stream, has left it.
+    void receiverLeft(const StandInReceiver *who, const std::shared_ptr<const StandInSource> &source);
+
     void addCpuNs(int64_t ns) { cpuNs.fetch_add(ns, std::memory_order_relaxed); }
     uint64_t cpuTotalNs() const { return uint64_t(cpuNs.load(std::memory_order_relaxed)); }
 
@@ -45,6 +56,9 @@ private:
     StandInCallLog log;
     std::atomic<int> lastId{0};
     std::atomic<int64_t> cpuNs{0};
+    // Guards receivers; never held while a receiver holds its own lock.
+    std::mutex receiversMutex;
+    std::set<StandInReceiver *> receivers;
 };
 
 // Adds the calling thread's CPU time between construction and destruction to

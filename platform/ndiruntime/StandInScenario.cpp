@@ -50,7 +50,9 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("connectDelayMs"),
                                     QStringLiteral("neverConnects"),
                                     QStringLiteral("recvCreateFails"),
-                                    QStringLiteral("ptz")};
+                                    QStringLiteral("ptz"),
+                                    QStringLiteral("ptzKnownAfterMs"),
+                                    QStringLiteral("leaveStallMs")};
     return keys;
 }
 
@@ -110,6 +112,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
         source->groups << group.toString().trimmed().toLower();
     source->groups.removeAll(QString());
 
+    source->fourccGiven = object.contains(QStringLiteral("fourcc"));
     const QString fourcc = object.value(QStringLiteral("fourcc")).toString(QStringLiteral("BGRX"));
     if (fourcc.size() != 4 ||
         std::any_of(fourcc.cbegin(), fourcc.cend(), [](QChar c) { return c.unicode() > 0x7E; })) {
@@ -141,7 +144,9 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "connectDelayMs", &source->connectDelayMs, error) &&
               readBool(object, "neverConnects", &source->neverConnects, error) &&
               readBool(object, "recvCreateFails", &source->recvCreateFails, error) &&
-              readBool(object, "ptz", &source->ptz, error);
+              readBool(object, "ptz", &source->ptz, error) &&
+              readInt(object, "ptzKnownAfterMs", &source->ptzKnownAfterMs, error) &&
+              readInt(object, "leaveStallMs", &source->leaveStallMs, error);
     if (!ok)
         return false;
     if (source->sizeChangeAfterFrames >= 0 && (source->newWidth <= 0 || source->newHeight <= 0)) {

@@ -34,7 +34,12 @@ struct StandInSource
     int height = 720;
     int fpsN = 30;
     int fpsD = 1;
+    // What every receiver gets, whatever colour format it asked for; absent
+    // (fourccGiven false): what the receiver's colour format gives, as the
+    // runtime converts (BGRX for BGRX_BGRA, RGBX for RGBX_RGBA, UYVY for the
+    // others, the runtime's default among them).
     NDIlib_FourCC_video_type_e fourcc = NDIlib_FourCC_video_type_BGRX;
+    bool fourccGiven = false;
     int strideExtra = 0;
     int sizeChangeAfterFrames = -1;
     int newWidth = 0;
@@ -60,6 +65,13 @@ struct StandInSource
     bool neverConnects = false;
     bool recvCreateFails = false;
     bool ptz = false;
+    // PTZ support is learnt from the sender once the connection is up: this
+    // long after the stream starts; before that recv_ptz_is_supported says false.
+    int64_t ptzKnownAfterMs = 0;
+    // When a receiver that took this source's stream (any bandwidth but
+    // metadata only) leaves it, every other receiver of the source gets no
+    // frame for this long, as the sender drops its connections; -1: never.
+    int64_t leaveStallMs = -1;
 
     // The address up to its last ":" ("" without one).
     QByteArray ip() const;

@@ -120,7 +120,8 @@ NDIlib_recv_instance_t NDIlib_recv_create_v3(const NDIlib_recv_create_v3_t *sett
                              QString::fromUtf8(textOf(used.p_ndi_recv_name)), !fails});
     if (fails)
         return nullptr;
-    auto *receiver = new StandInReceiver(scenario, runtime.epochNs(), id);
+    auto *receiver = new StandInReceiver(scenario, runtime.epochNs(), id, used.color_format, used.bandwidth);
+    runtime.addReceiver(receiver);
     if (!name.isEmpty() || !url.isEmpty())
         receiver->connect(&used.source_to_connect_to);
     return reinterpret_cast<NDIlib_recv_instance_t>(receiver);
@@ -148,6 +149,8 @@ void NDIlib_recv_destroy(NDIlib_recv_instance_t instance)
         return;
     StandInReceiver *receiver = receiverOf(instance);
     logReceiverCall(receiver, "recv_destroy", {});
+    receiver->leave();
+    StandInRuntime::get().removeReceiver(receiver);
     delete receiver;
 }
 

@@ -1,7 +1,9 @@
 // The lumavex program serving the NDI link to clients that speak it as Vantiro
 // does: registration, groups, the device list, receiving a source into its
 // segment with video notices, audio blocks, a stalled source, and dropped
-// connections. Runs the real program against the stand-in runtime.
+// connections, a source that comes later pushed without a query, and start
+// requests that name one of two sources of a host. Runs the real program
+// against the stand-in runtime.
 #include "LinkTestClient.h"
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
@@ -70,6 +72,7 @@ private slots:
     void audioIsForwardedInBlocksOfTheirOwnSize();
     void stalledSourceIsReportedAndStopped();
     void droppedConnectionsAffectOnlyTheirOwnChannel();
+    void newSourcesArePushedAndNamedRequestsServed();
 
 private:
     std::unique_ptr<NdiStandInKit::Scenario> scenario;
@@ -337,6 +340,58 @@ void TstLumavexLink::droppedConnectionsAffectOnlyTheirOwnChannel()
     command->send(7, Control_StartReceive_Request,
                   LinkTestClient::startBody(QStringLiteral("127.0.0.2"), TestBandwidth));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1));
+}
+
+
+void TstLumavexLink::newSourcesArePushedAndNamedRequestsServed()
+{
+    QCOMPARE(lumavex->stop(), 0);
+    lumavex.reset();
+    // Two sources of one host, and one that comes after 1.5 s; no search tick
+    // for an hour, so only the finder's own report lists the late one.
+    const QString one = QStringLiteral("HOST (ONE)");
+    const QString two = QStringLiteral("HOST (TWO)");
+    const QString late = QStringLiteral("LATE (CAM)");
+    QVERIFY(scenario->writeSources({source(one, QStringLiteral("127.0.0.6:5961")),
+                                    source(two, QStringLiteral("127.0.0.6:5962"), keys({{"width", 32}})),
+                                    source(late, QStringLiteral("127.0.0.7:5961"), keys({{"appearMs", 1500}}))}));
+    LumavexProcessKit::Options options;
+    options.timeouts = QStringLiteral("search=3600000,findWait=50,capture=500,check=1500,checkPoll=100");
+    lumavex = std::make_unique<Lumavex>();
+    QVERIFY(lumavex->startAndServe(options));
+
+    LinkTestClient command(NdiCommandConnection);
+    QVERIFY(command.connectAndRegister(lumavex->serverPath()));
+    // Never asked (type 4): the list comes when the sources change.
+    const auto pushedNames = [&] {
+        const QList<LinkTestClient::Frame> pushed = command.framesOf(Control_QueryAllDevice_Reply, NdiNoDeviceDid);
+        return pushed.isEmpty() ? QStringList() : LinkTestClient::namesOf(pushed.last().message.payload);
+    };
+    QVERIFY(command.waitFor([&] { return pushedNames().contains(late); }, 20000));
+    QVERIFY(pushedNames().contains(one) && pushedNames().contains(two));
+    for (const LinkTestClient::Frame &frame : command.framesOf(Control_QueryAllDevice_Reply))
+        QVERIFY(command.isExact(frame));
+
+    // Each did its own source of the host; an address alone takes the first.
+    const auto start = [&](int did, const QString &name) {
+        NdiMessageBody::StartReceive body;
+        body.ipAddress = QStringLiteral("127.0.0.6");
+        body.bandwidth = TestBandwidth;
+        body.ndiFullName = name;
+        command.send(did, Control_StartReceive_Request, NdiMessageBody::encodeStartReceive(body));
+    };
+    start(11, two);
+    start(12, one);
+    start(13, QString());
+    QVERIFY(command.waitFor([&] { return receiverIds(*scenario).size() == 3; }, 20000));
+    QMap<int, QString> connected;
+    for (const QJsonObject &line : scenario->calls(QStringLiteral("recv_connect")))
+        connected.insert(line.value(QStringLiteral("recv")).toInt(),
+                         line.value(QStringLiteral("values")).toArray().at(0).toString());
+    const QList<int> ids = receiverIds(*scenario);
+    QCOMPARE(connected.value(ids.at(0)), two);
+    QCOMPARE(connected.value(ids.at(1)), one);
+    QCOMPARE(connected.value(ids.at(2)), one);
 }
 
 QTEST_GUILESS_MAIN(TstLumavexLink)

@@ -62,6 +62,12 @@ void TstNdiBodies::encodedText_data()
     row("1 start receive", B::encodeStartReceive(start),
         R"({"Bandwidth":"100","DeviceName":"Studio cam","IPAddress":"127.0.0.2"})",
         B::encodeStartReceive(B::decodeStartReceive(B::encodeStartReceive(start))));
+    // The source's NDI full name, when known, is one key more.
+    const B::StartReceive named{QStringLiteral("127.0.0.2"), QStringLiteral("Studio cam"), 0,
+                                QStringLiteral("HOST (TWO)")};
+    row("1 start receive with the NDI full name", B::encodeStartReceive(named),
+        R"({"Bandwidth":"0","DeviceName":"Studio cam","IPAddress":"127.0.0.2","NdiFullName":"HOST (TWO)"})",
+        B::encodeStartReceive(B::decodeStartReceive(B::encodeStartReceive(named))));
 
     const QList<NdiDeviceRecord> list = {makerUnit()};
     row("5/15 device list", B::encodeDeviceList(list),
@@ -187,6 +193,8 @@ void TstNdiBodies::textsMissingReadEmpty()
     QCOMPARE(body.bandwidth, 5);
     QCOMPARE(body.ipAddress, QString());
     QCOMPARE(body.deviceName, QString());
+    // A request of an older peer names no source.
+    QCOMPARE(body.ndiFullName, QString());
 }
 
 void TstNdiBodies::notJsonReadsEmptyObject_data()

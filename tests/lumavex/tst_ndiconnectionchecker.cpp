@@ -1,5 +1,6 @@
-// Lumavex's connection checks against the stand-in runtime: a source that
-// connects after a delay is online, one that never connects is offline, a
+// Lumavex's connection checks against the stand-in runtime: a check takes
+// metadata only; a source that connects after a delay is online, one that
+// never connects is offline, a
 // check that is stopped or has no receiver reports nothing, and the engine's
 // control takes queued checks off the pool and waits for running ones. Every
 // runtime receiver a check makes is destroyed (call log).
@@ -154,7 +155,12 @@ void TstNdiConnectionChecker::result()
     QVERIFY2(got.atMs >= notBeforeMs, qPrintable(QString::number(got.atMs)));
     QVERIFY(control->waitAllGone(10000));
     QCOMPARE(control->count(), 0);
-    // The check's receiver connected to the source and was destroyed.
+    // The check's receiver took metadata only (no stream pulled from the
+    // sender), connected to the source and was destroyed.
+    const QVector<QJsonObject> creates = scenario->calls(QStringLiteral("recv_create_v3"));
+    QCOMPARE(creates.size(), 1);
+    QCOMPARE(creates.first().value(QStringLiteral("values")).toArray().at(1).toInt(),
+             int(NDIlib_recv_bandwidth_metadata_only));
     const QVector<QJsonObject> connects = scenario->calls(QStringLiteral("recv_connect"));
     QCOMPARE(connects.size(), 1);
     QCOMPARE(connects.first().value(QStringLiteral("values")).toArray().at(0).toString(), Name);

@@ -91,18 +91,69 @@ float ramp(qint64 n, int channel)
     return -1.25f + 2.5f * float((n + 64 * channel) % 512) / 511.0f;
 }
 
-// Receivers that destroy themselves at the end of a scope.
+// Settings of a receiver as Lumavex makes one: BGRX, the whole stream.
+NDIlib_recv_create_v3_t receiverSettings(NDIlib_recv_color_format_e colorFormat = NDIlib_recv_color_format_BGRX_BGRA,
+                                         NDIlib_recv_bandwidth_e bandwidth = NDIlib_recv_bandwidth_highest)
+{
+    NDIlib_recv_create_v3_t settings{};
+    settings.color_format = colorFormat;
+    settings.bandwidth = bandwidth;
+    settings.allow_video_fields = true;
+    return settings;
+}
+
+// Receivers that destroy themselves at the end of a scope; null settings: the
+// runtime's defaults.
 struct Receiver
 {
     const NdiRuntime *runtime;
     NDIlib_recv_instance_t instance;
-    Receiver(const NdiRuntime *runtime, const NdiSource &source) : runtime(runtime)
+    Receiver(const NdiRuntime *runtime, const NdiSource &source,
+             const NDIlib_recv_create_v3_t *settings = nullptr)
+        : runtime(runtime)
+    {
+        const NDIlib_recv_create_v3_t bgrx = receiverSettings();
+        instance = runtime->recvCreate(settings ? settings : &bgrx);
+        runtime->recvConnect(instance, source);
+    }
+    // The runtime's defaults.
+    static Receiver withDefaults(const NdiRuntime *runtime, const NdiSource &source)
+    {
+        return Receiver(runtime, source, nullptr, true);
+    }
+    Receiver(Receiver &&other) noexcept : runtime(other.runtime), instance(other.instance)
+    {
+        other.instance = nullptr;
+    }
+    ~Receiver()
+    {
+        if (instance)
+            runtime->recvDestroy(instance);
+    }
+
+private:
+    Receiver(const NdiRuntime *runtime, const NdiSource &source, std::nullptr_t, bool) : runtime(runtime)
     {
         instance = runtime->recvCreate(nullptr);
         runtime->recvConnect(instance, source);
     }
-    ~Receiver() { runtime->recvDestroy(instance); }
 };
+
+// The stand-in's pattern in UYVY (BT.601, video range), written from the
+// formulas of its documentation: U, Y, V, Y of the pixel pair at even x.
+uchar uyvyByte(int x, int y, int i, int width, int height)
+{
+    const int first = x - (x & 1);
+    const int pixel = i == 3 ? first + 1 : first;
+    const int b = patternByte(pixel, y, 0, width, height);
+    const int g = patternByte(pixel, y, 1, width, height);
+    const int r = patternByte(pixel, y, 2, width, height);
+    if (i == 0)
+        return uchar(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    if (i == 2)
+        return uchar(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    return uchar(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
 
 // The entries of the published table that the runtimes fill, by index, with
 // the direct call each stands for.
@@ -165,6 +216,12 @@ private slots:
     void callLogLines();
     void receiverCreationFails_data();
     void receiverCreationFails();
+    void receiverSettingsDecideWhatComes_data();
+    void receiverSettingsDecideWhatComes();
+    void ptzKnownOnceConnected();
+    void leavingReceiverDisturbsTheOthers_data();
+    void leavingReceiverDisturbsTheOthers();
+    void sourcesOfOneHostDifferByPort();
 
 private:
     std::unique_ptr<TestLogCapture> logs;
@@ -974,6 +1031,175 @@ void TstNdiRuntime::receiverCreationFails()
     const QVector<QJsonObject> creates = scenario.calls(QStringLiteral("recv_create_v3"));
     QCOMPARE(creates.size(), 1);
     QCOMPARE(creates.at(0).value(QStringLiteral("values")).toArray().last().toBool(), created);
+}
+
+void TstNdiRuntime::receiverSettingsDecideWhatComes_data()
+{
+    QTest::addColumn<bool>("defaults");
+    QTest::addColumn<int>("colorFormat");
+    QTest::addColumn<int>("bandwidth");
+    QTest::addColumn<QString>("fourcc");
+    QTest::addColumn<uint>("delivered");
+    QTest::addColumn<bool>("audio");
+    const int all = NDIlib_recv_bandwidth_highest;
+    QTest::newRow("the runtime's defaults: UYVY")
+        << true << 0 << all << QString() << uint(NDIlib_FourCC_video_type_UYVY) << true;
+    QTest::newRow("BGRX_BGRA: BGRX") << false << int(NDIlib_recv_color_format_BGRX_BGRA) << all << QString()
+                                     << uint(NDIlib_FourCC_video_type_BGRX) << true;
+    QTest::newRow("RGBX_RGBA: RGBX") << false << int(NDIlib_recv_color_format_RGBX_RGBA) << all << QString()
+                                     << uint(NDIlib_FourCC_video_type_RGBX) << true;
+    QTest::newRow("UYVY_RGBA: UYVY") << false << int(NDIlib_recv_color_format_UYVY_RGBA) << all << QString()
+                                     << uint(NDIlib_FourCC_video_type_UYVY) << true;
+    QTest::newRow("fastest: UYVY") << false << int(NDIlib_recv_color_format_fastest) << all << QString()
+                                   << uint(NDIlib_FourCC_video_type_UYVY) << true;
+    QTest::newRow("lowest bandwidth: video too") << false << int(NDIlib_recv_color_format_BGRX_BGRA)
+                                                 << int(NDIlib_recv_bandwidth_lowest) << QString()
+                                                 << uint(NDIlib_FourCC_video_type_BGRX) << true;
+    QTest::newRow("metadata only: neither video nor audio")
+        << false << int(NDIlib_recv_color_format_BGRX_BGRA) << int(NDIlib_recv_bandwidth_metadata_only)
+        << QString() << 0u << false;
+    QTest::newRow("audio only: no video") << false << int(NDIlib_recv_color_format_BGRX_BGRA)
+                                          << int(NDIlib_recv_bandwidth_audio_only) << QString() << 0u << true;
+    QTest::newRow("a source's own FourCC wins") << false << int(NDIlib_recv_color_format_UYVY_BGRA) << all
+                                                << QStringLiteral("BGRA") << uint(NDIlib_FourCC_video_type_BGRA)
+                                                << true;
+}
+
+void TstNdiRuntime::receiverSettingsDecideWhatComes()
+{
+    QFETCH(bool, defaults);
+    QFETCH(int, colorFormat);
+    QFETCH(int, bandwidth);
+    QFETCH(QString, fourcc);
+    QFETCH(uint, delivered);
+    QFETCH(bool, audio);
+    QJsonObject keys{{QStringLiteral("width"), 40},     {QStringLiteral("height"), 30},
+                     {QStringLiteral("strideExtra"), 8}, {QStringLiteral("samples"), 100},
+                     {QStringLiteral("fpsN"), 100},      {QStringLiteral("fpsD"), 1}};
+    if (!fourcc.isEmpty())
+        keys.insert(QStringLiteral("fourcc"), fourcc);
+    const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
+    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
+    QVERIFY(runtime->initialize());
+    const NDIlib_recv_create_v3_t settings = receiverSettings(NDIlib_recv_color_format_e(colorFormat),
+                                                              NDIlib_recv_bandwidth_e(bandwidth));
+    Receiver receiver = defaults ? Receiver::withDefaults(runtime.get(), cam)
+                                 : Receiver(runtime.get(), cam, &settings);
+    // Connected whatever it takes.
+    QTRY_COMPARE_WITH_TIMEOUT(runtime->recvGetNoConnections(receiver.instance), 1, 10000);
+
+    NDIlib_video_frame_v2_t video{};
+    // Frames are due every 10 ms: a receiver that takes video has one long before.
+    const int type = runtime->recvCapture(receiver.instance, &video, nullptr, delivered ? 10000 : 400);
+    if (!delivered) {
+        QCOMPARE(type, int(NDIlib_frame_type_none));
+    } else {
+        QCOMPARE(type, int(NDIlib_frame_type_video));
+        QCOMPARE(uint(video.FourCC), delivered);
+        const bool uyvy = delivered == NDIlib_FourCC_video_type_UYVY;
+        const bool rgb = delivered == NDIlib_FourCC_video_type_RGBX;
+        QCOMPARE(video.line_stride_in_bytes, 40 * (uyvy ? 2 : 4) + 8);
+        // Past the stamp in the first row: the pattern in the delivered layout.
+        for (const QPoint &p : {QPoint(10, 1), QPoint(33, 20), QPoint(38, 29)}) {
+            const uchar *pixel = video.p_data + p.y() * video.line_stride_in_bytes;
+            if (uyvy) {
+                const int pair = p.x() / 2 * 4;
+                for (int i = 0; i < 4; ++i)
+                    QCOMPARE(pixel[pair + i], uyvyByte(p.x(), p.y(), i, 40, 30));
+            } else {
+                QCOMPARE(pixel[p.x() * 4 + 0], patternByte(p.x(), p.y(), rgb ? 2 : 0, 40, 30));
+                QCOMPARE(pixel[p.x() * 4 + 1], patternByte(p.x(), p.y(), 1, 40, 30));
+                QCOMPARE(pixel[p.x() * 4 + 2], patternByte(p.x(), p.y(), rgb ? 0 : 2, 40, 30));
+            }
+        }
+        runtime->recvFreeVideo(receiver.instance, &video);
+    }
+    NDIlib_audio_frame_v2_t block{};
+    const int audioType = runtime->recvCapture(receiver.instance, nullptr, &block, audio ? 10000 : 400);
+    QCOMPARE(audioType, int(audio ? NDIlib_frame_type_audio : NDIlib_frame_type_none));
+    if (audio)
+        runtime->recvFreeAudio(receiver.instance, &block);
+}
+
+void TstNdiRuntime::ptzKnownOnceConnected()
+{
+    // Known three seconds after the connection is up, as the maker's runtime
+    // learns it from the sender's connection.
+    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("ptz"), true},
+                                           {QStringLiteral("ptzKnownAfterMs"), 3000}})}));
+    QVERIFY(runtime->initialize());
+    Receiver receiver(runtime.get(), NdiSource{"CAM (1)", "127.0.0.2:5961"});
+    QVERIFY(!runtime->recvPtzIsSupported(receiver.instance));
+    QVERIFY(!runtime->ptzZoomSpeed(receiver.instance, 0.5f));
+    QTRY_VERIFY_WITH_TIMEOUT(runtime->recvPtzIsSupported(receiver.instance), 20000);
+    QVERIFY(runtime->ptzZoomSpeed(receiver.instance, 0.5f));
+}
+
+void TstNdiRuntime::leavingReceiverDisturbsTheOthers_data()
+{
+    QTest::addColumn<int>("leaverBandwidth");
+    QTest::addColumn<int>("leaveStallMs");
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("a full receiver leaves") << int(NDIlib_recv_bandwidth_highest) << 60000 << true;
+    QTest::newRow("an audio-only receiver leaves") << int(NDIlib_recv_bandwidth_audio_only) << 60000 << true;
+    QTest::newRow("a metadata-only receiver leaves") << int(NDIlib_recv_bandwidth_metadata_only) << 60000
+                                                     << false;
+    QTest::newRow("a source that is not disturbed") << int(NDIlib_recv_bandwidth_highest) << -1 << false;
+}
+
+void TstNdiRuntime::leavingReceiverDisturbsTheOthers()
+{
+    QFETCH(int, leaverBandwidth);
+    QFETCH(int, leaveStallMs);
+    QFETCH(bool, stalled);
+    const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
+    const NdiSource other{"CAM (2)", "127.0.0.3:5961"};
+    QVERIFY(scenario.writeSources(
+        {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                {{QStringLiteral("leaveStallMs"), leaveStallMs}}),
+         source(QStringLiteral("CAM (2)"), QStringLiteral("127.0.0.3:5961"),
+                {{QStringLiteral("leaveStallMs"), leaveStallMs}})}));
+    QVERIFY(runtime->initialize());
+    Receiver shown(runtime.get(), cam);
+    Receiver elsewhere(runtime.get(), other);
+    NDIlib_video_frame_v2_t video{};
+    QCOMPARE(runtime->recvCapture(shown.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
+    runtime->recvFreeVideo(shown.instance, &video);
+    {
+        const NDIlib_recv_create_v3_t settings =
+            receiverSettings(NDIlib_recv_color_format_BGRX_BGRA, NDIlib_recv_bandwidth_e(leaverBandwidth));
+        Receiver visitor(runtime.get(), cam, &settings);
+        QTRY_COMPARE_WITH_TIMEOUT(runtime->recvGetNoConnections(visitor.instance), 1, 10000);
+    }
+    // Frames are due every 10 ms: 400 ms without one is the sender's drop.
+    const int type = runtime->recvCapture(shown.instance, &video, nullptr, stalled ? 400 : 10000);
+    QCOMPARE(type, int(stalled ? NDIlib_frame_type_none : NDIlib_frame_type_video));
+    if (type == NDIlib_frame_type_video)
+        runtime->recvFreeVideo(shown.instance, &video);
+    // Another source's receiver goes on either way.
+    QCOMPARE(runtime->recvCapture(elsewhere.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
+    runtime->recvFreeVideo(elsewhere.instance, &video);
+}
+
+void TstNdiRuntime::sourcesOfOneHostDifferByPort()
+{
+    QVERIFY(scenario.writeSources({source(QStringLiteral("HOST (ONE)"), QStringLiteral("127.0.0.2:5961")),
+                                   source(QStringLiteral("HOST (TWO)"), QStringLiteral("127.0.0.2:5962"),
+                                          {{QStringLiteral("width"), 32}})}));
+    QVERIFY(runtime->initialize());
+    NDIlib_find_instance_t finder = runtime->findCreate("", "");
+    const NdiSourceList sources = runtime->findGetCurrentSources(finder);
+    runtime->findDestroy(finder);
+    QCOMPARE(sources, (NdiSourceList{{"HOST (ONE)", "127.0.0.2:5961"}, {"HOST (TWO)", "127.0.0.2:5962"}}));
+    // Each receiver gets its own source of the host.
+    for (const NdiSource &host : sources) {
+        Receiver receiver(runtime.get(), host);
+        NDIlib_video_frame_v2_t video{};
+        QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
+        QCOMPARE(video.xres, host.ndiName == "HOST (TWO)" ? 32 : 64);
+        runtime->recvFreeVideo(receiver.instance, &video);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstNdiRuntime)

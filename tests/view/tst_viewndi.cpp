@@ -48,11 +48,32 @@ constexpr int waitMs = 15000;
 // A retry delay no test outlives.
 constexpr int NoRetryMs = 3600 * 1000;
 
-QString startPayload(int bandwidth, const QString &name, const QString &ip)
+QString startPayload(int bandwidth, const QString &name, const QString &ip, const QString &ndiName = QString())
 {
-    return QStringLiteral("{\"Bandwidth\":\"%1\",\"DeviceName\":\"%2\",\"IPAddress\":\"%3\"}")
+    if (ndiName.isEmpty())
+        return QStringLiteral("{\"Bandwidth\":\"%1\",\"DeviceName\":\"%2\",\"IPAddress\":\"%3\"}")
+            .arg(bandwidth)
+            .arg(name, ip);
+    return QStringLiteral(
+               "{\"Bandwidth\":\"%1\",\"DeviceName\":\"%2\",\"IPAddress\":\"%3\",\"NdiFullName\":\"%4\"}")
         .arg(bandwidth)
-        .arg(name, ip);
+        .arg(name, ip, ndiName);
+}
+
+// A list reply (type 5) of the given "name|address" sources.
+QString listBody(const QStringList &sources)
+{
+    QList<NdiDeviceRecord> records;
+    for (const QString &entry : sources) {
+        NdiDeviceRecord record;
+        record.ndiFullName = entry.section(QLatin1Char('|'), 0, 0);
+        record.ipAddress = entry.section(QLatin1Char('|'), 1, 1);
+        record.companyName = record.ndiFullName.section(QStringLiteral(" ("), 0, 0);
+        record.deviceDid = -1;
+        record.onlineStatus = 1;
+        records << record;
+    }
+    return NdiMessageBody::encodeDeviceList(records);
 }
 
 } // namespace
@@ -179,7 +200,8 @@ private slots:
         // (A page built before in another layout asked and let go once already.)
         const QString sent =
             QStringLiteral("StackedWidgetView::startNDI ; ndi index = %1 ; send ControlInitRequest").arg(did);
-        const QString payload = startPayload(bandwidth, "Src", "127.0.0.80");
+        // Stored under its source's name, which no list contradicts: it names the source.
+        const QString payload = startPayload(bandwidth, "Src", "127.0.0.80", "Src");
         const int requests = capture.count(sent);
         QVERIFY(requests >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(startRequests(did).size(), requests, waitMs);
@@ -212,8 +234,17 @@ private slots:
         QCOMPARE(tile->internalWinId(), WId(0));
     }
 
+    void failureShowsUnavailableOnceAndRetries_data()
+    {
+        QTest::addColumn<int>("code");
+        // Code 1: no frame for the capture time (a sender that dropped the
+        // connection); code 2: an error frame.
+        QTest::newRow("no frame") << int(Frame_Type_None);
+        QTest::newRow("error frame") << int(Frame_Type_Error);
+    }
     void failureShowsUnavailableOnceAndRetries()
     {
+        QFETCH(int, code);
         QVERIFY(startHandler(false));
         const int did = addSource(QStringLiteral("Flaky"), QStringLiteral("127.0.0.81"));
         const int gid = rig->addGroup(QStringLiteral("flaky"), {did});
@@ -226,8 +257,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 5, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(startRequests(did).size(), 1, waitMs);
         // Lumavex reports the source's error: the receiver fails and is stopped.
-        QVERIFY(
-            service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify, "{\"NDIErrorCode\":\"2\"}")}));
+        QVERIFY(service->send(
+            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(code))}));
         QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), 1, waitMs);
         QCOMPARE(gridState(0)->text(), QStringLiteral("Streaming Unavailable"));
         QVERIFY(!gridState(0)->isHidden());
@@ -251,6 +282,43 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(capture.count(QStringLiteral("StackedWidgetView::updateCameraViewById")), before);
         QCOMPARE(gridTile(0)->status(), 5);
+    }
+
+    // The start request names the source when Vantiro knows its NDI full
+    // name: an NDI source is stored under it, unless the list shows the
+    // source's address without that name (a renamed record: the address alone,
+    // as before). Cameras that stream over NDI send the address alone.
+    void startRequestNamesTheSource_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("nothing listed yet") << "HOST (TWO)" << QStringList{} << "HOST (TWO)";
+        QTest::newRow("listed under its name")
+            << "HOST (TWO)" << QStringList{"HOST (ONE)|127.0.0.82", "HOST (TWO)|127.0.0.82"} << "HOST (TWO)";
+        QTest::newRow("listed elsewhere under its name")
+            << "HOST (TWO)" << QStringList{"HOST (TWO)|127.0.0.99"} << "HOST (TWO)";
+        QTest::newRow("renamed: its address listed under other names")
+            << "Studio left" << QStringList{"HOST (ONE)|127.0.0.82"} << "";
+        QTest::newRow("other addresses listed only") << "Studio left" << QStringList{"OTHER (CAM)|127.0.0.83"}
+                                                     << "Studio left";
+    }
+    void startRequestNamesTheSource()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, named);
+        QVERIFY(startHandler(false));
+        ndiHandler->updateNDIDevice(NdiNoDeviceDid, listBody(listed));
+        const int did = addSource(stored, QStringLiteral("127.0.0.82"));
+        const int gid = rig->addGroup(QStringLiteral("named"), {did});
+        QVERIFY(openWindow());
+        view->sessionKeeping()->setRetryDelay(NoRetryMs);
+        QVERIFY(showGroup(gid, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!startRequests(did).isEmpty(), waitMs);
+        for (const QString &payload : startRequests(did))
+            QCOMPARE(payload, startPayload(0, stored, "127.0.0.82", named));
+        QCOMPARE(NdiMessageBody::decodeStartReceive(startRequests(did).first()).ndiFullName, named);
     }
 
     // Lumavex refused the source's video for safety (Video_Refused): the tile
@@ -571,6 +639,67 @@ private slots:
     }
 
     // ---- the real lumavex ----
+
+    // Two sources of one host (one address, two ports) on two tiles, each its
+    // own, asked for before the list is known; and a source whose sender stops
+    // sending (code 1 after the capture time) comes back on its tile.
+    void sourcesOfOneHostAndAStalledOneFromTheRealLumavex()
+    {
+        scenarioDir = std::make_unique<QTemporaryDir>();
+        const QString scenario = scenarioDir->filePath(QStringLiteral("scenario.json"));
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QJsonArray sources{
+            QJsonObject{{"name", "HOST (ONE)"}, {"url", "127.0.0.92:5961"}, {"width", 640}, {"height", 360}},
+            QJsonObject{{"name", "HOST (TWO)"}, {"url", "127.0.0.92:5962"}, {"width", 320}, {"height", 240}},
+            QJsonObject{{"name", "BRAXEL (STALLS)"},
+                        {"url", "127.0.0.93:5961"},
+                        {"width", 160},
+                        {"height", 120},
+                        {"stallAfterMs", 1500}}};
+        file.write(QJsonDocument(QJsonObject{{"sources", sources}}).toJson());
+        file.close();
+        qputenv("BRAXEL_NDI_SCENARIO", scenario.toUtf8());
+        qputenv("BRAXEL_LUMAVEX_TIMEOUTS", "findWait=300,capture=700,check=1500,checkPoll=100");
+        QVERIFY(startHandler(true));
+        const int one = addSource(QStringLiteral("HOST (ONE)"), QStringLiteral("127.0.0.92"));
+        const int two = addSource(QStringLiteral("HOST (TWO)"), QStringLiteral("127.0.0.92"));
+        const int stalls = addSource(QStringLiteral("BRAXEL (STALLS)"), QStringLiteral("127.0.0.93"));
+        const int gid = rig->addGroup(QStringLiteral("host"), {two, one, stalls});
+        QVERIFY(openWindow());
+        view->sessionKeeping()->setRetryDelay(2000);
+        QVERIFY(showGroup(gid, 1));
+        const auto widthOf = [](int did) {
+            NDIObj *receiver = ndiHandler->getNDIObj(did);
+            return receiver ? receiver->width.load() : -1;
+        };
+        const auto tileOf = [this](int did) -> CameraLabel * {
+            for (int k = 0; k < 4; ++k)
+                if (gridTile(k)->cameraItem() && gridTile(k)->cameraItem()->device.did == did)
+                    return gridTile(k);
+            return nullptr;
+        };
+        QVERIFY(tileOf(one) && tileOf(two) && tileOf(stalls));
+        QTRY_COMPARE_WITH_TIMEOUT(widthOf(two), 320, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(widthOf(one), 640, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tileOf(two)->status(), 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tileOf(one)->status(), 5, 20000);
+        // The stalled source fails for want of frames and is asked for again.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capture.contains(QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 ; code 1").arg(stalls)),
+            20000);
+        const QString started =
+            QStringLiteral("StackedWidgetView::startNDI ; ndi index = %1 ; send ControlInitRequest");
+        QTRY_VERIFY_WITH_TIMEOUT(capture.count(started.arg(stalls)) >= 2, 20000);
+        // Its new receiver gets frames again.
+        QTRY_COMPARE_WITH_TIMEOUT(widthOf(stalls), 160, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tileOf(stalls)->status(), 5, 20000);
+        // The two of one host went on, each its own.
+        QCOMPARE(capture.count(started.arg(one)), 1);
+        QCOMPARE(capture.count(started.arg(two)), 1);
+        QCOMPARE(widthOf(one), 640);
+        QCOMPARE(widthOf(two), 320);
+    }
 
     void sourceFromTheRealLumavex()
     {

@@ -40,6 +40,22 @@ bool NdiTileSource::isAvailable() const
     return ndiHandler != nullptr;
 }
 
+QString NdiTileSource::ndiFullNameOf(const PTZDevice &device) const
+{
+    if (!ndiHandler || !device.isNdiSource() || device.cameraName.isEmpty())
+        return QString();
+    bool addressListed = false;
+    const QMap<QString, QList<NDIDeviceInfo>> listed = ndiHandler->getNDIDeviceMap();
+    for (const QList<NDIDeviceInfo> &sources : listed) {
+        for (const NDIDeviceInfo &source : sources) {
+            if (source.ndiFullName == device.cameraName)
+                return device.cameraName;
+            addressListed = addressListed || source.ipAddress == device.cameraIP;
+        }
+    }
+    return addressListed ? QString() : device.cameraName;
+}
+
 void NdiTileSource::registerDeviceIP(const QString &ip)
 {
     if (ndiHandler)
@@ -61,6 +77,7 @@ NdiTileSource::StartResult NdiTileSource::start(const PTZDevice &device, int ban
     body.ipAddress = device.cameraIP;
     body.deviceName = device.cameraName;
     body.bandwidth = bandwidth;
+    body.ndiFullName = ndiFullNameOf(device);
     ndiHandler->initNDIRequest(
         NdiSocketMessage(did, Control_StartReceive_Request, NdiMessageBody::encodeStartReceive(body)));
     appLog(4, QStringLiteral("%1 ; ndi index = %2 ; send ControlInitRequest").arg(who).arg(did));

@@ -45,6 +45,12 @@ public:
     ~NdiTileSource() override;
 
     bool isAvailable() const;
+    // The NDI full name a start request for the device carries: an NDI source
+    // is stored under the name the source list gave it, so its name is sent
+    // unless the handler's list shows its address without that name (a
+    // renamed record, which the address alone serves as before); "" for
+    // cameras and without a handler.
+    QString ndiFullNameOf(const PTZDevice &device) const;
     void registerDeviceIP(const QString &ip);
     // Asks for a receiver of the device's source at that bandwidth (100 full,
     // 0 grid) unless it has one; audioPlay: its audio is heard from the start.

@@ -109,7 +109,12 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    NDIlib_recv_instance_t receiver = recvCreate(nullptr);
+    // The colour format Lumavex asks for (the runtime's default would give UYVY).
+    NDIlib_recv_create_v3_t receiverSettings{};
+    receiverSettings.color_format = NDIlib_recv_color_format_BGRX_BGRA;
+    receiverSettings.bandwidth = NDIlib_recv_bandwidth_highest;
+    receiverSettings.allow_video_fields = true;
+    NDIlib_recv_instance_t receiver = recvCreate(&receiverSettings);
     if (!receiver) {
         std::printf("no receiver (recvCreateFails?)\n");
         return 1;
