@@ -201,8 +201,9 @@ void TstLumavexMakerReceive::framesAudioAndPtzAreTheRuntimes()
 
 void TstLumavexMakerReceive::onlineChecksLeaveARunningReceiverAlone()
 {
-    // Both sources listed through mDNS, so the engine checks the one nobody
-    // receives again and again while the other is received.
+    // Both sources listed through mDNS (the runtime also lists the received
+    // one a second time once its address is named), passes every second: the
+    // engine checks what nobody receives while the other is received.
     mdns = std::make_unique<NdiReceivingMdns>();
     QString error;
     QVERIFY2(mdns->start(folder->filePath(QStringLiteral("receiver")), &error), qPrintable(error));
@@ -215,22 +216,43 @@ void TstLumavexMakerReceive::onlineChecksLeaveARunningReceiverAlone()
 
     command->send(7, Control_StartReceive_Request, LinkTestClient::startBody(received->address(), 100));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1, 30000));
-    QVERIFY(ndiWaitFor([&] { return received->connections(0) >= 1; }, 20000));
 
-    // Several checks of the idle source end while the did is received.
-    auto idleChecks = [&] {
-        return lumavex->logLines(QStringLiteral("NDIConnectionChecker::~NDIConnectionChecker index:"))
-            .filter(idle->fullName(0))
-            .size();
-    };
-    const int checksBefore = idleChecks();
+    // The idle source is checked, and several passes (each of which may
+    // start checks) end while the did is received.
+    auto passes = [&] { return lumavex->logLines(QStringLiteral("NDIFinder::getNDIDevice ; deviceCnt = ")).size(); };
+    const int passesBefore = passes();
     NdiMakerKit::SegmentWatch segment(7, lumavex->runtimeDir());
     const NdiMakerKit::SegmentFrame first = segment.next();
     QVERIFY(first.stamped);
-    QVERIFY(ndiWaitFor([&] { return idleChecks() >= checksBefore + 3; }, 40000));
+    // The did's own connection is among the sender's from here on.
+    QVERIFY(ndiWaitFor([&] { return received->connections(0) >= 1; }, 20000));
+    const int receivedFrom = received->lines().size();
+    QVERIFY(ndiWaitFor(
+        [&] {
+            return passes() >= passesBefore + 4 &&
+                   !lumavex->logLines(QStringLiteral("NDIConnectionChecker::~NDIConnectionChecker index:"))
+                        .filter(idle->fullName(0))
+                        .isEmpty();
+        },
+        40000));
 
-    // The received source never lost its receiver, and its frames went on.
-    QVERIFY2(!received->lostConnection(0), qPrintable(received->lines().join(QLatin1Char('\n'))));
+    // No check of the received source began once its receiver ran (a check
+    // that began before may end), the sender never lost the did's connection,
+    // and the frames went on.
+    const QStringList log = lumavex->logText().split(QLatin1Char('\n'));
+    int receiverRuns = -1;
+    for (int i = 0; i < log.size() && receiverRuns < 0; ++i) {
+        if (log.at(i).contains(QLatin1String("NDIObj::run ndi index = ")))
+            receiverRuns = i;
+    }
+    QVERIFY(receiverRuns >= 0);
+    const QString checkBegins = QStringLiteral("NDIConnectionChecker::run index:");
+    for (int i = receiverRuns; i < log.size(); ++i) {
+        const QString &line = log.at(i);
+        QVERIFY2(!(line.contains(checkBegins) && line.endsWith(QStringLiteral("name:%1").arg(received->fullName(0)))),
+                 qPrintable(line));
+    }
+    QVERIFY2(!received->lostEveryConnection(0, receivedFrom), qPrintable(received->lines().join(QLatin1Char('\n'))));
     QCOMPARE(command->countOf(Control_NDIError_Notify, 7), 0);
     const NdiMakerKit::SegmentFrame later = segment.next();
     QVERIFY(later.stamped);

@@ -315,17 +315,18 @@ int NdiSenderHost::connections(int i)
     return last;
 }
 
-bool NdiSenderHost::lostConnection(int i)
+bool NdiSenderHost::lostEveryConnection(int i, int fromLine)
 {
-    int last = -1;
+    int count = 0;
     const QString prefix = QStringLiteral("connections %1 ").arg(i);
-    for (const QString &l : lines()) {
-        if (!l.startsWith(prefix))
+    const QStringList all = lines();
+    for (int k = 0; k < all.size(); ++k) {
+        if (!all.at(k).startsWith(prefix))
             continue;
-        const int now = l.mid(prefix.size()).toInt();
-        if (last > 0 && now < last)
+        const int now = all.at(k).mid(prefix.size()).toInt();
+        if (k >= fromLine && count > 0 && now == 0)
             return true;
-        last = now;
+        count = now;
     }
     return false;
 }

@@ -119,8 +119,9 @@ public:
     QStringList metadata(int i);
     // Source i's receivers as it last reported them; -1 before any report.
     int connections(int i);
-    // Whether source i ever went from some connections down to fewer.
-    bool lostConnection(int i);
+    // Whether source i was ever left with no receiver after the sender's
+    // line fromLine (as lines().size() gave it), having had one then.
+    bool lostEveryConnection(int i, int fromLine);
     // Frames each source has sent so far ("stats").
     QVector<quint64> framesSent(int ms = 10000);
     // The sender's process id (for its CPU time), 0 when not running.
