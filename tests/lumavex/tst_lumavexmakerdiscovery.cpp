@@ -95,11 +95,12 @@ void TstLumavexMakerDiscovery::discovery()
     host = std::make_unique<NdiSenderHost>();
     QVERIFY2(host->start(options, folder->filePath(QStringLiteral("host1")), &error), qPrintable(error));
 
-    // No search tick comes during the test; with avahi a pass would last about
-    // 100 s, so only a list published as the runtime reports a change comes in
-    // time. Without avahi the request below has to start a pass of its own.
-    const QString timeouts = withAvahi ? QStringLiteral("search=600000,findWait=20000,check=1500,checkPoll=100")
-                                       : QStringLiteral("search=600000,findWait=2000,check=1500,checkPoll=100");
+    // No search tick comes during the test. With avahi the first pass ends
+    // only after four more find waits of 3 s in which nothing changes, so a
+    // list that comes before its end was published as the runtime reported
+    // the change. Without avahi the request below has to start a pass itself.
+    const QString timeouts = withAvahi ? QStringLiteral("search=600000,findWait=3000,check=1500,checkPoll=100")
+                                       : QStringLiteral("search=600000,findWait=1000,check=1500,checkPoll=100");
     lumavex = std::make_unique<Lumavex>();
     QVERIFY(lumavex->startAndServe(NdiMakerKit::lumavexOptions(bus, timeouts)));
     QVERIFY(lumavex->waitForLog(QStringLiteral("NDI runtime loaded from %1 ; version NDI SDK LINUX")
@@ -113,8 +114,10 @@ void TstLumavexMakerDiscovery::discovery()
 
     if (withAvahi) {
         QVERIFY(lumavex->waitForLog(AvahiAnswers, 20000));
-        // Listed without any request naming it.
+        // Listed without any request naming it, before the first pass ended.
         QVERIFY(command.waitForListed({host->fullName(0)}, 30000));
+        QVERIFY2(lumavex->logLines(QStringLiteral("NDIFinder::getNDIDevice ; deviceCnt = ")).isEmpty(),
+                 qPrintable(lumavex->logTail(30)));
         QVERIFY(lumavex->logLines(NoAvahi).isEmpty());
         QVERIFY(lumavex->logLines(QStringLiteral("ERROR ")).isEmpty());
         return;
