@@ -48,6 +48,26 @@ inline LumavexProcessKit::Options lumavexOptions(const QString &busAddress,
     return options;
 }
 
+// Time-outs for the maker's runtime on a busy machine: passes every second,
+// the real capture time-out (a first frame may take a while to come), checks
+// of 1.5 s.
+inline QString makerTimeouts()
+{
+    return QStringLiteral("search=1000,findWait=100,capture=5000,check=1500,checkPoll=100");
+}
+
+// The last lines of Lumavex's log without the find passes' own lines, for a
+// failure's report.
+inline QString logForReport(const LumavexProcessKit::Lumavex &lumavex, int lines = 80)
+{
+    QStringList kept;
+    for (const QString &line : lumavex.logText().split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("NDIFinder::")) && !line.contains(QLatin1String("cmd.type 4")))
+            kept << line;
+    }
+    return kept.mid(qMax(0, kept.size() - lines)).join(QLatin1Char('\n'));
+}
+
 // What one read of a did's segment found.
 struct SegmentFrame
 {

@@ -61,7 +61,7 @@ void TstLumavexMakerDiscovery::init()
 void TstLumavexMakerDiscovery::cleanup()
 {
     if (QTest::currentTestFailed() && lumavex)
-        qInfo().noquote() << "the end of lumavex's log:\n" + lumavex->logTail(80);
+        qInfo().noquote() << "the end of lumavex's log:\n" + NdiMakerKit::logForReport(*lumavex);
     if (lumavex && lumavex->isRunning())
         QCOMPARE(lumavex->stop(), 0);
     lumavex.reset();
@@ -99,8 +99,8 @@ void TstLumavexMakerDiscovery::discovery()
     // only after four more find waits of 3 s in which nothing changes, so a
     // list that comes before its end was published as the runtime reported
     // the change. Without avahi the request below has to start a pass itself.
-    const QString timeouts = withAvahi ? QStringLiteral("search=600000,findWait=3000,check=1500,checkPoll=100")
-                                       : QStringLiteral("search=600000,findWait=1000,check=1500,checkPoll=100");
+    const QString timeouts = withAvahi ? QStringLiteral("search=600000,findWait=3000,capture=5000,check=1500,checkPoll=100")
+                                       : QStringLiteral("search=600000,findWait=1000,capture=5000,check=1500,checkPoll=100");
     lumavex = std::make_unique<Lumavex>();
     QVERIFY(lumavex->startAndServe(NdiMakerKit::lumavexOptions(bus, timeouts)));
     QVERIFY(lumavex->waitForLog(QStringLiteral("NDI runtime loaded from %1 ; version NDI SDK LINUX")

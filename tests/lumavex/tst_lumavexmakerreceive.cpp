@@ -66,7 +66,7 @@ void TstLumavexMakerReceive::init()
 void TstLumavexMakerReceive::cleanup()
 {
     if (QTest::currentTestFailed() && lumavex)
-        qInfo().noquote() << "the end of lumavex's log:\n" + lumavex->logTail(80);
+        qInfo().noquote() << "the end of lumavex's log:\n" + NdiMakerKit::logForReport(*lumavex);
     command.reset();
     video.reset();
     audio.reset();
@@ -118,7 +118,7 @@ void TstLumavexMakerReceive::framesAudioAndPtzAreTheRuntimes()
     // Found through the address Vantiro names: no mDNS anywhere.
     NdiSenderHost *host = startHost(1, {{QStringLiteral("PTZ CAM"), 17}}, false);
     QVERIFY(host);
-    startLumavex(NdiReceivingMdns::noBusAddress(folder->path()), LumavexProcessKit::quickTimeouts());
+    startLumavex(NdiReceivingMdns::noBusAddress(folder->path()), NdiMakerKit::makerTimeouts());
 
     command->send(7, Control_StartReceive_Request, LinkTestClient::startBody(host->address(), 100));
     QVERIFY(video->waitForCount(Video_Data_Notify, 1, 30000));
@@ -211,7 +211,7 @@ void TstLumavexMakerReceive::onlineChecksLeaveARunningReceiverAlone()
     NdiSenderHost *idle = startHost(2, {{QStringLiteral("IDLE"), 2}}, true);
     QVERIFY(received && idle);
     // Passes every second, checks of 1.5 s.
-    startLumavex(mdns->busAddress(), QStringLiteral("search=1000,findWait=100,capture=3000,check=1500,checkPoll=100"));
+    startLumavex(mdns->busAddress(), NdiMakerKit::makerTimeouts());
     QVERIFY(command->waitForListed({received->fullName(0), idle->fullName(0)}, 30000));
 
     command->send(7, Control_StartReceive_Request, LinkTestClient::startBody(received->address(), 100));

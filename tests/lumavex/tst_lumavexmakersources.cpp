@@ -34,8 +34,21 @@ class TstLumavexMakerSources : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void eachDidShowsItsOwnSource();
+
+private:
+    std::unique_ptr<Lumavex> lumavex;
 };
+
+void TstLumavexMakerSources::cleanup()
+{
+    if (QTest::currentTestFailed() && lumavex)
+        qInfo().noquote() << "the end of lumavex's log:\n" + NdiMakerKit::logForReport(*lumavex);
+    if (lumavex && lumavex->isRunning())
+        QCOMPARE(lumavex->stop(), 0);
+    lumavex.reset();
+}
 
 void TstLumavexMakerSources::initTestCase()
 {
@@ -58,15 +71,15 @@ void TstLumavexMakerSources::eachDidShowsItsOwnSource()
     options.sources = {{QStringLiteral("CH1"), 1}, {QStringLiteral("CH2"), 2}, {QStringLiteral("CH3"), 3}};
     QVERIFY2(host.start(options, folder.filePath(QStringLiteral("host1")), &error), qPrintable(error));
 
-    Lumavex lumavex;
-    QVERIFY(lumavex.startAndServe(NdiMakerKit::lumavexOptions(NdiReceivingMdns::noBusAddress(folder.path()),
-                                                              QStringLiteral("search=600000,findWait=500"))));
+    lumavex = std::make_unique<Lumavex>();
+    QVERIFY(lumavex->startAndServe(NdiMakerKit::lumavexOptions(NdiReceivingMdns::noBusAddress(folder.path()),
+                                                              QStringLiteral("search=600000,findWait=500,capture=5000"))));
     LinkTestClient command(NdiCommandConnection);
     LinkTestClient video(NdiVideoConnection);
     LinkTestClient audio(NdiAudioConnection);
-    QVERIFY(command.connectAndRegister(lumavex.serverPath()));
-    QVERIFY(video.connectAndRegister(lumavex.serverPath()));
-    QVERIFY(audio.connectAndRegister(lumavex.serverPath()));
+    QVERIFY(command.connectAndRegister(lumavex->serverPath()));
+    QVERIFY(video.connectAndRegister(lumavex->serverPath()));
+    QVERIFY(audio.connectAndRegister(lumavex->serverPath()));
 
     // The last and the middle channel by name, asked for before anything is
     // listed; then one by address alone.
@@ -88,19 +101,18 @@ void TstLumavexMakerSources::eachDidShowsItsOwnSource()
     };
     const QMap<int, int> expected{{7, 3}, {8, 2}, {9, senderIdOf(listed.first().ndiFullName)}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        NdiMakerKit::SegmentWatch segment(it.key(), lumavex.runtimeDir());
+        NdiMakerKit::SegmentWatch segment(it.key(), lumavex->runtimeDir());
         const NdiMakerKit::SegmentFrame frame = segment.next(30000);
         QVERIFY2(frame.stamped, qPrintable(QStringLiteral("did %1 shows nothing").arg(it.key())));
         QCOMPARE(frame.stamp.senderId, it.value());
         // And goes on showing it.
         const NdiMakerKit::SegmentFrame later = segment.next(30000);
-        QVERIFY(later.stamped);
+        QVERIFY2(later.stamped, qPrintable(QStringLiteral("did %1 stopped ; %2 failures reported")
+                                               .arg(it.key())
+                                               .arg(command.countOf(Control_NDIError_Notify))));
         QCOMPARE(later.stamp.senderId, it.value());
     }
     QCOMPARE(command.countOf(Control_NDIError_Notify), 0);
-    if (QTest::currentTestFailed())
-        qInfo().noquote() << "the end of lumavex's log:\n" + lumavex.logTail(80);
-    QCOMPARE(lumavex.stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstLumavexMakerSources)
