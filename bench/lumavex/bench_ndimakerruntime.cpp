@@ -73,15 +73,6 @@ double loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1.0;
 }
 
-QString startBody(const QString &ip, const QString &fullName)
-{
-    NdiMessageBody::StartReceive body;
-    body.ipAddress = ip;
-    body.deviceName = QStringLiteral("camera");
-    body.bandwidth = 100;
-    body.ndiFullName = fullName;
-    return NdiMessageBody::encodeStartReceive(body);
-}
 
 // The bridge and the receiving host's Lumavex with its link.
 struct Stage
@@ -171,7 +162,7 @@ void BM_MakerReceive(benchmark::State &state)
         }
         for (const Did &d : dids)
             stage.command->send(d.did, Control_StartReceive_Request,
-                                startBody(d.host->address(), d.host->fullName(d.index)));
+                                NdiMakerKit::startBody(d.host->address(), d.host->fullName(d.index)));
 
         std::vector<std::unique_ptr<NdiMakerKit::SegmentWatch>> watches;
         for (const Did &d : dids)

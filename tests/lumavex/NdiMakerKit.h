@@ -9,6 +9,7 @@
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
 
+#include <NdiMessageBody.h>
 #include <NdiRuntime.h>
 #include <NdiSegmentReader.h>
 #include <NdiSharedFrameHeader.h>
@@ -46,6 +47,18 @@ inline LumavexProcessKit::Options lumavexOptions(const QString &busAddress,
     options.environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
     options.environment.insert(QStringLiteral("BRAXEL_NDI_SCENARIO"), QString());
     return options;
+}
+
+// The body of a start request naming the source by its NDI full name, as
+// Vantiro sends it for a device whose full name it stored.
+inline QString startBody(const QString &ip, const QString &fullName)
+{
+    NdiMessageBody::StartReceive body;
+    body.ipAddress = ip;
+    body.deviceName = QStringLiteral("camera");
+    body.bandwidth = 100;
+    body.ndiFullName = fullName;
+    return NdiMessageBody::encodeStartReceive(body);
 }
 
 // Time-outs for the maker's runtime on a busy machine: passes every second,

@@ -16,18 +16,6 @@
 
 using LumavexProcessKit::Lumavex;
 
-namespace {
-QString startBody(const QString &ip, const QString &fullName)
-{
-    NdiMessageBody::StartReceive body;
-    body.ipAddress = ip;
-    body.deviceName = QStringLiteral("camera");
-    body.bandwidth = 100;
-    body.ndiFullName = fullName;
-    return NdiMessageBody::encodeStartReceive(body);
-}
-} // namespace
-
 class TstLumavexMakerSources : public QObject
 {
     Q_OBJECT
@@ -83,8 +71,8 @@ void TstLumavexMakerSources::eachDidShowsItsOwnSource()
 
     // The last and the middle channel by name, asked for before anything is
     // listed; then one by address alone.
-    command.send(7, Control_StartReceive_Request, startBody(host.address(), host.fullName(2)));
-    command.send(8, Control_StartReceive_Request, startBody(host.address(), host.fullName(1)));
+    command.send(7, Control_StartReceive_Request, NdiMakerKit::startBody(host.address(), host.fullName(2)));
+    command.send(8, Control_StartReceive_Request, NdiMakerKit::startBody(host.address(), host.fullName(1)));
     QVERIFY(command.waitForListed({host.fullName(0), host.fullName(1), host.fullName(2)}, 30000));
     const QList<NdiDeviceRecord> listed =
         NdiMessageBody::decodeDeviceList(command.framesOf(Control_QueryAllDevice_Reply).last().message.payload).list;
