@@ -183,6 +183,9 @@ void BM_MakerReceive(benchmark::State &state)
 
         const int seconds = measuredSeconds();
         std::vector<QSet<quint32>> frames(dids.size());
+        // When each did's first and last new frame was read, for its rate.
+        std::vector<qint64> firstMs(dids.size(), -1);
+        std::vector<qint64> lastMs(dids.size(), -1);
         std::vector<double> latencies;
         int wrongSender = 0;
         const double cpuBefore = cpuSeconds(stage.lumavex->process.processId());
@@ -199,6 +202,9 @@ void BM_MakerReceive(benchmark::State &state)
                 }
                 if (!frames[i].contains(frame.stamp.frameNumber)) {
                     frames[i].insert(frame.stamp.frameNumber);
+                    lastMs[i] = clock.elapsed();
+                    if (firstMs[i] < 0)
+                        firstMs[i] = lastMs[i];
                     latencies.push_back(double(quint32(nowMs() - frame.stamp.sentMs)));
                 }
             }
@@ -210,8 +216,9 @@ void BM_MakerReceive(benchmark::State &state)
 
         double fpsMin = 1e9;
         double fpsSum = 0;
-        for (const QSet<quint32> &got : frames) {
-            const double fps = double(got.size()) / elapsed;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const double span = double(lastMs[i] - firstMs[i]) / 1000.0;
+            const double fps = span > 0 ? double(frames[i].size() - 1) / span : 0.0;
             fpsMin = std::min(fpsMin, fps);
             fpsSum += fps;
         }
