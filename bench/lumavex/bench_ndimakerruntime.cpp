@@ -14,9 +14,10 @@
 //   wrong_sender_frames         frames of another sender than the did's own;
 //   failed_dids                 dids Lumavex reported failed (type 18);
 //   load_1min                   the machine's load average at the end.
-// BM_SourceListed: the time from a receiver of the benchmark's own on the
-// same runtime seeing a new source (through avahi-daemon, each host its own on
-// a private bus) to Lumavex listing it (asked every 20 ms).
+// BM_SourceListed: the time from Lumavex's runtime reporting a new source
+// (found through avahi-daemon, each host its own on a private bus; the time
+// from Lumavex's log) to a device list naming it reaching the link's client
+// (Lumavex sends one when the list changes, and the client asks as well).
 // Needs the runtime (scripts/fetch-ndi-runtime) and a private network, as root
 // or in a user namespace; BENCH_NDI_SECONDS sets the measured time (default 10):
 //   scripts/isolated scripts/testenv build-release/bench/lumavex/bench_ndimakerruntime
@@ -30,10 +31,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +86,20 @@ struct Stage
     std::unique_ptr<LinkTestClient> command;
     std::unique_ptr<LinkTestClient> video;
     std::unique_ptr<LinkTestClient> audio;
+    // The time of day the command client's clock started (its frames' atMs).
+    QTime commandMadeAt;
+
+    // When the first device list naming it arrived (the client's ms); -1.
+    qint64 firstListedMs(const QString &name) const
+    {
+        for (const LinkTestClient::Frame &frame : command->frames) {
+            if ((frame.message.type == Control_QueryAllDevice_Reply ||
+                 frame.message.type == Control_QueryAllGroupInfo_Request) &&
+                LinkTestClient::namesOf(frame.message.payload).contains(name))
+                return frame.atMs;
+        }
+        return -1;
+    }
 
     ~Stage()
     {
@@ -94,15 +110,16 @@ struct Stage
             lumavex->stop();
     }
 
-    QString startLumavex(const QString &bus)
+    // Real time-outs; the log at level 4 unless asked, as an operator runs it.
+    QString startLumavex(const QString &bus, int logLevel = 4)
     {
         lumavex = std::make_unique<LumavexProcessKit::Lumavex>();
-        // Real time-outs, but the log at level 4: as an operator runs it.
         LumavexProcessKit::Options options = NdiMakerKit::lumavexOptions(bus, QString());
-        options.logLevel = 4;
+        options.logLevel = logLevel;
         if (!lumavex->startAndServe(options))
             return QStringLiteral("lumavex did not start");
         command = std::make_unique<LinkTestClient>(NdiCommandConnection);
+        commandMadeAt = QTime::currentTime();
         video = std::make_unique<LinkTestClient>(NdiVideoConnection);
         audio = std::make_unique<LinkTestClient>(NdiAudioConnection);
         if (!command->connectAndRegister(lumavex->serverPath()) ||
@@ -263,61 +280,39 @@ void BM_SourceListed(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
             return;
         }
-        error = stage.startLumavex(mdns.busAddress());
+        // Level 7: the finder logs each source as the runtime reports it.
+        error = stage.startLumavex(mdns.busAddress(), 7);
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             return;
         }
-        // The benchmark's own finder on the same host and bus.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", mdns.busAddress().toUtf8());
-        NdiRuntime runtime(NdiMakerRuntime::libraryPath());
-        runtime.initialize();
-        NDIlib_find_instance_t finder = runtime.findCreate(QByteArray(), QByteArray());
-        const QString name = QStringLiteral("LISTED%1").arg(round);
-        std::atomic<qint64> seenMs{-1};
-        std::atomic<bool> stop{false};
-        QElapsedTimer clock;
-        clock.start();
-        std::thread watcher([&] {
-            while (!stop.load() && seenMs.load() < 0) {
-                runtime.findWaitForSources(finder, 100);
-                for (const NdiSource &source : runtime.findGetCurrentSources(finder)) {
-                    if (QString::fromUtf8(source.ndiName).endsWith(QStringLiteral("(%1)").arg(name)))
-                        seenMs.store(clock.elapsed());
-                }
-            }
-        });
-
         NdiSenderHost host;
         NdiSenderHost::Options options;
         options.hostName = QStringLiteral("camhost1");
         options.mdns = true;
-        options.sources = {{name, 1}};
-        const bool hostStarted = host.start(options, stage.folder.filePath(QStringLiteral("host1")), &error);
-        qint64 listedMs = -1;
-        if (hostStarted) {
-            ndiWaitFor(
-                [&] {
-                    const int did = 5000 + stage.command->frames.size();
-                    if (!stage.command->roundTrip(did))
-                        return false;
-                    const QStringList listed = LinkTestClient::namesOf(
-                        stage.command->framesOf(Control_QueryAllDevice_Reply, did).last().message.payload);
-                    if (listed.contains(host.fullName(0)))
-                        listedMs = clock.elapsed();
-                    return listedMs >= 0;
-                },
-                60000);
-        }
-        ndiWaitFor([&] { return seenMs.load() >= 0; }, 10000);
-        stop.store(true);
-        watcher.join();
-        runtime.findDestroy(finder);
-        if (!hostStarted || listedMs < 0 || seenMs.load() < 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("not listed: %1").arg(error)));
+        options.sources = {{QStringLiteral("LISTED%1").arg(round), 1}};
+        if (!host.start(options, stage.folder.filePath(QStringLiteral("host1")), &error)) {
+            state.SkipWithError(qPrintable(error));
             return;
         }
-        delays.push_back(double(listedMs - seenMs.load()));
+        const QString name = host.fullName(0);
+        ndiWaitFor([&] { return stage.command->roundTrip() && stage.firstListedMs(name) >= 0; }, 60000);
+        // When Lumavex's runtime reported it, from Lumavex's log (time of day).
+        QTime seen;
+        for (const QString &line : stage.lumavex->logLines(QStringLiteral("name: %1 ;").arg(name))) {
+            if (line.contains(QLatin1String("NDIFinder::"))) {
+                const QRegularExpressionMatch time =
+                    QRegularExpression(QStringLiteral("\\b(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\\b")).match(line);
+                seen = QTime::fromString(time.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+                break;
+            }
+        }
+        const qint64 listedMs = stage.firstListedMs(name);
+        if (!seen.isValid() || listedMs < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 not seen or not listed").arg(name)));
+            return;
+        }
+        delays.push_back(double(seen.msecsTo(stage.commandMadeAt.addMSecs(int(listedMs)))));
     }
     std::sort(delays.begin(), delays.end());
     double sum = 0;
