@@ -172,7 +172,9 @@ void BM_MakerReceive(benchmark::State &state)
                 dids.push_back({100 + options.sources.at(k).senderId, options.sources.at(k).senderId, host.get(), k});
             stage.hosts.push_back(std::move(host));
         }
-        error = stage.startLumavex(NdiReceivingMdns::noBusAddress(stage.folder.path()));
+        // BENCH_NDI_LOG=7 gives Lumavex's whole log (costs CPU), printed when a did fails.
+        const int logLevel = qEnvironmentVariableIsSet("BENCH_NDI_LOG") ? qEnvironmentVariableIntValue("BENCH_NDI_LOG") : 4;
+        error = stage.startLumavex(NdiReceivingMdns::noBusAddress(stage.folder.path()), logLevel);
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             return;
@@ -194,7 +196,17 @@ void BM_MakerReceive(benchmark::State &state)
             },
             90000);
         if (!allStarted) {
-            state.SkipWithError("not every did received frames within 90 s");
+            QStringList missing;
+            for (size_t i = 0; i < dids.size(); ++i) {
+                if (!started[i])
+                    missing << QString::number(dids[i].did);
+            }
+            stage.command->roundTrip();
+            std::fprintf(stderr, "%s\n", qPrintable(NdiMakerKit::logForReport(*stage.lumavex, 60)));
+            state.SkipWithError(qPrintable(QStringLiteral("dids %1 received no frame within 90 s ; %2 failures "
+                                                          "reported")
+                                               .arg(missing.join(QLatin1Char(',')))
+                                               .arg(stage.command->countOf(Control_NDIError_Notify))));
             return;
         }
 
@@ -254,6 +266,8 @@ void BM_MakerReceive(benchmark::State &state)
         state.counters["wrong_sender_frames"] = wrongSender;
         stage.command->roundTrip();
         state.counters["failed_dids"] = stage.command->countOf(Control_NDIError_Notify);
+        if (stage.command->countOf(Control_NDIError_Notify) > 0)
+            std::fprintf(stderr, "%s\n", qPrintable(NdiMakerKit::logForReport(*stage.lumavex, 100000)));
         state.counters["load_1min"] = loadAverage();
     }
 }
