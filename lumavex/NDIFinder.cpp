@@ -2,8 +2,8 @@
 
 #include "Util.h"
 
-NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs, bool watch,
-                     QObject *parent)
+NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs,
+                     bool watch, QObject *parent)
     : QObject(parent), findInstance(findInstance), runtime(runtime), findWaitMs(findWaitMs), watch(watch)
 {
     Util::writeLog(7, QStringLiteral("NDIFinder::NDIFinder"));

@@ -346,7 +346,8 @@ QString NDIServer::sourcesOf(const QString &deviceListBody)
 {
     QStringList sources;
     for (const NdiDeviceRecord &record : NdiMessageBody::decodeDeviceList(deviceListBody).list)
-        sources << QStringLiteral("%1\n%2\n%3").arg(record.ndiFullName, record.ipAddress).arg(record.ndiIndex);
+        sources
+            << QStringLiteral("%1\n%2\n%3").arg(record.ndiFullName, record.ipAddress).arg(record.ndiIndex);
     return sources.join(QLatin1Char('\n'));
 }
 

@@ -44,6 +44,11 @@ NDIServiceHandler::NDIServiceHandler(const Timing &timing, const NdiRuntime *run
     searchTimer.setInterval(searchInterval);
     connect(&searchTimer, &QTimer::timeout, this, &NDIServiceHandler::searchNDIDevice);
     searchTimer.start();
+    fallbackTimer.setSingleShot(true);
+    connect(&fallbackTimer, &QTimer::timeout, this, [this] {
+        if (!isClosing)
+            startWaitingRequests();
+    });
 }
 
 NDIServiceHandler::~NDIServiceHandler()
@@ -329,7 +334,7 @@ bool NDIServiceHandler::isReceived(int ndiIndex) const
     return false;
 }
 
-void NDIServiceHandler::startWaitingRequests(bool passEnded)
+void NDIServiceHandler::startWaitingRequests()
 {
     const QString who = QStringLiteral("NDIServiceHandler::handleFindFinished");
     // Each listed source starts one waiting request at most per report, so
@@ -355,16 +360,28 @@ void NDIServiceHandler::startWaitingRequests(bool passEnded)
             index = indexByName(request.ndiFullName);
             if (index >= 0 && taken.contains(index))
                 index = -1;
-            if (index < 0 && passEnded) {
-                // A whole pass did not list the name: not a source's NDI name
-                // (a renamed record); its address decides as it always did.
-                index = firstFreeOfIp(request.ipAddress);
-                if (index >= 0)
-                    Util::writeLog(4, QStringLiteral("%1 ; waiting did %2 ; no source is named %3 ; the first "
-                                                     "source of %4 is taken")
-                                          .arg(who)
-                                          .arg(request.deviceDid)
-                                          .arg(request.ndiFullName, request.ipAddress));
+            if (index < 0 && firstFreeOfIp(request.ipAddress) >= 0) {
+                // Its address is listed, its name not (yet): the runtime may
+                // report the sources of one host one by one. When the name has
+                // not come within a pass's time it is no source's NDI name (a
+                // renamed record): the address decides, as it always did.
+                if (!fallbackDue.contains(request.deviceDid))
+                    fallbackDue.insert(request.deviceDid, QDeadlineTimer(qint64(NDIFinder::FindWaitTries) *
+                                                                         qMax(0, timing.findWaitMs)));
+                const QDeadlineTimer due = fallbackDue.value(request.deviceDid);
+                if (due.hasExpired()) {
+                    index = firstFreeOfIp(request.ipAddress);
+                    Util::writeLog(4,
+                                   QStringLiteral("%1 ; waiting did %2 ; no source is named %3 ; the first "
+                                                  "source of %4 is taken")
+                                       .arg(who)
+                                       .arg(request.deviceDid)
+                                       .arg(request.ndiFullName, request.ipAddress));
+                } else if (!fallbackTimer.isActive() || fallbackTimer.remainingTime() > due.remainingTime()) {
+                    fallbackTimer.start(int(qMax<qint64>(0, due.remainingTime())));
+                }
+            } else if (index < 0) {
+                fallbackDue.remove(request.deviceDid);
             }
         }
         if (index < 0) {
@@ -373,6 +390,7 @@ void NDIServiceHandler::startWaitingRequests(bool passEnded)
         }
         taken.insert(index);
         waitInitList.removeAt(w);
+        fallbackDue.remove(request.deviceDid);
         const QString name = ndiDeviceList.at(index).ndiFullName;
         NDIObj *receiver = nullptr;
         {
@@ -419,8 +437,9 @@ void NDIServiceHandler::takeSources(const NdiFindPass &pass, bool passEnded)
         if (status != 0)
             setOnlineStatus(i, status);
     }
+    Q_UNUSED(passEnded);
     rebindDids();
-    startWaitingRequests(passEnded);
+    startWaitingRequests();
     if (companyDeviceMap.isEmpty()) {
         emit emitUpdateDeviceList();
         return;
@@ -494,7 +513,8 @@ void NDIServiceHandler::handleCheckResult(bool online, int ndiIndex, const QStri
     emit emitDeviceStatusUpdate(did, getDeviceJson(index));
 }
 
-void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandwidth, const QString &ndiFullName)
+void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandwidth,
+                                           const QString &ndiFullName)
 {
     if (!isAcceptedIp(ip)) {
         Util::writeLog(2,
@@ -508,6 +528,9 @@ void NDIServiceHandler::handleStartReceive(int did, const QString &ip, int bandw
     initNDIObj(index, ip, did, bandwidth);
     if (index < 0) {
         addWaitInitList(index, ip, did, bandwidth, ndiFullName);
+        // A named request whose address is listed already waits a pass's
+        // time for its name from now on.
+        startWaitingRequests();
         // Not at the next search tick: the finder reports the source as soon
         // as the runtime sees it (a new address rebuilds it first).
         searchNDIDevice();
@@ -585,7 +608,7 @@ void NDIServiceHandler::initNDIObj(int ndiIndex, const QString &ip, int did, int
 }
 
 void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did, int bandwidth,
-                                         const QString &ndiFullName)
+                                        const QString &ndiFullName)
 {
     const QString who = QStringLiteral("NDIServiceHandler::addWaitInitList");
     if (!isAcceptedIp(ip)) {
@@ -854,6 +877,7 @@ void NDIServiceHandler::readyToClose()
     Util::writeLog(7, who);
     isClosing = true;
     searchTimer.stop();
+    fallbackTimer.stop();
 
     // Checkers: no result from now on; queued ones never start.
     checkerControl->stopAll();

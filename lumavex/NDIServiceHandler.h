@@ -7,6 +7,7 @@
 
 #include <NDIGroupInfo.h>
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -36,9 +37,10 @@ class QThread;
 // address; the name decides when it is given, since several sources of one
 // host share its address (and differ by port). A request with an address
 // alone takes the first source with that address. A named request whose name
-// is not listed waits; when a whole pass ends with the name still not listed
-// but its address listed, it takes the first source of the address (a record
-// whose name is not its source's NDI name keeps working).
+// is not listed waits; when its address has been listed for a pass's time
+// (findWaitTries find waits) without the name, it takes the first source of
+// the address (a record whose name is not its source's NDI name keeps
+// working).
 //
 // Every operation is called on the thread the engine lives on (Lumavex's main
 // thread); the server (NDIServer) calls the slots below for Vantiro's requests
@@ -143,7 +145,8 @@ public slots:
     // Type 1: refuses an address that is not IPv4 (level 2); otherwise the
     // source's index (getNDIIndexForRequest), the receiver, and, when the
     // source is not listed, a waiting request and a search at once.
-    void handleStartReceive(int did, const QString &ip, int bandwidth, const QString &ndiFullName = QString());
+    void handleStartReceive(int did, const QString &ip, int bandwidth,
+                            const QString &ndiFullName = QString());
     // The did's receiver, started at once when ndiIndex is a source's.
     void initNDIObj(int ndiIndex, const QString &ip, int did, int bandwidth);
     // A request that waits until the finder reports its source.
@@ -205,7 +208,7 @@ private:
     // The tables of a pass or of a change reported during one.
     void takeSources(const NdiFindPass &pass, bool passEnded);
     // Starts the waiting requests whose sources are listed now.
-    void startWaitingRequests(bool passEnded);
+    void startWaitingRequests();
     // Whether a receiver of ours shows or starts the source at that index.
     bool isReceived(int ndiIndex) const;
     // The index of the source with that NDI name in the current list; -1.
@@ -256,5 +259,9 @@ private:
     // A search was asked for while the finder was busy; it starts when the
     // finder is idle.
     bool searchPending = false;
+    // Named waiting requests whose address is listed without their name: by
+    // did, when they take the address's first source; the timer comes then.
+    QMap<int, QDeadlineTimer> fallbackDue;
+    QTimer fallbackTimer;
     bool runtimeDestroyed = false;
 };

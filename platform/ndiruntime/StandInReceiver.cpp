@@ -139,8 +139,8 @@ void StandInReceiver::connect(const NDIlib_source_t *newSource)
         std::lock_guard<std::mutex> lock(mutex);
         left = leaveLocked();
         if (newSource)
-            source = scenario->findSource(QByteArray(newSource->p_ndi_name),
-                                          QByteArray(newSource->p_url_address));
+            source =
+                scenario->findSource(QByteArray(newSource->p_ndi_name), QByteArray(newSource->p_url_address));
         connectNs = StandInClock::nowNs();
         nextVideo = 0;
         nextAudio = 0;

@@ -88,10 +88,7 @@ private:
     NDIlib_FourCC_video_type_e deliveredFourccLocked() const;
     // Whether it takes the stream (video or audio) of its source.
     bool takesStream() const { return bandwidth != NDIlib_recv_bandwidth_metadata_only; }
-    bool takesVideo() const
-    {
-        return takesStream() && bandwidth != NDIlib_recv_bandwidth_audio_only;
-    }
+    bool takesVideo() const { return takesStream() && bandwidth != NDIlib_recv_bandwidth_audio_only; }
     // Leaves the current source; the source left when it took its stream.
     std::shared_ptr<const StandInSource> leaveLocked();
 

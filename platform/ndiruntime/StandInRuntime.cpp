@@ -68,7 +68,8 @@ void StandInRuntime::removeReceiver(StandInReceiver *receiver)
     receivers.erase(receiver);
 }
 
-void StandInRuntime::receiverLeft(const StandInReceiver *who, const std::shared_ptr<const StandInSource> &source)
+void StandInRuntime::receiverLeft(const StandInReceiver *who,
+                                  const std::shared_ptr<const StandInSource> &source)
 {
     if (!source || source->leaveStallMs < 0)
         return;

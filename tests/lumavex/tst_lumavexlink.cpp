@@ -342,7 +342,6 @@ void TstLumavexLink::droppedConnectionsAffectOnlyTheirOwnChannel()
     QVERIFY(video->waitForCount(Video_Data_Notify, 1));
 }
 
-
 void TstLumavexLink::newSourcesArePushedAndNamedRequestsServed()
 {
     QCOMPARE(lumavex->stop(), 0);
@@ -352,9 +351,10 @@ void TstLumavexLink::newSourcesArePushedAndNamedRequestsServed()
     const QString one = QStringLiteral("HOST (ONE)");
     const QString two = QStringLiteral("HOST (TWO)");
     const QString late = QStringLiteral("LATE (CAM)");
-    QVERIFY(scenario->writeSources({source(one, QStringLiteral("127.0.0.6:5961")),
-                                    source(two, QStringLiteral("127.0.0.6:5962"), keys({{"width", 32}})),
-                                    source(late, QStringLiteral("127.0.0.7:5961"), keys({{"appearMs", 1500}}))}));
+    QVERIFY(
+        scenario->writeSources({source(one, QStringLiteral("127.0.0.6:5961")),
+                                source(two, QStringLiteral("127.0.0.6:5962"), keys({{"width", 32}})),
+                                source(late, QStringLiteral("127.0.0.7:5961"), keys({{"appearMs", 1500}}))}));
     LumavexProcessKit::Options options;
     options.timeouts = QStringLiteral("search=3600000,findWait=50,capture=500,check=1500,checkPoll=100");
     lumavex = std::make_unique<Lumavex>();
@@ -364,7 +364,8 @@ void TstLumavexLink::newSourcesArePushedAndNamedRequestsServed()
     QVERIFY(command.connectAndRegister(lumavex->serverPath()));
     // Never asked (type 4): the list comes when the sources change.
     const auto pushedNames = [&] {
-        const QList<LinkTestClient::Frame> pushed = command.framesOf(Control_QueryAllDevice_Reply, NdiNoDeviceDid);
+        const QList<LinkTestClient::Frame> pushed =
+            command.framesOf(Control_QueryAllDevice_Reply, NdiNoDeviceDid);
         return pushed.isEmpty() ? QStringList() : LinkTestClient::namesOf(pushed.last().message.payload);
     };
     QVERIFY(command.waitFor([&] { return pushedNames().contains(late); }, 20000));

@@ -58,7 +58,7 @@ void TstNdiBodies::encodedText_data()
     };
     using B = NdiMessageBody;
 
-    const B::StartReceive start{QStringLiteral("127.0.0.2"), QStringLiteral("Studio cam"), 100};
+    const B::StartReceive start{QStringLiteral("127.0.0.2"), QStringLiteral("Studio cam"), 100, QString()};
     row("1 start receive", B::encodeStartReceive(start),
         R"({"Bandwidth":"100","DeviceName":"Studio cam","IPAddress":"127.0.0.2"})",
         B::encodeStartReceive(B::decodeStartReceive(B::encodeStartReceive(start))));
@@ -66,7 +66,7 @@ void TstNdiBodies::encodedText_data()
     const B::StartReceive named{QStringLiteral("127.0.0.2"), QStringLiteral("Studio cam"), 0,
                                 QStringLiteral("HOST (TWO)")};
     row("1 start receive with the NDI full name", B::encodeStartReceive(named),
-        R"({"Bandwidth":"0","DeviceName":"Studio cam","IPAddress":"127.0.0.2","NdiFullName":"HOST (TWO)"})",
+        R"j({"Bandwidth":"0","DeviceName":"Studio cam","IPAddress":"127.0.0.2","NdiFullName":"HOST (TWO)"})j",
         B::encodeStartReceive(B::decodeStartReceive(B::encodeStartReceive(named))));
 
     const QList<NdiDeviceRecord> list = {makerUnit()};

@@ -885,8 +885,8 @@ void TstNdiReceiver::otherFrameTypesAreNamed()
     QFETCH(int, type);
     QFETCH(QString, text);
     logs->clear();
-    const QJsonArray events{QJsonObject{{QStringLiteral("atMs"), 50}, {QStringLiteral("type"), type}}};
-    QVERIFY(start({{QStringLiteral("frameEvents"), events}}));
+    const QJsonArray frameEvents{QJsonObject{{QStringLiteral("atMs"), 50}, {QStringLiteral("type"), type}}};
+    QVERIFY(start({{QStringLiteral("frameEvents"), frameEvents}}));
     const QString line = QStringLiteral("NDIObj::run %1 0").arg(text);
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(line).isEmpty(), 10000);
     QCOMPARE(logs->levelOf(line), 7);
@@ -922,9 +922,10 @@ void TstNdiReceiver::ptzSupportAskedAgainOnceConnected()
     QVERIFY(start(keys, timing));
     QCOMPARE(logs->levelOf(QStringLiteral("NDIObj::initResource ; NDIlib_recv_ptz_is_supported false")),
              atConnect ? -1 : 4);
-    const QString answer = QStringLiteral("NDIObj::run ; did %1 ; NDIlib_recv_ptz_is_supported %2 once connected")
-                               .arg(did)
-                               .arg(onceConnected ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString answer =
+        QStringLiteral("NDIObj::run ; did %1 ; NDIlib_recv_ptz_is_supported %2 once connected")
+            .arg(did)
+            .arg(onceConnected ? QStringLiteral("true") : QStringLiteral("false"));
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(answer).isEmpty(), 15000);
     QCOMPARE(logs->levelOf(answer), 4);
     QCOMPARE(receiver->isPtzSupported(), onceConnected);

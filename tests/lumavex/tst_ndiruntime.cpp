@@ -92,8 +92,9 @@ float ramp(qint64 n, int channel)
 }
 
 // Settings of a receiver as Lumavex makes one: BGRX, the whole stream.
-NDIlib_recv_create_v3_t receiverSettings(NDIlib_recv_color_format_e colorFormat = NDIlib_recv_color_format_BGRX_BGRA,
-                                         NDIlib_recv_bandwidth_e bandwidth = NDIlib_recv_bandwidth_highest)
+NDIlib_recv_create_v3_t
+receiverSettings(NDIlib_recv_color_format_e colorFormat = NDIlib_recv_color_format_BGRX_BGRA,
+                 NDIlib_recv_bandwidth_e bandwidth = NDIlib_recv_bandwidth_highest)
 {
     NDIlib_recv_create_v3_t settings{};
     settings.color_format = colorFormat;
@@ -1052,17 +1053,17 @@ void TstNdiRuntime::receiverSettingsDecideWhatComes_data()
                                      << uint(NDIlib_FourCC_video_type_UYVY) << true;
     QTest::newRow("fastest: UYVY") << false << int(NDIlib_recv_color_format_fastest) << all << QString()
                                    << uint(NDIlib_FourCC_video_type_UYVY) << true;
-    QTest::newRow("lowest bandwidth: video too") << false << int(NDIlib_recv_color_format_BGRX_BGRA)
-                                                 << int(NDIlib_recv_bandwidth_lowest) << QString()
-                                                 << uint(NDIlib_FourCC_video_type_BGRX) << true;
+    QTest::newRow("lowest bandwidth: video too")
+        << false << int(NDIlib_recv_color_format_BGRX_BGRA) << int(NDIlib_recv_bandwidth_lowest) << QString()
+        << uint(NDIlib_FourCC_video_type_BGRX) << true;
     QTest::newRow("metadata only: neither video nor audio")
         << false << int(NDIlib_recv_color_format_BGRX_BGRA) << int(NDIlib_recv_bandwidth_metadata_only)
         << QString() << 0u << false;
     QTest::newRow("audio only: no video") << false << int(NDIlib_recv_color_format_BGRX_BGRA)
                                           << int(NDIlib_recv_bandwidth_audio_only) << QString() << 0u << true;
-    QTest::newRow("a source's own FourCC wins") << false << int(NDIlib_recv_color_format_UYVY_BGRA) << all
-                                                << QStringLiteral("BGRA") << uint(NDIlib_FourCC_video_type_BGRA)
-                                                << true;
+    QTest::newRow("a source's own FourCC wins")
+        << false << int(NDIlib_recv_color_format_UYVY_BGRA) << all << QStringLiteral("BGRA")
+        << uint(NDIlib_FourCC_video_type_BGRA) << true;
 }
 
 void TstNdiRuntime::receiverSettingsDecideWhatComes()
@@ -1073,18 +1074,19 @@ void TstNdiRuntime::receiverSettingsDecideWhatComes()
     QFETCH(QString, fourcc);
     QFETCH(uint, delivered);
     QFETCH(bool, audio);
-    QJsonObject keys{{QStringLiteral("width"), 40},     {QStringLiteral("height"), 30},
+    QJsonObject keys{{QStringLiteral("width"), 40},      {QStringLiteral("height"), 30},
                      {QStringLiteral("strideExtra"), 8}, {QStringLiteral("samples"), 100},
                      {QStringLiteral("fpsN"), 100},      {QStringLiteral("fpsD"), 1}};
     if (!fourcc.isEmpty())
         keys.insert(QStringLiteral("fourcc"), fourcc);
     const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
-    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
     QVERIFY(runtime->initialize());
-    const NDIlib_recv_create_v3_t settings = receiverSettings(NDIlib_recv_color_format_e(colorFormat),
-                                                              NDIlib_recv_bandwidth_e(bandwidth));
-    Receiver receiver = defaults ? Receiver::withDefaults(runtime.get(), cam)
-                                 : Receiver(runtime.get(), cam, &settings);
+    const NDIlib_recv_create_v3_t settings =
+        receiverSettings(NDIlib_recv_color_format_e(colorFormat), NDIlib_recv_bandwidth_e(bandwidth));
+    Receiver receiver =
+        defaults ? Receiver::withDefaults(runtime.get(), cam) : Receiver(runtime.get(), cam, &settings);
     // Connected whatever it takes.
     QTRY_COMPARE_WITH_TIMEOUT(runtime->recvGetNoConnections(receiver.instance), 1, 10000);
 
@@ -1125,9 +1127,9 @@ void TstNdiRuntime::ptzKnownOnceConnected()
 {
     // Known three seconds after the connection is up, as the maker's runtime
     // learns it from the sender's connection.
-    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
-                                          {{QStringLiteral("ptz"), true},
-                                           {QStringLiteral("ptzKnownAfterMs"), 3000}})}));
+    QVERIFY(scenario.writeSources(
+        {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                {{QStringLiteral("ptz"), true}, {QStringLiteral("ptzKnownAfterMs"), 3000}})}));
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), NdiSource{"CAM (1)", "127.0.0.2:5961"});
     QVERIFY(!runtime->recvPtzIsSupported(receiver.instance));
@@ -1143,8 +1145,8 @@ void TstNdiRuntime::leavingReceiverDisturbsTheOthers_data()
     QTest::addColumn<bool>("stalled");
     QTest::newRow("a full receiver leaves") << int(NDIlib_recv_bandwidth_highest) << 60000 << true;
     QTest::newRow("an audio-only receiver leaves") << int(NDIlib_recv_bandwidth_audio_only) << 60000 << true;
-    QTest::newRow("a metadata-only receiver leaves") << int(NDIlib_recv_bandwidth_metadata_only) << 60000
-                                                     << false;
+    QTest::newRow("a metadata-only receiver leaves")
+        << int(NDIlib_recv_bandwidth_metadata_only) << 60000 << false;
     QTest::newRow("a source that is not disturbed") << int(NDIlib_recv_bandwidth_highest) << -1 << false;
 }
 
@@ -1155,11 +1157,10 @@ void TstNdiRuntime::leavingReceiverDisturbsTheOthers()
     QFETCH(bool, stalled);
     const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
     const NdiSource other{"CAM (2)", "127.0.0.3:5961"};
-    QVERIFY(scenario.writeSources(
-        {source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
-                {{QStringLiteral("leaveStallMs"), leaveStallMs}}),
-         source(QStringLiteral("CAM (2)"), QStringLiteral("127.0.0.3:5961"),
-                {{QStringLiteral("leaveStallMs"), leaveStallMs}})}));
+    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("leaveStallMs"), leaveStallMs}}),
+                                   source(QStringLiteral("CAM (2)"), QStringLiteral("127.0.0.3:5961"),
+                                          {{QStringLiteral("leaveStallMs"), leaveStallMs}})}));
     QVERIFY(runtime->initialize());
     Receiver shown(runtime.get(), cam);
     Receiver elsewhere(runtime.get(), other);
@@ -1196,7 +1197,8 @@ void TstNdiRuntime::sourcesOfOneHostDifferByPort()
     for (const NdiSource &host : sources) {
         Receiver receiver(runtime.get(), host);
         NDIlib_video_frame_v2_t video{};
-        QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
+        QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000),
+                 int(NDIlib_frame_type_video));
         QCOMPARE(video.xres, host.ndiName == "HOST (TWO)" ? 32 : 64);
         runtime->recvFreeVideo(receiver.instance, &video);
     }

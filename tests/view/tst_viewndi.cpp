@@ -48,7 +48,8 @@ constexpr int waitMs = 15000;
 // A retry delay no test outlives.
 constexpr int NoRetryMs = 3600 * 1000;
 
-QString startPayload(int bandwidth, const QString &name, const QString &ip, const QString &ndiName = QString())
+QString startPayload(int bandwidth, const QString &name, const QString &ip,
+                     const QString &ndiName = QString())
 {
     if (ndiName.isEmpty())
         return QStringLiteral("{\"Bandwidth\":\"%1\",\"DeviceName\":\"%2\",\"IPAddress\":\"%3\"}")
@@ -300,8 +301,8 @@ private slots:
             << "HOST (TWO)" << QStringList{"HOST (TWO)|127.0.0.99"} << "HOST (TWO)";
         QTest::newRow("renamed: its address listed under other names")
             << "Studio left" << QStringList{"HOST (ONE)|127.0.0.82"} << "";
-        QTest::newRow("other addresses listed only") << "Studio left" << QStringList{"OTHER (CAM)|127.0.0.83"}
-                                                     << "Studio left";
+        QTest::newRow("other addresses listed only")
+            << "Studio left" << QStringList{"OTHER (CAM)|127.0.0.83"} << "Studio left";
     }
     void startRequestNamesTheSource()
     {
@@ -686,7 +687,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tileOf(one)->status(), 5, 20000);
         // The stalled source fails for want of frames and is asked for again.
         QTRY_VERIFY_WITH_TIMEOUT(
-            capture.contains(QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 ; code 1").arg(stalls)),
+            capture.contains(
+                QStringLiteral("StackedWidgetView::handleNDIFailed did = %1 ; code 1").arg(stalls)),
             20000);
         const QString started =
             QStringLiteral("StackedWidgetView::startNDI ; ndi index = %1 ; send ControlInitRequest");
