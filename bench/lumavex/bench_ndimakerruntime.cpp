@@ -266,8 +266,12 @@ void BM_MakerReceive(benchmark::State &state)
         state.counters["wrong_sender_frames"] = wrongSender;
         stage.command->roundTrip();
         state.counters["failed_dids"] = stage.command->countOf(Control_NDIError_Notify);
-        if (stage.command->countOf(Control_NDIError_Notify) > 0)
+        if (stage.command->countOf(Control_NDIError_Notify) > 0) {
             std::fprintf(stderr, "%s\n", qPrintable(NdiMakerKit::logForReport(*stage.lumavex, 100000)));
+            for (const auto &host : stage.hosts)
+                std::fprintf(stderr, "sender %s:\n%s\n", qPrintable(host->address()),
+                             qPrintable(host->timedLines().join(QLatin1Char('\n'))));
+        }
         state.counters["load_1min"] = loadAverage();
     }
 }

@@ -255,6 +255,7 @@ void NdiSenderHost::readLines()
     int end = 0;
     while ((end = partial.indexOf('\n')) >= 0) {
         received << QString::fromUtf8(partial.left(end));
+        receivedAt << QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
         partial.remove(0, end + 1);
     }
 }
@@ -263,6 +264,15 @@ QStringList NdiSenderHost::lines()
 {
     readLines();
     return received;
+}
+
+QStringList NdiSenderHost::timedLines()
+{
+    readLines();
+    QStringList timed;
+    for (int i = 0; i < received.size(); ++i)
+        timed << receivedAt.value(i) + QLatin1Char(' ') + received.at(i);
+    return timed;
 }
 
 bool NdiSenderHost::waitForLine(const QString &prefix, int ms, QString *line)

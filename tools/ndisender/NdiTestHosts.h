@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 #include <functional>
@@ -115,6 +116,8 @@ public:
     // The sender's lines so far (read while events are delivered or any wait
     // of this class runs).
     QStringList lines();
+    // The same, each after the time of day it was read ("HH:mm:ss.zzz line").
+    QStringList timedLines();
     // The metadata texts source i got.
     QStringList metadata(int i);
     // Source i's receivers as it last reported them; -1 before any report.
@@ -134,6 +137,7 @@ private:
     Options opts;
     QProcess process;
     QStringList received;
+    QStringList receivedAt;
     int consumed = 0;
     QStringList fullNames;
     QByteArray partial;
