@@ -37,11 +37,15 @@ QByteArray queryFrame(int did)
     return LinkTestClient::encode(NdiSocketMessage(did, Control_QueryAllDevice_Request, QStringLiteral("0")));
 }
 
+// The dids of the replies to queries; a list the program sends by itself when
+// its sources change carries 9999 and is not a reply.
 QList<int> replyDids(const LinkTestClient &client)
 {
     QList<int> dids;
-    for (const LinkTestClient::Frame &frame : client.framesOf(Control_QueryAllDevice_Reply))
-        dids << frame.message.did;
+    for (const LinkTestClient::Frame &frame : client.framesOf(Control_QueryAllDevice_Reply)) {
+        if (frame.message.did != NdiNoDeviceDid)
+            dids << frame.message.did;
+    }
     return dids;
 }
 

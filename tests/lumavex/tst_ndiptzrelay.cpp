@@ -78,7 +78,7 @@ void TstNdiPtzRelay::initTestCase()
     QVERIFY(
         scenario->writeSources({source(Name, Ip + QStringLiteral(":5961"), {{QStringLiteral("ptz"), true}}),
                                 source(QStringLiteral("LATE (CAM)"), QStringLiteral("127.0.0.3:5961"),
-                                       {{QStringLiteral("appearMs"), 800}})}));
+                                       {{QStringLiteral("extraIpOnly"), true}})}));
     NDIServiceHandler::Timing timing = quickTiming();
     timing.check.checkTimeoutMs = 100;
     engine = std::make_unique<Engine>(timing, runtime.get());
@@ -204,7 +204,8 @@ void TstNdiPtzRelay::requestsBecomeRuntimeCalls()
 
 void TstNdiPtzRelay::speedIsKeptBeforeTheReceiverRuns()
 {
-    // The source appears later: the receiver waits without a runtime receiver.
+    // The source is found only once the finder is named its address: the
+    // receiver waits without a runtime receiver until then.
     const int waitingDid = 2000;
     (*engine)->handleStartReceive(waitingDid, QStringLiteral("127.0.0.3"), TestBandwidth);
     NDIObj *receiver = (*engine)->getNDIObjLocked(waitingDid);
