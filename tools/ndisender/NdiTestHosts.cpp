@@ -74,7 +74,7 @@ QString unavailableReason()
         return QStringLiteral("libavahi-client.so.3 is missing (package libavahi-client3): the maker's NDI "
                               "runtime cannot load");
     dlclose(avahi);
-    for (const char *program : {"/usr/sbin/avahi-daemon", "/usr/bin/dbus-daemon"}) {
+    for (const char *program : {"/usr/sbin/avahi-daemon", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send"}) {
         if (!QFileInfo::exists(QString::fromLatin1(program)))
             return QStringLiteral("%1 is missing (scripts/setup installs it)").arg(QLatin1String(program));
     }
