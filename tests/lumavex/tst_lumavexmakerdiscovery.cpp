@@ -92,6 +92,8 @@ void TstLumavexMakerDiscovery::discovery()
     options.hostName = QStringLiteral("camhost1");
     options.mdns = withAvahi;
     options.sources = {{QStringLiteral("CAM"), 3}};
+    // Sent as UYVY: Lumavex still gets BGRX with the stamp readable.
+    options.fourcc = QStringLiteral("UYVY");
     host = std::make_unique<NdiSenderHost>();
     QVERIFY2(host->start(options, folder->filePath(QStringLiteral("host1")), &error), qPrintable(error));
 
