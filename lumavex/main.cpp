@@ -2,6 +2,8 @@
 // window (or a hidden one without a system tray) that owns the link server,
 // the event loop, and an orderly shutdown however the loop ends.
 #include "DialogService.h"
+#include "NdiDiscoveryCheck.h"
+#include "NdiRuntime.h"
 #include "NDIServiceTimeouts.h"
 #include "Util.h"
 
@@ -86,6 +88,9 @@ int main(int argc, char **argv)
         DialogService window(options);
         if (options.trayIcon)
             window.show();
+        // The runtime is loaded now; say once when it can find no announced source.
+        NdiDiscoveryCheck discoveryCheck;
+        discoveryCheck.start(*NdiRuntime::instance());
         result = app.exec();
         Util::writeLog(4, QStringLiteral("main ; event loop ended with %1").arg(result));
     }
