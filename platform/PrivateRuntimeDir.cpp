@@ -82,12 +82,20 @@ bool ownerOutsideNamespace(uid_t uid)
 }
 
 // The system's folders that a candidate may lie in: inside a user namespace
-// their owner, root, is not mapped and shows as the overflow uid.
+// their owner, root, is not mapped and shows as the overflow uid. Those above
+// the home folder (links resolved) count too, or a sandbox would refuse every
+// candidate in a home below /home: whoever may change them may change the
+// home, and all in it, already.
 bool isSystemFolder(const QString &folder)
 {
     static const QStringList system{QStringLiteral("/"), QStringLiteral("/tmp"), QStringLiteral("/run"),
                                     QStringLiteral("/run/user")};
-    return system.contains(folder);
+    if (system.contains(folder))
+        return true;
+    char home[PATH_MAX];
+    if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))
+        return false;
+    return QFile::decodeName(home).startsWith(folder + QLatin1Char('/'));
 }
 
 // The check of one folder above a candidate; "" when it is safe.

@@ -37,9 +37,9 @@ public:
     // its place between two look-ups of a path. Inside a user namespace the
     // owner of a folder may not be mapped into it (shown as the overflow
     // uid): who owns it cannot be seen from inside, so that counts as root
-    // only for the system's folders "/", "/tmp", "/run" and "/run/user", and
-    // refuses every other folder. *resolved is `dir` with those links
-    // resolved.
+    // only for the system's folders "/", "/tmp", "/run", "/run/user" and
+    // those above the home folder ("/home"), and refuses every other folder.
+    // *resolved is `dir` with those links resolved.
     static bool safeAncestors(const QString &dir, QString *resolved, QString *error = nullptr);
 
     // The folder path() falls back to when the temp name is taken: in the

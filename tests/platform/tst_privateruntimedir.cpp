@@ -457,8 +457,9 @@ private slots:
     // Inside a user namespace that maps the user's own uid alone (a
     // sandbox of the bubblewrap kind) root's folders and every other user's
     // show the same owner, the overflow uid. Only the system's folders count
-    // as root's there; a folder of another user above a candidate refuses it,
-    // as it does outside.
+    // as root's there (those above the home folder among them, so a home
+    // below /home keeps its candidates); a folder of another user above a
+    // candidate refuses it, as it does outside.
     void seenFromAUserNamespace_data()
     {
         QTest::addColumn<QString>("setup");
@@ -478,6 +479,13 @@ private slots:
         QTest::newRow("the cache a link into another user's folder, the temp name taken")
             << "cache link"
             << "last" << unmapped;
+        const QString taken = QStringLiteral("/tmp/braxel-%1 is not a folder of this user").arg(NsUser);
+        QTest::newRow("a home below a folder of root's, the temp name taken")
+            << "temp taken, home below root's"
+            << "cache" << taken;
+        QTest::newRow("a home below a folder of root's, the cache a link into another user's folder")
+            << "cache link, home below root's"
+            << "last" << unmapped;
     }
     void seenFromAUserNamespace()
     {
@@ -496,11 +504,19 @@ private slots:
         QTemporaryDir programs(QStringLiteral("/tmp/braxel-nsprobe-XXXXXX"));
         QTemporaryDir home(QStringLiteral("/tmp/braxel-nshome-XXXXXX"));
         QTemporaryDir theirs(QStringLiteral("/tmp/braxel-nstheirs-XXXXXX"));
-        QVERIFY(programs.isValid() && home.isValid() && theirs.isValid());
+        // As /home: root's, and shown as the overflow uid.
+        QTemporaryDir homes(QStringLiteral("/tmp/braxel-nshomes-XXXXXX"));
+        QVERIFY(programs.isValid() && home.isValid() && theirs.isValid() && homes.isValid());
+        QVERIFY(::chmod(QFile::encodeName(homes.path()).constData(), 0755) == 0);
+        const QString homePath = setup.contains(QLatin1String("home below root's"))
+                                     ? homes.path() + QStringLiteral("/user")
+                                     : home.path();
+        if (homePath != home.path())
+            QVERIFY(QDir().mkdir(homePath));
         QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0755) == 0);
         const QString probe = UserNamespaceKit::copyProgram(QStringLiteral(RUNTIME_PROBE), programs.path());
         QVERIFY(!probe.isEmpty());
-        QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path(), NsUser, 0700));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(homePath, NsUser, 0700));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 01777));
         const QString temp = QStringLiteral("/tmp/braxel-%1").arg(NsUser);
         QDir(temp).removeRecursively();
@@ -508,9 +524,9 @@ private slots:
 
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("HOME"), homePath);
         environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), homePath + QStringLiteral("/.cache"));
         QString session;
         if (setup == "session in theirs") {
             QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 0755));
@@ -522,14 +538,17 @@ private slots:
         }
         if (!session.isEmpty())
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session);
-        if (setup != "cache link") {
-            QVERIFY(QDir().mkdir(home.path() + QStringLiteral("/.cache")));
-            QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path() + QStringLiteral("/.cache"), NsUser, 0700));
+        const QString cache = homePath + QStringLiteral("/.cache");
+        if (!setup.startsWith(QLatin1String("cache link"))) {
+            QVERIFY(QDir().mkdir(cache));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(cache, NsUser, 0700));
         } else {
+            QVERIFY(QFile::link(theirs.path(), cache));
+            QVERIFY(UserNamespaceKit::setOwnerAndMode(cache, NsUser, -1));
+        }
+        if (setup.startsWith(QLatin1String("cache link")) || setup.startsWith(QLatin1String("temp taken"))) {
             QVERIFY(QDir().mkdir(temp));
             QVERIFY(UserNamespaceKit::setOwnerAndMode(temp, NsStranger, 0777));
-            QVERIFY(QFile::link(theirs.path(), home.path() + QStringLiteral("/.cache")));
-            QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path() + QStringLiteral("/.cache"), NsUser, -1));
         }
 
         QString program = QStringLiteral("setpriv");
@@ -566,9 +585,8 @@ private slots:
         const QString host = QSysInfo::machineHostName();
         const QString expected = used == "temp"      ? temp
                                  : used == "session" ? session
-                                 : used == "cache"
-                                     ? home.path() + QStringLiteral("/.cache/braxel-runtime-") + host
-                                     : home.path() + QStringLiteral("/.braxel-runtime-") + host;
+                                 : used == "cache" ? cache + QStringLiteral("/braxel-runtime-") + host
+                                                   : homePath + QStringLiteral("/.braxel-runtime-") + host;
         QCOMPARE(paths.first().mid(5), expected);
         const QStringList reported = lines.filter(QRegularExpression(QStringLiteral("^report ")));
         if (refusal.isEmpty())
