@@ -1,7 +1,9 @@
 // The RTSP client session against the simulator's RTSP camera: opening both
 // codecs with and without audio, authentication with awkward passwords, the
-// stream modes, the image list's bound, the output size and the log lines.
+// stream modes, the image list's bound, the output size and the log lines
+// (FFmpeg's among them, at teardown too).
 
+#include "FfmpegLogRouter.h"
 #include "RtspCameraServer.h"
 #include "RtspClientSession.h"
 #include "RtspTestKit.h"
@@ -103,6 +105,7 @@ private slots:
     void logRedaction_data();
     void logRedaction();
     void ffmpegDumpRedacted();
+    void pictureCutAtTeardownIsNoError();
 };
 
 void TstRtspClientSession::opensStream_data()
@@ -443,6 +446,46 @@ void TstRtspClientSession::ffmpegDumpRedacted()
                              waitMs);
     for (const QString &line : capture.texts())
         QVERIFY2(!line.contains(QStringLiteral("s3cr3t")), qPrintable(line));
+}
+
+// A session torn down while the camera's stream has stopped inside a picture
+// (a key frame's parameter sets came, its picture never did): FFmpeg's parser
+// is handed what it holds and says "missing picture in access unit". That is
+// how a cut stream ends, not a fault: the line is logged below the warnings,
+// marked as the cut at teardown, and nothing of the ending is an error.
+void TstRtspClientSession::pictureCutAtTeardownIsNoError()
+{
+    RtspClientSession::Timing timing;
+    timing.streamWatchMs = 60000; // the session is torn down, never given up
+    RtspClientSession::setDefaultTiming(timing);
+    const int frameRate = 30;
+    QString why;
+    auto camera = startCamera(
+        QStringLiteral("127.0.0.17"),
+        rtspSettings({{"audio", false}, {"frameRate", frameRate}, {"cutInPictureAfter", 1.0}}),
+        QStringLiteral("pw"), &why);
+    QVERIFY2(camera, qPrintable(why));
+    SessionRig rig(9, urlFor(QStringLiteral("127.0.0.17"), QStringLiteral("pw")), 1);
+    rig.start();
+    // The first second's frames go out whole. FFmpeg hands out the last of
+    // them only when the next access unit begins: once it has, it holds the
+    // parameter sets of a picture that will never come.
+    QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().packetsRead >= frameRate, waitMs);
+    const QString missing = QStringLiteral("missing picture in access unit");
+    QCOMPARE(capture.levelOf(missing), -1);
+    const int objId = rig->objId();
+    rig.release();
+    // Every line of the session is in once its resources are freed.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        capture.contains(QStringLiteral("7 RtspClientSession::freeResource() exit  ObjId = [%1]").arg(objId)),
+        waitMs);
+    const QStringList cut = capture.matching(missing);
+    QCOMPARE(cut.size(), 1);
+    QVERIFY2(cut.first().startsWith(QStringLiteral("FFmpeg (stream cut at teardown): ")), qPrintable(cut.first()));
+    QCOMPARE(capture.levelOf(missing), FfmpegLogRouter::TeardownLevel);
+    for (const TestLogCapture::Line &line : capture.lines())
+        QVERIFY2(!line.text.startsWith(QLatin1String("FFmpeg")) || line.level > 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(line.level).arg(line.text)));
 }
 
 QTEST_MAIN(TstRtspClientSession)

@@ -24,11 +24,13 @@ struct StreamFeed
     std::shared_ptr<const RtspClip> otherClip; // after the size change
     GstClockTime sizeChangeAt = GST_CLOCK_TIME_NONE;
     GstClockTime stallAt = GST_CLOCK_TIME_NONE;
+    GstClockTime cutAt = GST_CLOCK_TIME_NONE; // the stream stops inside a picture
 
     int videoCursor = 0;
     quint64 videoCount = 0;
     bool switched = false;
     bool firstVideo = true;
+    bool cut = false;
 
     int audioCursor = 0;
     quint64 audioCount = 0;
@@ -48,6 +50,19 @@ void pushVideo(GstAppSrc *src, guint, gpointer data)
     const GstClockTime pts = gst_util_uint64_scale(f.videoCount, GST_SECOND, guint64(clip->frameRate));
     if (GST_CLOCK_TIME_IS_VALID(f.stallAt) && pts >= f.stallAt)
         return; // stalled: nothing more, the connection stays
+    if (GST_CLOCK_TIME_IS_VALID(f.cutAt) && pts >= f.cutAt) {
+        // The beginning of a key frame, its parameter sets, and then nothing:
+        // the receiver holds a picture that never comes.
+        if (!f.cut && !clip->parameterSets.isEmpty()) {
+            GstBuffer *sets =
+                gst_buffer_new_memdup(clip->parameterSets.constData(), gsize(clip->parameterSets.size()));
+            GST_BUFFER_PTS(sets) = pts;
+            GST_BUFFER_DTS(sets) = pts;
+            gst_app_src_push_buffer(src, sets);
+        }
+        f.cut = true;
+        return;
+    }
     if (!f.switched && f.otherClip && GST_CLOCK_TIME_IS_VALID(f.sizeChangeAt) && pts >= f.sizeChangeAt) {
         f.switched = true;
         f.videoCursor = 0;
@@ -79,8 +94,9 @@ void pushAudio(GstAppSrc *src, guint, gpointer data)
     const RtspClip *clip = f.clip.get();
     const GstClockTime pts = gst_util_uint64_scale(f.audioCount * guint64(clip->samplesPerFrame), GST_SECOND,
                                                    guint64(clip->sampleRate));
-    if (GST_CLOCK_TIME_IS_VALID(f.stallAt) && pts >= f.stallAt)
-        return;
+    for (GstClockTime end : {f.stallAt, f.cutAt})
+        if (GST_CLOCK_TIME_IS_VALID(end) && pts >= end)
+            return;
     GstBuffer *buffer = gst_buffer_copy(clip->audio.at(f.audioCursor));
     GST_BUFFER_PTS(buffer) = pts;
     GST_BUFFER_DTS(buffer) = pts;
@@ -182,6 +198,7 @@ void onMediaConfigure(GstRTSPMediaFactory *, GstRTSPMedia *media, gpointer data)
     feed->otherClip = s.otherClip;
     feed->sizeChangeAt = secondsToTime(s.settings.sizeChangeAfter);
     feed->stallAt = secondsToTime(s.settings.stallAfter);
+    feed->cutAt = secondsToTime(s.settings.cutInPictureAfter);
     feed->videoCursor = s.settings.startFrame % s.clip->video.size();
 
     GstElement *bin = gst_rtsp_media_get_element(media);

@@ -16,7 +16,8 @@ bool RtspCameraSettings::fromJson(const QJsonObject &o, int cameraFrameRate, Rts
     };
     static const QSet<QString> numbers = {
         QStringLiteral("port"),       QStringLiteral("frameRate"),  QStringLiteral("sizeChangeAfter"),
-        QStringLiteral("stallAfter"), QStringLiteral("closeAfter"), QStringLiteral("startFrame")};
+        QStringLiteral("stallAfter"), QStringLiteral("closeAfter"), QStringLiteral("startFrame"),
+        QStringLiteral("cutInPictureAfter")};
     static const QSet<QString> flags = {QStringLiteral("audio"), QStringLiteral("refuseCredentials"),
                                         QStringLiteral("noVideo")};
     static const QSet<QString> texts = {QStringLiteral("codec"), QStringLiteral("size"),
@@ -49,6 +50,7 @@ bool RtspCameraSettings::fromJson(const QJsonObject &o, int cameraFrameRate, Rts
     s.sizeChangeAfter = o.value(QStringLiteral("sizeChangeAfter")).toDouble(0);
     s.stallAfter = o.value(QStringLiteral("stallAfter")).toDouble(0);
     s.closeAfter = o.value(QStringLiteral("closeAfter")).toDouble(0);
+    s.cutInPictureAfter = o.value(QStringLiteral("cutInPictureAfter")).toDouble(0);
     s.startFrame = o.value(QStringLiteral("startFrame")).toInt(0);
     const QString auth = o.value(QStringLiteral("auth")).toString(QStringLiteral("digest"));
     if (auth == QLatin1String("none"))
@@ -68,7 +70,7 @@ bool RtspCameraSettings::fromJson(const QJsonObject &o, int cameraFrameRate, Rts
         return fail(QStringLiteral("rtsp \"size\" must be 640x360 or 1920x1080"));
     if (s.frameRate != 25 && s.frameRate != 30)
         return fail(QStringLiteral("rtsp \"frameRate\" must be 25 or 30"));
-    if (s.sizeChangeAfter < 0 || s.stallAfter < 0 || s.closeAfter < 0)
+    if (s.sizeChangeAfter < 0 || s.stallAfter < 0 || s.closeAfter < 0 || s.cutInPictureAfter < 0)
         return fail(QStringLiteral("rtsp fault times must not be negative"));
     if (s.startFrame < 0)
         return fail(QStringLiteral("rtsp \"startFrame\" must not be negative"));
@@ -115,7 +117,9 @@ QString RtspCameraSettings::helpText()
    "auth": "digest|basic|none", "fixtureDir": "<folder>",
    faults: "refuseCredentials": true (401 to everyone), "noVideo": true,
    "sizeChangeAfter": s, "stallAfter": s (nothing more sent, connection
-   kept), "closeAfter": s (connection closed, from PLAY), "startFrame": n
+   kept), "closeAfter": s (connection closed, from PLAY),
+   "cutInPictureAfter": s (a key frame's parameter sets, then nothing more:
+   the stream stops inside a picture, connection kept), "startFrame": n
    (streams begin n frames into the first GOP)}
   e.g. --camera modules=http+rtsp  or  {"modules": ["http", "rtsp"],
   "rtsp": {"codec": "hevc", "size": "640x360", "stallAfter": 3}}

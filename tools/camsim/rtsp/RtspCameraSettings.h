@@ -29,6 +29,10 @@ struct RtspCameraSettings
     double sizeChangeAfter = 0;     // then the other size (same codec and rate)
     double stallAfter = 0;          // then nothing more is sent; the connection stays
     double closeAfter = 0;          // then the connection is closed (seconds after PLAY)
+    // Then the stream stops inside a picture, as a camera's does when it is
+    // cut off mid-frame: the parameter sets that begin a key frame go out, its
+    // picture never does; nothing more is sent and the connection stays.
+    double cutInPictureAfter = 0;
     int startFrame = 0;             // each stream begins at this frame (between key frames)
 
     // Keys and values of a settings object; unknown keys and bad values are
