@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QStringList>
+#include <QStyle>
+#include <QWidget>
 
 namespace {
 // Keeps placeholder texts dim, header texts in their header's font and the
@@ -64,6 +66,37 @@ public:
             return;
         font.setFamily(family);
         QApplication::setFont(font);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            refreshStyleSheetFonts(window);
+    }
+
+    // Qt hands a new application font on only to children of a widget with
+    // a sheet of its own: a widget a style sheet polished otherwise keeps the
+    // family it was polished with, and so does everything under it (a rule's
+    // size over the old language's family). Polished again, parents first,
+    // each takes its parent's new family as a widget shown first does.
+    static void refreshStyleSheetFonts(QWidget *widget)
+    {
+        if (widget->testAttribute(Qt::WA_StyleSheet) && widget->testAttribute(Qt::WA_WState_Polished) &&
+            !widget->isWindow()) {
+            // The resolve mask holds what the widget's rule or code set; the
+            // rest it took from its parent when it was polished.
+            const QFont current = widget->font();
+            const QFont parentFont = widget->parentWidget()->font();
+            if (current.resolve(parentFont) != current) {
+                // Polished again, as a repolish does (the watcher then tints
+                // placeholders again after the sheet set their palette).
+                widget->style()->polish(widget);
+                QEvent change(QEvent::StyleChange);
+                QCoreApplication::sendEvent(widget, &change);
+            }
+        }
+        for (QObject *child : widget->children()) {
+            auto *childWidget = qobject_cast<QWidget *>(child);
+            if (childWidget && !childWidget->isWindow())
+                refreshStyleSheetFonts(childWidget);
+        }
     }
 };
 
