@@ -14,6 +14,7 @@
 #include <Util.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QHeaderView>
@@ -86,12 +87,20 @@ QString widgetLook(const QWidget *root, const QWidget *w)
     look << QStringLiteral("sheet=") + w->styleSheet();
     // The family drawn and the size in pixels: a style sheet's font-size
     // gives a pixel size, which pointSizeF does not show.
+    // An item view draws its items in its own font, and its viewport draws
+    // no text: the viewport's size depends only on whether the view was
+    // shown before its font was set, which differs between two fresh pages
+    // too. Its family still counts (the cell widgets made in it take it).
     const QFontInfo drawn(w->font());
-    look << QStringLiteral("font=%1/%2 drawn=%3/%4px")
-                .arg(w->font().family())
-                .arg(w->font().pointSizeF())
-                .arg(drawn.family())
-                .arg(drawn.pixelSize());
+    const auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget());
+    if (view && view->viewport() == w)
+        look << QStringLiteral("font=%1 drawn=%2").arg(w->font().family(), drawn.family());
+    else
+        look << QStringLiteral("font=%1/%2 drawn=%3/%4px")
+                    .arg(w->font().family())
+                    .arg(w->font().pointSizeF())
+                    .arg(drawn.family())
+                    .arg(drawn.pixelSize());
     if (w->autoFillBackground())
         look << QStringLiteral("fill=%1/%2")
                     .arg(w->palette().color(w->backgroundRole()).name(),
