@@ -9,10 +9,12 @@
 #include "MainPageTestKit.h"
 
 #include <CheckboxHeader.h>
+#include <DarkTheme.h>
 #include <StackedWidgetSetup.h>
 #include <Util.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QHeaderView>
@@ -83,7 +85,22 @@ QString widgetLook(const QWidget *root, const QWidget *w)
     QStringList look;
     look << QStringLiteral("class=") + QLatin1String(w->metaObject()->className());
     look << QStringLiteral("sheet=") + w->styleSheet();
-    look << QStringLiteral("font=%1/%2").arg(w->font().family()).arg(w->font().pointSizeF());
+    // The family drawn and the size in pixels: a style sheet's font-size
+    // gives a pixel size, which pointSizeF does not show.
+    // An item view draws its items in its own font, and its viewport draws
+    // no text: the viewport's size depends only on whether the view was
+    // shown before its font was set, which differs between two fresh pages
+    // too. Its family still counts (the cell widgets made in it take it).
+    const QFontInfo drawn(w->font());
+    const auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget());
+    if (view && view->viewport() == w)
+        look << QStringLiteral("font=%1 drawn=%2").arg(w->font().family(), drawn.family());
+    else
+        look << QStringLiteral("font=%1/%2 drawn=%3/%4px")
+                    .arg(w->font().family())
+                    .arg(w->font().pointSizeF())
+                    .arg(drawn.family())
+                    .arg(drawn.pixelSize());
     if (w->autoFillBackground())
         look << QStringLiteral("fill=%1/%2")
                     .arg(w->palette().color(w->backgroundRole()).name(),
@@ -217,6 +234,10 @@ private slots:
         startFolder = QDir::currentPath();
         QVERIFY(QFileInfo::exists(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_ko_KR.qm")));
         QVERIFY(QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR)));
+        // As the log-in window does: with the application's style sheet every
+        // widget is one a style sheet polished, and fonts pass down otherwise.
+        Util::loadAppFont();
+        DarkTheme::install();
     }
 
     void cleanupTestCase() { QDir::setCurrent(startFolder); }

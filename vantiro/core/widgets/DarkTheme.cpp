@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QStringList>
+#include <QStyle>
+#include <QWidget>
 
 namespace {
 // Keeps placeholder texts dim, header texts in their header's font and the
@@ -64,6 +66,42 @@ public:
             return;
         font.setFamily(family);
         QApplication::setFont(font);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            refreshStyleSheetFonts(window, family);
+    }
+
+    // Qt hands a new application font on only to children of a widget with
+    // a sheet of its own: a widget a style sheet polished otherwise keeps the
+    // family it was polished with, and so does everything under it (a rule's
+    // size over the old language's family). Parents first, each such widget
+    // takes the new family and keeps its size, as a page shown first in the
+    // new language has them.
+    static void refreshStyleSheetFonts(QWidget *widget, const QString &family)
+    {
+        if (widget->testAttribute(Qt::WA_StyleSheet) && widget->testAttribute(Qt::WA_WState_Polished) &&
+            !widget->testAttribute(Qt::WA_SetFont) && !widget->isWindow() && widget->font().family() != family) {
+            if (!widget->styleSheet().isEmpty()) {
+                // Its own rules resolve against its parent's font, which has
+                // the new family already: polished again, as a repolish does
+                // (the watcher then tints placeholders again after the sheet
+                // set their palette).
+                widget->style()->polish(widget);
+                QEvent change(QEvent::StyleChange);
+                QCoreApplication::sendEvent(widget, &change);
+            } else {
+                // Only the family: a repolish would take the parent's size,
+                // which a font set in code after the first polish may have
+                // changed. The resolve mask stays, so the widget still counts
+                // as one whose font no code set.
+                Util::setInheritedFamily(widget, family);
+            }
+        }
+        for (QObject *child : widget->children()) {
+            auto *childWidget = qobject_cast<QWidget *>(child);
+            if (childWidget && !childWidget->isWindow())
+                refreshStyleSheetFonts(childWidget, family);
+        }
     }
 };
 

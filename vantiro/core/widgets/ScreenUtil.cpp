@@ -115,6 +115,16 @@ void ScreenUtil::refreshLanguageFonts(QWidget *root)
     }
 }
 
+void ScreenUtil::setInheritedFamily(QWidget *widget, const QString &family)
+{
+    const QFont current = widget->font();
+    QFont font = current;
+    font.setFamily(family);
+    font.resolve(current.resolve());
+    widget->setFont(font);
+    widget->setAttribute(Qt::WA_SetFont, false);
+}
+
 double ScreenUtil::fontDpiFactor(double logicalDpi)
 {
     const double ratio = logicalDpi / 96.0;

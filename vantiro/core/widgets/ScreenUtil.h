@@ -32,6 +32,9 @@ public:
     // a language family (setLanguageFont, at any size) get the current one,
     // sizes kept. Other fonts stay.
     static void refreshLanguageFonts(QWidget *root);
+    // Gives a widget whose font follows its parent (none set in code) another
+    // family and nothing else: size and weight stay, and it still follows.
+    static void setInheritedFamily(QWidget *widget, const QString &family);
     // A new font the caller owns and deletes, sized for the screen of the main page.
     QFont *createLanguageFont(int pointSize) const;
     // Font factor for a screen of this many logical dots per inch.
