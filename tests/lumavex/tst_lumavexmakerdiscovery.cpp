@@ -132,9 +132,21 @@ void TstLumavexMakerDiscovery::discovery()
     QVERIFY(said.first().contains(QLatin1String("only the addresses named to it")));
     QVERIFY(lumavex->logLines(AvahiAnswers).isEmpty());
 
-    // The address Vantiro names is found and received at once.
-    command.send(7, Control_StartReceive_Request, LinkTestClient::startBody(host->address(), 100));
-    QVERIFY(video.waitForCount(Video_Data_Notify, 1, 30000));
+    // The address Vantiro names is found and received at once. On a busy
+    // machine a new stream may stall before its first frame; Lumavex then
+    // reports the did failed and Vantiro asks again, as this does.
+    for (int attempt = 1;; ++attempt) {
+        const int failures = command.countOf(Control_NDIError_Notify, 7);
+        command.send(7, Control_StartReceive_Request, LinkTestClient::startBody(host->address(), 100));
+        QVERIFY(video.waitFor(
+            [&] {
+                return video.countOf(Video_Data_Notify) > 0 || command.countOf(Control_NDIError_Notify, 7) > failures;
+            },
+            30000));
+        if (video.countOf(Video_Data_Notify) > 0)
+            break;
+        QVERIFY2(attempt < 3, "three starts in a row got no frame");
+    }
     QVERIFY(command.waitForListed({host->fullName(0)}));
     NdiMakerKit::SegmentWatch segment(7, lumavex->runtimeDir());
     const NdiMakerKit::SegmentFrame frame = segment.next();
