@@ -1,4 +1,5 @@
 #include "PrivateRuntimeDir.h"
+#include "TreePaths.h"
 
 #include <FileModes.h>
 #include <PlantedIpc.h>
@@ -498,7 +499,7 @@ private slots:
         QTemporaryDir theirs(QStringLiteral("/tmp/braxel-nstheirs-XXXXXX"));
         QVERIFY(programs.isValid() && home.isValid() && theirs.isValid());
         QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0755) == 0);
-        const QString probe = UserNamespaceKit::copyProgram(QStringLiteral(RUNTIME_PROBE), programs.path());
+        const QString probe = UserNamespaceKit::copyProgram(RUNTIME_PROBE, programs.path());
         QVERIFY(!probe.isEmpty());
         QVERIFY(UserNamespaceKit::setOwnerAndMode(home.path(), NsUser, 0700));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 01777));
