@@ -90,10 +90,11 @@ endfunction()
 # Paths of the build or source tree for test code: each NAME expands to
 # TreePaths::build("<path in the build tree>") or TreePaths::source("<path in
 # the source tree>") (tests/common/TreePaths.h, which the code using NAME
-# includes), resolved from the program's place at run time. A path compiled in
-# as it is makes every object differ from one clone to the next, so a fresh
-# clone (CI) could take none of them from the compiler cache. A path may be a
-# target's file ($<TARGET_FILE:...>, always in the build tree).
+# includes; its folder is added to the target's), resolved from the program's
+# place at run time. A path compiled in as it is makes every object differ
+# from one clone to the next, so a fresh clone (CI) could take none of them
+# from the compiler cache. A path may be a target's file ($<TARGET_FILE:...>,
+# always in the build tree).
 function(braxel_tree_paths target scope)
     foreach(definition ${ARGN})
         if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
@@ -119,6 +120,7 @@ function(braxel_tree_paths target scope)
         endif()
         target_compile_definitions(${target} ${scope} "${name}=${value}")
     endforeach()
+    target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR}/tests/common)
 endfunction()
 
 # braxel_test_translations(<tst_name>): the test loads Vantiro's built
