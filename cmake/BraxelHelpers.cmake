@@ -86,10 +86,47 @@ function(braxel_add_test name)
     endif()
 endfunction()
 
+# braxel_tree_paths(<target> <PRIVATE|PUBLIC|INTERFACE> NAME=path ...)
+# Paths of the build or source tree for test code: each NAME expands to
+# TreePaths::build("<path in the build tree>") or TreePaths::source("<path in
+# the source tree>") (tests/common/TreePaths.h, which the code using NAME
+# includes; its folder is added to the target's), resolved from the program's
+# place at run time. A path compiled in as it is makes every object differ
+# from one clone to the next, so a fresh clone (CI) could take none of them
+# from the compiler cache. A path may be a target's file ($<TARGET_FILE:...>,
+# always in the build tree).
+function(braxel_tree_paths target scope)
+    foreach(definition ${ARGN})
+        if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+            message(FATAL_ERROR "braxel_tree_paths(${target}): \"${definition}\" is not NAME=path")
+        endif()
+        set(name ${CMAKE_MATCH_1})
+        set(path ${CMAKE_MATCH_2})
+        if(path MATCHES "^\\$<")
+            set(value "TreePaths::build(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+        else()
+            # The build tree may lie inside the source tree: it is asked first.
+            cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+            cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+            if(in_build)
+                cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_BINARY_DIR} OUTPUT_VARIABLE relative)
+                set(value "TreePaths::build(\"${relative}\")")
+            elseif(in_source)
+                cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+                set(value "TreePaths::source(\"${relative}\")")
+            else()
+                message(FATAL_ERROR "braxel_tree_paths(${target}): ${path} is in neither tree")
+            endif()
+        endif()
+        target_compile_definitions(${target} ${scope} "${name}=${value}")
+    endforeach()
+    target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR}/tests/common)
+endfunction()
+
 # braxel_test_translations(<tst_name>): the test loads Vantiro's built
 # translations from VANTIRO_QM_DIR, so it builds after them.
 function(braxel_test_translations name)
-    target_compile_definitions(${name} PRIVATE VANTIRO_QM_DIR="${CMAKE_BINARY_DIR}/vantiro")
+    braxel_tree_paths(${name} PRIVATE VANTIRO_QM_DIR=${CMAKE_BINARY_DIR}/vantiro)
     add_dependencies(${name} vantiro_translations)
 endfunction()
 

@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+#include "TreePaths.h"
+
 namespace {
 constexpr int Width = 1920;
 constexpr int Height = 1080;
@@ -238,7 +240,7 @@ BENCHMARK(BM_Receivers1080p30)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    NdiRuntime loaded(QStringLiteral(BRAXEL_NDI_RUNTIME_ROOT "/NDI5/libndiruntime.so"));
+    NdiRuntime loaded(BRAXEL_NDI_RUNTIME_ROOT + QStringLiteral("/NDI5/libndiruntime.so"));
     if (!loaded.isLoaded()) {
         std::fprintf(stderr, "no NDI runtime: %s\n", qPrintable(loaded.loadError()));
         return 1;

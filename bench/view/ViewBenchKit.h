@@ -20,6 +20,8 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 namespace ViewBenchKit {
 
 // CPU seconds of a clock of this process (CLOCK_PROCESS_CPUTIME_ID,
@@ -121,7 +123,7 @@ struct Simulator
         config.write(QJsonDocument(QJsonObject{{"cameras", cameras}}).toJson());
         config.close();
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(CAMSIM_PROGRAM),
+        process.start(CAMSIM_PROGRAM,
                       {QStringLiteral("-q"), QStringLiteral("-c"), config.fileName()});
         QByteArray out;
         QDeadlineTimer deadline(60000);

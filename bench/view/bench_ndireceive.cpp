@@ -43,6 +43,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 namespace {
 qint64 nowNs()
 {
@@ -118,7 +120,7 @@ struct Run
         qputenv("BRAXEL_NDI_CALL_LOG", QFile::encodeName(callLog()));
         qputenv("BRAXEL_LUMAVEX_TIMEOUTS", "search=300,findWait=50,capture=500,check=1500,checkPoll=100");
         NDIHandler::Config config;
-        config.programFolder = QStringLiteral(BRAXEL_NDI_RUNTIME_ROOT);
+        config.programFolder = BRAXEL_NDI_RUNTIME_ROOT;
         config.queryPeriodMs = 300;
         handler.reset(new NDIHandler(nullptr, config));
         ndiHandler = handler.get();

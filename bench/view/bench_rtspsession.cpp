@@ -14,6 +14,7 @@
 // Build in Release and run inside a private network namespace with a
 // temporary home:
 //   scripts/isolated scripts/testenv build-release/bench/view/bench_rtspsession
+#include "TreePaths.h"
 #include "ViewBenchKit.h"
 
 #include "RecordingFileHandler.h"
@@ -53,7 +54,7 @@ struct Camera
     bool start()
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(CAMSIM_PROGRAM),
+        process.start(CAMSIM_PROGRAM,
                       {QStringLiteral("-q"), QStringLiteral("--camera"),
                        QStringLiteral("modules=rtsp,password=bench,address=127.0.0.2,frameRate=30")});
         QByteArray out;

@@ -6,6 +6,7 @@
 // memory of the last folder points there. The program's real choosers are
 // opened from their buttons and answered as an operator would.
 #include "LookCatalogue.h"
+#include "TreePaths.h"
 
 #include <DeviceListTransfer.h>
 #include <DialogMultiFirmwareUpdate.h>
@@ -256,7 +257,7 @@ private slots:
     void firmwareChooserNamesAFile()
     {
         QTranslator translator;
-        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_en_US.qm")));
+        QVERIFY(translator.load(VANTIRO_QM_DIR + QStringLiteral("/Vantiro_en_US.qm")));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         DialogTestKit::MessageBoxes boxes;
         DialogMultiFirmwareUpdate dialog(rig.devices);
@@ -267,7 +268,7 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         for (const char *locale : {"zh_TW", "ko_KR"}) {
             QTranslator other;
-            QVERIFY(other.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(QLatin1String(locale))));
+            QVERIFY(other.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(QLatin1String(locale))));
             const QString caption = other.translate("DialogMultiFirmwareUpdate", "Firmware Folder");
             // "file", not "folder".
             QVERIFY2(caption.contains(QString::fromUtf8(qstrcmp(locale, "zh_TW") == 0 ? "檔案" : "파일")),

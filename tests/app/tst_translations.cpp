@@ -15,12 +15,14 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "TreePaths.h"
+
 using TranslationCatalog::Message;
 
 namespace {
 
-const QString SourceDir = QStringLiteral(BRAXEL_SOURCE_DIR);
-const QString BinaryDir = QStringLiteral(BRAXEL_BINARY_DIR);
+const QString SourceDir = TreePaths::source("");
+const QString BinaryDir = TreePaths::build("");
 
 // Han characters for Chinese, Hangul syllables for Korean.
 bool inScript(const QString &text, const QString &locale)

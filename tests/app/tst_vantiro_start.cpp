@@ -1,6 +1,7 @@
 // Starts the built vantiro program the way a user would, in a home folder of
 // its own, and checks the single-instance rules and the log files.
 #include "FileModes.h"
+#include "TreePaths.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -19,7 +20,7 @@ class TstVantiroStart : public QObject
     QString home;
     QString logFolder;
     QProcessEnvironment env;
-    const QString program = QStringLiteral(BRAXEL_BINARY_DIR "/vantiro/vantiro");
+    const QString program = TreePaths::build("vantiro/vantiro");
 
     void start(QProcess &process)
     {
@@ -130,7 +131,7 @@ private slots:
         // English texts come from the program's folder; the choice is written back.
         const QString ini = home + "/.local/share/Vantiro/Vantiro.ini";
         QCOMPARE(QSettings(ini, QSettings::IniFormat).value("Setting/Language").toInt(), 0);
-        QVERIFY(QFile::exists(QStringLiteral(BRAXEL_BINARY_DIR "/vantiro/Vantiro_en_US.qm")));
+        QVERIFY(QFile::exists(TreePaths::build("vantiro/Vantiro_en_US.qm")));
 
         // A crash leaves the guard behind; the next start must still work.
         ::kill(pid_t(first.processId()), SIGKILL);

@@ -5,6 +5,7 @@
 // (Taiwan) and in Korean: the title is the window's own name, or the
 // program's, and in the two languages it is translated.
 #include "LookCatalogue.h"
+#include "TreePaths.h"
 
 #include <AppGlobals.h>
 #include <DarkTheme.h>
@@ -268,7 +269,7 @@ private:
         QFETCH(int, layout);
         QTranslator translator;
         if (!locale.isEmpty()) {
-            const QString qm = QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale);
+            const QString qm = (VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale);
             QVERIFY2(translator.load(qm), qPrintable(qm));
             QVERIFY(QCoreApplication::installTranslator(&translator));
         }

@@ -4,6 +4,7 @@
 
 #include "HttpTestClient.h"
 #include "ModelFamilies.h"
+#include "TreePaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ struct Run
 Run runProgram(const QStringList &args, int timeoutMs = 20000)
 {
     QProcess p;
-    p.start(QStringLiteral(CAMSIM_PROGRAM), args);
+    p.start(CAMSIM_PROGRAM, args);
     Run r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -179,7 +180,7 @@ void TstCamsimProgram::demoRun()
     config.close();
 
     QProcess program;
-    program.start(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("--config"), config.fileName()});
+    program.start(CAMSIM_PROGRAM, {QStringLiteral("--config"), config.fileName()});
     QByteArray out;
     QVERIFY2(waitForOutput(program, &out, "camsim: ready", 10000), out.constData());
     QVERIFY(out.contains("camsim: camera cam1 BX-K100 (storks) http://127.0.0.2:80"));
@@ -241,7 +242,7 @@ void TstCamsimProgram::viscaModule()
     QSKIP("this build has no VISCA module");
 #else
     QProcess program;
-    program.start(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("-n"), QStringLiteral("1")});
+    program.start(CAMSIM_PROGRAM, {QStringLiteral("-n"), QStringLiteral("1")});
     QByteArray out;
     QVERIFY2(waitForOutput(program, &out, "camsim: ready", 10000), out.constData());
     QVERIFY2(out.contains("http://127.0.0.2:80 visca://127.0.0.2:52381"), out.constData());
@@ -279,7 +280,7 @@ void TstCamsimProgram::discoveryModule()
                                  {"model": "BX-H400", "discovery": {"silent": true}}]})");
     config.close();
     QProcess program;
-    program.start(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("--config"), config.fileName()});
+    program.start(CAMSIM_PROGRAM, {QStringLiteral("--config"), config.fileName()});
     QByteArray out;
     QVERIFY2(waitForOutput(program, &out, "camsim: ready", 10000), out.constData());
     QVERIFY2(out.contains("discovery://127.0.0.2:8000"), out.constData());

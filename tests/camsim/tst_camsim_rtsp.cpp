@@ -5,6 +5,7 @@
 
 #include "RtspCameraServer.h"
 #include "RtspCameraSettings.h"
+#include "TreePaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -360,14 +361,14 @@ void TstCamsimRtsp::vanishingViewers()
 
 void TstCamsimRtsp::programModule()
 {
-    const Run help = runTool(QStringLiteral(CAMSIM_PROGRAM), {QStringLiteral("--help")});
+    const Run help = runTool(CAMSIM_PROGRAM, {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     for (const char *key : {"rtsp", "live_st1", "codec", "sizeChangeAfter", "stallAfter", "closeAfter",
                             "refuseCredentials", "noVideo", "startFrame"})
         QVERIFY2(help.out.contains(key), key);
 
     QProcess program;
-    program.start(QStringLiteral(CAMSIM_PROGRAM),
+    program.start(CAMSIM_PROGRAM,
                   {QStringLiteral("--camera"), QStringLiteral("modules=rtsp,password=pw,address=127.0.0.35"),
                    QStringLiteral("--camera"), QStringLiteral("modules=rtsp,address=10.9.9.9,name=far")});
     QByteArray seen;

@@ -1,4 +1,5 @@
 #include "ClinovaTestKit.h"
+#include "TreePaths.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -145,7 +146,7 @@ OrvenaInfo boundRow(int did, bool bindingEnable, bool warningEnable)
 
 QString translationDir()
 {
-    return QStringLiteral(CLINOVA_TEST_QM_DIR);
+    return CLINOVA_TEST_QM_DIR;
 }
 
 bool installTranslation(const QString &folder, const QString &from, const QString &as)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TreePaths.h"
+
 class TstSettings : public QObject
 {
     Q_OBJECT
@@ -202,7 +204,7 @@ private slots:
 
         QTemporaryDir work;
         for (const QString &locale : files)
-            QVERIFY(QFile::copy(QStringLiteral(TEST_QM_DIR "/Vantiro_%1.qm").arg(locale),
+            QVERIFY(QFile::copy((TEST_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale),
                                 work.filePath(Util::translationFileName(locale))));
         const QString previous = QDir::currentPath();
         QDir::setCurrent(work.path());
@@ -223,7 +225,7 @@ private slots:
     {
         QTemporaryDir work;
         for (const char *locale : {"ko_KR", "zh_TW"})
-            QVERIFY(QFile::copy(QStringLiteral(TEST_QM_DIR "/Vantiro_%1.qm").arg(locale),
+            QVERIFY(QFile::copy((TEST_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale),
                                 work.filePath(Util::translationFileName(locale))));
         const QString previous = QDir::currentPath();
         QDir::setCurrent(work.path());
@@ -249,7 +251,7 @@ private slots:
     {
         QTemporaryDir work;
         for (const char *locale : {"en_US", "zh_TW"})
-            QVERIFY(QFile::copy(QStringLiteral(TEST_QM_DIR "/Vantiro_%1.qm").arg(locale),
+            QVERIFY(QFile::copy((TEST_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale),
                                 work.filePath(Util::translationFileName(locale))));
         const QString previous = QDir::currentPath();
         QDir::setCurrent(work.path());

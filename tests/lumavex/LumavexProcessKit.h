@@ -8,6 +8,7 @@
 // settings path as Vantiro passes it. The segments' key files follow the
 // runtime folder: the test reads them under NdiStandInKit::ScopedRuntimeDir.
 #include "NdiStandInKit.h"
+#include "TreePaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +27,7 @@ namespace LumavexProcessKit {
 
 inline QString program()
 {
-    return QStringLiteral(LUMAVEX_PROGRAM);
+    return LUMAVEX_PROGRAM;
 }
 
 // A pass every 300 ms of five 50 ms find waits, captures of 500 ms, tests of

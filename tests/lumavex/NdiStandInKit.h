@@ -17,11 +17,13 @@
 
 #include <ctime>
 
+#include "TreePaths.h"
+
 namespace NdiStandInKit {
 
 inline QString libraryPath(int major)
 {
-    return QStringLiteral(BRAXEL_NDI_RUNTIME_ROOT "/NDI%1/libndiruntime.so").arg(major);
+    return (BRAXEL_NDI_RUNTIME_ROOT + QStringLiteral("/NDI%1/libndiruntime.so")).arg(major);
 }
 
 inline qint64 monotonicNs()

@@ -9,6 +9,7 @@
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
 #include "installedndi/InstalledRuntimeFacts.h"
+#include "TreePaths.h"
 
 #include <NdiMessageBody.h>
 #include <NdiSegmentReader.h>
@@ -138,7 +139,7 @@ void TstLumavexInstalledRuntime::installedRuntimeServesTheLink()
     QFETCH(QString, variable);
     QFETCH(QString, fileName);
     const QString installed = folder->filePath(fileName);
-    QVERIFY(QFile::copy(QStringLiteral(INSTALLED_NDI_RUNTIME), installed));
+    QVERIFY(QFile::copy(INSTALLED_NDI_RUNTIME, installed));
     QVERIFY(lumavex->startAndServe(optionsFor(variable)));
     QVERIFY(lumavex->waitForLog(
         QStringLiteral("NDI runtime loaded from %1 ; version %2").arg(installed, InstalledVersion)));

@@ -6,6 +6,7 @@
 #include "LinkTestClient.h"
 #include "LumavexProcessKit.h"
 #include "NdiStandInKit.h"
+#include "TreePaths.h"
 
 #include <NdiMessageBody.h>
 
@@ -327,7 +328,7 @@ void TstLumavexProgram::otherUsersCannotReachTheLink()
     const mode_t socketMode = modeOf(lumavex->serverPath());
     QVERIFY(S_ISSOCK(socketMode));
     QCOMPARE(socketMode & 077, mode_t(0));
-    QCOMPARE(runClient(QStringLiteral(LINK_CLIENT), {lumavex->serverPath()}), 0);
+    QCOMPARE(runClient(LINK_CLIENT, {lumavex->serverPath()}), 0);
 
     if (!isMachineRoot()) {
         qInfo("not the machine's root: no client can run as another user here; the modes were checked");
@@ -337,7 +338,7 @@ void TstLumavexProgram::otherUsersCannotReachTheLink()
     QTemporaryDir bin(QStringLiteral("/tmp/lumavex-client-XXXXXX"));
     QVERIFY(QFile::setPermissions(bin.path(), QFileDevice::Permissions(0x7755)));
     const QString client = bin.filePath(QStringLiteral("link_client"));
-    QVERIFY(QFile::copy(QStringLiteral(LINK_CLIENT), client));
+    QVERIFY(QFile::copy(LINK_CLIENT, client));
     QVERIFY(QFile::setPermissions(client, QFileDevice::Permissions(0x7755)));
     const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                QStringLiteral("--clear-groups"), client};
@@ -363,7 +364,7 @@ void TstLumavexProgram::otherUsersCannotReachTheLink()
     QVERIFY2(refused.first().startsWith(QLatin1String("ERROR")), qPrintable(refused.first()));
     QCOMPARE(lumavex->logLines(QStringLiteral("registered as the command connection")).size(), 1);
     // The user's own client is still served.
-    QCOMPARE(runClient(QStringLiteral(LINK_CLIENT), {lumavex->serverPath()}), 0);
+    QCOMPARE(runClient(LINK_CLIENT, {lumavex->serverPath()}), 0);
     QVERIFY(::chmod(QFile::encodeName(lumavex->serverPath()).constData(), 0700) == 0);
     QVERIFY(QFile::setPermissions(runtime, QFileDevice::Permissions(0x7700)));
 }

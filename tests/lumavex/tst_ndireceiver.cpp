@@ -7,6 +7,7 @@
 #include "NdiStandInKit.h"
 #include "PlantedIpc.h"
 #include "TestLogCapture.h"
+#include "TreePaths.h"
 
 #include <NDIAudioReceiver.h>
 #include <NDIObj.h>
@@ -686,7 +687,7 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram()
     QFETCH(QString, setup);
     QFETCH(qint64, size);
     QProcess holder;
-    holder.start(QStringLiteral(SEGMENT_HOLDER),
+    holder.start(SEGMENT_HOLDER,
                  {QString::number(did), QString::number(staleWidth), QString::number(staleWidth * 3 / 4)});
     QVERIFY(holder.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);

@@ -9,6 +9,7 @@
 #include "NdiStandInKit.h"
 #include "TestLogCapture.h"
 #include "installedndi/InstalledRuntimeFacts.h"
+#include "TreePaths.h"
 
 #include <NDIObj.h>
 #include <NdiRuntime.h>
@@ -34,7 +35,7 @@ const QString InstalledVersion = QString::fromUtf8(InstalledRuntimeFacts::Versio
 QString probeIn(const QDir &root)
 {
     const QString probe = root.filePath(QStringLiteral("prog/probe"));
-    return root.mkpath(QStringLiteral("prog")) && QFile::copy(QStringLiteral(NDIRUNTIME_PROBE), probe)
+    return root.mkpath(QStringLiteral("prog")) && QFile::copy(NDIRUNTIME_PROBE, probe)
                ? probe
                : QString();
 }
@@ -284,7 +285,7 @@ void TstNdiRuntime::withoutRuntime_data()
                                 << "/nonexistent/libndiruntime.so";
     QTest::newRow("not on the loader path") << "libndi.so.9" << false << "libndi.so.9";
     QTest::newRow("missing symbol") << NDIRUNTIME_PARTIAL << false
-                                    << "symbol NDIlib_find_create_v2 missing in " NDIRUNTIME_PARTIAL;
+                                    << QStringLiteral("symbol NDIlib_find_create_v2 missing in ") + NDIRUNTIME_PARTIAL;
     QTest::newRow("no function table") << libraryPath(5) << true << "NDIlib_v4_load gave no function table";
 }
 
@@ -399,7 +400,7 @@ void TstNdiRuntime::programFindsTheRuntimeTheSdkWay()
                             root.filePath(QStringLiteral("prog/NDI%1/libndiruntime.so").arg(major))));
     for (const char *installed :
          {"v4/libndi.so.4", "v5/libndi.so.5", "v6/libndi.so.6", "lib5/libndi.so.5", "lib6/libndi.so.6"})
-        QVERIFY(QFile::copy(QStringLiteral(INSTALLED_NDI_RUNTIME), root.filePath(installed)));
+        QVERIFY(QFile::copy(INSTALLED_NDI_RUNTIME, root.filePath(installed)));
     QFile broken(root.filePath(QStringLiteral("broken/libndi.so.5")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a library\n");
@@ -444,8 +445,8 @@ void TstNdiRuntime::brokenCandidatesArePassedOver()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\nexit 0\n");
     file.close();
-    const QString incomplete = QStringLiteral(INSTALLED_NDI_RUNTIME_INCOMPLETE);
-    const QString partial = QStringLiteral(NDIRUNTIME_PARTIAL);
+    const QString incomplete = INSTALLED_NDI_RUNTIME_INCOMPLETE;
+    const QString partial = NDIRUNTIME_PARTIAL;
     TestLogCapture capture;
     NdiRuntime found(
         QStringList{notALibrary, QStringLiteral("libndi.so.9"), partial, incomplete, libraryPath(5)});
@@ -538,7 +539,7 @@ void TstNdiRuntime::installedRuntimeThroughTheSameCalls()
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("installed.log"));
     qputenv("INSTALLED_NDI_LOG", QFile::encodeName(log));
-    NdiRuntime installed(QStringLiteral(INSTALLED_NDI_RUNTIME));
+    NdiRuntime installed(INSTALLED_NDI_RUNTIME);
     QVERIFY2(installed.isLoaded(), qPrintable(installed.loadError()));
     QCOMPARE(installed.version(), InstalledVersion);
     QVERIFY(installed.initialize());

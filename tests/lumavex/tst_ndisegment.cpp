@@ -27,6 +27,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 namespace {
 QByteArray hex(const char *text)
 {
@@ -458,7 +460,7 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     const int did = nextDid++;
 
     QProcess holder;
-    holder.start(QStringLiteral(SEGMENT_HOLDER),
+    holder.start(SEGMENT_HOLDER,
                  {QString::number(did), QString::number(staleSide), QString::number(staleSide)});
     QVERIFY(holder.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);

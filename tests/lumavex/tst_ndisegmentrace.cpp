@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 namespace {
 // A uid and gid no account uses, for the victim.
 constexpr uint VictimUid = 43210;
@@ -99,8 +101,8 @@ void TstNdiSegmentRace::aSniperOfEveryKeyItSeesRefusesNoStart()
     QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
     const QString starter = place.filePath(QStringLiteral("starts"));
     const QString sniper = place.filePath(QStringLiteral("sniper"));
-    QVERIFY(placeProgram(QStringLiteral(SEGMENT_STARTS), starter));
-    QVERIFY(placeProgram(QStringLiteral(SEGMENT_SNIPER), sniper));
+    QVERIFY(placeProgram(SEGMENT_STARTS, starter));
+    QVERIFY(placeProgram(SEGMENT_SNIPER, sniper));
     QTemporaryDir memory(QStringLiteral("/dev/shm/braxel-snipe-XXXXXX"));
     QVERIFY(memory.isValid());
     QVERIFY(::chmod(QFile::encodeName(memory.path()).constData(), 0755) == 0);
@@ -186,8 +188,8 @@ void TstNdiSegmentRace::swappedKeyFilesAndPlantedObjectsAreNeverUsed()
     QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
     const QString victimProgram = place.filePath(QStringLiteral("victim"));
     const QString attackerProgram = place.filePath(QStringLiteral("attacker"));
-    QVERIFY(placeProgram(QStringLiteral(SEGMENT_VICTIM), victimProgram));
-    QVERIFY(placeProgram(QStringLiteral(SEGMENT_ATTACKER), attackerProgram));
+    QVERIFY(placeProgram(SEGMENT_VICTIM, victimProgram));
+    QVERIFY(placeProgram(SEGMENT_ATTACKER, attackerProgram));
     const QString shared = place.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkdir(shared));
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);

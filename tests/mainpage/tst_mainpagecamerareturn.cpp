@@ -16,6 +16,7 @@
 #include "MainPageTestKit.h"
 #include "MonitorTestKit.h"
 #include "NetnsCamera.h"
+#include "TreePaths.h"
 
 #include <CameraLabel.h>
 #include <DataHandler.h>
@@ -126,7 +127,7 @@ class TstMainPageCameraReturn : public QObject
         camsim.setStandardOutputFile(QProcess::nullDevice());
         camsim.start(QStringLiteral("nsenter"),
                      {QStringLiteral("-t"), QString::number(visca->pid()), QStringLiteral("-n"),
-                      QStringLiteral(CAMSIM_PROGRAM), QStringLiteral("--config"), config.fileName()});
+                      CAMSIM_PROGRAM, QStringLiteral("--config"), config.fileName()});
         if (!camsim.waitForStarted(WaitMs))
             return false;
         const QDeadlineTimer deadline(WaitMs);

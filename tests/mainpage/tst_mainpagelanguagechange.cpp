@@ -7,6 +7,7 @@
 // box), the texts of the table cells, and which widgets are shown at all. Any
 // difference is listed with the page it was seen on.
 #include "MainPageTestKit.h"
+#include "TreePaths.h"
 
 #include <CheckboxHeader.h>
 #include <DarkTheme.h>
@@ -232,8 +233,8 @@ private slots:
     void initTestCase()
     {
         startFolder = QDir::currentPath();
-        QVERIFY(QFileInfo::exists(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_ko_KR.qm")));
-        QVERIFY(QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR)));
+        QVERIFY(QFileInfo::exists(VANTIRO_QM_DIR + QStringLiteral("/Vantiro_ko_KR.qm")));
+        QVERIFY(QDir::setCurrent(VANTIRO_QM_DIR));
         // As the log-in window does: with the application's style sheet every
         // widget is one a style sheet polished, and fonts pass down otherwise.
         Util::loadAppFont();

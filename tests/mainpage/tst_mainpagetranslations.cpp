@@ -12,6 +12,7 @@
 // With BRAXEL_SCREENSHOT_DIR set, each window is also saved there as a PNG
 // (locale_layout_window.png) for a look at clipped texts.
 #include "MainPageTestKit.h"
+#include "TreePaths.h"
 
 #include <LookChecks.h>
 #include <ModalAnswerer.h>
@@ -55,7 +56,7 @@ QSet<QString> translatedSources(const QString &locale)
 {
     QSet<QString> sources;
     const QString ts =
-        QStringLiteral(BRAXEL_SOURCE_DIR "/vantiro/app/translations/Vantiro_%1.ts").arg(locale);
+        TreePaths::source("vantiro/app/translations/Vantiro_%1.ts").arg(locale);
     for (const TranslationCatalog::Message &m : TranslationCatalog::readTs(ts)) {
         if (m.finished && !m.translation.isEmpty() && m.translation != m.source)
             sources.insert(m.source);
@@ -328,7 +329,7 @@ private slots:
         QFile list(chooserFolder.filePath(QStringLiteral("devices.csv")));
         QVERIFY(list.open(QIODevice::WriteOnly) && list.write("1|2\n") == 4);
         list.close();
-        QVERIFY(QFileInfo::exists(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_zh_TW.qm")));
+        QVERIFY(QFileInfo::exists(VANTIRO_QM_DIR + QStringLiteral("/Vantiro_zh_TW.qm")));
     }
 
     void cleanup()
@@ -371,7 +372,7 @@ private slots:
         // The language as the system page sets it: the setting, then the load
         // from the program's folder.
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
-        QVERIFY(QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR)));
+        QVERIFY(QDir::setCurrent(VANTIRO_QM_DIR));
         QVERIFY(util.loadLanguage());
         const char *const languageNames[] = {"English", "繁體中文", "한국어"};
         QCOMPARE(QCoreApplication::translate("", "ID_LANGUAGE"), QString::fromUtf8(languageNames[language]));
@@ -472,7 +473,7 @@ private slots:
     void composedTextsInEnglish()
     {
         Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), 0);
-        QVERIFY(QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR)));
+        QVERIFY(QDir::setCurrent(VANTIRO_QM_DIR));
         QVERIFY(util.loadLanguage());
         QCOMPARE(QCoreApplication::translate("", "ID_LANGUAGE"), QStringLiteral("English"));
         DeviceListTransfer::Summary summary;

@@ -4,6 +4,7 @@
 // show the behaviour, tests/platform/fake7za.sh where it cannot.
 
 #include "ArchiveTool.h"
+#include "TreePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ QString installFake(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/7za");
     QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(BRAXEL_SOURCE_DIR "/tests/platform/fake7za.sh"), path))
+    if (!QFile::copy(TreePaths::source("tests/platform/fake7za.sh"), path))
         return QString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;

@@ -1,4 +1,5 @@
 #include "PrivateRuntimeDir.h"
+#include "TreePaths.h"
 
 #include <FileModes.h>
 #include <PlantedIpc.h>
@@ -514,7 +515,7 @@ private slots:
         if (homePath != home.path())
             QVERIFY(QDir().mkdir(homePath));
         QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0755) == 0);
-        const QString probe = UserNamespaceKit::copyProgram(QStringLiteral(RUNTIME_PROBE), programs.path());
+        const QString probe = UserNamespaceKit::copyProgram(RUNTIME_PROBE, programs.path());
         QVERIFY(!probe.isEmpty());
         QVERIFY(UserNamespaceKit::setOwnerAndMode(homePath, NsUser, 0700));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 01777));

@@ -1,5 +1,6 @@
 #include "PrivateRuntimeDir.h"
 #include "SingleInstanceGuard.h"
+#include "TreePaths.h"
 
 #include <UserNamespaceKit.h>
 
@@ -44,7 +45,7 @@ private:
     // Starts the holder and waits for its "ready" line.
     static bool startHolder(QProcess &holder, const QStringList &args)
     {
-        holder.setProgram(QStringLiteral(GUARD_HOLDER));
+        holder.setProgram(GUARD_HOLDER);
         holder.setArguments(args);
         holder.start();
         if (!holder.waitForStarted(5000))
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(startHolder(holder, {key}));
 
         SingleInstanceGuard second(key);
-        second.setExecutableName(QFileInfo(QStringLiteral(GUARD_HOLDER)).fileName());
+        second.setExecutableName(QFileInfo(GUARD_HOLDER).fileName());
         second.setTimeout(WaitMs);
         QCOMPARE(second.acquire(), State::OtherInstance);
         QCOMPARE(second.runningInstancePid(), holder.processId());
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(leftOver.error(), QSharedMemory::AlreadyExists);
 
         SingleInstanceGuard next(key);
-        next.setExecutableName(QFileInfo(QStringLiteral(GUARD_HOLDER)).fileName());
+        next.setExecutableName(QFileInfo(GUARD_HOLDER).fileName());
         QCOMPARE(next.acquire(), State::Acquired);
         QVERIFY(next.listen());
         QCOMPARE(next.runningInstancePid(), 0);
@@ -393,8 +394,8 @@ private:
                 !UserNamespaceKit::setOwnerAndMode(runtime.path(), GuardUser, 0700) ||
                 !UserNamespaceKit::setOwnerAndMode(home.path(), GuardUser, 0700))
                 return fail("folders");
-            holder = UserNamespaceKit::copyProgram(QStringLiteral(GUARD_HOLDER), programs.path());
-            stranger = UserNamespaceKit::copyProgram(QStringLiteral(LOCAL_STRANGER), programs.path());
+            holder = UserNamespaceKit::copyProgram(GUARD_HOLDER, programs.path());
+            stranger = UserNamespaceKit::copyProgram(LOCAL_STRANGER, programs.path());
             if (holder.isEmpty() || stranger.isEmpty())
                 return fail("program copies");
             environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));

@@ -1,4 +1,5 @@
 #include "NetnsCamera.h"
+#include "TreePaths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -19,7 +20,7 @@ NetnsCamera::~NetnsCamera()
 
 bool NetnsCamera::start()
 {
-    return start(QStringLiteral(CAMSIM_VISCA_HOST));
+    return start(CAMSIM_VISCA_HOST);
 }
 
 bool NetnsCamera::start(const QString &hostProgram)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetnsCamera.h"
+#include "TreePaths.h"
 
 // The simulator's LAN-discovery responder (camsim_discovery_host) in a network
 // namespace of its own, with any number of cameras. Links and addresses are
@@ -9,7 +10,7 @@
 class NetnsDiscoveryHost : public NetnsCamera
 {
 public:
-    bool start() { return NetnsCamera::start(QStringLiteral(CAMSIM_DISCOVERY_HOST)); }
+    bool start() { return NetnsCamera::start(CAMSIM_DISCOVERY_HOST); }
 
     // keys: "address=10.0.0.2 mac=aa:bb:cc:dd:ee:01 model=BX-K100 ..." (texts
     // percent-encoded; see camsim_discovery_host).

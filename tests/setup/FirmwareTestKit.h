@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include "TreePaths.h"
+
 namespace FirmwareTestKit {
 
 struct ZipItem
@@ -99,7 +101,7 @@ inline QString installFake7za(const QString &folder)
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/7za");
     QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(BRAXEL_SOURCE_DIR "/tests/platform/fake7za.sh"), path))
+    if (!QFile::copy(TreePaths::source("tests/platform/fake7za.sh"), path))
         return QString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;

@@ -3,6 +3,7 @@
 // and the device dialog taking an entry over from it.
 #include "NetnsDiscoveryHost.h"
 #include "SetupFrameKit.h"
+#include "TreePaths.h"
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
@@ -357,7 +358,7 @@ void TestAutoSearchDialog::okInEachLanguage()
         QCOMPARE(child<QToolButton>(&untranslated, "toolButtonOk")->text(), QStringLiteral("OK"));
     }
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+    QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     DialogAutoSearchDevice dialog;
     QCOMPARE(child<QToolButton>(&dialog, "toolButtonOk")->text(), text);

@@ -7,6 +7,7 @@
 // never hold a password or a line of the file.
 #include <DeviceListFile.h>
 #include <TestLogCapture.h>
+#include <TreePaths.h>
 #include <Util.h>
 
 #include <QBuffer>
@@ -797,7 +798,7 @@ void TstDeviceListFile::encodings_data()
 void TstDeviceListFile::encodings()
 {
     QFETCH(QString, fixture);
-    const QString path = QFINDTESTDATA(QStringLiteral("devicelist/") + fixture);
+    const QString path = TreePaths::source("tests/setup/devicelist") + QLatin1Char('/') + fixture;
     QVERIFY(!path.isEmpty());
     const ReadResult r = readPath(path);
     QCOMPARE(r.errors, QString());
@@ -812,7 +813,7 @@ void TstDeviceListFile::encodings()
 
 void TstDeviceListFile::badLinesFixture()
 {
-    const QString path = QFINDTESTDATA("devicelist/bad_lines.csv");
+    const QString path = TreePaths::source("tests/setup/devicelist/bad_lines.csv");
     QVERIFY(!path.isEmpty());
     const ReadResult r = readPath(path);
     QVERIFY(r.devicesRead && r.groupsRead);

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <memory>
 
+#include "TreePaths.h"
+
 Q_DECLARE_METATYPE(QMargins)
 
 namespace {
@@ -339,7 +341,7 @@ void TstDialogAboutPage::startsAtItsFirstLine()
     // when the language was just chosen) and goes before the language does.
     QTranslator translator;
     if (!locale.isEmpty()) {
-        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)));
         QCoreApplication::installTranslator(&translator);
     }
     const auto removeLanguage =
@@ -428,7 +430,7 @@ void TstDialogAboutPage::headingsInEachLanguage()
     QFETCH(QString, changes);
     QFETCH(QString, notAnonymous);
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+    QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     DialogAboutPage dialog(&page);
     QCoreApplication::removeTranslator(&translator);
@@ -562,7 +564,7 @@ void TstDialogAboutPage::linksReadableOnThePanel()
     appResolution = resolution;
     QTranslator translator;
     if (!locale.isEmpty()) {
-        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)));
         QVERIFY(QCoreApplication::installTranslator(&translator));
     }
     const auto removeLanguage =

@@ -4,6 +4,7 @@
 // an ordinary account may not change.
 #include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
+#include "TreePaths.h"
 
 #include "../cgi/CgiTestKit.h"
 #include "../ptz/SerialPtyPair.h"
@@ -278,7 +279,7 @@ void TestSystemPage::init()
 {
     previousResolution = appResolution;
     // The translations of the program, where the language list reads them.
-    QDir::setCurrent(QStringLiteral(VANTIRO_QM_DIR));
+    QDir::setCurrent(VANTIRO_QM_DIR);
     for (const char *key : {"Enable", "Port", "Speed"})
         QSettings(Util::getSystemSettingPath(), QSettings::IniFormat)
             .remove(QStringLiteral("PTZController/") + key);
@@ -1093,7 +1094,7 @@ void TestSystemPage::builtInManualIsAGuide()
         QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 
     const QString source =
-        QString::fromUtf8(readAll(QStringLiteral(BRAXEL_SOURCE_DIR "/vantiro/setup/manual/UserManual.md")));
+        QString::fromUtf8(readAll(TreePaths::source("vantiro/setup/manual/UserManual.md")));
     QStringList headings;
     const QRegularExpression heading(QStringLiteral("^#+ (.+)$"), QRegularExpression::MultilineOption);
     for (auto it = heading.globalMatch(source); it.hasNext();)

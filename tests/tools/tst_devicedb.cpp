@@ -10,6 +10,7 @@
 #include "MainPageTestKit.h"
 #include "MonitorTestKit.h"
 #include "NetnsCamera.h"
+#include "TreePaths.h"
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
@@ -42,7 +43,7 @@ int deviceDb(const QStringList &arguments, QString *output)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral(DEVICEDB_PROGRAM), arguments);
+    tool.start(DEVICEDB_PROGRAM, arguments);
     const bool ended = tool.waitForStarted(10000) && tool.waitForFinished(30000);
     *output = QString::fromUtf8(tool.readAll());
     return ended && tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -80,7 +81,7 @@ class TstDeviceDb : public QObject
                              QString::fromLatin1(cameras[0].address) + QStringLiteral("/24")))
             return false;
         QStringList arguments{QStringLiteral("-t"), QString::number(network.pid()), QStringLiteral("-n"),
-                              QStringLiteral(CAMSIM_PROGRAM), QStringLiteral("-q")};
+                              CAMSIM_PROGRAM, QStringLiteral("-q")};
         for (const Camera &camera : cameras) {
             if (camera.address != cameras[0].address &&
                 !network.ipInChild({QStringLiteral("addr"), QStringLiteral("add"),

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 namespace {
 // Processes of this PID namespace other than this test and the ones that
 // started it (the namespace's shell and scripts/testenv).
@@ -54,7 +56,7 @@ class TstRunDemo : public QObject
     {
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BRAXEL_BUILD_DIR", BRAXEL_BINARY_DIR);
+        environment.insert("BRAXEL_BUILD_DIR", TreePaths::build(""));
         environment.insert("BRAXEL_DEMO_HOME", demoHome());
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
@@ -62,7 +64,7 @@ class TstRunDemo : public QObject
             environment.insert(it.key(), it.value());
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(BRAXEL_SOURCE_DIR "/scripts/run", QStringList{"--demo", "--no-build"} + options);
+        run.start(TreePaths::source("scripts/run"), QStringList{"--demo", "--no-build"} + options);
         const bool ended = run.waitForStarted(10000) && run.waitForFinished(110000);
         *output = QString::fromUtf8(run.readAll());
         qDebug().noquote() << *output;

@@ -5,6 +5,7 @@
 // a stalled source, and Lumavex killed and restarted.
 #include "NdiHandlerRig.h"
 #include "NdiStandInKit.h"
+#include "TreePaths.h"
 
 #include <AudioBufferHandler.h>
 #include <AudioDeviceManager.h>

@@ -4,6 +4,7 @@
 // compares them), a refused database write, a group added by the system while
 // the manager is open, and the program's own remarks in the operator's language.
 #include "NdiHandlerRig.h"
+#include "TreePaths.h"
 #include <DialogTestKit.h>
 
 #include <AppGlobals.h>
@@ -381,7 +382,7 @@ private slots:
         QCOMPARE(stored().at(1).remark, QString("Added by system!"));
 
         QTranslator translator;
-        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locale)));
+        QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         const QString publicRemark = QCoreApplication::translate("NdiGroupRules", "All ungrouped NDI sources");
         const QString systemRemark = QCoreApplication::translate("NdiGroupRules", "Added by system!");

@@ -4,6 +4,7 @@
 // the settings, the frames on the command connection, restarts (found at
 // start, killed, gone between watchdog ticks), the quit notice and shutdown.
 #include "NdiHandlerRig.h"
+#include "TreePaths.h"
 
 #include <NDIClientSocket.h>
 #include <NDIHandler.h>
@@ -129,7 +130,7 @@ private slots:
         writeSettings(version);
         TestLogCapture capture;
         handler.reset(new NDIHandler(nullptr, quick(LUMAVEX_PROGRAM_DIR)));
-        QCOMPARE(handler->runtimeFolder(), QString(LUMAVEX_PROGRAM_DIR "/") + folder);
+        QCOMPARE(handler->runtimeFolder(), LUMAVEX_PROGRAM_DIR + QLatin1Char('/') + folder);
         QCOMPARE(capture.levelOf("stand-in NDI runtime " + handler->runtimeFolder()), 4);
         QSignalSpy connected(handler->commandSocket(), &NDIClientSocket::emitServerConnected);
         QVERIFY(connected.wait(15000));
@@ -245,7 +246,7 @@ private slots:
         QFETCH(bool, registered);
         writeSettings(QString());
         QProcess old;
-        old.start(FAKE_LUMAVEX_DIR "/lumavex", QStringList());
+        old.start(FAKE_LUMAVEX_DIR + QStringLiteral("/lumavex"), QStringList());
         QVERIFY(old.waitForStarted(10000));
         QTRY_COMPARE(Util::findOtherProcessId("lumavex"), old.processId());
         const QString pidFile = NdiLinkEndpoint::pidFilePath(NdiLinkEndpoint::serverPath());

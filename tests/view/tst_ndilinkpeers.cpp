@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TreePaths.h"
+
 using UserNamespaceKit::waitForLine;
 
 namespace {
@@ -121,9 +123,9 @@ private:
         } else if (!QDir().mkdir(cache) || !UserNamespaceKit::setOwnerAndMode(cache, VictimUid, 0700)) {
             return false;
         }
-        p.victim = UserNamespaceKit::copyProgram(QStringLiteral(LINK_VICTIM), p.programs.path());
-        p.server = UserNamespaceKit::copyProgram(QStringLiteral(LINK_SERVER), p.programs.path());
-        p.stranger = UserNamespaceKit::copyProgram(QStringLiteral(LOCAL_STRANGER), p.programs.path());
+        p.victim = UserNamespaceKit::copyProgram(LINK_VICTIM, p.programs.path());
+        p.server = UserNamespaceKit::copyProgram(LINK_SERVER, p.programs.path());
+        p.stranger = UserNamespaceKit::copyProgram(LOCAL_STRANGER, p.programs.path());
         if (p.victim.isEmpty() || p.server.isEmpty() || p.stranger.isEmpty())
             return false;
         p.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));

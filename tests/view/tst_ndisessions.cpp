@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "TreePaths.h"
+
 namespace {
 QString pidFileIn(const QString &runtime)
 {
@@ -47,7 +49,7 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(NDI_SESSION_CLIENT), {QStringLiteral(LUMAVEX_PROGRAM_DIR)});
+        process.start(NDI_SESSION_CLIENT, {LUMAVEX_PROGRAM_DIR});
         return process.waitForStarted(10000) && !readLine("ready").isEmpty();
     }
     Status status()

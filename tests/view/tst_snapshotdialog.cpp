@@ -3,6 +3,7 @@
 // boxes in either layout, the translated OK, and its link, which opens only an
 // existing local folder.
 
+#include "TreePaths.h"
 #include "ViewTestKit.h"
 
 #include <AppGlobals.h>
@@ -308,7 +309,7 @@ private slots:
         QFETCH(QString, folder);
         const char *const locales[] = {"en_US", "zh_TW", "ko_KR"};
         QTranslator translator;
-        QVERIFY(translator.load(QStringLiteral(VANTIRO_QM_DIR "/Vantiro_%1.qm").arg(locales[language])));
+        QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locales[language])));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         const auto restore = qScopeGuard([&translator, before = appResolution] {
             QCoreApplication::removeTranslator(&translator);

@@ -7,6 +7,7 @@
 // and the test checks the colours of the page where the view put them.
 
 #include "StreamViewKit.h"
+#include "TreePaths.h"
 #include "ViewTestKit.h"
 
 #include <CameraItem.h>
@@ -32,7 +33,7 @@ namespace {
 
 QString grabFolder()
 {
-    return QStringLiteral(BRAXEL_BINARY_DIR "/tests/view/grabs");
+    return TreePaths::build("tests/view/grabs");
 }
 
 QJsonObject rectJson(const QWidget *widget, const QWidget *window)

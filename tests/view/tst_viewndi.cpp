@@ -7,6 +7,7 @@
 // stand-in playing a scenario of sources.
 
 #include "StreamViewKit.h"
+#include "TreePaths.h"
 #include "ViewTestKit.h"
 
 #include <AppGlobals.h>
@@ -96,7 +97,7 @@ class TstViewNdi : public QObject, public StreamViewFixture
         config.reconnectSteps = 4;
         config.restartDelayMs = 800;
         if (realLumavex) {
-            config.programFolder = QStringLiteral(LUMAVEX_PROGRAM_DIR);
+            config.programFolder = LUMAVEX_PROGRAM_DIR;
             config.queryPeriodMs = 500;
         } else {
             // Each list reply rebuilds the NDI tiles: only the one at connection.

@@ -2,6 +2,7 @@
 // through the NDI handler to the real lumavex, whose receiver calls the NDI
 // runtime stand-in; the runtime's call log shows what reached the source.
 #include "NdiStandInKit.h"
+#include "TreePaths.h"
 #include "ViewTestKit.h"
 
 #include <CameraItem.h>

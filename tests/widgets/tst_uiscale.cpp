@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TreePaths.h"
+
 // The build-time tool that writes 720 forms from 1080 forms.
 class TestUiScale : public QObject
 {
@@ -47,7 +49,7 @@ const QByteArray Form = R"(<?xml version="1.0" encoding="UTF-8"?>
 int TestUiScale::run(const QStringList &arguments, QString *errors)
 {
     QProcess process;
-    process.start(QStringLiteral(VANTIRO_UISCALE), arguments);
+    process.start(VANTIRO_UISCALE, arguments);
     if (!process.waitForFinished(30000))
         return -1;
     if (errors)

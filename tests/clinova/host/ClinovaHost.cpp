@@ -1,4 +1,5 @@
 #include "ClinovaHost.h"
+#include "TreePaths.h"
 
 #include <QFile>
 
@@ -22,7 +23,7 @@ ClinovaHost &ClinovaHost::instance()
 
 QString ClinovaHost::libraryPath()
 {
-    return QStringLiteral(CLINOVA_LIBRARY_PATH);
+    return CLINOVA_LIBRARY_PATH;
 }
 
 QStringList ClinovaHost::requiredExports()
