@@ -86,8 +86,7 @@ void stopHere()
         std::fprintf(stderr, "operator: no word to go on\n");
 }
 
-template <typename Call>
-Call realCall(const char *name)
+template<typename Call> Call realCall(const char *name)
 {
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
@@ -227,7 +226,8 @@ bool giveTo(const QString &path, uint uid, mode_t mode)
 // operator's; `camera`: a camera folder in the picture folder too.
 bool makeLayout(const QString &top, bool camera)
 {
-    QStringList folders{"", "/Log", "/Log/Vantiro", "/Vantiro", "/Vantiro/Picture", "/Vantiro/alice", "/Shared"};
+    QStringList folders{"",       "/Log", "/Log/Vantiro", "/Vantiro", "/Vantiro/Picture", "/Vantiro/alice",
+                        "/Shared"};
     if (camera)
         folders << QStringLiteral("/Vantiro/Picture/cam_10.0.0.5");
     for (const QString &folder : qAsConst(folders)) {
@@ -262,29 +262,37 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse_data()
     // "@" stands for Documents, "~" for the operator's own folder elsewhere
     // (laid out as the maker's folder is), "%" for the folder the attacker
     // swapped away, under its new name.
-    QTest::addColumn<QString>("action");      // "narrow" at start, or "make" a folder
+    QTest::addColumn<QString>("action");        // "narrow" at start, or "make" a folder
     QTest::addColumn<QStringList>("arguments"); // the folders chosen, or the folder made
-    QTest::addColumn<QString>("stopAfter");   // the name whose change the attacker waits for
-    QTest::addColumn<QString>("watched");     // where the attacker watches
-    QTest::addColumn<QString>("swapped");     // what it swaps for a link
-    QTest::addColumn<QString>("target");      // where its link leads
-    QTest::addColumn<QStringList>("ours");    // "<place>=<mode>" afterwards
+    QTest::addColumn<QString>("stopAfter");     // the name whose change the attacker waits for
+    QTest::addColumn<QString>("watched");       // where the attacker watches
+    QTest::addColumn<QString>("swapped");       // what it swaps for a link
+    QTest::addColumn<QString>("target");        // where its link leads
+    QTest::addColumn<QStringList>("ours");      // "<place>=<mode>" afterwards
     QTest::newRow("the maker's folder at its narrowing")
         << "narrow" << QStringList() << "Braxel"
-        << "@/Braxel" << "@/Braxel" << "~"
-        << QStringList{"%=700", "%/Log=700", "%/Vantiro=700", "%/Vantiro/Picture=700",
-                       "%/Vantiro/Picture/Snapshot01.jpg=600", "%/Shared=775"};
+        << "@/Braxel"
+        << "@/Braxel"
+        << "~" << QStringList{"%=700",
+                              "%/Log=700",
+                              "%/Vantiro=700",
+                              "%/Vantiro/Picture=700",
+                              "%/Vantiro/Picture/Snapshot01.jpg=600",
+                              "%/Shared=775"};
     // The recording root in the maker's folder keeps the way to it open to
     // the group, so the own folder's name can still be swapped late.
     QTest::newRow("the own folder at the narrowing of an account's folder")
         << "narrow" << QStringList{"@/Braxel/Shared", "@/Braxel/Vantiro/alice"} << "alice"
-        << "@/Braxel/Vantiro" << "@/Braxel/Vantiro" << "~/Vantiro"
+        << "@/Braxel/Vantiro"
+        << "@/Braxel/Vantiro"
+        << "~/Vantiro"
         << QStringList{"%=700", "%/Picture=700", "%/Picture/Snapshot01.jpg=600", "%/alice=700",
                        "%/alice/Snapshot01.jpg=600"};
     QTest::newRow("the own folder at the making of a camera folder")
         << "make" << QStringList{"@/Braxel/Vantiro/Picture/cam_10.0.0.5"} << "cam_10.0.0.5"
-        << "@/Braxel/Vantiro/Picture" << "@/Braxel/Vantiro" << "~/Vantiro"
-        << QStringList{"%/Picture/cam_10.0.0.5=700"};
+        << "@/Braxel/Vantiro/Picture"
+        << "@/Braxel/Vantiro"
+        << "~/Vantiro" << QStringList{"%/Picture/cam_10.0.0.5=700"};
 }
 
 void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
@@ -331,11 +339,12 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     QProcess attacker;
     attacker.setProcessEnvironment(environment);
     attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start(QStringLiteral("setpriv"),
-                   {QStringLiteral("--reuid=%1").arg(AttackerUid), QStringLiteral("--regid=%1").arg(AttackerUid),
-                    QStringLiteral("--groups=%1").arg(OperatorUid), self, QStringLiteral("--attacker"),
-                    place(watched), stopAfter == QFileInfo(place(watched)).fileName() ? QStringLiteral(".") : stopAfter,
-                    place(swapped), place(target)});
+    attacker.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=%1").arg(AttackerUid), QStringLiteral("--regid=%1").arg(AttackerUid),
+         QStringLiteral("--groups=%1").arg(OperatorUid), self, QStringLiteral("--attacker"), place(watched),
+         stopAfter == QFileInfo(place(watched)).fileName() ? QStringLiteral(".") : stopAfter, place(swapped),
+         place(target)});
     QVERIFY2(!UserNamespaceKit::waitForLine(attacker, QStringLiteral("ready"), &seen).isEmpty(),
              qPrintable(seen.join('\n')));
 
@@ -344,8 +353,9 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     operatorSide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     operatorSide.start(QStringLiteral("setpriv"),
                        QStringList{QStringLiteral("--reuid=%1").arg(OperatorUid),
-                                   QStringLiteral("--regid=%1").arg(OperatorUid), QStringLiteral("--clear-groups"),
-                                   self, QStringLiteral("--operator"), stopAfter, action} +
+                                   QStringLiteral("--regid=%1").arg(OperatorUid),
+                                   QStringLiteral("--clear-groups"), self, QStringLiteral("--operator"),
+                                   stopAfter, action} +
                            arguments);
     // The operator's side stops right after the change; the attacker's swap
     // is done before it goes on.

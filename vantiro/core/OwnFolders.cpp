@@ -76,7 +76,9 @@ void OwnFolders::narrowOlderLayout(const QStringList &chosen)
     const HeldFolder mediaHeld = top.levels(media.mid(maker.size() + 1));
     if (!mediaHeld.isValid())
         return;
-    const auto inMedia = [&](const QString &folder) { return mediaHeld.levels(folder.mid(media.size() + 1)); };
+    const auto inMedia = [&](const QString &folder) {
+        return mediaHeld.levels(folder.mid(media.size() + 1));
+    };
     if (!keptFor(media, chosen))
         mediaHeld.narrow();
     if (!keptFor(picture, chosen))
