@@ -50,8 +50,7 @@ private slots:
         QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log/Vantiro")), QStringLiteral("700"));
         // An older start left the folder itself wider: it is narrowed, the ones above are not.
         QVERIFY(QFile::setPermissions(base + QStringLiteral("/Braxel/Log"), QFile::Permissions(0x7750)));
-        QVERIFY(
-            QFile::setPermissions(base + QStringLiteral("/Braxel/Log/Vantiro"), QFile::Permissions(0x7775)));
+        QVERIFY(QFile::setPermissions(base + QStringLiteral("/Braxel/Log/Vantiro"), QFile::Permissions(0x7775)));
         QVERIFY(PrivateFiles::makeFolder(deep));
         QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log/Vantiro")), QStringLiteral("700"));
         QCOMPARE(FileModes::octal(base + QStringLiteral("/Braxel/Log")), QStringLiteral("750"));

@@ -42,8 +42,7 @@ private:
     static bool setOwnerAndMode(const QString &path, uid_t owner, int mode)
     {
         const QByteArray native = QFile::encodeName(path);
-        return ::chown(native.constData(), owner, owner) == 0 &&
-               ::chmod(native.constData(), mode_t(mode)) == 0;
+        return ::chown(native.constData(), owner, owner) == 0 && ::chmod(native.constData(), mode_t(mode)) == 0;
     }
 
     QByteArray savedRuntime;
@@ -250,8 +249,8 @@ private slots:
             << QStringList{"stranger 1777"} << false << "belongs to uid {stranger}";
         QTest::newRow("another user's, two folders up")
             << QStringList{"stranger 0755", "me 0755"} << false << "belongs to uid {stranger}";
-        QTest::newRow("ours, open to all")
-            << QStringList{"me 0777"} << false << "may be changed by group or others (mode 0777)";
+        QTest::newRow("ours, open to all") << QStringList{"me 0777"} << false
+                                           << "may be changed by group or others (mode 0777)";
         QTest::newRow("ours, open to the group")
             << QStringList{"me 0770"} << false << "may be changed by group or others (mode 0770)";
         QTest::newRow("a link to a folder of ours") << QStringList{"me 0755"} << true << "";
@@ -273,8 +272,7 @@ private slots:
             parent += QStringLiteral("/f");
             QVERIFY(QDir().mkdir(parent));
             const QStringList spec = folder.split(' ');
-            QVERIFY(
-                setOwnerAndMode(parent, spec[0] == "me" ? ::geteuid() : Stranger, spec[1].toInt(nullptr, 8)));
+            QVERIFY(setOwnerAndMode(parent, spec[0] == "me" ? ::geteuid() : Stranger, spec[1].toInt(nullptr, 8)));
         }
         QString runtime = parent + QStringLiteral("/run");
         QVERIFY(QDir().mkdir(runtime));
@@ -295,10 +293,9 @@ private slots:
         }
         QCOMPARE(path, QDir::tempPath() + QStringLiteral("/braxel-%1").arg(::geteuid()));
         QCOMPARE(reports.size(), 1);
-        QVERIFY2(
-            reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
-                reports[0].contains(QStringLiteral(" above %1 ").arg(named)) && reports[0].contains(refusal),
-            qPrintable(reports[0]));
+        QVERIFY2(reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
+                     reports[0].contains(QStringLiteral(" above %1 ").arg(named)) && reports[0].contains(refusal),
+                 qPrintable(reports[0]));
         // Each reason once, however often the folder is asked for.
         PrivateRuntimeDir::path();
         QCOMPARE(reports.size(), 1);
@@ -619,8 +616,8 @@ private slots:
         const QString host = QSysInfo::machineHostName();
         const QString expected = used == "temp"      ? temp
                                  : used == "session" ? session
-                                 : used == "cache"   ? cache + QStringLiteral("/braxel-runtime-") + host
-                                                     : homePath + QStringLiteral("/.braxel-runtime-") + host;
+                                 : used == "cache" ? cache + QStringLiteral("/braxel-runtime-") + host
+                                                   : homePath + QStringLiteral("/.braxel-runtime-") + host;
         QCOMPARE(paths.first().mid(5), expected);
         const QStringList reported = lines.filter(QRegularExpression(QStringLiteral("^report ")));
         if (refusal.isEmpty())
