@@ -1,5 +1,7 @@
 #include "PrivateFiles.h"
 
+#include "HeldFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,82 +9,67 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool PrivateFiles::makeFolder(const QString &path)
+namespace {
+// `path` as its parent folder and its last name; false for "/" or nothing.
+bool splitLast(const QString &path, QString *parent, QByteArray *name)
 {
     if (path.isEmpty())
         return false;
-    // The missing levels, nearest the root first.
-    QStringList missing;
-    QString level = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(level) && !QFileInfo(level).isSymLink()) {
-        missing.prepend(level);
-        const QString parent = QFileInfo(level).path();
-        if (parent == level)
-            break;
-        level = parent;
-    }
-    for (const QString &folder : qAsConst(missing)) {
-        // Another process may make the same level meanwhile: that is no failure.
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    if (!QFileInfo(path).isDir())
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const int cut = clean.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0 || cut == clean.size() - 1)
         return false;
-    // An older start may have left it wider; a link or someone else's folder
-    // stays as it is.
-    narrowFolder(path);
+    *parent = cut == 0 ? QStringLiteral("/") : clean.left(cut);
+    *name = QFile::encodeName(clean.mid(cut + 1));
     return true;
+}
+} // namespace
+
+bool PrivateFiles::makeFolder(const QString &path)
+{
+    QString parentPath;
+    QByteArray name;
+    if (!splitLast(path, &parentPath, &name))
+        return !path.isEmpty() && HeldFolder::reach(path).isValid();
+    // Level by level from held folders: a level swapped for a link after it
+    // was made or checked leads nowhere else.
+    const HeldFolder parent = HeldFolder::reach(parentPath, 0700);
+    bool link = false;
+    const HeldFolder folder = parent.level(name, 0700, &link);
+    if (folder.isValid()) {
+        // An older start may have left it wider; someone else's folder stays
+        // as it is.
+        folder.narrow();
+        return true;
+    }
+    // A link there leads where it was pointed, and what it leads to keeps its
+    // mode.
+    return link && parent.through(name).isValid();
 }
 
 bool PrivateFiles::narrowFolder(const QString &path)
 {
-    // Without a closing "/", which would make lstat follow a link.
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
-    struct stat info;
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    QString parentPath;
+    QByteArray name;
+    if (!splitLast(path, &parentPath, &name))
         return false;
-    const mode_t open = info.st_mode & (S_IRWXG | S_IRWXO);
-    if (open == 0)
-        return true;
-    // Only the owner's rights stay; the set-group-id and sticky bits go with
-    // the others'. A link put there since is not followed.
-    return ::fchmodat(AT_FDCWD, native.constData(), info.st_mode & S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0;
+    const HeldFolder folder = HeldFolder::reach(parentPath).level(name);
+    return folder.isValid() && folder.narrow();
 }
 
 int PrivateFiles::narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind)
 {
-    if (folder.isEmpty() || !ownKind)
+    QString parentPath;
+    QByteArray name;
+    if (!ownKind || !splitLast(folder, &parentPath, &name))
         return 0;
-    // Everything below goes through this descriptor: a name swapped for a
-    // link meanwhile is seen as the link and left alone.
-    const int dirFd = ::open(QFile::encodeName(QDir::cleanPath(folder)).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    DIR *listing = ::fdopendir(dirFd);
-    if (!listing) {
-        ::close(dirFd);
-        return 0;
-    }
-    int narrowed = 0;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!ownKind(name))
-            continue;
-        struct stat info;
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
-            continue;
-        if (::fchmodat(dirFd, entry->d_name, info.st_mode & S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
-            ++narrowed;
-    }
-    ::closedir(listing);
-    return narrowed;
+    // Everything below goes through the folder's descriptor: a name swapped
+    // for a link meanwhile is seen as the link and left alone.
+    return HeldFolder::reach(parentPath).level(name).narrowFiles(ownKind);
 }
 
 bool PrivateFiles::createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, bool privateFile,

@@ -14,12 +14,16 @@ class PrivateFiles
 public:
     // Makes `path` and every missing folder above it with mode 0700 (a umask
     // can only narrow that); `path` itself, when it was there already, is
-    // narrowed as narrowFolder() does. True when `path` is a folder afterwards.
+    // narrowed as narrowFolder() does. Each level is reached from the one
+    // above it through a held descriptor; a link on the way is followed only
+    // as HeldFolder::reach() follows links. True when `path` is a folder
+    // afterwards.
     static bool makeFolder(const QString &path);
 
     // A real folder of ours (not a link) that group or others may use loses
     // those rights. True when it is private afterwards; a link, someone
-    // else's folder or a plain file is left as it is and gives false.
+    // else's folder or a plain file is left as it is and gives false. The
+    // folders above are reached as makeFolder() reaches them.
     static bool narrowFolder(const QString &path);
 
     // The plain files of ours directly in `folder` whose names `ownKind`

@@ -81,16 +81,28 @@ bool ownerOutsideNamespace(uid_t uid)
     return true;
 }
 
+// Whether `path`, links resolved, is `folder` or lies inside it.
+bool isOrLiesIn(const QString &path, const QString &folder)
+{
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), real))
+        return false;
+    const QString resolved = QFile::decodeName(real);
+    return resolved == folder || resolved.startsWith(folder + QLatin1Char('/'));
+}
+
 // The system's folders that a candidate may lie in: inside a user namespace
-// their owner, root, is not mapped and shows as the overflow uid. Those above
-// the home folder (links resolved) count too, or a sandbox would refuse every
-// candidate in a home below /home: whoever may change them may change the
-// home, and all in it, already.
+// their owner, root, is not mapped and shows as the overflow uid. The temp
+// folder the program uses ($TMPDIR, which need not be /tmp) and those above
+// it count, or its candidate would always be refused there; so do those
+// above the home folder, or a sandbox would refuse every candidate in a home
+// below /home: whoever may change them may change the home, and all in it,
+// already.
 bool isSystemFolder(const QString &folder)
 {
     static const QStringList system{QStringLiteral("/"), QStringLiteral("/tmp"), QStringLiteral("/run"),
                                     QStringLiteral("/run/user")};
-    if (system.contains(folder))
+    if (system.contains(folder) || isOrLiesIn(QDir::tempPath(), folder))
         return true;
     char home[PATH_MAX];
     if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))

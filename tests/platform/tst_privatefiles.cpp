@@ -111,6 +111,57 @@ private slots:
         QVERIFY(!PrivateFiles::narrowFolder(base + QStringLiteral("/missing")));
     }
 
+    // A link on the way to a folder is followed only when nobody but the
+    // user (or root) can have put it there: it is ours, or the folder
+    // holding it is changed by its owner alone. A link another user made in
+    // a folder open to them leads nowhere: nothing is made or narrowed where
+    // it points.
+    void linksOnTheWay_data()
+    {
+        QTest::addColumn<int>("holderMode"); // of the folder the link stands in
+        QTest::addColumn<bool>("strangers"); // the link is another user's
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("ours, in a folder open to the group") << 0775 << false << true;
+        QTest::newRow("ours, in a sticky folder open to all") << 01777 << false << true;
+        QTest::newRow("another user's, in a folder closed to others") << 0755 << true << true;
+        QTest::newRow("another user's, in a folder open to the group") << 0775 << true << false;
+        QTest::newRow("another user's, in a sticky folder open to all") << 01777 << true << false;
+    }
+    void linksOnTheWay()
+    {
+        QFETCH(int, holderMode);
+        QFETCH(bool, strangers);
+        QFETCH(bool, followed);
+        if (strangers && !PlantedIpc::canActAsAnotherUser())
+            QSKIP("giving a link to another user needs root");
+        const QString holder = umaskFolder();
+        QVERIFY(::chmod(QFile::encodeName(holder).constData(), mode_t(holderMode)) == 0);
+        // Where the link leads: folders of ours an older version left open.
+        const QString target = umaskFolder();
+        QVERIFY(QDir().mkdir(target + QStringLiteral("/old")));
+        QFile log(target + QStringLiteral("/old/Vantiro-240101-001.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        const QString link = holder + QStringLiteral("/link");
+        QVERIFY(QFile::link(target, link));
+        if (strangers)
+            QVERIFY(::lchown(QFile::encodeName(link).constData(), PlantedIpc::stranger(),
+                             PlantedIpc::stranger()) == 0);
+        const auto ourKind = [](const QString &entry) { return entry.startsWith(QLatin1String("Vantiro-")); };
+
+        QCOMPARE(PrivateFiles::makeFolder(link + QStringLiteral("/new/deeper")), followed);
+        QCOMPARE(QFileInfo::exists(target + QStringLiteral("/new/deeper")), followed);
+        QCOMPARE(PrivateFiles::narrowFiles(link + QStringLiteral("/old"), ourKind), followed ? 1 : 0);
+        QCOMPARE(FileModes::octal(log.fileName()), followed ? QStringLiteral("600") : FileModes::umaskFile());
+        QCOMPARE(PrivateFiles::narrowFolder(link + QStringLiteral("/old")), followed);
+        QCOMPARE(FileModes::octal(target + QStringLiteral("/old")),
+                 followed ? QStringLiteral("700") : FileModes::umaskFolder());
+        // A link at the folder's own name is never narrowed through.
+        QVERIFY(!PrivateFiles::narrowFolder(link));
+        QCOMPARE(PrivateFiles::makeFolder(link), followed);
+        QCOMPARE(FileModes::octal(target), FileModes::umaskFolder());
+    }
+
     void newFiles_data()
     {
         QTest::addColumn<bool>("privateFile");

@@ -487,6 +487,17 @@ private slots:
         QTest::newRow("a home below a folder of root's, the cache a link into another user's folder")
             << "cache link, home below root's"
             << "last" << unmapped;
+        // $TMPDIR need not be /tmp: the temp folder the program uses is the
+        // system's wherever it lies, and so are the folders above it.
+        QTest::newRow("the temp folder elsewhere, root's") << "temp elsewhere"
+                                                           << "temp"
+                                                           << "";
+        QTest::newRow("the temp folder a link to a folder of root's elsewhere") << "temp elsewhere, a link"
+                                                                                << "temp"
+                                                                                << "";
+        QTest::newRow("the temp folder elsewhere, the session folder in another user's folder")
+            << "temp elsewhere, session in theirs"
+            << "temp" << unmapped;
     }
     void seenFromAUserNamespace()
     {
@@ -519,17 +530,36 @@ private slots:
         QVERIFY(!probe.isEmpty());
         QVERIFY(UserNamespaceKit::setOwnerAndMode(homePath, NsUser, 0700));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 01777));
-        const QString temp = QStringLiteral("/tmp/braxel-%1").arg(NsUser);
+        // A temp folder elsewhere: root's, sticky and open to all, in a
+        // folder of root's that is none of the system's named ones.
+        QTemporaryDir tempElsewhere(QStringLiteral("/tmp/braxel-nstemp-XXXXXX"));
+        QVERIFY(tempElsewhere.isValid());
+        QVERIFY(::chmod(QFile::encodeName(tempElsewhere.path()).constData(), 0755) == 0);
+        QString tempFolder = QStringLiteral("/tmp");
+        QString tempVariable = tempFolder;
+        if (setup.startsWith(QLatin1String("temp elsewhere"))) {
+            tempFolder = tempElsewhere.path() + QStringLiteral("/scratch/tmp");
+            QVERIFY(QDir().mkpath(tempFolder));
+            QVERIFY(::chmod(QFile::encodeName(tempElsewhere.path() + QStringLiteral("/scratch")).constData(),
+                            0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(tempFolder).constData(), 01777) == 0);
+            tempVariable = tempFolder;
+            if (setup.contains(QLatin1String("a link"))) {
+                tempVariable = tempElsewhere.path() + QStringLiteral("/tmp-link");
+                QVERIFY(QFile::link(tempFolder, tempVariable));
+            }
+        }
+        const QString temp = tempFolder + QStringLiteral("/braxel-%1").arg(NsUser);
         QDir(temp).removeRecursively();
         const auto removeTemp = qScopeGuard([temp] { QDir(temp).removeRecursively(); });
 
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         environment.insert(QStringLiteral("HOME"), homePath);
-        environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        environment.insert(QStringLiteral("TMPDIR"), tempVariable);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), homePath + QStringLiteral("/.cache"));
         QString session;
-        if (setup == "session in theirs") {
+        if (setup.endsWith(QLatin1String("session in theirs"))) {
             QVERIFY(UserNamespaceKit::setOwnerAndMode(theirs.path(), NsStranger, 0755));
             session = theirs.path() + QStringLiteral("/run");
             QVERIFY(QDir().mkdir(session));

@@ -2,16 +2,14 @@
 
 #include "OwnMediaFolder.h"
 
+#include <HeldFolder.h>
 #include <PTZAccount.h>
-#include <PrivateFiles.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <sys/stat.h>
 
 namespace {
 QString cleanAbsolute(const QString &path)
@@ -54,21 +52,37 @@ bool OwnFolders::isSnapshotName(const QString &name)
 void OwnFolders::narrowOlderLayout(const QStringList &chosen)
 {
     const QString maker = cleanAbsolute(makerFolder());
-    struct stat info;
-    if (::lstat(QFile::encodeName(maker).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
     const QString media = cleanAbsolute(OwnMediaFolder::root());
     const QString picture = cleanAbsolute(PTZAccount::defaultSnapshotFolder());
-    // Top first: a folder below one still open could be swapped meanwhile.
-    // The maker's folder is a real one; narrowFolder() leaves a "Log" that is
-    // a link alone; the media folders count only when reached through real
-    // folders.
-    const QStringList folders{maker, maker + QStringLiteral("/Log"), media, picture};
-    for (const QString &folder : folders) {
-        const bool ours = !isAtOrBelow(folder, media) || OwnMediaFolder::holds(folder);
-        if (ours && !keptFor(folder, chosen))
-            PrivateFiles::narrowFolder(folder);
-    }
+    if (!isAtOrBelow(media, maker) || !isAtOrBelow(picture, media))
+        return;
+    // Everything below Documents is reached from folders held open, level by
+    // level and never through a link: a folder the group may still change
+    // can be swapped for a link at any moment (at the first change of a
+    // mode, say), and what is narrowed must stay the folder that was opened,
+    // not one the link leads to. Top first: a folder narrowed shuts the group
+    // out before the one below it is opened.
+    const HeldFolder top =
+        HeldFolder::reach(QFileInfo(maker).path()).level(QFile::encodeName(QFileInfo(maker).fileName()));
+    if (!top.isValid())
+        return;
+    if (!keptFor(maker, chosen))
+        top.narrow();
+    const QString log = maker + QStringLiteral("/Log");
+    if (!keptFor(log, chosen))
+        top.level(QByteArrayLiteral("Log")).narrow();
+    // The own media folder is held once; the picture folders are reached
+    // from it.
+    const HeldFolder mediaHeld = top.levels(media.mid(maker.size() + 1));
+    if (!mediaHeld.isValid())
+        return;
+    const auto inMedia = [&](const QString &folder) {
+        return mediaHeld.levels(folder.mid(media.size() + 1));
+    };
+    if (!keptFor(media, chosen))
+        mediaHeld.narrow();
+    if (!keptFor(picture, chosen))
+        inMedia(picture).narrow();
     // The own folders an account keeps its snapshots in (or that hold the
     // recordings), and the snapshots there.
     QSet<QString> pictureFolders{picture};
@@ -77,10 +91,13 @@ void OwnFolders::narrowOlderLayout(const QStringList &chosen)
             pictureFolders.insert(cleanAbsolute(place));
     }
     for (const QString &folder : qAsConst(pictureFolders)) {
-        if (!OwnMediaFolder::holds(folder))
+        if (!isAtOrBelow(folder, media))
+            continue;
+        const HeldFolder held = inMedia(folder);
+        if (!held.isValid())
             continue;
         if (!keptFor(folder, chosen))
-            PrivateFiles::narrowFolder(folder);
-        PrivateFiles::narrowFiles(folder, &OwnFolders::isSnapshotName);
+            held.narrow();
+        held.narrowFiles(&OwnFolders::isSnapshotName);
     }
 }

@@ -20,7 +20,9 @@ public:
     // one outside the own media folder, keeps its mode, so the way to it
     // stays as the operator left it. Links are never followed: a maker's
     // folder that is a link leads where the operator pointed it, and nothing
-    // below it is touched.
+    // below it is touched. Each level is opened from the one above it and
+    // narrowed through that descriptor, so a folder swapped for a link while
+    // this runs leads nowhere else.
     static void narrowOlderLayout(const QStringList &chosen);
 
     // A snapshot's name as the program gives it ("Snapshot01.jpg").

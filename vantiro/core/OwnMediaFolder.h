@@ -21,7 +21,9 @@ public:
 
     // Makes `folder` with its missing parents. Inside the own folder they are
     // 0700, and `folder` itself is narrowed when an older version left it
-    // open to others; elsewhere as the umask allows. True when it is a folder.
+    // open to others; elsewhere (past a link too) as the umask allows. Each
+    // level is reached from the one above it through a held descriptor, never
+    // by its path again. True when it is a folder.
     static bool make(const QString &folder);
 
     // Opens a new file for a snapshot or a recording, never over an existing
