@@ -12,6 +12,7 @@
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
 #include <PtzControlPanel.h>
+#include <PtzPresetPanel.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
 #include <ViscaOipControl.h>
@@ -162,9 +163,19 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !control->getBindStateList().isEmpty(); }, 10000));
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
+        // One page for every case: each starts from the first camera on
+        // page 1 with an empty field that does not have the focus.
+        page = rig.openPage(1080);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        // The first tile's camera answers VISCA in its namespace.
+        QVERIFY(tileCamera(0) && tileCamera(1));
+        tileCamera(0)->device.cameraIP = CamIp;
     }
     void cleanupTestCase()
     {
+        rig.closePage();
+        page = nullptr;
         rig.close();
         if (control)
             ViscaOipControl::release();
@@ -172,21 +183,18 @@ private slots:
     }
     void init()
     {
-        page = rig.openPage(1080);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowActive(page));
-        // The first tile's camera answers VISCA in its namespace.
-        QVERIFY(tileCamera(0) && tileCamera(1));
-        tileCamera(0)->device.cameraIP = CamIp;
+        if (!QApplication::activeWindow()) {
+            page->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page));
+        }
         select(tileCamera(0));
-        QTest::qWait(300); // the selection's inquiries, then the zoom position
-        recallsUntilMarker();
+        page->ptzPanel()->presets()->showPresetPage(1);
+        field()->clear();
+        rig.view()->setFocus();
+        QTRY_VERIFY(!field()->hasFocus());
+        // Only preset recalls count: inquiries of the selection may still come.
+        QVERIFY(camera->clearLog());
         capture.clear();
-    }
-    void cleanup()
-    {
-        rig.closePage();
-        page = nullptr;
     }
 
     // What is typed replaces the number shown, however the field took the
