@@ -78,7 +78,8 @@ class TstMainPageGoTo : public QObject
     QPushButton *presetButton(int number) const
     {
         for (int n = 1; n <= 16; ++n) {
-            auto *button = rig.widget<QPushButton>(QStringLiteral("btnPreset_%1").arg(n).toLatin1().constData());
+            auto *button =
+                rig.widget<QPushButton>(QStringLiteral("btnPreset_%1").arg(n).toLatin1().constData());
             if (button && button->text() == QString::number(number))
                 return button;
         }
@@ -134,7 +135,8 @@ class TstMainPageGoTo : public QObject
         } else if (verb == QLatin1String("tab")) {
             // Tab along the page's focus chain until the field has the focus.
             for (int i = 0; i < 200 && !field()->hasFocus(); ++i)
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page,
+                                Qt::Key_Tab);
             QVERIFY(field()->hasFocus());
         } else if (verb == QLatin1String("type")) {
             QVERIFY(focus);
@@ -156,8 +158,8 @@ private slots:
         NetworkInterfaceMonitor::setPollInterval(20);
         camera = std::make_unique<NetnsCamera>();
         QVERIFY2(camera->start(), qPrintable(camera->error()));
-        QVERIFY(camera->addLink(QStringLiteral("vg1a"), QStringLiteral("vg1b"), QStringLiteral("10.77.43.1/24"),
-                                CamIp + QStringLiteral("/24")));
+        QVERIFY(camera->addLink(QStringLiteral("vg1a"), QStringLiteral("vg1b"),
+                                QStringLiteral("10.77.43.1/24"), CamIp + QStringLiteral("/24")));
         QVERIFY2(camera->bind(CamIp), qPrintable(camera->error()));
         control = ViscaOipControl::acquire();
         QVERIFY(QTest::qWaitFor([this] { return !control->getBindStateList().isEmpty(); }, 10000));
@@ -203,8 +205,8 @@ private slots:
     void keySequences_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("shown");      // the field at the end
-        QTest::addColumn<int>("presetPage");     // the panel's page at the end
+        QTest::addColumn<QString>("shown");       // the field at the end
+        QTest::addColumn<int>("presetPage");      // the panel's page at the end
         QTest::addColumn<QStringList>("refused"); // the numbers the page refused
         QTest::addColumn<QList<int>>("recalled"); // the presets the camera was sent
         const auto row = [](const char *name, const QString &steps, const char *shown, int presetPage,
@@ -239,7 +241,8 @@ private slots:
         QCOMPARE(page->presetPage(), presetPage);
         QStringList expectedTexts;
         for (const QString &number : refused)
-            expectedTexts << QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.").arg(number);
+            expectedTexts
+                << QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.").arg(number);
         QCOMPARE(messages.texts, expectedTexts);
         QStringList expectedRecalls;
         for (int preset : recalled)
@@ -254,7 +257,8 @@ private slots:
         CameraItem *first = tileCamera(0);
         CameraItem *second = tileCamera(1);
         MessageWatcher messages;
-        for (const QString &s : {QStringLiteral("click"), QStringLiteral("type 100"), QStringLiteral("return")})
+        for (const QString &s :
+             {QStringLiteral("click"), QStringLiteral("type 100"), QStringLiteral("return")})
             step(s);
         QCOMPARE(page->presetPage(), 7);
         QCOMPARE(field()->text(), QStringLiteral("100"));
@@ -263,7 +267,8 @@ private slots:
         QCOMPARE(page->presetPage(), 1);
         QCOMPARE(field()->text(), QString());
         QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QStringLiteral("0"));
-        for (const QString &s : {QStringLiteral("click"), QStringLiteral("type 33"), QStringLiteral("return")})
+        for (const QString &s :
+             {QStringLiteral("click"), QStringLiteral("type 33"), QStringLiteral("return")})
             step(s);
         QCOMPARE(page->presetPage(), 3);
 

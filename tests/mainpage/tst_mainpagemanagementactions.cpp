@@ -481,7 +481,8 @@ private slots:
             for (const char *name : {"labelTitleText", "labelMessageText"})
                 texts << modal->findChild<QLabel *>(QLatin1String(name))->text();
             focused = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
-            pressedByReturn = box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
+            pressedByReturn =
+                box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
             // Return where the keyboard sends it: the widget with the box's focus.
             QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
             openAfterReturn = modal->isVisible();
@@ -489,7 +490,8 @@ private slots:
                 box->done(DialogShowYesNoMessage::ResultCancel);
         });
         QMetaObject::invokeMethod(page, action.toLatin1().constData(), Q_ARG(int, did));
-        QCOMPARE(texts, (QStringList{title, question + QStringLiteral("\n\nCamera name: Cam1 (%1)").arg(VisaIp)}));
+        QCOMPARE(texts,
+                 (QStringList{title, question + QStringLiteral("\n\nCamera name: Cam1 (%1)").arg(VisaIp)}));
         QCOMPARE(focused, QStringLiteral("toolButtonCancel"));
         QCOMPARE(pressedByReturn, QStringLiteral("toolButtonCancel"));
         QVERIFY(!openAfterReturn);

@@ -127,8 +127,9 @@ private slots:
             });
         }
         QTest::keyClick(field, Qt::Key_Enter);
-        QCOMPARE(message, refused ? QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.").arg(text)
-                                  : QString());
+        QCOMPARE(message,
+                 refused ? QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.").arg(text)
+                         : QString());
         QCOMPARE(page->presetPage(), presetPage);
         QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QString::number((presetPage - 1) * 16));
         QCOMPARE(rig.widget<QPushButton>("btnPreset_16")->text(),

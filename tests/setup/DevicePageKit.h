@@ -57,8 +57,9 @@ private:
             boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
             if (returnOnQuestions) {
                 QWidget *focus = dialog->focusWidget();
-                const QString pressed =
-                    question->defaultPressedButton() ? question->defaultPressedButton()->objectName() : QString();
+                const QString pressed = question->defaultPressedButton()
+                                            ? question->defaultPressedButton()->objectName()
+                                            : QString();
                 QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
                 returns << QStringLiteral("%1|%2|%3")
                                .arg(focus ? focus->objectName() : QString(), pressed,

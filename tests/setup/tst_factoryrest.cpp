@@ -219,8 +219,7 @@ TstFactoryRest::Run TstFactoryRest::runDialog(const PTZDevice &device, const QSt
                 // a result no button gives, so the check fails instead of waiting.
                 if (dialog->isVisible())
                     dialog->done(-1);
-            }
-            else if (step == QLatin1String("correct")) {
+            } else if (step == QLatin1String("correct")) {
                 accountField->clear();
                 passwordField->clear();
                 QTest::keyClicks(accountField, Account);
@@ -339,7 +338,8 @@ void TstFactoryRest::cameraLine_data()
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("whole");
-    const QString longName = QStringLiteral("Main hall, north gallery, camera above the stage left of the organ");
+    const QString longName =
+        QStringLiteral("Main hall, north gallery, camera above the stage left of the organ");
     QTest::newRow("1080") << 1080 << QSize(522, 369) << "Lobby cam" << true;
     QTest::newRow("720") << 720 << QSize(340, 240) << "Lobby cam" << true;
     QTest::newRow("1080, long name") << 1080 << QSize(522, 369) << longName << false;
@@ -369,7 +369,8 @@ void TstFactoryRest::cameraLine()
         QVERIFY(line->toolTip().isEmpty());
     } else {
         QVERIFY2(line->text().startsWith(QStringLiteral("Camera name: Main hall")), qPrintable(line->text()));
-        QVERIFY2(line->text().endsWith(QStringLiteral("\u2026 (%1)").arg(device.cameraIP)), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(QStringLiteral("\u2026 (%1)").arg(device.cameraIP)),
+                 qPrintable(line->text()));
         QCOMPARE(line->toolTip(), full);
     }
     // Between the title and the account field, its text within the field's width.
@@ -427,7 +428,8 @@ void TstFactoryRest::pressOk_data()
     // with the right texts typed, it resets nothing and the dialog stays.
     row("Return in a field, then Cancel", false, Account, Password, false, true,
         {QStringLiteral("return"), QStringLiteral("cancel")}, 71, {}, false);
-    row("Return on OK", false, Account, Password, false, true, {QStringLiteral("return on ok")}, 70, {}, true);
+    row("Return on OK", false, Account, Password, false, true, {QStringLiteral("return on ok")}, 70, {},
+        true);
 }
 
 void TstFactoryRest::pressOk()

@@ -423,7 +423,8 @@ void TestSystemPage::resolutionLargerThanTheScreen()
     QFETCH(bool, taken);
     // The offscreen primary screen is smaller than any row's.
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().width() < 1280);
-    auto *platformScreen = new SizedScreen(QRect(QPoint(4000, 0), screen), QRect(QPoint(4000, 40), available));
+    auto *platformScreen =
+        new SizedScreen(QRect(QPoint(4000, 0), screen), QRect(QPoint(4000, 40), available));
     QWindowSystemInterface::handleScreenAdded(platformScreen);
     const auto removeScreen = qScopeGuard([&] {
         delete frame;
@@ -446,14 +447,16 @@ void TestSystemPage::resolutionLargerThanTheScreen()
     QVERIFY(boxes->waitFor(1));
     const QString question = QStringLiteral(
         "Adjust Resolution|Are you sure you want to adjust the resolution and reboot the software?");
-    const QString refusal = QStringLiteral("Adjust Resolution|The 1920 x 1080 layout needs a screen area of at "
-                                           "least 1920 x 1009; this screen offers %1 x %2. The 1280 x 720 "
-                                           "layout is kept.")
-                                .arg(available.width())
-                                .arg(available.height());
+    const QString refusal =
+        QStringLiteral("Adjust Resolution|The 1920 x 1080 layout needs a screen area of at "
+                       "least 1920 x 1009; this screen offers %1 x %2. The 1280 x 720 "
+                       "layout is kept.")
+            .arg(available.width())
+            .arg(available.height());
     QCOMPARE(boxes->summaries(), QStringList{taken ? question : refusal});
     QCOMPARE(appResolution, taken ? 1080 : 720);
-    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0), taken ? 1080 : 720);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0),
+             taken ? 1080 : 720);
     QCOMPARE(changed.count(), taken ? 1 : 0);
     QCOMPARE(combo->currentIndex(), taken ? 0 : 1);
     QCOMPARE(capture.matching(QStringLiteral("changeAppResolution] 1080 refused: screen area")).size(),

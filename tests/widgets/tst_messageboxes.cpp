@@ -293,7 +293,8 @@ void TestMessageBoxes::askBeforeActingAnswers()
         texts = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"))->text() + QLatin1Char('|') +
                 modal->findChild<QLabel *>(QStringLiteral("labelMessageText"))->text();
         focused = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
-        pressedByReturn = box && box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
+        pressedByReturn =
+            box && box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
         closeBy(modal, how);
     });
     QCOMPARE(WidgetUtil::askBeforeActing(QStringLiteral("Reboot"), QStringLiteral("Reboot now?"), &parent),

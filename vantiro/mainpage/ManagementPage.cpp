@@ -934,10 +934,11 @@ void ManagementPage::selectAndShowReboot(int did)
         return;
     // The question names the camera: rows look alike, and a reboot cuts its
     // stream. Cancel is its default: a stray Return restarts nothing.
-    const QString question =
-        namedQuestion(QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
-                      device);
-    if (!WidgetUtil::askBeforeActing(QCoreApplication::translate("DialogMainPage", "Reboot"), question, window)) {
+    const QString question = namedQuestion(
+        QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
+        device);
+    if (!WidgetUtil::askBeforeActing(QCoreApplication::translate("DialogMainPage", "Reboot"), question,
+                                     window)) {
         appLog(4,
                QStringLiteral(" Reboot press cancel, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         return;

@@ -143,8 +143,9 @@ void PtzPresetPanel::goToPreset(const QString &text)
     if (!ok) {
         // Too many digits for a number is out of range as much as 256 is;
         // any other text counts as 0.
-        const bool digits = std::all_of(typed.begin(), typed.end(),
-                                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
         if (digits) {
             refuseGoTo(typed);
             return;
@@ -165,7 +166,9 @@ void PtzPresetPanel::goToPreset(const QString &text)
 
 void PtzPresetPanel::refuseGoTo(const QString &text)
 {
-    appLog(5, QStringLiteral("DialogMainPage::eventFilter ; Go to %1 refused: no such preset").arg(text.left(16)));
+    appLog(
+        5,
+        QStringLiteral("DialogMainPage::eventFilter ; Go to %1 refused: no such preset").arg(text.left(16)));
     WidgetUtil::showMessage(
         QCoreApplication::translate("DialogMainPage", "Warning"),
         QCoreApplication::translate("DialogMainPage", "There is no preset %1. Presets are numbered 0 to 255.")

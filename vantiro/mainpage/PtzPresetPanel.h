@@ -94,6 +94,6 @@ private:
     QStyledItemDelegate *cruiseDelegate = nullptr;
     int currentPresetPage = 1;
     int presetPageCount = 16;
-    int shownDid = -1; // the camera the page and "Go to" text belong to; -1 none yet
+    int shownDid = -1;                       // the camera the page and "Go to" text belong to; -1 none yet
     QHash<int, CameraPresets> cameraPresets; // of the cameras shown before, by did
 };

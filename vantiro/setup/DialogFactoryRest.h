@@ -98,5 +98,4 @@ private:
     QToolButton *toolButtonOK = nullptr;
     QLabel *labelCameraName = nullptr; // made here, not in the form
     int cameraLineMargins = 0;         // left and right of the line, as the fields'
-
 };
