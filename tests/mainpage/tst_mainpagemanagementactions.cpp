@@ -11,6 +11,7 @@
 #include <ClickableLabel.h>
 #include <DataHandler.h>
 #include <DeviceMonitor.h>
+#include <DialogShowYesNoMessage.h>
 #include <GroupStackedTable.h>
 #include <SimCamera.h>
 #include <SwitchControl.h>
@@ -377,9 +378,11 @@ private slots:
         QTest::addColumn<int>("simPowerBefore");
         QTest::addColumn<int>("simPowerAfter");
         QTest::addColumn<QString>("question");
+        const QString camera = QStringLiteral("\n\nCamera name: Cam1 (%1)").arg(VisaIp);
         QTest::newRow("standby: VISCA power on")
-            << 2 << 3 << 2 << "Are you sure you want to turn on the camera?";
-        QTest::newRow("on: VISCA standby") << 1 << 2 << 3 << "Are you sure you want to turn off the camera?";
+            << 2 << 3 << 2 << "Are you sure you want to turn on the camera?" + camera;
+        QTest::newRow("on: VISCA standby")
+            << 1 << 2 << 3 << "Are you sure you want to turn off the camera?" + camera;
     }
     void powerSwitchByState()
     {
@@ -428,7 +431,9 @@ private slots:
         QStringList texts;
         answerNextQuestion(true, &texts);
         QMetaObject::invokeMethod(page, "selectAndSwitchPower", Q_ARG(int, rig.dids.at(2)));
-        QVERIFY(texts.contains(QStringLiteral("Are you sure you want to turn on the camera?")));
+        QVERIFY2(texts.contains(QStringLiteral("Are you sure you want to turn on the camera?\n\n"
+                                               "Camera name: Cam3 (127.0.0.4)")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
         const QByteArray packet = UdpWakeUpThread::buildMagicPacket(WakeMac);
         QList<QByteArray> received;
         QTRY_VERIFY_WITH_TIMEOUT((received << wakeReceived()).size() >= UdpWakeUpThread::Passes, WaitMs);
@@ -436,6 +441,97 @@ private slots:
         QCOMPARE(capture.count(QStringLiteral(" Power switch turn On, did=[%1]").arg(rig.dids.at(2))), 1);
         QVERIFY(ManagementProbe(page).hasPendingSwitch(rig.dids.at(2)));
         QCOMPARE(viscaCamera->records().size(), 0);
+    }
+
+    // The questions before a restart or a power switch name the camera on a
+    // line of their own and open with Cancel as the default, holding the
+    // focus: a stray Return cancels and nothing reaches the camera.
+    void questionsNameTheCameraAndReturnCancels_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("cancelLog");
+        QTest::newRow("reboot") << "selectAndShowReboot" << 1 << "Reboot"
+                                << "Are you sure you want to restart your camera?"
+                                << " Reboot press cancel, did=[%1],IP=[%2]";
+        QTest::newRow("power off") << "selectAndSwitchPower" << 1 << "Warning"
+                                   << "Are you sure you want to turn off the camera?"
+                                   << " Power switch cancel, did=[%1],IP=[%2] ";
+        QTest::newRow("power on") << "selectAndSwitchPower" << 2 << "Warning"
+                                  << "Are you sure you want to turn on the camera?"
+                                  << " Power switch cancel, did=[%1],IP=[%2] ";
+    }
+    void questionsNameTheCameraAndReturnCancels()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        QFETCH(QString, question);
+        QFETCH(QString, cancelLog);
+        const int did = rig.dids.at(0);
+        change(did, [status](PTZDevice &d) { d.status = status; });
+        QStringList texts;
+        QString focused;
+        QString pressedByReturn;
+        bool openAfterReturn = true;
+        whenModal("DialogShowYesNoMessage", [&](QWidget *modal) {
+            auto *box = qobject_cast<DialogShowYesNoMessage *>(modal);
+            for (const char *name : {"labelTitleText", "labelMessageText"})
+                texts << modal->findChild<QLabel *>(QLatin1String(name))->text();
+            focused = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
+            pressedByReturn =
+                box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
+            // Return where the keyboard sends it: the widget with the box's focus.
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+            openAfterReturn = modal->isVisible();
+            if (openAfterReturn)
+                box->done(DialogShowYesNoMessage::ResultCancel);
+        });
+        QMetaObject::invokeMethod(page, action.toLatin1().constData(), Q_ARG(int, did));
+        QCOMPARE(texts,
+                 (QStringList{title, question + QStringLiteral("\n\nCamera name: Cam1 (%1)").arg(VisaIp)}));
+        QCOMPARE(focused, QStringLiteral("toolButtonCancel"));
+        QCOMPARE(pressedByReturn, QStringLiteral("toolButtonCancel"));
+        QVERIFY(!openAfterReturn);
+        QCOMPARE(capture.count(cancelLog.arg(did).arg(VisaIp)), 1);
+        // Nothing went out: no restart, no power command, no wake packet.
+        QTest::qWait(300);
+        QCOMPARE(httpCamera->events().reboots, 0);
+        QCOMPARE(viscaCamera->records().size(), 0);
+        QCOMPARE(wakeReceived().size(), 0);
+        QVERIFY(!ManagementProbe(page).hasPendingSwitch(did));
+    }
+
+    // The factory-reset dialog names its camera under the title; Return in
+    // its fields, even with the right account and password typed, resets
+    // nothing and leaves the dialog open.
+    void factoryResetNamesTheCameraAndReturnSendsNothing()
+    {
+        const int did = rig.dids.at(0);
+        QString cameraLine;
+        bool openAfterReturn = false;
+        whenModal("DialogFactoryRest", [&](QWidget *dialog) {
+            auto *line = dialog->findChild<QLabel *>(QStringLiteral("labelCameraName"));
+            cameraLine = line && line->isVisible() ? line->text() : QString();
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditDevicePassword"));
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditDeviceLoginAccount")),
+                             QStringLiteral("admin"));
+            QTest::keyClicks(password, QStringLiteral("admin"));
+            password->setFocus();
+            QTest::keyClick(password, Qt::Key_Return);
+            openAfterReturn = dialog->isVisible();
+            if (dialog->isVisible())
+                dialog->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->click();
+        });
+        QMetaObject::invokeMethod(page, "selectManageDevice", Q_ARG(int, did));
+        QCOMPARE(cameraLine, QStringLiteral("Camera name: Cam1 (%1)").arg(VisaIp));
+        QVERIFY(openAfterReturn);
+        QCOMPARE(capture.count(QStringLiteral(" Factory Reset press OK")), 0);
+        QCOMPARE(statusOf(QStringLiteral("Cam1")), QStringLiteral("On"));
+        QTest::qWait(300);
+        QCOMPARE(httpCamera->events().factoryResets, 0);
     }
 
     void goneDevicesAndLateRequestsSendNothing()

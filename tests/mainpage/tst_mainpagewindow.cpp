@@ -90,20 +90,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("presetPage");
         QTest::addColumn<int>("button"); // 0: nothing changes
-        QTest::newRow("0") << "0" << 1 << 1;
-        QTest::newRow("15") << "15" << 1 << 16;
-        QTest::newRow("16") << "16" << 2 << 1;
-        QTest::newRow("255") << "255" << 16 << 16;
-        QTest::newRow("256") << "256" << 6 << 0;
-        QTest::newRow("-1") << "-1" << 6 << 0;
-        QTest::newRow("not a number") << "abc" << 1 << 1;
-        QTest::newRow("empty") << "" << 6 << 0;
+        QTest::addColumn<bool>("refused"); // with a message
+        QTest::newRow("0") << "0" << 1 << 1 << false;
+        QTest::newRow("15") << "15" << 1 << 16 << false;
+        QTest::newRow("16") << "16" << 2 << 1 << false;
+        QTest::newRow("255") << "255" << 16 << 16 << false;
+        QTest::newRow("256") << "256" << 6 << 0 << true;
+        QTest::newRow("-1") << "-1" << 6 << 0 << true;
+        QTest::newRow("not a number") << "abc" << 1 << 1 << false;
+        QTest::newRow("empty") << "" << 6 << 0 << false;
     }
     void goToPreset()
     {
         QFETCH(QString, text);
         QFETCH(int, presetPage);
         QFETCH(int, button);
+        QFETCH(bool, refused);
         // The panel is on for a selected camera.
         const QList<CameraItem *> items = rig.view()->cameraItems();
         QVERIFY(!items.isEmpty());
@@ -115,16 +117,28 @@ private slots:
         QCOMPARE(page->presetPage(), 6);
         QCOMPARE(page->focusWidget(), rig.widget<QWidget>("btnPreset_1"));
 
-        // The field takes 0 to 255 from the keyboard; other texts come in as set.
+        // The field takes digits from the keyboard; other texts come in as set.
         field->setText(text);
+        QString message;
+        if (refused) {
+            whenModal("DialogShowMessage", [&message](QWidget *box) {
+                message = box->findChild<QLabel *>(QStringLiteral("labelMessageText"))->text();
+                static_cast<QDialog *>(box)->done(1);
+            });
+        }
         QTest::keyClick(field, Qt::Key_Enter);
+        QCOMPARE(message,
+                 refused ? QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.").arg(text)
+                         : QString());
         QCOMPARE(page->presetPage(), presetPage);
         QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QString::number((presetPage - 1) * 16));
         QCOMPARE(rig.widget<QPushButton>("btnPreset_16")->text(),
                  QString::number((presetPage - 1) * 16 + 15));
         QCOMPARE(rig.widget<QPushButton>("btnPresetPreviousPage")->isEnabled(), presetPage != 1);
         QCOMPARE(rig.widget<QPushButton>("btnPresetNextPage")->isEnabled(), presetPage != 16);
-        if (button)
+        if (refused)
+            QCOMPARE(page->focusWidget(), static_cast<QWidget *>(field));
+        else if (button)
             QCOMPARE(page->focusWidget(),
                      rig.widget<QWidget>(QString("btnPreset_%1").arg(button).toLatin1()));
         else

@@ -193,25 +193,42 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("firstButton");
-        QTest::newRow("first") << "0" << 1 << "0";
-        QTest::newRow("second page") << "17" << 2 << "16";
-        QTest::newRow("last") << "255" << 16 << "240";
-        QTest::newRow("beyond stays") << "256" << 3 << "32";
-        QTest::newRow("empty stays") << "" << 3 << "32";
-        QTest::newRow("not a number is 0") << "abc" << 1 << "0";
+        QTest::addColumn<QString>("message"); // the refusal shown; empty: none
+        const QString refusal = QStringLiteral("There is no preset %1. Presets are numbered 0 to 255.");
+        QTest::newRow("first") << "0" << 1 << "0" << QString();
+        QTest::newRow("second page") << "17" << 2 << "16" << QString();
+        QTest::newRow("last") << "255" << 16 << "240" << QString();
+        QTest::newRow("beyond is refused") << "256" << 3 << "32" << refusal.arg(256);
+        QTest::newRow("far beyond is refused") << "4096" << 3 << "32" << refusal.arg(4096);
+        QTest::newRow("beyond any number is refused")
+            << "99999999999999999999" << 3 << "32" << refusal.arg("99999999999999999999");
+        QTest::newRow("negative is refused") << "-1" << 3 << "32" << refusal.arg(-1);
+        QTest::newRow("empty stays") << "" << 3 << "32" << QString();
+        QTest::newRow("not a number is 0") << "abc" << 1 << "0" << QString();
     }
     void goToPreset()
     {
         QFETCH(QString, typed);
         QFETCH(int, page);
         QFETCH(QString, firstButton);
+        QFETCH(QString, message);
         PtzPresetPanel *presets = panel->presets();
         presets->showPresetPage(3);
+        QStringList shown;
+        if (!message.isEmpty()) {
+            whenModal("DialogShowMessage", [&shown](QWidget *box) {
+                for (QLabel *label : box->findChildren<QLabel *>())
+                    if (!label->text().isEmpty())
+                        shown << label->text();
+                static_cast<QDialog *>(box)->done(1);
+            });
+        }
         presets->goToPreset(typed);
         QCOMPARE(presets->presetPage(), page);
         QCOMPARE(form.presetButtons.first()->text(), firstButton);
         QCOMPARE(form.btnPresetPreviousPage->isEnabled(), page != 1);
         QCOMPARE(form.btnPresetNextPage->isEnabled(), page != 16);
+        QCOMPARE(shown, message.isEmpty() ? QStringList() : (QStringList{"Warning", message}));
     }
 
     void groupSelectorShowsTheChosenGroup()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
@@ -29,6 +30,11 @@ public:
     }
 
     bool answerYes = true;
+    // Yes/no boxes get a Return where the keyboard sends it (the box's focus)
+    // in place of an answer; `returns` notes "<focus>|<default>|closed" or
+    // "...|open" (then the box is cancelled).
+    bool returnOnQuestions = false;
+    QStringList returns;
     std::function<void(QDialog *)> onDialog;
     QStringList boxes;   // "title|text"
     QStringList dialogs; // class names of other dialogs
@@ -47,8 +53,21 @@ private:
         handled << dialog;
         auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = dialog->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-        if (qobject_cast<DialogShowYesNoMessage *>(dialog)) {
+        if (auto *question = qobject_cast<DialogShowYesNoMessage *>(dialog)) {
             boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
+            if (returnOnQuestions) {
+                QWidget *focus = dialog->focusWidget();
+                const QString pressed = question->defaultPressedButton()
+                                            ? question->defaultPressedButton()->objectName()
+                                            : QString();
+                QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+                returns << QStringLiteral("%1|%2|%3")
+                               .arg(focus ? focus->objectName() : QString(), pressed,
+                                    dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+                if (dialog->isVisible())
+                    dialog->done(DialogShowYesNoMessage::ResultCancel);
+                return;
+            }
             dialog->done(answerYes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
         } else if (qobject_cast<DialogShowMessage *>(dialog)) {
             boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());

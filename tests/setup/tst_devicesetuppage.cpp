@@ -152,6 +152,7 @@ private slots:
     void deviceDialogResult();
     void deleteFromAllDevices_data();
     void deleteFromAllDevices();
+    void deleteQuestionCancelsOnReturn();
     void removeTwoFromGroup();
     void tableAndListDisagree();
     void vanishedGroup();
@@ -543,6 +544,27 @@ void TestDeviceSetupPage::deleteFromAllDevices()
         QCOMPARE(table->rowCount(), 3);
         QVERIFY(page->devicePage()->rowChecks()->rowBoxes().at(2)->isChecked());
     }
+}
+
+// The delete question opens with Cancel as its default, holding the focus: a
+// stray Return cancels, and no delete is asked of the main page.
+void TestDeviceSetupPage::deleteQuestionCancelsOnReturn()
+{
+    addDevices({"Hall", "Desk", "Lobby"});
+    makePage();
+    QTableWidget *table = show();
+    SetupRequestResponder responder(page);
+    clickBox(2);
+    ModalScript script;
+    script.returnOnQuestions = true;
+    button("toolButtonDeleteDevice")->click();
+    QTRY_COMPARE(script.returns.size(), 1);
+    QCOMPARE(script.boxes.first(),
+             QString("Delete Camera|Do you want to delete \n\nItem=[3] \nCamera name=[Lobby]"));
+    QCOMPARE(script.returns.first(), QString("toolButtonCancel|toolButtonCancel|closed"));
+    QTest::qWait(100);
+    QCOMPARE(responder.requestCount(), 0);
+    QCOMPARE(table->rowCount(), 3);
 }
 
 void TestDeviceSetupPage::removeTwoFromGroup()

@@ -110,6 +110,8 @@ private slots:
 
     void layouts_data();
     void layouts();
+    void cameraLine_data();
+    void cameraLine();
     void pressOk_data();
     void pressOk();
     void frontEndTakenOnceAndReleased();
@@ -206,7 +208,18 @@ TstFactoryRest::Run TstFactoryRest::runDialog(const PTZDevice &device, const QSt
                 dialog->close();
             else if (step == QLatin1String("esc"))
                 QTest::keyClick(passwordField, Qt::Key_Escape);
-            else if (step == QLatin1String("correct")) {
+            else if (step == QLatin1String("return"))
+                QTest::keyClick(passwordField, Qt::Key_Return);
+            else if (step == QLatin1String("return on ok")) {
+                // OK reached by Tab, then Return.
+                auto *ok = child<QToolButton>(dialog, "toolButtonOK");
+                ok->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(ok, Qt::Key_Return);
+                // A key the dialog did not take leaves it open: ended here with
+                // a result no button gives, so the check fails instead of waiting.
+                if (dialog->isVisible())
+                    dialog->done(-1);
+            } else if (step == QLatin1String("correct")) {
                 accountField->clear();
                 passwordField->clear();
                 QTest::keyClicks(accountField, Account);
@@ -317,6 +330,61 @@ void TstFactoryRest::layouts()
     QVERIFY(!logs->contains(QStringLiteral("no widget")));
 }
 
+// The camera's name and address on a line of their own under the title, in
+// the form's size; a long name is shortened, the address stays whole.
+void TstFactoryRest::cameraLine_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    const QString longName =
+        QStringLiteral("Main hall, north gallery, camera above the stage left of the organ");
+    QTest::newRow("1080") << 1080 << QSize(522, 369) << "Lobby cam" << true;
+    QTest::newRow("720") << 720 << QSize(340, 240) << "Lobby cam" << true;
+    QTest::newRow("1080, long name") << 1080 << QSize(522, 369) << longName << false;
+    QTest::newRow("720, long name") << 720 << QSize(340, 240) << longName << false;
+}
+
+void TstFactoryRest::cameraLine()
+{
+    QFETCH(int, resolution);
+    QFETCH(QSize, window);
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    appResolution = resolution;
+    DialogFactoryRest dialog(&host);
+    PTZDevice device = deviceFor(*camera);
+    device.cameraName = name;
+    dialog.setDeviceData(device);
+    const QString full = QStringLiteral("Camera name: %1 (%2)").arg(name, device.cameraIP);
+    auto *line = child<QLabel>(&dialog, "labelCameraName");
+    QVERIFY(line);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), window);
+    QVERIFY(line->isVisible());
+    if (whole) {
+        QCOMPARE(line->text(), full);
+        QVERIFY(line->toolTip().isEmpty());
+    } else {
+        QVERIFY2(line->text().startsWith(QStringLiteral("Camera name: Main hall")), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(QStringLiteral("\u2026 (%1)").arg(device.cameraIP)),
+                 qPrintable(line->text()));
+        QCOMPARE(line->toolTip(), full);
+    }
+    // Between the title and the account field, its text within the field's width.
+    auto *title = child<QLabel>(&dialog, "labelTitleText");
+    auto *account = child<QLineEdit>(&dialog, "lineEditDeviceLoginAccount");
+    const QRect lineRect(line->mapTo(&dialog, QPoint()), line->size());
+    const QRect fieldRect(account->mapTo(&dialog, QPoint()), account->size());
+    QVERIFY(lineRect.top() >= title->mapTo(&dialog, QPoint()).y() + title->height());
+    QVERIFY(lineRect.bottom() < fieldRect.top());
+    QCOMPARE(lineRect.left(), fieldRect.left());
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= fieldRect.width());
+    QVERIFY(line->fontMetrics().height() <= line->height());
+}
+
 void TstFactoryRest::pressOk_data()
 {
     QTest::addColumn<bool>("openDevice"); // the camera with empty account and password
@@ -356,6 +424,12 @@ void TstFactoryRest::pressOk_data()
     row("Cancel", false, Account, Password, false, true, {QStringLiteral("cancel")}, 71, {}, false);
     row("title-bar close", false, Account, Password, false, true, {QStringLiteral("close")}, 0, {}, false);
     row("Esc", false, Account, Password, false, true, {QStringLiteral("esc")}, 0, {}, false);
+    // Return presses only a button the focus was moved to: in a field, even
+    // with the right texts typed, it resets nothing and the dialog stays.
+    row("Return in a field, then Cancel", false, Account, Password, false, true,
+        {QStringLiteral("return"), QStringLiteral("cancel")}, 71, {}, false);
+    row("Return on OK", false, Account, Password, false, true, {QStringLiteral("return on ok")}, 70, {},
+        true);
 }
 
 void TstFactoryRest::pressOk()

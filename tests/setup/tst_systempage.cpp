@@ -50,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -63,6 +65,22 @@ struct SeenBox
     QString text;
     bool modal = true;
     bool hadParent = false;
+};
+
+// A screen of a given size the test adds beside the offscreen one, with an
+// available area less its panels.
+class SizedScreen : public QPlatformScreen
+{
+public:
+    SizedScreen(const QRect &geometry, const QRect &available) : area(geometry), free(available) {}
+    QRect geometry() const override { return area; }
+    QRect availableGeometry() const override { return free; }
+    int depth() const override { return 32; }
+    QImage::Format format() const override { return QImage::Format_RGB32; }
+
+private:
+    QRect area;
+    QRect free;
 };
 
 // Answers the program's boxes and the folder dialog as they show: yes/no boxes
@@ -203,6 +221,8 @@ private slots:
 
     void resolution_data();
     void resolution();
+    void resolutionLargerThanTheScreen_data();
+    void resolutionLargerThanTheScreen();
     void language();
     void languageFilesMissing();
     void controllerFailures_data();
@@ -376,6 +396,71 @@ void TestSystemPage::resolution()
              resolutionAfter);
     QCOMPARE(changed.count(), emitted);
     QCOMPARE(combo->currentIndex(), resolutionAfter == 720 ? 1 : 0);
+}
+
+// The 1920 x 1080 layout on a screen whose available area is smaller than its
+// main window is refused with a message that says why, before any question,
+// and the 1280 x 720 layout stays; on a screen large enough it is asked for
+// and taken. The area is that of the screen the page's window is on, not the
+// primary screen's (here a smaller one).
+void TestSystemPage::resolutionLargerThanTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QSize(1280, 680) << false;
+    QTest::newRow("1920 x 1080 less a tall panel") << QSize(1920, 1080) << QSize(1920, 1000) << false;
+    QTest::newRow("1600 x 1200") << QSize(1600, 1200) << QSize(1600, 1160) << false;
+    QTest::newRow("1920 x 1080 less a panel") << QSize(1920, 1080) << QSize(1920, 1040) << true;
+    QTest::newRow("exactly the main window") << QSize(1920, 1009) << QSize(1920, 1009) << true;
+    QTest::newRow("2560 x 1440") << QSize(2560, 1440) << QSize(2560, 1400) << true;
+}
+
+void TestSystemPage::resolutionLargerThanTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, available);
+    QFETCH(bool, taken);
+    // The offscreen primary screen is smaller than any row's.
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().width() < 1280);
+    auto *platformScreen =
+        new SizedScreen(QRect(QPoint(4000, 0), screen), QRect(QPoint(4000, 40), available));
+    QWindowSystemInterface::handleScreenAdded(platformScreen);
+    const auto removeScreen = qScopeGuard([&] {
+        delete frame;
+        frame = nullptr;
+        QWindowSystemInterface::handleScreenRemoved(platformScreen);
+    });
+    appResolution = 720;
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 720);
+    makeFrame();
+    // The page's window on that screen, as an operator's window would be.
+    frame->move(QPoint(4010, 50));
+    frame->createWinId();
+    frame->windowHandle()->setScreen(platformScreen->screen());
+    QCOMPARE(frame->screen(), platformScreen->screen());
+    auto *combo = frame->findChild<QComboBox *>(QStringLiteral("comboResolution"));
+    QCOMPARE(combo->currentIndex(), 1);
+    QSignalSpy changed(frame, &StackedWidgetSetup::emitChangeAppResolution);
+    TestLogCapture capture;
+    combo->setCurrentIndex(0);
+    QVERIFY(boxes->waitFor(1));
+    const QString question = QStringLiteral(
+        "Adjust Resolution|Are you sure you want to adjust the resolution and reboot the software?");
+    const QString refusal =
+        QStringLiteral("Adjust Resolution|The 1920 x 1080 layout needs a screen area of at "
+                       "least 1920 x 1009; this screen offers %1 x %2. The 1280 x 720 "
+                       "layout is kept.")
+            .arg(available.width())
+            .arg(available.height());
+    QCOMPARE(boxes->summaries(), QStringList{taken ? question : refusal});
+    QCOMPARE(appResolution, taken ? 1080 : 720);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), 0),
+             taken ? 1080 : 720);
+    QCOMPARE(changed.count(), taken ? 1 : 0);
+    QCOMPARE(combo->currentIndex(), taken ? 0 : 1);
+    QCOMPARE(capture.matching(QStringLiteral("changeAppResolution] 1080 refused: screen area")).size(),
+             taken ? 0 : 1);
 }
 
 // ---- Language ----

@@ -62,6 +62,8 @@ private slots:
     void lineEditAcceptsOnlyByte();
     void lineEditTurnsWhiteAtFirstFocus();
     void lineEditKeepsAGivenLook();
+    void lineEditChoosesItsTextWhenFocused_data();
+    void lineEditChoosesItsTextWhenFocused();
 
     void switchGeometry_data();
     void switchGeometry();
@@ -322,10 +324,12 @@ void TestCustomWidgets::lineEditAcceptsOnlyByte_data()
                          << "255" << true;
     QTest::newRow("0") << "0"
                        << "0" << true;
-    QTest::newRow("256 refused") << "256"
-                                 << "25" << true;
-    QTest::newRow("999 refused") << "999"
-                                 << "99" << true;
+    // Above 255: kept as typed, never shortened to another number, and not
+    // acceptable (its owner refuses it).
+    QTest::newRow("256 stands, refused") << "256"
+                                         << "256" << false;
+    QTest::newRow("999 stands, refused") << "999"
+                                         << "999" << false;
     QTest::newRow("letters") << "abc"
                              << "" << false;
     QTest::newRow("digits then letter") << "12a"
@@ -336,8 +340,10 @@ void TestCustomWidgets::lineEditAcceptsOnlyByte_data()
                           << "7" << true;
     QTest::newRow("space") << "1 2"
                            << "12" << true;
-    QTest::newRow("four digits") << "1234"
-                                 << "123" << true;
+    QTest::newRow("four digits stand, refused") << "1234"
+                                                << "1234" << false;
+    QTest::newRow("beyond any number") << "99999999999999999999"
+                                       << "99999999999999999999" << false;
 }
 
 void TestCustomWidgets::lineEditAcceptsOnlyByte()
@@ -392,6 +398,67 @@ void TestCustomWidgets::lineEditKeepsAGivenLook()
     QCOMPARE(edit.styleSheet(), CustomLineEditText::greyStyle());
     edit.setNormalStyle();
     QCOMPARE(edit.styleSheet(), CustomLineEditText::normalStyle());
+}
+
+// Taking the focus chooses the whole text, so that typing replaces the number
+// shown: by Tab, by a click (whose press would place the cursor), by the
+// program. Back from another window the field is as it was left, and a click
+// into the field that has the focus places the cursor as usual.
+void TestCustomWidgets::lineEditChoosesItsTextWhenFocused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("result"); // "32" shown, then "7" typed
+    QTest::newRow("click") << "click"
+                           << "7";
+    QTest::newRow("Tab") << "tab"
+                         << "7";
+    QTest::newRow("program") << "program"
+                             << "7";
+    QTest::newRow("back from another window") << "window"
+                                              << "327";
+    QTest::newRow("click when focused") << "click again"
+                                        << "327";
+}
+
+void TestCustomWidgets::lineEditChoosesItsTextWhenFocused()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, result);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *edit = new CustomLineEditText(&window);
+    before->setGeometry(0, 0, 100, 30);
+    edit->setGeometry(0, 40, 100, 30);
+    window.resize(120, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setText(QStringLiteral("32"));
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    // Near the end of the text: a cursor placed there inserts after "32".
+    const QPoint end(edit->width() - 4, edit->height() / 2);
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, end);
+    } else if (how == QLatin1String("tab")) {
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else if (how == QLatin1String("program")) {
+        edit->setFocus();
+    } else if (how == QLatin1String("window")) {
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->end(false);
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(edit, &in);
+    } else {
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, end);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, end);
+    }
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    QCOMPARE(edit->text(), result);
 }
 
 // ---- SwitchControl ----

@@ -161,6 +161,8 @@ private slots:
     void askYesNoAnswers_data();
     void askYesNoAnswers();
     void askYesNoButtonTexts();
+    void askBeforeActingAnswers_data();
+    void askBeforeActingAnswers();
     void showMessageReturnsAfterAnyClose_data();
     void showMessageReturnsAfterAnyClose();
     void parentedBoxStaysDialogWindow();
@@ -259,6 +261,47 @@ void TestMessageBoxes::askYesNoAnswers()
     });
     QCOMPARE(WidgetUtil::askYesNo(QStringLiteral("Reboot"), QStringLiteral("Reboot now?"), &parent), answer);
     QCOMPARE(buttons, QStringLiteral("Cancel/OK"));
+}
+
+// Before an action that cannot be taken back, Cancel is the default and has
+// the focus: Return and keypad Enter alone cancel; OK needs a click or Tab to it.
+void TestMessageBoxes::askBeforeActingAnswers_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << int(PressOk) << true;
+    QTest::newRow("Cancel") << int(PressCancel) << false;
+    QTest::newRow("close button") << int(CloseWindow) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+    QTest::newRow("Return") << int(PressReturn) << false;
+    QTest::newRow("keypad Enter") << int(PressKeypadEnter) << false;
+    QTest::newRow("Tab Return") << int(TabReturn) << true;
+    QTest::newRow("Tab Tab Return") << int(TabTabReturn) << false;
+}
+
+void TestMessageBoxes::askBeforeActingAnswers()
+{
+    QFETCH(int, how);
+    QFETCH(bool, answer);
+    QWidget parent;
+    QString texts;
+    QString focused;
+    QString pressedByReturn;
+    whenModal([&](QWidget *modal) {
+        // Read without a check that could return early and leave the box open.
+        auto *box = qobject_cast<DialogShowYesNoMessage *>(modal);
+        texts = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"))->text() + QLatin1Char('|') +
+                modal->findChild<QLabel *>(QStringLiteral("labelMessageText"))->text();
+        focused = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
+        pressedByReturn =
+            box && box->defaultPressedButton() ? box->defaultPressedButton()->objectName() : QString();
+        closeBy(modal, how);
+    });
+    QCOMPARE(WidgetUtil::askBeforeActing(QStringLiteral("Reboot"), QStringLiteral("Reboot now?"), &parent),
+             answer);
+    QCOMPARE(texts, QStringLiteral("Reboot|Reboot now?"));
+    QCOMPARE(focused, QStringLiteral("toolButtonCancel"));
+    QCOMPARE(pressedByReturn, QStringLiteral("toolButtonCancel"));
 }
 
 void TestMessageBoxes::askYesNoButtonTexts()

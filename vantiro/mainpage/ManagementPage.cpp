@@ -822,6 +822,15 @@ const char *powerRefusal(const PTZDevice &device)
     return nullptr;
 }
 
+// A question about one camera, with the camera's name and address on a line of
+// their own below it: the table's rows look alike.
+QString namedQuestion(const QString &question, const PTZDevice &device)
+{
+    return QStringLiteral("%1\n\n%2: %3 (%4)")
+        .arg(question, QCoreApplication::translate("DialogMainPage", "Camera name"), device.cameraName,
+             device.cameraIP);
+}
+
 } // namespace
 
 // The usage event of a factory reset or reboot press, then its refusal
@@ -923,13 +932,13 @@ void ManagementPage::selectAndShowReboot(int did)
         return;
     if (!resetOrRebootAllowed(device, false, window))
         return;
-    // The question names the camera: rows look alike, and a reboot cuts its stream.
-    const QString question =
-        QStringLiteral("%1\n\n%2: %3 (%4)")
-            .arg(QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
-                 QCoreApplication::translate("DialogMainPage", "Camera name"), device.cameraName,
-                 device.cameraIP);
-    if (!WidgetUtil::askYesNo(QCoreApplication::translate("DialogMainPage", "Reboot"), question, window)) {
+    // The question names the camera: rows look alike, and a reboot cuts its
+    // stream. Cancel is its default: a stray Return restarts nothing.
+    const QString question = namedQuestion(
+        QCoreApplication::translate("DialogMainPage", "Are you sure you want to restart your camera?"),
+        device);
+    if (!WidgetUtil::askBeforeActing(QCoreApplication::translate("DialogMainPage", "Reboot"), question,
+                                     window)) {
         appLog(4,
                QStringLiteral(" Reboot press cancel, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         return;
@@ -964,13 +973,15 @@ void ManagementPage::selectAndSwitchPower(int did)
                                 QCoreApplication::translate("DialogMainPage", refusal), window);
         return;
     }
-    // 1. The question.
-    const QString question =
+    // 1. The question, naming the camera as the reboot's does; Cancel is its default.
+    const QString question = namedQuestion(
         (isOn
              ? QCoreApplication::translate("DialogMainPage", "Are you sure you want to turn off the camera")
              : QCoreApplication::translate("DialogMainPage", "Are you sure you want to turn on the camera")) +
-        QStringLiteral("?");
-    if (!WidgetUtil::askYesNo(QCoreApplication::translate("DialogMainPage", "Warning"), question, nullptr)) {
+            QStringLiteral("?"),
+        device);
+    if (!WidgetUtil::askBeforeActing(QCoreApplication::translate("DialogMainPage", "Warning"), question,
+                                     nullptr)) {
         appLog(
             4,
             QStringLiteral(" Power switch cancel, did=[%1],IP=[%2] ").arg(device.did).arg(device.cameraIP));

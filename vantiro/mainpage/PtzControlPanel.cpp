@@ -297,9 +297,10 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     if (!enable)
         return;
 
-    // 5. Address, preset page (kept), focus buttons and the camera's state.
+    // 5. Address, the camera's own preset page and "Go to" number, focus
+    // buttons and the camera's state.
     selectedCameraIP = item->device.cameraIP;
-    presetPanel->drawPresetPage(0);
+    presetPanel->showCameraPresets(item->device.did);
     form.btnDecFocus->setEnabled(!autoFocus);
     form.btnIncFocus->setEnabled(!autoFocus);
     if (item->device.isNdiSource()) {

@@ -22,6 +22,8 @@
 #include <QScopedPointer>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 // The view sends 16 bits and the camera keeps 8: anything above 255 would
 // store another preset.
@@ -118,21 +120,64 @@ void PtzPresetPanel::showPresetPage(int page)
     drawPresetPage(0);
 }
 
+void PtzPresetPanel::showCameraPresets(int did)
+{
+    if (did != shownDid) {
+        if (shownDid >= 0)
+            cameraPresets.insert(shownDid, {currentPresetPage, form.pointNumberEdit->text()});
+        const CameraPresets shown = cameraPresets.value(did);
+        currentPresetPage = qBound(1, shown.page, presetPageCount);
+        form.pointNumberEdit->setText(shown.goToText);
+        shownDid = did;
+    }
+    drawPresetPage(0);
+}
+
 void PtzPresetPanel::goToPreset(const QString &text)
 {
-    if (text.isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
         return;
     bool ok = false;
-    int number = text.toInt(&ok);
-    if (!ok)
+    qlonglong number = typed.toLongLong(&ok);
+    if (!ok) {
+        // Too many digits for a number is out of range as much as 256 is;
+        // any other text counts as 0.
+        const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (digits) {
+            refuseGoTo(typed);
+            return;
+        }
         number = 0;
-    const int c = number + 1;
-    if (c <= 0 || c > 256)
+    }
+    if (number < 0 || number > maxPreset) {
+        refuseGoTo(typed);
         return;
+    }
+    const int c = int(number) + 1;
     const int page = (c + 15) / 16;
     if (page >= 1 && page <= presetPageCount) {
         currentPresetPage = page;
         drawPresetPage((c - 1) % 16 + 1);
+    }
+}
+
+void PtzPresetPanel::refuseGoTo(const QString &text)
+{
+    appLog(
+        5,
+        QStringLiteral("DialogMainPage::eventFilter ; Go to %1 refused: no such preset").arg(text.left(16)));
+    WidgetUtil::showMessage(
+        QCoreApplication::translate("DialogMainPage", "Warning"),
+        QCoreApplication::translate("DialogMainPage", "There is no preset %1. Presets are numbered 0 to 255.")
+            .arg(text),
+        window);
+    // The number stays for the operator to correct; typing replaces it.
+    if (form.pointNumberEdit->isVisible() && form.pointNumberEdit->isEnabled()) {
+        form.pointNumberEdit->setFocus(Qt::OtherFocusReason);
+        form.pointNumberEdit->selectAll();
     }
 }
 
@@ -146,6 +191,10 @@ void PtzPresetPanel::handPresetClicked(int id)
     const int number = (currentPresetPage - 1) * 16 + id - 1;
     form.pointNumberEdit->setNormalStyle();
     form.pointNumberEdit->setText(QString::number(number));
+    // Still in the field: a number typed next replaces this one (the field
+    // chooses its text itself when it takes the focus again).
+    if (form.pointNumberEdit->hasFocus())
+        form.pointNumberEdit->selectAll();
     view->recallPresetValue(ushort(number), camera);
 }
 

@@ -2,6 +2,7 @@
 
 #include <PTZAccount.h>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,7 +22,8 @@ class StackedWidgetView;
 
 // The PTZ panel's presets and cruises: sixteen preset buttons over sixteen
 // pages, recall, "Go to", "Save to", and the cruise switch and dialogs of the
-// selected camera (kept by PresetCruiseHandler).
+// selected camera (kept by PresetCruiseHandler). The preset page and the
+// "Go to" text are kept per camera for as long as the panel lives.
 class PtzPresetPanel : public QObject
 {
     Q_OBJECT
@@ -53,13 +55,18 @@ public:
     void numberPresetButtons();
     // The cruise switch shows the camera's cruise.
     void showCruiseOf(int did);
+    // The panel now serves camera did: the page and "Go to" text shown go
+    // with the camera shown before, and did's own come back (page 1 and an
+    // empty field for a camera not shown yet); the page is drawn.
+    void showCameraPresets(int did);
     // Log-out: every cruise stops.
     void closeCruises();
 
 public slots:
     // Page 1..16, clamped.
     void showPresetPage(int page);
-    // "Go to": the page and button of the preset number text.
+    // "Go to": the page and button of the preset number text. A number
+    // outside 0..255 is refused with a message and changes nothing.
     void goToPreset(const QString &text);
     void handPresetClicked(int id);
     void clampSavePresetText();
@@ -69,6 +76,14 @@ public slots:
     void openCruiseSetting();
 
 private:
+    // What the panel shows of one camera.
+    struct CameraPresets
+    {
+        int page = 1;
+        QString goToText;
+    };
+    void refuseGoTo(const QString &text);
+
     Widgets form;
     StackedWidgetView *view = nullptr;
     QWidget *window = nullptr;
@@ -79,4 +94,6 @@ private:
     QStyledItemDelegate *cruiseDelegate = nullptr;
     int currentPresetPage = 1;
     int presetPageCount = 16;
+    int shownDid = -1;                       // the camera the page and "Go to" text belong to; -1 none yet
+    QHash<int, CameraPresets> cameraPresets; // of the cameras shown before, by did
 };

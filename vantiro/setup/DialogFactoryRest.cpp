@@ -6,14 +6,17 @@
 #include <CgiUtil.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <MessageBoxSetup.h>
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
@@ -44,6 +47,7 @@ DialogFactoryRest::DialogFactoryRest(QWidget *parent) : QDialog(parent)
     ensureResources();
     QWidget *form = AppUiLoader::loadForm(this, QStringLiteral("DialogFactoryRest"));
     findWidgets(form);
+    addCameraLine();
     connectStatisticsHooks();
     connect(toolButtonCancel, &QToolButton::clicked, this, &DialogFactoryRest::pressCancel);
     connect(toolButtonOK, &QToolButton::clicked, this, &DialogFactoryRest::pressOk);
@@ -80,6 +84,65 @@ void DialogFactoryRest::findWidgets(QWidget *form)
     lineEditDevicePassword->setEchoMode(QLineEdit::Password);
 }
 
+void DialogFactoryRest::addCameraLine()
+{
+    // The line takes its place from the fields' top margin, so the dialog keeps
+    // the form's size: most of the margin above the text, a little below it,
+    // the text in line with the fields.
+    auto *row = new QWidget(scrollAreaWidgetContents);
+    labelCameraName = new QLabel(row);
+    labelCameraName->setObjectName(QStringLiteral("labelCameraName"));
+    labelCameraName->setStyleSheet(QStringLiteral("QLabel{color:#ffffff;}"));
+    labelCameraName->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    // Never wider than the form: a long name is shortened instead.
+    labelCameraName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    if (!gridLayout || !verticalLayout_2) {
+        row->hide();
+        return;
+    }
+    const QMargins fields = gridLayout->contentsMargins();
+    const int below = fields.top() / 5;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(fields.left(), 0, fields.right(), 0);
+    rowLayout->addWidget(labelCameraName);
+    row->setFixedHeight(fields.top() - below);
+    cameraLineMargins = fields.left() + fields.right();
+    gridLayout->setContentsMargins(fields.left(), below, fields.right(), fields.bottom());
+    const int titleIndex = verticalLayout_2->indexOf(labelTitleText);
+    verticalLayout_2->insertWidget(titleIndex + 1, row);
+    // Tab stops show where Return goes.
+    for (QToolButton *button : {toolButtonCancel, toolButtonOK})
+        button->setStyleSheet(button->styleSheet() + QLatin1String(MessageBoxSetup::focusMarkRule()));
+}
+
+void DialogFactoryRest::showCameraLine()
+{
+    if (!labelCameraName)
+        return;
+    // As the maintenance page's other questions name it; a long name is
+    // shortened so that the address stays in sight.
+    const QString label = tr("Camera name");
+    const QString full = QStringLiteral("%1: %2 (%3)").arg(label, device.cameraName, device.cameraIP);
+    const QFontMetrics metrics(labelCameraName->font());
+    const int room = qMax(width(), minimumWidth()) - cameraLineMargins;
+    QString shown = full;
+    if (metrics.horizontalAdvance(full) > room) {
+        const int around = metrics.horizontalAdvance(QStringLiteral("%1:  (%2)").arg(label, device.cameraIP));
+        const QString name = metrics.elidedText(device.cameraName, Qt::ElideRight, qMax(0, room - around));
+        shown = QStringLiteral("%1: %2 (%3)").arg(label, name, device.cameraIP);
+    }
+    labelCameraName->setText(shown);
+    labelCameraName->setToolTip(shown == full ? QString() : full);
+}
+
+void DialogFactoryRest::keyPressEvent(QKeyEvent *event)
+{
+    // Return presses a button only when the operator moved the focus to it
+    // (Tab); in a field it ends the typing and nothing else, never a reset.
+    if (!MessageBoxSetup::pressOnEnter(this, event, nullptr))
+        QDialog::keyPressEvent(event);
+}
+
 void DialogFactoryRest::connectStatisticsHooks()
 {
     connect(toolButtonOK, &QToolButton::clicked, this, [this] { sendButtonClicked(QStringLiteral("OK")); });
@@ -106,6 +169,10 @@ void DialogFactoryRest::applyTexts()
          {static_cast<QWidget *>(lineEditDeviceLoginAccount), static_cast<QWidget *>(lineEditDevicePassword),
           static_cast<QWidget *>(toolButtonCancel), static_cast<QWidget *>(toolButtonOK)})
         util.setLanguageFont(widget, 12 * scale);
+    if (labelCameraName) {
+        util.setLanguageFont(labelCameraName, 12 * scale);
+        showCameraLine();
+    }
     lineEditDeviceLoginAccount->clear();
     lineEditDevicePassword->clear();
     applyPlaceholders();
@@ -120,14 +187,17 @@ void DialogFactoryRest::applyPlaceholders()
 void DialogFactoryRest::changeEvent(QEvent *event)
 {
     // The form's own texts follow the language by themselves; what is typed stays.
-    if (event->type() == QEvent::LanguageChange && lineEditDevicePassword)
+    if (event->type() == QEvent::LanguageChange && lineEditDevicePassword) {
         applyPlaceholders();
+        showCameraLine();
+    }
     QDialog::changeEvent(event);
 }
 
 void DialogFactoryRest::setDeviceData(const PTZDevice &newDevice)
 {
     device = newDevice;
+    showCameraLine();
 }
 
 QString DialogFactoryRest::getLoginAccount() const

@@ -12,6 +12,7 @@ class CgiUtil;
 class QEvent;
 class QGridLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QRect;
@@ -28,7 +29,9 @@ class QVBoxLayout;
 //
 // The dialog refuses what the CGI front end would refuse (a device flagged as
 // IP conflict, no main page active) itself, so 70 always means "sent". Typed
-// texts are never logged. GUI thread only.
+// texts are never logged. It names the camera (name and address) on a line of
+// its own under the title. Return presses a button only when it has the focus
+// (Tab): a stray Return never resets a camera. GUI thread only.
 class DialogFactoryRest : public QDialog
 {
     Q_OBJECT
@@ -51,6 +54,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 public slots:
     // For the screen's geometryChanged (the opener connects it): fonts in the
@@ -66,6 +70,9 @@ private:
     void connectStatisticsHooks();
     void applyTexts();
     void applyPlaceholders();
+    // The line under the title that names the camera.
+    void addCameraLine();
+    void showCameraLine();
     void sendButtonClicked(const QString &suffix);
     // "(did=[..],cameraName[..] IP[..] )" of the device, for log lines.
     QString deviceLogText() const;
@@ -89,4 +96,6 @@ private:
     QHBoxLayout *horizontalLayout = nullptr;
     QToolButton *toolButtonCancel = nullptr;
     QToolButton *toolButtonOK = nullptr;
+    QLabel *labelCameraName = nullptr; // made here, not in the form
+    int cameraLineMargins = 0;         // left and right of the line, as the fields'
 };

@@ -472,7 +472,8 @@ void SetupDevicePage::deleteDevice()
         showFetchError(frame);
     if (plan.outcome() != DeviceDeletePlan::Outcome::Ask)
         return;
-    if (!WidgetUtil::askYesNo(DeviceDeletePlan::title(), plan.question(), frame)) {
+    // Cancel is the question's default: a stray Return deletes nothing.
+    if (!WidgetUtil::askBeforeActing(DeviceDeletePlan::title(), plan.question(), frame)) {
         plan.declined();
         return;
     }

@@ -14,8 +14,10 @@
 #include <FileChooser.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <LayoutArea.h>
 #include <OwnMediaFolder.h>
 #include <PTZControllerHandler.h>
+#include <WidgetUtil.h>
 #include <WindowTitle.h>
 
 #include <QComboBox>
@@ -367,6 +369,34 @@ void SetupSystemPage::changeAppResolution(int index)
         comboResolution->setCurrentIndex(current);
         return;
     }
+    // A layout larger than the screen would put the main page's controls off
+    // it after the next log-in: refused, and the smaller layout kept.
+    const int chosen = index == 1 ? 720 : 1080;
+    const QSize available = LayoutArea::availableFor(comboResolution);
+    if (available.isValid() && !LayoutArea::fits(chosen, available)) {
+        const QSize needed = LayoutArea::mainWindowAt1080();
+        appLog(4, QStringLiteral("[StackedWidgetSetup::changeAppResolution] %1 refused: screen area %2x%3, "
+                                 "needs %4x%5")
+                      .arg(chosen)
+                      .arg(available.width())
+                      .arg(available.height())
+                      .arg(needed.width())
+                      .arg(needed.height()));
+        {
+            const QSignalBlocker block(comboResolution);
+            comboResolution->setCurrentIndex(current);
+        }
+        WidgetUtil::showMessage(
+            StackedWidgetSetup::tr("Adjust Resolution"),
+            StackedWidgetSetup::tr("The 1920 x 1080 layout needs a screen area of at least %1 x %2; this "
+                                   "screen offers %3 x %4. The 1280 x 720 layout is kept.")
+                .arg(needed.width())
+                .arg(needed.height())
+                .arg(available.width())
+                .arg(available.height()),
+            nullptr);
+        return;
+    }
     if (!WidgetUtil::askYesNo(
             StackedWidgetSetup::tr("Adjust Resolution"),
             StackedWidgetSetup::tr("Are you sure you want to adjust the resolution and reboot the software?"),
@@ -375,7 +405,7 @@ void SetupSystemPage::changeAppResolution(int index)
         comboResolution->setCurrentIndex(current);
         return;
     }
-    appResolution = index == 1 ? 720 : 1080;
+    appResolution = chosen;
     Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Resolution"), appResolution);
     emit appResolutionChanged();
 }

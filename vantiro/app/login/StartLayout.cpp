@@ -1,6 +1,7 @@
 #include "StartLayout.h"
 
 #include <AppLog.h>
+#include <LayoutArea.h>
 #include <Util.h>
 
 #include <QCursor>
@@ -18,15 +19,12 @@ QSize &areaOverride()
 
 QSize StartLayout::mainWindowAt1080()
 {
-    // The main page's form at 1080 is drawn for a full HD screen less a panel
-    // and a title bar; on less, its right column and buttons fall off screen.
-    return QSize(1920, 1009);
+    return LayoutArea::mainWindowAt1080();
 }
 
 int StartLayout::forArea(const QSize &available)
 {
-    const QSize needed = mainWindowAt1080();
-    return available.width() >= needed.width() && available.height() >= needed.height() ? 1080 : 720;
+    return LayoutArea::largestFitting(available);
 }
 
 QScreen *StartLayout::startScreen()

@@ -669,6 +669,10 @@ Add presets to go to under Cruise Setting, then enable the cruise.</source>
         <source>Prohibit to reset the camera with IP conflict.</source>
         <translation>IP가 충돌하는 카메라는 초기화할 수 없습니다.</translation>
     </message>
+    <message>
+        <source>Camera name</source>
+        <translation>카메라 이름</translation>
+    </message>
 </context>
 <context>
     <name>DialogFactoryRestForm</name>
@@ -1516,6 +1520,10 @@ audioing and sending.</source>
     <message>
         <source>Preset %1 saved.</source>
         <translation>프리셋 %1을(를) 저장했습니다.</translation>
+    </message>
+    <message>
+        <source>There is no preset %1. Presets are numbered 0 to 255.</source>
+        <translation>프리셋 %1은(는) 없습니다. 프리셋 번호는 0부터 255까지입니다.</translation>
     </message>
 </context>
 <context>
@@ -3697,6 +3705,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>User Manual</source>
         <translation>사용 설명서</translation>
+    </message>
+    <message>
+        <source>The 1920 x 1080 layout needs a screen area of at least %1 x %2; this screen offers %3 x %4. The 1280 x 720 layout is kept.</source>
+        <translation>1920 x 1080 레이아웃에는 최소 %1 x %2의 화면 영역이 필요하지만 이 화면은 %3 x %4입니다. 1280 x 720 레이아웃을 유지합니다.</translation>
     </message>
 </context>
 <context>

@@ -669,6 +669,10 @@ Add presets to go to under Cruise Setting, then enable the cruise.</source>
         <source>Prohibit to reset the camera with IP conflict.</source>
         <translation>IP 衝突的攝影機不可重設。</translation>
     </message>
+    <message>
+        <source>Camera name</source>
+        <translation>攝影機名稱</translation>
+    </message>
 </context>
 <context>
     <name>DialogFactoryRestForm</name>
@@ -1516,6 +1520,10 @@ audioing and sending.</source>
     <message>
         <source>Preset %1 saved.</source>
         <translation>預設點 %1 已儲存。</translation>
+    </message>
+    <message>
+        <source>There is no preset %1. Presets are numbered 0 to 255.</source>
+        <translation>沒有預設點 %1。預設點的編號為 0 到 255。</translation>
     </message>
 </context>
 <context>
@@ -3697,6 +3705,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>User Manual</source>
         <translation>使用手冊</translation>
+    </message>
+    <message>
+        <source>The 1920 x 1080 layout needs a screen area of at least %1 x %2; this screen offers %3 x %4. The 1280 x 720 layout is kept.</source>
+        <translation>1920 x 1080 的版面需要至少 %1 x %2 的螢幕區域；此螢幕僅有 %3 x %4。將保留 1280 x 720 的版面。</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,13 @@
 #include "CustomLineEditText.h"
 
+#include <QFocusEvent>
 #include <QIntValidator>
+#include <QMouseEvent>
 
 namespace {
-// QIntValidator lets a number above the range stand as "intermediate" while it
-// has no more digits than the top; here such a number is refused as typed.
+// Digits only. A number above 255 is kept as typed, as "intermediate" (not
+// acceptable), whatever its length: dropping the keystroke would leave another
+// number in the field than the one the operator typed, without a sign.
 class ByteValidator : public QIntValidator
 {
 public:
@@ -12,14 +15,19 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
+        Q_UNUSED(pos)
         if (input.isEmpty())
             return Intermediate;
         for (const QChar c : qAsConst(input)) {
-            if (!c.isDigit() || c.unicode() > 127)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return Invalid;
         }
-        return QIntValidator::validate(input, pos) == Acceptable ? Acceptable : Invalid;
+        bool ok = false;
+        const uint value = input.toUInt(&ok);
+        return ok && value <= uint(top()) ? Acceptable : Intermediate;
     }
+    // Never rewritten: the field shows what was typed.
+    void fixup(QString &input) const override { Q_UNUSED(input) }
 };
 } // namespace
 
@@ -59,9 +67,33 @@ void CustomLineEditText::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     setNormalStyle();
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        selectOnRelease = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back from another window or a menu: the field is as it was left.
+        break;
+    default:
+        selectAll();
+        break;
+    }
 }
 
 void CustomLineEditText::focusOutEvent(QFocusEvent *event)
 {
+    selectOnRelease = false;
     QLineEdit::focusOutEvent(event);
+}
+
+void CustomLineEditText::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (!selectOnRelease || event->button() != Qt::LeftButton)
+        return;
+    selectOnRelease = false;
+    // A drag that chose part of the text keeps that choice.
+    if (!hasSelectedText())
+        selectAll();
 }

@@ -80,6 +80,11 @@ void DialogShowYesNoMessage::setWithoutDefaultButton()
     defaultButton = nullptr;
 }
 
+void DialogShowYesNoMessage::setCancelAsDefault()
+{
+    defaultButton = toolButtonCancel;
+}
+
 void DialogShowYesNoMessage::pressOK()
 {
     done(ResultOk);

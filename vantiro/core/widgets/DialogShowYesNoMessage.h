@@ -32,6 +32,12 @@ public:
     // For a question that decides for the operator: no button is the default,
     // so Return presses only a button the focus was moved to (Tab), never OK.
     void setWithoutDefaultButton();
+    // For a question before an action that cannot be taken back: Cancel is
+    // the default and has the focus, so a stray Return cancels; OK needs a
+    // click, or Tab to it and then Return or Space.
+    void setCancelAsDefault();
+    // For checks: the button Return presses while no button has the focus.
+    QToolButton *defaultPressedButton() const { return defaultButton; }
 
 public slots:
     void pressOK();

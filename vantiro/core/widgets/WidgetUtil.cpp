@@ -227,3 +227,13 @@ bool WidgetUtil::askYesNo(const QString &title, const QString &text, QWidget *pa
         box.setCancelText(cancelText);
     return box.exec() == DialogShowYesNoMessage::ResultOk;
 }
+
+bool WidgetUtil::askBeforeActing(const QString &title, const QString &text, QWidget *parent)
+{
+    DialogShowYesNoMessage box(nullptr);
+    if (parent)
+        box.setParent(parent);
+    box.setMessage(title, text);
+    box.setCancelAsDefault();
+    return box.exec() == DialogShowYesNoMessage::ResultOk;
+}

@@ -67,6 +67,10 @@ public:
     // "OK" and "Cancel".
     static bool askYesNo(const QString &title, const QString &text, QWidget *parent,
                          const QString &okText = QString(), const QString &cancelText = QString());
+    // The yes/no box before an action that cannot be taken back (a restart,
+    // a power switch, a delete): Cancel is its default button, so Return
+    // alone never acts. True when OK closed it.
+    static bool askBeforeActing(const QString &title, const QString &text, QWidget *parent);
 
 private:
     std::unique_ptr<BasicStyledItemDelegate> delegate;
