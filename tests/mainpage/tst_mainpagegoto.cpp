@@ -250,8 +250,8 @@ private slots:
         QCOMPARE(recallsUntilMarker(), expectedRecalls);
     }
 
-    // Each camera keeps its own preset page and "Go to" number; a camera not
-    // shown before starts on page 1 with an empty field.
+    // The preset page survives a change of camera; each camera keeps its own
+    // "Go to" number, empty for a camera not shown before.
     void pageAndNumberPerCamera()
     {
         CameraItem *first = tileCamera(0);
@@ -264,29 +264,32 @@ private slots:
         QCOMPARE(field()->text(), QStringLiteral("100"));
 
         select(second);
-        QCOMPARE(page->presetPage(), 1);
+        QCOMPARE(page->presetPage(), 7);
         QCOMPARE(field()->text(), QString());
-        QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QStringLiteral("0"));
+        QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QStringLiteral("96"));
         for (const QString &s :
              {QStringLiteral("click"), QStringLiteral("type 33"), QStringLiteral("return")})
             step(s);
         QCOMPARE(page->presetPage(), 3);
 
         select(first);
-        QCOMPARE(page->presetPage(), 7);
+        QCOMPARE(page->presetPage(), 3);
         QCOMPARE(field()->text(), QStringLiteral("100"));
-        QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QStringLiteral("96"));
+        QCOMPARE(rig.widget<QPushButton>("btnPreset_1")->text(), QStringLiteral("32"));
         // A preset pressed belongs to the camera it was pressed for.
         QTest::mouseClick(rig.widget<QPushButton>("btnPreset_2"), Qt::LeftButton);
-        QCOMPARE(field()->text(), QStringLiteral("97"));
+        QCOMPARE(field()->text(), QStringLiteral("33"));
+        for (const QString &s :
+             {QStringLiteral("click"), QStringLiteral("type 97"), QStringLiteral("return")})
+            step(s);
+        QCOMPARE(page->presetPage(), 7);
 
         select(second);
-        QCOMPARE(page->presetPage(), 3);
+        QCOMPARE(page->presetPage(), 7);
         QCOMPARE(field()->text(), QStringLiteral("33"));
-        // No camera, then the same one again: its page and number stay.
+        // No camera, then the same one again: its number stays.
         page->ptzPanel()->setControlPanelCamera(false, nullptr);
         select(second);
-        QCOMPARE(page->presetPage(), 3);
         QCOMPARE(field()->text(), QStringLiteral("33"));
         select(first);
         QCOMPARE(field()->text(), QStringLiteral("97"));

@@ -297,16 +297,14 @@ private slots:
         QTest::mouseClick(w<QPushButton>("btnPreset_16"), Qt::LeftButton);
         QCOMPARE(w<QLineEdit>("lineEditPointNumber")->text(), QString("255"));
         QCOMPARE(relayCalls(), (QStringList{"recallPresetValue(0,9001)", "recallPresetValue(255,9001)"}));
-        // Each camera has its own page and "Go to" number: one not shown
-        // before starts on page 1 with an empty field, and the first camera
-        // gets its own back.
+        // The page survives a change of camera; the "Go to" number is the
+        // camera's own: empty for one not shown before, back for the first.
         select(&kestrel);
-        QCOMPARE(page->presetPage(), 1);
-        QCOMPARE(w<QPushButton>("btnPreset_1")->text(), QString("0"));
+        QCOMPARE(page->presetPage(), 16);
+        QCOMPARE(w<QPushButton>("btnPreset_1")->text(), QString("240"));
         QCOMPARE(w<QLineEdit>("lineEditPointNumber")->text(), QString());
         select(&heron);
         QCOMPARE(page->presetPage(), 16);
-        QCOMPARE(w<QPushButton>("btnPreset_1")->text(), QString("240"));
         QCOMPARE(w<QLineEdit>("lineEditPointNumber")->text(), QString("255"));
     }
 

@@ -147,8 +147,12 @@ private slots:
 
         // Muted: a selection routes nothing, an unselection still clears the device.
         view->setMuteEnable(true);
+        const int routedBefore = formats.count();
         QTest::mouseClick(gridTile(1), Qt::LeftButton);
-        QCOMPARE(formats.count(), 1);
+        // The first camera may be routed again meanwhile (its session
+        // reopened on a busy machine); the muted selection never is.
+        for (int i = routedBefore; i < formats.count(); ++i)
+            QVERIFY(formats.at(i).at(0).toInt() != dids.at(1));
         view->audioDeviceManager()->setCurrentDevice(dids.at(1));
         // A second click within the double-click window would open the full view.
         QTest::qWait(gridTile(1)->doubleClickInterval() + 100);

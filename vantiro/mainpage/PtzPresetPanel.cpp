@@ -122,12 +122,12 @@ void PtzPresetPanel::showPresetPage(int page)
 
 void PtzPresetPanel::showCameraPresets(int did)
 {
+    // The page stays as it is for every camera; a number in "Go to" belongs
+    // to the camera it was typed or pressed for.
     if (did != shownDid) {
         if (shownDid >= 0)
-            cameraPresets.insert(shownDid, {currentPresetPage, form.pointNumberEdit->text()});
-        const CameraPresets shown = cameraPresets.value(did);
-        currentPresetPage = qBound(1, shown.page, presetPageCount);
-        form.pointNumberEdit->setText(shown.goToText);
+            goToTexts.insert(shownDid, form.pointNumberEdit->text());
+        form.pointNumberEdit->setText(goToTexts.value(did));
         shownDid = did;
     }
     drawPresetPage(0);

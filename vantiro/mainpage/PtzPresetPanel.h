@@ -22,8 +22,9 @@ class StackedWidgetView;
 
 // The PTZ panel's presets and cruises: sixteen preset buttons over sixteen
 // pages, recall, "Go to", "Save to", and the cruise switch and dialogs of the
-// selected camera (kept by PresetCruiseHandler). The preset page and the
-// "Go to" text are kept per camera for as long as the panel lives.
+// selected camera (kept by PresetCruiseHandler). The preset page stays
+// across changes of camera; the "Go to" text is kept per camera for as long as
+// the panel lives.
 class PtzPresetPanel : public QObject
 {
     Q_OBJECT
@@ -55,9 +56,9 @@ public:
     void numberPresetButtons();
     // The cruise switch shows the camera's cruise.
     void showCruiseOf(int did);
-    // The panel now serves camera did: the page and "Go to" text shown go
-    // with the camera shown before, and did's own come back (page 1 and an
-    // empty field for a camera not shown yet); the page is drawn.
+    // The panel now serves camera did: the "Go to" text shown goes with the
+    // camera shown before and did's own comes back (an empty field for a
+    // camera not shown yet); the page, which stays, is drawn.
     void showCameraPresets(int did);
     // Log-out: every cruise stops.
     void closeCruises();
@@ -76,12 +77,6 @@ public slots:
     void openCruiseSetting();
 
 private:
-    // What the panel shows of one camera.
-    struct CameraPresets
-    {
-        int page = 1;
-        QString goToText;
-    };
     void refuseGoTo(const QString &text);
 
     Widgets form;
@@ -94,6 +89,6 @@ private:
     QStyledItemDelegate *cruiseDelegate = nullptr;
     int currentPresetPage = 1;
     int presetPageCount = 16;
-    int shownDid = -1;                       // the camera the page and "Go to" text belong to; -1 none yet
-    QHash<int, CameraPresets> cameraPresets; // of the cameras shown before, by did
+    int shownDid = -1;               // the camera the "Go to" text belongs to; -1 none yet
+    QHash<int, QString> goToTexts;   // of the cameras shown before, by did
 };
