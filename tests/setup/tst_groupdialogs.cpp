@@ -646,11 +646,24 @@ void TestGroupDialogs::deleteRow()
     QVERIFY(!dialog.findChild<QToolButton *>("toolButtonEditGroup")->isEnabled());
     QVERIFY(!dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->isEnabled());
 
-    // Answering no sends nothing.
+    // Answering no sends nothing; nor does a stray Return, which the
+    // question takes as Cancel.
     responder->clear();
     table->selectRow(0);
     script.then(answerYesNo(false));
     dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->click();
+    QCOMPARE(responder->requestCount(), 0);
+    QCOMPARE(table->rowCount(), 2);
+    bool leftOpen = false;
+    script.then([&leftOpen](QWidget *modal) {
+        QWidget *focus = modal->focusWidget();
+        QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
+        leftOpen = modal->isVisible();
+        if (leftOpen)
+            static_cast<QDialog *>(modal)->done(DialogShowYesNoMessage::ResultOk);
+    });
+    dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->click();
+    QVERIFY(!leftOpen);
     QCOMPARE(responder->requestCount(), 0);
     QCOMPARE(table->rowCount(), 2);
 }

@@ -50,6 +50,9 @@ public:
     }
     QStringList seen;
     QList<bool> yesNo;
+    // The next yes/no box gets a Return where its focus is, in place of an
+    // answer; a box that stays open is noted "open" and cancelled.
+    bool returnOnNextQuestion = false;
     std::function<void(DialogModifyUser *)> onUserDialog;
     int userDialogs = 0;
 
@@ -67,6 +70,16 @@ private:
             return;
         if (auto *box = qobject_cast<DialogShowYesNoMessage *>(modal)) {
             note(box);
+            if (returnOnNextQuestion) {
+                returnOnNextQuestion = false;
+                QWidget *focus = box->focusWidget();
+                QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+                if (box->isVisible()) {
+                    seen << QStringLiteral("open");
+                    box->done(DialogShowYesNoMessage::ResultCancel);
+                }
+                return;
+            }
             const bool yes = yesNo.isEmpty() || yesNo.takeFirst();
             box->done(yes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
         } else if (auto *box = qobject_cast<DialogShowMessage *>(modal)) {
@@ -311,9 +324,15 @@ void TestUserPage::deleteAccount()
         frame->modifyAccountData(EditDelete, request.account);
     });
     Answers answers;
-    // Cancelled: nothing sent.
+    // Cancelled, and a stray Return on the question cancels too: nothing sent.
     select(1);
     answers.yesNo = {false};
+    QMetaObject::invokeMethod(frame, "deleteUser");
+    QCOMPARE(answers.seen, QStringList{QStringLiteral(
+                               "Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
+    QCOMPARE(responder.requestCount(), 0);
+    answers.seen.clear();
+    answers.returnOnNextQuestion = true;
     QMetaObject::invokeMethod(frame, "deleteUser");
     QCOMPARE(answers.seen, QStringList{QStringLiteral(
                                "Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});

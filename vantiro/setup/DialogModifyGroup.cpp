@@ -278,7 +278,7 @@ void DialogModifyGroup::deleteGroup()
     const QString question = tr("Are you sure to delete \n") + tr("Group ID") +
                              QStringLiteral("=[%1] \n").arg(indexItem->text().toInt()) + tr("Group Name") +
                              QStringLiteral("=[%1] \n").arg(group.groupName);
-    if (!WidgetUtil::askYesNo(tr("Delete Group"), question, this))
+    if (!WidgetUtil::askBeforeActing(tr("Delete Group"), question, this))
         return;
     MsgStruct msg;
     msg.wndUid = MsgPoster::ModifyGroupDialog;

@@ -203,7 +203,7 @@ void SetupUserPage::deleteUser()
                              StackedWidgetSetup::tr("Item") + QStringLiteral("=[%1] \n").arg(k) +
                              StackedWidgetSetup::tr("User name") + QStringLiteral("=[%1] ").arg(name);
     const QPointer<SetupUserPage> self(this);
-    if (!WidgetUtil::askYesNo(StackedWidgetSetup::tr("Delete User"), question, this) || !self)
+    if (!WidgetUtil::askBeforeActing(StackedWidgetSetup::tr("Delete User"), question, this) || !self)
         return;
     MsgStruct request;
     request.wndUid = MsgPoster::SetupPage;
