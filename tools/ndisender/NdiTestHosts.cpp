@@ -249,6 +249,10 @@ void NdiSenderHost::stop()
         process.kill();
         process.waitForFinished(AnswerMs);
     }
+    // The kernel frees the host's namespace, and the veth pair with it, some
+    // time later: deleted here (unless already gone), so the next host of that
+    // number can be made at once.
+    ip({QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("ndiv%1").arg(opts.number)}, nullptr);
 }
 
 void NdiSenderHost::readLines()
