@@ -153,10 +153,12 @@ void NDIAudioReceiver::doRunGetAuido()
         case NDIlib_frame_type_status_change:
             Util::writeLog(
                 7, QStringLiteral("%1 NDIlib_frame_type_status_change %2").arg(LoopName).arg(ndiIndex));
+            emit connectionStatusChanged();
             break;
         case NDIlib_frame_type_source_change:
             Util::writeLog(
                 7, QStringLiteral("%1 NDIlib_frame_type_source_change %2").arg(LoopName).arg(ndiIndex));
+            emit connectionStatusChanged();
             break;
         case NDIlib_frame_type_max:
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_max %2").arg(LoopName).arg(ndiIndex));

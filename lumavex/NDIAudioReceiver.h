@@ -65,6 +65,8 @@ signals:
     void audioDataOut(int deviceDid, int objNum);
     void emitRunFailEvent(int deviceDid, int errorCode);
     void emitRunFinished();
+    // The runtime reported a status or source change (on the audio thread).
+    void connectionStatusChanged();
 
 private:
     // Converts and queues one captured frame; false (with its reason) when

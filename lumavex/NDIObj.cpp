@@ -139,6 +139,11 @@ void NDIObj::initResource(const NdiSourceList &sources, int index)
         return;
     }
     runtime->recvConnect(receiverInstance, source);
+    {
+        QMutexLocker lock(&listingMutex);
+        listedSource = source;
+        sourceListed = true;
+    }
     ptzSupported.store(runtime->recvPtzIsSupported(receiverInstance));
     if (ptzSupported.load())
         Util::writeLog(4, QStringLiteral("%1 ; NDIlib_recv_ptz_is_supported").arg(who));
@@ -159,6 +164,9 @@ void NDIObj::initResource(const NdiSourceList &sources, int index)
     connect(this, &NDIObj::emitStartAudioRecv, audioPart, &NDIAudioReceiver::doRunGetAuido);
     connect(audioPart, &NDIAudioReceiver::audioDataOut, this, &NDIObj::audioDataOut);
     connect(audioPart, &NDIAudioReceiver::emitGetObjAudioInfo, this, &NDIObj::emitGetObjAudioInfo);
+    // On the audio thread, at once: the count may be up only for a moment.
+    connect(audioPart, &NDIAudioReceiver::connectionStatusChanged, this, &NDIObj::noteConnectionStatus,
+            Qt::DirectConnection);
 
     setObjectName(QStringLiteral("ndivideo%1").arg(did));
     start();
@@ -195,6 +203,121 @@ bool NDIObj::getAudioFormat(int *sampleCount, int *channelCount, int *sampleRate
     if (!audioPart)
         return false;
     audioPart->lastFormat(sampleCount, channelCount, sampleRate);
+    return true;
+}
+
+void NDIObj::updateListing(const NdiSourceList &sources)
+{
+    QMutexLocker lock(&listingMutex);
+    // Not started: no name to look for yet.
+    if (listedSource.ndiName.isEmpty())
+        return;
+    sourceListed = false;
+    for (const NdiSource &candidate : sources) {
+        // By name alone: another source of the same address is another camera.
+        if (candidate.ndiName == listedSource.ndiName) {
+            listedSource = candidate;
+            sourceListed = true;
+            return;
+        }
+    }
+}
+
+bool NDIObj::isSourceListed() const
+{
+    QMutexLocker lock(&listingMutex);
+    return sourceListed;
+}
+
+bool NDIObj::listedSourceNow(NdiSource *out) const
+{
+    QMutexLocker lock(&listingMutex);
+    *out = listedSource;
+    return sourceListed;
+}
+
+void NDIObj::noteConnectionStatus()
+{
+    // The count is up only briefly when a sender drops a connection at once:
+    // looked at when the runtime reports the change, on whichever thread.
+    if (runtime->recvGetNoConnections(receiverInstance) > 0)
+        connectionSeenUp.store(true);
+}
+
+void NDIObj::connectAgain(const NdiSource &target)
+{
+    const qint64 sinceLoss = lostClock.isValid() ? lostClock.elapsed() : 0;
+    QElapsedTimer call;
+    call.start();
+    runtime->recvConnect(receiverInstance, target);
+    const qint64 callMs = call.elapsed();
+    // What was seen up belonged to the connection left behind.
+    connectionSeenUp.store(false);
+    connectionUp = false;
+    reconnectPending = false;
+    connectionClock.start();
+    reconnects.fetch_add(1);
+    Util::writeLog(4,
+                   QStringLiteral("%1 ; did %2 ; NDIlib_recv_connect again to %3 at %4, %5 ms after the loss "
+                                  "(the call took %6 ms)")
+                       .arg(QStringLiteral("NDIObj::run"))
+                       .arg(did)
+                       .arg(QString::fromUtf8(target.ndiName), QString::fromUtf8(target.urlAddress))
+                       .arg(sinceLoss)
+                       .arg(callMs));
+}
+
+bool NDIObj::watchConnection(bool statusChanged)
+{
+    // Frames come far more often than a connection is lost; the runtime
+    // says when its connection changed.
+    if (!reconnectPending && !statusChanged && connectionClock.isValid() &&
+        connectionClock.elapsed() < timing.connectionCheckMs)
+        return false;
+    connectionClock.start();
+    NdiSource target;
+    const bool listed = listedSourceNow(&target);
+    if (!reconnectPending) {
+        const bool seenUp = connectionSeenUp.exchange(false);
+        if (runtime->recvGetNoConnections(receiverInstance) > 0) {
+            connectionUp = true;
+            return false;
+        }
+        if (!connectionUp && !seenUp)
+            return false;
+        // Up before, gone now: the sender or the network dropped it, and the
+        // runtime does not make it again by itself.
+        connectionUp = false;
+        reconnectPending = true;
+        lostClock.start();
+        Util::writeLog(3, QStringLiteral("%1 ; did %2 ; the connection to %3 was lost ; %4")
+                              .arg(QStringLiteral("NDIObj::run"))
+                              .arg(did)
+                              .arg(QString::fromUtf8(target.ndiName))
+                              .arg(listed ? QStringLiteral("connecting again")
+                                          : QStringLiteral("not listed, connecting again once it is")));
+    }
+    if (!listed)
+        return false;
+    connectAgain(target);
+    return true;
+}
+
+bool NDIObj::connectAgainAfterSilence()
+{
+    // A connection that came and went between two looks at the count (a
+    // sender that drops it at once) leaves nothing to see but the silence.
+    NdiSource target;
+    if (reconnectPending || !listedSourceNow(&target) || runtime->recvGetNoConnections(receiverInstance) > 0)
+        return false;
+    Util::writeLog(
+        3, QStringLiteral("%1 ; did %2 ; no frame within %3 ms and no connection to %4 ; connecting again")
+               .arg(QStringLiteral("NDIObj::run"))
+               .arg(did)
+               .arg(timing.captureTimeoutMs)
+               .arg(QString::fromUtf8(target.ndiName)));
+    lostClock.start();
+    connectAgain(target);
     return true;
 }
 
@@ -302,18 +425,39 @@ void NDIObj::run()
     emit emitShowVideo();
     emit emitStartAudioRecv();
 
+    connectionUp = false;
+    reconnectPending = false;
+    connectionSeenUp.store(false);
+    connectionClock.invalidate();
+    lostClock.invalidate();
+    // Since the last frame of any kind (or the reconnection that gave the
+    // capture time-out again): code 1 once it reaches the capture time-out.
+    QElapsedTimer quiet;
+    quiet.start();
+    // A reconnection gave the time-out again since the last video frame.
+    bool timeGiven = false;
     while (started.load() && !stopRequested.load()) {
         NDIlib_video_frame_v2_t frame{};
-        const int type =
-            runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(timing.captureTimeoutMs));
+        // Short waits, so a lost connection is seen while nothing comes.
+        const qint64 left = qMax<qint64>(0, timing.captureTimeoutMs - quiet.elapsed());
+        const quint32 waitMs = quint32(qMin<qint64>(left, qMax(1, timing.connectionCheckMs)));
+        const int type = runtime->recvCapture(receiverInstance, &frame, nullptr, waitMs);
         const int index = ndiIndex.load();
+        if (type != NDIlib_frame_type_none)
+            quiet.restart();
         switch (type) {
         case NDIlib_frame_type_none:
-            Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_none %2").arg(who).arg(index));
-            framesArriving.store(0);
-            emit emitRunFailEvent(did, Frame_Type_None);
             break;
         case NDIlib_frame_type_video:
+            timeGiven = false;
+            if (lostClock.isValid()) {
+                Util::writeLog(
+                    4, QStringLiteral("%1 ; did %2 ; frames again %3 ms after the connection was lost")
+                           .arg(who)
+                           .arg(did)
+                           .arg(lostClock.elapsed()));
+                lostClock.invalidate();
+            }
             if (handleVideoFrame(frame))
                 askPtzOnceConnected();
             break;
@@ -341,6 +485,26 @@ void NDIObj::run()
             Util::writeLog(7, QStringLiteral("%1 NDIlib_frame default %2").arg(who).arg(index));
             break;
         }
+        if (!started.load() || stopRequested.load())
+            break;
+        const bool statusChanged =
+            type == NDIlib_frame_type_status_change || type == NDIlib_frame_type_source_change;
+        // A reconnection gets the whole capture time-out once between frames.
+        if (watchConnection(statusChanged) && !timeGiven) {
+            quiet.restart();
+            timeGiven = true;
+        }
+        if (type != NDIlib_frame_type_none || quiet.elapsed() < timing.captureTimeoutMs)
+            continue;
+        if (!timeGiven && connectAgainAfterSilence()) {
+            quiet.restart();
+            timeGiven = true;
+            continue;
+        }
+        Util::writeLog(7, QStringLiteral("%1 NDIlib_frame_type_none %2").arg(who).arg(index));
+        framesArriving.store(0);
+        emit emitRunFailEvent(did, Frame_Type_None);
+        quiet.restart();
     }
     runFinished.store(true);
     Util::writeLog(7, QStringLiteral("%1 ndi index %2 ip %3 ; exit").arg(who).arg(ndiIndex.load()).arg(ip));

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -21,6 +22,16 @@ class NDIVideoObj;
 // (codes of emitRunFailEvent: NDIErrorCode; Video_Refused, a frame that fails
 // its checks or a segment the writer refuses as not this user's alone, ends
 // the capture loop).
+//
+// A connection the runtime reports lost (its connection count falls to 0
+// after it was up, before or after the first frame) is made again at once
+// with recv_connect, to the source of that NDI name as the engine lists it now
+// (at once when listed, else as soon as it is listed again); so is one that
+// is not up when the capture time-out passes without a frame (it may have come
+// and gone unseen). The capture time-out then counts from that reconnection,
+// so the did fails (code 1) only when the reconnection brings no frame
+// either. Further losses before a frame reconnect as well but give no more
+// time.
 //
 // Life: created idle by the engine, started by initResource, asked to stop by
 // readyToClose; once its capture loop has ended (or at once when it never
@@ -39,6 +50,9 @@ public:
     struct Timing
     {
         int captureTimeoutMs = 5000;
+        // While no frame comes, the connection count is looked at this often
+        // (the longest single capture wait); with frames, at most this often.
+        int connectionCheckMs = 200;
         // Destruction: waits for the writer loop to end ...
         int writerWaitTries = 12;
         int writerWaitMs = 10;
@@ -94,6 +108,14 @@ public:
     int getFramesArriving() const { return framesArriving.load(); }
     // The runtime's last answer whether the source takes PTZ.
     bool isPtzSupported() const { return ptzSupported.load(); }
+    // The engine's sources now (any thread): where a lost connection goes
+    // again, the source with this receiver's NDI name; none with that name:
+    // not listed, and a lost connection waits for it.
+    void updateListing(const NdiSourceList &sources);
+    // Connections made again after a loss, and whether the source is listed
+    // now (updateListing), for checks.
+    int getReconnects() const { return reconnects.load(); }
+    bool isSourceListed() const;
 
     // PTZ state kept per receiver; commands go to getReceiverInstance().
     int getSpeedStep() const { return speedStep; }
@@ -135,6 +157,20 @@ private:
     // One captured video frame; false when the loop must end (Video_Refused).
     bool handleVideoFrame(const NDIlib_video_frame_v2_t &frame);
     void askPtzOnceConnected();
+    // Capture thread: looks at the connection count (every connectionCheckMs,
+    // and at once when the runtime reported a status change) and connects
+    // again after a loss; true when it did (the capture time-out counts from
+    // then).
+    bool watchConnection(bool statusChanged);
+    // Capture thread, at the capture time-out without a frame: connects again
+    // when the runtime has no connection and the source is listed; true when
+    // it did.
+    bool connectAgainAfterSilence();
+    // Capture thread: recv_connect to target, logged.
+    void connectAgain(const NdiSource &target);
+    bool listedSourceNow(NdiSource *out) const;
+    // Any capture thread, on a status change: notes a connection that is up.
+    void noteConnectionStatus();
     void logRateLimited(int level, const QString &text);
 
     static std::atomic<int> uidCounter;
@@ -173,4 +209,19 @@ private:
     QElapsedTimer ptzAsked;
     bool ptzSettled = false;
     std::atomic<bool> ptzSupported{false};
+
+    // The listed source of this receiver's NDI name (updateListing).
+    mutable QMutex listingMutex;
+    NdiSource listedSource;
+    bool sourceListed = false;
+    std::atomic<int> reconnects{0};
+    // A status change found the connection up (noteConnectionStatus).
+    std::atomic<bool> connectionSeenUp{false};
+    // Capture thread only: the runtime counted a connection since the last
+    // connect; a lost one waits for its source to be listed; when the count
+    // was looked at last.
+    bool connectionUp = false;
+    bool reconnectPending = false;
+    QElapsedTimer connectionClock;
+    QElapsedTimer lostClock;
 };

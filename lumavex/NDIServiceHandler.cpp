@@ -439,6 +439,17 @@ void NDIServiceHandler::takeSources(const NdiFindPass &pass, bool passEnded)
     }
     Q_UNUSED(passEnded);
     rebindDids();
+    // Where a receiver whose connection was lost connects again: its source
+    // as listed now (a sender that came back may have another port).
+    QList<QPointer<NDIObj>> receivers;
+    {
+        QReadLocker locker(&lock);
+        receivers = didDeviceMap.values();
+    }
+    for (const QPointer<NDIObj> &receiver : qAsConst(receivers)) {
+        if (receiver)
+            receiver->updateListing(sources);
+    }
     startWaitingRequests();
     if (companyDeviceMap.isEmpty()) {
         emit emitUpdateDeviceList();

@@ -18,6 +18,17 @@
 // (found through avahi-daemon, each host its own on a private bus; the time
 // from Lumavex's log) to a device list naming it reaching the link's client
 // (Lumavex sends one when the list changes, and the client asks as well).
+// BM_DroppedConnection: each sender (a host of its own, one source at
+// 1280x720) drops its first receiver connection a second after it came (our
+// sender shuts the connection's socket down, as a sender on a busy machine was
+// seen to); reported is the time from that drop (the sender's clock) to the
+// did's first frame sent after it being read from the segment:
+//   dropped_to_frames_ms_mean/max  over the dids;
+//   failed_dids                    dids Lumavex reported failed (type 18); the
+//                                  benchmark asks for such a did again after
+//                                  Vantiro's retry time (BENCH_NDI_RETRY_MS,
+//                                  10000), as Vantiro's view does;
+//   reconnects                     Lumavex's own reconnections (its log).
 // Needs the runtime (scripts/fetch-ndi-runtime) and a private network, as root
 // or in a user namespace; BENCH_NDI_SECONDS sets the measured time (default 10):
 //   scripts/isolated scripts/testenv build-release/bench/lumavex/bench_ndimakerruntime
@@ -276,6 +287,112 @@ void BM_MakerReceive(benchmark::State &state)
     }
 }
 
+void BM_DroppedConnection(benchmark::State &state)
+{
+    const int senders = int(state.range(0));
+    const QString why = NdiMakerRuntime::unavailableReason();
+    if (!why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    const int retryMs = qEnvironmentVariableIsSet("BENCH_NDI_RETRY_MS")
+                            ? qEnvironmentVariableIntValue("BENCH_NDI_RETRY_MS")
+                            : 10000;
+    std::vector<double> gaps;
+    int failed = 0;
+    int reconnects = 0;
+    for (auto _ : state) {
+        Stage stage;
+        QString error;
+        if (!stage.network.create(&error)) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("no private network (run under scripts/isolated): ") + error));
+            return;
+        }
+        for (int h = 0; h < senders; ++h) {
+            NdiSenderHost::Options options;
+            options.number = h + 1;
+            options.hostName = QStringLiteral("camhost%1").arg(h + 1);
+            options.width = 1280;
+            options.height = 720;
+            options.dropFirstMs = 1000;
+            options.sources = {{QStringLiteral("CAM%1").arg(h + 1), h + 1}};
+            auto host = std::make_unique<NdiSenderHost>();
+            if (!host->start(options, stage.folder.filePath(QStringLiteral("host%1").arg(h + 1)), &error)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            stage.hosts.push_back(std::move(host));
+        }
+        error = stage.startLumavex(NdiReceivingMdns::noBusAddress(stage.folder.path()));
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        const auto startDid = [&](int h) {
+            NdiSenderHost &host = *stage.hosts.at(size_t(h));
+            stage.command->send(101 + h, Control_StartReceive_Request,
+                                NdiMakerKit::startBody(host.address(), host.fullName(0)));
+        };
+        std::vector<std::unique_ptr<NdiMakerKit::SegmentWatch>> watches;
+        for (int h = 0; h < senders; ++h) {
+            startDid(h);
+            watches.push_back(
+                std::make_unique<NdiMakerKit::SegmentWatch>(101 + h, stage.lumavex->runtimeDir()));
+        }
+        // Per did: the gap once a frame sent after the drop was read; when a
+        // failed did is asked for again.
+        std::vector<double> gap(size_t(senders), -1.0);
+        std::vector<qint64> retryAt(size_t(senders), -1);
+        std::vector<int> failuresSeen(size_t(senders), 0);
+        QElapsedTimer clock;
+        clock.start();
+        const bool allBack = ndiWaitFor(
+            [&] {
+                for (int h = 0; h < senders; ++h) {
+                    NdiSenderHost &host = *stage.hosts.at(size_t(h));
+                    const int failures = stage.command->countOf(Control_NDIError_Notify, 101 + h);
+                    if (failures > failuresSeen[size_t(h)]) {
+                        failuresSeen[size_t(h)] = failures;
+                        retryAt[size_t(h)] = clock.elapsed() + retryMs;
+                    }
+                    if (retryAt[size_t(h)] >= 0 && clock.elapsed() >= retryAt[size_t(h)]) {
+                        retryAt[size_t(h)] = -1;
+                        startDid(h);
+                    }
+                    const NdiMakerKit::SegmentFrame frame = watches[size_t(h)]->read();
+                    if (gap[size_t(h)] >= 0 || !frame.stamped || host.droppedConnections(0) < 0)
+                        continue;
+                    const quint32 droppedAt = host.droppedAtMs(0);
+                    if (qint32(frame.stamp.sentMs - droppedAt) > 0)
+                        gap[size_t(h)] = double(qint32(nowMs() - droppedAt));
+                }
+                QThread::usleep(1000);
+                return std::all_of(gap.begin(), gap.end(), [](double g) { return g >= 0; });
+            },
+            120000);
+        if (!allBack) {
+            std::fprintf(stderr, "%s\n", qPrintable(NdiMakerKit::logForReport(*stage.lumavex, 100)));
+            state.SkipWithError("a did showed no frame sent after its drop within 120 s");
+            return;
+        }
+        for (double g : gap)
+            gaps.push_back(g);
+        for (int f : failuresSeen)
+            failed += f > 0 ? 1 : 0;
+        reconnects += stage.lumavex->logLines(QStringLiteral("NDIlib_recv_connect again to")).size();
+    }
+    std::sort(gaps.begin(), gaps.end());
+    double sum = 0;
+    for (double g : gaps)
+        sum += g;
+    state.counters["dropped_to_frames_ms_mean"] = gaps.empty() ? 0 : sum / double(gaps.size());
+    state.counters["dropped_to_frames_ms_max"] = gaps.empty() ? 0 : gaps.back();
+    state.counters["failed_dids"] = failed;
+    state.counters["reconnects"] = reconnects;
+    state.counters["load_1min"] = loadAverage();
+}
+
 void BM_SourceListed(benchmark::State &state)
 {
     const QString why = NdiMakerRuntime::unavailableReason();
@@ -349,6 +466,13 @@ BENCHMARK(BM_MakerReceive)
     ->Args({16, 640, 360})
     ->Args({4, 1280, 720})
     ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_DroppedConnection)
+    ->ArgNames({"senders"})
+    ->Args({1})
+    ->Args({4})
+    ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_SourceListed)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

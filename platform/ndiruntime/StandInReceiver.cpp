@@ -142,6 +142,8 @@ void StandInReceiver::connect(const NDIlib_source_t *newSource)
             source =
                 scenario->findSource(QByteArray(newSource->p_ndi_name), QByteArray(newSource->p_url_address));
         connectNs = StandInClock::nowNs();
+        if (source)
+            ++connectionsMade;
         nextVideo = 0;
         nextAudio = 0;
         stalledUntil = 0;
@@ -218,9 +220,23 @@ int64_t StandInReceiver::streamStartLocked() const
     return std::max(connectNs + source->connectDelayMs * NsPerMs, epochNs + source->appearMs * NsPerMs);
 }
 
+int64_t StandInReceiver::framesStartLocked() const
+{
+    const int64_t start = streamStartLocked();
+    return start == Never ? Never : start + source->firstFrameAfterMs * NsPerMs;
+}
+
+int64_t StandInReceiver::dropLocked() const
+{
+    if (source->dropAfterMs < 0 || connectionsMade > source->dropConnections)
+        return Never;
+    const int64_t start = streamStartLocked();
+    return start == Never ? Never : start + source->dropAfterMs * NsPerMs;
+}
+
 int64_t StandInReceiver::streamEndLocked() const
 {
-    int64_t end = Never;
+    int64_t end = dropLocked();
     if (source->stallAfterMs >= 0)
         end = std::min(end, connectNs + source->stallAfterMs * NsPerMs);
     if (source->vanishMs >= 0)
@@ -236,7 +252,7 @@ int StandInReceiver::connections()
         return 0;
     const int64_t now = StandInClock::nowNs();
     const bool vanished = source->vanishMs >= 0 && now >= epochNs + source->vanishMs * NsPerMs;
-    return now >= start && !vanished ? 1 : 0;
+    return now >= start && !vanished && now < dropLocked() ? 1 : 0;
 }
 
 bool StandInReceiver::takeEventLocked(int64_t now, int *type, int64_t *next)
@@ -261,7 +277,7 @@ bool StandInReceiver::takeEventLocked(int64_t now, int *type, int64_t *next)
 
 bool StandInReceiver::takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *video, int *type, int64_t *next)
 {
-    const int64_t start = streamStartLocked();
+    const int64_t start = framesStartLocked();
     if (start == Never || !takesVideo())
         return false;
     if (now < stalledUntil) {
@@ -290,7 +306,7 @@ bool StandInReceiver::takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *vide
 
 bool StandInReceiver::takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audio, int *type, int64_t *next)
 {
-    const int64_t start = streamStartLocked();
+    const int64_t start = framesStartLocked();
     if (start == Never || source->samples <= 0 || !takesStream())
         return false;
     if (now < stalledUntil) {

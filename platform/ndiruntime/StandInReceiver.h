@@ -78,8 +78,14 @@ private:
 
     // Monotonic ns from which the stream flows (INT64_MAX: never).
     int64_t streamStartLocked() const;
-    // Monotonic ns at which the stream ends for good (stall, vanishing).
+    // Monotonic ns from which frames come (firstFrameAfterMs after the stream
+    // started; INT64_MAX: never).
+    int64_t framesStartLocked() const;
+    // Monotonic ns at which the stream ends for good (stall, vanishing, the
+    // sender dropping this connection).
     int64_t streamEndLocked() const;
+    // Monotonic ns at which the sender drops this connection (Never: it does not).
+    int64_t dropLocked() const;
     bool takeEventLocked(int64_t now, int *type, int64_t *next);
     bool takeVideoLocked(int64_t now, NDIlib_video_frame_v2_t *video, int *type, int64_t *next);
     bool takeAudioLocked(int64_t now, NDIlib_audio_frame_v2_t *audio, int *type, int64_t *next);
@@ -102,6 +108,9 @@ private:
     std::condition_variable changed;
     std::shared_ptr<const StandInSource> source;
     int64_t connectNs = 0;
+    // Connections made so far, this one included (the sender drops the first
+    // few when its source says so).
+    int connectionsMade = 0;
     int64_t nextVideo = 0;
     int64_t nextAudio = 0;
     // No frame before this (a receiver that took the same stream left).

@@ -48,11 +48,14 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("samples"),
                                     QStringLiteral("channelPadding"),
                                     QStringLiteral("connectDelayMs"),
+                                    QStringLiteral("firstFrameAfterMs"),
                                     QStringLiteral("neverConnects"),
                                     QStringLiteral("recvCreateFails"),
                                     QStringLiteral("ptz"),
                                     QStringLiteral("ptzKnownAfterMs"),
-                                    QStringLiteral("leaveStallMs")};
+                                    QStringLiteral("leaveStallMs"),
+                                    QStringLiteral("dropAfterMs"),
+                                    QStringLiteral("dropConnections")};
     return keys;
 }
 
@@ -142,15 +145,23 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "samples", &source->samples, error) &&
               readInt(object, "channelPadding", &source->channelPadding, error) &&
               readInt(object, "connectDelayMs", &source->connectDelayMs, error) &&
+              readInt(object, "firstFrameAfterMs", &source->firstFrameAfterMs, error) &&
               readBool(object, "neverConnects", &source->neverConnects, error) &&
               readBool(object, "recvCreateFails", &source->recvCreateFails, error) &&
               readBool(object, "ptz", &source->ptz, error) &&
               readInt(object, "ptzKnownAfterMs", &source->ptzKnownAfterMs, error) &&
-              readInt(object, "leaveStallMs", &source->leaveStallMs, error);
+              readInt(object, "leaveStallMs", &source->leaveStallMs, error) &&
+              readInt(object, "dropAfterMs", &source->dropAfterMs, error) &&
+              readInt(object, "dropConnections", &source->dropConnections, error);
     if (!ok)
         return false;
     if (source->sizeChangeAfterFrames >= 0 && (source->newWidth <= 0 || source->newHeight <= 0)) {
         *error = QStringLiteral("\"sizeChangeAfterFrames\" needs \"newWidth\" and \"newHeight\"");
+        return false;
+    }
+    if (source->firstFrameAfterMs < 0) {
+        *error = QStringLiteral("\"firstFrameAfterMs\" of \"%1\" is negative")
+                     .arg(QString::fromUtf8(source->name));
         return false;
     }
     // The stand-in's buffers stay within what a test machine can hold.

@@ -62,6 +62,9 @@ struct StandInSource
     int channelPadding = 0;
 
     int64_t connectDelayMs = 0;
+    // Video and audio begin this long after the connection is up (its count
+    // is 1 from then), as a first frame takes a while to come.
+    int64_t firstFrameAfterMs = 0;
     bool neverConnects = false;
     bool recvCreateFails = false;
     bool ptz = false;
@@ -72,6 +75,12 @@ struct StandInSource
     // metadata only) leaves it, every other receiver of the source gets no
     // frame for this long, as the sender drops its connections; -1: never.
     int64_t leaveStallMs = -1;
+    // The sender drops a receiver's connection this long after it came up:
+    // the connection count turns 0 and no frame comes until the receiver
+    // connects again; -1: never. Only a receiver's first dropConnections
+    // connections are dropped so; later ones stay.
+    int64_t dropAfterMs = -1;
+    int dropConnections = 1;
 
     // The address up to its last ":" ("" without one).
     QByteArray ip() const;

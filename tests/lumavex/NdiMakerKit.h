@@ -143,7 +143,8 @@ private:
 };
 
 // A receiver made directly on the maker's runtime (BGRX, highest bandwidth, as
-// Lumavex makes its own), keeping the last frames by frame number.
+// Lumavex makes its own), keeping the last frames by frame number; it connects
+// again when its connection is lost.
 class DirectReceiver
 {
 public:
@@ -159,7 +160,8 @@ public:
         receiver = runtime.recvCreate(&settings);
         if (!receiver)
             return false;
-        runtime.recvConnect(receiver, NdiSource{ndiName, url});
+        source = NdiSource{ndiName, url};
+        runtime.recvConnect(receiver, source);
         worker = std::thread([this] { loop(); });
         return true;
     }
@@ -200,9 +202,17 @@ private:
     }
     void loop()
     {
+        bool connected = false;
         while (!stopping.load()) {
             NDIlib_video_frame_v2_t video{};
-            if (runtime.recvCapture(receiver, &video, nullptr, 200) != NDIlib_frame_type_video)
+            const int type = runtime.recvCapture(receiver, &video, nullptr, 200);
+            // A connection the sender drops (as it may on a busy machine) is
+            // made again, as Lumavex does.
+            const bool up = runtime.recvGetNoConnections(receiver) > 0;
+            if (connected && !up)
+                runtime.recvConnect(receiver, source);
+            connected = up;
+            if (type != NDIlib_frame_type_video)
                 continue;
             NdiTestPattern::Stamp stamp;
             if (video.p_data &&
@@ -228,6 +238,7 @@ private:
 
     const NdiRuntime &runtime;
     NDIlib_recv_instance_t receiver = nullptr;
+    NdiSource source;
     std::thread worker;
     std::atomic<bool> stopping{false};
     std::atomic<int> received{0};

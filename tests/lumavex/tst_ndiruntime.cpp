@@ -223,6 +223,8 @@ private slots:
     void ptzKnownOnceConnected();
     void leavingReceiverDisturbsTheOthers_data();
     void leavingReceiverDisturbsTheOthers();
+    void senderDropsTheFirstConnections_data();
+    void senderDropsTheFirstConnections();
     void sourcesOfOneHostDifferByPort();
 
 private:
@@ -1182,6 +1184,74 @@ void TstNdiRuntime::leavingReceiverDisturbsTheOthers()
     // Another source's receiver goes on either way.
     QCOMPARE(runtime->recvCapture(elsewhere.instance, &video, nullptr, 10000), int(NDIlib_frame_type_video));
     runtime->recvFreeVideo(elsewhere.instance, &video);
+}
+
+void TstNdiRuntime::senderDropsTheFirstConnections_data()
+{
+    QTest::addColumn<int>("dropConnections");
+    QTest::addColumn<int>("firstFrameAfterMs");
+    QTest::newRow("the first connection, after frames") << 1 << 0;
+    QTest::newRow("the first two connections") << 2 << 0;
+    QTest::newRow("the first connection, before its first frame") << 1 << 400;
+}
+
+void TstNdiRuntime::senderDropsTheFirstConnections()
+{
+    QFETCH(int, dropConnections);
+    QFETCH(int, firstFrameAfterMs);
+    const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
+    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
+                                          {{QStringLiteral("dropAfterMs"), 200},
+                                           {QStringLiteral("dropConnections"), dropConnections},
+                                           {QStringLiteral("firstFrameAfterMs"), firstFrameAfterMs},
+                                           {QStringLiteral("samples"), 480}})}));
+    QVERIFY(runtime->initialize());
+    Receiver receiver(runtime.get(), cam);
+    NDIlib_video_frame_v2_t video{};
+    NDIlib_audio_frame_v2_t audio{};
+    for (int k = 0; k < dropConnections; ++k) {
+        QTRY_COMPARE_WITH_TIMEOUT(runtime->recvGetNoConnections(receiver.instance), 1, 10000);
+        // Up, then dropped by the sender; before its first frame nothing comes meanwhile.
+        const QDeadlineTimer deadline(10000);
+        while (runtime->recvGetNoConnections(receiver.instance) == 1 && !deadline.hasExpired()) {
+            const int type = runtime->recvCapture(receiver.instance, &video, nullptr, 20);
+            if (type == NDIlib_frame_type_video)
+                runtime->recvFreeVideo(receiver.instance, &video);
+            if (firstFrameAfterMs > 200)
+                QCOMPARE(type, int(NDIlib_frame_type_none));
+        }
+        QCOMPARE(runtime->recvGetNoConnections(receiver.instance), 0);
+        // What was due before the drop may still be taken ...
+        for (int i = 0; i < 1000 && runtime->recvCapture(receiver.instance, &video, nullptr, 0) ==
+                                        NDIlib_frame_type_video;
+             ++i)
+            runtime->recvFreeVideo(receiver.instance, &video);
+        for (int i = 0; i < 1000 && runtime->recvCapture(receiver.instance, nullptr, &audio, 0) ==
+                                        NDIlib_frame_type_audio;
+             ++i)
+            runtime->recvFreeAudio(receiver.instance, &audio);
+        // ... but frames are due every 10 ms and nothing comes while it is
+        // dropped, video or audio, and the runtime does not connect again by itself.
+        QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 300), int(NDIlib_frame_type_none));
+        QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 100), int(NDIlib_frame_type_none));
+        QCOMPARE(runtime->recvGetNoConnections(receiver.instance), 0);
+        runtime->recvConnect(receiver.instance, cam);
+    }
+    // The next connection stays: its frames go on well past the drop time
+    // (frame 60 is due 600 ms after the first), video and audio.
+    QTRY_COMPARE_WITH_TIMEOUT(runtime->recvGetNoConnections(receiver.instance), 1, 10000);
+    quint64 frameNumber = 0;
+    while (frameNumber < 60) {
+        QCOMPARE(runtime->recvCapture(receiver.instance, &video, nullptr, 10000),
+                 int(NDIlib_frame_type_video));
+        frameNumber = 0;
+        for (int i = 0; i < 8; ++i)
+            frameNumber |= quint64(video.p_data[i]) << (8 * i);
+        runtime->recvFreeVideo(receiver.instance, &video);
+    }
+    QCOMPARE(runtime->recvCapture(receiver.instance, nullptr, &audio, 10000), int(NDIlib_frame_type_audio));
+    runtime->recvFreeAudio(receiver.instance, &audio);
+    QCOMPARE(runtime->recvGetNoConnections(receiver.instance), 1);
 }
 
 void TstNdiRuntime::sourcesOfOneHostDifferByPort()

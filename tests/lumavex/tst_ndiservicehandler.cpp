@@ -45,6 +45,7 @@ private slots:
     void checkResultFollowsTheName();
     void renumberingKeepsEveryDidsStatus();
     void receivedSourceIsListedOnline();
+    void receiversLearnWhatIsListed();
     void endedReceiverIsUnbound();
     void audioForwardingAndInfo();
     void shutdownDuringAPassWithCheckersRunning();
@@ -627,6 +628,29 @@ void TstNdiServiceHandler::receivedSourceIsListedOnline()
     QCOMPARE((*engine)->checkerCount(), 0);
     QCOMPARE(scenario->calls(QStringLiteral("recv_create_v3")).size() - receiverCreations(*scenario).size(),
              checks);
+}
+
+void TstNdiServiceHandler::receiversLearnWhatIsListed()
+{
+    // Two cameras of one host; the received one goes. A receiver that lost its
+    // connection goes back only to a source of its own name.
+    QVERIFY(start({source(QStringLiteral("HOST (ONE)"), QStringLiteral("127.0.0.2:5961"),
+                          keys({{QStringLiteral("vanishMs"), 1500}})),
+                   source(QStringLiteral("HOST (TWO)"), QStringLiteral("127.0.0.2:5962"))}));
+    QVERIFY(engine->waitForPasses(1));
+    (*engine)->handleStartReceive(85, QStringLiteral("127.0.0.2"), TestBandwidth,
+                                  QStringLiteral("HOST (ONE)"));
+    QPointer<NDIObj> receiver = (*engine)->getNDIObjLocked(85);
+    QVERIFY(receiver);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->getFramesArriving(), 1, 10000);
+    QVERIFY(receiver->isSourceListed());
+    QVERIFY(engine->tickUntil([&] { return engine->deviceList().size() == 1; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver || !receiver->isSourceListed(), 10000);
+    for (const QJsonObject &line : scenario->calls(QStringLiteral("recv_connect"))) {
+        if (line.value(QStringLiteral("recv")).toInt() == lastReceiverId(*scenario))
+            QCOMPARE(line.value(QStringLiteral("values")).toArray().at(0).toString(),
+                     QStringLiteral("HOST (ONE)"));
+    }
 }
 
 void TstNdiServiceHandler::endedReceiverIsUnbound()

@@ -187,6 +187,8 @@ bool NdiSenderHost::start(const Options &options, const QString &folder, QString
         args << QStringLiteral("--audio");
     if (options.ptz)
         args << QStringLiteral("--ptz");
+    if (options.dropFirstMs >= 0)
+        args << QStringLiteral("--drop-first") << QString::number(options.dropFirstMs);
     for (const Source &source : options.sources)
         args << QStringLiteral("--source") << QStringLiteral("%1:%2").arg(source.name).arg(source.senderId);
 
@@ -247,6 +249,10 @@ void NdiSenderHost::stop()
         process.kill();
         process.waitForFinished(AnswerMs);
     }
+    // The kernel frees the host's namespace, and the veth pair with it, some
+    // time later: deleted here (unless already gone), so the next host of that
+    // number can be made at once.
+    ip({QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("ndiv%1").arg(opts.number)}, nullptr);
 }
 
 void NdiSenderHost::readLines()
@@ -323,6 +329,26 @@ int NdiSenderHost::connections(int i)
             last = l.mid(prefix.size()).toInt();
     }
     return last;
+}
+
+int NdiSenderHost::droppedConnections(int i)
+{
+    const QString prefix = QStringLiteral("dropped %1 ").arg(i);
+    for (const QString &l : lines()) {
+        if (l.startsWith(prefix))
+            return l.section(QLatin1Char(' '), 2, 2).toInt();
+    }
+    return -1;
+}
+
+quint32 NdiSenderHost::droppedAtMs(int i)
+{
+    const QString prefix = QStringLiteral("dropped %1 ").arg(i);
+    for (const QString &l : lines()) {
+        if (l.startsWith(prefix))
+            return l.section(QLatin1Char(' '), 3, 3).toUInt();
+    }
+    return 0;
 }
 
 bool NdiSenderHost::lostEveryConnection(int i, int fromLine)

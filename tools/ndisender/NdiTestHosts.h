@@ -97,6 +97,9 @@ public:
         QString fourcc = QStringLiteral("BGRX");
         bool audio = false;
         bool ptz = false;
+        // Each source's first receiver connection is cut this long after it
+        // came (ndisender --drop-first); -1: never.
+        int dropFirstMs = -1;
         QVector<Source> sources;
     };
 
@@ -125,6 +128,10 @@ public:
     // Whether source i was ever left with no receiver after the sender's
     // line fromLine (as lines().size() gave it), having had one then.
     bool lostEveryConnection(int i, int fromLine);
+    // How many connections of source i the sender cut (--drop-first); -1
+    // before it did. When, on the monotonic clock (ms, as the frames' stamps).
+    int droppedConnections(int i);
+    quint32 droppedAtMs(int i);
     // Frames each source has sent so far ("stats").
     QVector<quint64> framesSent(int ms = 10000);
     // The sender's process id (for its CPU time), 0 when not running.

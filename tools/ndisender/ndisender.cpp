@@ -6,15 +6,22 @@
 // announce that it takes PTZ. PTZ and other metadata a receiver sends to a
 // source are printed on stdout, so a test sees what reached the camera.
 //
+// --drop-first MS cuts each source's first receiver connection MS after it
+// came, as a sender on a busy machine was seen to: the source's TCP
+// connections are shut down under the runtime (the sender itself goes on, with
+// the same name and port), once per source; later connections stay.
+//
 //   ndisender --runtime DIR/libndi.so.6 [--width 640] [--height 360] [--fps 30]
 //             [--fourcc BGRX|UYVY] [--audio] [--ptz] [--groups a,b]
-//             --source NAME:ID [--source NAME:ID ...]
+//             [--drop-first MS] --source NAME:ID [--source NAME:ID ...]
 //
 // stdout, one line each, flushed:
 //   version TEXT                   the runtime's version
 //   source INDEX ID FULLNAME       a source was made ("MACHINE (NAME)")
 //   ready PID                      every source sends
 //   connections INDEX N            the number of receivers of a source changed
+//   dropped INDEX N MS             N connections of the source were cut (--drop-first)
+//                                  at MS, the monotonic clock's milliseconds
 //   metadata INDEX TEXT            metadata a receiver sent to that source
 //   sent INDEX FRAMES              answer to "stats", one per source
 //   error TEXT                     and exit 1
@@ -31,11 +38,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -69,6 +79,8 @@ struct Options
     bool audio = false;
     bool ptz = false;
     std::string groups;
+    // Each source's first receiver connection is cut this long after it came; -1: never.
+    int dropFirstMs = -1;
     std::vector<std::pair<std::string, int>> sources;
 };
 
@@ -135,6 +147,56 @@ int toInt(const std::string &text, const char *what, int low, int high)
     return int(value);
 }
 
+// The TCP port a source's receivers connect to: the one in its address text
+// ("10.86.0.11:5961"), else the runtime's order (5961 for the first source of
+// the process, 5962 for the second ...).
+int sourcePort(const NDIlib_source_t *source, int index)
+{
+    if (source && source->p_url_address) {
+        const char *colon = std::strrchr(source->p_url_address, ':');
+        char *end = nullptr;
+        const long port = colon ? std::strtol(colon + 1, &end, 10) : 0;
+        if (colon && end != colon + 1 && *end == '\0' && port > 0 && port < 65536)
+            return int(port);
+    }
+    return 5961 + index;
+}
+
+// Shuts down every connected TCP socket of this process on that local port
+// (the runtime keeps its descriptors; it sees the connection end, as when the
+// peer goes); how many were cut.
+int cutConnections(int port)
+{
+    int cut = 0;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return 0;
+    while (const dirent *entry = readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        int type = 0;
+        socklen_t typeLength = sizeof(type);
+        if (getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer{};
+        length = sizeof(peer);
+        // The listening socket has no peer and stays.
+        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue;
+        if (shutdown(int(fd), SHUT_RDWR) == 0)
+            ++cut;
+    }
+    closedir(dir);
+    return cut;
+}
+
 Options parse(int argc, char **argv)
 {
     Options o;
@@ -164,6 +226,8 @@ Options parse(int argc, char **argv)
             o.ptz = true;
         else if (arg == "--groups")
             o.groups = value();
+        else if (arg == "--drop-first")
+            o.dropFirstMs = toInt(value(), "drop time", 0, 600000);
         else if (arg == "--source") {
             const std::string s = value();
             const size_t colon = s.rfind(':');
@@ -206,6 +270,7 @@ public:
         }
         const NDIlib_source_t *source = runtime.sourceName(instance);
         fullName = source && source->p_ndi_name ? source->p_ndi_name : name;
+        port = sourcePort(source, index);
     }
     ~Source()
     {
@@ -301,6 +366,9 @@ private:
     void captureLoop()
     {
         int lastConnections = -1;
+        bool dropped = options.dropFirstMs < 0;
+        uint32_t connectedAt = 0;
+        bool connected = false;
         while (!stopping.load()) {
             NDIlib_metadata_frame_t frame{};
             const NDIlib_frame_type_e type = runtime.capture(instance, &frame, 100);
@@ -318,6 +386,16 @@ private:
                 lastConnections = connections;
                 say("connections " + std::to_string(index) + " " + std::to_string(connections));
             }
+            if (!dropped && connections > 0 && !connected) {
+                connected = true;
+                connectedAt = monotonicMs();
+            }
+            if (!dropped && connected && monotonicMs() - connectedAt >= uint32_t(options.dropFirstMs)) {
+                dropped = true;
+                const int cut = cutConnections(port);
+                say("dropped " + std::to_string(index) + " " + std::to_string(cut) + " " +
+                    std::to_string(monotonicMs()));
+            }
         }
     }
 
@@ -327,6 +405,7 @@ private:
     const int senderId;
     NDIlib_send_instance_t instance = nullptr;
     std::string fullName;
+    int port = 0;
     std::atomic<uint64_t> sent{0};
     std::thread video;
     std::thread metadata;
