@@ -20,7 +20,8 @@ class NDIVideoObj;
 // thread). It reports arriving video, audio and failures only through signals
 // (codes of emitRunFailEvent: NDIErrorCode; Video_Refused, a frame that fails
 // its checks or a segment the writer refuses as not this user's alone, ends
-// the capture loop).
+// the capture loop; Segment_Unavailable, the system gives no segment for the
+// frames, is raised once and the writer goes on trying with each frame).
 //
 // Life: created idle by the engine, started by initResource, asked to stop by
 // readyToClose; once its capture loop has ended (or at once when it never
@@ -165,6 +166,8 @@ private:
     const NdiRuntime *runtime;
     // Capture thread only.
     bool firstFrame = true;
+    // Segment_Unavailable raised (once per receiver).
+    bool segmentFailureSaid = false;
     QElapsedTimer windowClock;
     int framesInWindow = 0;
     QElapsedTimer lineClock;

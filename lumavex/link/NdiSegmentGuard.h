@@ -25,6 +25,10 @@ public:
         bool trusted = false;
         // Whether the segment exists.
         bool segmentExists = false;
+        // What the key file names besides the id: the did and the tag the
+        // segment's owner record must carry (NdiSegmentOwner).
+        int keyDid = 0;
+        quint64 tag = 0;
         // The segment's SysV id (-1 when absent) and how many mappings it has:
         // a reader that stays attached tells by these whether the writer has
         // replaced the segment or left it.
