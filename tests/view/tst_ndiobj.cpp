@@ -421,8 +421,9 @@ private slots:
                 QVERIFY(!obj->getSharedMemoryData());
         }
         QCOMPARE(capture.matching(line).size(), 2);
-        // Nothing there at all: the ordinary line at every read.
-        QVERIFY(QFile::remove(keyFile));
+        // Nothing there at all (the writer took its key file with it): the
+        // ordinary line at every read.
+        QVERIFY(!QFile::exists(keyFile));
         const QString missing = QStringLiteral("Unable to attach to shared memory segment. did = %1 ; attach "
                                                "failed: no segment")
                                     .arg(obj->deviceDid);
