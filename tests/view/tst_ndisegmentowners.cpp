@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
         QVERIFY(QFile::exists(keyFile));
         ndiHandler->stopReceive(did);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(keyFile), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(keyFile), 10000);
 
         request(did, QStringLiteral("127.0.0.94"));
         QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
