@@ -101,12 +101,13 @@ void NDIVideoObj::writeFrameLocked()
         if (systemRefusalSaid)
             return;
         systemRefusalSaid = true;
-        Util::writeLog(2, QStringLiteral("%1 ; Unable to create shared memory segment. did = %2 error str %3 ; "
-                                         "the system gives no shared memory segment ; tried again with each "
-                                         "frame, said once")
-                              .arg(Who)
-                              .arg(did)
-                              .arg(result.error));
+        Util::writeLog(2,
+                       QStringLiteral("%1 ; Unable to create shared memory segment. did = %2 error str %3 ; "
+                                      "the system gives no shared memory segment ; tried again with each "
+                                      "frame, said once")
+                           .arg(Who)
+                           .arg(did)
+                           .arg(result.error));
         return;
     }
     if (!failureLines.pass())

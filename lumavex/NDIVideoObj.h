@@ -33,12 +33,12 @@ class NDIVideoObj : public QObject
 public:
     enum class HandOver
     {
-        Copied,     // the frame is in the segment
-        NotWritten, // the writer took it but the segment was not available
+        Copied,          // the frame is in the segment
+        NotWritten,      // the writer took it but the segment was not available
         NoSystemSegment, // not written: the system gave no segment (table or memory full)
-        Refused,    // the segment or its lock is another user's or open to others
-        TimedOut,   // not taken within the wait; taken back untouched
-        Stopped     // the writer has stopped; taken back untouched
+        Refused,         // the segment or its lock is another user's or open to others
+        TimedOut,        // not taken within the wait; taken back untouched
+        Stopped          // the writer has stopped; taken back untouched
     };
 
     explicit NDIVideoObj(int did, QObject *parent = nullptr);

@@ -57,7 +57,9 @@ QString NdiSegmentOwner::mismatch(const uchar *segment, qint64 segmentBytes, int
 {
     NdiSegmentOwner owner;
     if (!load(segment, segmentBytes, &owner))
-        return QStringLiteral("segment %1 holds no owner record: it is not the segment of did %2").arg(id).arg(did);
+        return QStringLiteral("segment %1 holds no owner record: it is not the segment of did %2")
+            .arg(id)
+            .arg(did);
     if (owner.did != did)
         return QStringLiteral("segment %1 belongs to did %2, not to did %3").arg(id).arg(owner.did).arg(did);
     if (owner.tag != tag)

@@ -486,8 +486,7 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     shmid_ds info{};
     QCOMPARE(::shmctl(stale, IPC_STAT, &info) == 0, keptByReader);
     // The dead writer's key file is still there, naming it.
-    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId,
-             keptByReader ? stale : -1);
+    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId, keptByReader ? stale : -1);
 
     NdiSegmentWriter writer(did);
     writer.setCounter(1);
@@ -745,12 +744,14 @@ void TstNdiSegment::readerTakesOnlyTheSegmentItsKeyFileNames_data()
     QTest::addColumn<QString>("named");
     // {id} the segment's id, {did} the device's, {other} the other device's.
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another device's live segment")
-        << "other device" << "segment {id} belongs to did {other}, not to did {did}";
+    QTest::newRow("another device's live segment") << "other device"
+                                                   << "segment {id} belongs to did {other}, not to did {did}";
     QTest::newRow("this device's segment of another key file")
-        << "other key file" << "segment {id} was made for another key file of did {did}";
+        << "other key file"
+        << "segment {id} was made for another key file of did {did}";
     QTest::newRow("a segment of ours without an owner record")
-        << "no record" << "segment {id} holds no owner record: it is not the segment of did {did}";
+        << "no record"
+        << "segment {id} holds no owner record: it is not the segment of did {did}";
 }
 
 void TstNdiSegment::readerTakesOnlyTheSegmentItsKeyFileNames()
@@ -784,7 +785,8 @@ void TstNdiSegment::readerTakesOnlyTheSegmentItsKeyFileNames()
         header(side, side, int(frame), 3).store(made.data());
         std::memcpy(made.data() + NdiSharedFrameHeader::PixelOffset, theirs.constData(), size_t(frame));
         if (named == QLatin1String("no record"))
-            std::memset(made.data() + made.size() - NdiSegmentOwner::RecordBytes, 0, NdiSegmentOwner::RecordBytes);
+            std::memset(made.data() + made.size() - NdiSegmentOwner::RecordBytes, 0,
+                        NdiSegmentOwner::RecordBytes);
         id = made.id();
     }
     QVERIFY(id >= 0);
@@ -1047,8 +1049,8 @@ void TstNdiSegment::malformedKeyFileIsNoSegment_data()
     QTest::newRow("just within the bound")
         << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7')
         << QStringLiteral("%1 bytes").arg(NdiSegmentFolder::MaxKeyFileBytes);
-    QTest::newRow("beyond the bound") << QByteArray(1 << 20, '7')
-                                      << QStringLiteral("over %1 bytes").arg(NdiSegmentFolder::MaxKeyFileBytes);
+    QTest::newRow("beyond the bound")
+        << QByteArray(1 << 20, '7') << QStringLiteral("over %1 bytes").arg(NdiSegmentFolder::MaxKeyFileBytes);
 }
 
 void TstNdiSegment::malformedKeyFileIsNoSegment()

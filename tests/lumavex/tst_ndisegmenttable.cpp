@@ -138,7 +138,7 @@ void TstNdiSegmentTable::cleanup()
 {
     if (receiver) {
         receiver->readyToClose();
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 10000);
     }
     ++did;
 }
@@ -200,7 +200,8 @@ void TstNdiSegmentTable::receiverTellsOnceAndGoesOnTrying()
     FullSegmentTable table(SEGMENT_FILLER);
     QVERIFY2(table.fill(how), qPrintable(table.error));
     Scenario scenario;
-    QVERIFY(scenario.writeSources({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}));
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}));
     QVERIFY(runtime->initialize());
     const NdiSourceList sources{NdiSource{"MAKER (UNIT)", "127.0.0.2:5961"}};
     receiver = new NDIObj(sources, 0, QStringLiteral("127.0.0.2"), did, 100, runtime.get());
@@ -212,27 +213,29 @@ void TstNdiSegmentTable::receiverTellsOnceAndGoesOnTrying()
     events.watch(receiver);
     receiver->initResource(sources, 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(events.failCodes().contains(Segment_Unavailable), 20000);
+    QVERIFY(QTest::qWaitFor([&events] { return events.failCodes().contains(Segment_Unavailable); }, 10000));
     // Frames went on coming for two more windows of notices: each was tried.
     const int noticesAtReport = events.imageNotices();
-    QTRY_VERIFY_WITH_TIMEOUT(events.imageNotices() >= noticesAtReport + 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(events.imageNotices() >= noticesAtReport + 2, 10000);
     QCOMPARE(events.failCodes(), QList<int>{Segment_Unavailable});
     const QString line =
-        QStringLiteral("NDIVideoObj::writeVideoFrame ; Unable to create shared memory segment. did = %1 error "
-                       "str create %2 bytes failed: No space left on device ; the system gives no shared "
-                       "memory segment ; tried again with each frame, said once")
+        QStringLiteral(
+            "NDIVideoObj::writeVideoFrame ; Unable to create shared memory segment. did = %1 error "
+            "str create %2 bytes failed: No space left on device ; the system gives no shared "
+            "memory segment ; tried again with each frame, said once")
             .arg(did)
             .arg(NdiSegmentOwner::segmentSize(NdiSharedFrameHeader::frameBytes(Side, SideHigh)));
     QCOMPARE(logs->matching(line).size(), 1);
     QCOMPARE(logs->levelOf(line), 2);
-    QCOMPARE(logs->matching(QStringLiteral("Unable to create shared memory segment. did = %1 ").arg(did)).size(),
-             1);
+    QCOMPARE(
+        logs->matching(QStringLiteral("Unable to create shared memory segment. did = %1 ").arg(did)).size(),
+        1);
     QVERIFY(!receiver.isNull());
     QVERIFY(receiver->isStarted());
     QCOMPARE(readSegment(did).status, NdiSegmentReader::NoSegment);
 
     table.release();
-    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did).status, NdiSegmentReader::Copied, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readSegment(did).status, NdiSegmentReader::Copied, 10000);
     QCOMPARE(events.failCodes(), QList<int>{Segment_Unavailable});
     QCOMPARE(logs->matching(line).size(), 1);
 }

@@ -290,7 +290,8 @@ private slots:
                 "NDIErrorCode::Video_Refused",
                 "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 9 ; error code 5 ; msg:  "
                 "NDIErrorCode::Segment_Unavailable",
-                "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 10 ; error code 6 ; msg:  "
+                "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 10 ; error code 6 ; msg: "
+                " "
                 "debug info"}));
         QCOMPARE(capture.levelOf("Get error from Lumavex"), 3);
     }

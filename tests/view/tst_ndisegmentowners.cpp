@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
         QVERIFY(QFile::exists(keyFile));
         ndiHandler->stopReceive(did);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(keyFile), 10000);
+        QVERIFY(QTest::qWaitFor([&keyFile] { return !QFile::exists(keyFile); }, WaitMs));
 
         request(did, QStringLiteral("127.0.0.94"));
         QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
@@ -281,8 +281,11 @@ private slots:
         view->sessionKeeping()->setRetryDelay(2000);
         QVERIFY(showGroup(gid, 0));
 
-        QTRY_COMPARE_WITH_TIMEOUT(singleTile()->status(), int(StackedWidgetView::StatusNoSharedMemory), WaitMs);
-        QCOMPARE(singleState()->text(), QStringLiteral("No shared memory left on this computer for the video"));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return singleTile()->status() == int(StackedWidgetView::StatusNoSharedMemory); },
+            WaitMs));
+        QCOMPARE(singleState()->text(),
+                 QStringLiteral("No shared memory left on this computer for the video"));
         QVERIFY(!singleState()->isHidden());
         const QString notice = QStringLiteral("Get error from Lumavex ; did %1 ; error code 5 ; msg:  "
                                               "NDIErrorCode::Segment_Unavailable")
@@ -297,8 +300,9 @@ private slots:
         const int lines = NdiHandlerRig::lumavexLog().count(said);
         QVERIFY2(lines >= 2 && lines <= capture.count(started),
                  qPrintable(QStringLiteral("%1 lines, %2 starts").arg(lines).arg(capture.count(started))));
-        QVERIFY(NdiHandlerRig::lumavexLog().contains(QStringLiteral("No space left on device ; the system gives "
-                                                                    "no shared memory segment")));
+        QVERIFY(
+            NdiHandlerRig::lumavexLog().contains(QStringLiteral("No space left on device ; the system gives "
+                                                                "no shared memory segment")));
 
         table.release();
         QTRY_COMPARE_WITH_TIMEOUT(singleTile()->status(), int(StackedWidgetView::StatusVideo), WaitMs);

@@ -365,8 +365,10 @@ private slots:
         QCOMPARE(stateOf(layout)->text(), text);
         QVERIFY(!stateOf(layout)->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
-        QVERIFY(capture.contains(
-            QStringLiteral("Get error from Lumavex ; did %1 ; error code %2 ; msg:  %3").arg(did).arg(code).arg(name)));
+        QVERIFY(capture.contains(QStringLiteral("Get error from Lumavex ; did %1 ; error code %2 ; msg:  %3")
+                                     .arg(did)
+                                     .arg(code)
+                                     .arg(name)));
         // A failure notice coming after it leaves the refusal on the tile: the
         // did has no receiver to fail any more. The handler has taken the
         // notice when the spy, connected after it, has.

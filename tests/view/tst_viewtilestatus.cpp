@@ -153,8 +153,9 @@ private slots:
                                            << QStringLiteral("This model is not available for 4 and 16 Split Screen.");
         QTest::newRow("refused") << int(ViewTileStatus::Refused)
                                  << QStringLiteral("Video refused for safety reasons");
-        QTest::newRow("no shared memory") << int(ViewTileStatus::NoSharedMemory)
-                                          << QStringLiteral("No shared memory left on this computer for the video");
+        QTest::newRow("no shared memory")
+            << int(ViewTileStatus::NoSharedMemory)
+            << QStringLiteral("No shared memory left on this computer for the video");
         QTest::newRow("video") << int(ViewTileStatus::Video) << QString();
         QTest::newRow("unknown") << 6 << QString();
     }
