@@ -7,8 +7,9 @@
 class NdiSegmentFolder;
 
 // Names a device's frame segment and decides whether it may be used. Its key
-// file (which holds the segment's SysV id; the segment has no key anyone
-// could name) and its lock file live in the private runtime folder, reached
+// file (which holds the segment's SysV id, and the did and tag of its owner
+// record; the segment has no key anyone could name) and its lock file live
+// in the private runtime folder, reached
 // through the folder's descriptor (NdiSegmentFolder), so no other local user
 // can create, replace or rename them. The segment the key file names must
 // have been created by this process's user, belong to it and grant nothing to
