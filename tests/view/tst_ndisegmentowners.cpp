@@ -136,7 +136,7 @@ class TstNdiSegmentOwners : public QObject, public StreamViewFixture
     }
 
     // Sizes of the frames each did's receiver hands the view, fetched as the
-    // view fetches them, until every did has `count`.
+    // view fetches them, until every did has `count` (or a few more).
     QMap<int, QList<QSize>> fetchFrames(const QList<int> &dids, int count)
     {
         QMap<int, QList<QSize>> sizes;
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(listed(2));
         const int lobby = 41, stage = 42;
         request(lobby, QStringLiteral("127.0.0.94"));
-        QCOMPARE(fetchFrames({lobby}, 5).value(lobby).size(), 5);
+        QVERIFY(fetchFrames({lobby}, 5).value(lobby).size() >= 5);
         const int stale = namedId(lobby);
         QVERIFY(segmentExists(stale));
 
@@ -240,13 +240,13 @@ private slots:
         const int did = 43;
         const QString keyFile = NdiSegmentGuard::keyFileOf(did);
         request(did, QStringLiteral("127.0.0.94"));
-        QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
+        QVERIFY(fetchFrames({did}, 3).value(did).size() >= 3);
         QVERIFY(QFile::exists(keyFile));
         ndiHandler->stopReceive(did);
         QVERIFY(QTest::qWaitFor([&keyFile] { return !QFile::exists(keyFile); }, WaitMs));
 
         request(did, QStringLiteral("127.0.0.94"));
-        QCOMPARE(fetchFrames({did}, 3).value(did).size(), 3);
+        QVERIFY(fetchFrames({did}, 3).value(did).size() >= 3);
         QVERIFY(QFile::exists(keyFile));
         const int id = namedId(did);
         // Lumavex quits as Vantiro closes (the handler waits for it to end).
