@@ -388,6 +388,12 @@ bool NDIObj::handleVideoFrame(const NDIlib_video_frame_v2_t &frame)
                                   .arg(who)
                                   .arg(timing.captureTimeoutMs)
                                   .arg(ndiIndex.load()));
+        if (result == NDIVideoObj::HandOver::NoSystemSegment && !segmentFailureSaid) {
+            // Vantiro is told why no frame comes; the writer tries again with
+            // each frame until the receiver is stopped.
+            segmentFailureSaid = true;
+            emit emitRunFailEvent(did, Segment_Unavailable);
+        }
         if (result == NDIVideoObj::HandOver::Refused) {
             // No frame of this receiver can ever be shown: it fails as a
             // broken capture does, and the server stops it.

@@ -21,7 +21,8 @@ class NDIVideoObj;
 // thread). It reports arriving video, audio and failures only through signals
 // (codes of emitRunFailEvent: NDIErrorCode; Video_Refused, a frame that fails
 // its checks or a segment the writer refuses as not this user's alone, ends
-// the capture loop).
+// the capture loop; Segment_Unavailable, the system gives no segment for the
+// frames, is raised once and the writer goes on trying with each frame).
 //
 // A connection the runtime reports lost (its connection count falls to 0
 // after it was up, before or after the first frame) is made again at once
@@ -201,6 +202,8 @@ private:
     const NdiRuntime *runtime;
     // Capture thread only.
     bool firstFrame = true;
+    // Segment_Unavailable raised (once per receiver).
+    bool segmentFailureSaid = false;
     QElapsedTimer windowClock;
     int framesInWindow = 0;
     QElapsedTimer lineClock;

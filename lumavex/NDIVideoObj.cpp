@@ -49,6 +49,8 @@ NDIVideoObj::HandOver NDIVideoObj::handOver(const uchar *pixels, qint64 stride, 
     }
     if (lastRefused)
         return HandOver::Refused;
+    if (lastSystemRefused)
+        return HandOver::NoSystemSegment;
     return lastWritten ? HandOver::Copied : HandOver::NotWritten;
 }
 
@@ -74,6 +76,7 @@ void NDIVideoObj::writeFrameLocked()
     const NdiSegmentWriter::Result result = segment.write(width, height, fps, framePointer, frameStride);
     lastWritten = result.written;
     lastRefused = result.refused;
+    lastSystemRefused = result.systemRefused;
     // The key file named somebody else's object: said once, with whose it is,
     // when a segment of ours took its place (until then the failure's paced
     // line says why).
@@ -90,6 +93,21 @@ void NDIVideoObj::writeFrameLocked()
         Util::writeLog(2, QStringLiteral("%1 ; shared memory %2 refused : %3 ; did = %4")
                               .arg(Who, segment.key(), result.error)
                               .arg(did));
+        return;
+    }
+    if (result.systemRefused) {
+        // Met at every frame while it lasts: said once, and the receiver
+        // tells Vantiro.
+        if (systemRefusalSaid)
+            return;
+        systemRefusalSaid = true;
+        Util::writeLog(2,
+                       QStringLiteral("%1 ; Unable to create shared memory segment. did = %2 error str %3 ; "
+                                      "the system gives no shared memory segment ; tried again with each "
+                                      "frame, said once")
+                           .arg(Who)
+                           .arg(did)
+                           .arg(result.error));
         return;
     }
     if (!failureLines.pass())
@@ -118,7 +136,7 @@ void NDIVideoObj::writeVideoFrame()
         if (qint64(width) * height > 0)
             writeFrameLocked();
         else
-            lastWritten = lastRefused = false;
+            lastWritten = lastRefused = lastSystemRefused = false;
         framePointer = nullptr;
         frameReady = false;
         frameDoneCondition.wakeAll();

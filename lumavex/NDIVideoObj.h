@@ -17,7 +17,9 @@
 // names that is not this user's alone is passed by (a segment of our own is
 // made and named there instead) and named in a level-2 line; a private folder
 // or lock that is not this user's alone is refused with a level-2 line, and
-// the hand-over says so.
+// the hand-over says so. When the system gives no segment (its segment table
+// or shared memory is full), one level-2 line per writer says why, the
+// hand-over says so and every further frame tries again.
 // Between frames the loop sleeps on a condition, so an idle writer does not
 // wake.
 //
@@ -31,11 +33,12 @@ class NDIVideoObj : public QObject
 public:
     enum class HandOver
     {
-        Copied,     // the frame is in the segment
-        NotWritten, // the writer took it but the segment was not available
-        Refused,    // the segment or its lock is another user's or open to others
-        TimedOut,   // not taken within the wait; taken back untouched
-        Stopped     // the writer has stopped; taken back untouched
+        Copied,          // the frame is in the segment
+        NotWritten,      // the writer took it but the segment was not available
+        NoSystemSegment, // not written: the system gave no segment (table or memory full)
+        Refused,         // the segment or its lock is another user's or open to others
+        TimedOut,        // not taken within the wait; taken back untouched
+        Stopped          // the writer has stopped; taken back untouched
     };
 
     explicit NDIVideoObj(int did, QObject *parent = nullptr);
@@ -87,6 +90,9 @@ private:
     bool frameReady = false;
     bool lastWritten = false;
     bool lastRefused = false;
+    bool lastSystemRefused = false;
+    // The system's refusal has been logged (once per writer).
+    bool systemRefusalSaid = false;
 
     // At most one failure line a second.
     NdiLinePacer failureLines{1000};

@@ -41,6 +41,9 @@ enum NDIErrorCode : qint32
     // Refused for safety: a frame that failed its checks, or a segment that
     // is not this user's alone.
     Video_Refused = 4,
+    // The system gave no shared-memory segment for the frames: its table of
+    // segments or its shared memory is full, or memory ran short.
+    Segment_Unavailable = 5,
 };
 
 // The kind of a connection, fixed by its first (type 0) frame, whose did it is.

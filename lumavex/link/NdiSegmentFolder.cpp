@@ -36,6 +36,31 @@ qint64 readUpTo(int fd, char *into, qint64 size)
     return done;
 }
 
+// Decimal digits at bytes[*at..] up to the next `end` character, without a
+// leading zero (a lone "0" is fine), at most `limit`; *at moves past `end`.
+bool parseDecimal(const QByteArray &bytes, int *at, char end, qint64 limit, qint64 *value)
+{
+    // Digits of INT_MAX and of the largest did's magnitude.
+    constexpr int MaxDigits = 10;
+    const int first = *at;
+    int i = first;
+    qint64 number = 0;
+    while (i < bytes.size() && bytes.at(i) >= '0' && bytes.at(i) <= '9') {
+        if (i - first >= MaxDigits)
+            return false;
+        number = number * 10 + (bytes.at(i) - '0');
+        ++i;
+    }
+    const int digits = i - first;
+    if (digits < 1 || (digits > 1 && bytes.at(first) == '0') || number > limit)
+        return false;
+    if (i >= bytes.size() || bytes.at(i) != end)
+        return false;
+    *at = i + 1;
+    *value = number;
+    return true;
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     qint64 done = 0;
@@ -99,31 +124,42 @@ QString NdiSegmentFolder::pathOf(const QString &name) const
     return isOpen() ? folderPath + QLatin1Char('/') + name : QString();
 }
 
-bool NdiSegmentFolder::parseSegmentId(const QByteArray &bytes, int *segmentId)
+bool NdiSegmentFolder::parseKeyFile(const QByteArray &bytes, int *segmentId, int *did, quint64 *tag)
 {
-    // Digits of INT_MAX, and the line end.
-    constexpr int MaxDigits = 10;
-    const int digits = bytes.size() - 1;
-    if (digits < 1 || digits > MaxDigits || bytes.at(digits) != '\n')
+    constexpr int TagDigits = 16;
+    int at = 0;
+    qint64 id = 0;
+    if (!parseDecimal(bytes, &at, ' ', INT_MAX, &id))
         return false;
-    if (digits > 1 && bytes.at(0) == '0')
+    const bool negative = at < bytes.size() && bytes.at(at) == '-';
+    if (negative)
+        ++at;
+    qint64 magnitude = 0;
+    if (!parseDecimal(bytes, &at, ' ', negative ? qint64(INT_MAX) + 1 : INT_MAX, &magnitude))
         return false;
-    qint64 value = 0;
-    for (int i = 0; i < digits; ++i) {
+    // "-0" is no did.
+    if (negative && magnitude == 0)
+        return false;
+    if (bytes.size() != at + TagDigits + 1 || bytes.at(at + TagDigits) != '\n')
+        return false;
+    quint64 value = 0;
+    for (int i = at; i < at + TagDigits; ++i) {
         const char c = bytes.at(i);
-        if (c < '0' || c > '9')
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
             return false;
-        value = value * 10 + (c - '0');
+        value = (value << 4) | quint64(digit);
     }
-    if (value > INT_MAX)
-        return false;
-    *segmentId = int(value);
+    *segmentId = int(id);
+    *did = int(negative ? -magnitude : magnitude);
+    *tag = value;
     return true;
 }
 
-QByteArray NdiSegmentFolder::keyFileBytes(int segmentId)
+QByteArray NdiSegmentFolder::keyFileBytes(int segmentId, int did, quint64 tag)
 {
-    return QByteArray::number(segmentId) + '\n';
+    return QByteArray::number(segmentId) + ' ' + QByteArray::number(did) + ' ' +
+           QByteArray::number(tag, 16).rightJustified(16, '0') + '\n';
 }
 
 NdiSegmentFolder::KeyFile NdiSegmentFolder::readKeyFile(const QString &name) const
@@ -182,9 +218,12 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::readKeyFile(const QString &name) con
         return file;
     }
     // Longer than any id: not ours to make sense of.
-    if (got > MaxKeyFileBytes || !parseSegmentId(QByteArray(bytes, int(got)), &file.segmentId)) {
+    if (got > MaxKeyFileBytes ||
+        !parseKeyFile(QByteArray(bytes, int(got)), &file.segmentId, &file.did, &file.tag)) {
         file.state = KeyFile::Malformed;
         file.segmentId = -1;
+        file.did = 0;
+        file.tag = 0;
         file.error = QStringLiteral("segment key file %1 names no segment (%2 bytes)")
                          .arg(pathOf(name))
                          .arg(got > MaxKeyFileBytes ? QStringLiteral("over %1").arg(MaxKeyFileBytes)
@@ -195,7 +234,8 @@ NdiSegmentFolder::KeyFile NdiSegmentFolder::readKeyFile(const QString &name) con
     return file;
 }
 
-bool NdiSegmentFolder::writeKeyFile(const QString &name, int segmentId, QString *error) const
+bool NdiSegmentFolder::writeKeyFile(const QString &name, int segmentId, int did, quint64 tag, QString *error,
+                                    FileId *written) const
 {
     if (!isOpen()) {
         *error = why;
@@ -211,17 +251,48 @@ bool NdiSegmentFolder::writeKeyFile(const QString &name, int segmentId, QString 
         *error = QStringLiteral("segment key file %1: %2").arg(pathOf(spare), qt_error_string(errno));
         return false;
     }
-    const bool written = writeAll(made, keyFileBytes(segmentId));
+    const bool complete = writeAll(made, keyFileBytes(segmentId, did, tag));
     const int writeError = errno;
-    if (::close(made) != 0 || !written) {
+    // A rename keeps the file: what was made is what will stand under the name.
+    struct stat st;
+    const bool known = ::fstat(made, &st) == 0;
+    if (::close(made) != 0 || !complete || !known) {
         *error = QStringLiteral("segment key file %1: %2")
-                     .arg(pathOf(spare), qt_error_string(written ? errno : writeError));
+                     .arg(pathOf(spare), qt_error_string(complete ? errno : writeError));
         ::unlinkat(fd, spareNative.constData(), 0);
         return false;
     }
     if (::renameat(fd, spareNative.constData(), fd, QFile::encodeName(name).constData()) != 0) {
         *error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
         ::unlinkat(fd, spareNative.constData(), 0);
+        return false;
+    }
+    if (written) {
+        written->device = quint64(st.st_dev);
+        written->inode = quint64(st.st_ino);
+    }
+    return true;
+}
+
+NdiSegmentFolder::FileId NdiSegmentFolder::fileId(const QString &name) const
+{
+    FileId id;
+    struct stat st;
+    if (isOpen() && ::fstatat(fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        id.device = quint64(st.st_dev);
+        id.inode = quint64(st.st_ino);
+    }
+    return id;
+}
+
+bool NdiSegmentFolder::removeKeyFile(const QString &name, const FileId &expected, QString *error) const
+{
+    // Only the writers of this user change key files, each under the
+    // segment's lock: what the look finds stays until the removal.
+    if (!expected.isValid() || fileId(name) != expected)
+        return true;
+    if (::unlinkat(fd, QFile::encodeName(name).constData(), 0) != 0 && errno != ENOENT) {
+        *error = QStringLiteral("segment key file %1: %2").arg(pathOf(name), qt_error_string(errno));
         return false;
     }
     return true;

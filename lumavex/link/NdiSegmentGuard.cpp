@@ -122,7 +122,10 @@ NdiSegmentGuard::Verdict NdiSegmentGuard::check(const NdiSegmentFolder &folder, 
         verdict.reason = file.error;
         return verdict;
     case NdiSegmentFolder::KeyFile::Ours:
-        return inspect(file.segmentId);
+        verdict = inspect(file.segmentId);
+        verdict.keyDid = file.did;
+        verdict.tag = file.tag;
+        return verdict;
     case NdiSegmentFolder::KeyFile::NotOurs:
     case NdiSegmentFolder::KeyFile::Failed:
         break;

@@ -7,8 +7,9 @@
 class NdiSegmentFolder;
 
 // Names a device's frame segment and decides whether it may be used. Its key
-// file (which holds the segment's SysV id; the segment has no key anyone
-// could name) and its lock file live in the private runtime folder, reached
+// file (which holds the segment's SysV id, and the did and tag of its owner
+// record; the segment has no key anyone could name) and its lock file live
+// in the private runtime folder, reached
 // through the folder's descriptor (NdiSegmentFolder), so no other local user
 // can create, replace or rename them. The segment the key file names must
 // have been created by this process's user, belong to it and grant nothing to
@@ -25,6 +26,10 @@ public:
         bool trusted = false;
         // Whether the segment exists.
         bool segmentExists = false;
+        // What the key file names besides the id: the did and the tag the
+        // segment's owner record must carry (NdiSegmentOwner).
+        int keyDid = 0;
+        quint64 tag = 0;
         // The segment's SysV id (-1 when absent) and how many mappings it has:
         // a reader that stays attached tells by these whether the writer has
         // replaced the segment or left it.

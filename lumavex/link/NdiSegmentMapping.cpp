@@ -54,6 +54,16 @@ void NdiSegmentMapping::detach()
     segmentId = -1;
 }
 
+void NdiSegmentMapping::letGo()
+{
+    if (!address)
+        return;
+    ::shmdt(address);
+    address = nullptr;
+    bytes = 0;
+    segmentId = -1;
+}
+
 void NdiSegmentMapping::markForRemoval()
 {
     if (address)

@@ -22,6 +22,9 @@ public:
     // Unmaps; a segment nobody maps any more is removed, as Qt's detach()
     // does, so it does not outlive its users.
     void detach();
+    // Unmaps and leaves the segment as it is: for one that turned out not to
+    // be the segment looked for, which may be somebody else's to keep.
+    void letGo();
     // Marks the segment for removal and stays mapped: it goes with its last
     // mapping, whoever that is, so a process that dies leaves nothing behind.
     // Linux still lets others map it by its id until then.

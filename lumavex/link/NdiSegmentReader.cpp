@@ -1,6 +1,7 @@
 #include "NdiSegmentReader.h"
 
 #include "NdiSegmentGuard.h"
+#include "NdiSegmentOwner.h"
 
 #include <cstring>
 #include <sys/mman.h>
@@ -28,7 +29,7 @@ NdiSegmentReader::Result outcome(NdiSegmentReader::Status status, const QString 
 } // namespace
 
 NdiSegmentReader::NdiSegmentReader(int did)
-    : name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
+    : did(did), name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
       segmentLock(folder.descriptor(), NdiSegmentGuard::lockFileName(did),
                   folder.pathOf(NdiSegmentGuard::lockFileName(did)))
 {
@@ -81,11 +82,18 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         none.malformedKeyFile = before.malformed;
         return none;
     }
+    if (before.keyDid != did) {
+        release();
+        return outcome(Untrusted, QStringLiteral("segment key file %1 names did %2, not did %3")
+                                      .arg(keyFile())
+                                      .arg(before.keyDid)
+                                      .arg(did));
+    }
     if (mapping.isAttached()) {
         // The writer named a new segment in the key file (the mapping held
         // is the old one), or the writer has gone and only this mapping keeps
         // the segment: let go of it, which removes a segment nobody writes.
-        const bool replaced = before.segmentId != mapping.id();
+        const bool replaced = before.segmentId != mapping.id() || before.tag != mappedTag;
         const bool left = !replaced && before.attachments <= 1;
         if (replaced || left)
             release();
@@ -101,12 +109,21 @@ NdiSegmentReader::Result NdiSegmentReader::read(int lastCounter, uchar *buffer, 
         // The id approved, not the key again: what is mapped is what was checked.
         if (!mapping.attach(before.segmentId, true, &error, &refused))
             return outcome(refused ? Untrusted : NoSegment, error);
+        // Written before any key file named the segment, and never changed.
+        const QString foreign =
+            NdiSegmentOwner::mismatch(mapping.data(), mapping.size(), mapping.id(), did, before.tag);
+        if (!foreign.isEmpty()) {
+            mapping.letGo();
+            return outcome(Untrusted, foreign);
+        }
+        mappedTag = before.tag;
     }
     Result result;
     bool lockRefused = false;
     if (segmentLock.lock(&result.reason, &lockRefused)) {
         const uchar *segment = mapping.data();
-        const qint64 size = mapping.size();
+        // The frame area: the owner record after it is no part of a frame.
+        const qint64 size = NdiSegmentOwner::frameArea(mapping.size());
         // Pages stay mapped once touched; only a new mapping needs them populated.
         if (fresh && size >= NdiSharedFrameHeader::HeaderBytes &&
             NdiSharedFrameHeader::load(segment).counter != lastCounter)

@@ -11,9 +11,12 @@
 // each read it takes the segment's id from the key file in the private
 // runtime folder (reached through the folder's descriptor) and checks that
 // the segment of that id is this user's alone (NdiSegmentGuard), maps it when
-// not mapped yet (NdiSegmentMapping, which checks that very id again), locks,
-// reads and checks the header, copies the pixels when the counter changed
-// and unlocks. A key file that names no segment counts as no segment. It
+// not mapped yet (NdiSegmentMapping, which checks that very id again) and
+// takes it only when its owner record names the did and the tag of the key
+// file (NdiSegmentOwner): an id that has come round to another device's
+// segment is let go untouched before a byte of its frame is read. Then it
+// locks, reads and checks the header, copies the pixels when the counter
+// changed and unlocks. A key file that names no segment counts as no segment. It
 // stays attached only while another process (the writer) maps the same
 // segment: a segment the writer left or replaced is detached at the next
 // read, so the reader never keeps a segment alive on its own. Not
@@ -27,8 +30,9 @@ public:
         Refused,   // the segment or its header fails a check; nothing copied
         Unchanged, // the counter is the last one taken; nothing copied
         Copied,    // header.byteSize bytes of pixels are in the buffer
-        Untrusted  // another user's segment or lock, open to others, or no private
-                   // folder for them; not attached
+        Untrusted  // another user's segment or lock, open to others, no private
+                   // folder for them, or a segment whose owner record is not the
+                   // key file's; not attached
     };
     struct Result
     {
@@ -66,9 +70,12 @@ public:
     void release();
 
 private:
+    const int did;
     QString name;
     QString keyName;
     NdiSegmentFolder folder;
     NdiSegmentMapping mapping;
     NdiSegmentLock segmentLock;
+    // The tag of the key file the mapped segment was taken by.
+    quint64 mappedTag = 0;
 };

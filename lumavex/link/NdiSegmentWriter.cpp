@@ -1,14 +1,14 @@
 #include "NdiSegmentWriter.h"
 
+#include "NdiSegmentOwner.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <unistd.h>
 
 NdiSegmentWriter::NdiSegmentWriter(int did)
-    : name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
+    : did(did), name(NdiSharedFrameHeader::segmentKey(did)), keyName(NdiSegmentGuard::keyFileName(did)),
       segmentLock(folder.descriptor(), NdiSegmentGuard::lockFileName(did),
                   folder.pathOf(NdiSegmentGuard::lockFileName(did)))
 {
@@ -21,6 +21,16 @@ NdiSegmentWriter::~NdiSegmentWriter()
 
 void NdiSegmentWriter::release()
 {
+    if (keyFileWritten.isValid()) {
+        // Under the lock, so no other writer of the did puts its own key
+        // file in place between the look and the removal.
+        QString error;
+        if (segmentLock.lock(&error)) {
+            folder.removeKeyFile(keyName, keyFileWritten, &error);
+            segmentLock.unlock();
+        }
+        keyFileWritten = NdiSegmentFolder::FileId();
+    }
     mapping.detach();
 }
 
@@ -28,26 +38,25 @@ bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
 {
     if (mapping.isAttached()) {
         if (mapping.size() >= needed)
-            return true;
+            return keepNamed(result);
         // The picture grew beyond the segment: start over with a bigger one.
         // A reader may still map the old one; it goes with that mapping, and
         // the reader sees by the key file that it was replaced.
         mapping.remove();
-        return create(needed, QString(), result);
+        return create(needed, result);
     }
+    // Whatever the key file names now is never taken over: a segment an
+    // earlier writer left goes with its last mapping by itself, and the id
+    // may have come round to another segment since. Only what is not ours
+    // alone is worth a word.
     const NdiSegmentFolder::KeyFile file = folder.readKeyFile(keyName);
     switch (file.state) {
     case NdiSegmentFolder::KeyFile::Failed:
         result->error = file.error;
         return false;
     case NdiSegmentFolder::KeyFile::Ours: {
-        // Left by a run that ended while a reader still mapped its segment,
-        // or before it marked it; or an id that has come back to somebody
-        // else since ours went: used only when it is ours alone.
         const NdiSegmentGuard::Verdict named = NdiSegmentGuard::inspect(file.segmentId);
-        if (named.segmentExists && named.trusted)
-            return takeOver(named, needed, result);
-        if (named.segmentExists)
+        if (named.segmentExists && !named.trusted)
             result->passedBy = named.reason;
         break;
     }
@@ -59,15 +68,17 @@ bool NdiSegmentWriter::ensureSegment(qint64 needed, Result *result)
     case NdiSegmentFolder::KeyFile::Malformed:
         break;
     }
-    return create(needed, QString(), result);
+    return create(needed, result);
 }
 
-bool NdiSegmentWriter::create(qint64 needed, const QString &setup, Result *result)
+bool NdiSegmentWriter::create(qint64 needed, Result *result)
 {
     // No key: nobody can name it before it exists, or take its place.
     const int id = ::shmget(IPC_PRIVATE, size_t(needed), IPC_CREAT | 0600);
     if (id < 0) {
-        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(qt_error_string(errno));
+        const int code = errno;
+        result->error = QStringLiteral("create %1 bytes failed: %2").arg(needed).arg(qt_error_string(code));
+        result->systemRefused = code == ENOSPC || code == ENOMEM || code == EACCES;
         return false;
     }
     bool refused = false;
@@ -78,43 +89,31 @@ bool NdiSegmentWriter::create(qint64 needed, const QString &setup, Result *resul
         return false;
     }
     mapping.markForRemoval();
-    if (!folder.writeKeyFile(keyName, id, &result->error)) {
+    NdiSegmentOwner owner;
+    owner.did = did;
+    owner.tag = NdiSegmentOwner::newTag();
+    owner.store(mapping.data(), mapping.size());
+    if (!folder.writeKeyFile(keyName, id, did, owner.tag, &result->error, &keyFileWritten)) {
         // Nobody could find it: it goes with this mapping.
         mapping.detach();
         return false;
     }
-    result->setup = setup.isEmpty() ? QStringLiteral("created %1 bytes").arg(needed) : setup;
+    tag = owner.tag;
+    result->setup = QStringLiteral("created %1 bytes").arg(needed);
     return true;
 }
 
-bool NdiSegmentWriter::takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result)
+bool NdiSegmentWriter::keepNamed(Result *result)
 {
-    QString unused;
-    bool refused = false;
-    // Gone or changed hands since the look: a new one is made.
-    if (!mapping.attach(stale.segmentId, false, &unused, &refused))
-        return create(needed, QString(), result);
-    const qint64 staleBytes = mapping.size();
-    if (staleBytes >= needed) {
-        mapping.markForRemoval();
-        result->setup = QStringLiteral("reused a stale segment of %1 bytes").arg(staleBytes);
+    // One look a frame: the key file stays the one written unless another
+    // writer of the did (one that was ending as this one began) put its own
+    // in place or removed it.
+    if (keyFileWritten.isValid() && folder.fileId(keyName) == keyFileWritten)
         return true;
-    }
-    // A segment another live process made is that process's: detached, it
-    // goes only when nobody maps it. One this process made (an earlier writer
-    // of the did) or a dead one left is removed even while a reader still
-    // maps it.
-    const bool othersOwn = stale.creatorPid > 0 && stale.creatorPid != ::getpid() &&
-                           (::kill(stale.creatorPid, 0) == 0 || errno == EPERM);
-    if (othersOwn)
-        mapping.detach();
-    else
-        mapping.remove();
-    return create(needed,
-                  QStringLiteral("re-created %1 bytes in place of a stale segment of %2 bytes")
-                      .arg(needed)
-                      .arg(staleBytes),
-                  result);
+    if (!folder.writeKeyFile(keyName, mapping.id(), did, tag, &result->error, &keyFileWritten))
+        return false;
+    result->setup = QStringLiteral("named segment %1 again in its key file").arg(mapping.id());
+    return true;
 }
 
 NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps, const uchar *pixels,
@@ -142,7 +141,7 @@ NdiSegmentWriter::Result NdiSegmentWriter::write(int width, int height, int fps,
     const qint64 bytes = NdiSharedFrameHeader::frameBytes(width, height);
     if (!segmentLock.lock(&result.error, &result.refused))
         return result;
-    if (!ensureSegment(NdiSharedFrameHeader::segmentSize(bytes), &result)) {
+    if (!ensureSegment(NdiSegmentOwner::segmentSize(bytes), &result)) {
         segmentLock.unlock();
         return result;
     }

@@ -9,21 +9,24 @@
 #include <QString>
 
 // Lumavex's side of a device's shared-memory frame "Vantiro_<uid>_<did>":
-// creates the segment (read-write, byte size + 32 bytes) at the first frame and
-// writes header and pixels under the segment's lock. The segment has no key
-// (IPC_PRIVATE), so no other user can name it or take its place beforehand;
-// its id goes into the device's key file in the private runtime folder,
-// reached through the folder's descriptor (NdiSegmentFolder), where the
-// reader finds it. Once mapped, the segment is marked for removal: it goes
-// with its last mapping, so a crash leaves nothing behind, while the reader
-// can still map it by its id. A segment of ours that the key file still names
-// (a crashed run's that a reader keeps, or one a crash left before it was
-// marked) is reused when big enough, else let go and made anew; whatever
-// else the key file names is passed by and the key file replaced. What is
-// mapped is the segment of the id approved (NdiSegmentMapping). Setting up
-// runs under the segment's lock, so two writers of one device agree on one
-// segment. Stays attached until destroyed or released. Not thread-safe: one
-// writer thread per device. Logs nothing itself.
+// creates the segment (read-write, byte size + 32 bytes, and the owner record
+// after them) at the first frame and writes header and pixels under the
+// segment's lock. The segment has no key (IPC_PRIVATE), so no other user can
+// name it or take its place beforehand; its id goes into the device's key
+// file in the private runtime folder, reached through the folder's descriptor
+// (NdiSegmentFolder), where the reader finds it. Each writer makes a segment
+// of its own and never takes over one a previous writer left: SysV ids come
+// round again, so the id a stale key file names may by now be another
+// device's segment. The segment's owner record (NdiSegmentOwner) and the key
+// file both carry the did and a tag drawn for the segment, and the reader
+// maps only a segment whose record matches its key file. Once mapped, the
+// segment is marked for removal: it goes with its last mapping, so a crash
+// leaves nothing behind, while the reader can still map it by its id. A key
+// file that names somebody else's object is replaced (said in passedBy); one
+// another writer of the did put in place or removed is put back at the next
+// frame; the key file goes when the writer is released. Key files change
+// only under the segment's lock. Stays attached until destroyed or released.
+// Not thread-safe: one writer thread per device. Logs nothing itself.
 class NdiSegmentWriter
 {
 public:
@@ -36,8 +39,12 @@ public:
         // nothing was attached or written, and trying again will not change
         // that.
         bool refused = false;
-        // How the segment was set up by this call ("created", "reused a stale
-        // segment of N bytes", "re-created ..."); empty when it was already there.
+        // The system gave no segment: its table of segments or its shared
+        // memory is full (ENOSPC), memory ran short (ENOMEM) or making one
+        // was denied (EACCES). Nothing was written; the next frame tries again.
+        bool systemRefused = false;
+        // How the segment was set up by this call ("created N bytes", or its
+        // key file named it again); empty when it was already there.
         QString setup;
         // Set when the key file named something that was not used (a segment
         // that is not ours alone, a key file that is not ours): what, and
@@ -68,23 +75,28 @@ public:
     bool isAttached() const { return mapping.isAttached(); }
     // The attached segment's size in bytes; 0 when not attached.
     qint64 segmentSize() const { return mapping.size(); }
-    // Detaches; the segment goes away with its last process.
+    // Removes the key file while it still names this writer's segment, and
+    // detaches; the segment goes away with its last process.
     void release();
 
 private:
     // Under the segment's lock.
     bool ensureSegment(qint64 needed, Result *result);
-    // Takes over the stale segment of ours the key file names, or replaces
-    // it by a bigger one.
-    bool takeOver(const NdiSegmentGuard::Verdict &stale, qint64 needed, Result *result);
-    // Makes and maps a new segment, marks it for removal and names it in the
-    // key file; result->setup becomes `setup` (empty: "created N bytes").
-    bool create(qint64 needed, const QString &setup, Result *result);
+    // Makes and maps a new segment, marks it for removal, writes its owner
+    // record and names it in the key file.
+    bool create(qint64 needed, Result *result);
+    // Puts the key file back when it no longer is the one this writer wrote.
+    bool keepNamed(Result *result);
 
+    const int did;
     QString name;
     QString keyName;
     NdiSegmentFolder folder;
     NdiSegmentMapping mapping;
     NdiSegmentLock segmentLock;
+    // The tag of the mapped segment's owner record.
+    quint64 tag = 0;
+    // The key file this writer put in place (invalid: none).
+    NdiSegmentFolder::FileId keyFileWritten;
     int frameCounter = 0;
 };

@@ -6,8 +6,9 @@
 // The 20-byte header in front of the pixels of a shared-memory video frame
 // "Vantiro_<uid>_<did>": five signed 32-bit words in little-endian order, at 0 width,
 // 4 height, 8 frames per second, 12 byte size (width × height × 4), 16 counter;
-// BGRX pixels follow from byte 20, rows without gaps. The segment is the byte
-// size plus 32 bytes long.
+// BGRX pixels follow from byte 20, rows without gaps. The frame area is the
+// byte size plus 32 bytes long; the segment's owner record follows it
+// (NdiSegmentOwner).
 class NdiSharedFrameHeader
 {
 public:

@@ -3,12 +3,14 @@
 // A test's own handle on a device's frame segment, found and locked the way
 // the link's writer and reader do it: the segment's id from its key file in
 // the private runtime folder, the lock file beside it. It can also make a
-// segment of ours and name it there, as a writer leaves one that died before
-// it marked the segment for removal. Header-only.
+// segment of ours with the device's owner record and name it there, as a
+// writer leaves one that died before it marked the segment for removal.
+// Header-only.
 #include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentLock.h>
 #include <NdiSegmentMapping.h>
+#include <NdiSegmentOwner.h>
 
 #include <QFileInfo>
 
@@ -19,16 +21,18 @@
 struct NdiSegmentHandle
 {
     explicit NdiSegmentHandle(int did)
-        : keyFile(NdiSegmentGuard::keyFileOf(did)), lock(NdiSegmentGuard::lockFileOf(keyFile)),
+        : did(did), keyFile(NdiSegmentGuard::keyFileOf(did)), lock(NdiSegmentGuard::lockFileOf(keyFile)),
           folder(QFileInfo(keyFile).path())
     {
     }
 
-    // A new segment of ours of size bytes, named in the key file and mapped
-    // read-write; false with error set.
+    // A new segment of ours with a frame area of size bytes and the device's
+    // owner record after it, named in the key file and mapped read-write;
+    // false with error set.
     bool create(qint64 size)
     {
-        const int id = ::shmget(IPC_PRIVATE, size_t(size), IPC_CREAT | 0600);
+        const qint64 total = size + NdiSegmentOwner::RecordBytes;
+        const int id = ::shmget(IPC_PRIVATE, size_t(total), IPC_CREAT | 0600);
         if (id < 0) {
             error = QStringLiteral("shmget: %1").arg(qt_error_string(errno));
             return false;
@@ -37,7 +41,11 @@ struct NdiSegmentHandle
             ::shmctl(id, IPC_RMID, nullptr);
             return false;
         }
-        return folder.writeKeyFile(QFileInfo(keyFile).fileName(), id, &error);
+        NdiSegmentOwner owner;
+        owner.did = did;
+        owner.tag = NdiSegmentOwner::newTag();
+        owner.store(mapping.data(), total);
+        return folder.writeKeyFile(QFileInfo(keyFile).fileName(), id, did, owner.tag, &error);
     }
     // Maps the segment the key file names; false with error set.
     bool attach(bool readOnly = true)
@@ -58,6 +66,7 @@ struct NdiSegmentHandle
     // Unmaps; a segment of ours nobody maps any more goes.
     void detach() { mapping.detach(); }
 
+    int did;
     QString keyFile;
     NdiSegmentLock lock;
     NdiSegmentFolder folder;

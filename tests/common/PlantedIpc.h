@@ -10,6 +10,8 @@
 // into it and the segment outlives the code under test. Also files put in
 // place of a key or lock file with a chosen owner and mode. Everything planted
 // is removed when the object goes. Header-only.
+#include <NdiSegmentFolder.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -29,6 +31,8 @@ class PlantedIpc
 {
 public:
     static constexpr uchar Pattern = 0xA5;
+    // The tag the key files it writes carry.
+    static constexpr quint64 Tag = 0x5eedf00d5eedf00dULL;
 
     struct Owner
     {
@@ -101,14 +105,16 @@ public:
         return nameInKeyFile(segmentId);
     }
 
-    // Writes id into the key file as the link's writer does: the decimal
-    // id and a line end, renamed into place. False with error set.
+    // Names id in the key file as the link's writer does, with the did of
+    // the key file's name and a tag of its own, renamed into place. False
+    // with error set.
     bool nameInKeyFile(int id)
     {
         const QString spare = segmentFile + QStringLiteral(".planted");
+        const int did = segmentFile.section(QLatin1Char('_'), -1).section(QLatin1Char('.'), 0, 0).toInt();
         QFile file(spare);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(QByteArray::number(id) + '\n') < 0 || !file.flush()) {
+            file.write(NdiSegmentFolder::keyFileBytes(id, did, Tag)) < 0 || !file.flush()) {
             error = QStringLiteral("key file %1: %2").arg(spare, file.errorString());
             return false;
         }

@@ -13,6 +13,7 @@
 #include <NDIObj.h>
 #include <NDIVideoObj.h>
 #include <NdiRuntime.h>
+#include <NdiSegmentOwner.h>
 
 #include <QFileInfo>
 #include <QPointer>
@@ -399,7 +400,8 @@ void TstNdiReceiver::everyFrameReachesTheSegment()
     }
     QVERIFY2(last >= frames, qPrintable(QStringLiteral("last counter %1").arg(last)));
     QVERIFY(reads >= 2);
-    QCOMPARE(segmentSize(did), qint64(bytes) + 32);
+    // The frame area (byte size + 32) and the owner record after it.
+    QCOMPARE(segmentSize(did), qint64(bytes) + 32 + NdiSegmentOwner::RecordBytes);
     QCOMPARE(receiver->getWidth(), width);
     QCOMPARE(receiver->getHeight(), height);
     QCOMPARE(receiver->getFps(), fps);
@@ -669,15 +671,14 @@ void TstNdiReceiver::staleSegmentOfAKilledProgram_data()
 {
     // keptByReader: the test maps the killed program's segment, as Vantiro
     // does while Lumavex runs; without it the segment went with the program.
+    // Whatever its size, the receiver makes a segment of its own.
     QTest::addColumn<bool>("keptByReader");
     QTest::addColumn<int>("staleWidth");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<qint64>("size");
-    QTest::newRow("kept, too small: re-created")
-        << true << 16 << "re-created 12320 bytes in place of a stale segment of 800 bytes" << qint64(12320);
-    QTest::newRow("kept, big enough: reused")
-        << true << 128 << "reused a stale segment of 49184 bytes" << qint64(49184);
-    QTest::newRow("not kept: nothing left") << false << 128 << "created 12320 bytes" << qint64(12320);
+    QTest::newRow("kept, too small") << true << 16 << "created 12352 bytes" << qint64(12352);
+    QTest::newRow("kept, big enough") << true << 128 << "created 12352 bytes" << qint64(12352);
+    QTest::newRow("not kept: nothing left") << false << 128 << "created 12352 bytes" << qint64(12352);
 }
 
 void TstNdiReceiver::staleSegmentOfAKilledProgram()

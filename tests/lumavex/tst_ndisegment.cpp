@@ -2,12 +2,14 @@
 // files in the test's private runtime folder: the header's bytes, the key
 // file's bytes, the writer and the reader against each other, the reader's
 // checks on hand-made segments, segments left by a process killed with
-// SIGKILL, segments of another user's named in the key file, key files or lock
-// files planted in the folder, and a runtime folder swapped under a running
-// writer.
+// SIGKILL, segments of another user's named in the key file, a key file that
+// names another segment of ours (an id come round again), key files or lock
+// files planted in the folder, key files that go with their writer, and a
+// runtime folder swapped under a running writer.
 #include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
 #include <NdiSegmentHandle.h>
+#include <NdiSegmentOwner.h>
 #include <NdiSegmentReader.h>
 #include <NdiSegmentWriter.h>
 #include <PlantedIpc.h>
@@ -99,6 +101,9 @@ private slots:
     void ownershipJudged();
     void plantedSegmentIsNeverUsed_data();
     void plantedSegmentIsNeverUsed();
+    void readerTakesOnlyTheSegmentItsKeyFileNames_data();
+    void readerTakesOnlyTheSegmentItsKeyFileNames();
+    void keyFileGoesWithItsWriter();
     void readerRefusesALockFileOpenToOthers();
     void segmentHasNoKeyAndTheKeyFileNamesIt();
     void keyFileIds_data();
@@ -131,6 +136,9 @@ void TstNdiSegment::headerBytes()
     const qint64 bytes = NdiSharedFrameHeader::frameBytes(1920, 1080);
     QCOMPARE(bytes, qint64(8294400));
     QCOMPARE(NdiSharedFrameHeader::segmentSize(bytes), qint64(8294432));
+    // The owner record follows the frame area.
+    QCOMPARE(NdiSegmentOwner::segmentSize(bytes), qint64(8294464));
+    QCOMPARE(NdiSegmentOwner::frameArea(8294464), qint64(8294432));
 
     uchar raw[NdiSharedFrameHeader::HeaderBytes];
     header(1920, 1080, 8294400, 9999).store(raw);
@@ -153,8 +161,8 @@ void TstNdiSegment::writtenFrameIsRead()
     const QByteArray first = picture(width, height, stride, 1);
     NdiSegmentWriter::Result written = writer.write(width, height, 30, data(first), stride);
     QVERIFY2(written.written, qPrintable(written.error));
-    QCOMPARE(written.setup, QStringLiteral("created 8294432 bytes"));
-    QCOMPARE(writer.segmentSize(), qint64(8294432));
+    QCOMPARE(written.setup, QStringLiteral("created 8294464 bytes"));
+    QCOMPARE(writer.segmentSize(), qint64(8294464));
 
     NdiSegmentReader::Result read = reader.read(-1, out, buffer.size());
     QCOMPARE(read.status, NdiSegmentReader::Copied);
@@ -331,11 +339,11 @@ void TstNdiSegment::biggerPictureGetsBiggerSegment()
     NdiSegmentWriter writer(did);
     const QByteArray small = picture(4, 4, 16, 1);
     QVERIFY(writer.write(4, 4, 30, data(small), 16).written);
-    QCOMPARE(writer.segmentSize(), qint64(96));
+    QCOMPARE(writer.segmentSize(), qint64(128));
     const QByteArray big = picture(16, 16, 64, 2);
     const NdiSegmentWriter::Result result = writer.write(16, 16, 30, data(big), 64);
     QVERIFY2(result.written, qPrintable(result.error));
-    QCOMPARE(writer.segmentSize(), qint64(16 * 16 * 4 + 32));
+    QCOMPARE(writer.segmentSize(), qint64(16 * 16 * 4 + 64));
 
     NdiSegmentReader reader(did);
     QByteArray buffer(16 * 16 * 4, '\0');
@@ -402,7 +410,7 @@ void TstNdiSegment::readerLetsGoOfASegmentTheWriterLeft()
     NdiSegmentWriter next(did);
     const NdiSegmentWriter::Result written = next.write(4, 4, 30, data(picture(4, 4, 16, 2)), 16);
     QVERIFY2(written.written, qPrintable(written.error));
-    QCOMPARE(written.setup, QStringLiteral("created 96 bytes"));
+    QCOMPARE(written.setup, QStringLiteral("created 128 bytes"));
     QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::Copied);
     QVERIFY(buffer == picture(4, 4, 16, 2));
 }
@@ -423,7 +431,7 @@ void TstNdiSegment::biggerPictureWhileTheReaderMapsTheOld()
     const QByteArray big = picture(16, 16, 64, 2);
     const NdiSegmentWriter::Result result = writer.write(16, 16, 30, data(big), 64);
     QVERIFY2(result.written, qPrintable(result.error));
-    QCOMPARE(result.setup, QStringLiteral("created 1056 bytes"));
+    QCOMPARE(result.setup, QStringLiteral("created 1088 bytes"));
     const NdiSegmentReader::Result read = reader.read(0, out, buffer.size());
     QCOMPARE(read.status, NdiSegmentReader::Copied);
     QCOMPARE(read.header, header(16, 16, 1024, 1));
@@ -438,17 +446,15 @@ void TstNdiSegment::staleSegmentFromKilledProcess_data()
 {
     // keptByReader: a reader maps the segment when the writer's process is
     // killed, as Vantiro does while Lumavex runs; without one, nothing of the
-    // dead writer's is left.
+    // dead writer's is left. Whatever its size, the stale segment is never
+    // taken over: the next writer makes its own.
     QTest::addColumn<bool>("keptByReader");
     QTest::addColumn<int>("staleSide");
     QTest::addColumn<int>("newSide");
-    QTest::addColumn<QString>("setup");
-    QTest::newRow("kept, smaller: re-created")
-        << true << 16 << 32 << "re-created 4128 bytes in place of a stale segment of 1056 bytes";
-    QTest::newRow("kept, larger: reused") << true << 32 << 16 << "reused a stale segment of 4128 bytes";
-    QTest::newRow("kept, just big enough: reused")
-        << true << 32 << 32 << "reused a stale segment of 4128 bytes";
-    QTest::newRow("not kept: nothing left") << false << 32 << 32 << "created 4128 bytes";
+    QTest::newRow("kept, smaller") << true << 16 << 32;
+    QTest::newRow("kept, larger") << true << 32 << 16;
+    QTest::newRow("kept, just big enough") << true << 32 << 32;
+    QTest::newRow("not kept: nothing left") << false << 32 << 32;
 }
 
 void TstNdiSegment::staleSegmentFromKilledProcess()
@@ -456,7 +462,6 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     QFETCH(bool, keptByReader);
     QFETCH(int, staleSide);
     QFETCH(int, newSide);
-    QFETCH(QString, setup);
     const int did = nextDid++;
 
     QProcess holder;
@@ -480,26 +485,30 @@ void TstNdiSegment::staleSegmentFromKilledProcess()
     // A segment goes with its last mapping: the reader's, or the dead writer's.
     shmid_ds info{};
     QCOMPARE(::shmctl(stale, IPC_STAT, &info) == 0, keptByReader);
+    // The dead writer's key file is still there, naming it.
+    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId, keptByReader ? stale : -1);
 
     NdiSegmentWriter writer(did);
     writer.setCounter(1);
     const QByteArray pixels = picture(newSide, newSide, newSide * 4, 5);
     const NdiSegmentWriter::Result result = writer.write(newSide, newSide, 30, data(pixels), newSide * 4);
     QVERIFY2(result.written, qPrintable(result.error));
-    QCOMPARE(result.setup, setup);
+    QCOMPARE(result.setup, QStringLiteral("created %1 bytes").arg(newSide * newSide * 4 + 64));
     QVERIFY(result.passedBy.isEmpty());
-    const bool reused = setup.startsWith(QLatin1String("reused"));
-    QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId == stale, reused);
+    const int current = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId;
+    QVERIFY(current >= 0);
+    QVERIFY(current != stale);
 
-    // The reader goes on: in the same mapping when the segment was reused.
+    // The reader goes over to the new segment; the stale one goes with its
+    // mapping, untouched.
     const NdiSegmentReader::Result read = reader.read(0, out, buffer.size());
     QCOMPARE(read.status, NdiSegmentReader::Copied);
     QCOMPARE(read.header, header(newSide, newSide, newSide * newSide * 4, 1));
     QVERIFY(buffer.left(newSide * newSide * 4) == pixels);
     QCOMPARE(NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).attachments, 2);
+    QCOMPARE(::shmctl(stale, IPC_STAT, &info), -1);
 
     // Once the writer lets go, nothing of either segment remains.
-    const int current = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did)).segmentId;
     writer.release();
     QCOMPARE(reader.read(-1, out, buffer.size()).status, NdiSegmentReader::NoSegment);
     QVERIFY(!reader.isAttached());
@@ -543,18 +552,20 @@ void TstNdiSegment::plantedSegmentIsNeverUsed_data()
     // (a file in their place), "keylink" or "locklink" (a symbolic link to a
     // file of ours in their place). A segment or key file that is not ours
     // alone is passed by: the writer makes a segment of its own and names it
-    // in a key file of its own. A lock file that is not ours alone stops the
+    // in a key file of its own. A segment of ours is left alone just as well
+    // (never taken over). A lock file that is not ours alone stops the
     // writer.
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("strangerMakes");
     QTest::addColumn<bool>("strangerOwns");
     QTest::addColumn<uint>("mode");
-    // "passed", "refused" or "used" by the writer.
+    // "passed" (said in passedBy), "left", "refused" or "used" by the writer.
     QTest::addColumn<QString>("writer");
     // What a reader that comes before any writer gets.
     QTest::addColumn<int>("readerAlone");
     // {me} this test's uid, {stranger} the stranger's, {key} and {lock} the
-    // files; empty: the writer may use it.
+    // files, {id} the planted segment's id, {did} the device's; empty: the
+    // writer may use it.
     QTest::addColumn<QString>("reason");
     auto row = [](const char *name, const char *what, bool strangerMakes, bool strangerOwns, uint mode,
                   const char *writer, NdiSegmentReader::Status readerAlone, const QString &reason) {
@@ -589,8 +600,11 @@ void TstNdiSegment::plantedSegmentIsNeverUsed_data()
         QStringLiteral("segment lock {lock} is not a private file of uid {me}"));
     row("a link in place of the lock file", "locklink", false, false, 0600, "refused", none,
         QStringLiteral("segment lock {lock}: Too many levels of symbolic links"));
-    // What a run of ours that died before marking its segment leaves: used.
-    row("our private segment", "segment", false, false, 0600, "used", NdiSegmentReader::Copied, QString());
+    // What a run of ours that died before marking its segment leaves, or
+    // another segment of ours its id has come round to: neither read nor
+    // taken over.
+    row("our private segment", "segment", false, false, 0600, "left", untrusted,
+        QStringLiteral("segment {id} holds no owner record: it is not the segment of did {did}"));
     row("our private lock file", "lockfile", false, false, 0600, "used", none, QString());
 }
 
@@ -619,6 +633,7 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
 
     PlantedIpc planted(keyFile);
+    reason.replace(QLatin1String("{did}"), QString::number(did));
     // A file of ours elsewhere that a planted link points at.
     QTemporaryFile target;
     QVERIFY(target.open());
@@ -630,6 +645,7 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
                  qPrintable(planted.error));
         // A frame a reader would take, were it to read this segment.
         header(side, side, int(frame), 42).store(planted.segmentData());
+        reason.replace(QLatin1String("{id}"), QString::number(planted.id()));
     } else if (what == QLatin1String("keyfile") || what == QLatin1String("lockfile")) {
         QVERIFY2(planted.plantFile(what == QLatin1String("keyfile") ? keyFile : lockFile, who),
                  qPrintable(planted.error));
@@ -678,7 +694,7 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
 
     // Nothing planted was changed or removed, nor what a link points at.
-    QVERIFY(planted.segmentContents() == before || writer == QLatin1String("used"));
+    QVERIFY(planted.segmentContents() == before);
     if (what == QLatin1String("segment"))
         QVERIFY(planted.segmentStillThere());
     target.seek(0);
@@ -687,7 +703,7 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
         // A segment of our own, named in a key file of our own.
         QVERIFY2(written.written, qPrintable(written.error));
         QCOMPARE(written.passedBy, reason);
-        QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 32));
+        QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 64));
         QCOMPARE(read.status, NdiSegmentReader::Copied);
         QVERIFY(buffer == pixels);
         const NdiSegmentGuard::Verdict now = NdiSegmentGuard::check(keyFile);
@@ -699,15 +715,12 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
         return;
     }
     QVERIFY(written.passedBy.isEmpty());
-    if (writer == QLatin1String("used")) {
+    if (writer == QLatin1String("used") || writer == QLatin1String("left")) {
         QVERIFY2(written.written, qPrintable(written.error));
-        QCOMPARE(written.setup, what == QLatin1String("segment")
-                                    ? QStringLiteral("reused a stale segment of %1 bytes").arg(frame + 32)
-                                    : QStringLiteral("created %1 bytes").arg(frame + 32));
+        QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 64));
         QCOMPARE(read.status, NdiSegmentReader::Copied);
         QVERIFY(buffer == pixels);
-        if (what == QLatin1String("segment"))
-            QVERIFY(planted.segmentContents() != before);
+        QVERIFY(NdiSegmentGuard::check(keyFile).segmentId != planted.id());
         return;
     }
     // Refused: nothing attached, written or read.
@@ -719,6 +732,183 @@ void TstNdiSegment::plantedSegmentIsNeverUsed()
     // The writer made no segment for the reader to come to the lock.
     QCOMPARE(read.status, NdiSegmentReader::NoSegment);
     QVERIFY(buffer == QByteArray(int(frame), '\x22'));
+}
+
+void TstNdiSegment::readerTakesOnlyTheSegmentItsKeyFileNames_data()
+{
+    // What the device's stale key file names, as when the id it holds has
+    // come round to another segment of ours since its segment went: "other
+    // device" the live segment of another device's writer; "other key file"
+    // a segment made for this device under another key file (another tag);
+    // "no record" a segment of ours without an owner record.
+    QTest::addColumn<QString>("named");
+    // {id} the segment's id, {did} the device's, {other} the other device's.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another device's live segment") << "other device"
+                                                   << "segment {id} belongs to did {other}, not to did {did}";
+    QTest::newRow("this device's segment of another key file")
+        << "other key file"
+        << "segment {id} was made for another key file of did {did}";
+    QTest::newRow("a segment of ours without an owner record")
+        << "no record"
+        << "segment {id} holds no owner record: it is not the segment of did {did}";
+}
+
+void TstNdiSegment::readerTakesOnlyTheSegmentItsKeyFileNames()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+    const int did = nextDid++;
+    const int other = nextDid++;
+    const int side = 8;
+    const qint64 frame = NdiSharedFrameHeader::frameBytes(side, side);
+    const QString keyName = NdiSegmentGuard::keyFileName(did);
+    const NdiSegmentFolder folder;
+    QVERIFY2(folder.isOpen(), qPrintable(folder.error()));
+
+    // The segment the stale key file will name, with a frame a reader would take.
+    std::unique_ptr<NdiSegmentWriter> otherWriter;
+    std::unique_ptr<NdiSegmentReader> otherReader;
+    NdiSegmentHandle made(did);
+    const QByteArray theirs = picture(side, side, side * 4, 40);
+    QByteArray buffer(int(frame), '\x22');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    int id = -1;
+    if (named == QLatin1String("other device")) {
+        otherWriter = std::make_unique<NdiSegmentWriter>(other);
+        otherReader = std::make_unique<NdiSegmentReader>(other);
+        QVERIFY(otherWriter->write(side, side, 30, data(theirs), side * 4).written);
+        QCOMPARE(otherReader->read(-1, out, frame).status, NdiSegmentReader::Copied);
+        id = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(other)).segmentId;
+    } else {
+        QVERIFY2(made.create(NdiSharedFrameHeader::segmentSize(frame)), qPrintable(made.error));
+        header(side, side, int(frame), 3).store(made.data());
+        std::memcpy(made.data() + NdiSharedFrameHeader::PixelOffset, theirs.constData(), size_t(frame));
+        if (named == QLatin1String("no record"))
+            std::memset(made.data() + made.size() - NdiSegmentOwner::RecordBytes, 0,
+                        NdiSegmentOwner::RecordBytes);
+        id = made.id();
+    }
+    QVERIFY(id >= 0);
+    // The stale key file of this device names that id (with a tag of its own).
+    QString error;
+    QVERIFY2(folder.writeKeyFile(keyName, id, did, 0x0123456789abcdefULL, &error), qPrintable(error));
+    reason.replace(QLatin1String("{id}"), QString::number(id))
+        .replace(QLatin1String("{did}"), QString::number(did))
+        .replace(QLatin1String("{other}"), QString::number(other));
+    const auto contents = [id] {
+        shmid_ds info{};
+        void *at = ::shmat(id, nullptr, SHM_RDONLY);
+        if (at == reinterpret_cast<void *>(-1) || ::shmctl(id, IPC_STAT, &info) != 0)
+            return QByteArray();
+        const QByteArray bytes(static_cast<const char *>(at), int(info.shm_segsz));
+        ::shmdt(at);
+        return bytes;
+    };
+    const QByteArray before = contents();
+    QVERIFY(!before.isEmpty());
+    const int mappingsBefore = NdiSegmentGuard::inspect(id).attachments;
+
+    // The device's reader refuses it and lets go, whatever frame it holds.
+    NdiSegmentReader reader(did);
+    buffer.fill('\x22');
+    NdiSegmentReader::Result read = reader.read(-1, out, frame);
+    QCOMPARE(read.status, NdiSegmentReader::Untrusted);
+    QCOMPARE(read.reason, reason);
+    QVERIFY(!reader.isAttached());
+    QVERIFY(buffer == QByteArray(int(frame), '\x22'));
+    QCOMPARE(NdiSegmentGuard::inspect(id).attachments, mappingsBefore);
+
+    // The device's writer makes a segment of its own and never writes into that one.
+    NdiSegmentWriter writer(did);
+    const QByteArray ours = picture(side, side, side * 4, 80);
+    const NdiSegmentWriter::Result written = writer.write(side, side, 30, data(ours), side * 4);
+    QVERIFY2(written.written, qPrintable(written.error));
+    QCOMPARE(written.setup, QStringLiteral("created %1 bytes").arg(frame + 64));
+    QVERIFY(written.passedBy.isEmpty());
+    const NdiSegmentGuard::Verdict now = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(did));
+    QVERIFY(now.segmentId >= 0);
+    QVERIFY(now.segmentId != id);
+    QVERIFY(contents() == before);
+    QCOMPARE(NdiSegmentGuard::inspect(id).attachments, mappingsBefore);
+
+    // Each reader reads its own device's frames only.
+    read = reader.read(-1, out, frame);
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QVERIFY(buffer == ours);
+    if (otherWriter) {
+        const QByteArray next = picture(side, side, side * 4, 41);
+        QVERIFY(otherWriter->write(side, side, 30, data(next), side * 4).written);
+        QCOMPARE(otherReader->read(0, out, frame).status, NdiSegmentReader::Copied);
+        QVERIFY(buffer == next);
+        QCOMPARE(reader.read(0, out, frame).status, NdiSegmentReader::Unchanged);
+    }
+}
+
+// The key file goes when its writer is released, unless another writer of
+// the device has put its own in place meanwhile; a writer whose key file
+// another one replaced or removed names its segment again at its next frame.
+void TstNdiSegment::keyFileGoesWithItsWriter()
+{
+    const int did = nextDid++;
+    const QString keyFile = NdiSegmentGuard::keyFileOf(did);
+    QByteArray buffer(4 * 4 * 4, '\0');
+    uchar *out = reinterpret_cast<uchar *>(buffer.data());
+    {
+        NdiSegmentWriter writer(did);
+        QVERIFY(!QFile::exists(keyFile));
+        QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+        QVERIFY(QFile::exists(keyFile));
+        writer.release();
+        QVERIFY(!QFile::exists(keyFile));
+    }
+    {
+        NdiSegmentWriter writer(did);
+        QVERIFY(writer.write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+    }
+    QVERIFY(!QFile::exists(keyFile));
+
+    // An ending writer and its successor: the ending one's last frame names
+    // its own segment again, its release takes that key file away, and the
+    // successor's next frame names its own once more.
+    NdiSegmentReader reader(did);
+    auto ending = std::make_unique<NdiSegmentWriter>(did);
+    QVERIFY(ending->write(4, 4, 30, data(picture(4, 4, 16, 1)), 16).written);
+    NdiSegmentWriter successor(did);
+    successor.setCounter(100);
+    NdiSegmentWriter::Result written = successor.write(4, 4, 30, data(picture(4, 4, 16, 2)), 16);
+    QVERIFY(written.written);
+    QCOMPARE(written.setup, QStringLiteral("created 128 bytes"));
+    const int successorId = NdiSegmentGuard::check(keyFile).segmentId;
+    written = ending->write(4, 4, 30, data(picture(4, 4, 16, 3)), 16);
+    QVERIFY(written.written);
+    const int endingId = NdiSegmentGuard::check(keyFile).segmentId;
+    QVERIFY(endingId != successorId);
+    QCOMPARE(written.setup, QStringLiteral("named segment %1 again in its key file").arg(endingId));
+    ending.reset();
+    QVERIFY(!QFile::exists(keyFile));
+    written = successor.write(4, 4, 30, data(picture(4, 4, 16, 4)), 16);
+    QVERIFY(written.written);
+    QCOMPARE(written.setup, QStringLiteral("named segment %1 again in its key file").arg(successorId));
+    NdiSegmentReader::Result read = reader.read(-1, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QCOMPARE(read.header.counter, 101);
+    QVERIFY(buffer == picture(4, 4, 16, 4));
+    // From then on one look a frame, and nothing to put back.
+    written = successor.write(4, 4, 30, data(picture(4, 4, 16, 5)), 16);
+    QVERIFY(written.written);
+    QVERIFY(written.setup.isEmpty());
+
+    // Released while another writer's key file stands: that one stays.
+    auto earlier = std::make_unique<NdiSegmentWriter>(did);
+    QVERIFY(earlier->write(4, 4, 30, data(picture(4, 4, 16, 6)), 16).written);
+    QVERIFY(successor.write(4, 4, 30, data(picture(4, 4, 16, 7)), 16).written);
+    QCOMPARE(NdiSegmentGuard::check(keyFile).segmentId, successorId);
+    earlier.reset();
+    QCOMPARE(NdiSegmentGuard::check(keyFile).segmentId, successorId);
+    read = reader.read(101, out, buffer.size());
+    QCOMPARE(read.status, NdiSegmentReader::Copied);
+    QVERIFY(buffer == picture(4, 4, 16, 7));
 }
 
 // A lock file replaced under a running writer: the writer keeps the file it
@@ -744,7 +934,8 @@ void TstNdiSegment::readerRefusesALockFileOpenToOthers()
 
 // Anyone can list the segments of the machine (/proc/sysvipc/shm) and take a
 // key the moment it is free: ours have none to take. The key file names the
-// segment by its id, as "<id>\n".
+// segment by its id, with the did and the tag of the segment's owner record,
+// as "<id> <did> <tag>\n".
 void TstNdiSegment::segmentHasNoKeyAndTheKeyFileNamesIt()
 {
     const int did = nextDid++;
@@ -753,17 +944,27 @@ void TstNdiSegment::segmentHasNoKeyAndTheKeyFileNamesIt()
     QFile keyFile(writer.keyFile());
     QVERIFY(keyFile.open(QIODevice::ReadOnly));
     const QByteArray named = keyFile.readAll();
-    QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]*\n$|^0\n$"))
-                 .match(QString::fromLatin1(named))
-                 .hasMatch(),
-             named.constData());
-    const int id = named.trimmed().toInt();
+    const QRegularExpressionMatch fields =
+        QRegularExpression(QStringLiteral("^([1-9][0-9]*|0) %1 ([0-9a-f]{16})\n$").arg(did))
+            .match(QString::fromLatin1(named));
+    QVERIFY2(fields.hasMatch(), named.constData());
+    const int id = fields.captured(1).toInt();
     const NdiSegmentGuard::Verdict verdict = NdiSegmentGuard::check(writer.keyFile());
     QCOMPARE(verdict.segmentId, id);
     QCOMPARE(verdict.size, writer.segmentSize());
     // Marked for removal as soon as the writer has it: it goes with the
     // last mapping, whoever that is.
     QVERIFY(verdict.removalMarked);
+    // The same did and tag in the segment's owner record, at its end.
+    NdiSegmentHandle handle(did);
+    QVERIFY2(handle.attach(), qPrintable(handle.error));
+    NdiSegmentOwner owner;
+    QVERIFY(NdiSegmentOwner::load(handle.data(), handle.size(), &owner));
+    QCOMPARE(owner.did, did);
+    QCOMPARE(QString::number(owner.tag, 16).rightJustified(16, QLatin1Char('0')), fields.captured(2));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(handle.data()) + handle.size() - 32, 8),
+             QByteArray("BXSEGOWN"));
+    handle.detach();
     shmid_ds info{};
     QCOMPARE(::shmctl(id, IPC_STAT, &info), 0);
     QCOMPARE(info.shm_perm.__key, key_t(IPC_PRIVATE));
@@ -782,36 +983,57 @@ void TstNdiSegment::keyFileIds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("id"); // -1: names no segment
-    QTest::newRow("0") << QByteArray("0\n") << 0;
-    QTest::newRow("123") << QByteArray("123\n") << 123;
-    QTest::newRow("largest") << QByteArray("2147483647\n") << INT_MAX;
-    QTest::newRow("beyond int") << QByteArray("2147483648\n") << -1;
-    QTest::newRow("beyond 32 bits") << QByteArray("4294967419\n") << -1;
-    QTest::newRow("eleven digits") << QByteArray("12345678901\n") << -1;
-    QTest::newRow("empty (an older build's key file)") << QByteArray() << -1;
-    QTest::newRow("line end only") << QByteArray("\n") << -1;
-    QTest::newRow("no line end") << QByteArray("123") << -1;
-    QTest::newRow("two line ends") << QByteArray("123\n\n") << -1;
-    QTest::newRow("two ids") << QByteArray("1\n2\n") << -1;
-    QTest::newRow("leading zero") << QByteArray("0123\n") << -1;
-    QTest::newRow("negative") << QByteArray("-1\n") << -1;
-    QTest::newRow("plus") << QByteArray("+1\n") << -1;
-    QTest::newRow("space before") << QByteArray(" 1\n") << -1;
-    QTest::newRow("space after") << QByteArray("1 \n") << -1;
-    QTest::newRow("carriage return") << QByteArray("1\r\n") << -1;
-    QTest::newRow("nul inside") << QByteArray("1\0002\n", 4) << -1;
-    QTest::newRow("hex") << QByteArray("0x1f\n") << -1;
+    QTest::addColumn<int>("did");
+    QTest::addColumn<quint64>("tag");
+    const QByteArray tag = " 00c0ffee00c0ffee\n";
+    const quint64 value = 0x00c0ffee00c0ffeeULL;
+    QTest::newRow("0") << QByteArray("0 7") + tag << 0 << 7 << value;
+    QTest::newRow("123") << QByteArray("123 7") + tag << 123 << 7 << value;
+    QTest::newRow("largest id") << QByteArray("2147483647 7") + tag << INT_MAX << 7 << value;
+    QTest::newRow("did 0") << QByteArray("5 0") + tag << 5 << 0 << value;
+    QTest::newRow("negative did") << QByteArray("5 -3") + tag << 5 << -3 << value;
+    QTest::newRow("smallest did") << QByteArray("5 -2147483648") + tag << 5 << INT_MIN << value;
+    QTest::newRow("largest tag") << QByteArray("5 7 ffffffffffffffff\n") << 5 << 7 << ~quint64(0);
+    QTest::newRow("beyond int") << QByteArray("2147483648 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("did beyond int") << QByteArray("5 2147483648") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("did below int") << QByteArray("5 -2147483649") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("eleven digits") << QByteArray("12345678901 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("empty") << QByteArray() << -1 << 0 << quint64(0);
+    QTest::newRow("an older build's id alone") << QByteArray("123\n") << -1 << 0 << quint64(0);
+    QTest::newRow("no tag") << QByteArray("123 7\n") << -1 << 0 << quint64(0);
+    QTest::newRow("short tag") << QByteArray("123 7 00c0ffee\n") << -1 << 0 << quint64(0);
+    QTest::newRow("long tag") << QByteArray("123 7 00c0ffee00c0ffee0\n") << -1 << 0 << quint64(0);
+    QTest::newRow("upper-case tag") << QByteArray("123 7 00C0FFEE00C0FFEE\n") << -1 << 0 << quint64(0);
+    QTest::newRow("no line end") << QByteArray("123 7 00c0ffee00c0ffee") << -1 << 0 << quint64(0);
+    QTest::newRow("two line ends") << QByteArray("123 7") + tag + "\n" << -1 << 0 << quint64(0);
+    QTest::newRow("leading zero") << QByteArray("0123 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("did with a leading zero") << QByteArray("123 07") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("minus zero") << QByteArray("123 -0") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("negative id") << QByteArray("-1 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("plus") << QByteArray("+1 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("space before") << QByteArray(" 1 7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("two spaces") << QByteArray("1  7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("tab") << QByteArray("1\t7") + tag << -1 << 0 << quint64(0);
+    QTest::newRow("carriage return") << QByteArray("1 7 00c0ffee00c0ffee\r\n") << -1 << 0 << quint64(0);
+    QTest::newRow("nul inside") << QByteArray("1\0002 7", 5) + tag << -1 << 0 << quint64(0);
+    QTest::newRow("hex id") << QByteArray("0x1f 7") + tag << -1 << 0 << quint64(0);
 }
 
 void TstNdiSegment::keyFileIds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, id);
-    int parsed = -7;
-    QCOMPARE(NdiSegmentFolder::parseSegmentId(bytes, &parsed), id >= 0);
-    QCOMPARE(parsed, id >= 0 ? id : -7);
+    QFETCH(int, did);
+    QFETCH(quint64, tag);
+    int parsedId = -7;
+    int parsedDid = -7;
+    quint64 parsedTag = 7;
+    QCOMPARE(NdiSegmentFolder::parseKeyFile(bytes, &parsedId, &parsedDid, &parsedTag), id >= 0);
+    QCOMPARE(parsedId, id >= 0 ? id : -7);
+    QCOMPARE(parsedDid, id >= 0 ? did : -7);
+    QCOMPARE(parsedTag, id >= 0 ? tag : quint64(7));
     if (id >= 0)
-        QCOMPARE(NdiSegmentFolder::keyFileBytes(id), bytes);
+        QCOMPARE(NdiSegmentFolder::keyFileBytes(id, did, tag), bytes);
 }
 
 // A key file that names no segment (an older build's empty one, a cut one,
@@ -823,9 +1045,12 @@ void TstNdiSegment::malformedKeyFileIsNoSegment_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("empty") << QByteArray() << "0 bytes";
     QTest::newRow("text") << QByteArray("segment\n") << "8 bytes";
+    QTest::newRow("an older build's id alone") << QByteArray("123\n") << "4 bytes";
     QTest::newRow("just within the bound")
-        << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7') << "32 bytes";
-    QTest::newRow("beyond the bound") << QByteArray(1 << 20, '7') << "over 32 bytes";
+        << QByteArray(NdiSegmentFolder::MaxKeyFileBytes, '7')
+        << QStringLiteral("%1 bytes").arg(NdiSegmentFolder::MaxKeyFileBytes);
+    QTest::newRow("beyond the bound")
+        << QByteArray(1 << 20, '7') << QStringLiteral("over %1 bytes").arg(NdiSegmentFolder::MaxKeyFileBytes);
 }
 
 void TstNdiSegment::malformedKeyFileIsNoSegment()
@@ -850,7 +1075,7 @@ void TstNdiSegment::malformedKeyFileIsNoSegment()
     NdiSegmentWriter writer(did);
     const NdiSegmentWriter::Result written = writer.write(4, 4, 30, data(picture(4, 4, 16, 3)), 16);
     QVERIFY2(written.written, qPrintable(written.error));
-    QCOMPARE(written.setup, QStringLiteral("created 96 bytes"));
+    QCOMPARE(written.setup, QStringLiteral("created 128 bytes"));
     QVERIFY(written.passedBy.isEmpty());
     read = reader.read(-1, reinterpret_cast<uchar *>(buffer.data()), 64);
     QCOMPARE(read.status, NdiSegmentReader::Copied);
@@ -867,7 +1092,7 @@ void TstNdiSegment::keyFileIsReplacedInOneStep()
     const NdiSegmentFolder folder;
     QVERIFY2(folder.isOpen(), qPrintable(folder.error()));
     QString error;
-    QVERIFY2(folder.writeKeyFile(name, 0, &error), qPrintable(error));
+    QVERIFY2(folder.writeKeyFile(name, 0, 7, 0, &error), qPrintable(error));
     std::atomic<bool> looking{false};
     std::atomic<bool> finished{false};
     std::atomic<int> written{0};
@@ -877,7 +1102,7 @@ void TstNdiSegment::keyFileIsReplacedInOneStep()
         while (!looking)
             QThread::yieldCurrentThread();
         for (int id = 1; id <= Writes; ++id) {
-            if (!own.writeKeyFile(name, id, &writeError))
+            if (!own.writeKeyFile(name, id, 7, quint64(id), &writeError))
                 break;
             written = id;
         }
@@ -892,7 +1117,8 @@ void TstNdiSegment::keyFileIsReplacedInOneStep()
     looking = true;
     while ((!finished || last < written) && !limit.hasExpired()) {
         const NdiSegmentFolder::KeyFile file = folder.readKeyFile(name);
-        if (file.state != NdiSegmentFolder::KeyFile::Ours || file.segmentId < last) {
+        if (file.state != NdiSegmentFolder::KeyFile::Ours || file.segmentId < last ||
+            file.tag != quint64(file.segmentId)) {
             if (wrong.size() < 5)
                 wrong << QStringLiteral("state %1 id %2 after %3: %4")
                              .arg(file.state)

@@ -258,6 +258,7 @@ private slots:
              NdiSocketMessage(7, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(3)),
              NdiSocketMessage(8, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(4)),
              NdiSocketMessage(9, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(5)),
+             NdiSocketMessage(10, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(6)),
              NdiSocketMessage(5, Control_VideoInfo_Reply, "{}"),
              NdiSocketMessage(5, Control_AudioInfo_Reply, NdiMessageBody::encodeAudioInfo(info)),
              videoNotice(5, 1920, 1080, 50), NdiSocketMessage(9999, Control_App_Quit, "bye")},
@@ -268,9 +269,10 @@ private slots:
         QCOMPARE(groups.count(), 1);
         QCOMPARE(all.count(), 1);
         QCOMPARE(one.first(), (QVariantList{5, QString("{\"DeviceDid\":\"5\"}")}));
-        QCOMPARE(errors.count(), 5);
+        QCOMPARE(errors.count(), 6);
         QCOMPARE(errors.at(3), (QVariantList{8, 4}));
         QCOMPARE(errors.at(4), (QVariantList{9, 5}));
+        QCOMPARE(errors.at(5), (QVariantList{10, 6}));
         QCOMPARE(videoInfo.count(), 1);
         QCOMPARE(audioInfo.first(), (QVariantList{5, 960, 2, 48000}));
         QCOMPARE(video.first(), (QVariantList{5, 1920, 1080, 50}));
@@ -287,6 +289,9 @@ private slots:
                 "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 8 ; error code 4 ; msg:  "
                 "NDIErrorCode::Video_Refused",
                 "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 9 ; error code 5 ; msg:  "
+                "NDIErrorCode::Segment_Unavailable",
+                "NDIClientObj::socketReadyReadHandler; Get error from Lumavex ; did 10 ; error code 6 ; msg: "
+                " "
                 "debug info"}));
         QCOMPARE(capture.levelOf("Get error from Lumavex"), 3);
     }

@@ -3,10 +3,11 @@
 // stay valid while the ring is refilled, refused headers, a size change
 // beyond the ring, pacing, the thread loop, the fetch rate and the stop.
 #include <NDIObj.h>
+#include <NdiSegmentFolder.h>
 #include <NdiSegmentGuard.h>
+#include <NdiSegmentHandle.h>
 #include <NdiSegmentWriter.h>
 #include <NdiSharedFrameHeader.h>
-#include <NdiSegmentHandle.h>
 #include <PlantedIpc.h>
 #include <TestLogCapture.h>
 
@@ -335,6 +336,43 @@ private slots:
                  3);
     }
 
+    // The key file names another device's live segment (its id came round
+    // to that device's segment after this one's went): a level-2 line, once
+    // however often it is met; nothing of the other device's is read.
+    void anotherDevicesSegmentIsNotRead()
+    {
+        TestLogCapture capture;
+        auto obj = idleReceiver();
+        auto other = idleReceiver();
+        NdiSegmentWriter otherWriter(other->deviceDid);
+        QVERIFY(writeFrame(otherWriter, 4, 4, 0x00445566));
+        const int id = NdiSegmentGuard::check(NdiSegmentGuard::keyFileOf(other->deviceDid)).segmentId;
+        QVERIFY(id >= 0);
+        const NdiSegmentFolder folder;
+        QString error;
+        QVERIFY2(
+            folder.writeKeyFile(NdiSegmentGuard::keyFileName(obj->deviceDid), id, obj->deviceDid, 42, &error),
+            qPrintable(error));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!obj->getSharedMemoryData());
+        QCOMPARE(obj->framesCopied(), 0);
+        QCOMPARE(obj->queueSize(), 0);
+        QCOMPARE(obj->bufferCount(), 0);
+        const QString line =
+            QStringLiteral("NDIObj::getSharedMemoryData ; segment %1 belongs to did %2, not to "
+                           "did %3 ; did = %3")
+                .arg(id)
+                .arg(other->deviceDid)
+                .arg(obj->deviceDid);
+        QCOMPARE(capture.levelOf(line), 2);
+        QCOMPARE(capture.matching(QStringLiteral("segment %1 belongs to did").arg(id)).size(), 1);
+        // The other device's own reader still takes its frame.
+        QVERIFY(other->getSharedMemoryData());
+        NdiFrameItem item;
+        QVERIFY(other->getFrameData(item));
+        QCOMPARE(item.image.pixel(0, 0), QRgb(0xff445566));
+    }
+
     // A segment that is not ours alone named in the key file (an id that
     // came back to another user), holding a frame the reader would take: a
     // level-2 line, nothing read or queued. Its holder changes its owner and
@@ -421,8 +459,9 @@ private slots:
                 QVERIFY(!obj->getSharedMemoryData());
         }
         QCOMPARE(capture.matching(line).size(), 2);
-        // Nothing there at all: the ordinary line at every read.
-        QVERIFY(QFile::remove(keyFile));
+        // Nothing there at all (the writer took its key file with it): the
+        // ordinary line at every read.
+        QVERIFY(!QFile::exists(keyFile));
         const QString missing = QStringLiteral("Unable to attach to shared memory segment. did = %1 ; attach "
                                                "failed: no segment")
                                     .arg(obj->deviceDid);

@@ -153,6 +153,7 @@ void TstNdiTileSource::failurePassedOn_data()
     QTest::addColumn<int>("code");
     QTest::newRow("error frame") << int(Frame_Type_Error);
     QTest::newRow("refused") << int(Video_Refused);
+    QTest::newRow("no shared memory") << int(Segment_Unavailable);
 }
 
 // Lumavex's error notice fails the receiver with its code, and stops it.

@@ -323,12 +323,31 @@ private slots:
         QCOMPARE(NdiMessageBody::decodeStartReceive(startRequests(did).first()).ndiFullName, named);
     }
 
-    // Lumavex refused the source's video for safety (Video_Refused): the tile
-    // says so rather than "Streaming Unavailable", a later notice does not
-    // turn it back into a plain failure, and the source is tried again as
-    // after any failure.
-    void refusedVideoSaysSo()
+    // Lumavex refused the source's video for safety (Video_Refused), or the
+    // system gave it no shared memory for the frames (Segment_Unavailable):
+    // the tile says why rather than "Streaming Unavailable", a later notice
+    // does not turn it back into a plain failure, and the source is tried
+    // again as after any failure.
+    void failureSaysWhy_data()
     {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("refused") << int(Video_Refused) << int(StackedWidgetView::StatusRefused)
+                                 << "Video refused for safety reasons"
+                                 << "NDIErrorCode::Video_Refused";
+        QTest::newRow("no shared memory")
+            << int(Segment_Unavailable) << int(StackedWidgetView::StatusNoSharedMemory)
+            << "No shared memory left on this computer for the video"
+            << "NDIErrorCode::Segment_Unavailable";
+    }
+    void failureSaysWhy()
+    {
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
         const int layout = 1;
         QVERIFY(startHandler(false));
         const int did = addSource(QStringLiteral("Guarded"), QStringLiteral("127.0.0.83"));
@@ -340,16 +359,16 @@ private slots:
         CameraLabel *tile = tileOf(layout);
         QVERIFY(service->writeVideoFrame(did, 320, 180, 30, 0xFF808080u));
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
-        QVERIFY(service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify,
-                                                   NdiMessageBody::encodeNdiError(Video_Refused))}));
-        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusRefused), waitMs);
-        const QString refused = QStringLiteral("Video refused for safety reasons");
-        QCOMPARE(stateOf(layout)->text(), refused);
+        QVERIFY(service->send(
+            0, {NdiSocketMessage(did, Control_NDIError_Notify, NdiMessageBody::encodeNdiError(code))}));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), status, waitMs);
+        QCOMPARE(stateOf(layout)->text(), text);
         QVERIFY(!stateOf(layout)->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!ndiHandler->getNDIObj(did), waitMs);
-        QVERIFY(capture.contains(QStringLiteral("Get error from Lumavex ; did %1 ; error code 4 ; msg:  "
-                                                "NDIErrorCode::Video_Refused")
-                                     .arg(did)));
+        QVERIFY(capture.contains(QStringLiteral("Get error from Lumavex ; did %1 ; error code %2 ; msg:  %3")
+                                     .arg(did)
+                                     .arg(code)
+                                     .arg(name)));
         // A failure notice coming after it leaves the refusal on the tile: the
         // did has no receiver to fail any more. The handler has taken the
         // notice when the spy, connected after it, has.
@@ -357,13 +376,13 @@ private slots:
         QVERIFY(service->send(0, {NdiSocketMessage(did, Control_NDIError_Notify,
                                                    NdiMessageBody::encodeNdiError(Frame_Type_None))}));
         QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, waitMs);
-        QCOMPARE(tile->status(), int(StackedWidgetView::StatusRefused));
-        QCOMPARE(stateOf(layout)->text(), refused);
+        QCOMPARE(tile->status(), status);
+        QCOMPARE(stateOf(layout)->text(), text);
         // The retry (one made due at once by a repeated report, which leaves
         // the tile as it is) starts the source again, and its video is shown.
         view->sessionKeeping()->setRetryDelay(0);
-        view->handleNDIFailed(did, Video_Refused);
-        QCOMPARE(stateOf(layout)->text(), refused);
+        view->handleNDIFailed(did, code);
+        QCOMPARE(stateOf(layout)->text(), text);
         view->sessionKeeping()->setRetryDelay(NoRetryMs);
         QTRY_VERIFY_WITH_TIMEOUT(startRequests(did).size() >= 2, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusConnecting), waitMs);

@@ -4,6 +4,7 @@
 // a stream type that turns "no stream" into "Connecting...", and what a tile
 // does for its camera (an NDI receiver, a status picture or an RTSP session).
 #include <AppGlobals.h>
+#include <NdiMessageType.h>
 #include <PTZDevice.h>
 #include <ViewPageResources.h>
 #include <ViewTileStatus.h>
@@ -99,6 +100,8 @@ private slots:
             ":/picture/Picture/streaming_unavailable_16ch.png", QSize(280, 145), 15);
         row("refused, four", 1080, ViewTileStatus::Refused, ViewTileStatus::FourLayout,
             ":/picture/Picture/streaming_unavailable_4ch.png", QSize(561, 316), 30);
+        row("no shared memory, sixteen", 1080, ViewTileStatus::NoSharedMemory, ViewTileStatus::SixteenLayout,
+            ":/picture/Picture/streaming_unavailable_16ch.png", QSize(280, 145), 15);
         row("connecting, sixteen", 1080, ViewTileStatus::Connecting, ViewTileStatus::SixteenLayout,
             ":/picture/Picture/connecting_16ch.png", QSize(280, 145), 15);
         row("no stream, one", 1080, ViewTileStatus::NoStream, ViewTileStatus::OneLayout,
@@ -150,6 +153,9 @@ private slots:
                                            << QStringLiteral("This model is not available for 4 and 16 Split Screen.");
         QTest::newRow("refused") << int(ViewTileStatus::Refused)
                                  << QStringLiteral("Video refused for safety reasons");
+        QTest::newRow("no shared memory")
+            << int(ViewTileStatus::NoSharedMemory)
+            << QStringLiteral("No shared memory left on this computer for the video");
         QTest::newRow("video") << int(ViewTileStatus::Video) << QString();
         QTest::newRow("unknown") << 6 << QString();
     }
@@ -158,6 +164,27 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QCOMPARE(ViewTileStatus::text(code), text);
+    }
+
+    // An NDI receiver's failure shows why where its code says more than that
+    // the stream is unavailable.
+    void ofNdiFailure_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("link lost") << 0 << int(ViewTileStatus::Unavailable);
+        QTest::newRow("no frame") << int(Frame_Type_None) << int(ViewTileStatus::Unavailable);
+        QTest::newRow("error frame") << int(Frame_Type_Error) << int(ViewTileStatus::Unavailable);
+        QTest::newRow("size change") << int(Video_Size_Change) << int(ViewTileStatus::Unavailable);
+        QTest::newRow("refused") << int(Video_Refused) << int(ViewTileStatus::Refused);
+        QTest::newRow("no shared memory") << int(Segment_Unavailable) << int(ViewTileStatus::NoSharedMemory);
+        QTest::newRow("unknown") << 77 << int(ViewTileStatus::Unavailable);
+    }
+    void ofNdiFailure()
+    {
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QCOMPARE(ViewTileStatus::ofNdiFailure(code), status);
     }
 
     // What a tile does for its camera, in every layout: the rules apply in

@@ -186,6 +186,9 @@ QString NDIClientObj::errorName(int code)
         // Lumavex refused the video for safety: a frame of the runtime that
         // failed its checks, or a segment that is not ours alone.
         return QStringLiteral("NDIErrorCode::Video_Refused");
+    case Segment_Unavailable:
+        // The system gave Lumavex no shared memory for the frames.
+        return QStringLiteral("NDIErrorCode::Segment_Unavailable");
     default:
         return QStringLiteral("debug info");
     }

@@ -72,7 +72,8 @@ signals:
     void linkRestored();
     void frameNotice(int did);
     // The source's receiver failed and is stopped; code as NDIObj::emitRunFailEvent
-    // (Video_Refused: Lumavex refused the video for safety).
+    // (Video_Refused: Lumavex refused the video for safety; Segment_Unavailable:
+    // the system gave Lumavex no shared memory for the frames).
     void receiverFailed(int did, int code);
     void audioReady(int did, int uid);
 

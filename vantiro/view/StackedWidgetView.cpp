@@ -2154,7 +2154,7 @@ void StackedWidgetView::handleNDIFailed(int did, int code)
         appLog(3, QStringLiteral("%1 did = %2 is not shown ; ignored").arg(who).arg(did));
         return;
     }
-    const int status = code == Video_Refused ? StatusRefused : StatusUnavailable;
+    const int status = ViewTileStatus::ofNdiFailure(code);
     const auto fail = [this, status](CameraLabel *tile, QLabel *state) {
         if (tile->status() == status)
             return;

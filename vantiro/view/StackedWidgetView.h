@@ -87,7 +87,8 @@ public:
         StatusNoStream = ViewTileStatus::NoStream,
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
         StatusNotInSplitView = ViewTileStatus::NotInSplitView,
-        StatusRefused = ViewTileStatus::Refused
+        StatusRefused = ViewTileStatus::Refused,
+        StatusNoSharedMemory = ViewTileStatus::NoSharedMemory
     };
 
     static constexpr int DefaultPageChangeIntervalMs = ViewPager::DefaultIntervalMs;
@@ -417,9 +418,9 @@ public:
 
 public slots:
     void handleNDIImageNotify(int did);
-    // "Streaming Unavailable" once ("Video refused for safety reasons" for
-    // Video_Refused: Lumavex refused the video for safety), and the tile built
-    // again after the retry delay. code as NDIObj::emitRunFailEvent.
+    // "Streaming Unavailable" once (or why, where the code says more:
+    // ViewTileStatus::ofNdiFailure), and the tile built again after the retry
+    // delay. code as NDIObj::emitRunFailEvent.
     void handleNDIFailed(int did, int code);
     void handleNDIAudioInit(int did, int uid);
     void handleUpdateNDIList();

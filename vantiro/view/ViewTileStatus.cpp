@@ -3,6 +3,8 @@
 #include "AppGlobals.h"
 #include "PTZDevice.h"
 
+#include <NdiMessageType.h>
+
 #include <QCoreApplication>
 
 int ViewTileStatus::defaultStatusOf(const PTZDevice &device)
@@ -83,6 +85,7 @@ QString ViewTileStatus::picturePath(int code, int layout)
     case NoStream:
     case NotInSplitView:
     case Refused:
+    case NoSharedMemory:
         base = QStringLiteral("streaming_unavailable_");
         break;
     case Connecting:
@@ -166,7 +169,22 @@ QString ViewTileStatus::text(int code)
                                            "This model is not available for 4 and 16 Split Screen.");
     case Refused:
         return QCoreApplication::translate("StackedWidgetView", "Video refused for safety reasons");
+    case NoSharedMemory:
+        return QCoreApplication::translate("StackedWidgetView",
+                                           "No shared memory left on this computer for the video");
     default:
         return QString();
+    }
+}
+
+int ViewTileStatus::ofNdiFailure(int code)
+{
+    switch (code) {
+    case Video_Refused:
+        return Refused;
+    case Segment_Unavailable:
+        return NoSharedMemory;
+    default:
+        return Unavailable;
     }
 }

@@ -28,7 +28,10 @@ public:
         // A camera the four and sixteen pages do not show (CameraItem::isShownInSplitView).
         NotInSplitView = 8,
         // Lumavex refused the NDI source's video for safety (NDIErrorCode Video_Refused).
-        Refused = 9
+        Refused = 9,
+        // The system gave Lumavex no shared memory for the NDI source's frames
+        // (NDIErrorCode Segment_Unavailable).
+        NoSharedMemory = 10
     };
 
     // The view's layouts (its page indices) that have status pictures.
@@ -75,6 +78,10 @@ public:
     static int margin(int code, int layout);
     // The translated state text (context "StackedWidgetView").
     static QString text(int code);
+    // The status an NDI tile shows when its receiver failed with this code
+    // (Lumavex's NDIErrorCode, or another failure): why, where a code says
+    // more than that the stream is unavailable.
+    static int ofNdiFailure(int code);
 
     // defaultStatusOf, with the connecting state while the stream type is awaited.
     int statusBeforeStream(const PTZDevice &device) const;

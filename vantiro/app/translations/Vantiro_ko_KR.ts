@@ -3865,6 +3865,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>Video refused for safety reasons</source>
         <translation>보안상의 이유로 영상이 거부되었습니다</translation>
     </message>
+    <message>
+        <source>No shared memory left on this computer for the video</source>
+        <translation>이 컴퓨터에 영상을 표시할 공유 메모리가 남아 있지 않습니다</translation>
+    </message>
 </context>
 <context>
     <name>SystemNotification</name>

@@ -3865,6 +3865,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>Video refused for safety reasons</source>
         <translation>基於安全考量，已拒絕此視訊</translation>
     </message>
+    <message>
+        <source>No shared memory left on this computer for the video</source>
+        <translation>此電腦已無可用的共享記憶體來顯示視訊</translation>
+    </message>
 </context>
 <context>
     <name>SystemNotification</name>
