@@ -1,7 +1,8 @@
 // Log-out, close and layout change: the flag that gates the CGI front end is
 // cleared first, the front end's busy lock is given at most four 100 ms waits,
-// each announcement goes out once, and no maintenance action reaches the page
-// after log-out.
+// the log-out step and each announcement run once, streams still opening end
+// as a teardown without error lines, and no maintenance action reaches the
+// page after log-out.
 #include "MainPageTestKit.h"
 
 #include <GroupStackedTable.h>
@@ -9,17 +10,25 @@
 #include <AppGlobals.h>
 #include <CameraConfig.h>
 #include <CameraHttpServer.h>
+#include <CameraItem.h>
 #include <CgiUtil.h>
 #include <ClickableLabel.h>
 #include <GroupStackedTable.h>
+#include <RtspClientSession.h>
+#include <RtspTestKit.h>
 #include <SimCamera.h>
 #include <StackedWidgetSetup.h>
+#include <StackedWidgetView.h>
 #include <TemplateUtil.h>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalMapper>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace MainPageTestKit;
 
@@ -81,6 +90,102 @@ private slots:
         page = nullptr;
         QCOMPARE(logouts.count(), 1);
         QCOMPARE(closes.count(), 0);
+    }
+
+    // A log-out runs its step once, however it ends: by the label, by the
+    // window's close or by a change of layout, each followed by the page's
+    // deletion as the log-in window deletes it.
+    void logoutStepRunsOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("log-out label") << "label";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("layout change") << "layout";
+        QTest::newRow("page deleted") << "delete";
+    }
+    void logoutStepRunsOnce()
+    {
+        QFETCH(QString, way);
+        if (way == QLatin1String("label"))
+            clickLogout();
+        else if (way == QLatin1String("close"))
+            page->close();
+        else if (way == QLatin1String("layout"))
+            emit rig.setup()->emitChangeAppResolution();
+        QTRY_VERIFY(way == QLatin1String("delete") || page->logoutStarted());
+        rig.closePage();
+        page = nullptr;
+        QCOMPARE(capture.count(QStringLiteral("4 DialogMainPage::logoutProcess ; mainPageActive cleared")),
+                 1);
+        QCOMPARE(capture.count(QStringLiteral("4 StackedWidgetView::releaseAllForLogout")), 1);
+    }
+
+    // Streams still opening at log-out (each camera accepts the connection
+    // and says nothing) are let go, which is no failure of theirs: each ends
+    // with one teardown line and no error line.
+    void logoutWhileStreamsOpen()
+    {
+        rig.closePage();
+        std::vector<std::unique_ptr<RtspTestKit::TcpPeer>> cameras;
+        for (int n = 0; n < rig.dids.size(); ++n) {
+            cameras.push_back(std::make_unique<RtspTestKit::TcpPeer>(RtspTestKit::TcpPeer::Silent));
+            // Camera n of the model answers on 127.0.0.<n+2>.
+            QVERIFY(cameras.back()->listenOn(QStringLiteral("127.0.0.%1").arg(n + 2), 554));
+        }
+        page = rig.openPage(1080);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        // The cameras as the device monitoring finds them (on, authorized,
+        // streaming); a layout switch builds the page's tiles and streams.
+        StackedWidgetView *view = rig.view();
+        QVERIFY(view);
+        for (CameraItem *item : view->cameraItems()) {
+            item->device.status = 1;
+            item->device.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
+            item->device.streamStatus = DEVICE_STREAM_ONLY;
+        }
+        view->setViewPage(StackedWidgetView::SixteenLayout);
+        view->setViewPage(StackedWidgetView::FourLayout);
+        // Each camera's session of the shown page runs, blocked in its opening.
+        const auto sessionsRunning = [&] {
+            for (int did : rig.dids) {
+                RtspClientSession *session = view->sessionByDeviceId(did);
+                if (!session || !session->isRunning())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sessionsRunning(), 20000);
+        QList<int> opening;
+        for (int did : rig.dids)
+            opening << view->sessionByDeviceId(did)->objId();
+        const auto connected = [&] {
+            int n = 0;
+            for (const auto &camera : cameras)
+                n += camera->connections() > 0 ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(connected(), int(cameras.size()), 20000);
+        capture.clear();
+        clickLogout();
+        QTRY_VERIFY(page->logoutStarted());
+        rig.closePage();
+        page = nullptr;
+        QTRY_COMPARE_WITH_TIMEOUT(RtspClientSession::liveResourceCount(), 0, 20000);
+        for (int objId : opening) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                capture.count(
+                    QStringLiteral("4 RtspClientSession::run exit, opening ended by stop ObjId = [%1]")
+                        .arg(objId)),
+                1, 20000);
+        }
+        QStringList errors;
+        for (const TestLogCapture::Line &line : capture.lines()) {
+            if (line.level <= 2 && line.text.contains(QLatin1String("RtspClientSession")))
+                errors << line.text;
+        }
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(capture.count(QStringLiteral("RtspClientSession::run exit, initial fail")), 0);
     }
 
     void plainCloseAnnouncesClose()

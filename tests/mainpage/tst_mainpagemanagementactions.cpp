@@ -335,8 +335,21 @@ private slots:
         QCOMPARE(cached.status, 0);
     }
 
+    // A reset the administrator turns down is an ordinary event: one line at
+    // level 4 with the camera and the dialog's result, no error, and none of
+    // the typed texts.
+    void factoryResetCancelledKeepsTypedTextsOutOfTheLog_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Cancel") << "cancel" << 71;
+        QTest::newRow("Esc") << "escape" << 0;
+        QTest::newRow("close button") << "close" << 0;
+    }
     void factoryResetCancelledKeepsTypedTextsOutOfTheLog()
     {
+        QFETCH(QString, way);
+        QFETCH(int, result);
         QSignalSpy authorization(cgi, &CgiUtil::getAuthorizationStatus);
         const QString secretAccount = QStringLiteral("typed-account-77");
         const QString secretPassword = QStringLiteral("Typed-Secret-99");
@@ -345,13 +358,26 @@ private slots:
                              secretAccount);
             QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditDevicePassword")),
                              secretPassword);
-            dialog->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->click();
+            if (way == QLatin1String("cancel"))
+                dialog->findChild<QToolButton *>(QStringLiteral("toolButtonCancel"))->click();
+            else if (way == QLatin1String("escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
         });
+        capture.clear();
         QMetaObject::invokeMethod(page, "selectManageDevice", Q_ARG(int, rig.dids.at(0)));
-        QCOMPARE(capture.count(QStringLiteral(" Factory Reset not sent, did=[%1],IP=[%2] result=[71]")
+        QCOMPARE(capture.count(QStringLiteral("4  Factory Reset cancelled, did=[%1],IP=[%2] result=[%3]")
                                    .arg(rig.dids.at(0))
-                                   .arg(VisaIp)),
+                                   .arg(VisaIp)
+                                   .arg(result)),
                  1);
+        QStringList errors;
+        for (const TestLogCapture::Line &line : capture.lines()) {
+            if (line.level <= 2 && line.text.contains(QLatin1String("Factory")))
+                errors << line.text;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(statusOf(QStringLiteral("Cam1")), QStringLiteral("On"));
         QTRY_VERIFY_WITH_TIMEOUT(!authorization.isEmpty(), WaitMs);
         QCOMPARE(httpCamera->events().factoryResets, 0);

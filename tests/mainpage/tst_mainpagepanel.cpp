@@ -10,6 +10,7 @@
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <DialogShowMessage.h>
+#include <ModelFamilies.h>
 #include <PresetCruiseHandler.h>
 #include <PtzControlPanel.h>
 #include <PtzTrackingPanel.h>
@@ -24,6 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -74,6 +76,7 @@ class TstMainPagePanel : public QObject
     CameraItem kestrel; // family 0: smart shooting
     CameraItem ndi;
     CameraItem osprey; // family 1: webui dialect
+    CameraItem unknown; // a model of no family
 
     // The view's relay calls of the panel (other pending calls of the view left out).
     QStringList relayCalls() const
@@ -141,6 +144,10 @@ private slots:
         osprey.device.cameraModel = QStringLiteral("BX-O300");
         osprey.device.cameraIP = QStringLiteral("127.0.0.42");
         osprey.updateModelFlags();
+        unknown.device.did = 9005;
+        unknown.device.cameraModel = QString::fromLatin1(ModelFamilies::unknownModelExample);
+        unknown.device.cameraIP = QStringLiteral("127.0.0.43");
+        unknown.updateModelFlags();
     }
     void cleanupTestCase() { rig.close(); }
     void init()
@@ -232,17 +239,41 @@ private slots:
         QVERIFY(!w<QPushButton>("btnHome")->isEnabled());
         QVERIFY(!w<QPushButton>("btnSnapshot")->isEnabled());
         QVERIFY(w<QPushButton>("btnDirUp")->isEnabled());
-        for (const char *name : {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonHybird",
-                                 "btnClickTrack", "labelClickTrackIcon"})
+        for (const char *name : {"widget_TrackingControl", "labelTrackingControl", "radioButtonTrackingOn",
+                                 "radioButtonHybird", "btnClickTrack", "labelClickTrackIcon"})
             QVERIFY2(w<QWidget>(name)->isHidden(), name);
         QCOMPARE(relayCalls(), QStringList());
 
         select(&heron);
         QVERIFY(w<QPushButton>("btnHome")->isEnabled());
         QVERIFY(w<QPushButton>("btnSnapshot")->isEnabled());
-        for (const char *name : {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonHybird",
-                                 "btnClickTrack", "labelClickTrackIcon"})
+        for (const char *name : {"widget_TrackingControl", "labelTrackingControl", "radioButtonTrackingOn",
+                                 "radioButtonHybird", "btnClickTrack", "labelClickTrackIcon"})
             QVERIFY2(!w<QWidget>(name)->isHidden(), name);
+    }
+
+    // The Tracking Control box is there exactly for a camera that tracks: every
+    // family (family 0 by smart shooting, a model of no family as cgi-bin),
+    // never an NDI source, whose box would be an empty frame. One page goes
+    // through the selections in turn.
+    void trackingBoxFollowsTheCamera()
+    {
+        const QList<QPair<CameraItem *, bool>> selections = {
+            {&kestrel, true}, {&ndi, false},    {&osprey, true}, {&heron, true},
+            {&ndi, false},    {&unknown, true}, {&ndi, false},   {&kestrel, true}};
+        // What the panel shows once the page is on screen.
+        QFrame *panel = w<QFrame>("frameControl");
+        QWidget *box = w<QWidget>("widget_TrackingControl");
+        QVERIFY(panel && box);
+        for (const auto &selection : selections) {
+            select(selection.first);
+            const QByteArray model = selection.first->device.cameraModel.toLatin1();
+            QVERIFY2(box->isVisibleTo(panel) == selection.second, model.constData());
+            // Shown, the box holds its caption and the on/off buttons.
+            for (const char *name :
+                 {"labelTrackingControl", "radioButtonTrackingOn", "radioButtonTrackingOff"})
+                QVERIFY2(w<QWidget>(name)->isVisibleTo(panel) == selection.second, name);
+        }
     }
 
     // The snapshot button of a camera the split views do not show: off for

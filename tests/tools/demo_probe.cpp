@@ -2,13 +2,17 @@
 // of Vantiro: checks from inside that the demo gives what a newcomer needs.
 // Its HOME and runtime folder are the demo's, the database holds the four
 // cameras, and each camera answers over the veth pair as the program talks to
-// it: HTTP CGI with the stored account, VISCA, LAN discovery and RTSP video.
+// it: HTTP CGI with the stored account, VISCA, LAN discovery and RTSP video;
+// the demo's NDI sources reach its Lumavex.
 #include <CgiRequestBuilder.h>
 #include <CgiFunctionType.h>
 #include <PTZDevice.h>
 #include <UtilitySearch.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -131,6 +135,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(found(), expected, 30000);
         search->stopSearch();
         UtilitySearch::release();
+    }
+
+    // The demo's Lumavex gets the demo's NDI sources, and one of them is of
+    // a maker other than the program's own (Auto Search leaves those out)
+    // and public, so that Auto Search lists it without any setting.
+    void ndiSourcesForAutoSearch()
+    {
+        const QString scenario = qEnvironmentVariable("BRAXEL_NDI_SCENARIO");
+        QVERIFY(scenario.endsWith("platform/ndiruntime/demo-scenario.json"));
+        QFile file(scenario);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(scenario));
+        const QJsonArray sources =
+            QJsonDocument::fromJson(file.readAll()).object().value("sources").toArray();
+        QStringList listed;
+        for (const QJsonValue &value : sources) {
+            const QJsonObject source = value.toObject();
+            const QString name = source.value("name").toString();
+            if (source.value("groups").toArray().isEmpty() && name.contains(" (") &&
+                name.left(name.indexOf(" (")) != QLatin1String("BRAXEL"))
+                listed << name;
+        }
+        QVERIFY2(!listed.isEmpty(), qPrintable(scenario));
     }
 
     void camerasStreamRtsp()

@@ -136,6 +136,44 @@ private slots:
                  QStringList{"notes.txt"});
     }
 
+    // --help lists every option and variable, alone or after --demo, and
+    // neither installs, configures, builds nor makes a demo HOME.
+    void helpListsTheOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("--demo --help") << QStringList{"--demo", "--help"};
+        QTest::newRow("--demo --fresh -h") << QStringList{"--demo", "--fresh", "-h"};
+    }
+    void helpListsTheOptions()
+    {
+        QFETCH(QStringList, arguments);
+        const QString build = place.filePath("no build");
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("BRAXEL_BUILD_DIR", build);
+        environment.insert("BRAXEL_DEMO_HOME", demoHome() + " (help)");
+        // Only what printing needs is on the path: scripts/setup (apt-get,
+        // sudo) or cmake would fail, and so would the run.
+        const QString tools = place.filePath("help tools");
+        QVERIFY(QDir().mkpath(tools));
+        QFile::link("/usr/bin/cat", tools + "/cat");
+        environment.insert("PATH", tools);
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("/bin/bash", QStringList{TreePaths::source("scripts/run")} + arguments);
+        QVERIFY(run.waitForFinished(30000));
+        const QString output = QString::fromUtf8(run.readAll());
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run.exitCode() == 0, qPrintable(output));
+        for (const char *word : {"--demo", "--no-build", "--fresh", "--exec", "--help", "BRAXEL_BUILD_DIR",
+                                 "BRAXEL_DEMO_HOME", "BRAXEL_NDI_SCENARIO"})
+            QVERIFY2(output.contains(QLatin1String(word)), word);
+        QVERIFY(!QFile::exists(build));
+        QVERIFY(!QFile::exists(demoHome() + " (help)"));
+    }
+
     void unknownOptionIsRefused()
     {
         QString output;

@@ -20,6 +20,17 @@ namespace {
 
 constexpr int waitMs = 10000;
 
+// The session's lines at ERROR level or worse.
+QStringList sessionErrors(const TestLogCapture &capture)
+{
+    QStringList errors;
+    for (const TestLogCapture::Line &line : capture.lines()) {
+        if (line.level <= 2 && line.text.contains(QLatin1String("RtspClientSession")))
+            errors << line.text;
+    }
+    return errors;
+}
+
 RtspClientSession::Timing shortWatch()
 {
     RtspClientSession::Timing t;
@@ -259,6 +270,13 @@ void TstRtspSessionFailures::stopEndsBlockingCall()
     // Far sooner than any time-out: the interrupt callback ends the call.
     QTRY_VERIFY_WITH_TIMEOUT(rig->isFinished(), waitMs);
     QCOMPARE(rig.fails->size(), 0);
+    // A stop is no failure of the stream: an opening it cut short ends as a
+    // teardown, with no error line.
+    QCOMPARE(capture.count(QStringLiteral("4 RtspClientSession::run exit, opening ended by stop ObjId = [%1]")
+                               .arg(rig->objId())),
+             duringOpen ? 1 : 0);
+    QCOMPARE(capture.count(QStringLiteral("RtspClientSession::run exit, initial fail")), 0);
+    QCOMPARE(sessionErrors(capture), QStringList());
     rig.release();
     QCOMPARE(RtspClientSession::liveResourceCount(), 0);
 }
@@ -272,11 +290,14 @@ void TstRtspSessionFailures::noReportAfterReadyToClose()
     QTRY_VERIFY_WITH_TIMEOUT(peer.connections() >= 1, waitMs);
     rig->readyToClose();
     QTRY_VERIFY_WITH_TIMEOUT(rig->isFinished(), waitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("4 RtspClientSession::emitRunFailEvent() enix "
-                                                             "isReadyToClose = true, do nothing")),
-                             waitMs);
+    // The opening that closing cut short is a teardown: reported to no one,
+    // logged once as such, and no error line.
+    QCOMPARE(capture.count(QStringLiteral("4 RtspClientSession::run exit, opening ended by stop ObjId = [%1]")
+                               .arg(rig->objId())),
+             1);
     QTest::qWait(shortWatch().openWatchMs + 300);
     QCOMPARE(rig.fails->size(), 0);
+    QCOMPARE(sessionErrors(capture), QStringList());
 }
 
 void TstRtspSessionFailures::deletedOnAnotherThread()

@@ -1151,17 +1151,23 @@ void DialogMainPage::handleRecordingEvent(int type)
 
 bool DialogMainPage::logoutProcess()
 {
-    // First of all: from here on the CGI front end sends nothing ordinary.
-    mainPageActive = false;
-    exitState.startLogout();
-    appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
-    // No maintenance action runs after log-out: the mappers stop reaching the page.
-    management->rowCells()->disconnectActions();
-    form.stackedWidgetView->releaseAllForLogout();
-    panel->presets()->closeCruises();
-    disconnectUtilitySearch();
-    stopManagementRefresh();
-    disconnectViscaOipControl();
+    // The page is inert after the first run; a later one (the close or the
+    // deletion that follows a log-out) only waits for the CGI front end.
+    if (exitState.isLogoutStarted()) {
+        appLog(7, QStringLiteral("DialogMainPage::logoutProcess ; already logged out"));
+    } else {
+        // First of all: from here on the CGI front end sends nothing ordinary.
+        mainPageActive = false;
+        exitState.startLogout();
+        appLog(4, QStringLiteral("DialogMainPage::logoutProcess ; mainPageActive cleared"));
+        // No maintenance action runs after log-out: the mappers stop reaching the page.
+        management->rowCells()->disconnectActions();
+        form.stackedWidgetView->releaseAllForLogout();
+        panel->presets()->closeCruises();
+        disconnectUtilitySearch();
+        stopManagementRefresh();
+        disconnectViscaOipControl();
+    }
 
     if (!cgiUtil)
         cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();

@@ -127,6 +127,7 @@ void MainPageFormLoader::fill(MainPageForm &form, PtzPanelForm &panelForm)
     panelForm.comboCruise = widget<QComboBox>("comboCruise");
     panelForm.btnCruiseSetting = widget<QPushButton>("btnCruiseSetting");
     form.widget_TrackingControl = widget<QWidget>("widget_TrackingControl");
+    panelForm.widget_TrackingControl = form.widget_TrackingControl;
     panelForm.labelTrackingControl = widget<QLabel>("labelTrackingControl");
     panelForm.labelTracking = widget<QLabel>("labelTracking");
     panelForm.labelMode = widget<QLabel>("labelMode");

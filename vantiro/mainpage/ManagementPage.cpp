@@ -907,6 +907,13 @@ void ManagementPage::selectManageDevice(int did)
             QStringLiteral(" Factory Reset press OK, did=[%1],IP=[%2]").arg(device.did).arg(device.cameraIP));
         updateManagementDeviceStatus(device, QCoreApplication::translate("DialogMainPage", "Factory reset"),
                                      false, false);
+    } else if (result == DialogFactoryRest::ResultCancelled || result == 0) {
+        // The administrator chose not to reset (Cancel, Esc or the close
+        // button): an ordinary event, no failure.
+        appLog(4, QStringLiteral(" Factory Reset cancelled, did=[%1],IP=[%2] result=[%3]")
+                      .arg(device.did)
+                      .arg(device.cameraIP)
+                      .arg(result));
     } else {
         // Only the camera and the result: the typed account and password stay in the dialog.
         appLog(2, QStringLiteral(" Factory Reset not sent, did=[%1],IP=[%2] result=[%3]")

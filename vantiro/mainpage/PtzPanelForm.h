@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QWidget;
 
 // The widgets of the main page's form that the PTZ panel drives. The window
 // holds the one copy it fills while it loads the form and hands it to the
@@ -74,7 +75,8 @@ struct PtzPanelForm
     CustomLineEditText *lineEditPointNumber = nullptr;
     QComboBox *comboCruise = nullptr;
     QPushButton *btnCruiseSetting = nullptr;
-    // Tracking.
+    // Tracking: the box that holds the widgets below, and the widgets.
+    QWidget *widget_TrackingControl = nullptr;
     QLabel *labelTrackingControl = nullptr;
     QLabel *labelTracking = nullptr;
     QLabel *labelMode = nullptr;

@@ -141,6 +141,9 @@ void PtzTrackingPanel::setControlsVisible(bool visible)
                                        form.btnClickTrack};
     for (QWidget *widget : tracking)
         widget->setVisible(visible);
+    // Its box goes too: without its controls it would be an empty frame.
+    if (form.widget_TrackingControl)
+        form.widget_TrackingControl->setVisible(visible);
 }
 
 void PtzTrackingPanel::setModeButtonsEnabled(bool enabled)

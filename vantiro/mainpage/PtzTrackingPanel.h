@@ -44,7 +44,7 @@ public:
     // No camera: no tracking, mode or auto-zoom button is checked, so that the
     // panel shows no state of a camera it no longer acts on.
     void clearStates();
-    // An NDI source has no tracking: its controls are hidden.
+    // An NDI source has no tracking: its controls and their box are hidden.
     void setControlsVisible(bool visible);
 
 public slots:

@@ -139,8 +139,8 @@ bool AudioDeviceManager::setAudioFormat(int inDid, int input_sample_rate, int in
         QAudioFormat chosen = audioFormat;
         if (formatChooser)
             chosen = formatChooser(device, audioFormat);
-        else if (!device.isFormatSupported(audioFormat))
-            chosen = device.nearestFormat(audioFormat);
+        else
+            chosen = AudioDeviceUtil::formatFor(device, audioFormat);
         if (!AudioSampleConverter::sameLayout(chosen, audioFormat) || chosen.codec() != audioFormat.codec()) {
             appLog(4, FormatNotSupportedText);
             audioFormat = chosen;

@@ -29,3 +29,14 @@ QAudioDeviceInfo AudioDeviceUtil::defaultDevice(QAudio::Mode mode)
     }
     return listed.isEmpty() ? QAudioDeviceInfo() : listed.first();
 }
+
+QAudioFormat AudioDeviceUtil::formatFor(const QAudioDeviceInfo &device, const QAudioFormat &wanted,
+                                        bool *opens)
+{
+    const bool answers = !device.supportedSampleRates().isEmpty();
+    if (opens)
+        *opens = answers;
+    if (!answers || device.isFormatSupported(wanted))
+        return wanted;
+    return device.nearestFormat(wanted);
+}

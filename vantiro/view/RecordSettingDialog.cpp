@@ -113,11 +113,15 @@ void RecordSettingDialog::initializeAudio(const QAudioDeviceInfo &deviceInfo)
     format.setSampleType(QAudioFormat::SignedInt);
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setCodec(QStringLiteral("audio/pcm"));
-    if (!deviceInfo.isFormatSupported(format)) {
+    const QAudioFormat wanted = format;
+    bool opens = true;
+    format = AudioDeviceUtil::formatFor(deviceInfo, wanted, &opens);
+    if (!opens)
+        appLog(3, QStringLiteral("%1 ; %2 cannot be opened")
+                      .arg(QStringLiteral("RecordSettingDialog::initializeAudio"), deviceInfo.deviceName()));
+    else if (format != wanted)
         appLog(3, QStringLiteral("%1 Default format not supported - trying to use nearest")
                       .arg(QStringLiteral("RecordSettingDialog::initializeAudio")));
-        format = deviceInfo.nearestFormat(format);
-    }
     audioInfo = std::make_unique<AudioInfo>(format);
     connect(audioInfo.get(), &AudioInfo::update, this, [this] {
         ++levelUpdates;

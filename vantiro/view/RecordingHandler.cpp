@@ -128,10 +128,13 @@ void RecordingHandler::initializeAudio(const QAudioDeviceInfo &device)
     appLog(7, QStringLiteral("%1 ; systemMicName = %2").arg(caller, systemMicName));
 
     QAudioFormat format = wavFormat();
+    bool opens = true;
     if (formatChooser)
         format = formatChooser(device, format);
-    else if (!device.isFormatSupported(format))
-        format = device.nearestFormat(format);
+    else
+        format = AudioDeviceUtil::formatFor(device, format, &opens);
+    if (!opens)
+        appLog(3, QStringLiteral("%1 ; %2 cannot be opened").arg(caller, device.deviceName()));
     if (!AudioSampleConverter::sameLayout(format, wavFormat()))
         appLog(3, QStringLiteral("%1 Default format not supported - trying to use nearest").arg(caller));
     if (!converter.setFormats(format, wavFormat())) {

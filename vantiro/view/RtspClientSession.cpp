@@ -181,6 +181,9 @@ struct RtspClientSession::Private
     std::atomic<bool> audioReady{false};
     std::atomic<bool> stopped{false};
     std::atomic<bool> closing{false};
+    // A failure was reported (emitRunFailEvent set stopped); without it a
+    // stopped or closing session was let go by its owner.
+    std::atomic<bool> failureReported{false};
 
     // FFmpeg objects: created and freed under resourceMutex; used by the session's thread.
     QMutex resourceMutex;
@@ -272,6 +275,9 @@ struct RtspClientSession::Private
     qint64 nextCreateAttemptMs = 0;
 
     bool isOver() const { return stopped.load() || closing.load(); }
+    // The owner let the session go (stop, readyToClose) before any failure
+    // was reported: what ends now is a teardown, not a fault of the stream.
+    bool letGo() const { return isOver() && !failureReported.load(); }
 
     void wake()
     {
@@ -756,6 +762,7 @@ void RtspClientSession::emitRunFailEvent(RtspErrorCode code)
             2);
         return;
     }
+    d->failureReported = true;
     d->wake();
     d->watchArmed = false;
     emit emitStopResponseTimer();
@@ -782,7 +789,13 @@ void RtspClientSession::run()
     d->running = true;
     if (!init()) {
         d->running = false;
-        writeLog(QStringLiteral("RtspClientSession::run exit, initial fail ObjId = [%1]").arg(d->objId), 2);
+        if (d->letGo())
+            writeLog(QStringLiteral("RtspClientSession::run exit, opening ended by stop ObjId = [%1]")
+                         .arg(d->objId),
+                     4);
+        else
+            writeLog(QStringLiteral("RtspClientSession::run exit, initial fail ObjId = [%1]").arg(d->objId),
+                     2);
         return;
     }
     d->armWatch(d->timing.streamWatchMs);
@@ -813,6 +826,17 @@ bool RtspClientSession::init()
 {
     if (d->isOver())
         return false;
+    // A step that fails is reported, unless the owner let the session go
+    // meanwhile: its stop interrupts FFmpeg's calls on purpose.
+    const auto failInit = [this](const QString &text) {
+        if (d->letGo()) {
+            writeLog(text + QStringLiteral(" (stopped while opening)"), 7);
+            return false;
+        }
+        writeLog(text, 2);
+        emitRunFailEvent(InitialFail);
+        return false;
+    };
     QMutexLocker lock(&d->resourceMutex);
     writeLog(QStringLiteral("RtspClientSession init() start ObjId = [%1]").arg(d->objId), 7);
     if (!d->holdsResources) {
@@ -825,9 +849,8 @@ bool RtspClientSession::init()
     d->packet = av_packet_alloc();
     d->unit = av_packet_alloc();
     if (!d->input || !d->videoFrame || !d->audioFrame || !d->packet || !d->unit) {
-        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: out of memory").arg(d->objId), 2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(
+            QStringLiteral("RtspClientSession init error ObjId = [%1]: out of memory").arg(d->objId));
     }
     d->input->interrupt_callback.callback = &Private::interruptCallback;
     d->input->interrupt_callback.opaque = d.get();
@@ -854,24 +877,19 @@ bool RtspClientSession::init()
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         d->input = nullptr;
-        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: avformat_open_input fail (%2)")
-                     .arg(d->objId)
-                     .arg(ffmpegError(rc)),
-                 2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(
+            QStringLiteral("RtspClientSession init error ObjId = [%1]: avformat_open_input fail (%2)")
+                .arg(d->objId)
+                .arg(ffmpegError(rc)));
     }
     writeLog(QStringLiteral("RtspClientSession ObjId = [%1] Init avformat_open_input ok.").arg(d->objId), 7);
 
     rc = avformat_find_stream_info(d->input, nullptr);
     if (rc < 0) {
-        writeLog(
+        return failInit(
             QStringLiteral("RtspClientSession init error ObjId = [%1]: avformat_find_stream_info fail (%2)")
                 .arg(d->objId)
-                .arg(ffmpegError(rc)),
-            2);
-        emitRunFailEvent(InitialFail);
-        return false;
+                .arg(ffmpegError(rc)));
     }
     writeLog(
         QStringLiteral("RtspClientSession ObjId = [%1] Init avformat_find_stream_info ok.").arg(d->objId), 7);
@@ -885,22 +903,17 @@ bool RtspClientSession::init()
             d->audioIndex = int(i);
     }
     if (d->videoIndex < 0) {
-        writeLog(QStringLiteral("RtspClientSession init error ObjId = [%1]: get video stream index fail")
-                     .arg(d->objId),
-                 2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(
+            QStringLiteral("RtspClientSession init error ObjId = [%1]: get video stream index fail")
+                .arg(d->objId));
     }
 
     const AVCodecParameters *videoPar = d->input->streams[d->videoIndex]->codecpar;
     const AVCodec *videoCodec = avcodec_find_decoder(videoPar->codec_id);
     d->videoDecoder = avcodec_alloc_context3(videoCodec);
     if (!videoCodec || !d->videoDecoder || avcodec_parameters_to_context(d->videoDecoder, videoPar) < 0) {
-        writeLog(
-            QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail").arg(d->objId),
-            2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail")
+                            .arg(d->objId));
     }
     d->videoDecoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
     d->videoDecoder->thread_count = 1;
@@ -912,21 +925,15 @@ bool RtspClientSession::init()
                  .arg(d->objId),
              7);
     if (d->width < 1 || d->height < 1) {
-        writeLog(QStringLiteral("RtspClientSession init got error id = [%3]: vdo width=%1, height=%2")
-                     .arg(d->width)
-                     .arg(d->height)
-                     .arg(d->objId),
-                 2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(QStringLiteral("RtspClientSession init got error id = [%3]: vdo width=%1, height=%2")
+                            .arg(d->width)
+                            .arg(d->height)
+                            .arg(d->objId));
     }
     rc = avcodec_open2(d->videoDecoder, videoCodec, nullptr);
     if (rc < 0) {
-        writeLog(
-            QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail").arg(d->objId),
-            2);
-        emitRunFailEvent(InitialFail);
-        return false;
+        return failInit(QStringLiteral("RtspClientSession init got error ObjId = [%1]: avcodec_open2 fail")
+                            .arg(d->objId));
     }
     // A codec without a parser is decoded packet by packet.
     d->parser = av_parser_init(videoPar->codec_id);
