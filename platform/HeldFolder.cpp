@@ -184,13 +184,22 @@ bool HeldFolder::removeFile(const QString &name) const
     return ::unlinkat(fd, native.constData(), 0) == 0;
 }
 
-bool HeldFolder::removeFileIf(const QString &name, quint64 device, quint64 inode) const
+bool HeldFolder::removeFileIf(const QString &name, quint64 device, quint64 inode, bool onlyEmpty) const
 {
     struct stat info;
     const QByteArray native = QFile::encodeName(name);
     if (!isValid() || !isOneEntry(native) ||
         ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        quint64(info.st_dev) != device || quint64(info.st_ino) != inode)
+        quint64(info.st_dev) != device || quint64(info.st_ino) != inode || (onlyEmpty && info.st_size != 0))
         return false;
     return ::unlinkat(fd, native.constData(), 0) == 0;
+}
+
+HeldFolder HeldFolder::duplicate() const
+{
+    HeldFolder copy;
+    copy.where = where;
+    copy.fd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    copy.openError = copy.fd < 0 ? (fd >= 0 ? errno : openError) : 0;
+    return copy;
 }

@@ -75,8 +75,11 @@ public:
     // Removes the entry `name` when it is not a folder; false with errno set.
     bool removeFile(const QString &name) const;
     // Removes `name` only while it is still the file with this device and
-    // inode (one created through createFile and since moved aside is left).
-    bool removeFileIf(const QString &name, quint64 device, quint64 inode) const;
+    // inode (one created through createFile and since moved aside is left),
+    // with `onlyEmpty` only while it holds nothing.
+    bool removeFileIf(const QString &name, quint64 device, quint64 inode, bool onlyEmpty = false) const;
+    // Another descriptor of the same folder (invalid when this one is).
+    HeldFolder duplicate() const;
 
 private:
     int fd = -1;

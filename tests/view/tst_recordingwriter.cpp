@@ -673,6 +673,15 @@ void TestRecordingWriter::fullDiskEndsTheFileAndRoomComesBack()
     QVERIFY2(!ends.isEmpty() && ends.constFirst().endsWith(noSpace), qPrintable(ends.join('\n')));
     QCOMPARE(log.levelOf(QStringLiteral("CMediaFile::Close %1 ; ").arg(full.name)), 2);
 
+    // While the disk is still full a new file is refused, at its creation
+    // when its header needs room (MKV, AVI) or once its first fragment is
+    // written (an MP4 header waits for it), and leaves nothing behind.
+    const Written refusedAgain = writeFile(folder + QStringLiteral("/20240105_1434"), mode, in, count);
+    QCOMPARE(refusedAgain.created, mode == CMediaFile::ModeMp4);
+    QVERIFY(refusedAgain.results.contains(false) || !refusedAgain.created);
+    QVERIFY2(!refusedAgain.created || refusedAgain.failure.endsWith(noSpace),
+             qPrintable(refusedAgain.failure));
+    QVERIFY(!QFileInfo::exists(refusedAgain.name));
     // Room again: the next file is whole.
     QVERIFY(QFile::remove(filler));
     log.clear();

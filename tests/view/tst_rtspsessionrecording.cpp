@@ -396,6 +396,9 @@ void TstRtspSessionRecording::fullDiskEndsTheFileUntilThereIsRoom()
     const ProbedFile f = probe(last);
     QVERIFY2(f.exitCode == 0, qPrintable(last + QLatin1Char(' ') + f.errors));
     QVERIFY2(f.decodedFrames >= 60, qPrintable(last));
+    // No file the full disk took nothing of is left.
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+        QVERIFY2(file.size() > 0, qPrintable(file.fileName()));
 
     // The quota pass of 1 GB: the oldest recording goes, the rest stays.
     handler->startRecordingFileCheck();

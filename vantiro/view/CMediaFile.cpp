@@ -272,11 +272,14 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
         }
         claimedDevice = quint64(info.st_dev);
         claimedInode = quint64(info.st_ino);
+        claimedFolder = std::make_unique<HeldFolder>(folder.duplicate());
+        claimedName = leaf;
     }
     const auto abandon = [this, &folder, &leaf](const QString &text, int error) {
         closeOutput();
         freeContext();
         removeClaimed(folder, leaf);
+        claimedFolder.reset();
         return fail(text, error);
     };
 
@@ -340,6 +343,13 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
     }
     ret = avformat_write_header(context, &options);
     av_dict_free(&options);
+    // The header goes to the disk now: one that has no room for it (full)
+    // refuses the file here, which then leaves nothing behind.
+    if (ret >= 0 && io) {
+        avio_flush(io);
+        if (io->error < 0)
+            ret = io->error;
+    }
     if (ret < 0)
         return abandon(QStringLiteral("cannot write the header of %1").arg(name), ret);
 
@@ -496,6 +506,12 @@ void CMediaFile::Close()
         if (failure.isEmpty())
             failure = QStringLiteral("the end of the file was not written: %1").arg(avErrorText(closed));
     }
+    // A full disk may take the file's name but none of its bytes (an MP4
+    // header waits for the first fragment): such a file holds nothing.
+    if (!failure.isEmpty() && claimedFolder &&
+        claimedFolder->removeFileIf(claimedName, claimedDevice, claimedInode, true))
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; nothing of it reached the disk, removed").arg(name));
+    claimedFolder.reset();
     freeContext();
 }
 

@@ -2,11 +2,13 @@
 
 #include "MediaFileParams.h"
 
+#include <HeldFolder.h>
+
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-class HeldFolder;
 struct AVFormatContext;
 struct AVIOContext;
 struct AVPacket;
@@ -50,7 +52,8 @@ public:
     bool WritePacket(const void *data, int size);
     // Writes the trailer and closes the file; nothing when it is not open.
     // When the trailer or the last bytes did not reach the disk, a level-2
-    // line and writeFailure() say why.
+    // line and writeFailure() say why; a file the disk refused before any
+    // byte of it reached the disk is removed, since it holds nothing.
     void Close();
 
     bool isOpen() const { return open; }
@@ -107,4 +110,7 @@ private:
     AVIOContext *io = nullptr;
     quint64 claimedDevice = 0;
     quint64 claimedInode = 0;
+    // Its folder, held while the file is open, and its name there.
+    std::unique_ptr<HeldFolder> claimedFolder;
+    QString claimedName;
 };
