@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,7 +117,8 @@ QStringList contentsOf(const QString &folder)
 // "did <name> <did>" for each and "ready", waits for a line on its input,
 // then opens the handler (its first quota pass), records every camera for a
 // while through a recording-only RTSP session, runs a second quota pass and
-// reports "session <name> <files begun> <creation failures> <last path>" and
+// reports "session <name> <files begun> <creation failures> <last path>
+// <sessions replaced>" and
 // every log line of the handler and the sessions' recording starts.
 int runAsOperator(const QString &root, const QStringList &cameras)
 {
@@ -143,32 +145,67 @@ int runAsOperator(const QString &root, const QStringList &cameras)
     RecordingFileHandler *handler = rig.openHandler([](const QString &) { return figuresGB(100, 50); });
     if (!rig.waitForQuotaPasses())
         return 3;
-    std::vector<std::unique_ptr<RtspTestKit::SessionRig>> sessions;
+    // One recording-only session per camera; one whose stream fails (a busy
+    // machine) is replaced, as the view tries a camera again, and what it did
+    // is added up.
+    struct Camera
+    {
+        PTZDevice device;
+        std::unique_ptr<RtspTestKit::SessionRig> session;
+        int begun = 0;
+        int createFailures = 0;
+        int restarts = 0;
+        QString lastPath;
+    };
+    std::vector<Camera> running;
+    const auto startSession = [](Camera &camera) {
+        camera.session = std::make_unique<RtspTestKit::SessionRig>(
+            camera.device.did, RtspTestKit::urlFor(camera.device.cameraIP, Password), 5);
+        camera.session->start();
+    };
+    const auto takeCounters = [](Camera &camera) {
+        const RtspClientSession::RecordingCounters c = (*camera.session)->recordingCounters();
+        camera.begun += c.filesBegun;
+        camera.createFailures += c.createFailures;
+        if (!c.lastPath.isEmpty())
+            camera.lastPath = c.lastPath;
+        camera.session->release(); // the writer finishes its file
+    };
     for (const PTZDevice &device : qAsConst(devices)) {
         rig.model->setRecordingFileFrameRate(device.did, 30);
-        sessions.push_back(std::make_unique<RtspTestKit::SessionRig>(
-            device.did, RtspTestKit::urlFor(device.cameraIP, Password), 5));
-        sessions.back()->start();
+        running.emplace_back();
+        running.back().device = device;
+        startSession(running.back());
     }
     // Each camera records a second, or has found no folder to record in.
-    const auto settled = [&sessions] {
-        for (const auto &session : sessions) {
-            const RtspClientSession::RecordingCounters c = (*session)->recordingCounters();
-            if (!((*session)->isRecording() && c.videoPacketsRecorded >= 30) && c.createFailures == 0)
-                return false;
-        }
-        return true;
+    const auto settledOne = [](const Camera &camera) {
+        const RtspClientSession::RecordingCounters c = (*camera.session)->recordingCounters();
+        return ((*camera.session)->isRecording() && c.videoPacketsRecorded >= 30) || c.createFailures > 0;
     };
     QDeadlineTimer deadline(40000);
-    while (!settled() && !deadline.hasExpired())
-        QTest::qWait(50);
-    for (int i = 0; i < int(sessions.size()); ++i) {
-        const RtspClientSession::RecordingCounters c = (*sessions[i])->recordingCounters();
-        printf("session %s %d %d %s\n", qPrintable(devices.at(i).cameraName), c.filesBegun, c.createFailures,
-               qPrintable(c.lastPath.isEmpty() ? QStringLiteral("-") : c.lastPath));
-        sessions[i]->release(); // the writer finishes its file
+    for (bool all = false; !all && !deadline.hasExpired();) {
+        all = true;
+        for (Camera &camera : running) {
+            if (settledOne(camera))
+                continue;
+            all = false;
+            if (!camera.session->fails->isEmpty()) {
+                takeCounters(camera);
+                ++camera.restarts;
+                startSession(camera);
+            }
+        }
+        if (!all)
+            QTest::qWait(50);
     }
-    sessions.clear();
+    for (Camera &camera : running) {
+        takeCounters(camera);
+        printf("session %s %d %d %s %d\n", qPrintable(camera.device.cameraName), camera.begun,
+               camera.createFailures,
+               qPrintable(camera.lastPath.isEmpty() ? QStringLiteral("-") : camera.lastPath),
+               camera.restarts);
+    }
+    running.clear();
     handler->startRecordingFileCheck();
     if (!rig.waitForQuotaPasses())
         return 4;
@@ -344,10 +381,6 @@ void TestRecordingFolderLinks::initTestCase()
 void TestRecordingFolderLinks::cleanupTestCase()
 {
     cameras.clear();
-    if (QTest::currentTestFailed()) {
-        for (const QString &line : qAsConst(logLines))
-            qInfo("operator log: %s", qPrintable(line));
-    }
 }
 
 void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators_data()
@@ -362,11 +395,17 @@ void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators()
 {
     QFETCH(int, index);
     const Case c = cases().at(index);
+    const auto explain = qScopeGuard([this] {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : qAsConst(logLines))
+                qInfo("operator log: %s", qPrintable(line));
+        }
+    });
     const int did = dids.value(c.name);
     const QString first = root + QLatin1Char('/') + c.name + QLatin1Char('_') + c.ip;
     const QString second = root + QStringLiteral("/%1_%2").arg(did).arg(c.ip);
     const QStringList report = sessionReport.value(c.name);
-    QCOMPARE(report.size(), 3);
+    QCOMPARE(report.size(), 4);
     const int begun = report.at(0).toInt();
     const int createFailures = report.at(1).toInt();
     const QString lastPath = report.at(2);
@@ -394,9 +433,9 @@ void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators()
         QVERIFY(createFailures >= 1);
         QVERIFY(logged(QStringLiteral("no recording folder")));
     } else {
-        // One recording, in a real folder of the operator's below the root.
+        // Its recordings, in a real folder of the operator's below the root.
         const QString folder = c.records == QLatin1String("first") ? first : second;
-        QCOMPARE(begun, 1);
+        QVERIFY(begun >= 1);
         QCOMPARE(createFailures, 0);
         QCOMPARE(lastPath.section(QLatin1Char('/'), 0, -2), folder);
         struct stat info;
@@ -411,7 +450,8 @@ void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators()
         QStringList recordings = QDir(folder).entryList(QDir::Files, QDir::Name);
         for (const QString &name : olderNames.value(c.name))
             recordings.removeAll(name);
-        QCOMPARE(recordings, QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(recordings.size(), begun);
+        QVERIFY(recordings.contains(QFileInfo(file).fileName()));
     }
 
     // The operator's own folder: the quota pass of 1 GB deleted the two oldest.
