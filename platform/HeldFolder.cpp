@@ -15,6 +15,12 @@ namespace {
 // As many links as the kernel follows in one path.
 constexpr int MaxLinks = 40;
 
+// A name of exactly one entry: no separator, not "." or "..", not empty.
+bool isOneEntry(const QByteArray &name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != "." && name != "..";
+}
+
 // A folder opened for listing and narrowing; one we may pass but not read
 // is held without reading rights.
 int openFolderAt(int at, const char *name, bool follow)
@@ -24,12 +30,6 @@ int openFolderAt(int at, const char *name, bool follow)
     if (fd < 0 && errno == EACCES)
         fd = ::openat(at, name, O_PATH | O_DIRECTORY | noFollow | O_CLOEXEC);
     return fd;
-}
-
-// One name of a folder's own, not a way up or a path.
-bool isPlainName(const QByteArray &name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
 }
 
 // The mode of what `fd` holds, changed on that very file. A descriptor held
@@ -57,7 +57,34 @@ bool isTrustedLink(int holder, uid_t linkOwner)
     struct stat info;
     return ::fstat(holder, &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+// Calls `each` for every entry of the folder but "." and "..", through a
+// descriptor of its own (a listing moves the descriptor's position).
+template<typename Each> bool forEachEntry(int folderFd, Each each)
+{
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return false;
+    DIR *listing = ::fdopendir(listFd);
+    if (!listing) {
+        ::close(listFd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        each(name);
+    }
+    ::closedir(listing);
+    return true;
+}
 } // namespace
+
+HeldFolder::HeldFolder(int descriptor, const QString &path)
+    : fd(descriptor), openError(descriptor < 0 ? errno : 0), where(path)
+{
+}
 
 HeldFolder::~HeldFolder()
 {
@@ -65,7 +92,8 @@ HeldFolder::~HeldFolder()
         ::close(fd);
 }
 
-HeldFolder::HeldFolder(HeldFolder &&other) noexcept : fd(other.fd)
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept
+    : fd(other.fd), openError(other.openError), where(std::move(other.where))
 {
     other.fd = -1;
 }
@@ -76,18 +104,38 @@ HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept
         if (fd >= 0)
             ::close(fd);
         fd = other.fd;
+        openError = other.openError;
+        where = std::move(other.where);
         other.fd = -1;
     }
     return *this;
 }
 
+HeldFolder HeldFolder::open(const QString &path)
+{
+    HeldFolder folder;
+    folder.where = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    if (folder.where.isEmpty()) {
+        folder.openError = ENOENT;
+        return folder;
+    }
+    folder.fd = ::open(QFile::encodeName(folder.where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder.openError = folder.fd < 0 ? errno : 0;
+    return folder;
+}
+
 HeldFolder HeldFolder::reach(const QString &path, mode_t newMode)
 {
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
-    if (!native.startsWith('/'))
-        return HeldFolder();
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray native = QFile::encodeName(clean);
+    if (!native.startsWith('/')) {
+        errno = EINVAL;
+        return HeldFolder(-1, clean);
+    }
     int linksLeft = MaxLinks;
-    return HeldFolder().walk(native, newMode, &linksLeft);
+    HeldFolder reached = HeldFolder().walk(native, newMode, &linksLeft);
+    reached.where = clean;
+    return reached;
 }
 
 HeldFolder HeldFolder::walk(const QByteArray &path, mode_t newMode, int *linksLeft) const
@@ -118,21 +166,26 @@ HeldFolder HeldFolder::step(const QByteArray &name, mode_t newMode, int *linksLe
         return next;
     if (--*linksLeft < 0) {
         errno = ELOOP;
-        return HeldFolder();
+        return HeldFolder(-1);
     }
     // The link itself held: its owner and its target are read from the
     // same one, whatever is put at its name meanwhile.
     const int linkFd = ::openat(fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (linkFd < 0)
-        return HeldFolder();
+        return HeldFolder(-1);
     struct stat info;
     char target[PATH_MAX];
     ssize_t length = -1;
-    if (::fstat(linkFd, &info) == 0 && S_ISLNK(info.st_mode) && isTrustedLink(fd, info.st_uid))
+    int refused = ELOOP;
+    if (::fstat(linkFd, &info) == 0 && S_ISLNK(info.st_mode) && isTrustedLink(fd, info.st_uid)) {
         length = ::readlinkat(linkFd, "", target, sizeof target);
+        refused = errno;
+    }
     ::close(linkFd);
-    if (length <= 0 || length >= ssize_t(sizeof target))
-        return HeldFolder();
+    if (length <= 0 || length >= ssize_t(sizeof target)) {
+        errno = length < 0 ? refused : ENAMETOOLONG;
+        return HeldFolder(-1);
+    }
     return walk(QByteArray(target, int(length)), newMode, linksLeft);
 }
 
@@ -140,13 +193,16 @@ HeldFolder HeldFolder::level(const QByteArray &name, mode_t newMode, bool *link)
 {
     if (link)
         *link = false;
-    if (fd < 0 || !isPlainName(name))
-        return HeldFolder();
+    const QString childPath = where.isEmpty() ? QString() : filePath(QFile::decodeName(name));
+    if (fd < 0 || !isOneEntry(name)) {
+        errno = fd < 0 ? EBADF : EINVAL;
+        return HeldFolder(-1, childPath);
+    }
     int next = openFolderAt(fd, name.constData(), false);
     if (next < 0 && errno == ENOENT && newMode != 0) {
         // Another process may make the same level meanwhile: that is no failure.
         if (::mkdirat(fd, name.constData(), newMode) != 0 && errno != EEXIST)
-            return HeldFolder();
+            return HeldFolder(-1, childPath);
         next = openFolderAt(fd, name.constData(), false);
     }
     if (next < 0 && link) {
@@ -155,12 +211,12 @@ HeldFolder HeldFolder::level(const QByteArray &name, mode_t newMode, bool *link)
         *link = ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
         errno = saved;
     }
-    return HeldFolder(next);
+    return HeldFolder(next, childPath);
 }
 
 HeldFolder HeldFolder::levels(const QString &relative) const
 {
-    HeldFolder current(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
+    HeldFolder current(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1, where);
     const QList<QByteArray> names = QFile::encodeName(relative).split('/');
     for (const QByteArray &name : names) {
         if (!current.isValid())
@@ -173,10 +229,63 @@ HeldFolder HeldFolder::levels(const QString &relative) const
 
 HeldFolder HeldFolder::through(const QByteArray &name) const
 {
-    if (fd < 0 || !isPlainName(name))
-        return HeldFolder();
+    const QString childPath = where.isEmpty() ? QString() : filePath(QFile::decodeName(name));
+    if (fd < 0 || !isOneEntry(name)) {
+        errno = fd < 0 ? EBADF : EINVAL;
+        return HeldFolder(-1, childPath);
+    }
     int linksLeft = MaxLinks;
-    return step(name, 0, &linksLeft);
+    HeldFolder reached = step(name, 0, &linksLeft);
+    reached.where = childPath;
+    return reached;
+}
+
+HeldFolder HeldFolder::below(const HeldFolder &parent, const QString &name, mode_t makeMode, bool ownerOnly,
+                             Refusal *refusal)
+{
+    const QByteArray native = QFile::encodeName(name);
+    const auto refuse = [&parent, &name, refusal](Refusal why, int error) {
+        if (refusal)
+            *refusal = why;
+        HeldFolder refused;
+        refused.where = parent.filePath(name);
+        refused.openError = error;
+        return refused;
+    };
+    if (!parent.isValid() || !isOneEntry(native))
+        return refuse(Unusable, parent.isValid() ? EINVAL : parent.errorCode());
+    // Made when missing; one made meanwhile by anyone is judged below like
+    // one that was there.
+    if (::mkdirat(parent.fd, native.constData(), makeMode) != 0 && errno != EEXIST)
+        return refuse(errno == ENOENT ? Missing : Unusable, errno);
+    bool link = false;
+    HeldFolder folder = parent.level(native, 0, &link);
+    folder.where = parent.filePath(name);
+    if (!folder.isValid()) {
+        // O_NOFOLLOW on a link gives ELOOP; O_DIRECTORY on a file ENOTDIR.
+        const int why = folder.openError;
+        if (link)
+            return refuse(Link, why);
+        struct stat info;
+        if (::fstatat(parent.fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return refuse(S_ISDIR(info.st_mode) ? Unusable : NotFolder, why);
+        return refuse(why == ENOENT ? Missing : Unusable, why);
+    }
+    struct stat info;
+    if (::fstat(folder.fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return refuse(NotFolder, ENOTDIR);
+    if (info.st_uid != ::geteuid())
+        return refuse(NotOurs, EPERM);
+    if (ownerOnly && !folder.narrow())
+        return refuse(Unusable, errno);
+    if (refusal)
+        *refusal = NotRefused;
+    return folder;
+}
+
+QString HeldFolder::filePath(const QString &name) const
+{
+    return where + QLatin1Char('/') + name;
 }
 
 bool HeldFolder::isOurs() const
@@ -201,29 +310,96 @@ int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownK
 {
     if (fd < 0 || !ownKind)
         return 0;
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return 0;
-    DIR *listing = ::fdopendir(listFd);
-    if (!listing) {
-        ::close(listFd);
-        return 0;
-    }
     int narrowed = 0;
-    while (const dirent *entry = ::readdir(listing)) {
-        if (!ownKind(QFile::decodeName(entry->d_name)))
-            continue;
+    forEachEntry(fd, [this, &ownKind, &narrowed](const QByteArray &name) {
+        if (!ownKind(QFile::decodeName(name)))
+            return;
         // The entry itself held, never opened for reading: what is checked
         // is what is changed, even if its name is swapped meanwhile.
-        const int file = ::openat(listFd, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int file = ::openat(fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (file < 0)
-            continue;
+            return;
         struct stat info;
         if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
             (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && changeMode(file, info.st_mode & S_IRWXU))
             ++narrowed;
         ::close(file);
-    }
-    ::closedir(listing);
+    });
     return narrowed;
+}
+
+bool HeldFolder::contains(const QString &name) const
+{
+    struct stat info;
+    const QByteArray native = QFile::encodeName(name);
+    return isValid() && isOneEntry(native) &&
+           ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+QStringList HeldFolder::entryNames() const
+{
+    QStringList names;
+    if (isValid())
+        forEachEntry(fd, [&names](const QByteArray &name) { names << QFile::decodeName(name); });
+    return names;
+}
+
+QList<HeldFolder::Entry> HeldFolder::files() const
+{
+    QList<Entry> found;
+    if (!isValid())
+        return found;
+    forEachEntry(fd, [this, &found](const QByteArray &name) {
+        struct stat info;
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            return;
+        Entry entry;
+        entry.name = QFile::decodeName(name);
+        entry.size = qint64(info.st_size);
+        entry.modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        found << entry;
+    });
+    return found;
+}
+
+int HeldFolder::createFile(const QString &name, mode_t mode) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isOneEntry(native)) {
+        errno = isValid() ? EINVAL : EBADF;
+        return -1;
+    }
+    // O_EXCL refuses any existing name, a dangling link included.
+    return ::openat(fd, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool HeldFolder::removeFile(const QString &name) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isOneEntry(native)) {
+        errno = isValid() ? EINVAL : EBADF;
+        return false;
+    }
+    // Without AT_REMOVEDIR a folder is never removed; a link goes as itself.
+    return ::unlinkat(fd, native.constData(), 0) == 0;
+}
+
+bool HeldFolder::removeFileIf(const QString &name, quint64 device, quint64 inode, bool onlyEmpty) const
+{
+    struct stat info;
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isOneEntry(native) ||
+        ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        quint64(info.st_dev) != device || quint64(info.st_ino) != inode || (onlyEmpty && info.st_size != 0))
+        return false;
+    return ::unlinkat(fd, native.constData(), 0) == 0;
+}
+
+HeldFolder HeldFolder::duplicate() const
+{
+    HeldFolder copy;
+    copy.where = where;
+    copy.fd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    copy.openError = copy.fd < 0 ? (fd >= 0 ? errno : openError) : 0;
+    return copy;
 }

@@ -1,11 +1,15 @@
 // The recording writer: real camera-like packets (ffmpeg-made H.264, HEVC, AAC,
 // A-law, µ-law) handed to WriteFileObj on a work thread as a session hands
-// them, and the files read back with libavformat and ffprobe.
+// them, and the files read back with libavformat and ffprobe. A full disk is
+// a small tmpfs in the program's own mount namespace.
 #include "CMediaFile.h"
 #include "FileModes.h"
+#include "HeldFolder.h"
 #include "OwnMediaFolder.h"
 #include "RecordingFileName.h"
+#include "RecordingFileObj.h"
 #include "RecordingTestKit.h"
+#include "SmallDisk.h"
 #include "TestLogCapture.h"
 #include "WriteFileObj.h"
 
@@ -19,7 +23,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -99,6 +105,45 @@ struct WriterRun
         return writer.isNull();
     }
 };
+
+// What writing the first `count` packets of `in` into a new file gave.
+struct Written
+{
+    bool created = false;
+    QString name;
+    QList<bool> results;      // per packet, whether WriteData took it
+    qint64 beforeTrailer = 0; // bytes on the disk before the file was closed
+    qint64 size = 0;          // after
+    QString failure;
+};
+
+Written writeFile(const QString &base, int mode, const Demuxed &in, int count)
+{
+    Written w;
+    CMediaFile file;
+    w.created = file.Create(base, mode, in.params);
+    w.name = file.fileName();
+    if (!w.created)
+        return w;
+    for (int i = 0; i < count; ++i) {
+        const RecordedPacket &p = in.packets.at(i);
+        w.results << file.WriteData(p.data.constData(), p.size, p.keyFrame);
+    }
+    w.beforeTrailer = QFileInfo(w.name).size();
+    file.Close();
+    w.size = QFileInfo(w.name).size();
+    w.failure = file.writeFailure();
+    return w;
+}
+
+// A recording named file of `bytes` that takes no room (sparse), `minutesAgo` old.
+bool makeOlderRecording(const QString &path, qint64 bytes, int minutesAgo)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.resize(bytes) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo),
+                            QFileDevice::FileModificationTime);
+}
 } // namespace
 
 class TestRecordingWriter : public QObject
@@ -119,6 +164,8 @@ private slots:
     void killedWriterLeavesReadableFile();
     void uidsRunToOneThousandAndRepeat();
     void mediaFileModesAndClose();
+    void fullDiskEndsTheFileAndRoomComesBack_data();
+    void fullDiskEndsTheFileAndRoomComesBack();
 
 private:
     QString fixture(const QString &key) const { return fixtures.value(key); }
@@ -527,6 +574,137 @@ void TestRecordingWriter::mediaFileModesAndClose()
     }
 }
 
+void TestRecordingWriter::fullDiskEndsTheFileAndRoomComesBack_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("atTrailer"); // the disk fills only at the trailer, else during the packets
+    const auto row = [](const char *name, int mode, bool atTrailer) {
+        QTest::newRow(name) << mode << atTrailer;
+    };
+    row("mp4, full during the packets", CMediaFile::ModeMp4, false);
+    row("mp4, full at the trailer", CMediaFile::ModeMp4, true);
+    row("mkv, full during the packets", CMediaFile::ModeMkv, false);
+    row("mkv, full at the trailer", CMediaFile::ModeMkv, true);
+    row("avi, full during the packets", CMediaFile::ModeAvi, false);
+    row("avi, full at the trailer", CMediaFile::ModeAvi, true);
+}
+
+// A disk that fills while a file is written (ENOSPC on a small tmpfs): from
+// the first write it refuses nothing more is written, the file says why and
+// the log has it at level 2; once there is room again the next file is whole,
+// and a quota pass over the folder still deletes the oldest recording.
+void TestRecordingWriter::fullDiskEndsTheFileAndRoomComesBack()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, atTrailer);
+    if (!SmallDisk::available())
+        QSKIP("no mount namespace of the program's own for a small disk");
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
+    QTemporaryDir out;
+
+    // How the file grows, on a disk with room: the bytes before the trailer
+    // and after it. For a disk that fills at the trailer, the trailer must
+    // need a page the packets did not: fewer packets until it does.
+    int count = in.packets.size();
+    Written roomy = writeFile(out.filePath(QStringLiteral("roomy")), mode, in, count);
+    QVERIFY(roomy.created);
+    QVERIFY2(roomy.failure.isEmpty(), qPrintable(roomy.failure));
+    while (atTrailer && count > in.packets.size() / 2 &&
+           SmallDisk::pagesFor(roomy.size) == SmallDisk::pagesFor(roomy.beforeTrailer)) {
+        QVERIFY(QFile::remove(roomy.name));
+        roomy = writeFile(out.filePath(QStringLiteral("roomy")), mode, in, --count);
+    }
+    if (atTrailer) {
+        QVERIFY2(SmallDisk::pagesFor(roomy.size) > SmallDisk::pagesFor(roomy.beforeTrailer),
+                 qPrintable(QStringLiteral("%1 bytes before the trailer, %2 after")
+                                .arg(roomy.beforeTrailer)
+                                .arg(roomy.size)));
+    }
+    const qint64 room =
+        atTrailer ? SmallDisk::pagesFor(roomy.beforeTrailer) : SmallDisk::pagesFor(roomy.beforeTrailer) / 2;
+
+    // The disk: that room free beside a filler that is deleted later, and two
+    // older recordings of 600 MB each that take no room.
+    const QString folder = out.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkdir(folder));
+    const qint64 fillerPages = SmallDisk::pagesFor(1 << 20);
+    SmallDisk disk;
+    QString why;
+    QVERIFY2(disk.mount(folder, room + fillerPages, &why), qPrintable(why));
+    const QString filler = folder + QStringLiteral("/filler");
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(fillerPages * SmallDisk::pageSize()), 'f');
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        QVERIFY(file.flush());
+    }
+    const QString oldest = folder + QStringLiteral("/20240101_1000.mp4");
+    const QString older = folder + QStringLiteral("/20240101_1001.mp4");
+    QVERIFY(makeOlderRecording(oldest, 600LL << 20, 20));
+    QVERIFY(makeOlderRecording(older, 600LL << 20, 10));
+
+    TestLogCapture log;
+    const Written full = writeFile(folder + QStringLiteral("/20240105_1432"), mode, in, count);
+    QVERIFY2(full.created, qPrintable(full.name));
+    const int taken = full.results.contains(false) ? int(full.results.indexOf(false)) : count;
+    if (atTrailer) {
+        QCOMPARE(taken, count);
+    } else {
+        QVERIFY2(taken > 0 && taken < count,
+                 qPrintable(QStringLiteral("%1 of %2 written").arg(taken).arg(count)));
+    }
+    // From the first refusal on, nothing more was taken.
+    QCOMPARE(full.results.mid(taken), QVector<bool>(count - taken, false).toList());
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // The file says why; during the packets it was the refused write, else
+    // its end (the trailer, or its last bytes when they reached the disk
+    // only at the close).
+    QVERIFY2(full.failure.endsWith(QStringLiteral(": ") + noSpace), qPrintable(full.failure));
+    QCOMPARE(full.failure.startsWith(QLatin1String("not written: ")), !atTrailer);
+    const QString refused =
+        QStringLiteral("CMediaFile::WriteData %1 ; not written: %2").arg(full.name, noSpace);
+    QCOMPARE(log.matching(refused).size(), atTrailer ? 0 : 1);
+    if (!atTrailer)
+        QCOMPARE(log.levelOf(refused), 2);
+    // Its end is missing, and the log says so with why.
+    const QStringList ends = log.matching(QStringLiteral("CMediaFile::Close %1 ; ").arg(full.name));
+    QVERIFY2(!ends.isEmpty() && ends.constFirst().endsWith(noSpace), qPrintable(ends.join('\n')));
+    QCOMPARE(log.levelOf(QStringLiteral("CMediaFile::Close %1 ; ").arg(full.name)), 2);
+
+    // While the disk is still full a new file is refused, at its creation
+    // when its header needs room (MKV, AVI) or once its first fragment is
+    // written (an MP4 header waits for it), and leaves nothing behind.
+    const Written refusedAgain = writeFile(folder + QStringLiteral("/20240105_1434"), mode, in, count);
+    QCOMPARE(refusedAgain.created, mode == CMediaFile::ModeMp4);
+    QVERIFY(refusedAgain.results.contains(false) || !refusedAgain.created);
+    QVERIFY2(!refusedAgain.created || refusedAgain.failure.endsWith(noSpace),
+             qPrintable(refusedAgain.failure));
+    QVERIFY(!QFileInfo::exists(refusedAgain.name));
+    // Room again: the next file is whole.
+    QVERIFY(QFile::remove(filler));
+    log.clear();
+    const Written next = writeFile(folder + QStringLiteral("/20240105_1433"), mode, in, in.packets.size());
+    QVERIFY2(next.created, qPrintable(next.name));
+    QCOMPARE(next.results, QVector<bool>(in.packets.size(), true).toList());
+    QVERIFY2(next.failure.isEmpty(), qPrintable(next.failure));
+    QCOMPARE(log.levelOf(QStringLiteral("not written")), -1);
+    QCOMPARE(readFile(next.name).video().packets, in.videoPackets);
+    QCOMPARE(decodeVideoFrames(next.name), in.videoPackets);
+
+    // A quota pass of 1 GB over the folder: the oldest recording goes, the
+    // rest stays.
+    RecordingFileInfo info;
+    info.allocate = 1;
+    RecordingFileObj worker(HeldFolder::open(folder), info, std::make_shared<RecordingFileObj::Shared>());
+    worker.checkAndHandleFile();
+    QVERIFY(!QFileInfo::exists(oldest));
+    QVERIFY(QFileInfo::exists(older));
+    QVERIFY(QFileInfo::exists(full.name));
+    QVERIFY(QFileInfo::exists(next.name));
+}
+
 // Child mode of killedWriterLeavesReadableFile: writes a fixture's packets
 // into a file that is never closed, says "written" and waits to be killed.
 static int writeAndHang(const QString &fixturePath, const QString &base)
@@ -558,6 +736,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return writeAndHang(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    // Before any thread: the small disks are mounted where only this program sees them.
+    SmallDisk::enterPrivateMounts();
     QCoreApplication app(argc, argv);
     TestRecordingWriter test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,7 +2,9 @@
 // with the real recording handler over a database file, the MP4 writer and
 // ffprobe: segments with the countdown and the pre-buffer overlap, the stop
 // that frees the pre-buffer, a file that cannot be created, and a recording
-// asked for before the frame rate is known (the camera's CGI answers it).
+// asked for before the frame rate is known (the camera's CGI answers it), and
+// a disk that fills while a camera is recorded (a small tmpfs in the program's
+// own mount namespace).
 
 #include "ActionRecording.h"
 #include "CameraModuleRegistry.h"
@@ -11,13 +13,18 @@
 #include "RtspCameraServer.h"
 #include "RtspClientSession.h"
 #include "RtspTestKit.h"
+#include "SmallDisk.h"
 #include "TestLogCapture.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace RecordingRig;
 
@@ -103,6 +110,7 @@ private slots:
     void segmentsOverlapByThePreBuffer();
     void fileNotCreatedIsRetriedLater();
     void recordingOnlyAsksForTheFrameRate();
+    void fullDiskEndsTheFileUntilThereIsRoom();
 
 private:
     // A camera device whose recording is on, and the handler over it.
@@ -312,5 +320,102 @@ void TstRtspSessionRecording::recordingOnlyAsksForTheFrameRate()
     QVERIFY(f.audioPackets > 0);
 }
 
-QTEST_MAIN(TstRtspSessionRecording)
+// A disk that fills while a camera is recorded: the file ends there and the
+// view is told the camera is no longer recorded, the log says which file and
+// why, new files are tried after the retry time, and once there is room again
+// the camera is recorded into a whole file; the quota pass over its folder
+// still deletes the oldest recording.
+void TstRtspSessionRecording::fullDiskEndsTheFileUntilThereIsRoom()
+{
+    if (!SmallDisk::available())
+        QSKIP("no mount namespace of the program's own for a small disk");
+    RtspClientSession::Timing timing;
+    timing.createRetryMs = 300;
+    RtspClientSession::setDefaultTiming(timing);
+    QString why;
+    auto camera = RtspTestKit::startCamera(QStringLiteral("127.0.0.44"),
+                                           QJsonObject{{"size", "640x360"}, {"frameRate", 30}},
+                                           QStringLiteral("secret"), &why);
+    QVERIFY2(camera, qPrintable(why));
+    // The recording root is a small disk: four pages free beside a filler
+    // that is deleted later.
+    const qint64 fillerPages = SmallDisk::pagesFor(8 << 20);
+    SmallDisk disk;
+    QVERIFY2(disk.mount(root->path(), 4 + fillerPages, &why), qPrintable(why));
+    const QString filler = root->filePath(QStringLiteral("filler"));
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(fillerPages * SmallDisk::pageSize()), 'f');
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    const PTZDevice device = rig->addDevice(QStringLiteral("yard"), QStringLiteral("127.0.0.44"));
+    rig->storeRow(device.did, 1, 1);
+    handler = rig->openHandler([](const QString &) { return figuresGB(100, 50); });
+    rig->model->setRecordingFileFrameRate(device.did, 30);
+    QVERIFY(rig->waitForQuotaPasses());
+    // Two older recordings of 600 MB each that take no room.
+    const QString folder = handler->getDeviceFolderPath(device.did);
+    const QString oldest = folder + QStringLiteral("/20240101_1000.mp4");
+    const QString older = folder + QStringLiteral("/20240101_1001.mp4");
+    for (const QString &path : {oldest, older}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(600LL << 20));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(path == oldest ? -1200 : -600),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    RtspTestKit::SessionRig session(
+        device.did, RtspTestKit::urlFor(QStringLiteral("127.0.0.44"), QStringLiteral("secret")), 1);
+    QSignalSpy changes(session.get(), &RtspClientSession::emitRecordingChange);
+    session.start();
+    QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().packetsRead > 0, waitMs);
+    session->setRecordingAction(ActionRecording::start);
+    QTRY_VERIFY_WITH_TIMEOUT(session->recordingCounters().writeFailures >= 1, waitMs);
+    // The log names the file and what the disk said, at level 2.
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString ended =
+        QStringLiteral("RtspClientSession::run ObjId = [%1] ; recording ").arg(session->objId());
+    QTRY_VERIFY_WITH_TIMEOUT(!capture.matching(ended).isEmpty(), waitMs);
+    const QString line = capture.matching(ended).constFirst();
+    QVERIFY2(line.contains(QStringLiteral(".mp4 ended: not written: ") + noSpace), qPrintable(line));
+    QCOMPARE(capture.levelOf(ended), 2);
+    // The view was told the recording began and ended.
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2, waitMs);
+    QCOMPARE(session.fails->size(), 0);
+
+    // Room again: a later try records a whole file.
+    QVERIFY(QFile::remove(filler));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        session->isRecording() && session->recordingCounters().videoPacketsRecorded >= 60, 3 * waitMs);
+    session->setRecordingAction(ActionRecording::stop);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->isRecording(), waitMs);
+    const RtspClientSession::RecordingCounters c = session->recordingCounters();
+    session.release(); // the writer finishes its file
+    const QString last = c.lastPath + QStringLiteral(".mp4");
+    const ProbedFile f = probe(last);
+    QVERIFY2(f.exitCode == 0, qPrintable(last + QLatin1Char(' ') + f.errors));
+    QVERIFY2(f.decodedFrames >= 60, qPrintable(last));
+    // No file the full disk took nothing of is left.
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+        QVERIFY2(file.size() > 0, qPrintable(file.fileName()));
+
+    // The quota pass of 1 GB: the oldest recording goes, the rest stays.
+    handler->startRecordingFileCheck();
+    QVERIFY(rig->waitForQuotaPasses());
+    QVERIFY(!QFileInfo::exists(oldest));
+    QVERIFY(QFileInfo::exists(older));
+    QVERIFY(QFileInfo::exists(last));
+}
+
+int main(int argc, char **argv)
+{
+    // Before any thread: the small disk is mounted where only this program sees it.
+    SmallDisk::enterPrivateMounts();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstRtspSessionRecording test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_rtspsessionrecording.moc"

@@ -3,9 +3,13 @@
 #include "AppLog.h"
 #include "OwnMediaFolder.h"
 
+#include <HeldFolder.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,12 +159,12 @@ bool CMediaFile::attachOutput()
     return true;
 }
 
-bool CMediaFile::closeOutput()
+int CMediaFile::closeOutput()
 {
-    bool whole = true;
+    int error = 0;
     if (io) {
         avio_flush(io);
-        whole = io->error >= 0;
+        error = io->error < 0 ? io->error : 0;
         // The context may have replaced the buffer it was given.
         av_freep(&io->buffer);
         avio_context_free(&io);
@@ -169,19 +173,16 @@ bool CMediaFile::closeOutput()
     }
     if (fd >= 0) {
         // A disk that takes the bytes late (a network share) says so here.
-        whole = ::close(fd) == 0 && whole;
+        if (::close(fd) != 0 && error == 0)
+            error = AVERROR(errno);
         fd = -1;
     }
-    return whole;
+    return error;
 }
 
-void CMediaFile::removeClaimed()
+void CMediaFile::removeClaimed(const HeldFolder &folder, const QString &leaf)
 {
-    struct stat info;
-    const QByteArray native = QFile::encodeName(name);
-    if (::lstat(native.constData(), &info) == 0 && quint64(info.st_dev) == claimedDevice &&
-        quint64(info.st_ino) == claimedInode)
-        ::unlink(native.constData());
+    folder.removeFileIf(leaf, claimedDevice, claimedInode);
 }
 
 QString CMediaFile::extensionOf(int mode)
@@ -202,12 +203,33 @@ bool CMediaFile::fail(const QString &text, int error)
     return false;
 }
 
+void CMediaFile::noteWriteFailure(const char *where)
+{
+    // A packet the muxer refused (a time stamp out of order) leaves the file
+    // whole; a write the disk refused does not, and every later one would
+    // fail the same way.
+    if (!failure.isEmpty() || !io || io->error >= 0)
+        return;
+    failure = QStringLiteral("not written: %1").arg(avErrorText(io->error));
+    appLog(2, QStringLiteral("%1 %2 ; %3, nothing more is written to it")
+                  .arg(QString::fromLatin1(where), name, failure));
+}
+
 bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams &params)
+{
+    const HeldFolder folder =
+        fileBase.isEmpty() ? HeldFolder() : HeldFolder::open(QFileInfo(fileBase).absolutePath());
+    return Create(folder, fileBase, mode, params);
+}
+
+bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int mode,
+                        const MediaFileParams &params)
 {
     Close();
     closeOutput();
     freeContext();
     lastError.clear();
+    failure.clear();
     fileParams = params;
     byteCount = 0;
     videoFrames = 0;
@@ -228,28 +250,36 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
     // Claim the name first: an existing file (a recording of the same minute)
     // is never replaced, and a name taken meanwhile fails here. The claim
     // sets the mode: the user's alone in the program's own folder, as the
-    // umask allows in one the operator chose. Its descriptor is the only way
-    // in: the name may lead elsewhere a moment later.
+    // umask allows in one the operator chose. It is made in the folder held
+    // open, and its descriptor is the only way in: the name, or a folder on
+    // its way, may lead elsewhere a moment later.
+    const QString leaf = name.section(QLatin1Char('/'), -1);
     {
-        QFile claim;
-        QString error;
-        if (!OwnMediaFolder::createNew(claim, name, QIODevice::WriteOnly | QIODevice::Unbuffered, &error))
-            return fail(QStringLiteral("cannot create %1: %2").arg(name, error));
-        fd = ::fcntl(claim.handle(), F_DUPFD_CLOEXEC, 0);
+        if (!folder.isValid()) {
+            return fail(QStringLiteral("cannot create %1: %2")
+                            .arg(name, QString::fromLocal8Bit(std::strerror(folder.errorCode()))));
+        }
+        fd = folder.createFile(leaf, OwnMediaFolder::holds(folder.path()) ? 0600 : 0666);
+        if (fd < 0)
+            return fail(QStringLiteral("cannot create %1: %2")
+                            .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
         struct stat info;
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (::fstat(fd, &info) != 0) {
             const int why = errno;
             closeOutput();
-            ::unlink(QFile::encodeName(name).constData());
+            folder.removeFile(leaf);
             return fail(QStringLiteral("cannot keep %1 open").arg(name), AVERROR(why));
         }
         claimedDevice = quint64(info.st_dev);
         claimedInode = quint64(info.st_ino);
+        claimedFolder = std::make_unique<HeldFolder>(folder.duplicate());
+        claimedName = leaf;
     }
-    const auto abandon = [this](const QString &text, int error) {
+    const auto abandon = [this, &folder, &leaf](const QString &text, int error) {
         closeOutput();
         freeContext();
-        removeClaimed();
+        removeClaimed(folder, leaf);
+        claimedFolder.reset();
         return fail(text, error);
     };
 
@@ -313,6 +343,13 @@ bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams
     }
     ret = avformat_write_header(context, &options);
     av_dict_free(&options);
+    // The header goes to the disk now: one that has no room for it (full)
+    // refuses the file here, which then leaves nothing behind.
+    if (ret >= 0 && io) {
+        avio_flush(io);
+        if (io->error < 0)
+            ret = io->error;
+    }
     if (ret < 0)
         return abandon(QStringLiteral("cannot write the header of %1").arg(name), ret);
 
@@ -384,7 +421,7 @@ bool CMediaFile::AddAudioStream(AVFormatContext *out, int codecId)
 
 bool CMediaFile::WriteData(const void *data, int size, bool keyFrame)
 {
-    if (!open || videoIndex < 0 || !data || size <= 0)
+    if (!open || videoIndex < 0 || !data || size <= 0 || !failure.isEmpty())
         return false;
     AVStream *stream = context->streams[videoIndex];
     av_packet_unref(packet);
@@ -400,15 +437,17 @@ bool CMediaFile::WriteData(const void *data, int size, bool keyFrame)
     ++videoFrames;
     // The muxer copies a packet it does not own before keeping it.
     const int ret = av_interleaved_write_frame(context, packet);
-    if (ret < 0)
+    if (ret < 0) {
+        noteWriteFailure("CMediaFile::WriteData");
         return false;
+    }
     byteCount += size;
     return true;
 }
 
 bool CMediaFile::WritePacket(const void *data, int size)
 {
-    if (!open || !audioReady || audioIndex < 0 || !data || size <= 0)
+    if (!open || !audioReady || audioIndex < 0 || !data || size <= 0 || !failure.isEmpty())
         return false;
     AVStream *stream = context->streams[audioIndex];
     const AVCodecParameters *par = stream->codecpar;
@@ -432,6 +471,8 @@ bool CMediaFile::WritePacket(const void *data, int size)
     packet->duration = 0;
     packet->pos = -1;
     const int ret = av_interleaved_write_frame(context, packet);
+    if (ret < 0)
+        noteWriteFailure("CMediaFile::WritePacket");
     if (videoIndex < 0)
         ++videoFrames;
     // A-law and µ-law carry one byte per sample and channel.
@@ -452,11 +493,25 @@ void CMediaFile::Close()
     videoFrames = 0;
     audioSamples = 0;
     const int ret = av_write_trailer(context);
-    if (ret < 0)
+    if (ret < 0) {
         appLog(2,
                QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2").arg(name, avErrorText(ret)));
-    if (!closeOutput())
-        appLog(2, QStringLiteral("CMediaFile::Close %1 ; the end of the file was not written").arg(name));
+        if (failure.isEmpty())
+            failure = QStringLiteral("trailer not written: %1").arg(avErrorText(ret));
+    }
+    const int closed = closeOutput();
+    if (closed < 0) {
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; the end of the file was not written: %2")
+                      .arg(name, avErrorText(closed)));
+        if (failure.isEmpty())
+            failure = QStringLiteral("the end of the file was not written: %1").arg(avErrorText(closed));
+    }
+    // A full disk may take the file's name but none of its bytes (an MP4
+    // header waits for the first fragment): such a file holds nothing.
+    if (!failure.isEmpty() && claimedFolder &&
+        claimedFolder->removeFileIf(claimedName, claimedDevice, claimedInode, true))
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; nothing of it reached the disk, removed").arg(name));
+    claimedFolder.reset();
     freeContext();
 }
 

@@ -9,8 +9,6 @@
 #include "RecordingFileObj.h"
 #include "TemplateUtil.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStorageInfo>
@@ -20,12 +18,6 @@ namespace {
 QMutex defaultsMutex;
 RecordingFileHandler::Timing defaultTimings;
 RecordingFileHandler::StorageProvider defaultProvider;
-
-bool isBelow(const QString &root, const QString &path)
-{
-    const QString prefix = QDir::cleanPath(root) + QLatin1Char('/');
-    return QDir::cleanPath(path).startsWith(prefix) && QDir::cleanPath(path) != QDir::cleanPath(root);
-}
 } // namespace
 
 void RecordingFileHandler::setDefaultTiming(const Timing &timing)
@@ -182,60 +174,61 @@ QString RecordingFileHandler::cleanFolderPart(const QString &text)
     return cleaned.mid(dots);
 }
 
-QString RecordingFileHandler::deviceFolderFor(const QString &rootFolder, int did, const QString &cameraName,
-                                              const QString &cameraIP)
+QStringList RecordingFileHandler::deviceFolderNames(int did, const QString &cameraName,
+                                                    const QString &cameraIP)
 {
-    if (rootFolder.isEmpty())
-        return QString();
-    const QString root = QDir::cleanPath(rootFolder);
-    QString folder =
-        QStringLiteral("%1/%2_%3").arg(root, cleanFolderPart(cameraName), cleanFolderPart(cameraIP));
-    bool outside = !isBelow(root, folder) || QFileInfo(folder).path() != root;
-    if (!outside && QFileInfo::exists(folder)) {
-        // A link placed in the root must not lead recordings (or the quota's
-        // deletions) elsewhere.
-        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-        outside = canonicalRoot.isEmpty() || !isBelow(canonicalRoot, QFileInfo(folder).canonicalFilePath());
+    const QString ip = cleanFolderPart(cameraIP);
+    return {QStringLiteral("%1_%2").arg(cleanFolderPart(cameraName), ip),
+            QStringLiteral("%1_%2").arg(QString::number(did), ip)};
+}
+
+HeldFolder RecordingFileHandler::openDeviceFolder(int did)
+{
+    const QString where = QStringLiteral("RecordingFileHandler::getDeviceFolderPath");
+    PTZDevice device;
+    if (!dataHandler->getPTZDeviceData(did, device))
+        return HeldFolder();
+    const QString rootFolder = rootPath();
+    if (rootFolder.isEmpty()) {
+        appLog(4, QStringLiteral("%1 no recording root ; did = %2").arg(where).arg(did));
+        return HeldFolder();
     }
-    if (outside) {
-        folder = QStringLiteral("%1/%2_%3")
-                     .arg(root, cleanFolderPart(QString::number(did)), cleanFolderPart(cameraIP));
+    // Only the camera's folder is made: a missing root (a disk that is gone)
+    // is not made again on whatever disk holds its parent. In the program's
+    // own folder it is private (0700, narrowed when an older version left it
+    // open); under a root the operator chose, as the umask allows. Both names
+    // are reached from the root's descriptor, so a name swapped for a link
+    // after it was looked at leads nowhere else.
+    const HeldFolder root = HeldFolder::open(rootFolder);
+    const bool own = OwnMediaFolder::holds(root.path());
+    HeldFolder folder;
+    for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
+        HeldFolder::Refusal refusal = HeldFolder::NotRefused;
+        folder = HeldFolder::below(root, name, own ? 0700 : 0777, own, &refusal);
+        if (folder.isValid())
+            break;
+        // A link or someone else's folder in the root (open to the group,
+        // say) would lead recordings, and the quota's deletions, wherever
+        // its maker wants: the next name, never that folder.
+        if (refusal != HeldFolder::Link && refusal != HeldFolder::NotOurs)
+            break;
+        appLog(2, QStringLiteral("%1 %2 is %3, not used ; did = %4")
+                      .arg(where, folder.path(),
+                           refusal == HeldFolder::Link ? QStringLiteral("a link")
+                                                       : QStringLiteral("another user's folder"))
+                      .arg(did));
     }
+    if (!folder.isValid()) {
+        appLog(4, QStringLiteral("%1 make folderPath fail : %2").arg(where, folder.path()));
+        return folder;
+    }
+    appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, folder.path()));
     return folder;
 }
 
 QString RecordingFileHandler::getDeviceFolderPath(int did)
 {
-    PTZDevice device;
-    if (!dataHandler->getPTZDeviceData(did, device))
-        return QString();
-    const QString folder = deviceFolderFor(rootPath(), did, device.cameraName, device.cameraIP);
-    if (folder.isEmpty()) {
-        appLog(4, QStringLiteral("%1 no recording root ; did = %2")
-                      .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"))
-                      .arg(did));
-        return folder;
-    }
-    // Only the camera's folder is made: a missing root (a disk that is gone)
-    // is not made again on whatever disk holds its parent. In the program's
-    // own folder it is private (0700, narrowed when an older version left it
-    // open); under a root the operator chose, as the umask allows.
-    const QFileInfo info(folder);
-    const QFileInfo parent(info.absolutePath());
-    if (parent.isDir()) {
-        if (OwnMediaFolder::holds(folder))
-            OwnMediaFolder::make(folder);
-        else if (!info.isDir())
-            QDir(parent.absoluteFilePath()).mkdir(info.fileName());
-    }
-    if (!QFileInfo(folder).isDir()) {
-        appLog(4, QStringLiteral("%1 make folderPath fail : %2")
-                      .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
-        return folder;
-    }
-    appLog(4, QStringLiteral("%1 folderPath = %2")
-                  .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"), folder));
-    return folder;
+    return openDeviceFolder(did).path();
 }
 
 bool RecordingFileHandler::getRecordingInfo(int did, RecordingFileInfo &out)
@@ -383,10 +376,10 @@ void RecordingFileHandler::startRecordingFileCheck()
     for (const RecordingFileInfo &row : rows) {
         if (row.allocate <= 0)
             continue;
-        const QString folder = getDeviceFolderPath(row.did);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        HeldFolder folder = openDeviceFolder(row.did);
+        if (!folder.isValid())
             continue;
-        auto *worker = new RecordingFileObj(folder, row, workerShared);
+        auto *worker = new RecordingFileObj(std::move(folder), row, workerShared);
         connect(worker, &RecordingFileObj::emitFinish, worker, &QObject::deleteLater);
         worker->moveToThread(workThread.get());
         connect(this, &RecordingFileHandler::emitDoRecordingFileCheck, worker,

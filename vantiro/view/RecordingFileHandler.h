@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionRecording.h"
+#include "HeldFolder.h"
 #include "PTZDevice.h"
 #include "RecordingFileInfo.h"
 #include "RecordingFileObj.h"
@@ -10,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -91,6 +93,13 @@ public:
     // folder stays below the root), created when missing; empty when the device
     // is unknown or no root is set. Any thread.
     QString getDeviceFolderPath(int did);
+    // The same folder held open, reached from the root held open and never
+    // through a link: a name in the root that is a link or another user's
+    // folder (the root may be open to the group) is logged and passed over
+    // for the next, "<root>/<did>_<ip>"; when neither serves there is no
+    // folder. Invalid (its path kept for the logs) when there is none. Files
+    // are made, listed and removed through it. Any thread.
+    HeldFolder openDeviceFolder(int did);
     // Copies the camera's row; false when it has none. Any thread.
     bool getRecordingInfo(int did, RecordingFileInfo &out);
     // The rows of all current cameras, in device order. Any thread.
@@ -117,9 +126,9 @@ public:
     // Folder name part of a camera: "/", "\", NUL and control characters become
     // "_", leading dots go.
     static QString cleanFolderPart(const QString &text);
-    // The camera folder below root for these values (no file system access).
-    static QString deviceFolderFor(const QString &root, int did, const QString &cameraName,
-                                   const QString &cameraIP);
+    // The names a camera's folder may have in the root, in the order they are
+    // tried: "<name>_<ip>", then "<did>_<ip>" (no file system access).
+    static QStringList deviceFolderNames(int did, const QString &cameraName, const QString &cameraIP);
 
     // Every storage event raised, oldest first; the main page takes the oldest
     // each time it handles emitEvent.

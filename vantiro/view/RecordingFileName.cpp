@@ -1,32 +1,49 @@
 #include "RecordingFileName.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <HeldFolder.h>
+
 #include <QRegularExpression>
 
-QString RecordingFileName::makeFileBase(const QString &folder, const QDateTime &now)
+namespace {
+// The base in `held`, named with `folder` as the caller gave it.
+QString baseIn(const HeldFolder &held, const QString &folder, const QDateTime &now)
 {
-    // Without a folder the name would land in the file system's root.
-    if (folder.isEmpty())
-        return QString();
     const QString stem =
         now.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + now.toString(QStringLiteral("hhmm"));
     const QString base = folder + QLatin1Char('/') + stem;
-    if (!QFileInfo::exists(base + extension()))
+    // A folder that cannot be opened has no entries; the file's creation
+    // says why it fails.
+    if (!held.contains(stem + RecordingFileName::extension()))
         return base;
 
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = held.entryNames();
     int n = 0;
     for (const QString &entry : entries) {
         if (entry.contains(stem))
             ++n;
     }
     // The count can name a file that is still there (an earlier one of the
-    // minute was deleted); such a name is skipped, never replaced.
-    while (QFileInfo::exists(QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(extension())))
+    // minute was deleted); such a name is skipped, never replaced. Any entry
+    // takes a name, a link included.
+    while (held.contains(QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(RecordingFileName::extension())))
         ++n;
     return QStringLiteral("%1(%2)").arg(base).arg(n);
+}
+} // namespace
+
+QString RecordingFileName::makeFileBase(const QString &folder, const QDateTime &now)
+{
+    // Without a folder the name would land in the file system's root.
+    if (folder.isEmpty())
+        return QString();
+    return baseIn(HeldFolder::open(folder), folder, now);
+}
+
+QString RecordingFileName::makeFileBase(const HeldFolder &folder, const QDateTime &now)
+{
+    if (!folder.isValid() || folder.path().isEmpty())
+        return QString();
+    return baseIn(folder, folder.path(), now);
 }
 
 bool RecordingFileName::isRecordingFileName(const QString &fileName)

@@ -4,11 +4,10 @@
 #include "RecordingFileName.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 RecordingFileObj::RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info,
                                    std::shared_ptr<Shared> shared, QObject *parent)
@@ -20,6 +19,13 @@ RecordingFileObj::RecordingFileObj(const QString &folderPath, const RecordingFil
     }
 }
 
+RecordingFileObj::RecordingFileObj(HeldFolder folder, const RecordingFileInfo &info,
+                                   std::shared_ptr<Shared> shared, QObject *parent)
+    : RecordingFileObj(folder.path(), info, std::move(shared), parent)
+{
+    held = std::move(folder);
+}
+
 RecordingFileObj::~RecordingFileObj()
 {
     if (shared) {
@@ -28,29 +34,18 @@ RecordingFileObj::~RecordingFileObj()
     }
 }
 
-QFileInfoList RecordingFileObj::listRecordings(const QString &folderPath)
+QList<HeldFolder::Entry> RecordingFileObj::listRecordings(const HeldFolder &folder)
 {
-    struct Entry
-    {
-        qint64 modified;
-        QFileInfo info;
-    };
-    std::vector<Entry> entries;
-    const QFileInfoList found =
-        QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    entries.reserve(found.size());
-    for (const QFileInfo &entry : found) {
-        if (!entry.isSymLink() && RecordingFileName::isRecordingFileName(entry.fileName()))
-            entries.push_back({entry.lastModified().toMSecsSinceEpoch(), entry});
-    }
+    QList<HeldFolder::Entry> files = folder.files();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const HeldFolder::Entry &entry) {
+                                   return !RecordingFileName::isRecordingFileName(entry.name);
+                               }),
+                files.end());
     // Times compared as numbers: comparing local date-times converts each time.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.modified != b.modified ? a.modified < b.modified : a.info.fileName() < b.info.fileName();
+    std::stable_sort(files.begin(), files.end(), [](const HeldFolder::Entry &a, const HeldFolder::Entry &b) {
+        return a.modifiedMs != b.modifiedMs ? a.modifiedMs < b.modifiedMs : a.name < b.name;
     });
-    QFileInfoList files;
-    files.reserve(int(entries.size()));
-    for (const Entry &entry : entries)
-        files << entry.info;
     return files;
 }
 
@@ -61,12 +56,16 @@ void RecordingFileObj::checkAndHandleFile()
         done = true;
         // A camera without a quota keeps everything.
         if (!isClosing() && !folderPath.isEmpty() && fileInfo.allocate > 0) {
-            QFileInfoList files = listRecordings(folderPath);
+            if (!held.isValid())
+                held = HeldFolder::open(folderPath);
+            // The paths the log names.
+            const QString base = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
+            QList<HeldFolder::Entry> files = listRecordings(held);
             // Counted in bytes: whole megabytes per file would let many small
             // files go without lowering the sum.
             qint64 used = 0;
-            for (const QFileInfo &file : qAsConst(files))
-                used += file.size();
+            for (const HeldFolder::Entry &file : qAsConst(files))
+                used += file.size;
             const qint64 quota = qint64(fileInfo.allocate) << 30;
             QSet<QString> skipped;
             QString last;
@@ -75,34 +74,35 @@ void RecordingFileObj::checkAndHandleFile()
                 // The oldest file not given up on; the newest (the one being
                 // written) is never a candidate.
                 int j = 0;
-                while (j < files.size() - 1 && skipped.contains(files.at(j).absoluteFilePath()))
+                while (j < files.size() - 1 && skipped.contains(files.at(j).name))
                     ++j;
                 if (j >= files.size() - 1)
                     break;
-                const QString path = files.at(j).absoluteFilePath();
-                const qint64 size = files.at(j).size();
-                tries = path == last ? tries + 1 : 1;
-                last = path;
+                const QString name = files.at(j).name;
+                const qint64 size = files.at(j).size;
+                tries = name == last ? tries + 1 : 1;
+                last = name;
+                const QString path = base + QLatin1Char('/') + name;
                 appLog(4, QStringLiteral("%1 ; remove %2 ; size %3 MB; file cnt %4")
                               .arg(where, path)
                               .arg(size >> 20)
                               .arg(files.size()));
-                if (QFile::remove(path)) {
+                if (held.removeFile(name)) {
                     used -= size;
                     files.removeAt(j);
                     continue;
                 }
                 // The folder may have changed under the failed deletion.
-                files = listRecordings(folderPath);
+                files = listRecordings(held);
                 const bool stillThere =
                     std::any_of(files.cbegin(), files.cend(),
-                                [&path](const QFileInfo &f) { return f.absoluteFilePath() == path; });
+                                [&name](const HeldFolder::Entry &f) { return f.name == name; });
                 if (!stillThere) {
                     used -= size;
                 } else if (tries >= MaxRemoveTries) {
                     appLog(2, QStringLiteral("%1 ; Can not remove %2").arg(where, path));
                     // Handled: the pass goes on with the others and always ends.
-                    skipped.insert(path);
+                    skipped.insert(name);
                     used -= size;
                 }
             }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "HeldFolder.h"
 #include "RecordingFileInfo.h"
 
-#include <QFileInfoList>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -34,12 +35,18 @@ public:
         QSet<RecordingFileObj *> live;
     };
 
+    // A pass over the folder at folderPath, opened when the pass runs.
     RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info, std::shared_ptr<Shared> shared,
+                     QObject *parent = nullptr);
+    // A pass over a folder held open: it lists, checks and deletes through the
+    // folder's descriptor only, whatever its name leads to meanwhile.
+    RecordingFileObj(HeldFolder folder, const RecordingFileInfo &info, std::shared_ptr<Shared> shared,
                      QObject *parent = nullptr);
     ~RecordingFileObj() override;
 
-    // The camera's recordings, oldest first (by modification time, then name).
-    static QFileInfoList listRecordings(const QString &folderPath);
+    // The camera's recordings (plain files named like recordings, no links),
+    // oldest first (by modification time, then name).
+    static QList<HeldFolder::Entry> listRecordings(const HeldFolder &folder);
 
     QString folder() const { return folderPath; }
     RecordingFileInfo info() const { return fileInfo; }
@@ -56,6 +63,7 @@ private:
     bool isClosing() const { return closing || (shared && shared->closing); }
 
     QString folderPath;
+    HeldFolder held;
     RecordingFileInfo fileInfo;
     std::atomic<bool> closing{false};
     std::shared_ptr<Shared> shared;

@@ -814,6 +814,8 @@ void RtspClientSession::run()
                 d->recordingOff = false;
             else
                 dropPreBuffer(); // a stop: nothing is kept for a next file
+        } else if (d->recordingActive && d->writer && d->writer->hasFailed()) {
+            endFailedRecordingFile();
         }
     }
     d->running = false;
@@ -1264,11 +1266,13 @@ bool RtspClientSession::startRecording()
     const AVCodecParameters *audio =
         d->audioIndex >= 0 ? d->input->streams[d->audioIndex]->codecpar : nullptr;
     const MediaFileParams params = MediaFileParams::fromStreams(fps, video, audio);
-    QString folder;
+    // The camera's folder held open: the file is named and made through it,
+    // whatever a name in the recording root leads to meanwhile.
+    HeldFolder folder;
     {
         QMutexLocker lock(&d->handlerMutex);
         if (d->handler)
-            folder = d->handler->getDeviceFolderPath(d->did);
+            folder = d->handler->openDeviceFolder(d->did);
     }
     const QString path = RecordingFileName::makeFileBase(folder);
     auto failed = [this](const QString &why) {
@@ -1288,7 +1292,7 @@ bool RtspClientSession::startRecording()
     disconnect(this, &RtspClientSession::emitRunWriteFile, nullptr, nullptr);
     auto *w = new WriteFileObj(d->objId);
     w->moveToThread(d->workThread.get());
-    if (!w->initCreateFile(path, params)) {
+    if (!w->initCreateFile(folder, path, params)) {
         w->deleteLater();
         return failed(QStringLiteral("file %1 not created").arg(path));
     }
@@ -1321,6 +1325,26 @@ bool RtspClientSession::startRecording()
         4);
     emit emitRunWriteFile();
     return true;
+}
+
+void RtspClientSession::endFailedRecordingFile()
+{
+    // The disk refused the file (full, gone): it ends here, so the view stops
+    // showing a recording that is not being made, and a new file is tried
+    // after the retry time, as for one that could not be created.
+    const QString why = d->writer->failure();
+    const QString file = d->writer->fileName();
+    endRecordingFile();
+    dropPreBuffer();
+    d->nextCreateAttemptMs = monotonicMs() + d->timing.createRetryMs;
+    writeLog(
+        QStringLiteral("RtspClientSession::run ObjId = [%1] ; recording %2 ended: %3 ; next try in %4 ms")
+            .arg(d->objId)
+            .arg(file, why)
+            .arg(d->timing.createRetryMs),
+        2);
+    QMutexLocker lock(&d->countersMutex);
+    ++d->recording.writeFailures;
 }
 
 void RtspClientSession::endRecordingFile()

@@ -63,7 +63,8 @@ public:
         // the last preBufferSeconds of a file also begin the next one.
         int segmentSeconds = 300;
         int preBufferSeconds = 5;
-        // A file that could not be created is tried again after this long.
+        // A file that could not be created, or that the disk refused while
+        // it was written, is tried again (as a new file) after this long.
         int createRetryMs = 10000;
         // How long the destructor waits for the writers' work thread.
         int workStopWaitMs = 2000;
@@ -170,6 +171,7 @@ public:
     {
         int filesBegun = 0;
         int createFailures = 0;
+        int writeFailures = 0; // files the disk refused while they were written
         int preBufferFlagSets = 0;
         int preBufferVideo = 0;       // video packets kept now
         int preBufferPackets = 0;     // packets of any stream kept now
@@ -212,6 +214,8 @@ private:
     void emitRunFailEvent(RtspErrorCode code);
     bool startRecording();
     void endRecordingFile();
+    // Ends a file the disk refused; a new one is tried after the retry time.
+    void endFailedRecordingFile();
     void keepInPreBuffer(const AVPacket *packet);
     void dropPreBuffer();
     void applyRecordingInfo();

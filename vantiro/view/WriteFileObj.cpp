@@ -3,6 +3,8 @@
 #include "AppLog.h"
 #include "CMediaFile.h"
 
+#include <HeldFolder.h>
+
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
@@ -54,13 +56,25 @@ int WriteFileObj::nextUid()
 
 bool WriteFileObj::initCreateFile(const QString &path, const MediaFileParams &params)
 {
+    return createIn(nullptr, path, params);
+}
+
+bool WriteFileObj::initCreateFile(const HeldFolder &folder, const QString &path,
+                                  const MediaFileParams &params)
+{
+    return createIn(&folder, path, params);
+}
+
+bool WriteFileObj::createIn(const HeldFolder *folder, const QString &path, const MediaFileParams &params)
+{
     appLog(7, uidLine(QStringLiteral("WriteFileObj::initCreateFile")));
     {
         QMutexLocker lock(&queueMutex);
         clearQueueLocked();
         dropping = false;
     }
-    const bool ok = mediaFile->Create(path, RecordingMode, params);
+    const bool ok = folder ? mediaFile->Create(*folder, path, RecordingMode, params)
+                           : mediaFile->Create(path, RecordingMode, params);
     {
         QMutexLocker lock(&queueMutex);
         createdName = mediaFile->fileName();
@@ -81,6 +95,12 @@ QString WriteFileObj::fileName() const
     return createdName;
 }
 
+QString WriteFileObj::failure() const
+{
+    QMutexLocker lock(&queueMutex);
+    return failureText;
+}
+
 void WriteFileObj::appendPacket(int kind, const void *data, int size, bool keyFrame)
 {
     if (!data || size <= 0)
@@ -94,8 +114,9 @@ void WriteFileObj::appendPacket(RecordedPacket packet)
         return;
     const bool video = packet.kind == RecordedPacket::Video;
     QMutexLocker lock(&queueMutex);
-    // Nothing is kept for a file that was not created or has been ended.
-    if ((createTried && !created) || !running) {
+    // Nothing is kept for a file that was not created, that the disk refused
+    // or that has been ended.
+    if ((createTried && !created) || failed || !running) {
         ++dropped;
         return;
     }
@@ -161,6 +182,26 @@ void WriteFileObj::writeOne(const RecordedPacket &packet)
                         : mediaFile->WritePacket(packet.data.constData(), packet.size);
     if (ok)
         ++written;
+    else
+        takeFailure();
+}
+
+void WriteFileObj::takeFailure()
+{
+    const QString why = mediaFile->writeFailure();
+    if (why.isEmpty() || failed)
+        return;
+    QString file;
+    {
+        QMutexLocker lock(&queueMutex);
+        failureText = why;
+        failed = true;
+        file = createdName;
+        // Nothing more reaches the file: what waits is dropped now.
+        dropped += qint64(queue.size());
+        clearQueueLocked();
+    }
+    emit emitWriteFailed(file, why);
 }
 
 void WriteFileObj::doRunning()
@@ -190,6 +231,8 @@ void WriteFileObj::doRunning()
     appLog(7,
            QStringLiteral("%1 ; start close file").arg(uidLine(QStringLiteral("WriteFileObj::doRunning"))));
     mediaFile->Close();
+    // A trailer the disk refused fails the file only now.
+    takeFailure();
     appLog(7, QStringLiteral("%1 ; close file finish, cost time = %2")
                   .arg(uidLine(QStringLiteral("WriteFileObj::doRunning")))
                   .arg(timer.elapsed()));

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CMediaFile;
+class HeldFolder;
 
 // Writes one recording file: the session hands it the camera's compressed
 // packets (appendPacket, any thread), the loop doRunning() on the session's work
@@ -53,6 +54,9 @@ public:
     // is good only for being ended (deleteLater(), or doRunning(), which then
     // closes nothing and finishes at once).
     bool initCreateFile(const QString &path, const MediaFileParams &params);
+    // The same with the file made directly in a folder held open (path's last
+    // part its name there), never through a link.
+    bool initCreateFile(const HeldFolder &folder, const QString &path, const MediaFileParams &params);
     // Queues a copy of the packet: kind 0 video, 1 audio; keyFrame from the
     // demuxer's AV_PKT_FLAG_KEY. Any thread.
     void appendPacket(int kind, const void *data, int size, bool keyFrame = false);
@@ -66,6 +70,11 @@ public:
     QString fileName() const;
     bool isFileCreated() const { return created; }
     bool isRunning() const { return running; }
+    // The disk refused the file (full, gone): during the packets, when later
+    // packets are dropped unwritten, or at its end. Any thread.
+    bool hasFailed() const { return failed; }
+    // What the disk said; empty while it has not failed. Any thread.
+    QString failure() const;
 
     // The queue's bound; callable before packets arrive (tests shrink it).
     void setQueueLimitBytes(qint64 bytes);
@@ -85,10 +94,15 @@ public slots:
 signals:
     // The file is closed; the writer then deletes itself on its thread.
     void emitRunFinished();
+    // Once, when the disk refuses the file (hasFailed()): its name and why.
+    void emitWriteFailed(const QString &fileName, const QString &why);
 
 private:
     QString uidLine(const QString &where) const;
+    bool createIn(const HeldFolder *folder, const QString &path, const MediaFileParams &params);
     void writeOne(const RecordedPacket &packet);
+    // Work thread: takes the file's failure, when it has one, and reports it once.
+    void takeFailure();
     void clearQueueLocked();
 
     const int uid;
@@ -103,6 +117,9 @@ private:
     bool dropping = false;
     std::atomic<bool> running{true};
     std::atomic<bool> created{false};
+    std::atomic<bool> failed{false};
+    // Under the queue mutex.
+    QString failureText;
     // Set once initCreateFile has run; packets before it are dropped by it anyway.
     std::atomic<bool> createTried{false};
     // doRunning has closed the file (work thread only).
