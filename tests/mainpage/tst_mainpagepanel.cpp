@@ -724,8 +724,13 @@ private slots:
         QCOMPARE(combo->currentIndex(), storedOn ? 0 : 1);
         const QStringList shown = messagesDuring([combo] { emit combo->activated(0); });
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Cruise|This camera has no cruise steps yet")),
-                 qPrintable(shown.first()));
+        // The camera by name and address, and the panel's own button as it reads.
+        QString text = shown.first();
+        text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+        QCOMPARE(text, QStringLiteral("Cruise|%1 (%2) has no cruise steps yet, so its cruise stays off.\n"
+                                      "Add presets to go to with the Setting button, then enable the cruise.")
+                           .arg(item->device.cameraName, item->device.cameraIP));
+        QCOMPARE(w<QPushButton>("btnCruiseSetting")->text(), QStringLiteral("Setting"));
         QCOMPARE(combo->currentIndex(), 1);
         PresetCruiseInfo record;
         QVERIFY(cruises->getCruiseData(did, record));
