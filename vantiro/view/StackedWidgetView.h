@@ -209,6 +209,8 @@ public:
     ViewClickTrack *clickTrackOverlay() const { return clickTrack; }
     // Test seam: the least time between two page turns.
     void setPageChangeInterval(int ms) { pager.setInterval(ms); }
+    // The line shown over the page while the shown group has no camera.
+    QLabel *emptyGroupLabel() const { return emptyGroupNotice; }
 
 signals:
     void clicked(int uniqueId, bool isSelected, CameraItem *item);
@@ -271,6 +273,10 @@ private:
     // selected, stays shown, so that the cell has a tile's frame and
     // background however it became empty; no name, no status text.
     static void showEmptyCell(CameraLabel *tile, QLabel *name, QLabel *state);
+    // Shows emptyGroupNotice over the page while a layout is shown for a group
+    // without cameras, and hides it otherwise.
+    void updateEmptyGroupNotice();
+    void placeEmptyGroupNotice();
     // The RTSP session or the NDI receiver of the camera, by what it streams now.
     void releaseStreamOf(CameraItem *item);
     // Shows the image on a tile as its live frame (fitted there only when it
@@ -279,6 +285,8 @@ private:
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
+    // Says why the tiles are blank: the group has no camera.
+    QLabel *emptyGroupNotice = nullptr;
 
     // The form's widgets, filled once at construction.
     ViewForm form;
