@@ -450,7 +450,7 @@ private slots:
             }
         } translator;
         openWindow(resolution);
-        QLabel *notice = view->emptyGroupLabel();
+        auto *notice = view->findChild<QLabel *>(QStringLiteral("labelEmptyGroup"));
         QVERIFY(notice);
         QVERIFY(!notice->isVisible());
         if (layout == 2)

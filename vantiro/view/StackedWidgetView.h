@@ -209,8 +209,6 @@ public:
     ViewClickTrack *clickTrackOverlay() const { return clickTrack; }
     // Test seam: the least time between two page turns.
     void setPageChangeInterval(int ms) { pager.setInterval(ms); }
-    // The line shown over the page while the shown group has no camera.
-    QLabel *emptyGroupLabel() const { return emptyGroupNotice; }
 
 signals:
     void clicked(int uniqueId, bool isSelected, CameraItem *item);
