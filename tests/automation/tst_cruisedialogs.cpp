@@ -3,6 +3,7 @@
 // copies, and that they write nothing themselves. Modal runs are answered from
 // a timer.
 #include "CruiseTestKit.h"
+#include "TreePaths.h"
 
 #include <AppGlobals.h>
 #include <AppUiLoader.h>
@@ -12,8 +13,11 @@
 #include <DialogCruiseSetting.h>
 #include <ModalAnswerer.h>
 #include <TemplateUtil.h>
+#include <Util.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -21,9 +25,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -126,6 +134,54 @@ PresetCruiseInfo *recordIn(DialogCruiseManagement &dialog, int did)
     return nullptr;
 }
 
+// A text with its no-break spaces as plain ones and without word joiners.
+QString plain(QString text)
+{
+    return text.replace(QChar(QChar::Nbsp), QLatin1Char(' ')).remove(QChar(0x2060));
+}
+
+// The lines a word-wrapped plain-text label shows, paragraph by paragraph, laid
+// out as the label lays them out: its font, its width, word wrap.
+QList<QStringList> wrappedLines(const QLabel *label)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label->font());
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setPlainText(label->text());
+    document.setTextWidth(label->contentsRect().width() - 2 * label->margin());
+    document.size(); // lays the document out
+    QList<QStringList> paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QStringList lines;
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines << block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+        paragraphs << lines;
+    }
+    return paragraphs;
+}
+
+// Words of a line: the runs between spaces, each Han character one word.
+int wordsIn(const QString &line)
+{
+    int words = 0;
+    for (const QString &run :
+         line.split(QRegularExpression(QStringLiteral("[\\s\\x{00A0}]+")), Qt::SkipEmptyParts)) {
+        bool other = false;
+        for (const QChar c : run) {
+            if (c.script() == QChar::Script_Han)
+                ++words;
+            else if (c.isLetterOrNumber())
+                other = true;
+        }
+        words += other ? 1 : 0;
+    }
+    return words;
+}
+
 // Types into the edit as the operator would (the validator filters keys).
 void typeInto(QLineEdit *edit, const QString &text)
 {
@@ -195,6 +251,8 @@ private slots:
     void managementListsDevicesWithRecords();
     void enableChoiceEditsTheCopyAndIsReported();
     void enableWithoutStepsStaysOff();
+    void refusalLeavesNoWordAlone_data();
+    void refusalLeavesNoWordAlone();
     void moreEditsStepsOfTheCopy();
     void closingManagementChangesNothing();
     void savedManagementIsCommittedByTheCaller();
@@ -357,8 +415,10 @@ void TstCruiseDialogs::enableWithoutStepsStaysOff()
     QVERIFY(pick(comboOf(&dialog, camB), 0));
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(answers.seen.first().title, QStringLiteral("Cruise"));
-    QVERIFY2(answers.seen.first().text.startsWith(QStringLiteral("This camera has no cruise steps yet")),
-             qPrintable(answers.seen.first().text));
+    // The camera by name among the rows, and the control as the row shows it.
+    QCOMPARE(plain(answers.seen.first().text),
+             QStringLiteral("Stage (10.1.0.12) has no cruise steps yet, so its cruise stays off.\n"
+                            "Add presets to go to with the ••• button in its row, then enable the cruise."));
     QCOMPARE(comboOf(&dialog, camB)->currentIndex(), 1);
     QVERIFY(!recordIn(dialog, camB)->enable);
 
@@ -375,6 +435,63 @@ void TstCruiseDialogs::enableWithoutStepsStaysOff()
     QVERIFY(!recordIn(dialog, camA)->enable);
     QCOMPARE(comboOf(&dialog, camA)->currentIndex(), 1);
     QCOMPARE(answers.seen.size(), 1);
+}
+
+// The refusal in each language and layout, for a short and a long camera
+// name: no line of its box holds a single word below the others.
+void TstCruiseDialogs::refusalLeavesNoWordAlone_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("name");
+    const char *const languages[] = {"English", "zh_TW", "ko_KR"};
+    for (int language = 0; language < 3; ++language) {
+        for (const char *name : {"Stage", "Conference room east wall"})
+            QTest::addRow("%s, %s", languages[language], name) << language << QString::fromLatin1(name);
+    }
+}
+
+void TstCruiseDialogs::refusalLeavesNoWordAlone()
+{
+    QFETCH(int, language);
+    QFETCH(QString, name);
+    const QString startFolder = QDir::currentPath();
+    const auto restore = qScopeGuard([&startFolder] {
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), 0);
+        Util().loadLanguage();
+        QDir::setCurrent(startFolder);
+    });
+    Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+    QVERIFY(QDir::setCurrent(VANTIRO_QM_DIR));
+    QVERIFY(Util().loadLanguage());
+    PTZDevice stage;
+    QVERIFY(rig.model()->getPTZDeviceData(camB, stage));
+    stage.cameraName = name;
+    QVERIFY(rig.model()->updatePTZDeviceData(stage));
+
+    DialogCruiseManagement dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answers;
+    QList<QStringList> paragraphs;
+    answers.onShown = [&paragraphs](const ModalAnswerer::Seen &) {
+        QWidget *box = QApplication::activeModalWidget();
+        if (auto *label = box ? box->findChild<QLabel *>(QStringLiteral("labelMessageText")) : nullptr)
+            paragraphs = wrappedLines(label);
+    };
+    QVERIFY(pick(comboOf(&dialog, camB), 0));
+    QCOMPARE(answers.seen.size(), 1);
+    const QString text = plain(answers.seen.first().text);
+    QVERIFY2(text.contains(name + QStringLiteral(" (10.1.0.12)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("•••")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("no cruise steps")), language == 0);
+    QCOMPARE(paragraphs.size(), 2);
+    QStringList alone;
+    for (const QStringList &lines : qAsConst(paragraphs)) {
+        QVERIFY(!lines.isEmpty());
+        if (lines.size() > 1 && wordsIn(lines.last()) < 2)
+            alone << plain(lines.join(QLatin1Char('|')));
+    }
+    QVERIFY2(alone.isEmpty(), qPrintable(alone.join(QLatin1Char('\n'))));
 }
 
 void TstCruiseDialogs::moreEditsStepsOfTheCopy()

@@ -479,6 +479,67 @@ private slots:
         QVERIFY(capture.count(QStringLiteral("refused: aid=")) == 1);
     }
 
+    // A user's factory-reset, reboot and power controls are drawn disabled,
+    // with the reason as their tool tip, from the first build of the table,
+    // through a status refresh and when the table is shown again; a click on
+    // one reaches nothing. An administrator's stay usable.
+    void rowActionsFollowTheAccount_data()
+    {
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<int>("resolution");
+        for (int resolution : {1080, 720}) {
+            QTest::addRow("administrator, %d", resolution) << false << resolution;
+            QTest::addRow("user, %d", resolution) << true << resolution;
+        }
+    }
+    void rowActionsFollowTheAccount()
+    {
+        QFETCH(bool, user);
+        QFETCH(int, resolution);
+        if (user)
+            QVERIFY(logInUser());
+        openPage(resolution);
+        const QString reason = user ? QStringLiteral("Need administrator permission") : QString();
+        const auto unlike = [&](QTableWidget *table) {
+            QStringList faults;
+            if (!table || table->rowCount() != 2)
+                return QStringList{QStringLiteral("no table of two rows")};
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column : {5, 6, 7}) {
+                    QWidget *control = cellChild(table, row, column);
+                    const QString where = QStringLiteral("row %1 column %2").arg(row).arg(column);
+                    if (!control)
+                        faults << where + QStringLiteral(" missing");
+                    else if (control->isEnabled() == user || control->toolTip() != reason)
+                        faults << where + QStringLiteral(" enabled=%1 tip=[%2]")
+                                              .arg(control->isEnabled())
+                                              .arg(control->toolTip());
+                }
+            }
+            return faults;
+        };
+        QTableWidget *table = showGroup(uint(rig.firstGroup));
+        QStringList faults = unlike(table);
+        QVERIFY2(faults.isEmpty(), qPrintable("built: " + faults.join("; ")));
+        ManagementProbe(page).refresh();
+        faults = unlike(table);
+        QVERIFY2(faults.isEmpty(), qPrintable("refreshed: " + faults.join("; ")));
+        showGroup(0);
+        table = showGroup(uint(rig.firstGroup));
+        faults = unlike(table);
+        QVERIFY2(faults.isEmpty(), qPrintable("shown again: " + faults.join("; ")));
+        if (!user)
+            return;
+        capture.clear();
+        for (int column : {5, 6, 7}) {
+            QWidget *control = cellChild(table, 0, column);
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(capture.count(QStringLiteral("refused: aid=")), 0);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     void administratorsButtonsOpenTheirDialogs_data()
     {
         QTest::addColumn<QString>("button");

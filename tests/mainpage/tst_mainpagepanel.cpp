@@ -21,6 +21,7 @@
 #include <TemplateUtil.h>
 #include <ViewOperationRecorder.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -760,8 +761,13 @@ private slots:
         QCOMPARE(combo->currentIndex(), storedOn ? 0 : 1);
         const QStringList shown = messagesDuring([combo] { emit combo->activated(0); });
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Cruise|This camera has no cruise steps yet")),
-                 qPrintable(shown.first()));
+        // The camera by name and address, and the panel's own button as it reads.
+        QString text = shown.first();
+        text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+        QCOMPARE(text, QStringLiteral("Cruise|%1 (%2) has no cruise steps yet, so its cruise stays off.\n"
+                                      "Add presets to go to with the Setting button, then enable the cruise.")
+                           .arg(item->device.cameraName, item->device.cameraIP));
+        QCOMPARE(w<QPushButton>("btnCruiseSetting")->text(), QStringLiteral("Setting"));
         QCOMPARE(combo->currentIndex(), 1);
         PresetCruiseInfo record;
         QVERIFY(cruises->getCruiseData(did, record));
@@ -964,6 +970,45 @@ private slots:
         QVERIFY(!w<QPushButton>("btnRecord")->isEnabled());
         select(&heron);
         QCOMPARE(w<QPushButton>("btnRecord")->isEnabled(), bool(microphone->audioDeviceInfo));
+    }
+
+    // The Camera button's list drops below the bar: the group selector beside
+    // the button keeps showing its group while the list is open.
+    void cameraListLeavesTheGroupSelectorSeen_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void cameraListLeavesTheGroupSelectorSeen()
+    {
+        QFETCH(int, resolution);
+        rig.closePage();
+        page = rig.openPage(resolution);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        auto *button = w<QPushButton>("btnCameraSelect");
+        auto *groups = w<QComboBox>("comboBoxGroupList");
+        auto *cameras = w<QComboBox>("comboBoxCameraList");
+        QVERIFY(cameras->count() > 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget *list = cameras->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        const QRect listRect = list->frameGeometry();
+        const QRect groupRect(groups->mapToGlobal(QPoint(0, 0)), groups->size());
+        const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(!listRect.intersects(groupRect),
+                 qPrintable(QStringLiteral("list %1,%2 %3x%4 over the group selector at %5,%6")
+                                .arg(listRect.x())
+                                .arg(listRect.y())
+                                .arg(listRect.width())
+                                .arg(listRect.height())
+                                .arg(groupRect.x())
+                                .arg(groupRect.y())));
+        QVERIFY(listRect.top() > buttonRect.bottom());
+        QCOMPARE(groups->currentText(), QStringLiteral("All"));
+        cameras->hidePopup();
+        QTRY_VERIFY(!list->isVisible());
     }
 
     void panelPicturesExist_data()

@@ -37,23 +37,28 @@ private slots:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("hostName");
         QTest::addColumn<QString>("error"); // empty: stored
-        const QString usedIp = QStringLiteral("This device's IP is already existing.");
-        const QString usedHost = QStringLiteral("This device's hostname is already existing.");
+        // The refusal names the camera that holds the address, as it is stored.
+        const QString usedIp = QStringLiteral("This device's IP is already existing.\nCamera name: %1");
+        const QString usedHost =
+            QStringLiteral("This device's hostname is already existing.\nCamera name: %1");
         auto row = [](const char *name, int block, int editType, int target, const QString &ip,
                       const QString &host, const QString &error) {
             QTest::newRow(name) << block << editType << target << ip << host << error;
         };
-        row("add at a used address", 1, EditAdd, -1, "127.0.0.3", "", usedIp);
+        row("add at a used address", 1, EditAdd, -1, "127.0.0.3", "", usedIp.arg("Cam2 (127.0.0.3)"));
         row("add at a used address, not blocked", 0, EditAdd, -1, "127.0.0.3", "", "");
-        row("add with leading zeros", 1, EditAdd, -1, "127.000.000.003", "", usedIp);
+        row("add with leading zeros", 1, EditAdd, -1, "127.000.000.003", "", usedIp.arg("Cam2 (127.0.0.3)"));
         row("add at a free address", 1, EditAdd, -1, "127.0.0.9", "", "");
         row("modify keeping the address", 1, EditModify, 0, "127.0.0.2", "", "");
         row("modify keeping it, written with zeros", 1, EditModify, 0, "127.0.0.002", "", "");
-        row("modify onto another's address", 1, EditModify, 0, "127.0.0.4", "", usedIp);
-        row("host name of another, other case", 1, EditModify, 0, "", "CAM-THREE.Local", usedHost);
+        row("modify onto another's address", 1, EditModify, 0, "127.0.0.4", "",
+            usedIp.arg("Cam3 (127.0.0.4)"));
+        row("host name of another, other case", 1, EditModify, 0, "", "CAM-THREE.Local",
+            usedHost.arg("Cam3 (cam-three.local)"));
         row("host name of another, not blocked", 0, EditModify, 0, "", "cam-three.local", "");
         row("own host name, other case", 1, EditModify, 2, "", "CAM-THREE.LOCAL", "");
-        row("add by a used host name", 1, EditAdd, -1, "", "cam-three.local", usedHost);
+        row("add by a used host name", 1, EditAdd, -1, "", "cam-three.local",
+            usedHost.arg("Cam3 (cam-three.local)"));
         row("add by a free host name", 1, EditAdd, -1, "", "cam-four.local", "");
     }
     void sameAddress()

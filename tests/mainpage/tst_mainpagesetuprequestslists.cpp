@@ -273,7 +273,8 @@ private slots:
         PTZDevice twin = Rig::newCamera(QStringLiteral("Twin"), QStringLiteral("127.0.0.050"));
         answers = rig.device(EditAdd, twin, MsgPoster::SetupImport);
         QCOMPARE(answers.size(), 1);
-        QCOMPARE(answers.first().errorMsg, QStringLiteral("This device's IP is already existing."));
+        QCOMPARE(answers.first().errorMsg,
+                 QStringLiteral("This device's IP is already existing.\nCamera name: Imported (127.0.0.50)"));
 
         QList<GroupDeviceInfo> members{GroupDeviceInfo(group.gid, device.did)};
         answers = rig.request(MsgPoster::SetupImport, MsgKind::GroupDevices, EditAdd, &members);

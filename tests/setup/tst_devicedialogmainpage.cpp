@@ -97,7 +97,10 @@ void TestDeviceDialogMainPage::adminAddRefusedThenStored()
                                                &DialogModifyDevice::receiveDeviceChangeResult);
     if (answerer.seen().isEmpty() && result != 40)
         QSKIP("the main page does not answer setup requests in this build");
-    QCOMPARE(answerer.seen(), QStringList{"Error|This device's IP is already existing."});
+    // The refusal names the camera that already has the address.
+    QCOMPARE(answerer.seen(), QStringList{QStringLiteral("Error|This device's IP is already existing.\n"
+                                                         "Camera name: %1 (%2)")
+                                              .arg(stored.cameraName, stored.cameraIP)});
     QCOMPARE(nameAfterRefusal, QStringLiteral("new one"));
     QCOMPARE(result, 40);
     const DeviceList after = rig.model().model()->getPTZDeviceList();

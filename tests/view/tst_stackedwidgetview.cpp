@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -417,6 +418,77 @@ private slots:
         QVERIFY(lastValue(next));
         QVERIFY(view->isLastCameraPage());
         QCOMPARE(boundCount(view->viewForm().fourCameraLabels), 0);
+    }
+
+    // Blank tiles alone do not say why: while the shown group has no camera a
+    // line over the page says so, in every layout, until a camera joins; it
+    // comes back when the last one leaves, goes with a group that has
+    // cameras and follows the language.
+    void emptyGroupSaysSo_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("resolution");
+        for (int resolution : {1080, 720}) {
+            for (int layout : {0, 1, 2})
+                QTest::addRow("layout %d, %d", layout, resolution) << layout << resolution;
+        }
+    }
+    void emptyGroupSaysSo()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, resolution);
+        class Translator : public QTranslator
+        {
+        public:
+            bool isEmpty() const override { return false; }
+            QString translate(const char *context, const char *source, const char *, int) const override
+            {
+                if (QByteArray(context) == "StackedWidgetView" &&
+                    QByteArray(source) == "No cameras in this group.")
+                    return QStringLiteral("Keine Kameras in dieser Gruppe.");
+                return QString();
+            }
+        } translator;
+        openWindow(resolution);
+        auto *notice = view->findChild<QLabel *>(QStringLiteral("labelEmptyGroup"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        if (layout == 2)
+            view->setViewPage(1);
+        showGroup(groups.emptyGroup, layout);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("No cameras in this group."));
+        // A box in the middle of the view, whole.
+        QVERIFY(view->rect().contains(notice->geometry()));
+        QVERIFY((notice->geometry().center() - view->rect().center()).manhattanLength() <= 2);
+        QVERIFY(notice->width() >= notice->fontMetrics().horizontalAdvance(notice->text()));
+        // Readable, and no obstacle to a click on the tiles below it.
+        QVERIFY(view->childAt(view->rect().center()) != notice);
+        QVERIFY(notice->font().pointSizeF() > label("labelSingleCameraName")->font().pointSizeF());
+
+        const PTZDevice joining = rig->model()->getGroupPTZDeviceList(groups.oneGroup).first();
+        view->handleDeviceListChange(0, joining);
+        QCOMPARE(view->cameraItems().size(), 1);
+        QVERIFY(!notice->isVisible());
+        view->handleDeviceListChange(2, joining);
+        QVERIFY(view->cameraItems().isEmpty());
+        QVERIFY(notice->isVisible());
+
+        view->changeShownGroup(groups.oneGroup);
+        QVERIFY(!notice->isVisible());
+        view->changeShownGroup(groups.emptyGroup);
+        QVERIFY(notice->isVisible());
+        // The other layouts of the same group say it too.
+        view->setViewPage(layout == 1 ? 2 : 1);
+        QVERIFY(notice->isVisible());
+
+        QCoreApplication::installTranslator(&translator);
+        QCoreApplication::processEvents();
+        const QString translated = notice->text();
+        QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::processEvents();
+        QCOMPARE(translated, QStringLiteral("Keine Kameras in dieser Gruppe."));
+        QCOMPARE(notice->text(), QStringLiteral("No cameras in this group."));
     }
 
     void pageTurnsWithin100msCountOnce()

@@ -25,16 +25,57 @@ QString CruiseDialogUtil::layoutStyleSheet(const QString &name1080, const QStrin
     return WidgetUtil::readStyleSheet(appResolution == 1080 ? name1080 : name720);
 }
 
-bool CruiseDialogUtil::refuseCruiseWithoutSteps(const QStringList &steps, QWidget *parent)
+namespace {
+// Chinese and Japanese characters and their punctuation: text that breaks
+// between any two characters.
+bool breaksAnywhere(QChar c)
+{
+    const ushort u = c.unicode();
+    return c.script() == QChar::Script_Han || c.script() == QChar::Script_Hiragana ||
+           c.script() == QChar::Script_Katakana || (u >= 0x3000 && u <= 0x303F) ||
+           (u >= 0xFF00 && u <= 0xFFEF);
+}
+} // namespace
+
+QString CruiseDialogUtil::keepLastWordsTogether(const QString &text)
+{
+    // A line that wraps never leaves one word alone below it: a no-break
+    // space before each line's last word, and in Chinese text word joiners
+    // between its last characters.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        int end = line.size() - 1;
+        while (end >= 0 && line.at(end).isSpace())
+            --end;
+        const int last = end > 0 ? line.lastIndexOf(QLatin1Char(' '), end) : -1;
+        if (last > 0 && !line.left(last).trimmed().isEmpty())
+            line[last] = QChar(QChar::Nbsp);
+        int joined = 0;
+        for (int i = end; i > 0 && joined < 4 && breaksAnywhere(line.at(i)) && breaksAnywhere(line.at(i - 1));
+             --i, ++joined)
+            line.insert(i, QChar(0x2060));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CruiseDialogUtil::refuseCruiseWithoutSteps(const QStringList &steps, const QString &cameraName,
+                                                const QString &cameraAddress, const QString &stepsControl,
+                                                QWidget *parent)
 {
     if (PresetCruiseObj::hasUsableSteps(steps))
         return false;
+    // Named, since the dialog may list many cameras, and sent to the control
+    // as the operator sees it.
+    const QString camera = QStringLiteral("%1 (%2)").arg(cameraName, cameraAddress);
+    const QString text = QCoreApplication::translate("CruiseDialogUtil",
+                                                     "%1 has no cruise steps yet, so its cruise stays off.")
+                             .arg(camera) +
+                         QLatin1Char('\n') +
+                         QCoreApplication::translate("CruiseDialogUtil",
+                                                     "Add presets to go to with %1, then enable the cruise.")
+                             .arg(stepsControl);
     WidgetUtil::showMessage(QCoreApplication::translate("CruiseDialogUtil", "Cruise"),
-                            QCoreApplication::translate("CruiseDialogUtil",
-                                                        "This camera has no cruise steps yet, so the cruise "
-                                                        "stays off.\nAdd presets to go to under Cruise "
-                                                        "Setting, then enable the cruise."),
-                            parent);
+                            keepLastWordsTogether(text), parent);
     return true;
 }
 

@@ -44,8 +44,15 @@ public:
 
     // A cruise switched on without steps would do nothing: true (after
     // telling the operator, the box's parent given) when steps hold none the
-    // cruise could run, so that the caller leaves the cruise off.
-    static bool refuseCruiseWithoutSteps(const QStringList &steps, QWidget *parent);
+    // cruise could run, so that the caller leaves the cruise off. The message
+    // names the camera and stepsControl, the control that edits its steps as
+    // the caller shows it (translated).
+    static bool refuseCruiseWithoutSteps(const QStringList &steps, const QString &cameraName,
+                                         const QString &cameraAddress, const QString &stepsControl,
+                                         QWidget *parent);
+    // text with the last words of each line kept together: a no-break space
+    // before the last word, word joiners between the last Chinese characters.
+    static QString keepLastWordsTogether(const QString &text);
 
     // A named child of a loaded form; logs at level 2 when it is missing.
     template<class T> static T *findFormChild(QWidget *form, const char *name, const char *owner)

@@ -74,6 +74,7 @@ void DialogCruiseManagement::addDeviceRow(const PTZDevice &device)
     tableWidget->insertRow(row);
     tableWidget->setItem(row, 0, new QTableWidgetItem(device.cameraName));
     tableWidget->setItem(row, 1, new QTableWidgetItem(device.cameraIP));
+    shownDevices.insert(record.did, device);
 
     const double scale = Util::getAppScale();
     const QString didText = QString::number(record.did);
@@ -111,7 +112,9 @@ void DialogCruiseManagement::handleEnableActivated(CustComboBox *combo, int inde
     const int did = int(combo->objectName().toUInt());
     if (PresetCruiseInfo *record = findRecord(did)) {
         record->enable = index == EnableIndex;
-        if (record->enable && CruiseDialogUtil::refuseCruiseWithoutSteps(record->cruise, this)) {
+        if (record->enable && CruiseDialogUtil::refuseCruiseWithoutSteps(
+                                  record->cruise, shownDevices.value(did).cameraName,
+                                  shownDevices.value(did).cameraIP, tr("the ••• button in its row"), this)) {
             record->enable = false;
             combo->setCurrentIndex(DisableIndex);
         }

@@ -6,6 +6,7 @@
 #include <WidgetUtil.h>
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,9 @@ private:
     void handleMoreClicked(QToolButton *button);
     // The first record of cruiseList with that did; null when none.
     PresetCruiseInfo *findRecord(int did);
+
+    // The device of each row, by did.
+    QHash<int, PTZDevice> shownDevices;
 
     const QString dialogName = QStringLiteral("DialogCruiseManagement");
     DataHandler *dataHandler = nullptr;

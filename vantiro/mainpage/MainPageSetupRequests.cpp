@@ -284,6 +284,13 @@ bool MainPageSetupRequests::applySetupDevice(MsgStruct requestMsg, QString &erro
     return true;
 }
 
+QString MainPageSetupRequests::holderLine(const PTZDevice &holder, const QString &address)
+{
+    // The refusal alone leaves the operator searching every row for the camera
+    // that holds the address.
+    return QStringLiteral("\n%1: %2 (%3)").arg(tr("Camera name"), holder.cameraName, address);
+}
+
 bool MainPageSetupRequests::checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel,
                                                   QString &logMsg)
 {
@@ -303,7 +310,7 @@ bool MainPageSetupRequests::checkDeviceSameIPInDB(MsgStruct requestMsg, QString 
                      .arg(QStringLiteral("DialogMainPage::checkDeviceSameIPInDB"))
                      .arg(requestMsg.subMsgType)
                      .arg(device.cameraIP);
-        errorMsg = tr("This device's IP is already existing.");
+        errorMsg = tr("This device's IP is already existing.") + holderLine(other, other.cameraIP);
         return false;
     }
     return true;
@@ -325,7 +332,7 @@ bool MainPageSetupRequests::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QS
                      .arg(QStringLiteral("DialogMainPage::checkDeviceSameHostNameInDB"))
                      .arg(requestMsg.subMsgType)
                      .arg(device.hostName);
-        errorMsg = tr("This device's hostname is already existing.");
+        errorMsg = tr("This device's hostname is already existing.") + holderLine(other, other.hostName);
         return false;
     }
     return true;

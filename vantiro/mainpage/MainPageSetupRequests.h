@@ -85,6 +85,8 @@ public slots:
     void handleSetupAccountChange(MsgStruct requestMsg);
 
 private:
+    // The line that names the camera already holding an address: "\nCamera name: <name> (<address>)".
+    static QString holderLine(const PTZDevice &holder, const QString &address);
     bool checkDeviceSameIPInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
     bool checkDeviceSameHostNameInDB(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);
     bool checkGroupDeviceIsFull(MsgStruct requestMsg, QString &errorMsg, int &logLevel, QString &logMsg);

@@ -278,6 +278,21 @@ bool ManagementPage::isOrdinaryUser() const
     return !host.loginAccount().isAdmin();
 }
 
+bool ManagementPage::rowButtonsUsable(const PTZDevice &device) const
+{
+    return !isOrdinaryUser() && areRowButtonsEnabled(device);
+}
+
+void ManagementPage::markAdministratorOnly(QWidget *control) const
+{
+    // A user's controls are drawn disabled from the start, not found refused
+    // only when clicked; the reason shows when the mouse rests on one.
+    if (!control || !isOrdinaryUser())
+        return;
+    control->setEnabled(false);
+    control->setToolTip(QCoreApplication::translate("DialogMainPage", "Need administrator permission"));
+}
+
 bool ManagementPage::eventFilter(QObject *watched, QEvent *event)
 {
     // Tool tips of the table go when the mouse moves on.
@@ -342,9 +357,11 @@ void ManagementPage::buildManagementRow(uint gid, QTableWidget *table, int row, 
 
     buildPowerSwitch(gid, row, colPower, table, &device);
 
-    const bool enabled = areRowButtonsEnabled(device);
+    const bool enabled = rowButtonsUsable(device);
     reset->setEnabled(enabled);
     reboot->setEnabled(enabled);
+    markAdministratorOnly(reset);
+    markAdministratorOnly(reboot);
 }
 
 void ManagementPage::buildManagementButtons(uint gid, QTableWidget *table, int row)
@@ -360,6 +377,8 @@ void ManagementPage::buildManagementButtons(uint gid, QTableWidget *table, int r
     ClickableLabel *reboot = pictureLabel(nullptr, rebootSheet());
     table->setCellWidget(row, colFactoryReset + 1, pictureCell(nullptr, reboot, is1080() ? 10 : 5));
     cells->registerRowWidget(ManagementRowCells::Reboot, gid, row, reboot);
+    markAdministratorOnly(reset);
+    markAdministratorOnly(reboot);
 }
 
 void ManagementPage::buildPowerSwitch(uint gid, int row, int column, QTableWidget *table, PTZDevice *device)
@@ -387,6 +406,7 @@ void ManagementPage::buildPowerSwitch(uint gid, int row, int column, QTableWidge
             control->setToggle(device->status == 1);
         }
     }
+    markAdministratorOnly(control);
     cells->registerRowWidget(ManagementRowCells::Power, gid, row, control);
     if (device)
         cells->mapRowWidget(ManagementRowCells::Power, gid, device->did, control);
@@ -597,10 +617,10 @@ void ManagementPage::updateManageTableRow(int row, QTableWidget *table, PTZDevic
                                device.isIPConflict ? TableUtil::LabelConflict : TableUtil::LabelNormal);
     setText(colFirmware, firmwareTextOf(device));
     setText(colStatus, statusTextOf(device));
-    const bool buttons = areRowButtonsEnabled(device);
+    const bool buttons = rowButtonsUsable(device);
     TableUtil::setCellEnabled(table, row, colFactoryReset, buttons);
     TableUtil::setCellEnabled(table, row, colReboot, buttons);
-    TableUtil::setCellEnabled(table, row, colPower, isPowerSwitchAllowed(device));
+    TableUtil::setCellEnabled(table, row, colPower, !isOrdinaryUser() && isPowerSwitchAllowed(device));
     if (row < shownPowerSwitches.size()) {
         if (auto *control = qobject_cast<SwitchControl *>(shownPowerSwitches.at(row)))
             control->setToggle(!device.isNdiSource() && device.status == 1);
@@ -620,7 +640,7 @@ void ManagementPage::updateManagementDeviceStatus(PTZDevice device, QString stat
         return;
     }
     QTableWidget *table = currentManagementTable;
-    const bool buttons = areRowButtonsEnabled(device);
+    const bool buttons = rowButtonsUsable(device);
     const QString statusText =
         device.isIPConflict ? QString() : (device.isNdiSource() ? QStringLiteral("-") : status);
     for (int row = 0; row < shownManagementDevices.size() && row < table->rowCount(); ++row) {
@@ -639,7 +659,8 @@ void ManagementPage::updateManagementDeviceStatus(PTZDevice device, QString stat
         if (updateFirmware)
             TableUtil::setCellText(table, row, colFirmware, firmwareTextOf(device), nullptr);
         if (row < shownPowerSwitches.size() && shownPowerSwitches.at(row)) {
-            TableUtil::setCellEnabled(table, row, colPower, isPowerSwitchAllowed(device));
+            TableUtil::setCellEnabled(table, row, colPower,
+                                      !isOrdinaryUser() && isPowerSwitchAllowed(device));
             if (auto *control = qobject_cast<SwitchControl *>(shownPowerSwitches.at(row)))
                 control->setToggle(!device.isNdiSource() && device.status == 1);
         }

@@ -243,7 +243,11 @@ void PtzPresetPanel::handleCruiseActivated(int index)
     if (!presetCruiseHandler->getCruiseData(camera->device.did, record))
         return;
     const bool enable = index == 0;
-    if (enable && CruiseDialogUtil::refuseCruiseWithoutSteps(record.cruise, window)) {
+    // The steps are edited with the panel's own button, named as it shows.
+    const QString stepsControl =
+        QCoreApplication::translate("DialogMainPage", "the %1 button").arg(form.cruiseSettingButton->text());
+    if (enable && CruiseDialogUtil::refuseCruiseWithoutSteps(record.cruise, camera->device.cameraName,
+                                                             camera->device.cameraIP, stepsControl, window)) {
         // The switch shows what runs: nothing.
         form.cruiseCombo->setCurrentIndex(1);
         if (!record.enable)

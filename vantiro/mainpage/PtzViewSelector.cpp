@@ -7,6 +7,7 @@
 #include <DataHandler.h>
 #include <StackedWidgetView.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -194,6 +195,13 @@ void PtzViewSelector::showComboBoxCameraList()
     else
         combo->move(22, 38);
     combo->showPopup();
+    // The list opens over the selector's place, which lies over the bar: it
+    // hid the group selector's text. It drops below the Camera button instead.
+    QWidget *list = combo->view() ? combo->view()->window() : nullptr;
+    if (list && list != combo->window() && list->isVisible()) {
+        const QPoint below = form.btnCameraSelect->mapToGlobal(QPoint(0, form.btnCameraSelect->height()));
+        list->move(below.x(), qMax(list->y(), below.y()));
+    }
 }
 
 // ======== Layouts ========

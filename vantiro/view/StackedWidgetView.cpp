@@ -82,6 +82,17 @@ StackedWidgetView::StackedWidgetView(QWidget *parent) : QStackedWidget(parent), 
     connectSelectionSignals();
     initCameraLabelLists();
 
+    // Over the pages, not one of them; clicks go through to the tiles.
+    emptyGroupNotice = new QLabel(this);
+    emptyGroupNotice->setObjectName(QStringLiteral("labelEmptyGroup"));
+    emptyGroupNotice->setAlignment(Qt::AlignCenter);
+    emptyGroupNotice->setStyleSheet(QStringLiteral("QLabel{color:#d9d9d9;background-color:#1a1a1a;"
+                                                   "border:1px solid #565656;border-radius:5px;"
+                                                   "padding:12px 24px;}"));
+    emptyGroupNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyGroupNotice->setText(tr("No cameras in this group."));
+    emptyGroupNotice->hide();
+
     audioOutput.reset(new ViewAudioOutput);
     AudioDeviceManager *audioDeviceMgr = audioOutput->manager();
     connect(this, &StackedWidgetView::emitSetAudioFormat, audioDeviceMgr,
@@ -637,6 +648,37 @@ void StackedWidgetView::showEmptyCell(CameraLabel *tile, QLabel *name, QLabel *s
     state->hide();
 }
 
+void StackedWidgetView::updateEmptyGroupNotice()
+{
+    if (!emptyGroupNotice)
+        return;
+    const bool empty = pager.page() >= 0 && ViewPager::pageSize(currentLayout) > 0 && cameras.isEmpty();
+    if (!empty) {
+        emptyGroupNotice->hide();
+        return;
+    }
+    placeEmptyGroupNotice();
+    emptyGroupNotice->show();
+    emptyGroupNotice->raise();
+}
+
+void StackedWidgetView::placeEmptyGroupNotice()
+{
+    // A box in the middle of the view: the text on one line, or wrapped
+    // when the view is narrower than that line.
+    emptyGroupNotice->ensurePolished();
+    const int room = qMax(1, width() - 40);
+    emptyGroupNotice->setWordWrap(false);
+    QSize size = emptyGroupNotice->sizeHint();
+    if (size.width() > room) {
+        emptyGroupNotice->setWordWrap(true);
+        size = QSize(room, emptyGroupNotice->heightForWidth(room));
+    }
+    QRect box(QPoint(0, 0), size);
+    box.moveCenter(rect().center());
+    emptyGroupNotice->setGeometry(box);
+}
+
 void StackedWidgetView::updateCameraViewById(int did)
 {
     appLog(7, QStringLiteral("%1").arg(QStringLiteral("StackedWidgetView::updateCameraViewById")));
@@ -898,6 +940,7 @@ void StackedWidgetView::showDefaultCameraLabelPic()
             form.labelSingleCameraState->hide();
         }
     }
+    updateEmptyGroupNotice();
 }
 
 void StackedWidgetView::updateCameraLabelPicLang()
@@ -920,8 +963,13 @@ void StackedWidgetView::updateCameraLabelPicLang()
 
 void StackedWidgetView::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         updateCameraLabelPicLang();
+        if (emptyGroupNotice) {
+            emptyGroupNotice->setText(tr("No cameras in this group."));
+            placeEmptyGroupNotice();
+        }
+    }
     QStackedWidget::changeEvent(event);
 }
 
@@ -1574,6 +1622,7 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
                       .arg(type));
         break;
     }
+    updateEmptyGroupNotice();
 }
 
 void StackedWidgetView::handleDeviceMessage(int type, int gid, int did)
@@ -1702,6 +1751,8 @@ void StackedWidgetView::resizeEvent(QResizeEvent *event)
     }
     // The decode threads scale to the tiles' new sizes.
     streamBook->updateOutputSizes();
+    if (emptyGroupNotice)
+        placeEmptyGroupNotice();
 }
 
 void StackedWidgetView::updateLabelFonts()
@@ -1733,6 +1784,10 @@ void StackedWidgetView::updateLabelFonts()
     }
     for (QLabel *state : qAsConst(form.sixteenStateLabels))
         viewUtil.setLanguageFont(state, 14 * s);
+    if (emptyGroupNotice) {
+        viewUtil.setLanguageFont(emptyGroupNotice, 20 * s);
+        placeEmptyGroupNotice();
+    }
 }
 
 void StackedWidgetView::systemResolutionChange(QRect rect)

@@ -272,6 +272,10 @@ private:
     // selected, stays shown, so that the cell has a tile's frame and
     // background however it became empty; no name, no status text.
     static void showEmptyCell(CameraLabel *tile, QLabel *name, QLabel *state);
+    // Shows emptyGroupNotice over the page while a layout is shown for a group
+    // without cameras, and hides it otherwise.
+    void updateEmptyGroupNotice();
+    void placeEmptyGroupNotice();
     // The RTSP session or the NDI receiver of the camera, by what it streams now.
     void releaseStreamOf(CameraItem *item);
     // Shows the image on a tile as its live frame (fitted there only when it
@@ -280,6 +284,8 @@ private:
 
     DataHandler *dataHandler = nullptr;
     bool screenFull = false;
+    // Says why the tiles are blank: the group has no camera.
+    QLabel *emptyGroupNotice = nullptr;
 
     // The form's widgets, filled once at construction.
     ViewForm form;

@@ -38,10 +38,12 @@
         <translation>순찰</translation>
     </message>
     <message>
-        <source>This camera has no cruise steps yet, so the cruise stays off.
-Add presets to go to under Cruise Setting, then enable the cruise.</source>
-        <translation>이 카메라에는 아직 순찰 단계가 없어 순찰이 꺼진 상태로 유지됩니다.
-순찰 설정에서 이동할 프리셋을 추가한 다음 순찰을 사용하십시오.</translation>
+        <source>%1 has no cruise steps yet, so its cruise stays off.</source>
+        <translation>%1에는 아직 순찰 단계가 없어 순찰이 꺼진 상태로 유지됩니다.</translation>
+    </message>
+    <message>
+        <source>Add presets to go to with %1, then enable the cruise.</source>
+        <translation>%1을 눌러 이동할 프리셋을 추가한 다음 순찰을 사용하십시오.</translation>
     </message>
 </context>
 <context>
@@ -470,6 +472,10 @@ Add presets to go to under Cruise Setting, then enable the cruise.</source>
     <message>
         <source>Disable</source>
         <translation>사용 안 함</translation>
+    </message>
+    <message>
+        <source>the ••• button in its row</source>
+        <translation>해당 행의 ••• 버튼</translation>
     </message>
 </context>
 <context>
@@ -1520,6 +1526,10 @@ audioing and sending.</source>
     <message>
         <source>Preset %1 saved.</source>
         <translation>프리셋 %1을(를) 저장했습니다.</translation>
+    </message>
+    <message>
+        <source>the %1 button</source>
+        <translation>%1 버튼</translation>
     </message>
     <message>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
@@ -3864,6 +3874,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Video refused for safety reasons</source>
         <translation>보안상의 이유로 영상이 거부되었습니다</translation>
+    </message>
+    <message>
+        <source>No cameras in this group.</source>
+        <translation>이 그룹에 카메라가 없습니다.</translation>
     </message>
     <message>
         <source>No shared memory left on this computer for the video</source>

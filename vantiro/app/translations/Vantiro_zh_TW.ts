@@ -38,10 +38,12 @@
         <translation>巡航</translation>
     </message>
     <message>
-        <source>This camera has no cruise steps yet, so the cruise stays off.
-Add presets to go to under Cruise Setting, then enable the cruise.</source>
-        <translation>此攝影機尚未設定巡航步驟，因此巡航維持關閉。
-請先在「巡航設定」中加入要前往的預設點，再啟用巡航。</translation>
+        <source>%1 has no cruise steps yet, so its cruise stays off.</source>
+        <translation>%1 尚未設定巡航步驟，因此巡航維持關閉。</translation>
+    </message>
+    <message>
+        <source>Add presets to go to with %1, then enable the cruise.</source>
+        <translation>請按%1加入要前往的預設點，再啟用巡航。</translation>
     </message>
 </context>
 <context>
@@ -470,6 +472,10 @@ Add presets to go to under Cruise Setting, then enable the cruise.</source>
     <message>
         <source>Disable</source>
         <translation>停用</translation>
+    </message>
+    <message>
+        <source>the ••• button in its row</source>
+        <translation>該列的「•••」按鈕</translation>
     </message>
 </context>
 <context>
@@ -1520,6 +1526,10 @@ audioing and sending.</source>
     <message>
         <source>Preset %1 saved.</source>
         <translation>預設點 %1 已儲存。</translation>
+    </message>
+    <message>
+        <source>the %1 button</source>
+        <translation>「%1」按鈕</translation>
     </message>
     <message>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
@@ -3864,6 +3874,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Video refused for safety reasons</source>
         <translation>基於安全考量，已拒絕此視訊</translation>
+    </message>
+    <message>
+        <source>No cameras in this group.</source>
+        <translation>此群組中沒有攝影機。</translation>
     </message>
     <message>
         <source>No shared memory left on this computer for the video</source>
