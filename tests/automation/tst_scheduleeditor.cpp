@@ -180,7 +180,6 @@ private slots:
     }
 
     void formLoads();
-    void targetTablesInTheHeadingsFont();
     void spinBoxShowsTwoDigits_data();
     void spinBoxShowsTwoDigits();
     void weekdayRules();
@@ -296,23 +295,6 @@ void TstScheduleEditor::formLoads()
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(2), QStringLiteral("Mac Address"));
     QVERIFY(targets()->isComboReady());
-}
-
-// The group and camera lists draw their rows (names, addresses, MACs) in the
-// size of their column headings and of the editor's other texts, also after a
-// refill.
-void TstScheduleEditor::targetTablesInTheHeadingsFont()
-{
-    const qreal regular = child<QLabel>("label_Repeat")->font().pointSizeF();
-    for (QTableWidget *table : {groupTable(), deviceTable()}) {
-        QVERIFY(table->rowCount() > 0);
-        QCOMPARE(table->horizontalHeader()->font().pointSizeF(), regular);
-        const QStringList unlike = DialogTestKit::fontsUnlikeHeader(table);
-        QVERIFY2(unlike.isEmpty(), qPrintable(table->objectName() + ": " + unlike.join("; ")));
-    }
-    editor->refreshDeviceTable();
-    const QStringList unlike = DialogTestKit::fontsUnlikeHeader(deviceTable());
-    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join("; ")));
 }
 
 void TstScheduleEditor::spinBoxShowsTwoDigits_data()

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +31,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -265,40 +263,6 @@ inline PTZDevice camera(int did, const QString &name, const QString &ip, const Q
 inline PTZGroup group(int gid, const QString &name)
 {
     return TestRecords::groupOf(gid, name);
-}
-
-// What a table draws in another size than its column headings: the table's
-// own font, an item's font of its own and each cell label's, one line each;
-// empty when every text of the table matches the headings.
-inline QStringList fontsUnlikeHeader(const QTableWidget *table)
-{
-    QStringList unlike;
-    const qreal heading = table->horizontalHeader()->font().pointSizeF();
-    const auto check = [&unlike, heading](const QString &what, const QFont &font) {
-        if (!qFuzzyCompare(font.pointSizeF(), heading))
-            unlike
-                << QStringLiteral("%1: %2 pt, headings %3 pt").arg(what).arg(font.pointSizeF()).arg(heading);
-    };
-    check(QStringLiteral("table"), table->font());
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            const QString cell = QStringLiteral("row %1 column %2").arg(row).arg(column);
-            if (const QTableWidgetItem *item = table->item(row, column);
-                item && item->data(Qt::FontRole).isValid())
-                check(cell, item->font());
-            QWidget *widget = table->cellWidget(row, column);
-            if (!widget)
-                continue;
-            QList<QLabel *> labels = widget->findChildren<QLabel *>();
-            if (auto *label = qobject_cast<QLabel *>(widget))
-                labels << label;
-            for (const QLabel *label : qAsConst(labels)) {
-                if (!label->text().isEmpty())
-                    check(cell + QStringLiteral(" label"), label->font());
-            }
-        }
-    }
-    return unlike;
 }
 
 // Moves the process into another time zone (empty: the one it started with).

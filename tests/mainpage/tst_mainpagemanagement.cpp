@@ -479,10 +479,11 @@ private slots:
         QVERIFY(capture.count(QStringLiteral("refused: aid=")) == 1);
     }
 
-    // A user's factory-reset, reboot and power controls are drawn disabled,
-    // with the reason as their tool tip, from the first build of the table,
-    // through a status refresh and when the table is shown again; a click on
-    // one reaches nothing. An administrator's stay usable.
+    // A user's factory-reset, reboot and power controls stay as an
+    // administrator's (a click is answered with the refusal) and carry the
+    // refusal as their tool tip, from the first build of the table, through a
+    // status refresh and when the table is shown again. An administrator's
+    // carry none.
     void rowActionsFollowTheAccount_data()
     {
         QTest::addColumn<bool>("user");
@@ -510,7 +511,7 @@ private slots:
                     const QString where = QStringLiteral("row %1 column %2").arg(row).arg(column);
                     if (!control)
                         faults << where + QStringLiteral(" missing");
-                    else if (control->isEnabled() == user || control->toolTip() != reason)
+                    else if (!control->isEnabled() || control->toolTip() != reason)
                         faults << where + QStringLiteral(" enabled=%1 tip=[%2]")
                                               .arg(control->isEnabled())
                                               .arg(control->toolTip());
@@ -528,16 +529,6 @@ private slots:
         table = showGroup(uint(rig.firstGroup));
         faults = unlike(table);
         QVERIFY2(faults.isEmpty(), qPrintable("shown again: " + faults.join("; ")));
-        if (!user)
-            return;
-        capture.clear();
-        for (int column : {5, 6, 7}) {
-            QWidget *control = cellChild(table, 0, column);
-            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
-        }
-        QCoreApplication::processEvents();
-        QCOMPARE(capture.count(QStringLiteral("refused: aid=")), 0);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void administratorsButtonsOpenTheirDialogs_data()

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -495,21 +494,6 @@ private slots:
         entry.ids = {3, 1};
         editor->setNotificationData(entry);
         QCOMPARE(editor->getTargetSection()->checkedIds(2), QList<int>{1});
-    }
-
-    // The group and camera lists draw their rows (names, addresses, MACs) in
-    // the size of their column headings and of the editor's other texts.
-    void targetTablesInTheHeadingsFont()
-    {
-        auto editor = makeEditor();
-        const qreal regular = named<QLabel>(editor.get(), "label_Conditions")->font().pointSizeF();
-        for (const char *name : {"tableWidget", "tableWidget_Device"}) {
-            auto *table = named<QTableWidget>(editor.get(), name);
-            QVERIFY(table->rowCount() > 0);
-            QCOMPARE(table->horizontalHeader()->font().pointSizeF(), regular);
-            const QStringList unlike = DialogTestKit::fontsUnlikeHeader(table);
-            QVERIFY2(unlike.isEmpty(), qPrintable(QLatin1String(name) + ": " + unlike.join("; ")));
-        }
     }
 
     // A refused result warns and keeps the editor; another Save emits again;

@@ -258,10 +258,8 @@ void TstDialogAboutPage::fonts_data()
     QTest::addColumn<int>("title");
     QTest::addColumn<int>("link");
     QTest::addColumn<int>("rights");
-    // The rights notice in the dialog's text size: never smaller than the
-    // link or the text above it.
-    QTest::newRow("1080") << 1080 << 12 << 14 << 12 << 12;
-    QTest::newRow("720") << 720 << 8 << 9 << 7 << 8;
+    QTest::newRow("1080") << 1080 << 12 << 14 << 12 << 11;
+    QTest::newRow("720") << 720 << 8 << 9 << 7 << 6;
 }
 
 void TstDialogAboutPage::fonts()

@@ -278,18 +278,12 @@ bool ManagementPage::isOrdinaryUser() const
     return !host.loginAccount().isAdmin();
 }
 
-bool ManagementPage::rowButtonsUsable(const PTZDevice &device) const
-{
-    return !isOrdinaryUser() && areRowButtonsEnabled(device);
-}
-
 void ManagementPage::markAdministratorOnly(QWidget *control) const
 {
-    // A user's controls are drawn disabled from the start, not found refused
-    // only when clicked; the reason shows when the mouse rests on one.
+    // A user's click on one is answered with the same words; the tool tip
+    // says so before the click.
     if (!control || !isOrdinaryUser())
         return;
-    control->setEnabled(false);
     control->setToolTip(QCoreApplication::translate("DialogMainPage", "Need administrator permission"));
 }
 
@@ -357,7 +351,7 @@ void ManagementPage::buildManagementRow(uint gid, QTableWidget *table, int row, 
 
     buildPowerSwitch(gid, row, colPower, table, &device);
 
-    const bool enabled = rowButtonsUsable(device);
+    const bool enabled = areRowButtonsEnabled(device);
     reset->setEnabled(enabled);
     reboot->setEnabled(enabled);
     markAdministratorOnly(reset);
@@ -617,10 +611,10 @@ void ManagementPage::updateManageTableRow(int row, QTableWidget *table, PTZDevic
                                device.isIPConflict ? TableUtil::LabelConflict : TableUtil::LabelNormal);
     setText(colFirmware, firmwareTextOf(device));
     setText(colStatus, statusTextOf(device));
-    const bool buttons = rowButtonsUsable(device);
+    const bool buttons = areRowButtonsEnabled(device);
     TableUtil::setCellEnabled(table, row, colFactoryReset, buttons);
     TableUtil::setCellEnabled(table, row, colReboot, buttons);
-    TableUtil::setCellEnabled(table, row, colPower, !isOrdinaryUser() && isPowerSwitchAllowed(device));
+    TableUtil::setCellEnabled(table, row, colPower, isPowerSwitchAllowed(device));
     if (row < shownPowerSwitches.size()) {
         if (auto *control = qobject_cast<SwitchControl *>(shownPowerSwitches.at(row)))
             control->setToggle(!device.isNdiSource() && device.status == 1);
@@ -640,7 +634,7 @@ void ManagementPage::updateManagementDeviceStatus(PTZDevice device, QString stat
         return;
     }
     QTableWidget *table = currentManagementTable;
-    const bool buttons = rowButtonsUsable(device);
+    const bool buttons = areRowButtonsEnabled(device);
     const QString statusText =
         device.isIPConflict ? QString() : (device.isNdiSource() ? QStringLiteral("-") : status);
     for (int row = 0; row < shownManagementDevices.size() && row < table->rowCount(); ++row) {
@@ -659,8 +653,7 @@ void ManagementPage::updateManagementDeviceStatus(PTZDevice device, QString stat
         if (updateFirmware)
             TableUtil::setCellText(table, row, colFirmware, firmwareTextOf(device), nullptr);
         if (row < shownPowerSwitches.size() && shownPowerSwitches.at(row)) {
-            TableUtil::setCellEnabled(table, row, colPower,
-                                      !isOrdinaryUser() && isPowerSwitchAllowed(device));
+            TableUtil::setCellEnabled(table, row, colPower, isPowerSwitchAllowed(device));
             if (auto *control = qobject_cast<SwitchControl *>(shownPowerSwitches.at(row)))
                 control->setToggle(!device.isNdiSource() && device.status == 1);
         }

@@ -123,9 +123,7 @@ protected:
 private:
     bool isShown() const;
     bool isOrdinaryUser() const;
-    // Factory reset and reboot of a row can be used: by an administrator, for a row that allows them.
-    bool rowButtonsUsable(const PTZDevice &device) const;
-    // An ordinary user's action control: disabled, with the reason as its tool tip.
+    // An ordinary user's action control: the refusal it will meet as its tool tip.
     void markAdministratorOnly(QWidget *control) const;
     void buildManagementRow(uint gid, QTableWidget *table, int row, PTZDevice device);
     void buildManagementButtons(uint gid, QTableWidget *table, int row);

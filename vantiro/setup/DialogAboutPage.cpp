@@ -141,10 +141,8 @@ void DialogAboutPage::applyFonts()
     QFont link = labelTitle->font();
     link.setPointSize(qMax(1, titleSize - 2));
     labelBraxelDotCom->setFont(link);
-    // The rights notice in the size of the dialog's text: three points below
-    // the title it was about 7 px tall at 720, too small to read.
     QFont rights = labelTitle->font();
-    rights.setPointSize(qMax(1, font().pointSize()));
+    rights.setPointSize(qMax(1, titleSize - 3));
     labelBraxelRight->setFont(rights);
 }
 

@@ -232,8 +232,8 @@ void TargetEditorDialog::zoomUI()
 {
     const double scale = Util::getAppScale();
     util.setLanguageFont(labelTitle, 13.5 * scale);
-    util.setLanguageFont(tableWidget, TargetSection::TableFontPoints * scale);
-    util.setLanguageFont(tableWidget_Device, TargetSection::TableFontPoints * scale);
+    util.setLanguageFont(tableWidget, 14 * scale);
+    util.setLanguageFont(tableWidget_Device, 14 * scale);
     util.setLanguageFont(this, 12 * scale);
     QList<QWidget *> regular = {lineEditFilter, rbtnAll, rbtnGroup, rbtnSelectDevice,
                                 comboBoxFilter, btnSave, btnCancel};

@@ -119,7 +119,7 @@ void TargetSection::initTableHeader(int kind)
     }
     header->setCheckable(false);
     WidgetUtil::setTableHeaderStyle(header);
-    util.setLanguageFont(header, TableFontPoints * Util::getAppScale());
+    util.setLanguageFont(header, 12 * Util::getAppScale());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(appResolution == 720 ? 17 : 50);
     table->setHorizontalHeader(header);
@@ -213,7 +213,7 @@ void TargetSection::addTableRow(int kind, int id, const QString &name, bool chec
     const PTZDevice *device = findDevice(devices, id);
     if (!device)
         return;
-    tableUtil.setDeviceCellLabel(table, row, 2, device->getCameraIP(), TableFontPoints, *device);
+    tableUtil.setDeviceCellLabel(table, row, 2, device->getCameraIP(), 14.0, *device);
     auto *macItem = new QTableWidgetItem(device->cameraMAC);
     table->setItem(row, 3, macItem);
     if (device->isNdiSource()) {

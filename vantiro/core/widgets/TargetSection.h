@@ -41,9 +41,6 @@ public:
     static constexpr int KindAll = 1;
     static constexpr int KindDevices = 2;
     static constexpr int KindGroups = 3;
-    // Points (before the layout's scale) of the tables' rows, their address
-    // labels and their headers: one size, as the program's other tables have.
-    static constexpr double TableFontPoints = 12;
 
     // The section's widgets, as the editor's form names them.
     struct Widgets
