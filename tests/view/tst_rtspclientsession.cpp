@@ -465,21 +465,29 @@ void TstRtspClientSession::pictureCutAtTeardownIsNoError()
         rtspSettings({{"audio", false}, {"frameRate", frameRate}, {"cutInPictureAfter", 1.0}}),
         QStringLiteral("pw"), &why);
     QVERIFY2(camera, qPrintable(why));
-    SessionRig rig(9, urlFor(QStringLiteral("127.0.0.17"), QStringLiteral("pw")), 1);
-    rig.start();
-    // The first second's frames go out whole. FFmpeg hands out the last of
-    // them only when the next access unit begins: once it has, it holds the
-    // parameter sets of a picture that will never come.
-    QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().packetsRead >= frameRate, waitMs);
     const QString missing = QStringLiteral("missing picture in access unit");
-    QCOMPARE(capture.levelOf(missing), -1);
-    const int objId = rig->objId();
-    rig.release();
-    // Every line of the session is in once its resources are freed.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        capture.contains(QStringLiteral("7 RtspClientSession::freeResource() exit  ObjId = [%1]").arg(objId)),
-        waitMs);
-    const QStringList cut = capture.matching(missing);
+    // The parameter sets follow the last whole frame at once, but on a busy
+    // machine they may still be on their way when the session is released:
+    // then it holds nothing cut and says nothing. A new session (the camera
+    // starts each viewer's stream from the beginning) is asked until one has
+    // them; every ending meanwhile must be as quiet.
+    QStringList cut;
+    for (int attempt = 0; attempt < 6 && cut.isEmpty(); ++attempt) {
+        SessionRig rig(9, urlFor(QStringLiteral("127.0.0.17"), QStringLiteral("pw")), 1);
+        rig.start();
+        // The first second's frames go out whole. FFmpeg hands out the last
+        // of them only when the next access unit begins: once it has, it
+        // holds the parameter sets of a picture that will never come.
+        QTRY_VERIFY_WITH_TIMEOUT(rig->decodeCounters().packetsRead >= frameRate, waitMs);
+        QCOMPARE(capture.levelOf(missing), -1);
+        const int objId = rig->objId();
+        rig.release();
+        // Every line of the session is in once its resources are freed.
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(
+                                     QStringLiteral("7 RtspClientSession::freeResource() exit  ObjId = [%1]").arg(objId)),
+                                 waitMs);
+        cut = capture.matching(missing);
+    }
     QCOMPARE(cut.size(), 1);
     QVERIFY2(cut.first().startsWith(QStringLiteral("FFmpeg (stream cut at teardown): ")), qPrintable(cut.first()));
     QCOMPARE(capture.levelOf(missing), FfmpegLogRouter::TeardownLevel);
