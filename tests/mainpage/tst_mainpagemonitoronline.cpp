@@ -15,7 +15,9 @@
 #include <DataHandler.h>
 #include <DeviceMonitor.h>
 #include <DialogShowMessage.h>
+#include <MsgStruct.h>
 #include <NetworkInterfaceMonitor.h>
+#include <StackedWidgetSetup.h>
 #include <UtilitySearch.h>
 
 #include <QLabel>
@@ -270,6 +272,63 @@ private slots:
         camB->clearLog();
         QTest::qWait(CycleMs * 4);
         QCOMPARE(inquiriesIn(camB->waitLog(0, 0)), 0);
+    }
+
+    // An NDI source added or changed through the setup page is not asked
+    // either: no inquiry at once, no item, so no cycle ever marks it silent.
+    void ndiSourceAddedIsNotAsked()
+    {
+        const QString ndiIp = QStringLiteral("10.79.2.3"); // nobody answers there
+        DeviceSpec spec;
+        spec.ip = CamA;
+        spec.status = 1;
+        const int cameraDid = devices.add(rig.model().model(), spec);
+        DeviceSpec second;
+        second.ip = CamB;
+        second.status = 1;
+        const int secondDid = devices.add(rig.model().model(), second);
+        QVERIFY(cameraDid > 0 && secondDid > 0);
+        openPage();
+        StackedWidgetSetup *setup = rig.setup();
+        QVERIFY(setup);
+        QVERIFY(waitFor([&] { return inquiriesIn(camB->waitLog(0, 0)) >= 2; }));
+
+        auto request = [&](EditType type, PTZDevice device) {
+            device.cameraModel = QLatin1String(PTZDevice::NdiModel);
+            device.hostNameType = USE_IP_MODE;
+            MsgStruct message;
+            message.wndUid = MsgPoster::ModifyDeviceDialog;
+            message.msgType = MsgKind::DeviceEdit;
+            message.subMsgType = type;
+            message.data = &device;
+            emit setup->requestDataChange(message);
+        };
+        // A new NDI source, and camera B turned into one.
+        PTZDevice added;
+        added.cameraName = QStringLiteral("NDI source");
+        added.cameraIP = ndiIp;
+        request(EditAdd, added);
+        int ndiDid = -1;
+        QVERIFY(waitFor([&] {
+            for (const PTZDevice &d : rig.model().model()->getPTZDeviceList()) {
+                if (d.cameraName == added.cameraName)
+                    ndiDid = d.did;
+            }
+            return ndiDid > 0;
+        }));
+        request(EditModify, storedDevice(secondDid));
+        QVERIFY(waitFor([&] { return storedDevice(secondDid).isNdiSource(); }));
+        QVERIFY(waitFor([&] { return !page->deviceMonitor()->watchedAddresses().contains(CamB); }));
+        camB->clearLog();
+
+        // Eight more cycles of camera A's answers.
+        const int before = inquiriesIn(camA->waitLog(0, 0));
+        QVERIFY(waitFor([&] { return inquiriesIn(camA->waitLog(0, 0)) >= before + 8; }));
+        QCOMPARE(inquiriesIn(camB->waitLog(0, 0)), 0);
+        QCOMPARE(countLines(logs, Inquiry + ndiIp), 0);
+        QCOMPARE(page->deviceMonitor()->watchedAddresses(), QStringList{CamA});
+        QCOMPARE(countLines(logs, QStringLiteral("device no response")), 0);
+        QCOMPARE(storedDevice(cameraDid).status, 1);
     }
 
     // The first cycle asks loudly (not from the timer), the later ones quietly.

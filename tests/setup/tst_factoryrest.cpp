@@ -383,6 +383,10 @@ void TstFactoryRest::cameraLine()
     QCOMPARE(lineRect.left(), fieldRect.left());
     QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= fieldRect.width());
     QVERIFY(line->fontMetrics().height() <= line->height());
+    // What the administrator types first goes into the account field.
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(account));
 }
 
 void TstFactoryRest::pressOk_data()

@@ -342,7 +342,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
         for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             bool hostNameInvalid = false;
             for (const PTZDevice &device : qAsConst(devices)) {
-                if (addressKey(device.cameraIP) == item->ip) {
+                if (!device.isNdiSource() && addressKey(device.cameraIP) == item->ip) {
                     hostNameInvalid = !device.isIPConflict && device.isHostNameInvalid();
                     break;
                 }
@@ -407,9 +407,11 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
 
 bool DeviceMonitor::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
 {
+    // NDI sources are not watched: an item left for one (its camera became
+    // an NDI source) goes like an item whose camera is gone.
     const PTZDevice *found = nullptr;
     for (const PTZDevice &device : qAsConst(devices)) {
-        if (addressKey(device.cameraIP) == item->ip) {
+        if (!device.isNdiSource() && addressKey(device.cameraIP) == item->ip) {
             found = &device;
             break;
         }

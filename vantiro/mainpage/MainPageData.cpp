@@ -474,7 +474,9 @@ void MainPageData::handleDeviceNotice(const MsgStruct &msgData)
                 askDeviceInfo = true;
             }
         } else {
-            if (monitor)
+            // An NDI source answers no VISCA power inquiry: asking it would
+            // mark it silent every cycle.
+            if (monitor && !device.isNdiSource())
                 monitor->sendViscaOnlineCheckingCmdNoAddOfflineCount(device.cameraIP);
             if (!(hooks.isEnteringSetupDevicePage && hooks.isEnteringSetupDevicePage())) {
                 if (monitor)

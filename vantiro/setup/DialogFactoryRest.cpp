@@ -82,6 +82,9 @@ void DialogFactoryRest::findWidgets(QWidget *form)
     toolButtonOK = formChildren.get<QToolButton>("toolButtonOK");
     // The password never leaves the field as shown text, whatever the form says.
     lineEditDevicePassword->setEchoMode(QLineEdit::Password);
+    // The scroll area would take the first focus; typing goes to the account.
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    lineEditDeviceLoginAccount->setFocus();
 }
 
 void DialogFactoryRest::addCameraLine()
