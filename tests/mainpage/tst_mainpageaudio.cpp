@@ -46,7 +46,11 @@ private slots:
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
     }
-    void cleanupTestCase() { rig.close(); }
+    void cleanupTestCase()
+    {
+        rig.close();
+        QVERIFY(AudioTestKit::settleBeforeExit());
+    }
     void init() { capture.clear(); }
     void cleanup() { rig.closePage(); }
 

@@ -1,5 +1,8 @@
 #include "AudioTestKit.h"
 
+#include <QAudioDeviceInfo>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
@@ -81,6 +84,40 @@ bool pactl(const QStringList &arguments, QString *output)
     }
     if (output)
         *output = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+bool settleBeforeExit()
+{
+    QDeadlineTimer deadline(20000);
+    auto noStreams = [] {
+        QString outputs;
+        QString inputs;
+        return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")},
+                     &outputs) &&
+               pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &inputs) &&
+               outputs.trimmed().isEmpty() && inputs.trimmed().isEmpty();
+    };
+    while (!noStreams()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    const QString quiet = QStringLiteral("braxel_quiet");
+    QString sinks;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &sinks))
+        return false;
+    if (!sinks.contains(quiet) &&
+        !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + quiet}))
+        return false;
+    const QString monitor = quiet + QStringLiteral(".monitor");
+    if (!pactl({QStringLiteral("set-default-source"), monitor}))
+        return false;
+    while (QAudioDeviceInfo::defaultInputDevice().deviceName() != monitor) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
     return true;
 }
 

@@ -39,6 +39,15 @@ double rms(const QVector<double> &x);
 // Runs pactl against the test's server; false (with a warning) when it failed.
 bool pactl(const QStringList &arguments, QString *output = nullptr);
 
+// Brings the server and Qt's PulseAudio client to rest before the program
+// exits. Qt's client disconnects at exit while its own thread may still be
+// answering a device event (a stream that just closed changes its device's
+// state), and libpulse aborts then. Waits until no stream is left, then makes
+// one last change Qt reports (a new default input) and waits until Qt shows
+// it: the server delivers events in order, so every earlier one was handled.
+// False when a stream stayed or Qt did not follow.
+bool settleBeforeExit();
+
 } // namespace AudioTestKit
 
 // Records a PulseAudio source (a sink's monitor) with parec, mono 16-bit.

@@ -94,6 +94,7 @@ void TstAudioDeviceManager::initTestCase()
 void TstAudioDeviceManager::cleanupTestCase()
 {
     mainRecorder.reset();
+    QVERIFY(AudioTestKit::settleBeforeExit());
 }
 
 void TstAudioDeviceManager::init()

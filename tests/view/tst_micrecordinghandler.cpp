@@ -213,6 +213,7 @@ void TstMicRecordingHandler::initTestCase()
 void TstMicRecordingHandler::cleanupTestCase()
 {
     player.reset();
+    QVERIFY(AudioTestKit::settleBeforeExit());
 }
 
 void TstMicRecordingHandler::startPlayer()

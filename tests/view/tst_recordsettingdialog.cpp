@@ -61,6 +61,7 @@ class TstRecordSettingDialog : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -92,6 +93,11 @@ void TstRecordSettingDialog::init()
 {
     logs = std::make_unique<TestLogCapture>();
     QVERIFY(plugMic());
+}
+
+void TstRecordSettingDialog::cleanupTestCase()
+{
+    QVERIFY(AudioTestKit::settleBeforeExit());
 }
 
 void TstRecordSettingDialog::cleanup()

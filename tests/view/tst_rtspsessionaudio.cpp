@@ -72,6 +72,7 @@ void TstRtspSessionAudio::cleanupTestCase()
     recorder.reset();
     camera.reset();
     capture.detach();
+    QVERIFY(AudioTestKit::settleBeforeExit());
 }
 
 void TstRtspSessionAudio::init()

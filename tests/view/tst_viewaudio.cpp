@@ -89,6 +89,7 @@ private slots:
     {
         recorder.reset();
         cleanupCase();
+        QVERIFY(AudioTestKit::settleBeforeExit());
     }
 
     void unmutedWithoutSelectionPlaysNothing()

@@ -5,6 +5,7 @@
 // a camera without audio takes the output over, unmuting plays the current
 // camera by the road it streams on, and device changes reach the output.
 
+#include "AudioTestKit.h"
 #include "RtspTestKit.h"
 #include "StreamViewKit.h"
 #include "TestLogCapture.h"
@@ -84,6 +85,7 @@ private slots:
     {
         cameras.clear();
         capture.detach();
+        QVERIFY(AudioTestKit::settleBeforeExit());
     }
     void init()
     {
