@@ -90,67 +90,48 @@ template<typename Call> Call realCall(const char *name)
 {
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
+
+// The real call, then the stop when it was the one; errno as the call left it.
+template<typename Call, typename... Args> int callThenStop(Call real, bool stop, Args... args)
+{
+    const int result = real(args...);
+    const int saved = errno;
+    if (stop)
+        stopHere();
+    errno = saved;
+    return result;
+}
 } // namespace
 
 // The calls that change a mode or make a folder: the real one, then the stop.
 extern "C" int chmod(const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(const char *, mode_t)>("chmod");
-    const bool stop = isTheStop(path);
-    const int result = real(path, mode);
-    const int saved = errno;
-    if (stop)
-        stopHere();
-    errno = saved;
-    return result;
+    return callThenStop(real, isTheStop(path), path, mode);
 }
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(int, mode_t)>("fchmod");
-    const bool stop = isTheStop(nullptr, fd);
-    const int result = real(fd, mode);
-    const int saved = errno;
-    if (stop)
-        stopHere();
-    errno = saved;
-    return result;
+    return callThenStop(real, isTheStop(nullptr, fd), fd, mode);
 }
 
 extern "C" int fchmodat(int dirFd, const char *path, mode_t mode, int flags) noexcept
 {
     static const auto real = realCall<int (*)(int, const char *, mode_t, int)>("fchmodat");
-    const bool stop = isTheStop(path);
-    const int result = real(dirFd, path, mode, flags);
-    const int saved = errno;
-    if (stop)
-        stopHere();
-    errno = saved;
-    return result;
+    return callThenStop(real, isTheStop(path), dirFd, path, mode, flags);
 }
 
 extern "C" int mkdir(const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(const char *, mode_t)>("mkdir");
-    const bool stop = isTheStop(path);
-    const int result = real(path, mode);
-    const int saved = errno;
-    if (stop)
-        stopHere();
-    errno = saved;
-    return result;
+    return callThenStop(real, isTheStop(path), path, mode);
 }
 
 extern "C" int mkdirat(int dirFd, const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(int, const char *, mode_t)>("mkdirat");
-    const bool stop = isTheStop(path);
-    const int result = real(dirFd, path, mode);
-    const int saved = errno;
-    if (stop)
-        stopHere();
-    errno = saved;
-    return result;
+    return callThenStop(real, isTheStop(path), dirFd, path, mode);
 }
 
 namespace {
