@@ -239,17 +239,6 @@ bool makeLayout(const QString &top, bool camera)
     }
     return true;
 }
-// The environment both sides run in: the operator's HOME.
-QProcessEnvironment environmentFor(const QString &home)
-{
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    return environment;
-}
-
 // Whatever in `folder` (laid out by makeLayout) no longer has its mode, 0775
 // for folders and 0664 for files.
 QStringList changedBelow(const QString &folder)
@@ -267,6 +256,61 @@ QStringList changedBelow(const QString &folder)
     }
     return changed;
 }
+// The operator's home: Documents open to the group (as a umask 002 desktop
+// makes it) holding the layout an older version left in Braxel, and a folder
+// of the operator's own elsewhere laid out the same, with a camera folder.
+// In a place, "@" stands for Documents and "~" for the folder elsewhere.
+struct Scene
+{
+    QTemporaryDir scratch{QStringLiteral("/tmp/braxel-narrowrace-XXXXXX")};
+    QString home = scratch.filePath(QStringLiteral("home"));
+    QString documents = home + QStringLiteral("/Documents");
+    QString elsewhere = home + QStringLiteral("/Projects");
+
+    bool make() const
+    {
+        return scratch.isValid() && ::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0 &&
+               QDir().mkpath(documents) && giveTo(home, OperatorUid, 0755) &&
+               giveTo(documents, OperatorUid, 0775) && makeLayout(documents + QStringLiteral("/Braxel"), false) &&
+               makeLayout(elsewhere, true);
+    }
+    QString place(QString path) const
+    {
+        if (path.startsWith(QLatin1Char('@')))
+            return path.replace(0, 1, documents);
+        if (path.startsWith(QLatin1Char('~')))
+            return path.replace(0, 1, elsewhere);
+        return path;
+    }
+    // What is not as it should be afterwards: a place of `expected`
+    // ("<path>=<mode>", "%" in the path standing for `percent`) without that
+    // mode, anything changed in the folder elsewhere, Documents narrowed.
+    QStringList differences(const QStringList &expected, const QString &percent = QString()) const
+    {
+        QStringList wrong = changedBelow(elsewhere);
+        if (FileModes::octal(documents) != QLatin1String("775"))
+            wrong << documents + QStringLiteral(" is ") + FileModes::octal(documents);
+        for (const QString &entry : expected) {
+            QString path = entry.section(QLatin1Char('='), 0, 0);
+            path = path.startsWith(QLatin1Char('%')) ? path.replace(0, 1, percent) : place(path);
+            if (FileModes::octal(path) != entry.section(QLatin1Char('='), 1))
+                wrong << path + QStringLiteral(" is ") + FileModes::octal(path);
+        }
+        return wrong;
+    }
+};
+
+// The environment both sides run in: the operator's HOME.
+QProcessEnvironment environmentFor(const QString &home)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
 } // namespace
 
 class TstOwnFoldersRace : public QObject
@@ -330,28 +374,13 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     if (!UserNamespaceKit::isMachineRoot())
         QSKIP("starting programs as two other users needs the machine's root");
 
-    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-narrowrace-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
-    const QString home = scratch.filePath(QStringLiteral("home"));
-    const QString documents = home + QStringLiteral("/Documents");
-    const QString elsewhere = home + QStringLiteral("/Projects");
-    QVERIFY(QDir().mkpath(documents));
-    QVERIFY(giveTo(home, OperatorUid, 0755));
-    QVERIFY(giveTo(documents, OperatorUid, 0775));
-    QVERIFY(makeLayout(documents + QStringLiteral("/Braxel"), false));
-    QVERIFY(makeLayout(elsewhere, true));
-    const auto place = [&](QString path) {
-        if (path.startsWith(QLatin1Char('@')))
-            return path.replace(0, 1, documents);
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, elsewhere);
-        return path;
-    };
+    Scene scene;
+    QVERIFY(scene.make());
+    const auto place = [&scene](const QString &path) { return scene.place(path); };
     for (QString &argument : arguments)
         argument = place(argument);
 
-    const QProcessEnvironment environment = environmentFor(home);
+    const QProcessEnvironment environment = environmentFor(scene.home);
     const QString self = QCoreApplication::applicationFilePath();
     QStringList seen;
 
@@ -398,17 +427,10 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     const QString away = QFileInfo(place(swapped)).path() + QLatin1Char('/') + QString::fromLatin1(StashName);
     QVERIFY(QFileInfo(away).isDir() && !QFileInfo(away).isSymLink());
 
-    // The operator's folder elsewhere, and everything in it, as it was.
-    const QStringList changed = changedBelow(elsewhere);
-    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
-    QCOMPARE(FileModes::octal(documents), QStringLiteral("775"));
-
-    // The program's own folders were narrowed where they went.
-    for (const QString &entry : qAsConst(ours)) {
-        const QString path = entry.section(QLatin1Char('='), 0, 0).replace(0, 1, away);
-        QCOMPARE(FileModes::octal(path) + QLatin1Char(' ') + path,
-                 entry.section(QLatin1Char('='), 1) + QLatin1Char(' ') + path);
-    }
+    // The operator's folder elsewhere, and everything in it, as it was; the
+    // program's own folders were narrowed where they went.
+    const QStringList wrong = scene.differences(ours, away);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
 
 void TstOwnFoldersRace::plantedLinkKeepsNothingOpen_data()
@@ -443,21 +465,10 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
     if (!UserNamespaceKit::isMachineRoot())
         QSKIP("starting programs as two other users needs the machine's root");
 
-    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-narrowlink-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
-    const QString home = scratch.filePath(QStringLiteral("home"));
-    const QString documents = home + QStringLiteral("/Documents");
-    const QString elsewhere = home + QStringLiteral("/Projects");
-    QVERIFY(QDir().mkpath(documents));
-    QVERIFY(giveTo(home, OperatorUid, 0755));
-    QVERIFY(giveTo(documents, OperatorUid, 0775));
-    QVERIFY(makeLayout(documents + QStringLiteral("/Braxel"), false));
-    QVERIFY(makeLayout(elsewhere, true));
-    const auto place = [&](QString path) {
-        return path.replace(0, 1, path.startsWith(QLatin1Char('@')) ? documents : elsewhere);
-    };
-    const QProcessEnvironment environment = environmentFor(home);
+    Scene scene;
+    QVERIFY(scene.make());
+    const auto place = [&scene](const QString &path) { return scene.place(path); };
+    const QProcessEnvironment environment = environmentFor(scene.home);
     const QString self = QCoreApplication::applicationFilePath();
 
     QProcess attacker;
@@ -486,15 +497,9 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
     QCOMPARE(operatorSide.exitCode(), 0);
 
     // Nothing behind the link changed; the program's own folders did.
-    const QStringList changed = changedBelow(elsewhere);
-    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
     QVERIFY(QFileInfo(place(planted)).isSymLink());
-    QCOMPARE(FileModes::octal(documents), QStringLiteral("775"));
-    for (const QString &entry : qAsConst(ours)) {
-        const QString path = place(entry.section(QLatin1Char('='), 0, 0));
-        QCOMPARE(FileModes::octal(path) + QLatin1Char(' ') + path,
-                 entry.section(QLatin1Char('='), 1) + QLatin1Char(' ') + path);
-    }
+    const QStringList wrong = scene.differences(ours);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
 
 int main(int argc, char **argv)
