@@ -318,6 +318,11 @@ class TstOwnFoldersRace : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        if (!UserNamespaceKit::isMachineRoot())
+            QSKIP("starting programs as two other users needs the machine's root");
+    }
     void swappedFolderLeadsNowhereElse_data();
     void swappedFolderLeadsNowhereElse();
     void plantedLinkKeepsNothingOpen_data();
@@ -371,9 +376,6 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     QFETCH(QString, swapped);
     QFETCH(QString, target);
     QFETCH(QStringList, ours);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
     Scene scene;
     QVERIFY(scene.make());
     const auto place = [&scene](const QString &path) { return scene.place(path); };
@@ -462,9 +464,6 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
     QFETCH(QString, planted);
     QFETCH(QString, target);
     QFETCH(QStringList, ours);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
     Scene scene;
     QVERIFY(scene.make());
     const auto place = [&scene](const QString &path) { return scene.place(path); };

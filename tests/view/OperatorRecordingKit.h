@@ -25,6 +25,11 @@
 
 namespace OperatorRecordingKit {
 
+// The simulator cameras' password, and the size of an older recording: three
+// fill a quota of 1 GB, so a quota pass there deletes the two oldest.
+const QString Password = QStringLiteral("secret");
+constexpr qint64 OlderBytes = 600LL << 20;
+
 // Owner (user and group the same number) and mode of a path; a link itself
 // gets the owner.
 inline bool giveTo(const QString &path, uint uid, mode_t mode)

@@ -44,8 +44,6 @@ namespace {
 // also in the operator's group.
 constexpr uint OperatorUid = 43220;
 constexpr uint OtherUid = 43221;
-constexpr qint64 OlderBytes = 600LL << 20;
-const QString Password = QStringLiteral("secret");
 
 // One camera and what the other user does about its folder names.
 struct Case

@@ -47,8 +47,6 @@ namespace {
 // also in the operator's group.
 constexpr uint OperatorUid = 43240;
 constexpr uint OtherUid = 43241;
-constexpr qint64 OlderBytes = 600LL << 20;
-const QString Password = QStringLiteral("secret");
 const QString CameraName = QStringLiteral("Lobby");
 const QString CameraIp = QStringLiteral("127.0.0.81");
 
