@@ -202,7 +202,8 @@ int swapAsAttacker(const QByteArray &watched, const QByteArray &eventName, const
 int plantAsAttacker(const QByteArray &path, const QByteArray &target)
 {
     const QByteArray aside = path.left(path.lastIndexOf('/') + 1) + ".away-" + lastName(path);
-    if (::rename(path.constData(), aside.constData()) != 0 || ::symlink(target.constData(), path.constData()) != 0) {
+    if (::rename(path.constData(), aside.constData()) != 0 ||
+        ::symlink(target.constData(), path.constData()) != 0) {
         std::perror("attacker: plant");
         return 2;
     }
@@ -271,8 +272,8 @@ struct Scene
     {
         return scratch.isValid() && ::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0 &&
                QDir().mkpath(documents) && giveTo(home, OperatorUid, 0755) &&
-               giveTo(documents, OperatorUid, 0775) && makeLayout(documents + QStringLiteral("/Braxel"), false) &&
-               makeLayout(elsewhere, true);
+               giveTo(documents, OperatorUid, 0775) &&
+               makeLayout(documents + QStringLiteral("/Braxel"), false) && makeLayout(elsewhere, true);
     }
     QString place(QString path) const
     {
@@ -447,11 +448,14 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen_data()
     QTest::newRow("a link at the own folder")
         << "@/Braxel/Vantiro"
         << "~/Vantiro" << QStringList{"@/Braxel=700", "@/Braxel/Log=700", "@/Braxel/Shared=775"};
-    QTest::newRow("a link at the picture folder")
-        << "@/Braxel/Vantiro/Picture"
-        << "~/Vantiro/Picture"
-        << QStringList{"@/Braxel=700", "@/Braxel/Log=700", "@/Braxel/Vantiro=700", "@/Braxel/Vantiro/alice=700",
-                       "@/Braxel/Vantiro/alice/Snapshot01.jpg=600", "@/Braxel/Shared=775"};
+    QTest::newRow("a link at the picture folder") << "@/Braxel/Vantiro/Picture"
+                                                  << "~/Vantiro/Picture"
+                                                  << QStringList{"@/Braxel=700",
+                                                                 "@/Braxel/Log=700",
+                                                                 "@/Braxel/Vantiro=700",
+                                                                 "@/Braxel/Vantiro/alice=700",
+                                                                 "@/Braxel/Vantiro/alice/Snapshot01.jpg=600",
+                                                                 "@/Braxel/Shared=775"};
 }
 
 // Another user of the operator's group (Documents and Braxel are open to it,
@@ -473,10 +477,10 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
     QProcess attacker;
     attacker.setProcessEnvironment(environment);
     attacker.setProcessChannelMode(QProcess::ForwardedChannels);
-    attacker.start(QStringLiteral("setpriv"),
-                   {QStringLiteral("--reuid=%1").arg(AttackerUid), QStringLiteral("--regid=%1").arg(AttackerUid),
-                    QStringLiteral("--groups=%1").arg(OperatorUid), self, QStringLiteral("--plant"), place(planted),
-                    place(target)});
+    attacker.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(AttackerUid),
+                                               QStringLiteral("--regid=%1").arg(AttackerUid),
+                                               QStringLiteral("--groups=%1").arg(OperatorUid), self,
+                                               QStringLiteral("--plant"), place(planted), place(target)});
     QVERIFY(attacker.waitForFinished(20000));
     QCOMPARE(attacker.exitCode(), 0);
     QVERIFY(QFileInfo(place(planted)).isSymLink());
@@ -487,9 +491,10 @@ void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
     operatorSide.setProcessEnvironment(environment);
     operatorSide.setProcessChannelMode(QProcess::ForwardedChannels);
     operatorSide.start(QStringLiteral("setpriv"),
-                       {QStringLiteral("--reuid=%1").arg(OperatorUid), QStringLiteral("--regid=%1").arg(OperatorUid),
-                        QStringLiteral("--clear-groups"), self, QStringLiteral("--operator"), QString(),
-                        QStringLiteral("narrow"), place(QStringLiteral("@/Braxel/Vantiro/Picture")),
+                       {QStringLiteral("--reuid=%1").arg(OperatorUid),
+                        QStringLiteral("--regid=%1").arg(OperatorUid), QStringLiteral("--clear-groups"), self,
+                        QStringLiteral("--operator"), QString(), QStringLiteral("narrow"),
+                        place(QStringLiteral("@/Braxel/Vantiro/Picture")),
                         place(QStringLiteral("@/Braxel/Vantiro/alice"))});
     QVERIFY(operatorSide.waitForFinished(30000));
     QCOMPARE(operatorSide.exitStatus(), QProcess::NormalExit);

@@ -86,9 +86,8 @@ private slots:
         QTest::newRow("through a link elsewhere to the picture folder")
             << "~/pictures/cam_1"
             << "~/pictures->@/Braxel/Vantiro/Picture" << true;
-        QTest::newRow("the picture folder a link elsewhere")
-            << "@/Braxel/Vantiro/Picture/cam_1"
-            << "@/Braxel/Vantiro/Picture->~/share" << false;
+        QTest::newRow("the picture folder a link elsewhere") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                             << "@/Braxel/Vantiro/Picture->~/share" << false;
         QTest::newRow("not there") << "@/Braxel/Vantiro/Picture/missing" << QString() << false;
     }
     void holdsWhatWasOpened()

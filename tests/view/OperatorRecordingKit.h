@@ -112,7 +112,8 @@ inline void recordRound(std::vector<CameraRun> &cameras, const QString &password
     };
     const auto settled = [packets](const CameraRun &camera) {
         const RtspClientSession::RecordingCounters c = (*camera.session)->recordingCounters();
-        return ((*camera.session)->isRecording() && c.videoPacketsRecorded >= packets) || c.createFailures > 0;
+        return ((*camera.session)->isRecording() && c.videoPacketsRecorded >= packets) ||
+               c.createFailures > 0;
     };
     for (CameraRun &camera : cameras)
         startSession(camera);

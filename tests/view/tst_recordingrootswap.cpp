@@ -13,6 +13,7 @@
 // and an RTSP session against the simulator's camera, the other user swaps;
 // both run as uids of their own (this program again, in child modes), so the
 // test needs the machine's root to start them.
+#include "FileModes.h"
 #include "OperatorRecordingKit.h"
 #include "RecordingFileName.h"
 #include "RecordingHandlerRig.h"
@@ -21,8 +22,6 @@
 #include "SimCamera.h"
 #include "TestLogCapture.h"
 #include "UserNamespaceKit.h"
-
-#include "FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,16 +175,16 @@ void TestRecordingRootSwap::cleanupTestCase()
 
 void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
 {
-    QTest::addColumn<QString>("root");    // "pool": <pool>/rec; "own link": the operator's link to
-                                          // Documents/Braxel/Vantiro/Picture in its home
-    QTest::addColumn<QString>("swap");    // "", "link", "theirs" or "archive" (swapAsOtherUser)
+    QTest::addColumn<QString>("root");     // "pool": <pool>/rec; "own link": the operator's link to
+                                           // Documents/Braxel/Vantiro/Picture in its home
+    QTest::addColumn<QString>("swap");     // "", "link", "theirs" or "archive" (swapAsOtherUser)
     QTest::addColumn<bool>("beforeStart"); // the swap before the program starts, else between the rounds
-    QTest::addColumn<QString>("older");   // where three older recordings of the camera lie:
-                                          // "private" (the picture folder's camera folder, 0700) or
-                                          // "archive" (<pool>/archive's camera folder)
-    QTest::addColumn<int>("firstRound");  // whether each round records: 1 yes, 0 no
+    QTest::addColumn<QString>("older");    // where three older recordings of the camera lie:
+                                           // "private" (the picture folder's camera folder, 0700) or
+                                           // "archive" (<pool>/archive's camera folder)
+    QTest::addColumn<int>("firstRound");   // whether each round records: 1 yes, 0 no
     QTest::addColumn<int>("secondRound");
-    QTest::addColumn<QString>("refusal"); // the log line's reason, "" for none
+    QTest::addColumn<QString>("refusal");  // the log line's reason, "" for none
     QTest::addColumn<QString>("fileMode"); // of the recordings made, and of their camera folder
     QTest::addColumn<QString>("folderMode");
     const QString link = QStringLiteral("leads through a link another user could have put there");
@@ -205,10 +204,10 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
     QTest::newRow("another folder of the operator's, after recording")
         << "pool"
         << "archive" << false << "archive" << 1 << 0 << another << umaskFile << umaskFolder;
-    QTest::newRow("the own folder through the operator's own link")
-        << "own link"
-        << "" << false << "" << 1 << 1 << "" << "600"
-        << "700";
+    QTest::newRow("the own folder through the operator's own link") << "own link"
+                                                                    << "" << false << "" << 1 << 1 << ""
+                                                                    << "600"
+                                                                    << "700";
     QTest::newRow("a root on the pool, nothing swapped")
         << "pool"
         << "" << false << "" << 1 << 1 << "" << umaskFile << umaskFolder;
@@ -243,10 +242,10 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(giveTo(folder, OperatorUid, 02775));
     }
-    const QString olderFolder = older == QLatin1String("private") ? picture + QLatin1Char('/') + cameraFolder()
-                                : older == QLatin1String("archive")
-                                    ? archive + QLatin1Char('/') + cameraFolder()
-                                    : QString();
+    const QString olderFolder =
+        older == QLatin1String("private")   ? picture + QLatin1Char('/') + cameraFolder()
+        : older == QLatin1String("archive") ? archive + QLatin1Char('/') + cameraFolder()
+                                            : QString();
     QStringList olderNames;
     if (!olderFolder.isEmpty()) {
         QVERIFY(QDir().mkdir(olderFolder));
@@ -273,8 +272,8 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
         other.setProcessChannelMode(QProcess::ForwardedChannels);
         other.start(QStringLiteral("setpriv"),
                     {QStringLiteral("--reuid=%1").arg(OtherUid), QStringLiteral("--regid=%1").arg(OtherUid),
-                     QStringLiteral("--groups=%1").arg(OperatorUid), self, QStringLiteral("--swap"), swap, pool,
-                     picture});
+                     QStringLiteral("--groups=%1").arg(OperatorUid), self, QStringLiteral("--swap"), swap,
+                     pool, picture});
         return other.waitForFinished(20000) && other.exitStatus() == QProcess::NormalExit &&
                other.exitCode() == 0;
     };
@@ -282,8 +281,9 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
     QProcess operatorRun;
     operatorRun.setProcessEnvironment(environment);
     operatorRun.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    operatorRun.start(QStringLiteral("setpriv"),
-                      UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), rootPath}));
+    operatorRun.start(
+        QStringLiteral("setpriv"),
+        UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), rootPath}));
     QVERIFY(operatorRun.waitForStarted(10000));
     QStringList seen;
     const auto explain = qScopeGuard([&seen] {
@@ -337,7 +337,8 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
 
     // Each round recorded, or found no folder and made no file.
     int begun = 0;
-    for (const auto &[said, records] : {std::make_pair(first, firstRound), std::make_pair(second, secondRound)}) {
+    for (const auto &[said, records] :
+         {std::make_pair(first, firstRound), std::make_pair(second, secondRound)}) {
         const int files = said.section(QLatin1Char(' '), 1, 1).toInt();
         const int failures = said.section(QLatin1Char(' '), 2, 2).toInt();
         if (records) {

@@ -263,11 +263,12 @@ HeldFolder RecordingFileHandler::openRoot(const QString &rootFolder, QString *re
             // Renamed away and another folder put in its place (the folder
             // holding it may be open to others), or a disk gone from under it:
             // what lies there now is not what the operator chose.
-            why = QStringLiteral("is no longer the folder first reached there (device %1 inode %2, now %3 %4)")
-                      .arg(rootSeen.device)
-                      .arg(rootSeen.inode)
-                      .arg(quint64(info.st_dev))
-                      .arg(quint64(info.st_ino));
+            why =
+                QStringLiteral("is no longer the folder first reached there (device %1 inode %2, now %3 %4)")
+                    .arg(rootSeen.device)
+                    .arg(rootSeen.inode)
+                    .arg(quint64(info.st_dev))
+                    .arg(quint64(info.st_ino));
         }
     }
     if (why.isEmpty())
