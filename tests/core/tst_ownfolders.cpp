@@ -96,6 +96,12 @@ private slots:
             << QStringList() << "@/Braxel/Vantiro"
             << QStringList{"@/Braxel=700", "@/Braxel/Log=700", "~/share=775", "~/share/Picture=775",
                            "~/share/Picture/Snapshot01.jpg=664"};
+        // Every account's default snapshot folder is among the chosen: a link
+        // on its way keeps nothing of the program's open.
+        QTest::newRow("the own folder a link, its picture folder chosen")
+            << QStringList{"@/Braxel/Vantiro/Picture"} << "@/Braxel/Vantiro"
+            << QStringList{"@/Braxel=700", "@/Braxel/Log=700", "~/share=775", "~/share/Picture=775",
+                           "~/share/Picture/Snapshot01.jpg=664"};
         QTest::newRow("the picture folder a link")
             << QStringList() << "@/Braxel/Vantiro/Picture"
             << QStringList{"@/Braxel=700", "@/Braxel/Vantiro=700", "~/share=775",

@@ -197,6 +197,19 @@ int swapAsAttacker(const QByteArray &watched, const QByteArray &eventName, const
     }
 }
 
+// Child mode of the attacker that plants before the start: `path` renamed
+// aside to ".away-<name>" beside it, and a link to `target` put at its name.
+int plantAsAttacker(const QByteArray &path, const QByteArray &target)
+{
+    const QByteArray aside = path.left(path.lastIndexOf('/') + 1) + ".away-" + lastName(path);
+    if (::rename(path.constData(), aside.constData()) != 0 ||
+        ::symlink(target.constData(), path.constData()) != 0) {
+        std::perror("attacker: plant");
+        return 2;
+    }
+    return 0;
+}
+
 bool giveTo(const QString &path, uint uid, mode_t mode)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -227,6 +240,78 @@ bool makeLayout(const QString &top, bool camera)
     }
     return true;
 }
+// Whatever in `folder` (laid out by makeLayout) no longer has its mode, 0775
+// for folders and 0664 for files.
+QStringList changedBelow(const QString &folder)
+{
+    QStringList changed;
+    QDirIterator all(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    QStringList entries{folder};
+    while (all.hasNext())
+        entries << all.next();
+    for (const QString &entry : qAsConst(entries)) {
+        const QString expected = QFileInfo(entry).isDir() ? QStringLiteral("775") : QStringLiteral("664");
+        if (FileModes::octal(entry) != expected)
+            changed << entry + QStringLiteral(" is ") + FileModes::octal(entry);
+    }
+    return changed;
+}
+// The operator's home: Documents open to the group (as a umask 002 desktop
+// makes it) holding the layout an older version left in Braxel, and a folder
+// of the operator's own elsewhere laid out the same, with a camera folder.
+// In a place, "@" stands for Documents and "~" for the folder elsewhere.
+struct Scene
+{
+    QTemporaryDir scratch{QStringLiteral("/tmp/braxel-narrowrace-XXXXXX")};
+    QString home = scratch.filePath(QStringLiteral("home"));
+    QString documents = home + QStringLiteral("/Documents");
+    QString elsewhere = home + QStringLiteral("/Projects");
+
+    bool make() const
+    {
+        return scratch.isValid() && ::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0 &&
+               QDir().mkpath(documents) && giveTo(home, OperatorUid, 0755) &&
+               giveTo(documents, OperatorUid, 0775) &&
+               makeLayout(documents + QStringLiteral("/Braxel"), false) && makeLayout(elsewhere, true);
+    }
+    QString place(QString path) const
+    {
+        if (path.startsWith(QLatin1Char('@')))
+            return path.replace(0, 1, documents);
+        if (path.startsWith(QLatin1Char('~')))
+            return path.replace(0, 1, elsewhere);
+        return path;
+    }
+    // What is not as it should be afterwards: a place of `expected`
+    // ("<path>=<mode>", "%" in the path standing for `percent`) without that
+    // mode, anything changed in the folder elsewhere, Documents narrowed.
+    QStringList differences(const QStringList &expected, const QString &percent = QString()) const
+    {
+        QStringList wrong = changedBelow(elsewhere);
+        if (FileModes::octal(documents) != QLatin1String("775"))
+            wrong << documents + QStringLiteral(" is ") + FileModes::octal(documents);
+        for (const QString &entry : expected) {
+            QString path = entry.section(QLatin1Char('='), 0, 0);
+            path = path.startsWith(QLatin1Char('%')) ? path.replace(0, 1, percent) : place(path);
+            if (FileModes::octal(path) != entry.section(QLatin1Char('='), 1))
+                wrong << path + QStringLiteral(" is ") + FileModes::octal(path);
+        }
+        return wrong;
+    }
+};
+
+// The environment both sides run in: the operator's HOME.
+QProcessEnvironment environmentFor(const QString &home)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
 } // namespace
 
 class TstOwnFoldersRace : public QObject
@@ -234,8 +319,15 @@ class TstOwnFoldersRace : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        if (!UserNamespaceKit::isMachineRoot())
+            QSKIP("starting programs as two other users needs the machine's root");
+    }
     void swappedFolderLeadsNowhereElse_data();
     void swappedFolderLeadsNowhereElse();
+    void plantedLinkKeepsNothingOpen_data();
+    void plantedLinkKeepsNothingOpen();
 };
 
 void TstOwnFoldersRace::swappedFolderLeadsNowhereElse_data()
@@ -285,35 +377,13 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     QFETCH(QString, swapped);
     QFETCH(QString, target);
     QFETCH(QStringList, ours);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-narrowrace-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
-    const QString home = scratch.filePath(QStringLiteral("home"));
-    const QString documents = home + QStringLiteral("/Documents");
-    const QString elsewhere = home + QStringLiteral("/Projects");
-    QVERIFY(QDir().mkpath(documents));
-    QVERIFY(giveTo(home, OperatorUid, 0755));
-    QVERIFY(giveTo(documents, OperatorUid, 0775));
-    QVERIFY(makeLayout(documents + QStringLiteral("/Braxel"), false));
-    QVERIFY(makeLayout(elsewhere, true));
-    const auto place = [&](QString path) {
-        if (path.startsWith(QLatin1Char('@')))
-            return path.replace(0, 1, documents);
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, elsewhere);
-        return path;
-    };
+    Scene scene;
+    QVERIFY(scene.make());
+    const auto place = [&scene](const QString &path) { return scene.place(path); };
     for (QString &argument : arguments)
         argument = place(argument);
 
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QProcessEnvironment environment = environmentFor(scene.home);
     const QString self = QCoreApplication::applicationFilePath();
     QStringList seen;
 
@@ -360,27 +430,80 @@ void TstOwnFoldersRace::swappedFolderLeadsNowhereElse()
     const QString away = QFileInfo(place(swapped)).path() + QLatin1Char('/') + QString::fromLatin1(StashName);
     QVERIFY(QFileInfo(away).isDir() && !QFileInfo(away).isSymLink());
 
-    // The operator's folder elsewhere, and everything in it, as it was.
-    QStringList changed;
-    QDirIterator all(elsewhere, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                     QDirIterator::Subdirectories);
-    QStringList entries{elsewhere};
-    while (all.hasNext())
-        entries << all.next();
-    for (const QString &entry : qAsConst(entries)) {
-        const QString expected = QFileInfo(entry).isDir() ? QStringLiteral("775") : QStringLiteral("664");
-        if (FileModes::octal(entry) != expected)
-            changed << entry + QStringLiteral(" is ") + FileModes::octal(entry);
-    }
-    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
-    QCOMPARE(FileModes::octal(documents), QStringLiteral("775"));
+    // The operator's folder elsewhere, and everything in it, as it was; the
+    // program's own folders were narrowed where they went.
+    const QStringList wrong = scene.differences(ours, away);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
 
-    // The program's own folders were narrowed where they went.
-    for (const QString &entry : qAsConst(ours)) {
-        const QString path = entry.section(QLatin1Char('='), 0, 0).replace(0, 1, away);
-        QCOMPARE(FileModes::octal(path) + QLatin1Char(' ') + path,
-                 entry.section(QLatin1Char('='), 1) + QLatin1Char(' ') + path);
-    }
+void TstOwnFoldersRace::plantedLinkKeepsNothingOpen_data()
+{
+    // "@" stands for Documents, "~" for the operator's own folder elsewhere
+    // (laid out as the maker's folder is).
+    QTest::addColumn<QString>("planted");  // where the attacker's link stands
+    QTest::addColumn<QString>("target");   // where it leads
+    QTest::addColumn<QStringList>("ours"); // "<place>=<mode>" afterwards
+    // Every account's default snapshot folder is among the folders chosen,
+    // an account's own one too.
+    QTest::newRow("a link at the own folder")
+        << "@/Braxel/Vantiro"
+        << "~/Vantiro" << QStringList{"@/Braxel=700", "@/Braxel/Log=700", "@/Braxel/Shared=775"};
+    QTest::newRow("a link at the picture folder") << "@/Braxel/Vantiro/Picture"
+                                                  << "~/Vantiro/Picture"
+                                                  << QStringList{"@/Braxel=700",
+                                                                 "@/Braxel/Log=700",
+                                                                 "@/Braxel/Vantiro=700",
+                                                                 "@/Braxel/Vantiro/alice=700",
+                                                                 "@/Braxel/Vantiro/alice/Snapshot01.jpg=600",
+                                                                 "@/Braxel/Shared=775"};
+}
+
+// Another user of the operator's group (Documents and Braxel are open to it,
+// as an older version left them) plants a link where one of the program's
+// own folders was before the program starts: the folders chosen below it
+// keep nothing open, the maker's folder above it is narrowed all the same,
+// and whatever the link leads to is left as it is.
+void TstOwnFoldersRace::plantedLinkKeepsNothingOpen()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, target);
+    QFETCH(QStringList, ours);
+    Scene scene;
+    QVERIFY(scene.make());
+    const auto place = [&scene](const QString &path) { return scene.place(path); };
+    const QProcessEnvironment environment = environmentFor(scene.home);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    QProcess attacker;
+    attacker.setProcessEnvironment(environment);
+    attacker.setProcessChannelMode(QProcess::ForwardedChannels);
+    attacker.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(AttackerUid),
+                                               QStringLiteral("--regid=%1").arg(AttackerUid),
+                                               QStringLiteral("--groups=%1").arg(OperatorUid), self,
+                                               QStringLiteral("--plant"), place(planted), place(target)});
+    QVERIFY(attacker.waitForFinished(20000));
+    QCOMPARE(attacker.exitCode(), 0);
+    QVERIFY(QFileInfo(place(planted)).isSymLink());
+
+    // A start: the chosen folders are the accounts' snapshot folders, the
+    // default one and one of an account's own.
+    QProcess operatorSide;
+    operatorSide.setProcessEnvironment(environment);
+    operatorSide.setProcessChannelMode(QProcess::ForwardedChannels);
+    operatorSide.start(QStringLiteral("setpriv"),
+                       {QStringLiteral("--reuid=%1").arg(OperatorUid),
+                        QStringLiteral("--regid=%1").arg(OperatorUid), QStringLiteral("--clear-groups"), self,
+                        QStringLiteral("--operator"), QString(), QStringLiteral("narrow"),
+                        place(QStringLiteral("@/Braxel/Vantiro/Picture")),
+                        place(QStringLiteral("@/Braxel/Vantiro/alice"))});
+    QVERIFY(operatorSide.waitForFinished(30000));
+    QCOMPARE(operatorSide.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(operatorSide.exitCode(), 0);
+
+    // Nothing behind the link changed; the program's own folders did.
+    QVERIFY(QFileInfo(place(planted)).isSymLink());
+    const QStringList wrong = scene.differences(ours);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
 
 int main(int argc, char **argv)
@@ -394,6 +517,8 @@ int main(int argc, char **argv)
     }
     if (argc == 6 && qstrcmp(argv[1], "--attacker") == 0)
         return swapAsAttacker(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 4 && qstrcmp(argv[1], "--plant") == 0)
+        return plantAsAttacker(argv[2], argv[3]);
     QCoreApplication app(argc, argv);
     TstOwnFoldersRace test;
     QTEST_SET_MAIN_SOURCE_PATH

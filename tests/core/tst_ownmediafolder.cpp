@@ -4,6 +4,7 @@
 // the operator placed keep the umask's modes.
 #include "OwnFolderPlaces.h"
 
+#include <HeldFolder.h>
 #include <OwnMediaFolder.h>
 #include <PTZAccount.h>
 
@@ -23,6 +24,7 @@ private slots:
     {
         QVERIFY(QDir(documents + QStringLiteral("/Braxel")).removeRecursively());
         QVERIFY(QDir(elsewhere.filePath(QStringLiteral("share"))).removeRecursively());
+        QFile::remove(elsewhere.filePath(QStringLiteral("pictures")));
     }
 
     void rootIsThePictureFoldersParent()
@@ -67,6 +69,45 @@ private slots:
             QVERIFY(QFile::link(target, place(link)));
         }
         QCOMPARE(OwnMediaFolder::holds(place(folder)), held);
+    }
+
+    // The folder actually opened decides, whatever path reached it: one
+    // reached through the operator's link elsewhere lies in the own folder;
+    // the own folder's path that a link leads out of does not.
+    void holdsWhatWasOpened_data()
+    {
+        QTest::addColumn<QString>("folder"); // reached with HeldFolder::reach; "@" Documents, "~" elsewhere
+        QTest::addColumn<QString>("link");   // "<place>-><target>": a link made first
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the own folder") << "@/Braxel/Vantiro" << QString() << true;
+        QTest::newRow("a camera folder") << "@/Braxel/Vantiro/Picture/cam_1" << QString() << true;
+        QTest::newRow("the maker's folder") << "@/Braxel" << QString() << false;
+        QTest::newRow("a folder elsewhere") << "~/share" << QString() << false;
+        QTest::newRow("through a link elsewhere to the picture folder")
+            << "~/pictures/cam_1"
+            << "~/pictures->@/Braxel/Vantiro/Picture" << true;
+        QTest::newRow("the picture folder a link elsewhere") << "@/Braxel/Vantiro/Picture/cam_1"
+                                                             << "@/Braxel/Vantiro/Picture->~/share" << false;
+        QTest::newRow("not there") << "@/Braxel/Vantiro/Picture/missing" << QString() << false;
+    }
+    void holdsWhatWasOpened()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, link);
+        QFETCH(bool, held);
+        makeOpen(place(QStringLiteral("@/Braxel/Vantiro/Picture")));
+        makeOpen(place(QStringLiteral("~/share/cam_1")));
+        if (!link.isEmpty()) {
+            const QString at = place(link.section(QStringLiteral("->"), 0, 0));
+            QVERIFY(QDir(at).removeRecursively());
+            makeOpen(QFileInfo(at).path());
+            QVERIFY(QFile::link(place(link.section(QStringLiteral("->"), 1)), at));
+        }
+        if (!folder.endsWith(QLatin1String("missing")))
+            makeOpen(place(folder));
+        const HeldFolder opened = HeldFolder::reach(place(folder));
+        QCOMPARE(opened.isValid(), !folder.endsWith(QLatin1String("missing")));
+        QCOMPARE(OwnMediaFolder::holds(opened), held);
     }
 
     void madeInsidePrivate()

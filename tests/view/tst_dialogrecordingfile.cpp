@@ -4,6 +4,7 @@
 // the folder choice, and RecordingFileHandler::showRecordingFileDialog's
 // actions per camera. Modal runs are answered from timers.
 #include "RecordingHandlerRig.h"
+#include "TestLogCapture.h"
 #include <DialogTestKit.h>
 
 #include "CustComboBox.h"
@@ -160,6 +161,7 @@ private slots:
     void acceptedDialogActs_data();
     void acceptedDialogActs();
     void closedDialogChangesNothing();
+    void swappedRootIsRefusedUntilSaved();
 
 private:
     // Storage figures by folder for the handler and the dialog; other folders
@@ -721,6 +723,47 @@ void TestDialogRecordingFile::closedDialogChangesNothing()
     QCOMPARE(rowOfTable(camA.did).enable, 1);
     QTest::qWait(300);
     QCOMPARE(camera->http()->requestCount(), 0);
+}
+
+// The root renamed away and another folder made at its name while the
+// program runs: nothing is recorded or made there, the operator is told the
+// folder cannot be used, and once the operator saves the dialog again the
+// folder now there is the one chosen.
+void TestDialogRecordingFile::swappedRootIsRefusedUntilSaved()
+{
+    rig->storeRow(camA.did, 2, 1);
+    RecordingFileHandler *handler = openHandler();
+    QVERIFY(rig->waitForQuotaPasses());
+    QVERIFY(QFileInfo(root + QStringLiteral("/CamA_127.0.0.2")).isDir());
+    QVERIFY(QDir().rename(root, root + QStringLiteral(".old")));
+    QVERIFY(QDir().mkpath(root));
+
+    TestLogCapture log;
+    QSignalSpy events(handler, &RecordingFileHandler::emitEvent);
+    QCOMPARE(handler->getDeviceFolderPath(camA.did), QString());
+    QCOMPARE(log.levelOf(QStringLiteral("RecordingFileHandler::openRoot recording root ") + root +
+                         QStringLiteral(" is no longer the folder first reached there")),
+             2);
+    handler->checkStorage();
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0).at(0).toInt(), int(RecordingFileHandler::EventFolderNotUsable));
+    QCOMPARE(rowOfTable(camA.did).enable, 0);
+    handler->startRecordingFileCheck();
+    QVERIFY(rig->waitForQuotaPasses());
+    QVERIFY(QDir(root).isEmpty());
+
+    whenModal(
+        [&](QWidget *modal) {
+            setRow(modal, camA.did, QStringLiteral("2"), true);
+            clickSave(modal);
+        },
+        "DialogRecordingFile");
+    handler->showRecordingFileDialog();
+    QCOMPARE(handler->storageState(), int(RecordingFileHandler::StateUsable));
+    QCOMPARE(rowOfTable(camA.did).enable, 1);
+    QCOMPARE(handler->getDeviceFolderPath(camA.did), root + QStringLiteral("/CamA_127.0.0.2"));
+    QVERIFY(QFileInfo(root + QStringLiteral("/CamA_127.0.0.2")).isDir());
+    QVERIFY(rig->waitForQuotaPasses());
 }
 
 DIALOG_TEST_MAIN(TestDialogRecordingFile)

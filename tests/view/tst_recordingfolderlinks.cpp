@@ -11,6 +11,7 @@
 // other user plants; both run as uids of their own (this program again, in
 // child modes), so the test needs the machine's root to start them.
 #include "ActionRecording.h"
+#include "OperatorRecordingKit.h"
 #include "RecordingFileName.h"
 #include "RecordingHandlerRig.h"
 #include "RecordingTestKit.h"
@@ -35,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace OperatorRecordingKit;
 using namespace RecordingRig;
 
 namespace {
@@ -42,8 +44,6 @@ namespace {
 // also in the operator's group.
 constexpr uint OperatorUid = 43220;
 constexpr uint OtherUid = 43221;
-constexpr qint64 OlderBytes = 600LL << 20;
-const QString Password = QStringLiteral("secret");
 
 // One camera and what the other user does about its folder names.
 struct Case
@@ -74,42 +74,6 @@ QList<Case> cases()
         {"no link", QStringLiteral("Door"), QStringLiteral("127.0.0.65"), QString(), QString(),
          QStringLiteral("own"), QStringLiteral("first"), 1},
     };
-}
-
-bool giveTo(const QString &path, uint uid, mode_t mode)
-{
-    const QByteArray native = QFile::encodeName(path);
-    return ::lchown(native.constData(), uid, uid) == 0 && ::chmod(native.constData(), mode) == 0;
-}
-
-// Three recordings of OlderBytes that take no room, 30, 20 and 10 minutes old.
-QStringList makeOlderRecordings(const QString &folder)
-{
-    QStringList names;
-    for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("20240101_100%1.mp4").arg(i);
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(OlderBytes) ||
-            !file.setFileTime(QDateTime::currentDateTime().addSecs(-600 * (3 - i)),
-                              QFileDevice::FileModificationTime) ||
-            !giveTo(file.fileName(), OperatorUid, 0664))
-            return QStringList();
-        names << name;
-    }
-    return names;
-}
-
-// Everything in a folder with its size ("name size"), links as "name -> target".
-QStringList contentsOf(const QString &folder)
-{
-    QStringList listed;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        listed << (entry.isSymLink() ? entry.fileName() + QStringLiteral(" -> ") + entry.symLinkTarget()
-                                     : entry.fileName() + QLatin1Char(' ') + QString::number(entry.size()));
-    }
-    return listed;
 }
 
 // Child mode of the operator: cameras "name,ip" in a fresh database of its
@@ -145,67 +109,20 @@ int runAsOperator(const QString &root, const QStringList &cameras)
     RecordingFileHandler *handler = rig.openHandler([](const QString &) { return figuresGB(100, 50); });
     if (!rig.waitForQuotaPasses())
         return 3;
-    // One recording-only session per camera; one whose stream fails (a busy
-    // machine) is replaced, as the view tries a camera again, and what it did
-    // is added up.
-    struct Camera
-    {
-        PTZDevice device;
-        std::unique_ptr<RtspTestKit::SessionRig> session;
-        int begun = 0;
-        int createFailures = 0;
-        int restarts = 0;
-        QString lastPath;
-    };
-    std::vector<Camera> running;
-    const auto startSession = [](Camera &camera) {
-        camera.session = std::make_unique<RtspTestKit::SessionRig>(
-            camera.device.did, RtspTestKit::urlFor(camera.device.cameraIP, Password), 5);
-        camera.session->start();
-    };
-    const auto takeCounters = [](Camera &camera) {
-        const RtspClientSession::RecordingCounters c = (*camera.session)->recordingCounters();
-        camera.begun += c.filesBegun;
-        camera.createFailures += c.createFailures;
-        if (!c.lastPath.isEmpty())
-            camera.lastPath = c.lastPath;
-        camera.session->release(); // the writer finishes its file
-    };
+    // Each camera records a second, or has found no folder to record in.
+    std::vector<CameraRun> running;
     for (const PTZDevice &device : qAsConst(devices)) {
         rig.model->setRecordingFileFrameRate(device.did, 30);
         running.emplace_back();
         running.back().device = device;
-        startSession(running.back());
     }
-    // Each camera records a second, or has found no folder to record in.
-    const auto settledOne = [](const Camera &camera) {
-        const RtspClientSession::RecordingCounters c = (*camera.session)->recordingCounters();
-        return ((*camera.session)->isRecording() && c.videoPacketsRecorded >= 30) || c.createFailures > 0;
-    };
-    QDeadlineTimer deadline(40000);
-    for (bool all = false; !all && !deadline.hasExpired();) {
-        all = true;
-        for (Camera &camera : running) {
-            if (settledOne(camera))
-                continue;
-            all = false;
-            if (!camera.session->fails->isEmpty()) {
-                takeCounters(camera);
-                ++camera.restarts;
-                startSession(camera);
-            }
-        }
-        if (!all)
-            QTest::qWait(50);
-    }
-    for (Camera &camera : running) {
-        takeCounters(camera);
+    recordRound(running, Password, 30);
+    for (const CameraRun &camera : running) {
         printf("session %s %d %d %s %d\n", qPrintable(camera.device.cameraName), camera.begun,
                camera.createFailures,
                qPrintable(camera.lastPath.isEmpty() ? QStringLiteral("-") : camera.lastPath),
                camera.restarts);
     }
-    running.clear();
     handler->startRecordingFileCheck();
     if (!rig.waitForQuotaPasses())
         return 4;
@@ -302,7 +219,7 @@ void TestRecordingFolderLinks::initTestCase()
             QVERIFY(giveTo(folder, OperatorUid, 0775));
         }
         if (!c.older.isEmpty()) {
-            olderNames[c.name] = makeOlderRecordings(folder);
+            olderNames[c.name] = makeOlderRecordings(folder, OperatorUid, OlderBytes);
             QCOMPARE(olderNames[c.name].size(), 3);
         }
         QString why;
@@ -419,10 +336,7 @@ void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators()
 
     // The private folder a link named: exactly the older recordings, whole.
     if (c.older == QLatin1String("private")) {
-        QStringList expected;
-        for (const QString &name : olderNames.value(c.name))
-            expected << name + QLatin1Char(' ') + QString::number(OlderBytes);
-        QCOMPARE(contentsOf(privateFolder(c)), expected);
+        QCOMPARE(contentsOf(privateFolder(c)), listedAs(olderNames.value(c.name), OlderBytes));
         // The camera's quota passes found nothing to delete, under either name.
         QVERIFY(!logged(QStringLiteral("; remove ") + first + QLatin1Char('/')));
         QVERIFY(!logged(QStringLiteral("; remove ") + second + QLatin1Char('/')));

@@ -23,14 +23,19 @@ bool isAtOrBelow(const QString &path, const QString &folder)
 }
 
 // Whether a folder the operator chose needs `folder` as it is: it is that
-// folder or lies below it, and is not one of the program's own (those are
-// private wherever they were chosen).
-bool keptFor(const QString &folder, const QStringList &chosen)
+// folder or lies below it, and its path does not lie in the own media folder
+// `media`. One that does is the program's own, whatever stands at its path
+// now: every account's default snapshot folder is among the chosen, and a
+// link another user put at "Vantiro" must not keep the maker's folder open
+// to the group (what is there is judged by the held walk, links never
+// followed).
+bool keptFor(const QString &folder, const QStringList &chosen, const QString &media)
 {
     for (const QString &place : chosen) {
-        if (place.isEmpty() || OwnMediaFolder::holds(place))
+        if (place.isEmpty())
             continue;
-        if (isAtOrBelow(cleanAbsolute(place), folder))
+        const QString clean = cleanAbsolute(place);
+        if (!isAtOrBelow(clean, media) && isAtOrBelow(clean, folder))
             return true;
     }
     return false;
@@ -66,10 +71,10 @@ void OwnFolders::narrowOlderLayout(const QStringList &chosen)
         HeldFolder::reach(QFileInfo(maker).path()).level(QFile::encodeName(QFileInfo(maker).fileName()));
     if (!top.isValid())
         return;
-    if (!keptFor(maker, chosen))
+    if (!keptFor(maker, chosen, media))
         top.narrow();
     const QString log = maker + QStringLiteral("/Log");
-    if (!keptFor(log, chosen))
+    if (!keptFor(log, chosen, media))
         top.level(QByteArrayLiteral("Log")).narrow();
     // The own media folder is held once; the picture folders are reached
     // from it.
@@ -79,25 +84,23 @@ void OwnFolders::narrowOlderLayout(const QStringList &chosen)
     const auto inMedia = [&](const QString &folder) {
         return mediaHeld.levels(folder.mid(media.size() + 1));
     };
-    if (!keptFor(media, chosen))
-        mediaHeld.narrow();
-    if (!keptFor(picture, chosen))
-        inMedia(picture).narrow();
+    // No place chosen keeps the own folder or one in it open: they are the
+    // program's, whoever chose them.
+    mediaHeld.narrow();
+    inMedia(picture).narrow();
     // The own folders an account keeps its snapshots in (or that hold the
-    // recordings), and the snapshots there.
+    // recordings), and the snapshots there: each reached level by level from
+    // the own folder held, so one behind a link is left alone.
     QSet<QString> pictureFolders{picture};
     for (const QString &place : chosen) {
-        if (!place.isEmpty() && OwnMediaFolder::holds(place))
+        if (!place.isEmpty() && isAtOrBelow(cleanAbsolute(place), media))
             pictureFolders.insert(cleanAbsolute(place));
     }
     for (const QString &folder : qAsConst(pictureFolders)) {
-        if (!isAtOrBelow(folder, media))
-            continue;
         const HeldFolder held = inMedia(folder);
         if (!held.isValid())
             continue;
-        if (!keptFor(folder, chosen))
-            held.narrow();
+        held.narrow();
         held.narrowFiles(&OwnFolders::isSnapshotName);
     }
 }

@@ -16,9 +16,11 @@ public:
     // folder and its picture folder (0700), then the snapshots in the
     // picture folder and in the own folders among `chosen` (0600). `chosen`
     // are the folders the operator chose (the recording root, the accounts'
-    // snapshot folders): a folder of ours that is one of them, or that holds
-    // one outside the own media folder, keeps its mode, so the way to it
-    // stays as the operator left it. Links are never followed: a maker's
+    // snapshot folders): Documents/Braxel or its "Log" folder that is one of
+    // them, or holds one whose path lies outside the own media folder, keeps
+    // its mode, so the way to it stays as the operator left it. A place whose
+    // path lies in the own media folder is the program's own whatever stands
+    // there now, and keeps nothing open. Links are never followed: a maker's
     // folder that is a link leads where the operator pointed it, and nothing
     // below it is touched. Each level is opened from the one above it and
     // narrowed through that descriptor, so a folder swapped for a link while

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -17,6 +19,15 @@ QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// More levels than any path has: a walk up that has not met the top by then
+// is given up.
+constexpr int MaxLevelsUp = 4096;
 } // namespace
 
 QString OwnMediaFolder::root()
@@ -42,6 +53,41 @@ bool OwnMediaFolder::holds(const QString &folder)
             return true;
         level = QFileInfo(level).path();
     }
+}
+
+bool OwnMediaFolder::holds(const HeldFolder &folder)
+{
+    struct stat at;
+    if (!folder.isValid() || ::fstat(folder.descriptor(), &at) != 0 || !S_ISDIR(at.st_mode) ||
+        at.st_uid != ::geteuid())
+        return false;
+    const HeldFolder own = HeldFolder::reach(root());
+    struct stat ownInfo;
+    if (!own.isValid() || ::fstat(own.descriptor(), &ownInfo) != 0)
+        return false;
+    // Each ".." is taken from the folder actually held, as the kernel goes
+    // up (across mounts too), never from a path: where the folder really
+    // lies decides, not the name it was reached by.
+    int current = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    bool inside = false;
+    for (int levels = 0; current >= 0 && levels < MaxLevelsUp; ++levels) {
+        if (sameFile(at, ownInfo)) {
+            inside = true;
+            break;
+        }
+        const int up = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat upInfo;
+        const bool stepped = up >= 0 && ::fstat(up, &upInfo) == 0;
+        ::close(current);
+        current = up;
+        // At the top ".." is the folder itself.
+        if (!stepped || sameFile(upInfo, at))
+            break;
+        at = upInfo;
+    }
+    if (current >= 0)
+        ::close(current);
+    return inside;
 }
 
 bool OwnMediaFolder::make(const QString &folder)

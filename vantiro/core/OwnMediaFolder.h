@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QString>
 
+class HeldFolder;
 class QFile;
 
 // The program's own folder for pictures and recordings, Documents/Braxel/Vantiro
@@ -18,6 +19,13 @@ public:
     // Whether `folder` is the own folder or lies inside it, reached through
     // real folders only: a link there leads wherever the operator pointed it.
     static bool holds(const QString &folder);
+    // Whether the folder held is one of this user's that is the own folder or
+    // lies inside it, judged from what was opened, whatever path reached it:
+    // up from it through ".." of each folder actually held, it meets the own
+    // folder (reached as HeldFolder::reach reaches a path). A folder reached
+    // through a link into the own folder is in it; one the own folder's
+    // path leads out of through a link is not.
+    static bool holds(const HeldFolder &folder);
 
     // Makes `folder` with its missing parents. Inside the own folder they are
     // 0700, and `folder` itself is narrowed when an older version left it

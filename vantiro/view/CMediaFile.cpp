@@ -217,8 +217,10 @@ void CMediaFile::noteWriteFailure(const char *where)
 
 bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams &params)
 {
+    // Reached as any folder of ours: a link another user could have put on
+    // the way is not followed.
     const HeldFolder folder =
-        fileBase.isEmpty() ? HeldFolder() : HeldFolder::open(QFileInfo(fileBase).absolutePath());
+        fileBase.isEmpty() ? HeldFolder() : HeldFolder::reach(QFileInfo(fileBase).absolutePath());
     return Create(folder, fileBase, mode, params);
 }
 
@@ -250,16 +252,17 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
     // Claim the name first: an existing file (a recording of the same minute)
     // is never replaced, and a name taken meanwhile fails here. The claim
     // sets the mode: the user's alone in the program's own folder, as the
-    // umask allows in one the operator chose. It is made in the folder held
-    // open, and its descriptor is the only way in: the name, or a folder on
-    // its way, may lead elsewhere a moment later.
+    // umask allows in one the operator chose; the folder held tells which,
+    // not the path it was reached by. It is made in the folder held open,
+    // and its descriptor is the only way in: the name, or a folder on its
+    // way, may lead elsewhere a moment later.
     const QString leaf = name.section(QLatin1Char('/'), -1);
     {
         if (!folder.isValid()) {
             return fail(QStringLiteral("cannot create %1: %2")
                             .arg(name, QString::fromLocal8Bit(std::strerror(folder.errorCode()))));
         }
-        fd = folder.createFile(leaf, OwnMediaFolder::holds(folder.path()) ? 0600 : 0666);
+        fd = folder.createFile(leaf, OwnMediaFolder::holds(folder) ? 0600 : 0666);
         if (fd < 0)
             return fail(QStringLiteral("cannot create %1: %2")
                             .arg(name, QString::fromLocal8Bit(std::strerror(errno))));

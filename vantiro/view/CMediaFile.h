@@ -39,7 +39,8 @@ public:
     CMediaFile &operator=(const CMediaFile &) = delete;
 
     // Creates fileBase + the mode's extension (an existing file is never
-    // replaced) and writes the header. False on failure; errorText() says why.
+    // replaced) and writes the header; its folder is reached as
+    // HeldFolder::reach reaches a path. False on failure; errorText() says why.
     bool Create(const QString &fileBase, int mode, const MediaFileParams &params);
     // The same in a folder held open: the file is made directly in `folder`
     // under the last part of fileBase, never through a link.

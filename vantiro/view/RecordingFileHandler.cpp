@@ -9,10 +9,14 @@
 #include "RecordingFileObj.h"
 #include "TemplateUtil.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 QMutex defaultsMutex;
@@ -195,12 +199,16 @@ HeldFolder RecordingFileHandler::openDeviceFolder(int did)
     }
     // Only the camera's folder is made: a missing root (a disk that is gone)
     // is not made again on whatever disk holds its parent. In the program's
-    // own folder it is private (0700, narrowed when an older version left it
-    // open); under a root the operator chose, as the umask allows. Both names
-    // are reached from the root's descriptor, so a name swapped for a link
-    // after it was looked at leads nowhere else.
-    const HeldFolder root = HeldFolder::open(rootFolder);
-    const bool own = OwnMediaFolder::holds(root.path());
+    // own folder (as the root held says, whatever path reached it) it is
+    // private (0700, narrowed when an older version left it open); under a
+    // root the operator chose, as the umask allows. Both names are reached
+    // from the root's descriptor, so a name swapped for a link after it was
+    // looked at leads nowhere else.
+    QString refused;
+    const HeldFolder root = openRoot(rootFolder, &refused);
+    if (!refused.isEmpty())
+        return HeldFolder();
+    const bool own = OwnMediaFolder::holds(root);
     HeldFolder folder;
     for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
         HeldFolder::Refusal refusal = HeldFolder::NotRefused;
@@ -224,6 +232,58 @@ HeldFolder RecordingFileHandler::openDeviceFolder(int did)
     }
     appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, folder.path()));
     return folder;
+}
+
+HeldFolder RecordingFileHandler::openRoot(const QString &rootFolder, QString *refused)
+{
+    if (refused)
+        refused->clear();
+    if (rootFolder.isEmpty())
+        return HeldFolder();
+    HeldFolder held = HeldFolder::reach(QFileInfo(rootFolder).absoluteFilePath());
+    QString why;
+    if (!held.isValid()) {
+        // Not there, or not a folder: no refusal, the camera folder's making
+        // fails and says so. A link the rule does not follow, or another
+        // user's folder on the way, could lead anywhere its maker wants.
+        if (held.errorCode() == ELOOP)
+            why = QStringLiteral("leads through a link another user could have put there");
+        else if (held.errorCode() == EPERM)
+            why = QStringLiteral("leads through a folder of another user's");
+    } else {
+        struct stat info;
+        if (::fstat(held.descriptor(), &info) != 0)
+            return HeldFolder();
+        QMutexLocker lock(&rootMutex);
+        if (rootSeen.path != rootFolder) {
+            rootSeen.path = rootFolder;
+            rootSeen.device = quint64(info.st_dev);
+            rootSeen.inode = quint64(info.st_ino);
+        } else if (rootSeen.device != quint64(info.st_dev) || rootSeen.inode != quint64(info.st_ino)) {
+            // Renamed away and another folder put in its place (the folder
+            // holding it may be open to others), or a disk gone from under it:
+            // what lies there now is not what the operator chose.
+            why =
+                QStringLiteral("is no longer the folder first reached there (device %1 inode %2, now %3 %4)")
+                    .arg(rootSeen.device)
+                    .arg(rootSeen.inode)
+                    .arg(quint64(info.st_dev))
+                    .arg(quint64(info.st_ino));
+        }
+    }
+    if (why.isEmpty())
+        return held;
+    appLog(2, QStringLiteral("%1 recording root %2 %3, not used")
+                  .arg(QStringLiteral("RecordingFileHandler::openRoot"), rootFolder, why));
+    if (refused)
+        *refused = why;
+    return HeldFolder();
+}
+
+void RecordingFileHandler::forgetRootIdentity()
+{
+    QMutexLocker lock(&rootMutex);
+    rootSeen = RootIdentity();
 }
 
 QString RecordingFileHandler::getDeviceFolderPath(int did)
@@ -327,9 +387,19 @@ void RecordingFileHandler::checkStorage()
         QMutexLocker lock(&rootMutex);
         root = path;
     }
+    rootRefused = false;
     if (path.isEmpty())
         return;
     state = StateUsable;
+    // The root is reached here too (its identity is taken the first time):
+    // one that is refused takes no recordings, as a disk that is not usable.
+    QString refused;
+    openRoot(path, &refused);
+    if (!refused.isEmpty()) {
+        rootRefused = true;
+        switchAllOff(StateNotUsable, EventFolderNotUsable);
+        return;
+    }
     const StorageFigures figures = storageProvider(path);
     if (isUsable(figures)) {
         totalGB = static_cast<int>(figures.bytesTotal >> 30);
@@ -401,7 +471,11 @@ void RecordingFileHandler::showRecordingFileDialog()
     if (dialog->exec() != QDialog::Accepted)
         return;
     const bool folderChanged = dialog->folderChanged;
-    if (folderChanged)
+    // The root as the operator sees it now is the one chosen: a folder that
+    // took the old one's place with the operator's knowing (a disk mounted
+    // again) serves again.
+    forgetRootIdentity();
+    if (folderChanged || rootRefused)
         checkStorage();
     queryFrameRateInfo();
     startRecordingFileCheck();

@@ -91,15 +91,25 @@ public:
 
     // The camera's recording folder "<root>/<name>_<ip>" (both cleaned so the
     // folder stays below the root), created when missing; empty when the device
-    // is unknown or no root is set. Any thread.
+    // is unknown, no root is set or the root is refused. Any thread.
     QString getDeviceFolderPath(int did);
     // The same folder held open, reached from the root held open and never
     // through a link: a name in the root that is a link or another user's
     // folder (the root may be open to the group) is logged and passed over
     // for the next, "<root>/<did>_<ip>"; when neither serves there is no
-    // folder. Invalid (its path kept for the logs) when there is none. Files
-    // are made, listed and removed through it. Any thread.
+    // folder. The root is reached as openRoot() reaches it. Invalid (its
+    // path kept for the logs, none when the root was refused) when there is
+    // none. Files are made, listed and removed through it. Any thread.
     HeldFolder openDeviceFolder(int did);
+    // The recording root held open, reached as the operator sees it
+    // (HeldFolder::reach: a link another user could have put or moved on
+    // the way is not followed) and never made, and only while it is the
+    // folder (device and inode) first reached under its path since the
+    // operator chose it: a root that has become another folder since is
+    // refused. A refusal is logged and said in *refused; a root that is
+    // simply not there (a disk that is gone) gives an invalid folder and no
+    // refusal. Any thread.
+    HeldFolder openRoot(const QString &rootFolder, QString *refused = nullptr);
     // Copies the camera's row; false when it has none. Any thread.
     bool getRecordingInfo(int did, RecordingFileInfo &out);
     // The rows of all current cameras, in device order. Any thread.
@@ -164,6 +174,17 @@ private:
     // event when any was on.
     void switchAllOff(int newState, int event);
     void logFrameRateQuery(const PTZDevice &device);
+    // The root is taken as it is now at its next reach (the operator chose it
+    // again, or chose another).
+    void forgetRootIdentity();
+
+    // The root's folder as first reached under its path.
+    struct RootIdentity
+    {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
 
     const int freeDivisor = 20;
     int state = StateUsable;
@@ -172,6 +193,10 @@ private:
     int usedGB = 0;
     int freeGB = 0;
     QString root;
+    // Under rootMutex with root.
+    RootIdentity rootSeen;
+    // The last storage check refused the root (a link, another folder).
+    bool rootRefused = false;
     mutable QMutex rootMutex;
     QTimer storageTimer;
     QTimer frameRateTimer;

@@ -2,6 +2,7 @@
 
 #include <HeldFolder.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -36,7 +37,7 @@ QString RecordingFileName::makeFileBase(const QString &folder, const QDateTime &
     // Without a folder the name would land in the file system's root.
     if (folder.isEmpty())
         return QString();
-    return baseIn(HeldFolder::open(folder), folder, now);
+    return baseIn(HeldFolder::reach(QFileInfo(folder).absoluteFilePath()), folder, now);
 }
 
 QString RecordingFileName::makeFileBase(const HeldFolder &folder, const QDateTime &now)

@@ -19,6 +19,7 @@ public:
     // When "<base>.mp4" exists, N is the number of folder entries whose name
     // contains the base name, raised until "<base>(N).mp4" is free: a second
     // file of one minute is "(1)", and a name still taken is never reused.
+    // The folder is reached as HeldFolder::reach reaches a path.
     static QString makeFileBase(const QString &folder, const QDateTime &now = QDateTime::currentDateTime());
     // The same in a folder held open: its entries are looked at through its
     // descriptor, the path is "<folder's path>/<name>". Empty when it is not open.

@@ -56,8 +56,10 @@ void RecordingFileObj::checkAndHandleFile()
         done = true;
         // A camera without a quota keeps everything.
         if (!isClosing() && !folderPath.isEmpty() && fileInfo.allocate > 0) {
+            // A folder given by its path is reached as any folder of ours:
+            // a link another user could have put on the way is not followed.
             if (!held.isValid())
-                held = HeldFolder::open(folderPath);
+                held = HeldFolder::reach(QFileInfo(folderPath).absoluteFilePath());
             // The paths the log names.
             const QString base = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
             QList<HeldFolder::Entry> files = listRecordings(held);

@@ -35,7 +35,8 @@ public:
         QSet<RecordingFileObj *> live;
     };
 
-    // A pass over the folder at folderPath, opened when the pass runs.
+    // A pass over the folder at folderPath, reached as HeldFolder::reach
+    // reaches a path when the pass runs.
     RecordingFileObj(const QString &folderPath, const RecordingFileInfo &info, std::shared_ptr<Shared> shared,
                      QObject *parent = nullptr);
     // A pass over a folder held open: it lists, checks and deletes through the
