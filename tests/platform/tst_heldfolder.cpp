@@ -390,6 +390,20 @@ void TstHeldFolder::levelRule_data()
     row("another user's folder in another user's", {"theirs=other", "theirs/more=other"}, "theirs/more",
         "theirs/more");
     row("ours in another user's", {"theirs=other", "theirs/mine=ours"}, "theirs/mine", "theirs/mine");
+    // The system's layouts: a home in root's /home, the session's runtime
+    // folder, a folder in the temp folder open to all.
+    row("a home in root's /home", {"homes=root", "homes/user=ours@0700", "homes/user/Documents=ours@0700"},
+        "homes/user/Documents", "homes/user/Documents");
+    const QString session = QStringLiteral("run/user/%1").arg(UserUid);
+    row("the session's runtime folder", {"run=root", "run/user=root", session + "=ours@0700"}, session,
+        session);
+    row("ours in a temp folder open to all", {"tmp=root@1777", "tmp/mine=ours@0700"}, "tmp/mine", "tmp/mine");
+    row("another user's in a temp folder open to all", {"tmp=root@1777", "tmp/theirs=other"}, "tmp/theirs",
+        "tmp/theirs");
+    // Anyone may put a link in a sticky folder under a free name, or move one
+    // of ours there from a folder of ours he may change.
+    row("our link in a temp folder open to all",
+        {"tmp=root@1777", "realtmp=ours", "tmp/mine->{}/realtmp=ours"}, "tmp/mine", "");
     // A link is judged where it lies; its target from "/" as any path is, and
     // ".." from the folder it leads up to.
     row("our link out of ours to another user's folder",
@@ -408,6 +422,9 @@ void TstHeldFolder::levelRule_data()
         "realhome", false, "realhome");
     row("root's link elsewhere, in a user namespace",
         {"pool=root", "realhome=ours", "pool/rec->{}/realhome=root"}, "pool/rec", "", true, "realhome");
+    row("a home in root's /home, in a user namespace",
+        {"homes=root", "homes/user=ours@0700", "homes/user/Documents=ours@0700"}, "homes/user/Documents",
+        "homes/user/Documents", true, "homes/user");
     row("another user's folder in ours, in a user namespace", {"ours=ours", "ours/theirs=other"},
         "ours/theirs", "", true);
     row("root's folder in ours, in a user namespace (seen as another user's)", {"ours=ours", "ours/mnt=root"},
