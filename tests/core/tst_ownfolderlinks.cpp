@@ -20,7 +20,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -96,18 +95,6 @@ QStringList modesBelow(const QString &folder)
     all.sort();
     return all;
 }
-
-QStringList run(QProcess &process, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("setpriv"), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {QStringLiteral("(failed)")};
-    return QString::fromLocal8Bit(process.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 } // namespace
 
 class TstOwnFolderLinks : public QObject
@@ -182,32 +169,22 @@ void TstOwnFolderLinks::nothingIsChangedWhereAnotherUserLeads()
     }
     const QStringList before = modesBelow(project);
 
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QProcessEnvironment environment = UserNamespaceKit::environmentAt(home);
     const QString self = QCoreApplication::applicationFilePath();
     if (!attack.isEmpty()) {
         for (QString &step : attack)
             step = place(step);
-        QProcess attacker;
-        const QStringList said = run(attacker,
-                                     QStringList{QStringLiteral("--reuid=%1").arg(AttackerUid),
-                                                 QStringLiteral("--regid=%1").arg(AttackerUid),
-                                                 QStringLiteral("--groups=%1").arg(OperatorUid), self,
-                                                 QStringLiteral("--attacker")} +
-                                         attack,
-                                     environment);
+        const QStringList said = UserNamespaceKit::runToEnd(
+            UserNamespaceKit::asGroupMember(AttackerUid, OperatorUid, self,
+                                            QStringList{QStringLiteral("--attacker")} + attack),
+            environment);
         QCOMPARE(said, QStringList{QStringLiteral("done")});
     }
 
-    QProcess operatorSide;
     const QString logFolder = documents + QStringLiteral("/Braxel/Log/Vantiro");
-    const QStringList said =
-        run(operatorSide,
-            UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), logFolder}),
-            environment);
+    const QStringList said = UserNamespaceKit::runToEnd(
+        UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), logFolder}),
+        environment);
     const QString projectLogs = project + QStringLiteral("/Log/Vantiro");
     QCOMPARE(FileModes::octal(projectLogs),
              logsInProject ? QStringLiteral("700") : QStringLiteral("missing"));
@@ -226,12 +203,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return startAsOperator(QString::fromLocal8Bit(argv[2]));
     }
-    if (argc >= 2 && qstrcmp(argv[1], "--attacker") == 0) {
-        QStringList steps;
-        for (int i = 2; i < argc; ++i)
-            steps << QString::fromLocal8Bit(argv[i]);
-        return actAsAttacker(steps);
-    }
+    if (argc >= 2 && qstrcmp(argv[1], "--attacker") == 0)
+        return actAsAttacker(UserNamespaceKit::argumentsFrom(argc, argv, 2));
     QCoreApplication app(argc, argv);
     TstOwnFolderLinks test;
     QTEST_SET_MAIN_SOURCE_PATH

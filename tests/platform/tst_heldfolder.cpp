@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -305,19 +304,11 @@ void TstHeldFolder::actsOnTheFolderHeld()
 
 QString TstHeldFolder::reachAsUser(const QString &path, bool sandboxed, const QString &home)
 {
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("HOME"), home.isEmpty() ? QStringLiteral("/nonexistent") : home);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("setpriv"),
-                UserNamespaceKit::asUser(UserUid, sandboxed, QCoreApplication::applicationFilePath(),
-                                         {QStringLiteral("--reach"), path}));
-    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return QStringLiteral("(the child failed)");
-    return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    return UserNamespaceKit::runToEnd(
+               UserNamespaceKit::asUser(UserUid, sandboxed, QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--reach"), path}),
+               UserNamespaceKit::environmentAt(home.isEmpty() ? QStringLiteral("/nonexistent") : home))
+        .join(QLatin1Char('\n'));
 }
 
 void TstHeldFolder::linkRule_data()

@@ -186,28 +186,23 @@ void TstRecordingQuotaRace::folderSwappedAfterTheListing()
         QVERIFY(giveTo(folder, OperatorUid, 0700));
     QVERIFY(makeRecordings(privateCamera, 0, OperatorText));
 
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QProcessEnvironment environment = UserNamespaceKit::environmentAt(home);
     const QString self = QCoreApplication::applicationFilePath();
     QStringList seen;
     QProcess operatorSide;
-    operatorSide.setProcessEnvironment(environment);
-    operatorSide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    operatorSide.start(
-        QStringLiteral("setpriv"),
-        UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), camera}));
+    UserNamespaceKit::start(
+        operatorSide,
+        UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--operator"), camera}),
+        environment);
     QVERIFY2(!UserNamespaceKit::waitForLine(operatorSide, QStringLiteral("stopped"), &seen).isEmpty(),
              qPrintable(seen.join('\n')));
 
     QProcess attacker;
-    attacker.setProcessEnvironment(environment);
-    attacker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    attacker.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(AttackerUid),
-                                               QStringLiteral("--regid=%1").arg(AttackerUid),
-                                               QStringLiteral("--groups=%1").arg(OperatorUid), self,
-                                               QStringLiteral("--attacker"), camera, aside, privateCamera});
+    UserNamespaceKit::start(
+        attacker,
+        UserNamespaceKit::asGroupMember(AttackerUid, OperatorUid, self,
+                                        {QStringLiteral("--attacker"), camera, aside, privateCamera}),
+        environment);
     QVERIFY2(!UserNamespaceKit::waitForLine(attacker, QStringLiteral("swapped"), &seen).isEmpty(),
              qPrintable(seen.join('\n')));
     QVERIFY(attacker.waitForFinished(10000));
