@@ -46,16 +46,62 @@ bool changeMode(int fd, mode_t mode)
     return ::chmod(self, mode) == 0;
 }
 
-// A link is followed only when nobody else can have put it there: it is the
-// user's or root's, or the folder holding it is one only its owner may
-// change (whoever owns a folder on the way decides where it leads anyway).
-// A link another user made in a folder open to them is refused.
-bool isTrustedLink(int holder, uid_t linkOwner)
+// Whether a level owned by this user gives the levels below it the rule that
+// they be ours or root's. Root's own folders do not: for root "ours" and
+// "root's" are the same, and every user's folder lies below one of them.
+bool guardsBelow(uid_t owner)
 {
-    if (linkOwner == ::geteuid() || linkOwner == 0)
+    const uid_t me = ::geteuid();
+    return owner == me && me != 0;
+}
+
+bool isOursOrRoots(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+// Whether `holder` is "/" or a folder above the home folder: the system's
+// folders, which inside a user namespace show root's uid as an unmapped one.
+bool isAboveHome(const struct stat &holder)
+{
+    const auto isHolder = [&holder](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == holder.st_dev &&
+               info.st_ino == holder.st_ino;
+    };
+    if (isHolder(QStringLiteral("/")))
         return true;
-    struct stat info;
-    return ::fstat(holder, &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    for (int cut = home.indexOf(QLatin1Char('/'), 1); cut > 0;
+         cut = home.indexOf(QLatin1Char('/'), cut + 1)) {
+        if (isHolder(home.left(cut)))
+            return true;
+    }
+    return false;
+}
+
+// Root's, the user's, or, in "/" and the folders above the home folder, an
+// owner a user namespace does not map (root shows so there).
+bool isTrustedOwner(uid_t owner, const struct stat &holder)
+{
+    return isOursOrRoots(owner) || (HeldFolder::isUnmappedOwner(owner) && isAboveHome(holder));
+}
+
+// A link is followed only when nobody but the user and root can have put it
+// where it is: the folder holding it is ours or root's and nobody else may
+// write it, and the link itself is ours or root's. Whoever may add an entry
+// to a folder may also move a link of ours there (rename needs no right on
+// the link) from any folder of ours he may change, so a link of ours proves
+// nothing by itself; nor does a link in a sticky folder such as /tmp, where
+// anyone may add one under a name not taken yet, and whoever may change some
+// folder of ours may move ours there. A link of another user's in a folder
+// now closed was put there while it was open.
+bool isTrustedLink(int holderFd, uid_t linkOwner)
+{
+    struct stat holder;
+    if (::fstat(holderFd, &holder) != 0 || (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return isTrustedOwner(holder.st_uid, holder) && isTrustedOwner(linkOwner, holder);
 }
 
 // Calls `each` for every entry of the folder but "." and "..", through a
@@ -81,9 +127,43 @@ template<typename Each> bool forEachEntry(int folderFd, Each each)
 }
 } // namespace
 
-HeldFolder::HeldFolder(int descriptor, const QString &path)
+HeldFolder::HeldFolder(int descriptor, const QString &path, bool belowOurs)
     : fd(descriptor), openError(descriptor < 0 ? errno : 0), where(path)
 {
+    if (fd < 0)
+        return;
+    struct stat info;
+    guarded = belowOurs || (::fstat(fd, &info) == 0 && guardsBelow(info.st_uid));
+}
+
+bool HeldFolder::isUnmappedOwner(uid_t uid)
+{
+    uid_t overflow = 65534;
+    QFile overflowFile(QStringLiteral("/proc/sys/kernel/overflowuid"));
+    if (overflowFile.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const uint value = overflowFile.readAll().trimmed().toUInt(&ok);
+        if (ok)
+            overflow = value;
+    }
+    if (uid != overflow)
+        return false;
+    // In the first namespace every uid is mapped, and that uid is a real
+    // account ("nobody").
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = map.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 3)
+            continue;
+        const qulonglong inside = fields[0].toULongLong();
+        const qulonglong count = fields[2].toULongLong();
+        if (uid >= inside && uid - inside < count)
+            return false;
+    }
+    return true;
 }
 
 HeldFolder::~HeldFolder()
@@ -93,7 +173,7 @@ HeldFolder::~HeldFolder()
 }
 
 HeldFolder::HeldFolder(HeldFolder &&other) noexcept
-    : fd(other.fd), openError(other.openError), where(std::move(other.where))
+    : fd(other.fd), openError(other.openError), guarded(other.guarded), where(std::move(other.where))
 {
     other.fd = -1;
 }
@@ -105,6 +185,7 @@ HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept
             ::close(fd);
         fd = other.fd;
         openError = other.openError;
+        guarded = other.guarded;
         where = std::move(other.where);
         other.fd = -1;
     }
@@ -119,9 +200,8 @@ HeldFolder HeldFolder::open(const QString &path)
         folder.openError = ENOENT;
         return folder;
     }
-    folder.fd = ::open(QFile::encodeName(folder.where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    folder.openError = folder.fd < 0 ? errno : 0;
-    return folder;
+    return HeldFolder(::open(QFile::encodeName(folder.where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                      folder.where);
 }
 
 HeldFolder HeldFolder::reach(const QString &path, mode_t newMode)
@@ -140,9 +220,9 @@ HeldFolder HeldFolder::reach(const QString &path, mode_t newMode)
 
 HeldFolder HeldFolder::walk(const QByteArray &path, mode_t newMode, int *linksLeft) const
 {
-    // An absolute path (or a link's absolute target) starts again at "/".
-    HeldFolder current(path.startsWith('/') ? openFolderAt(AT_FDCWD, "/", true)
-                                            : (fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1));
+    // An absolute path (or a link's absolute target) starts again at "/",
+    // and is judged from there as any path is.
+    HeldFolder current = path.startsWith('/') ? HeldFolder(openFolderAt(AT_FDCWD, "/", true)) : duplicate();
     const QList<QByteArray> names = path.split('/');
     for (const QByteArray &name : names) {
         if (!current.isValid())
@@ -157,7 +237,8 @@ HeldFolder HeldFolder::walk(const QByteArray &path, mode_t newMode, int *linksLe
 HeldFolder HeldFolder::step(const QByteArray &name, mode_t newMode, int *linksLeft) const
 {
     // Up from the folder actually held (a link's target's parent), as the
-    // kernel goes.
+    // kernel goes; whether the levels below it must be ours is judged from
+    // its own owner.
     if (name == "..")
         return HeldFolder(openFolderAt(fd, "..", false));
     bool link = false;
@@ -211,12 +292,23 @@ HeldFolder HeldFolder::level(const QByteArray &name, mode_t newMode, bool *link)
         *link = ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
         errno = saved;
     }
-    return HeldFolder(next, childPath);
+    if (next >= 0 && guarded) {
+        // Below a folder of ours only we (or root) make folders: another
+        // user's got there while a folder of ours was open to him, and what
+        // is made or narrowed in it would be wherever he leads it.
+        struct stat info;
+        if (::fstat(next, &info) != 0 || !isOursOrRoots(info.st_uid)) {
+            ::close(next);
+            errno = EPERM;
+            return HeldFolder(-1, childPath);
+        }
+    }
+    return HeldFolder(next, childPath, guarded);
 }
 
 HeldFolder HeldFolder::levels(const QString &relative) const
 {
-    HeldFolder current(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1, where);
+    HeldFolder current = duplicate();
     const QList<QByteArray> names = QFile::encodeName(relative).split('/');
     for (const QByteArray &name : names) {
         if (!current.isValid())
@@ -267,8 +359,11 @@ HeldFolder HeldFolder::below(const HeldFolder &parent, const QString &name, mode
         if (link)
             return refuse(Link, why);
         struct stat info;
-        if (::fstatat(parent.fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-            return refuse(S_ISDIR(info.st_mode) ? Unusable : NotFolder, why);
+        if (::fstatat(parent.fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return refuse(NotFolder, why);
+            return refuse(info.st_uid != ::geteuid() ? NotOurs : Unusable, why);
+        }
         return refuse(why == ENOENT ? Missing : Unusable, why);
     }
     struct stat info;
@@ -401,5 +496,6 @@ HeldFolder HeldFolder::duplicate() const
     copy.where = where;
     copy.fd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     copy.openError = copy.fd < 0 ? (fd >= 0 ? errno : openError) : 0;
+    copy.guarded = guarded;
     return copy;
 }

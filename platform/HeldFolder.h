@@ -13,6 +13,17 @@
 // that descriptor and by one entry's name, never by a path looked up again: a
 // folder on the way that another user swaps for a link meanwhile leads nowhere
 // else. Move-only; the descriptor closes with it.
+//
+// The rule for what lies on the way (reach(), through(), level(), levels(),
+// below()): a link is followed only when the folder holding it is ours or
+// root's and nobody else may write it (no write right for group or others;
+// a sticky folder open to all, such as /tmp, does not count, as anyone may
+// add a link there), and the link itself is ours or root's. A real folder of
+// any owner is taken, except below a folder of ours (the home folder and all
+// in it, say), where only ours and root's are: another user's folder there
+// got there while a folder of ours was open to him. Inside a user namespace
+// an owner it does not map counts as root only for "/" and the folders above
+// the home folder.
 class HeldFolder
 {
 public:
@@ -42,17 +53,17 @@ public:
     HeldFolder(const HeldFolder &) = delete;
     HeldFolder &operator=(const HeldFolder &) = delete;
 
-    // The folder at `path` as a user would reach it (links on the way are
-    // followed: a path the operator typed may lead through them). Invalid
-    // when it is not a folder that can be opened; path() is kept either way.
+    // The folder at `path` as the operator sees it, every link on the way
+    // followed: for a place the operator chose in a file chooser, which may
+    // lead through links of anyone's. Invalid when it is not a folder that
+    // can be opened; path() is kept either way.
     static HeldFolder open(const QString &path);
 
-    // The folder `path` (absolute), reached level by level from "/". A link on
-    // the way is followed, one level at a time the same way, only when it can
-    // only be the user's or root's doing: it is ours or root's, or the folder
-    // holding it is one nobody but its owner may change. A link another user
-    // put in a folder open to them is never followed. Missing levels are made
-    // with `newMode` (less the umask) unless it is 0.
+    // The folder `path` (absolute), reached level by level from "/" under the
+    // rule above: a link is followed, one level at a time the same way, only
+    // when nobody but the user and root can have put it there, and below a
+    // folder of ours a level of another user's is refused (EPERM). Missing
+    // levels are made with `newMode` (less the umask) unless it is 0.
     static HeldFolder reach(const QString &path, mode_t newMode = 0);
 
     // The folder `name` directly in `parent`, never through a link: when it
@@ -65,7 +76,8 @@ public:
 
     // The real folder `name` directly in this one, never through a link
     // (*link tells when a link stands there). Made with `newMode` (less the
-    // umask) when missing, unless it is 0.
+    // umask) when missing, unless it is 0. Below a folder of ours (this one
+    // included) a folder that is neither ours nor root's is refused (EPERM).
     HeldFolder level(const QByteArray &name, mode_t newMode = 0, bool *link = nullptr) const;
     // "a/b/c" below this folder, each level as level() takes it.
     HeldFolder levels(const QString &relative) const;
@@ -84,6 +96,11 @@ public:
 
     // Whether it is a folder of this user's.
     bool isOurs() const;
+
+    // Whether `uid` is the overflow uid that, inside a user namespace, stands
+    // for every owner the namespace does not map (root among them); false
+    // outside one, where that uid is a real account.
+    static bool isUnmappedOwner(uid_t uid);
 
     // A folder of ours that group or others may use loses those rights (the
     // set-group-id and sticky bits go with them). True when it is private
@@ -116,11 +133,15 @@ public:
     HeldFolder duplicate() const;
 
 private:
-    explicit HeldFolder(int descriptor, const QString &path = QString());
+    // `belowOurs`: it was reached below a folder of ours.
+    explicit HeldFolder(int descriptor, const QString &path = QString(), bool belowOurs = false);
     HeldFolder walk(const QByteArray &path, mode_t newMode, int *linksLeft) const;
     HeldFolder step(const QByteArray &name, mode_t newMode, int *linksLeft) const;
 
     int fd = -1;
     int openError = 0;
+    // It is a folder of ours or lies below one: the levels below it must be
+    // ours or root's.
+    bool guarded = false;
     QString where;
 };

@@ -1,5 +1,6 @@
 #include "PrivateRuntimeDir.h"
 
+#include "HeldFolder.h"
 #include "OnceReporter.h"
 #include "PrivateFiles.h"
 
@@ -50,59 +51,21 @@ QString hostTag()
     return host;
 }
 
-// Inside a user namespace a file whose owner is not mapped into it shows the
-// overflow uid; in the first namespace every uid is mapped and that uid is a
-// real account ("nobody").
-bool ownerOutsideNamespace(uid_t uid)
-{
-    uid_t overflow = 65534;
-    QFile overflowFile(QStringLiteral("/proc/sys/kernel/overflowuid"));
-    if (overflowFile.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const uint value = overflowFile.readAll().trimmed().toUInt(&ok);
-        if (ok)
-            overflow = value;
-    }
-    if (uid != overflow)
-        return false;
-    QFile map(QStringLiteral("/proc/self/uid_map"));
-    if (!map.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = map.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() != 3)
-            continue;
-        const qulonglong inside = fields[0].toULongLong();
-        const qulonglong count = fields[2].toULongLong();
-        if (uid >= inside && uid - inside < count)
-            return false;
-    }
-    return true;
-}
-
-// Whether `path`, links resolved, is `folder` or lies inside it.
-bool isOrLiesIn(const QString &path, const QString &folder)
-{
-    char real[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), real))
-        return false;
-    const QString resolved = QFile::decodeName(real);
-    return resolved == folder || resolved.startsWith(folder + QLatin1Char('/'));
-}
-
 // The system's folders that a candidate may lie in: inside a user namespace
-// their owner, root, is not mapped and shows as the overflow uid. The temp
-// folder the program uses ($TMPDIR, which need not be /tmp) and those above
-// it count, or its candidate would always be refused there; so do those
-// above the home folder, or a sandbox would refuse every candidate in a home
-// below /home: whoever may change them may change the home, and all in it,
-// already.
+// their owner, root, is not mapped and shows as the overflow uid, as every
+// other user does. So only folders known to be the system's count: "/", the
+// system's temp folders and runtime folders, and those above the home folder,
+// or a sandbox would refuse every candidate in a home below /home (whoever
+// may change them may change the home, and all in it, already). A temp
+// folder elsewhere ($TMPDIR need not be /tmp) does not: from inside, a
+// folder of root's there cannot be told from another user's folder open to
+// all, whose owner could rename our folder away.
 bool isSystemFolder(const QString &folder)
 {
-    static const QStringList system{QStringLiteral("/"), QStringLiteral("/tmp"), QStringLiteral("/run"),
-                                    QStringLiteral("/run/user")};
-    if (system.contains(folder) || isOrLiesIn(QDir::tempPath(), folder))
+    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
+                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
+                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
+    if (system.contains(folder))
         return true;
     char home[PATH_MAX];
     if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))
@@ -124,7 +87,7 @@ QString unsafeAncestor(const QString &folder, const QString &dir)
         // An owner outside the namespace is root only for the system's
         // folders: a sandbox that maps our own uid alone shows every other
         // user's folder the same way.
-        const bool unmapped = ownerOutsideNamespace(st.st_uid);
+        const bool unmapped = HeldFolder::isUnmappedOwner(st.st_uid);
         if (!unmapped || !isSystemFolder(folder))
             return QStringLiteral("%1 above %2 belongs to uid %3%4")
                 .arg(folder, dir)

@@ -37,10 +37,10 @@ public:
     // its place between two look-ups of a path. Inside a user namespace the
     // owner of a folder may not be mapped into it (shown as the overflow
     // uid): who owns it cannot be seen from inside, so that counts as root
-    // only for the system's folders "/", "/tmp", "/run", "/run/user", the
-    // temp folder the program uses (QDir::tempPath(), links resolved) and
-    // those above it, and those above the home folder ("/home"), and refuses
-    // every other folder.
+    // only for the system's folders "/", "/tmp", "/var", "/var/tmp", "/run",
+    // "/run/user" and those above the home folder ("/home"), and refuses
+    // every other folder, a temp folder elsewhere ($TMPDIR) among them: it
+    // may be another user's folder open to all.
     // *resolved is `dir` with those links resolved.
     static bool safeAncestors(const QString &dir, QString *resolved, QString *error = nullptr);
 

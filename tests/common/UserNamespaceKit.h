@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -38,6 +39,61 @@ inline QStringList asUser(uint uid, bool sandboxed, const QString &program, cons
     if (sandboxed)
         list << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-current-user");
     return list << program << arguments;
+}
+
+// The arguments of setpriv that run `program` as `uid` (group the same
+// number) who is also a member of the group `group`: another user of the
+// same desktop group.
+inline QStringList asGroupMember(uint uid, uint group, const QString &program,
+                                 const QStringList &arguments = {})
+{
+    return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                       QStringLiteral("--groups=%1").arg(group), program} +
+           arguments;
+}
+
+// An environment of nothing but the path, `home` as the home folder (its
+// ".config" as the configuration folder) and the C locale.
+inline QProcessEnvironment environmentAt(const QString &home)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
+// Starts setpriv with `arguments` (asUser(), asGroupMember()) in
+// `environment`, its errors passed through.
+inline void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("setpriv"), arguments);
+}
+
+// Runs setpriv with `arguments` to its end: its output lines, or
+// "(failed)" when it did not end well within `ms`.
+inline QStringList runToEnd(const QStringList &arguments, const QProcessEnvironment &environment,
+                            int ms = 30000)
+{
+    QProcess process;
+    start(process, arguments, environment);
+    if (!process.waitForFinished(ms) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {QStringLiteral("(failed)")};
+    return QString::fromLocal8Bit(process.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The program's arguments from `first` on.
+inline QStringList argumentsFrom(int argc, char **argv, int first)
+{
+    QStringList list;
+    for (int i = first; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
 }
 
 // Whether `uid` may make such a namespace here (a kernel can forbid it);

@@ -139,6 +139,7 @@ private slots:
     {
         QTest::addColumn<bool>("throughLink");
         QTest::newRow("a shared disk") << false;
+        // In the own media folder as a start leaves it: the operator's alone.
         QTest::newRow("the picture folder linked to a shared disk") << true;
     }
     void foldersElsewhereFollowTheUmask()
@@ -148,8 +149,10 @@ private slots:
         QString camera = share + QStringLiteral("/cam_10.0.0.5");
         if (throughLink) {
             makeOpen(share);
-            makeOpen(documents + QStringLiteral("/Braxel/Vantiro"));
-            QVERIFY(QFile::link(share, documents + QStringLiteral("/Braxel/Vantiro/Picture")));
+            const QString media = documents + QStringLiteral("/Braxel/Vantiro");
+            makeOpen(media);
+            QVERIFY(::chmod(QFile::encodeName(media).constData(), 0700) == 0);
+            QVERIFY(QFile::link(share, media + QStringLiteral("/Picture")));
             camera = documents + QStringLiteral("/Braxel/Vantiro/Picture/cam_10.0.0.5");
         }
         QVERIFY(OwnMediaFolder::make(camera));

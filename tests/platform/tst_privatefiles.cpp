@@ -112,18 +112,20 @@ private slots:
     }
 
     // A link on the way to a folder is followed only when nobody but the
-    // user (or root) can have put it there: it is ours, or the folder
-    // holding it is changed by its owner alone. A link another user made in
-    // a folder open to them leads nowhere: nothing is made or narrowed where
-    // it points.
+    // user (or root) can have put it there: the folder holding it is ours
+    // and nobody else may write it, and the link is ours. A link of ours in
+    // a folder others may write (sticky or not) may have been moved there,
+    // and another user's was put there while the folder was open: either
+    // leads nowhere, nothing is made or narrowed where it points.
     void linksOnTheWay_data()
     {
         QTest::addColumn<int>("holderMode"); // of the folder the link stands in
         QTest::addColumn<bool>("strangers"); // the link is another user's
         QTest::addColumn<bool>("followed");
-        QTest::newRow("ours, in a folder open to the group") << 0775 << false << true;
-        QTest::newRow("ours, in a sticky folder open to all") << 01777 << false << true;
-        QTest::newRow("another user's, in a folder closed to others") << 0755 << true << true;
+        QTest::newRow("ours, in a folder closed to others") << 0755 << false << true;
+        QTest::newRow("ours, in a folder open to the group") << 0775 << false << false;
+        QTest::newRow("ours, in a sticky folder open to all") << 01777 << false << false;
+        QTest::newRow("another user's, in a folder closed to others") << 0755 << true << false;
         QTest::newRow("another user's, in a folder open to the group") << 0775 << true << false;
         QTest::newRow("another user's, in a sticky folder open to all") << 01777 << true << false;
     }

@@ -487,17 +487,19 @@ private slots:
         QTest::newRow("a home below a folder of root's, the cache a link into another user's folder")
             << "cache link, home below root's"
             << "last" << unmapped;
-        // $TMPDIR need not be /tmp: the temp folder the program uses is the
-        // system's wherever it lies, and so are the folders above it.
+        // $TMPDIR need not be /tmp, but a temp folder elsewhere whose owner
+        // does not show is refused: root's and another user's folder open to
+        // all look the same from inside, and that user could rename ours
+        // away. The cache folder serves.
+        QTest::newRow("the temp folder another user's, open to all") << "temp theirs"
+                                                                     << "cache" << unmapped;
         QTest::newRow("the temp folder elsewhere, root's") << "temp elsewhere"
-                                                           << "temp"
-                                                           << "";
+                                                           << "cache" << unmapped;
         QTest::newRow("the temp folder a link to a folder of root's elsewhere") << "temp elsewhere, a link"
-                                                                                << "temp"
-                                                                                << "";
+                                                                                << "cache" << unmapped;
         QTest::newRow("the temp folder elsewhere, the session folder in another user's folder")
             << "temp elsewhere, session in theirs"
-            << "temp" << unmapped;
+            << "cache" << unmapped;
     }
     void seenFromAUserNamespace()
     {
@@ -548,6 +550,9 @@ private slots:
                 tempVariable = tempElsewhere.path() + QStringLiteral("/tmp-link");
                 QVERIFY(QFile::link(tempFolder, tempVariable));
             }
+        } else if (setup == "temp theirs") {
+            tempFolder = theirs.path();
+            tempVariable = tempFolder;
         }
         const QString temp = tempFolder + QStringLiteral("/braxel-%1").arg(NsUser);
         QDir(temp).removeRecursively();

@@ -1,0 +1,485 @@
+// HeldFolder on its own. First, what it does once it holds a folder: every
+// row opens a folder, renames it aside and puts at its old name a link to
+// another folder holding entries of the same names (open to the group for
+// the narrowing rows), then calls one operation, which must act on the folder
+// held and leave the link's target as it was. Then the rule for what lies on
+// the way, judged by another uid than root's: which links are followed
+// (link owner x holder owner x holder mode) and which folders of other users
+// are taken, outside and inside a user namespace of the user's own.
+#include "FileModes.h"
+#include "UserNamespaceKit.h"
+
+#include <HeldFolder.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Uids no account uses: the user who reaches, and another user.
+constexpr uint UserUid = 43250;
+constexpr uint OtherUid = 43251;
+
+// The entries both folders hold.
+const QString SameName = QStringLiteral("20240105_0001.mp4");
+const QString HeldOnly = QStringLiteral("held-only.txt");
+const QString TargetOnly = QStringLiteral("target-only.txt");
+
+QString identity(const struct stat &info)
+{
+    return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+// Device and inode of `path` itself, as "dev:ino"; "" when missing.
+QString identityOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? identity(info) : QString();
+}
+
+QString identityOf(const HeldFolder &folder)
+{
+    struct stat info;
+    return folder.isValid() && ::fstat(folder.descriptor(), &info) == 0 ? identity(info) : QString();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Everything in `folder` (links not followed): name, kind, mode and, for
+// files, the bytes.
+QStringList snapshot(const QString &folder)
+{
+    QStringList all{QStringLiteral(". ") + FileModes::octal(folder)};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString kind = info.isSymLink() ? QStringLiteral("link")
+                             : info.isDir()   ? QStringLiteral("dir")
+                                              : QStringLiteral("file");
+        QString line =
+            path.mid(folder.size() + 1) + QLatin1Char(' ') + kind + QLatin1Char(' ') + FileModes::octal(path);
+        if (kind == QLatin1String("file"))
+            line += QLatin1Char(' ') + QString::fromLatin1(contentOf(path).toHex());
+        all << line;
+    }
+    all.sort();
+    return all;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           (file.close(), ::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+// A folder laid out as both sides of a swap are: a file of the shared name,
+// one of its own, and "sub/deeper"; `open` gives the group every right.
+bool makeSide(const QString &folder, const QByteArray &sameContent, const QString &ownName, bool open)
+{
+    const mode_t dirMode = open ? 0775 : 0755;
+    const mode_t fileMode = open ? 0664 : 0644;
+    if (!QDir().mkpath(folder + QStringLiteral("/sub/deeper")))
+        return false;
+    for (const QString &dir :
+         {folder, folder + QStringLiteral("/sub"), folder + QStringLiteral("/sub/deeper")}) {
+        if (::chmod(QFile::encodeName(dir).constData(), dirMode) != 0)
+            return false;
+    }
+    return writeFile(folder + QLatin1Char('/') + SameName, sameContent, fileMode) &&
+           writeFile(folder + QLatin1Char('/') + ownName, "own\n", fileMode);
+}
+
+// One operation on the folder held, and what it must have done to `aside`
+// (where the folder held went): "" when it did, else what is wrong.
+using Operation = std::function<QString(const HeldFolder &held, const QString &aside)>;
+
+QString expect(bool condition, const QString &otherwise)
+{
+    return condition ? QString() : otherwise;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+const QHash<QString, Operation> &operations()
+{
+    static const QHash<QString, Operation> table{
+        {QStringLiteral("removeFile"),
+         [](const HeldFolder &held, const QString &aside) {
+             if (!held.removeFile(SameName))
+                 return QStringLiteral("removeFile failed: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+             return expect(!QFileInfo::exists(aside + QLatin1Char('/') + SameName),
+                           QStringLiteral("the held folder's file is still there"));
+         }},
+        {QStringLiteral("removeFileIf"),
+         [](const HeldFolder &held, const QString &aside) {
+             struct stat info;
+             if (::lstat(QFile::encodeName(aside + QLatin1Char('/') + SameName).constData(), &info) != 0)
+                 return QStringLiteral("no file in the held folder");
+             if (!held.removeFileIf(SameName, quint64(info.st_dev), quint64(info.st_ino)))
+                 return QStringLiteral("removeFileIf failed");
+             return expect(!QFileInfo::exists(aside + QLatin1Char('/') + SameName),
+                           QStringLiteral("the held folder's file is still there"));
+         }},
+        {QStringLiteral("createFile"),
+         [](const HeldFolder &held, const QString &aside) {
+             const QString name = QStringLiteral("20240105_0002.mp4");
+             const int fd = held.createFile(name, 0600);
+             if (fd < 0)
+                 return QStringLiteral("createFile failed: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+             const bool written = ::write(fd, "new\n", 4) == 4;
+             ::close(fd);
+             return expect(written && contentOf(aside + QLatin1Char('/') + name) == "new\n",
+                           QStringLiteral("the new file is not in the held folder"));
+         }},
+        {QStringLiteral("files"),
+         [](const HeldFolder &held, const QString &) {
+             QStringList seen;
+             const QList<HeldFolder::Entry> files = held.files();
+             for (const HeldFolder::Entry &entry : files)
+                 seen << QStringLiteral("%1 %2").arg(entry.name).arg(entry.size);
+             const QStringList wanted = sorted({QStringLiteral("%1 5").arg(SameName), HeldOnly + " 4"});
+             return expect(sorted(seen) == wanted, QStringLiteral("listed: ") + seen.join(", "));
+         }},
+        {QStringLiteral("contains"),
+         [](const HeldFolder &held, const QString &) {
+             return expect(held.contains(HeldOnly) && held.contains(SameName) && !held.contains(TargetOnly),
+                           QStringLiteral("contains() looked elsewhere"));
+         }},
+        {QStringLiteral("entryNames"),
+         [](const HeldFolder &held, const QString &) {
+             const QStringList names = sorted(held.entryNames());
+             return expect(names == sorted({SameName, HeldOnly, QStringLiteral("sub")}),
+                           QStringLiteral("names: ") + names.join(", "));
+         }},
+        {QStringLiteral("narrow"),
+         [](const HeldFolder &held, const QString &aside) {
+             if (!held.narrow())
+                 return QStringLiteral("narrow failed");
+             return expect(FileModes::octal(aside) == QLatin1String("700"),
+                           QStringLiteral("the held folder is ") + FileModes::octal(aside));
+         }},
+        {QStringLiteral("narrowFiles"),
+         [](const HeldFolder &held, const QString &aside) {
+             const int narrowed = held.narrowFiles([](const QString &) { return true; });
+             const QString same = FileModes::octal(aside + QLatin1Char('/') + SameName);
+             const QString own = FileModes::octal(aside + QLatin1Char('/') + HeldOnly);
+             return expect(narrowed == 2 && same == QLatin1String("600") && own == QLatin1String("600"),
+                           QStringLiteral("%1 narrowed, the held folder's files %2 and %3")
+                               .arg(narrowed)
+                               .arg(same, own));
+         }},
+        {QStringLiteral("level"),
+         [](const HeldFolder &held, const QString &aside) {
+             return expect(identityOf(held.level("sub")) == identityOf(aside + QStringLiteral("/sub")),
+                           QStringLiteral("level() opened another folder"));
+         }},
+        {QStringLiteral("level, made"),
+         [](const HeldFolder &held, const QString &aside) {
+             const HeldFolder made = held.level("made", 0700);
+             return expect(made.isValid() && identityOf(made) == identityOf(aside + QStringLiteral("/made")),
+                           QStringLiteral("the new level is not in the held folder"));
+         }},
+        {QStringLiteral("levels"),
+         [](const HeldFolder &held, const QString &aside) {
+             return expect(identityOf(held.levels(QStringLiteral("sub/deeper"))) ==
+                               identityOf(aside + QStringLiteral("/sub/deeper")),
+                           QStringLiteral("levels() opened another folder"));
+         }},
+        {QStringLiteral("below"),
+         [](const HeldFolder &held, const QString &aside) {
+             HeldFolder::Refusal refusal = HeldFolder::NotRefused;
+             const HeldFolder sub = HeldFolder::below(held, QStringLiteral("sub"), 0700, true, &refusal);
+             if (!sub.isValid())
+                 return QStringLiteral("below() refused (%1)").arg(int(refusal));
+             return expect(identityOf(sub) == identityOf(aside + QStringLiteral("/sub")) &&
+                               FileModes::octal(aside + QStringLiteral("/sub")) == QLatin1String("700"),
+                           QStringLiteral("below() took or narrowed another folder"));
+         }},
+    };
+    return table;
+}
+
+// Child mode: reaches `path` as HeldFolder::reach() does and says what it
+// got: "reached <dev>:<ino>" or "refused <errno>".
+int reachAndSay(const QString &path)
+{
+    const HeldFolder folder = HeldFolder::reach(path);
+    if (folder.isValid())
+        std::printf("reached %s\n", qPrintable(identityOf(folder)));
+    else
+        std::printf("refused %d\n", folder.errorCode());
+    std::fflush(stdout);
+    return 0;
+}
+
+// The uid an owner column names.
+uint uidOf(const QString &owner)
+{
+    return owner == QLatin1String("ours") ? UserUid : owner == QLatin1String("root's") ? 0 : OtherUid;
+}
+
+bool giveTo(const QString &path, uint uid, int mode)
+{
+    return UserNamespaceKit::setOwnerAndMode(path, uid, mode);
+}
+} // namespace
+
+class TstHeldFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actsOnTheFolderHeld_data();
+    void actsOnTheFolderHeld();
+    void linkRule_data();
+    void linkRule();
+    void levelRule_data();
+    void levelRule();
+
+private:
+    // What `path` leads to as UserUid reaches it (in a user namespace of its
+    // own when `sandboxed`), with `home` as its home folder.
+    QString reachAsUser(const QString &path, bool sandboxed, const QString &home = QString());
+};
+
+void TstHeldFolder::actsOnTheFolderHeld_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("groupOpen"); // both folders, and all in them, open to the group
+    for (const char *name : {"removeFile", "removeFileIf", "createFile", "files", "contains", "entryNames",
+                             "level", "level, made", "levels"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    for (const char *name : {"narrow", "narrowFiles", "below"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+}
+
+void TstHeldFolder::actsOnTheFolderHeld()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, groupOpen);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString name = scratch.filePath(QStringLiteral("camera"));
+    const QString aside = scratch.filePath(QStringLiteral("camera-aside"));
+    const QString target = scratch.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(makeSide(name, "held\n", HeldOnly, groupOpen));
+    QVERIFY(makeSide(target, "other\n", TargetOnly, groupOpen));
+
+    const HeldFolder held = HeldFolder::reach(name);
+    QVERIFY(held.isValid());
+    QVERIFY(::rename(QFile::encodeName(name).constData(), QFile::encodeName(aside).constData()) == 0);
+    QVERIFY(QFile::link(target, name));
+    const QStringList before = snapshot(target);
+
+    const QString wrong = operations().value(operation)(held, aside);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(snapshot(target), before);
+    QVERIFY(QFileInfo(name).isSymLink());
+}
+
+QString TstHeldFolder::reachAsUser(const QString &path, bool sandboxed, const QString &home)
+{
+    return UserNamespaceKit::runToEnd(
+               UserNamespaceKit::asUser(UserUid, sandboxed, QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--reach"), path}),
+               UserNamespaceKit::environmentAt(home.isEmpty() ? QStringLiteral("/nonexistent") : home))
+        .join(QLatin1Char('\n'));
+}
+
+void TstHeldFolder::linkRule_data()
+{
+    // A link `holder/link` to a folder of root's: followed only when both
+    // the folder holding it and the link are ours or root's and nobody else
+    // may write the folder (a sticky folder open to all included).
+    QTest::addColumn<QString>("linkOwner");
+    QTest::addColumn<QString>("holderOwner");
+    QTest::addColumn<int>("holderMode");
+    QTest::addColumn<bool>("followed");
+    const QStringList owners{QStringLiteral("ours"), QStringLiteral("root's"),
+                             QStringLiteral("another user's")};
+    for (const QString &link : owners) {
+        for (const QString &holder : owners) {
+            for (const int mode : {0755, 0775, 0757, 01777}) {
+                const bool trusted = link != owners.at(2) && holder != owners.at(2);
+                QTest::addRow("%s link, %s folder %o", qPrintable(link), qPrintable(holder), mode)
+                    << link << holder << mode << (trusted && (mode & 022) == 0);
+            }
+        }
+    }
+}
+
+void TstHeldFolder::linkRule()
+{
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, holderOwner);
+    QFETCH(int, holderMode);
+    QFETCH(bool, followed);
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("reaching as another user needs the machine's root");
+    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-heldrule-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+    const QString holder = scratch.filePath(QStringLiteral("holder"));
+    const QString target = scratch.filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkdir(holder) && QDir().mkdir(target));
+    QVERIFY(giveTo(target, 0, 0755));
+    QVERIFY(QFile::link(target, holder + QStringLiteral("/link")));
+    QVERIFY(giveTo(holder + QStringLiteral("/link"), uidOf(linkOwner), -1));
+    QVERIFY(giveTo(holder, uidOf(holderOwner), holderMode));
+
+    const QString said = reachAsUser(holder + QStringLiteral("/link"), false);
+    QCOMPARE(said, followed ? QStringLiteral("reached ") + identityOf(target) : QStringLiteral("refused 40"));
+}
+
+void TstHeldFolder::levelRule_data()
+{
+    // "<folder>=<owner>[@<mode>]" (mode 0755 unless given) and
+    // "<link>-><target>=<owner>" in the scratch folder (root's), "{}" in a
+    // target standing for it; then the path reached and what it leads to
+    // ("" when refused).
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QString>("reached");
+    QTest::addColumn<QString>("leadsTo");
+    QTest::addColumn<bool>("sandboxed");
+    QTest::addColumn<QString>("home"); // the home folder the user has, "" for none
+    const auto row = [](const char *name, const QStringList &layout, const QString &reached,
+                        const QString &leadsTo, bool sandboxed = false, const QString &home = QString()) {
+        QTest::newRow(name) << layout << reached << leadsTo << sandboxed << home;
+    };
+    row("another user's folder in one of ours", {"ours=ours", "ours/theirs=other"}, "ours/theirs", "");
+    row("another user's folder in one of ours, open to him", {"ours=ours@0775", "ours/theirs=other"},
+        "ours/theirs", "");
+    row("another user's folder below root's below ours",
+        {"ours=ours", "ours/mnt=root", "ours/mnt/theirs=other"}, "ours/mnt/theirs", "");
+    row("root's folder in one of ours", {"ours=ours", "ours/mnt=root"}, "ours/mnt", "ours/mnt");
+    row("another user's folder in root's", {"theirs=other"}, "theirs", "theirs");
+    row("another user's folder in another user's", {"theirs=other", "theirs/more=other"}, "theirs/more",
+        "theirs/more");
+    row("ours in another user's", {"theirs=other", "theirs/mine=ours"}, "theirs/mine", "theirs/mine");
+    // The system's layouts: a home in root's /home, the session's runtime
+    // folder, a folder in the temp folder open to all.
+    row("a home in root's /home", {"homes=root", "homes/user=ours@0700", "homes/user/Documents=ours@0700"},
+        "homes/user/Documents", "homes/user/Documents");
+    const QString session = QStringLiteral("run/user/%1").arg(UserUid);
+    row("the session's runtime folder", {"run=root", "run/user=root", session + "=ours@0700"}, session,
+        session);
+    row("ours in a temp folder open to all", {"tmp=root@1777", "tmp/mine=ours@0700"}, "tmp/mine", "tmp/mine");
+    row("another user's in a temp folder open to all", {"tmp=root@1777", "tmp/theirs=other"}, "tmp/theirs",
+        "tmp/theirs");
+    // Anyone may put a link in a sticky folder under a free name, or move one
+    // of ours there from a folder of ours he may change.
+    row("our link in a temp folder open to all",
+        {"tmp=root@1777", "realtmp=ours", "tmp/mine->{}/realtmp=ours"}, "tmp/mine", "");
+    // A link is judged where it lies; its target from "/" as any path is, and
+    // ".." from the folder it leads up to.
+    row("our link out of ours to another user's folder",
+        {"ours=ours", "theirs=other", "ours/out->{}/theirs=ours"}, "ours/out", "theirs");
+    row("our link up and over to another user's folder",
+        {"ours=ours", "theirs=other", "ours/up->../theirs=ours"}, "ours/up", "theirs");
+    row("our link down to another user's folder in ours",
+        {"ours=ours", "ours/theirs=other@0755", "ours/down->theirs=ours"}, "ours/down", "");
+    // Inside a user namespace root shows as the overflow uid: it counts as
+    // root only in "/" and the folders above the home folder.
+    const QStringList homes{"homes=root", "realhome=ours", "homes/user->{}/realhome=root"};
+    row("root's link above the home folder", homes, "homes/user", "realhome", false, "homes/user");
+    row("root's link above the home folder, in a user namespace", homes, "homes/user", "realhome", true,
+        "homes/user");
+    row("root's link elsewhere", {"pool=root", "realhome=ours", "pool/rec->{}/realhome=root"}, "pool/rec",
+        "realhome", false, "realhome");
+    row("root's link elsewhere, in a user namespace",
+        {"pool=root", "realhome=ours", "pool/rec->{}/realhome=root"}, "pool/rec", "", true, "realhome");
+    row("a home in root's /home, in a user namespace",
+        {"homes=root", "homes/user=ours@0700", "homes/user/Documents=ours@0700"}, "homes/user/Documents",
+        "homes/user/Documents", true, "homes/user");
+    row("another user's folder in ours, in a user namespace", {"ours=ours", "ours/theirs=other"},
+        "ours/theirs", "", true);
+    row("root's folder in ours, in a user namespace (seen as another user's)", {"ours=ours", "ours/mnt=root"},
+        "ours/mnt", "", true);
+}
+
+void TstHeldFolder::levelRule()
+{
+    QFETCH(QStringList, layout);
+    QFETCH(QString, reached);
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, sandboxed);
+    QFETCH(QString, home);
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("reaching as another user needs the machine's root");
+    if (sandboxed && !UserNamespaceKit::sandboxWorks(UserUid))
+        QSKIP("this kernel lets no ordinary user make a user namespace");
+    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-heldlevel-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+    const QHash<QString, uint> uids{{"ours", UserUid}, {"root", 0}, {"other", OtherUid}};
+    // Everything made first, then the owners and modes from the deepest up,
+    // so that no folder is closed before what goes in it is made.
+    for (const QString &entry : qAsConst(layout)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        if (!name.contains(QLatin1String("->"))) {
+            QVERIFY2(QDir().mkpath(scratch.filePath(name)), qPrintable(entry));
+            continue;
+        }
+        const QString target =
+            name.section(QStringLiteral("->"), 1).replace(QLatin1String("{}"), scratch.path());
+        QVERIFY2(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(scratch.filePath(name.section(QStringLiteral("->"), 0, 0)))
+                               .constData()) == 0,
+                 qPrintable(entry));
+    }
+    for (int i = layout.size() - 1; i >= 0; --i) {
+        const QString name = layout.at(i).section(QLatin1Char('='), 0, 0).section(QStringLiteral("->"), 0, 0);
+        const QString owner = layout.at(i).section(QLatin1Char('='), 1).section(QLatin1Char('@'), 0, 0);
+        const QString mode = layout.at(i).section(QLatin1Char('@'), 1);
+        const bool link = layout.at(i).contains(QLatin1String("->"));
+        QVERIFY2(uids.contains(owner), qPrintable(layout.at(i)));
+        QVERIFY(giveTo(scratch.filePath(name), uids.value(owner),
+                       link             ? -1
+                       : mode.isEmpty() ? 0755
+                                        : mode.toInt(nullptr, 8)));
+    }
+
+    const QString said = reachAsUser(scratch.filePath(reached), sandboxed,
+                                     home.isEmpty() ? QString() : scratch.filePath(home));
+    if (leadsTo.isEmpty())
+        QVERIFY2(said.startsWith(QLatin1String("refused ")), qPrintable(said));
+    else
+        QCOMPARE(said, QStringLiteral("reached ") + identityOf(scratch.filePath(leadsTo)));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--reach") == 0)
+        return reachAndSay(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TstHeldFolder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_heldfolder.moc"
