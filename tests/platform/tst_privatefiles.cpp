@@ -156,10 +156,14 @@ private slots:
         QCOMPARE(PrivateFiles::narrowFolder(link + QStringLiteral("/old")), followed);
         QCOMPARE(FileModes::octal(target + QStringLiteral("/old")),
                  followed ? QStringLiteral("700") : FileModes::umaskFolder());
-        // A link at the folder's own name is never narrowed through.
+        // A link at the folder's own name is never narrowed through, and
+        // what it leads to is no private folder while others may change it.
         QVERIFY(!PrivateFiles::narrowFolder(link));
-        QCOMPARE(PrivateFiles::makeFolder(link), followed);
+        QVERIFY(!PrivateFiles::makeFolder(link));
         QCOMPARE(FileModes::octal(target), FileModes::umaskFolder());
+        // Once the user has made it private, it is one where the link is followed.
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+        QCOMPARE(PrivateFiles::makeFolder(link), followed);
     }
 
     void newFiles_data()

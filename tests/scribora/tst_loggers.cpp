@@ -12,6 +12,8 @@
 
 #include <type_traits>
 
+#include <sys/stat.h>
+
 // A logger owns its open file: a copy would close it twice.
 static_assert(!std::is_copy_constructible<SysLogger>::value && !std::is_copy_assignable<SysLogger>::value);
 static_assert(!std::is_copy_constructible<FileBasedLogger>::value &&
@@ -244,7 +246,8 @@ void TstLoggers::failedStartMovesSerialOn()
     QVERIFY(s.isStarted());
     QVERIFY(!logger.isOpened());
     s.stopLog();
-    QVERIFY(QDir().mkdir(QStringLiteral("later")));
+    // A folder only the user may change.
+    QVERIFY(::mkdir("later", 0700) == 0);
     s.startLog();
     QVERIFY(logger.isOpened());
     QCOMPARE(logger.openedFileName(), QStringLiteral("later/app-240307-002.log"));
@@ -517,24 +520,24 @@ void TstLoggers::unopenableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("makeFolder");
-    QTest::newRow("missing folder") << "missing/sub/x.log" << false;
-    QTest::newRow("a folder") << "afolder" << true;
-    QTest::newRow("empty name") << "" << false;
+    QTest::addColumn<QString>("why"); // said after the warning
+    QTest::newRow("missing folder") << "missing/sub/x.log" << false << "";
+    QTest::newRow("a folder") << "afolder" << true << " it is a folder";
+    QTest::newRow("empty name") << "" << false << "";
 }
 
 void TstLoggers::unopenableFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, makeFolder);
+    QFETCH(QString, why);
     if (makeFolder)
         QVERIFY(QDir().mkdir(name));
     Scribora s;
     SimpleFileLogger logger(name, true);
     s.setLogger(&logger);
-    if (name.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, "QFSFileEngine::open: No file name specified");
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Unable to open log file \"%1\"!").arg(name)));
+                         qPrintable(QStringLiteral("Unable to open log file \"%1\"!%2").arg(name, why)));
     s.startLog();
     QVERIFY(s.isStarted()); // the Scribora stays started; the logger drops the lines
     QVERIFY(!logger.isOpened());
