@@ -16,6 +16,7 @@
 #include "UserNamespaceKit.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,21 +36,25 @@ constexpr uint OperatorUid = 43240;
 constexpr uint OtherUid = 43241;
 const QByteArray OperatorNotes = "the operator's notes\n";
 
-// One program's log: its starter, its folder below Documents/Braxel/Log and
-// the start of its file names before the date.
+// One program's log: its starter (or the whole program, which runs until
+// it is told to end), its folder below Documents/Braxel/Log and the start of
+// its file names before the date.
 struct Product
 {
     const char *name;
     QString program;
     QString folder;
     QString prefix;
+    bool wholeProgram = false;
 };
 
 QList<Product> products()
 {
     return {{"Vantiro", VANTIRO_LOG_START, QStringLiteral("Vantiro"), QStringLiteral("Vantiro-")},
             {"Lumavex", LUMAVEX_LOG_START, QStringLiteral("Lumavex"), QStringLiteral("Lumavex")},
-            {"Clinova", CLINOVA_LOG_START, QStringLiteral("Vantiro"), QStringLiteral("Vantiro Medical-")}};
+            {"Clinova", CLINOVA_LOG_START, QStringLiteral("Vantiro"), QStringLiteral("Vantiro Medical-")},
+            {"the Vantiro program", TreePaths::build("vantiro/vantiro"), QStringLiteral("Vantiro"),
+             QStringLiteral("Vantiro-"), true}};
 }
 
 QString logName(const Product &product, const QDate &day, int serial)
@@ -143,8 +149,10 @@ void TestLogLinks::noLogThroughALink()
     const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
     const QString documents = home + QStringLiteral("/Documents");
     const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
-    for (const QString &made : {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
-                                home + QStringLiteral("/.local/share"), home + QStringLiteral("/data")}) {
+    for (const QString &made :
+         {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
+          home + QStringLiteral("/.local/share"), home + QStringLiteral("/.cache"), home + QStringLiteral("/run"),
+          home + QStringLiteral("/tmp"), home + QStringLiteral("/data")}) {
         QVERIFY(QDir().mkdir(made));
         QVERIFY(giveTo(made, OperatorUid, made == home ? 0755 : 0700));
     }
@@ -183,10 +191,16 @@ void TestLogLinks::noLogThroughALink()
         orders << QStringLiteral("link") << folder + QLatin1Char('/') + link.key() << link.value();
 
     QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
+        if (qEnvironmentVariableIsSet(kept))
+            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
+    }
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     QProcess other;
     other.setProcessEnvironment(environment);
@@ -200,15 +214,35 @@ void TestLogLinks::noLogThroughALink()
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
 
-    const QString probe = QStringLiteral("probe of start %1").arg(homes);
+    // A starter writes the line it is given; the program says it started.
+    const QString probe = p.wholeProgram ? QStringLiteral("main ; Vantiro ")
+                                         : QStringLiteral("probe of start %1").arg(homes);
+    const QString refusal = QStringLiteral("Unable to open log file \"%1/%2")
+                                .arg(folder, p.prefix + today.toString(QStringLiteral("yyMMdd")));
     QProcess start;
     start.setProcessEnvironment(environment);
-    start.start(QStringLiteral("setpriv"),
-                UserNamespaceKit::asUser(OperatorUid, false, p.program,
-                                         {probe, home + QStringLiteral("/data")}));
+    start.setWorkingDirectory(home);
+    start.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(OperatorUid, false, p.program,
+                                                                    {probe, home + QStringLiteral("/data")}));
+    QVERIFY(start.waitForStarted(10000));
+    QStringList errors;
+    if (p.wholeProgram) {
+        // Ended as a system shutdown ends it once its log says it runs, or
+        // once it has said it writes none.
+        const QString firstLog = folder + QLatin1Char('/') + logName(p, today, 1);
+        const QDeadlineTimer deadline(40000);
+        while (!deadline.hasExpired() && start.state() == QProcess::Running) {
+            errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QFile log(firstLog);
+            if ((log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
+                !errors.filter(refusal).isEmpty())
+                break;
+            start.waitForReadyRead(100);
+        }
+        QVERIFY(::kill(pid_t(start.processId()), SIGTERM) == 0);
+    }
     QVERIFY(start.waitForFinished(30000));
-    const QStringList errors =
-        QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0,
              qPrintable(errors.join(QLatin1Char('\n'))));
 
@@ -240,10 +274,9 @@ void TestLogLinks::noLogThroughALink()
         QCOMPARE(logs, QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList(links.keys()));
-        QVERIFY2(errors.size() == 1 &&
-                     errors.first().startsWith(QStringLiteral("Unable to open log file \"%1/%2")
-                                                   .arg(folder, p.prefix + today.toString(QStringLiteral("yyMMdd")))),
-                 qPrintable(errors.join(QLatin1Char('\n'))));
+        // (The whole program says other things on stderr too.)
+        const QStringList said = p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file")) : errors;
+        QVERIFY2(said.size() == 1 && said.first().startsWith(refusal), qPrintable(errors.join(QLatin1Char('\n'))));
         return;
     }
     // The log: a new plain file of the operator's alone, with no other name,
