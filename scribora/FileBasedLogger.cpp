@@ -29,12 +29,6 @@ QStringList &pendingNotes()
     return notes;
 }
 
-void keepForNextLog(const QString &text)
-{
-    QMutexLocker lock(&notesMutex);
-    pendingNotes() << text;
-}
-
 QStringList takeNotes()
 {
     QMutexLocker lock(&notesMutex);
@@ -85,7 +79,8 @@ QString FileBasedLogger::openedFileName() const
 void FileBasedLogger::noteForNextLog(const QString &text)
 {
     qWarning().noquote() << text;
-    keepForNextLog(text);
+    QMutexLocker lock(&notesMutex);
+    pendingNotes() << text;
 }
 
 void FileBasedLogger::moduleRegistered(QString, int) {}

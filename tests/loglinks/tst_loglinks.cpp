@@ -25,7 +25,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,32 +74,6 @@ struct stat statOf(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         info.st_mode = 0;
     return info;
-}
-
-// Child mode of the other user: "link <path> <target>" makes a link,
-// "folder <path>" a folder of theirs that everyone may change.
-int plantAsOtherUser(const QStringList &orders)
-{
-    for (int i = 0; i + 1 < orders.size();) {
-        const QByteArray path = QFile::encodeName(orders.at(i + 1));
-        if (orders.at(i) == QLatin1String("link") && i + 2 < orders.size()) {
-            if (::symlink(QFile::encodeName(orders.at(i + 2)).constData(), path.constData()) != 0) {
-                perror("other user: symlink");
-                return 2;
-            }
-            i += 3;
-        } else if (orders.at(i) == QLatin1String("folder")) {
-            if (::mkdir(path.constData(), 0777) != 0 || ::chmod(path.constData(), 0777) != 0) {
-                perror("other user: mkdir");
-                return 2;
-            }
-            i += 2;
-        } else {
-            fprintf(stderr, "other user: what is %s?\n", qPrintable(orders.at(i)));
-            return 2;
-        }
-    }
-    return 0;
 }
 } // namespace
 
@@ -306,7 +279,7 @@ int main(int argc, char **argv)
         QStringList orders;
         for (int i = 2; i < argc; ++i)
             orders << QString::fromLocal8Bit(argv[i]);
-        return plantAsOtherUser(orders);
+        return UserNamespaceKit::plantOrders(orders);
     }
     QCoreApplication app(argc, argv);
     TestLogLinks test;
