@@ -69,12 +69,17 @@ void cleanupMedicalLogFiles()
 {
     // The logs are the user's alone: 0700 folders, an older wider one
     // narrowed, and the logs an older version wrote by the umask too. What
-    // another user put under a log name meanwhile goes.
+    // another user put under a log name meanwhile goes, said in the host's
+    // log when it is the one in use (it is open already) and in the next
+    // file a logger opens.
     PrivateFiles::keepLogFolder(
         medicalLogFolder(),
         [](const QString &name) { return name.startsWith(FilePrefix) && name.endsWith(QLatin1String(".log")); },
         [](const QString &name) { return name.contains(FilePrefix); }, KeepDays, QDateTime::currentDateTime(),
-        &FileBasedLogger::noteForNextLog);
+        [](const QString &text) {
+            FileBasedLogger::noteForNextLog(text);
+            medicalLog(2, text);
+        });
 }
 
 void setupMedicalLog()
