@@ -3,12 +3,11 @@
 #include "MedicalSettings.h"
 
 #include <AutoSerialFileLogger.h>
+#include <FileBasedLogger.h>
 #include <PrivateFiles.h>
 #include <Scribora.h>
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -68,23 +67,19 @@ Scribora *medicalScribora()
 
 void cleanupMedicalLogFiles()
 {
-    const QString folder = medicalLogFolder();
     // The logs are the user's alone: 0700 folders, an older wider one
-    // narrowed, and the logs an older version wrote by the umask too.
-    PrivateFiles::makeFolder(folder);
-    PrivateFiles::narrowFiles(folder, [](const QString &name) {
-        return name.startsWith(FilePrefix) && name.endsWith(QLatin1String(".log"));
-    });
-    QDir dir(folder);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-    for (const QFileInfo &file : files) {
-        if (!file.fileName().contains(FilePrefix))
-            continue;
-        if (file.lastModified().daysTo(now) > KeepDays)
-            QFile::remove(file.absoluteFilePath());
-    }
+    // narrowed, and the logs an older version wrote by the umask too. What
+    // another user put under a log name meanwhile goes, said in the host's
+    // log when it is the one in use (it is open already) and in the next
+    // file a logger opens.
+    PrivateFiles::keepLogFolder(
+        medicalLogFolder(),
+        [](const QString &name) { return name.startsWith(FilePrefix) && name.endsWith(QLatin1String(".log")); },
+        [](const QString &name) { return name.contains(FilePrefix); }, KeepDays, QDateTime::currentDateTime(),
+        [](const QString &text) {
+            FileBasedLogger::noteForNextLog(text);
+            medicalLog(2, text);
+        });
 }
 
 void setupMedicalLog()

@@ -26,7 +26,10 @@ void setupMedicalLog();
 // and that were last modified more than 30 days ago; makes the folder when it
 // is missing (0700, like the missing folders above it) and narrows a log
 // folder of ours that others may read, and the library's logs in it
-// ("Vantiro Medical-*.log", to 0600).
+// ("Vantiro Medical-*.log", to 0600); removes what stands there under such
+// a name and is no plain file (a link another user put there, said in the
+// next log). A folder that is not the user's alone is left as it is (and
+// the private file logger writes no log there).
 void cleanupMedicalLogFiles();
 // Switches between the shared and the private Scribora, reopens the log and
 // registers the module again on the next line.

@@ -1,11 +1,11 @@
 #include "Util.h"
 
 #include <EventWait.h>
+#include <FileBasedLogger.h>
 #include <PrivateFiles.h>
 #include <Scribora.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -101,20 +101,16 @@ bool Util::removeOldLogFiles()
 bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
 {
     // The logs are the user's alone: 0700 folders, an older wider one
-    // narrowed, and the logs an older version wrote by the umask too.
-    PrivateFiles::makeFolder(folder);
-    PrivateFiles::narrowFiles(folder, [](const QString &name) {
-        return name.startsWith(QLatin1String(ModuleName)) && name.endsWith(QLatin1String(".log"));
-    });
-    QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &file : files) {
-        // Age in calendar days (local time) from the last change to now.
-        if (file.lastModified().daysTo(now) > MaxLogAgeDays &&
-            file.fileName().contains(QLatin1String(ModuleName), Qt::CaseSensitive))
-            QFile::remove(file.absoluteFilePath());
-    }
-    return true;
+    // narrowed, and the logs an older version wrote by the umask too. What
+    // another user put under a log name meanwhile goes; so do the logs older
+    // than 30 days, in calendar days (local time) from the last change.
+    return PrivateFiles::keepLogFolder(
+        folder,
+        [](const QString &name) {
+            return name.startsWith(QLatin1String(ModuleName)) && name.endsWith(QLatin1String(".log"));
+        },
+        [](const QString &name) { return name.contains(QLatin1String(ModuleName), Qt::CaseSensitive); },
+        MaxLogAgeDays, now, &FileBasedLogger::noteForNextLog);
 }
 
 void Util::writeLog(int level, const QString &text)

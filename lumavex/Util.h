@@ -26,10 +26,13 @@ public:
     static QString logFilePattern();
     // Creates the log folder when missing (0700, like the missing folders
     // above it; a log folder of ours left open to others is narrowed, and so
-    // are the program's logs in it, "Lumavex*.log", to 0600) and
-    // deletes its plain files whose name contains "Lumavex" and whose last
-    // change lies more than 30 calendar days before now. Files that cannot be
-    // deleted stay. Always true.
+    // are the program's logs in it, "Lumavex*.log", to 0600), removes what
+    // stands there under such a name and is no plain file (a link another
+    // user put there, said in the next log), and deletes its plain files
+    // whose name contains "Lumavex" and whose last change lies more than 30
+    // calendar days before now. Files that cannot be deleted stay. False,
+    // with nothing done in it, when the folder is not the user's alone: the
+    // file logger then writes no log there either.
     static bool removeOldLogFiles();
     static bool removeOldLogFiles(const QString &folder, const QDateTime &now);
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,28 +28,91 @@ bool splitLast(const QString &path, QString *parent, QByteArray *name)
     *name = QFile::encodeName(clean.mid(cut + 1));
     return true;
 }
-} // namespace
 
-bool PrivateFiles::makeFolder(const QString &path)
+// `path` made as PrivateFiles::makeFolder() makes it, and held; invalid when
+// no folder is there afterwards.
+HeldFolder madeFolder(const QString &path)
 {
     QString parentPath;
     QByteArray name;
     if (!splitLast(path, &parentPath, &name))
-        return !path.isEmpty() && HeldFolder::reach(path).isValid();
+        return path.isEmpty() ? HeldFolder() : HeldFolder::reach(path);
     // Level by level from held folders: a level swapped for a link after it
     // was made or checked leads nowhere else.
     const HeldFolder parent = HeldFolder::reach(parentPath, 0700);
     bool link = false;
-    const HeldFolder folder = parent.level(name, 0700, &link);
+    HeldFolder folder = parent.level(name, 0700, &link);
     if (folder.isValid()) {
         // An older start may have left it wider; someone else's folder stays
         // as it is.
         folder.narrow();
-        return true;
+        return folder;
     }
     // A link there leads where it was pointed, and what it leads to keeps its
     // mode.
-    return link && parent.through(name).isValid();
+    return link ? parent.through(name) : HeldFolder();
+}
+
+// A folder of this user's in which nobody else may put, remove or rename
+// anything.
+bool isPrivate(const HeldFolder &folder)
+{
+    struct stat info;
+    return folder.isValid() && ::fstat(folder.descriptor(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+} // namespace
+
+bool PrivateFiles::makeFolder(const QString &path)
+{
+    return isPrivate(madeFolder(path));
+}
+
+bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool(const QString &name)> &isLog,
+                                 const std::function<bool(const QString &name)> &expires, int keepDays,
+                                 const QDateTime &now, const std::function<void(const QString &text)> &report)
+{
+    const HeldFolder held = madeFolder(folder);
+    if (!isPrivate(held))
+        return false;
+    // Nobody else may change the folder now: what is looked at here is what
+    // is removed, narrowed or kept.
+    QStringList removed;
+    const QStringList names = held.entryNames();
+    for (const QString &name : names) {
+        if (!(isLog && isLog(name)) && !(expires && expires(name)))
+            continue;
+        const QByteArray native = QFile::encodeName(name);
+        struct stat info;
+        if (::fstatat(held.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+            continue;
+        QString what = QStringLiteral("not a plain file");
+        if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(held.descriptor(), native.constData(), target, sizeof target);
+            what = QStringLiteral("a link to %1")
+                       .arg(length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QStringLiteral("?"));
+        }
+        if (held.removeFile(name))
+            removed << QStringLiteral("%1 (%2)").arg(name, what);
+    }
+    if (!removed.isEmpty() && report)
+        report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
+                              "was no plain file: %2")
+                   .arg(held.path(), removed.join(QStringLiteral(", "))));
+    if (isLog)
+        held.narrowFiles(isLog);
+    if (!expires)
+        return true;
+    // Age in calendar days from the last change to now. A file that cannot
+    // be removed is left for the next start.
+    const QList<HeldFolder::Entry> files = held.files();
+    for (const HeldFolder::Entry &entry : files) {
+        if (expires(entry.name) && QDateTime::fromMSecsSinceEpoch(entry.modifiedMs).daysTo(now) > keepDays)
+            held.removeFile(entry.name);
+    }
+    return true;
 }
 
 bool PrivateFiles::narrowFolder(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
@@ -16,9 +17,24 @@ public:
     // can only narrow that); `path` itself, when it was there already, is
     // narrowed as narrowFolder() does. Each level is reached from the one
     // above it through a held descriptor; a link on the way is followed only
-    // as HeldFolder::reach() follows links. True when `path` is a folder
-    // afterwards.
+    // as HeldFolder::reach() follows links. True only when `path` is then a
+    // private folder: the user's, and nobody else may put, remove or rename
+    // anything in it (a link the user put at its name leads to a folder that
+    // keeps its mode, and that must be such a folder already).
     static bool makeFolder(const QString &path);
+
+    // A program's log folder at its start, everything in it reached through
+    // the folder's descriptor: made as makeFolder() makes it, and nothing
+    // more is done (false) unless it is then private. Entries whose names
+    // `isLog` or `expires` accepts and that are neither plain files nor
+    // folders (links another user put there while an older layout left the
+    // folder open, FIFOs) are removed, each said through `report`; the plain
+    // files of ours `isLog` accepts are narrowed; the plain files `expires`
+    // accepts that were last modified more than `keepDays` calendar days
+    // before `now` are removed.
+    static bool keepLogFolder(const QString &folder, const std::function<bool(const QString &name)> &isLog,
+                              const std::function<bool(const QString &name)> &expires, int keepDays,
+                              const QDateTime &now, const std::function<void(const QString &text)> &report);
 
     // A real folder of ours (not a link) that group or others may use loses
     // those rights. True when it is private afterwards; a link, someone

@@ -1,7 +1,5 @@
 #include "AutoSerialFileLogger.h"
 
-#include <QFileInfo>
-
 AutoSerialFileLogger::AutoSerialFileLogger(QString pattern)
     : FileBasedLogger(true), prefix(pattern), serialDate(QDate::currentDate())
 {
@@ -52,7 +50,8 @@ QString AutoSerialFileLogger::getFileName()
         const QString candidate =
             base + QStringLiteral("%1").arg(serialNumber, serialWidth, 10, QLatin1Char('0')) + suffix;
         ++serialNumber;
-        if (!QFileInfo::exists(candidate))
+        // A link takes its name whether or not it leads anywhere.
+        if (!isNameTaken(candidate))
             return candidate;
     }
 }

@@ -5,7 +5,9 @@
 #include <QDate>
 
 // Opens a new dated, serially numbered file at each start, such as
-// "<folder>/Vantiro-241203-002.log" for the pattern "<folder>/Vantiro-YYMMDD-999.log".
+// "<folder>/Vantiro-241203-002.log" for the pattern "<folder>/Vantiro-YYMMDD-999.log":
+// the first serial under which nothing at all stands in the folder (a link
+// leading nowhere takes its name too).
 class SCRIBORA_EXPORT AutoSerialFileLogger : public FileBasedLogger
 {
 public:

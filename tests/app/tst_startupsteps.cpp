@@ -47,21 +47,23 @@ private slots:
     // the group and everyone: missing folders are made 0700, a log folder an
     // older start left open is narrowed with the program's logs in it (other
     // files keep their modes), a link the operator put there is not touched,
-    // nor what lies behind it.
+    // nor what lies behind it: a folder others may change is no log folder.
     void logFolderIsPrivate_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("usable");
         QTest::newRow("missing") << "missing"
-                                 << "700";
+                                 << "700" << true;
         QTest::newRow("left open by an older start") << "open"
-                                                     << "700";
-        QTest::newRow("a link to a shared folder") << "link" << FileModes::umaskFolder();
+                                                     << "700" << true;
+        QTest::newRow("a link to a shared folder") << "link" << FileModes::umaskFolder() << false;
     }
     void logFolderIsPrivate()
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(bool, usable);
         FileModes::useGroupUmask();
         QTemporaryDir root;
         const QString documents = root.path() + "/Documents";
@@ -84,7 +86,7 @@ private slots:
                 QCOMPARE(FileModes::octal(target + name), FileModes::umaskFile());
             }
         }
-        QVERIFY(prepareLogFolder(folder, QDateTime::currentDateTime()));
+        QCOMPARE(prepareLogFolder(folder, QDateTime::currentDateTime()), usable);
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(FileModes::octal(target), after);
         if (before == QLatin1String("missing")) {

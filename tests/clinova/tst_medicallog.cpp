@@ -33,6 +33,7 @@ private slots:
     void cleanupKeepsThirtyDays_data();
     void cleanupKeepsThirtyDays();
     void missingLogFolderIsPrivate();
+    void linksUnderLogNamesRemovedAndSaid();
     void maskedForLog_data();
     void maskedForLog();
     // Runs last: the private Scribora and its file stay for the rest of the process.
@@ -165,6 +166,25 @@ void TstMedicalLog::missingLogFolderIsPrivate()
     for (const QString &folder :
          {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"), QStringLiteral("/Braxel/Log/Vantiro")})
         QCOMPARE(FileModes::octal(documents + folder), QStringLiteral("700"));
+}
+
+// A link under one of the library's log names (another user's, put there
+// while the folder was open to them) is removed, never followed, and the
+// host's log, the one in use, says so; other names are left alone.
+void TstMedicalLog::linksUnderLogNamesRemovedAndSaid()
+{
+    const QString folder = expectedLogFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = dataDir.filePath(QStringLiteral("planted.txt"));
+    QVERIFY(QFile::link(target, folder + QStringLiteral("Vantiro Medical-250101-001.log")));
+    QVERIFY(QFile::link(target, folder + QStringLiteral("notes.lnk")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PrivateFiles::keepLogFolder ; ")));
+    cleanupMedicalLogFiles();
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo(folder + QStringLiteral("Vantiro Medical-250101-001.log")).isSymLink());
+    QVERIFY(QFileInfo(folder + QStringLiteral("notes.lnk")).isSymLink());
+    QCOMPARE(capture->count(QStringLiteral("Vantiro Medical-250101-001.log (a link to %1)").arg(target)), 1);
+    QVERIFY(QFile::remove(folder + QStringLiteral("notes.lnk")));
 }
 
 void TstMedicalLog::maskedForLog_data()

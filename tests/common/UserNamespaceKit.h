@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,33 @@ inline QString waitForLine(QProcess &process, const QString &prefix, QStringList
             return QString();
         process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
     }
+}
+
+// What another user does in a test's child mode: "link <path> <target>"
+// makes a link, "folder <path>" a folder of theirs that everyone may
+// change. The child's exit code: 0 when every order was carried out.
+inline int plantOrders(const QStringList &orders)
+{
+    for (int i = 0; i + 1 < orders.size();) {
+        const QByteArray path = QFile::encodeName(orders.at(i + 1));
+        if (orders.at(i) == QLatin1String("link") && i + 2 < orders.size()) {
+            if (::symlink(QFile::encodeName(orders.at(i + 2)).constData(), path.constData()) != 0) {
+                perror("other user: symlink");
+                return 2;
+            }
+            i += 3;
+        } else if (orders.at(i) == QLatin1String("folder")) {
+            if (::mkdir(path.constData(), 0777) != 0 || ::chmod(path.constData(), 0777) != 0) {
+                perror("other user: mkdir");
+                return 2;
+            }
+            i += 2;
+        } else {
+            fprintf(stderr, "other user: what is %s?\n", qPrintable(orders.at(i)));
+            return 2;
+        }
+    }
+    return 0;
 }
 
 } // namespace UserNamespaceKit

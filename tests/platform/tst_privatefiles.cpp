@@ -158,10 +158,14 @@ private slots:
         QCOMPARE(PrivateFiles::narrowFolder(link + QStringLiteral("/old")), followed);
         QCOMPARE(FileModes::octal(target + QStringLiteral("/old")),
                  followed ? QStringLiteral("700") : FileModes::umaskFolder());
-        // A link at the folder's own name is never narrowed through.
+        // A link at the folder's own name is never narrowed through, and
+        // what it leads to is no private folder while others may change it.
         QVERIFY(!PrivateFiles::narrowFolder(link));
-        QCOMPARE(PrivateFiles::makeFolder(link), followed);
+        QVERIFY(!PrivateFiles::makeFolder(link));
         QCOMPARE(FileModes::octal(target), FileModes::umaskFolder());
+        // Once the user has made it private, it is one where the link is followed.
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+        QCOMPARE(PrivateFiles::makeFolder(link), followed);
     }
 
     void newFiles_data()
@@ -281,6 +285,104 @@ private slots:
         QCOMPARE(FileModes::octal(target), QString::number(mode, 8));
         // Nothing there, nothing done.
         QCOMPARE(PrivateFiles::narrowFiles(base + QStringLiteral("/missing"), ourKind), 0);
+    }
+
+    // A log folder at a program's start. One of the user's, as an older
+    // layout left it open to the group, is narrowed and kept: what stands
+    // under a log name and is no plain file or folder goes (links put there
+    // while others could, FIFOs), logs are narrowed, the old ones removed,
+    // and nothing a link leads to is touched. A folder that is not private
+    // afterwards (another user's, or one of ours open to others that a link
+    // leads to) is left exactly as it is.
+    void logFolders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("ours, left open by an older layout") << "open" << true;
+        QTest::newRow("another user's") << "foreign" << false;
+        QTest::newRow("a link of ours to a folder of ours open to the group") << "link to open" << false;
+        QTest::newRow("a link of ours to a private folder of ours") << "link to private" << true;
+    }
+    void logFolders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, usable);
+        if (kind == QLatin1String("foreign") && !PlantedIpc::canActAsAnotherUser())
+            QSKIP("giving a folder to another user needs root");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString base = umaskFolder();
+        const QString elsewhere = umaskFolder();
+        QString folder = base + QStringLiteral("/Vantiro");
+        QVERIFY(QDir().mkdir(folder));
+        const auto file = [](const QString &path, int ageDays) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("kept\n") == 5 && f.flush() &&
+                   f.setFileTime(QDateTime::currentDateTime().addDays(-ageDays), QFileDevice::FileModificationTime);
+        };
+        // What the links lead to: an old log of ours elsewhere.
+        QVERIFY(file(elsewhere + QStringLiteral("/target.log"), 40));
+        const QStringList links{"Vantiro-250101-001.log", "Vantiro-250102-001.log", "old-Vantiro-link.txt"};
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.log"), folder + '/' + links.at(0)));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/planted.txt"), folder + '/' + links.at(1)));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.log"), folder + '/' + links.at(2)));
+        QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/Vantiro-250103-001.log")).constData(), 0664) == 0);
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.log"), folder + QStringLiteral("/notes.lnk")));
+        QVERIFY(QDir().mkdir(folder + QStringLiteral("/Vantiro-folder.log")));
+        QVERIFY(file(folder + QStringLiteral("/Vantiro-240101-001.log"), 40));
+        QVERIFY(file(folder + QStringLiteral("/Vantiro-250104-001.log"), 1));
+        QVERIFY(file(folder + QStringLiteral("/old-Vantiro-notes.txt"), 40));
+        QVERIFY(file(folder + QStringLiteral("/notes.txt"), 40));
+        QString asked = folder;
+        if (kind == QLatin1String("foreign")) {
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), PlantedIpc::stranger(),
+                            PlantedIpc::stranger()) == 0);
+        } else if (kind.startsWith(QLatin1String("link"))) {
+            asked = base + QStringLiteral("/Linked");
+            QVERIFY(QFile::link(folder, asked));
+            if (kind == QLatin1String("link to private"))
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        const QString folderMode = FileModes::octal(folder);
+
+        QStringList reports;
+        const bool kept = PrivateFiles::keepLogFolder(
+            asked + QLatin1Char('/'),
+            [](const QString &name) {
+                return name.startsWith(QLatin1String("Vantiro-")) && name.endsWith(QLatin1String(".log"));
+            },
+            [](const QString &name) { return name.contains(QLatin1String("Vantiro-")); }, 30, now,
+            [&reports](const QString &text) { reports << text; });
+        QCOMPARE(kept, usable);
+        QCOMPARE(PrivateFiles::makeFolder(asked), usable);
+        // Nothing outside the folder changed.
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"target.log"});
+        QCOMPARE(FileModes::octal(elsewhere + QStringLiteral("/target.log")), FileModes::umaskFile());
+        QFile target(elsewhere + QStringLiteral("/target.log"));
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("kept\n"));
+        if (!usable) {
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+            QCOMPARE(FileModes::octal(folder), folderMode);
+            QCOMPARE(FileModes::octal(folder + QStringLiteral("/Vantiro-250104-001.log")), FileModes::umaskFile());
+            QCOMPARE(reports, QStringList());
+            return;
+        }
+        QCOMPARE(FileModes::octal(folder), QStringLiteral("700"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"Vantiro-250104-001.log", "Vantiro-folder.log", "notes.lnk", "notes.txt"}));
+        QCOMPARE(FileModes::octal(folder + QStringLiteral("/Vantiro-250104-001.log")), QStringLiteral("600"));
+        QCOMPARE(FileModes::octal(folder + QStringLiteral("/notes.txt")), FileModes::umaskFile());
+        QCOMPARE(reports.size(), 1);
+        for (const QString &name : links + QStringList{"Vantiro-250103-001.log"})
+            QVERIFY2(reports.first().contains(name), qPrintable(reports.first()));
+        QVERIFY2(reports.first().contains(QStringLiteral("a link to ") + elsewhere + QStringLiteral("/planted.txt")),
+                 qPrintable(reports.first()));
+        // Said once: a second start finds nothing to remove.
+        QVERIFY(PrivateFiles::keepLogFolder(
+            asked, [](const QString &name) { return name.startsWith(QLatin1String("Vantiro-")); },
+            [](const QString &) { return false; }, 30, now, [&reports](const QString &text) { reports << text; }));
+        QCOMPARE(reports.size(), 1);
     }
 };
 

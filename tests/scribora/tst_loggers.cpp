@@ -4,13 +4,20 @@
 
 #include "FileModes.h"
 #include "LogTestUtil.h"
+#include "UserNamespaceKit.h"
 
 #include <AutoSerialFileLogger.h>
 #include <QDebugLogger.h>
 #include <Scribora.h>
 #include <SimpleFileLogger.h>
 
+#include <functional>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A logger owns its open file: a copy would close it twice.
 static_assert(!std::is_copy_constructible<SysLogger>::value && !std::is_copy_assignable<SysLogger>::value);
@@ -38,6 +45,28 @@ protected:
     QDate currentDate() const override { return today; }
 };
 
+// A DatedLogger that, once, runs `onChosen` with the name it has just chosen,
+// before the start opens it: another process putting something there in
+// between, as a race would.
+class RacedLogger : public DatedLogger
+{
+public:
+    using DatedLogger::DatedLogger;
+    std::function<void(const QString &name)> onChosen;
+
+protected:
+    QString getFileName() override
+    {
+        const QString name = DatedLogger::getFileName();
+        if (onChosen) {
+            const auto once = std::move(onChosen);
+            onChosen = nullptr;
+            once(name);
+        }
+        return name;
+    }
+};
+
 // A SimpleFileLogger driven directly, without a started Scribora.
 class ProbeLogger : public SimpleFileLogger
 {
@@ -60,6 +89,73 @@ void touch(const QString &path)
 
 const QString bannerHead = QStringLiteral("------------------- Log file started at ");
 const QString bannerTail = QStringLiteral(" -------------------");
+
+// The uid of "nobody", the other user of these tests.
+uid_t stranger()
+{
+    const passwd *entry = ::getpwnam("nobody");
+    return entry ? entry->pw_uid : uid_t(65534);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+// What another process may have put at a log file's name, made at `name`:
+// "dangling link" (to "planted.txt", not there), "link to our file" and
+// "hard link to our file" (the user's "notes.txt"), "FIFO" (with a reader:
+// *fifoReader is its descriptor, open without blocking), "folder", "others'
+// file" (a file of another user's, open to all). Returns false when it could
+// not be made.
+bool plant(const QString &what, const QString &name, int *fifoReader)
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (what == QLatin1String("dangling link"))
+        return ::symlink("planted.txt", native.constData()) == 0;
+    if (what == QLatin1String("link to our file"))
+        return ::symlink("notes.txt", native.constData()) == 0;
+    if (what == QLatin1String("hard link to our file"))
+        return ::link("notes.txt", native.constData()) == 0;
+    if (what == QLatin1String("folder"))
+        return ::mkdir(native.constData(), 0700) == 0;
+    if (what == QLatin1String("FIFO")) {
+        if (::mkfifo(native.constData(), 0600) != 0)
+            return false;
+        *fifoReader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return *fifoReader >= 0;
+    }
+    if (what == QLatin1String("others' file")) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const bool made = fd >= 0 && ::write(fd, "theirs\n", 7) == 7 && ::fchmod(fd, 0666) == 0 &&
+                          ::fchown(fd, stranger(), stranger()) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return made;
+    }
+    return false;
+}
+
+// Whether what was planted is as it was made: no "planted.txt", "notes.txt"
+// and the other user's file with their first bytes only, nothing come
+// through the FIFO, the folder empty.
+void checkUntouched(const QString &what, const QString &name, int fifoReader)
+{
+    QVERIFY(!QFileInfo::exists(QStringLiteral("planted.txt")));
+    QCOMPARE(readAll(QStringLiteral("notes.txt")), QByteArray("the user's notes\n"));
+    if (what == QLatin1String("FIFO")) {
+        // End of file or nothing yet, never a byte.
+        char byte = 0;
+        QVERIFY(::read(fifoReader, &byte, 1) <= 0);
+    }
+    if (what == QLatin1String("folder"))
+        QCOMPARE(QDir(name).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (what == QLatin1String("others' file"))
+        QCOMPARE(readAll(name), QByteArray("theirs\n"));
+}
 
 } // namespace
 
@@ -91,6 +187,13 @@ private slots:
     void unopenableFile();
     void destructorClosesFile();
     void qdebugLoggerFormatsLine();
+    void nextNameTaken_data();
+    void nextNameTaken();
+    void fixedNameRefused_data();
+    void fixedNameRefused();
+    void folderOthersMayChange_data();
+    void folderOthersMayChange();
+    void noteGoesToTheNextLog();
 
 private:
     QScopedPointer<QTemporaryDir> dir;
@@ -244,7 +347,8 @@ void TstLoggers::failedStartMovesSerialOn()
     QVERIFY(s.isStarted());
     QVERIFY(!logger.isOpened());
     s.stopLog();
-    QVERIFY(QDir().mkdir(QStringLiteral("later")));
+    // A folder only the user may change.
+    QVERIFY(::mkdir("later", 0700) == 0);
     s.startLog();
     QVERIFY(logger.isOpened());
     QCOMPARE(logger.openedFileName(), QStringLiteral("later/app-240307-002.log"));
@@ -517,24 +621,24 @@ void TstLoggers::unopenableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("makeFolder");
-    QTest::newRow("missing folder") << "missing/sub/x.log" << false;
-    QTest::newRow("a folder") << "afolder" << true;
-    QTest::newRow("empty name") << "" << false;
+    QTest::addColumn<QString>("why"); // said after the warning
+    QTest::newRow("missing folder") << "missing/sub/x.log" << false << "";
+    QTest::newRow("a folder") << "afolder" << true << " it is a folder";
+    QTest::newRow("empty name") << "" << false << "";
 }
 
 void TstLoggers::unopenableFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, makeFolder);
+    QFETCH(QString, why);
     if (makeFolder)
         QVERIFY(QDir().mkdir(name));
     Scribora s;
     SimpleFileLogger logger(name, true);
     s.setLogger(&logger);
-    if (name.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, "QFSFileEngine::open: No file name specified");
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Unable to open log file \"%1\"!").arg(name)));
+                         qPrintable(QStringLiteral("Unable to open log file \"%1\"!%2").arg(name, why)));
     s.startLog();
     QVERIFY(s.isStarted()); // the Scribora stays started; the logger drops the lines
     QVERIFY(!logger.isOpened());
@@ -584,6 +688,193 @@ void TstLoggers::qdebugLoggerFormatsLine()
         qPrintable(logger.lastLine()));
     s.stopLog();
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Whatever stands at the next serial name, put there before the name is
+// chosen or between the choice and the open, takes that name: nothing is
+// written through it or into it, and the log goes to a new plain file of the
+// user's under the next name.
+void TstLoggers::nextNameTaken_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("beforeTheChoice");
+    for (const char *what : {"dangling link", "link to our file", "hard link to our file", "FIFO", "folder"}) {
+        QTest::addRow("%s, there before the choice", what) << QString::fromLatin1(what) << true;
+        QTest::addRow("%s, put there after the choice", what) << QString::fromLatin1(what) << false;
+    }
+}
+
+void TstLoggers::nextNameTaken()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, beforeTheChoice);
+    {
+        QFile notes(QStringLiteral("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("the user's notes\n");
+    }
+    QVERIFY(::chmod("notes.txt", 0600) == 0);
+    const QString first = QStringLiteral("Vantiro-240307-001.log");
+    const QString second = QStringLiteral("Vantiro-240307-002.log");
+    int fifoReader = -1;
+    const auto closeReader = qScopeGuard([&fifoReader] {
+        if (fifoReader >= 0)
+            ::close(fifoReader);
+    });
+    Scribora s;
+    RacedLogger logger(QStringLiteral("Vantiro-YYMMDD-999.log"));
+    if (beforeTheChoice) {
+        QVERIFY(plant(what, first, &fifoReader));
+    } else {
+        logger.onChosen = [&](const QString &name) {
+            QCOMPARE(name, first);
+            QVERIFY(plant(what, name, &fifoReader));
+        };
+    }
+    s.setLogger(&logger);
+    s.startLog();
+    QVERIFY(logger.isOpened());
+    QCOMPARE(logger.openedFileName(), second);
+    s.logText(0, Scribora::LogError, QStringLiteral("camera 5 moved"));
+    s.stopLog();
+    checkUntouched(what, first, fifoReader);
+    const struct stat written = statOf(second);
+    QVERIFY(S_ISREG(written.st_mode));
+    QCOMPARE(written.st_nlink, nlink_t(1));
+    QCOMPARE(FileModes::octal(second), QStringLiteral("600"));
+    const QList<QByteArray> lines = linesOf(second);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(1).endsWith("Scribora : camera 5 moved"));
+}
+
+// A fixed name (SimpleFileLogger, or a pattern without a serial) that is not
+// a plain file of the user's with that one name gets no log: one warning
+// says why, and nothing is written through it or into it.
+void TstLoggers::fixedNameRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "it is a link";
+    QTest::newRow("link to our file") << "link to our file"
+                                      << "it is a link";
+    QTest::newRow("hard link to our file") << "hard link to our file"
+                                           << "it has other names too (hard links)";
+    QTest::newRow("FIFO with a reader") << "FIFO"
+                                        << "it is not a plain file";
+    QTest::newRow("another user's file, open to all") << "others' file"
+                                                      << "it belongs to another user";
+}
+
+void TstLoggers::fixedNameRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, why);
+    if (what == QLatin1String("others' file") && !UserNamespaceKit::isMachineRoot())
+        QSKIP("giving a file to another user needs root");
+    {
+        QFile notes(QStringLiteral("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("the user's notes\n");
+    }
+    const QString name = QStringLiteral("fixed.log");
+    int fifoReader = -1;
+    const auto closeReader = qScopeGuard([&fifoReader] {
+        if (fifoReader >= 0)
+            ::close(fifoReader);
+    });
+    QVERIFY(plant(what, name, &fifoReader));
+    for (const bool append : {true, false}) {
+        Scribora s;
+        SimpleFileLogger logger(name, append);
+        s.setLogger(&logger);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Unable to open log file \"%1\"! %2")
+                                                          .arg(name, why)));
+        s.startLog();
+        QVERIFY(!logger.isOpened());
+        s.logText(0, Scribora::LogFatal, QStringLiteral("dropped"));
+        s.stopLog();
+        checkUntouched(what, name, fifoReader);
+    }
+}
+
+// A folder others may change is no place for a log (a name chosen there
+// could be a link the next moment): nothing is made in it, one warning says
+// why, and the first log the logger can open once the folder is the user's
+// alone tells that the earlier start wrote none.
+void TstLoggers::folderOthersMayChange_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("strangers");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("open to the group") << 0775 << false << "other users may change its folder (mode 775)";
+    QTest::newRow("open to all, sticky") << 01777 << false << "other users may change its folder (mode 1777)";
+    QTest::newRow("another user's") << 0700 << true << "its folder belongs to another user";
+}
+
+void TstLoggers::folderOthersMayChange()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, strangers);
+    QFETCH(QString, why);
+    if (strangers && !UserNamespaceKit::isMachineRoot())
+        QSKIP("giving a folder to another user needs root");
+    QVERIFY(::mkdir("logs", 0700) == 0);
+    QVERIFY(::chmod("logs", mode_t(mode)) == 0);
+    if (strangers)
+        QVERIFY(::chown("logs", stranger(), stranger()) == 0);
+    Scribora s;
+    DatedLogger logger(QStringLiteral("logs/app-YYMMDD-999.log"));
+    s.setLogger(&logger);
+    const QString refused = QStringLiteral("logs/app-240307-001.log");
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Unable to open log file \"%1\"! %2").arg(refused, why)));
+    s.startLog();
+    QVERIFY(!logger.isOpened());
+    s.logText(0, Scribora::LogFatal, QStringLiteral("dropped"));
+    s.stopLog();
+    QCOMPARE(QDir(QStringLiteral("logs")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // The user takes the folder back.
+    QVERIFY(::chown("logs", ::geteuid(), ::getegid()) == 0);
+    QVERIFY(::chmod("logs", 0700) == 0);
+    s.startLog();
+    QCOMPARE(logger.openedFileName(), QStringLiteral("logs/app-240307-002.log"));
+    s.logText(0, Scribora::LogError, QStringLiteral("written"));
+    s.stopLog();
+    const QList<QByteArray> lines = linesOf(QStringLiteral("logs/app-240307-002.log"));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(bannerHead.toLatin1()));
+    const QRegularExpression told(
+        QStringLiteral("^ERROR         \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Scribora : FileBasedLogger::start ; %1 was not "
+                       "opened at \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d: %2$")
+            .arg(QRegularExpression::escape(refused), QRegularExpression::escape(why)));
+    QVERIFY2(told.match(QString::fromLatin1(lines.at(1))).hasMatch(), lines.at(1).constData());
+    QVERIFY(lines.at(2).endsWith("Scribora : written"));
+    // Told once.
+    s.startLog();
+    s.stopLog();
+    QCOMPARE(linesOf(QStringLiteral("logs/app-240307-003.log")).size(), 1);
+}
+
+// What a program's start-up could not log yet (its log folder's set-up runs
+// before the log) goes on stderr at once and into the next log file opened
+// in the process, once.
+void TstLoggers::noteGoesToTheNextLog()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Set-up ; something happened");
+    FileBasedLogger::noteForNextLog(QStringLiteral("Set-up ; something happened"));
+    for (const char *name : {"first.log", "second.log"}) {
+        StartedFileScribora f(QString::fromLatin1(name), false);
+        f.s.logText(0, Scribora::LogError, QStringLiteral("line"));
+        f.s.stopLog();
+    }
+    const QList<QByteArray> first = linesOf(QStringLiteral("first.log"));
+    QCOMPARE(first.size(), 3);
+    QVERIFY(first.at(1).startsWith("ERROR "));
+    QVERIFY(first.at(1).endsWith("Scribora : Set-up ; something happened"));
+    QVERIFY(first.at(2).endsWith("Scribora : line"));
+    QCOMPARE(linesOf(QStringLiteral("second.log")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstLoggers)

@@ -1,9 +1,9 @@
 #include "LogFolder.h"
 
+#include <FileBasedLogger.h>
 #include <PrivateFiles.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -25,21 +25,16 @@ bool prepareLogFolder()
 
 bool prepareLogFolder(const QString &folder, const QDateTime &now)
 {
-    // The logs are the user's alone: the folders made here are 0700, and the
-    // log folder itself is narrowed when an older start left it wider.
-    PrivateFiles::makeFolder(folder);
-    // So are the program's logs an older version wrote by the umask.
-    PrivateFiles::narrowFiles(folder, [](const QString &name) {
-        return name.startsWith(QLatin1String("Vantiro-")) && name.endsWith(QLatin1String(".log"));
-    });
-    QDir dir(folder);
-    // Age in calendar days from the last change to now. A file that cannot be
-    // deleted is left for the next start.
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &file : files) {
-        if (file.lastModified().daysTo(now) > MaxLogAgeDays &&
-            file.fileName().contains(QLatin1String("Vantiro-"), Qt::CaseSensitive))
-            QFile::remove(file.absoluteFilePath());
-    }
-    return true;
+    // The logs are the user's alone: the folders made here are 0700, the log
+    // folder itself is narrowed when an older start left it wider, and so
+    // are the program's logs an older version wrote by the umask. What
+    // another user put under a log name meanwhile goes, and the logs older
+    // than 30 days ("Vantiro-" anywhere in the name) too.
+    return PrivateFiles::keepLogFolder(
+        folder,
+        [](const QString &name) {
+            return name.startsWith(QLatin1String("Vantiro-")) && name.endsWith(QLatin1String(".log"));
+        },
+        [](const QString &name) { return name.contains(QLatin1String("Vantiro-"), Qt::CaseSensitive); },
+        MaxLogAgeDays, now, &FileBasedLogger::noteForNextLog);
 }

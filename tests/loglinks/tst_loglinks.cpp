@@ -1,0 +1,290 @@
+// A log folder another local user can write to, and links that user plants
+// there under the names the next logs will have (today's first serials and
+// other days'), leading to files in the operator's home: one that is not
+// there yet and the operator's own notes. The folder is either the
+// operator's as an older layout left it, open to the operator's group with
+// the other user in that group, or a folder of the other user's own made in
+// the operator's group-writable Documents before the program first ran. The
+// real log starts of Vantiro, Lumavex and Clinova run as the operator: no
+// file a link names is ever made or written; in the operator's own folder the
+// links go, the folder is narrowed and the log is a new plain file of the
+// operator's that also says what was removed; the other user's folder gets
+// no log at all, and one line on stderr says so. Both sides run as uids of
+// their own (the other user is this program again, in a child mode), so the
+// test needs the machine's root to start them.
+#include "TreePaths.h"
+#include "UserNamespaceKit.h"
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Uids and gids no account uses: the operator, and the other user, who is
+// also in the operator's group.
+constexpr uint OperatorUid = 43240;
+constexpr uint OtherUid = 43241;
+const QByteArray OperatorNotes = "the operator's notes\n";
+
+// One program's log: its starter (or the whole program, which runs until
+// it is told to end), its folder below Documents/Braxel/Log and the start of
+// its file names before the date.
+struct Product
+{
+    const char *name;
+    QString program;
+    QString folder;
+    QString prefix;
+    bool wholeProgram = false;
+};
+
+QList<Product> products()
+{
+    return {{"Vantiro", VANTIRO_LOG_START, QStringLiteral("Vantiro"), QStringLiteral("Vantiro-")},
+            {"Lumavex", LUMAVEX_LOG_START, QStringLiteral("Lumavex"), QStringLiteral("Lumavex")},
+            {"Clinova", CLINOVA_LOG_START, QStringLiteral("Vantiro"), QStringLiteral("Vantiro Medical-")},
+            {"the Vantiro program", TreePaths::build("vantiro/vantiro"), QStringLiteral("Vantiro"),
+             QStringLiteral("Vantiro-"), true}};
+}
+
+QString logName(const Product &product, const QDate &day, int serial)
+{
+    return product.prefix + day.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-') +
+           QStringLiteral("%1.log").arg(serial, 3, 10, QLatin1Char('0'));
+}
+
+bool giveTo(const QString &path, uint uid, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::lchown(native.constData(), uid, uid) == 0 && ::chmod(native.constData(), mode) == 0;
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+} // namespace
+
+class TestLogLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noLogThroughALink_data();
+    void noLogThroughALink();
+
+private:
+    std::unique_ptr<QTemporaryDir> place;
+    int homes = 0;
+};
+
+void TestLogLinks::initTestCase()
+{
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("starting programs as two other users needs the machine's root");
+    place = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/braxel-loglinks-XXXXXX"));
+    QVERIFY(place->isValid());
+    QVERIFY(::chmod(QFile::encodeName(place->path()).constData(), 0755) == 0);
+}
+
+void TestLogLinks::noLogThroughALink_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("othersFolder"); // else the operator's, open to the group
+    const QList<Product> all = products();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, the operator's folder open to the group", all.at(i).name) << i << false;
+        QTest::addRow("%s, the other user's folder in Documents", all.at(i).name) << i << true;
+    }
+}
+
+void TestLogLinks::noLogThroughALink()
+{
+    QFETCH(int, product);
+    QFETCH(bool, othersFolder);
+    const Product p = products().at(product);
+
+    // The operator's home, open to reading as homes used to be, with a
+    // Documents folder the group may change (a umask 002 desktop made it).
+    const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
+    for (const QString &made :
+         {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
+          home + QStringLiteral("/.local/share"), home + QStringLiteral("/.cache"), home + QStringLiteral("/run"),
+          home + QStringLiteral("/tmp"), home + QStringLiteral("/data")}) {
+        QVERIFY(QDir().mkdir(made));
+        QVERIFY(giveTo(made, OperatorUid, made == home ? 0755 : 0700));
+    }
+    QVERIFY(QDir().mkdir(documents));
+    QVERIFY(giveTo(documents, OperatorUid, 0775));
+    const QString notes = home + QStringLiteral("/notes.txt");
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(OperatorNotes);
+    }
+    QVERIFY(giveTo(notes, OperatorUid, 0600));
+    QStringList orders;
+    if (othersFolder) {
+        for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                     QStringLiteral("/Braxel/Log/") + p.folder})
+            orders << QStringLiteral("folder") << documents + level;
+    } else {
+        // An older version made its folders by that umask.
+        for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                     QStringLiteral("/Braxel/Log/") + p.folder}) {
+            QVERIFY(QDir().mkdir(documents + level));
+            QVERIFY(giveTo(documents + level, OperatorUid, 0775));
+        }
+    }
+    // Links under today's first serials (the last to the operator's notes)
+    // and under other days' names, where a later start would look.
+    const QDate today = QDate::currentDate();
+    QMap<QString, QString> links;
+    for (int serial = 1; serial <= 3; ++serial)
+        links.insert(logName(p, today, serial), home + QStringLiteral("/planted-%1.txt").arg(serial));
+    links.insert(logName(p, today, 4), notes);
+    for (int days : {-1, 1, 2})
+        links.insert(logName(p, today.addDays(days), 1), home + QStringLiteral("/planted-day%1.txt").arg(days));
+    for (auto link = links.cbegin(); link != links.cend(); ++link)
+        orders << QStringLiteral("link") << folder + QLatin1Char('/') + link.key() << link.value();
+
+    QProcessEnvironment environment;
+    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
+        if (qEnvironmentVariableIsSet(kept))
+            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
+    }
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral("setpriv"),
+                QStringList{QStringLiteral("--reuid=%1").arg(OtherUid), QStringLiteral("--regid=%1").arg(OtherUid),
+                            QStringLiteral("--groups=%1").arg(OperatorUid), QCoreApplication::applicationFilePath(),
+                            QStringLiteral("--plant")} +
+                    orders);
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+
+    // A starter writes the line it is given; the program says it started.
+    const QString probe = p.wholeProgram ? QStringLiteral("main ; Vantiro ")
+                                         : QStringLiteral("probe of start %1").arg(homes);
+    const QString refusal = QStringLiteral("Unable to open log file \"%1/%2")
+                                .arg(folder, p.prefix + today.toString(QStringLiteral("yyMMdd")));
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.setWorkingDirectory(home);
+    start.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(OperatorUid, false, p.program,
+                                                                    {probe, home + QStringLiteral("/data")}));
+    QVERIFY(start.waitForStarted(10000));
+    QStringList errors;
+    if (p.wholeProgram) {
+        // Ended as a system shutdown ends it once its log says it runs, or
+        // once it has said it writes none.
+        const QString firstLog = folder + QLatin1Char('/') + logName(p, today, 1);
+        const QDeadlineTimer deadline(40000);
+        while (!deadline.hasExpired() && start.state() == QProcess::Running) {
+            errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QFile log(firstLog);
+            if ((log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
+                !errors.filter(refusal).isEmpty())
+                break;
+            start.waitForReadyRead(100);
+        }
+        QVERIFY(::kill(pid_t(start.processId()), SIGTERM) == 0);
+    }
+    QVERIFY(start.waitForFinished(30000));
+    errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0,
+             qPrintable(errors.join(QLatin1Char('\n'))));
+
+    // No file a link names was made, and the operator's notes are as they were.
+    for (const QString &target : links) {
+        if (target != notes)
+            QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+    }
+    QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{"notes.txt"});
+    QFile written(notes);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), OperatorNotes);
+    QCOMPARE(statOf(notes).st_mode & 07777, mode_t(0600));
+
+    // Every plain file in the home that holds the start's line.
+    QStringList logs;
+    QDirIterator walk(home, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile file(path);
+        if (S_ISREG(statOf(path).st_mode) && file.open(QIODevice::ReadOnly) && file.readAll().contains(probe.toLatin1()))
+            logs << path;
+    }
+
+    if (othersFolder) {
+        // No log: the other user's folders hold their links and nothing else,
+        // and stderr says once why.
+        QCOMPARE(logs, QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList(links.keys()));
+        // (The whole program says other things on stderr too.)
+        const QStringList said = p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file")) : errors;
+        QVERIFY2(said.size() == 1 && said.first().startsWith(refusal), qPrintable(errors.join(QLatin1Char('\n'))));
+        return;
+    }
+    // The log: a new plain file of the operator's alone, with no other name,
+    // under today's first serial (the links are gone), in the operator's
+    // folder, now private.
+    const QString log = folder + QLatin1Char('/') + logName(p, today, 1);
+    QCOMPARE(logs, QStringList{log});
+    const struct stat info = statOf(log);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(uint(info.st_uid), OperatorUid);
+    QCOMPARE(info.st_nlink, nlink_t(1));
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{logName(p, today, 1)});
+    // It says what was removed, and where each link led.
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(logFile.readAll());
+    for (auto link = links.cbegin(); link != links.cend(); ++link)
+        QVERIFY2(text.contains(QStringLiteral("%1 (a link to %2)").arg(link.key(), link.value())), qPrintable(text));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--plant") == 0) {
+        QStringList orders;
+        for (int i = 2; i < argc; ++i)
+            orders << QString::fromLocal8Bit(argv[i]);
+        return UserNamespaceKit::plantOrders(orders);
+    }
+    QCoreApplication app(argc, argv);
+    TestLogLinks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_loglinks.moc"
