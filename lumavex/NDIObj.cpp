@@ -275,7 +275,8 @@ void NDIObj::writePaced(NdiLinePacer &pacer, int level, QString text, const char
         return;
     // The lines held back and this one.
     if (pacer.heldBack() > 0)
-        text += QStringLiteral(" ; %1 %2 since the last line").arg(pacer.heldBack() + 1).arg(QLatin1String(what));
+        text +=
+            QStringLiteral(" ; %1 %2 since the last line").arg(pacer.heldBack() + 1).arg(QLatin1String(what));
     Util::writeLog(level, text);
 }
 
@@ -298,11 +299,12 @@ void NDIObj::noteConnectionHeld(const NdiSource &target)
     // the next loss is told at once again.
     const int untold = lostLines.heldSinceLast();
     if (lossesInRow > 1 || untold > 0) {
-        QString text = QStringLiteral("%1 ; did %2 ; the connection to %3 holds again after %4 losses in a row")
-                           .arg(QStringLiteral("NDIObj::run"))
-                           .arg(did)
-                           .arg(QString::fromUtf8(target.ndiName))
-                           .arg(lossesInRow);
+        QString text =
+            QStringLiteral("%1 ; did %2 ; the connection to %3 holds again after %4 losses in a row")
+                .arg(QStringLiteral("NDIObj::run"))
+                .arg(did)
+                .arg(QString::fromUtf8(target.ndiName))
+                .arg(lossesInRow);
         if (untold > 0)
             text += QStringLiteral(" ; %1 losses since the last line").arg(untold);
         Util::writeLog(4, text);
@@ -352,9 +354,10 @@ bool NDIObj::watchConnection(bool statusChanged)
                            .arg(listed ? QStringLiteral("connecting again")
                                        : QStringLiteral("not listed, connecting again once it is"));
         if (waitMs > 0)
-            text += QStringLiteral(" ; waiting %1 ms first: loss %2 in a row of connections that did not hold")
-                        .arg(waitMs)
-                        .arg(lossesInRow);
+            text +=
+                QStringLiteral(" ; waiting %1 ms first: loss %2 in a row of connections that did not hold")
+                    .arg(waitMs)
+                    .arg(lossesInRow);
         writePaced(lostLines, 3, text, "losses");
     }
     if (!listed || !reconnectAt.hasExpired())

@@ -1205,14 +1205,16 @@ void TstNdiRuntime::senderDropsTheFirstConnections()
     QFETCH(int, firstFrameAfterMs);
     QFETCH(QJsonArray, each);
     const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
-    QJsonObject keys{{QStringLiteral("firstFrameAfterMs"), firstFrameAfterMs}, {QStringLiteral("samples"), 480}};
+    QJsonObject keys{{QStringLiteral("firstFrameAfterMs"), firstFrameAfterMs},
+                     {QStringLiteral("samples"), 480}};
     if (each.isEmpty()) {
         keys.insert(QStringLiteral("dropAfterMs"), 200);
         keys.insert(QStringLiteral("dropConnections"), dropConnections);
     } else {
         keys.insert(QStringLiteral("dropEachAfterMs"), each);
     }
-    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), cam);
     NDIlib_video_frame_v2_t video{};
