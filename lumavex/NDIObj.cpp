@@ -346,7 +346,7 @@ bool NDIObj::watchConnection(bool statusChanged)
         // asked again and again at once.
         ++lossesInRow;
         const int waitMs = reconnectWaitMs(lossesInRow);
-        reconnectAt = QDeadlineTimer(waitMs);
+        reconnectAt = QDeadlineTimer(waitMs, Qt::PreciseTimer);
         QString text = QStringLiteral("%1 ; did %2 ; the connection to %3 was lost ; %4")
                            .arg(QStringLiteral("NDIObj::run"))
                            .arg(did)
