@@ -254,17 +254,65 @@ void NDIObj::connectAgain(const NdiSource &target)
     // What was seen up belonged to the connection left behind.
     connectionSeenUp.store(false);
     connectionUp = false;
+    upClock.invalidate();
     reconnectPending = false;
     connectionClock.start();
     reconnects.fetch_add(1);
-    Util::writeLog(4,
-                   QStringLiteral("%1 ; did %2 ; NDIlib_recv_connect again to %3 at %4, %5 ms after the loss "
-                                  "(the call took %6 ms)")
-                       .arg(QStringLiteral("NDIObj::run"))
-                       .arg(did)
-                       .arg(QString::fromUtf8(target.ndiName), QString::fromUtf8(target.urlAddress))
-                       .arg(sinceLoss)
-                       .arg(callMs));
+    writePaced(againLines, 4,
+               QStringLiteral("%1 ; did %2 ; NDIlib_recv_connect again to %3 at %4, %5 ms after the loss "
+                              "(the call took %6 ms)")
+                   .arg(QStringLiteral("NDIObj::run"))
+                   .arg(did)
+                   .arg(QString::fromUtf8(target.ndiName), QString::fromUtf8(target.urlAddress))
+                   .arg(sinceLoss)
+                   .arg(callMs),
+               "reconnections");
+}
+
+void NDIObj::writePaced(NdiLinePacer &pacer, int level, QString text, const char *what)
+{
+    if (!pacer.pass())
+        return;
+    // The lines held back and this one.
+    if (pacer.heldBack() > 0)
+        text +=
+            QStringLiteral(" ; %1 %2 since the last line").arg(pacer.heldBack() + 1).arg(QLatin1String(what));
+    Util::writeLog(level, text);
+}
+
+int NDIObj::reconnectWaitMs(int lossInRow) const
+{
+    if (lossInRow <= 1)
+        return 0;
+    const int most = qMax(0, timing.reconnectBackoffMaxMs);
+    qint64 wait = qMax(0, timing.reconnectBackoffMs);
+    for (int i = 2; i < lossInRow && wait < most; ++i)
+        wait *= 2;
+    return int(qMin<qint64>(wait, most));
+}
+
+void NDIObj::noteConnectionHeld(const NdiSource &target)
+{
+    if (lossesInRow == 0 || !upClock.isValid() || upClock.elapsed() < timing.connectionHeldMs)
+        return;
+    // A storm of losses is over: what its paced lines left untold, once, and
+    // the next loss is told at once again.
+    const int untold = lostLines.heldSinceLast();
+    if (lossesInRow > 1 || untold > 0) {
+        QString text =
+            QStringLiteral("%1 ; did %2 ; the connection to %3 holds again after %4 losses in a row")
+                .arg(QStringLiteral("NDIObj::run"))
+                .arg(did)
+                .arg(QString::fromUtf8(target.ndiName))
+                .arg(lossesInRow);
+        if (untold > 0)
+            text += QStringLiteral(" ; %1 losses since the last line").arg(untold);
+        Util::writeLog(4, text);
+    }
+    lossesInRow = 0;
+    lostLines.reset();
+    againLines.reset();
+    framesAgainLines.reset();
 }
 
 bool NDIObj::watchConnection(bool statusChanged)
@@ -281,23 +329,38 @@ bool NDIObj::watchConnection(bool statusChanged)
         const bool seenUp = connectionSeenUp.exchange(false);
         if (runtime->recvGetNoConnections(receiverInstance) > 0) {
             connectionUp = true;
+            if (!upClock.isValid())
+                upClock.start();
+            noteConnectionHeld(target);
             return false;
         }
         if (!connectionUp && !seenUp)
             return false;
         // Up before, gone now: the sender or the network dropped it, and the
         // runtime does not make it again by itself.
+        noteConnectionHeld(target);
         connectionUp = false;
         reconnectPending = true;
         lostClock.start();
-        Util::writeLog(3, QStringLiteral("%1 ; did %2 ; the connection to %3 was lost ; %4")
-                              .arg(QStringLiteral("NDIObj::run"))
-                              .arg(did)
-                              .arg(QString::fromUtf8(target.ndiName))
-                              .arg(listed ? QStringLiteral("connecting again")
-                                          : QStringLiteral("not listed, connecting again once it is")));
+        // A sender that drops every connection soon after it came is not
+        // asked again and again at once.
+        ++lossesInRow;
+        const int waitMs = reconnectWaitMs(lossesInRow);
+        reconnectAt = QDeadlineTimer(waitMs, Qt::PreciseTimer);
+        QString text = QStringLiteral("%1 ; did %2 ; the connection to %3 was lost ; %4")
+                           .arg(QStringLiteral("NDIObj::run"))
+                           .arg(did)
+                           .arg(QString::fromUtf8(target.ndiName))
+                           .arg(listed ? QStringLiteral("connecting again")
+                                       : QStringLiteral("not listed, connecting again once it is"));
+        if (waitMs > 0)
+            text +=
+                QStringLiteral(" ; waiting %1 ms first: loss %2 in a row of connections that did not hold")
+                    .arg(waitMs)
+                    .arg(lossesInRow);
+        writePaced(lostLines, 3, text, "losses");
     }
-    if (!listed)
+    if (!listed || !reconnectAt.hasExpired())
         return false;
     connectAgain(target);
     return true;
@@ -436,6 +499,12 @@ void NDIObj::run()
     connectionSeenUp.store(false);
     connectionClock.invalidate();
     lostClock.invalidate();
+    upClock.invalidate();
+    lossesInRow = 0;
+    for (NdiLinePacer *pacer : {&lostLines, &againLines, &framesAgainLines}) {
+        pacer->setPeriod(timing.lossLineMs);
+        pacer->reset();
+    }
     // Since the last frame of any kind (or the reconnection that gave the
     // capture time-out again): code 1 once it reaches the capture time-out.
     QElapsedTimer quiet;
@@ -446,8 +515,11 @@ void NDIObj::run()
         NDIlib_video_frame_v2_t frame{};
         // Short waits, so a lost connection is seen while nothing comes.
         const qint64 left = qMax<qint64>(0, timing.captureTimeoutMs - quiet.elapsed());
-        const quint32 waitMs = quint32(qMin<qint64>(left, qMax(1, timing.connectionCheckMs)));
-        const int type = runtime->recvCapture(receiverInstance, &frame, nullptr, waitMs);
+        qint64 waitMs = qMin<qint64>(left, qMax(1, timing.connectionCheckMs));
+        // A reconnection waiting for its back-off is made when that is over.
+        if (reconnectPending && !reconnectAt.hasExpired())
+            waitMs = qMin(waitMs, qMax<qint64>(1, reconnectAt.remainingTime()));
+        const int type = runtime->recvCapture(receiverInstance, &frame, nullptr, quint32(waitMs));
         const int index = ndiIndex.load();
         if (type != NDIlib_frame_type_none)
             quiet.restart();
@@ -457,11 +529,12 @@ void NDIObj::run()
         case NDIlib_frame_type_video:
             timeGiven = false;
             if (lostClock.isValid()) {
-                Util::writeLog(
-                    4, QStringLiteral("%1 ; did %2 ; frames again %3 ms after the connection was lost")
-                           .arg(who)
-                           .arg(did)
-                           .arg(lostClock.elapsed()));
+                writePaced(framesAgainLines, 4,
+                           QStringLiteral("%1 ; did %2 ; frames again %3 ms after the connection was lost")
+                               .arg(who)
+                               .arg(did)
+                               .arg(lostClock.elapsed()),
+                           "recoveries");
                 lostClock.invalidate();
             }
             if (handleVideoFrame(frame))

@@ -3,6 +3,9 @@
 #include "NDIAudioBlock.h"
 #include "NdiRuntime.h"
 
+#include <NdiLinePacer.h>
+
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
@@ -25,14 +28,20 @@ class NDIVideoObj;
 // frames, is raised once and the writer goes on trying with each frame).
 //
 // A connection the runtime reports lost (its connection count falls to 0
-// after it was up, before or after the first frame) is made again at once
-// with recv_connect, to the source of that NDI name as the engine lists it now
-// (at once when listed, else as soon as it is listed again); so is one that
-// is not up when the capture time-out passes without a frame (it may have come
-// and gone unseen). The capture time-out then counts from that reconnection,
-// so the did fails (code 1) only when the reconnection brings no frame
-// either. Further losses before a frame reconnect as well but give no more
-// time.
+// after it was up, before or after the first frame) is made again with
+// recv_connect, to the source of that NDI name as the engine lists it now
+// (when listed, else as soon as it is listed again); so is one that is not up
+// when the capture time-out passes without a frame (it may have come and gone
+// unseen). The capture time-out then counts from that reconnection, so the did
+// fails (code 1) only when the reconnection brings no frame either. Further
+// losses before a frame reconnect as well but give no more time.
+//
+// The first loss after a connection that held is made again at once. A
+// sender that drops every connection soon after it came is backed off: each
+// further loss in a row waits longer before connecting again (Timing), until
+// a connection holds. The lines of each loss (lost, connected again, frames
+// again) are written at most once a period each, with how many there were
+// since the last one written.
 //
 // Life: created idle by the engine, started by initResource, asked to stop by
 // readyToClose; once its capture loop has ended (or at once when it never
@@ -64,6 +73,18 @@ public:
         // runtime says true, for ptzSettleMs at most.
         int ptzAskMs = 250;
         int ptzSettleMs = 3000;
+        // Each of the three lines of a loss at most once per this; the others
+        // are counted into the next one written.
+        int lossLineMs = 60000;
+        // A connection up this long holds: the next loss is made again at once.
+        int connectionHeldMs = 10000;
+        // The second loss in a row of connections that did not hold waits
+        // this long before connecting again, each further one twice as long
+        // up to the maximum. The silence of a wait counts towards the capture
+        // time-out: the maximum stays well below it, so that a sender that
+        // gives frames with each connection does not fail the did.
+        int reconnectBackoffMs = 500;
+        int reconnectBackoffMaxMs = 2000;
     };
 
     static constexpr int DefaultSpeedStep = 9;
@@ -169,10 +190,18 @@ private:
     bool connectAgainAfterSilence();
     // Capture thread: recv_connect to target, logged.
     void connectAgain(const NdiSource &target);
+    // Capture thread: a connection up for connectionHeldMs ends a row of
+    // losses; what its lines did not tell yet is told.
+    void noteConnectionHeld(const NdiSource &target);
+    // The wait before connecting again after the given loss in a row.
+    int reconnectWaitMs(int lossInRow) const;
     bool listedSourceNow(NdiSource *out) const;
     // Any capture thread, on a status change: notes a connection that is up.
     void noteConnectionStatus();
     void logRateLimited(int level, const QString &text);
+    // Writes text through pacer, with the count since the last line written
+    // ("; N <what> since the last line") when lines were held back.
+    static void writePaced(NdiLinePacer &pacer, int level, QString text, const char *what);
 
     static std::atomic<int> uidCounter;
 
@@ -227,4 +256,13 @@ private:
     bool reconnectPending = false;
     QElapsedTimer connectionClock;
     QElapsedTimer lostClock;
+    // Capture thread only: since the count was first seen up after the last
+    // connect; losses in a row of connections that did not hold; when a
+    // pending reconnection may be made.
+    QElapsedTimer upClock;
+    int lossesInRow = 0;
+    QDeadlineTimer reconnectAt;
+    NdiLinePacer lostLines{0};
+    NdiLinePacer againLines{0};
+    NdiLinePacer framesAgainLines{0};
 };

@@ -17,6 +17,14 @@ const Entry entries[] = {
      [](NDIServiceHandler::Timing &t) -> int & { return t.receiver.captureTimeoutMs; }},
     {"check", 50, 600 * 1000, [](NDIServiceHandler::Timing &t) -> int & { return t.check.checkTimeoutMs; }},
     {"checkPoll", 10, 60 * 1000, [](NDIServiceHandler::Timing &t) -> int & { return t.check.pollMs; }},
+    {"lossLines", 10, 3600 * 1000,
+     [](NDIServiceHandler::Timing &t) -> int & { return t.receiver.lossLineMs; }},
+    {"held", 10, 3600 * 1000,
+     [](NDIServiceHandler::Timing &t) -> int & { return t.receiver.connectionHeldMs; }},
+    {"backoff", 0, 3600 * 1000,
+     [](NDIServiceHandler::Timing &t) -> int & { return t.receiver.reconnectBackoffMs; }},
+    {"backoffMax", 0, 3600 * 1000,
+     [](NDIServiceHandler::Timing &t) -> int & { return t.receiver.reconnectBackoffMaxMs; }},
 };
 } // namespace
 

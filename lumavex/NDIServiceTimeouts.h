@@ -9,7 +9,10 @@
 // BRAXEL_LUMAVEX_TIMEOUTS at start, so tests run Lumavex with short waits:
 // comma-separated entries "name=milliseconds" with the names search (search
 // interval), findWait (one find wait), capture (capture time-out), check
-// (connection test) and checkPoll (its poll interval). Only time-outs can be
+// (connection test), checkPoll (its poll interval), and for a receiver's lost
+// connections lossLines (the period of their lines), held (a connection that
+// holds), backoff and backoffMax (the waits before connecting again to a
+// sender that keeps dropping the connection). Only time-outs can be
 // set. A value outside its bounds is brought to the nearest bound; an entry
 // that is not "known name=integer" is ignored. Both are reported.
 class NDIServiceTimeouts

@@ -28,7 +28,9 @@
 //                                  benchmark asks for such a did again after
 //                                  Vantiro's retry time (BENCH_NDI_RETRY_MS,
 //                                  10000), as Vantiro's view does;
-//   reconnects                     Lumavex's own reconnections (its log).
+//   reconnects                     Lumavex's own reconnections (its log: a
+//                                  paced line counts those held back since
+//                                  the last one).
 // Needs the runtime (scripts/fetch-ndi-runtime) and a private network, as root
 // or in a user namespace; BENCH_NDI_SECONDS sets the measured time (default 10):
 //   scripts/isolated scripts/testenv build-release/bench/lumavex/bench_ndimakerruntime
@@ -380,7 +382,11 @@ void BM_DroppedConnection(benchmark::State &state)
             gaps.push_back(g);
         for (int f : failuresSeen)
             failed += f > 0 ? 1 : 0;
-        reconnects += stage.lumavex->logLines(QStringLiteral("NDIlib_recv_connect again to")).size();
+        const QRegularExpression counted(QStringLiteral(" ; (\\d+) reconnections since the last line"));
+        for (const QString &line : stage.lumavex->logLines(QStringLiteral("NDIlib_recv_connect again to"))) {
+            const QRegularExpressionMatch match = counted.match(line);
+            reconnects += match.hasMatch() ? match.captured(1).toInt() : 1;
+        }
     }
     std::sort(gaps.begin(), gaps.end());
     double sum = 0;

@@ -11,3 +11,10 @@ bool NdiLinePacer::pass()
     clock.start();
     return true;
 }
+
+void NdiLinePacer::reset()
+{
+    clock.invalidate();
+    held = 0;
+    heldBeforeLast = 0;
+}

@@ -17,6 +17,11 @@ public:
     bool pass();
     // The lines held back before the one pass() let through last.
     int heldBack() const { return heldBeforeLast; }
+    // The lines held back since the last one written, not yet told.
+    int heldSinceLast() const { return held; }
+    // Starts afresh: the next line goes through at once and nothing held
+    // back so far is counted any more.
+    void reset();
 
 private:
     qint64 periodMs = 0;

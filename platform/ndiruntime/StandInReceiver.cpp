@@ -228,10 +228,17 @@ int64_t StandInReceiver::framesStartLocked() const
 
 int64_t StandInReceiver::dropLocked() const
 {
-    if (source->dropAfterMs < 0 || connectionsMade > source->dropConnections)
+    int64_t afterMs = -1;
+    if (!source->dropEachAfterMs.isEmpty()) {
+        if (connectionsMade >= 1 && connectionsMade <= source->dropEachAfterMs.size())
+            afterMs = source->dropEachAfterMs.at(connectionsMade - 1);
+    } else if (connectionsMade <= source->dropConnections) {
+        afterMs = source->dropAfterMs;
+    }
+    if (afterMs < 0)
         return Never;
     const int64_t start = streamStartLocked();
-    return start == Never ? Never : start + source->dropAfterMs * NsPerMs;
+    return start == Never ? Never : start + afterMs * NsPerMs;
 }
 
 int64_t StandInReceiver::streamEndLocked() const

@@ -55,7 +55,8 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("ptzKnownAfterMs"),
                                     QStringLiteral("leaveStallMs"),
                                     QStringLiteral("dropAfterMs"),
-                                    QStringLiteral("dropConnections")};
+                                    QStringLiteral("dropConnections"),
+                                    QStringLiteral("dropEachAfterMs")};
     return keys;
 }
 
@@ -180,6 +181,15 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
         (source->samples > 0 && (source->rate <= 0 || source->channels <= 0))) {
         *error = QStringLiteral("audio of \"%1\" out of range").arg(QString::fromUtf8(source->name));
         return false;
+    }
+    for (const QJsonValue &value : object.value(QStringLiteral("dropEachAfterMs")).toArray()) {
+        const double ms = value.toDouble(qQNaN());
+        if (!value.isDouble() || ms != double(int64_t(ms)) || ms < -1 || ms > 2147483647.0) {
+            *error = QStringLiteral("\"dropEachAfterMs\" of \"%1\" holds a value that is not -1 or more")
+                         .arg(QString::fromUtf8(source->name));
+            return false;
+        }
+        source->dropEachAfterMs << int64_t(ms);
     }
     for (const QJsonValue &value : object.value(QStringLiteral("frameEvents")).toArray()) {
         StandInSource::Event event;

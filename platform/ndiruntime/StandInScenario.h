@@ -81,6 +81,10 @@ struct StandInSource
     // connections are dropped so; later ones stay.
     int64_t dropAfterMs = -1;
     int dropConnections = 1;
+    // Given instead: the sender drops a receiver's n-th connection (counted
+    // from its creation) the n-th value's ms after it came up (-1: that one
+    // stays); connections past the list stay.
+    QVector<int64_t> dropEachAfterMs;
 
     // The address up to its last ":" ("" without one).
     QByteArray ip() const;

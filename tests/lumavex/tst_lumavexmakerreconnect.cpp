@@ -2,7 +2,9 @@
 // sender on a busy machine was seen to do about a second after a receiver came
 // (our test sender shuts the connection's socket down under its runtime, once):
 // Lumavex connects again at once, the did's frames go on with frames sent
-// after the drop, and Vantiro hears of no failure. The did is asked for by
+// after the drop, and Vantiro hears of no failure. Lumavex runs with a
+// reconnection back-off far beyond the capture time-out: the first loss must
+// be made again without one. The did is asked for by
 // address and full name, as Vantiro asks for a stored device, and found
 // through the finder's named address (no mDNS). Skipped when the runtime is
 // not here (scripts/fetch-ndi-runtime).
@@ -70,8 +72,9 @@ void TstLumavexMakerReconnect::droppedConnectionIsMadeAgain()
     QVERIFY2(host.start(options, folder.filePath(QStringLiteral("host1")), &error), qPrintable(error));
 
     lumavex = std::make_unique<Lumavex>();
-    QVERIFY(lumavex->startAndServe(NdiMakerKit::lumavexOptions(NdiReceivingMdns::noBusAddress(folder.path()),
-                                                               NdiMakerKit::makerTimeouts())));
+    QVERIFY(lumavex->startAndServe(NdiMakerKit::lumavexOptions(
+        NdiReceivingMdns::noBusAddress(folder.path()),
+        NdiMakerKit::makerTimeouts() + QStringLiteral(",backoff=600000,backoffMax=600000"))));
     LinkTestClient command(NdiCommandConnection);
     LinkTestClient video(NdiVideoConnection);
     LinkTestClient audio(NdiAudioConnection);
@@ -105,6 +108,8 @@ void TstLumavexMakerReconnect::droppedConnectionIsMadeAgain()
              .isEmpty());
     QVERIFY(!lumavex->logLines(QStringLiteral("NDIlib_recv_connect again to %1").arg(host.fullName(0)))
                  .isEmpty());
+    // With no wait first.
+    QVERIFY(lumavex->logLines(QStringLiteral("ms first: loss")).isEmpty());
     command.roundTrip();
     QCOMPARE(command.countOf(Control_NDIError_Notify, 7), 0);
     QVERIFY(lumavex->logLines(QStringLiteral("NDIServer::handleNDIRunFail")).isEmpty());

@@ -3,76 +3,26 @@
 // once, before or after the first frame, to the source as the engine lists it
 // (or once it is listed again), and the did fails (code 1) only when that
 // brings no frame either. A connection that came and went unseen is made again
-// when the capture time-out passes in silence.
-#include "NdiStandInKit.h"
-#include "TestLogCapture.h"
+// when the capture time-out passes in silence. (A sender that drops every
+// connection: tst_ndireceiverreconnectbackoff.)
+#include "NdiReceiverDropKit.h"
 
-#include <NDIObj.h>
-#include <NDIVideoObj.h>
 #include <NdiMessageType.h>
-#include <NdiRuntime.h>
-
-#include <QMutex>
-#include <QPointer>
-#include <QtTest>
-
-using namespace NdiStandInKit;
-
-namespace {
-const QString Name = QStringLiteral("MAKER (UNIT)");
-const QString Url = QStringLiteral("127.0.0.2:5961");
-constexpr int CaptureTimeoutMs = 2000;
-} // namespace
 
 class TstNdiReceiverReconnect : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { kit.loadRuntime(); }
+    void init() { kit.next(); }
+    void cleanup() { kit.stop(); }
     void lostConnectionIsMadeAgain_data();
     void lostConnectionIsMadeAgain();
 
 private:
-    QList<int> codes()
-    {
-        QMutexLocker lock(&failMutex);
-        return failCodes;
-    }
-
-    std::unique_ptr<TestLogCapture> logs;
-    std::unique_ptr<NdiRuntime> runtime;
-    std::unique_ptr<Scenario> scenario;
-    QPointer<NDIObj> receiver;
-    QList<int> failCodes;
-    QMutex failMutex;
-    int did = 600;
+    NdiReceiverDropKit kit{600};
 };
-
-void TstNdiReceiverReconnect::initTestCase()
-{
-    logs = std::make_unique<TestLogCapture>();
-    runtime = std::make_unique<NdiRuntime>(libraryPath(5));
-    QVERIFY2(runtime->isLoaded(), qPrintable(runtime->loadError()));
-}
-
-void TstNdiReceiverReconnect::init()
-{
-    ++did;
-    scenario = std::make_unique<Scenario>();
-    logs->clear();
-    QMutexLocker lock(&failMutex);
-    failCodes.clear();
-}
-
-void TstNdiReceiverReconnect::cleanup()
-{
-    if (receiver)
-        receiver->readyToClose();
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.isNull(), 20000);
-}
 
 void TstNdiReceiverReconnect::lostConnectionIsMadeAgain_data()
 {
@@ -108,33 +58,23 @@ void TstNdiReceiverReconnect::lostConnectionIsMadeAgain()
     QFETCH(bool, listedLater);
     QFETCH(int, reconnects);
     QFETCH(bool, fails);
-    QVERIFY(scenario->writeSources({source(Name, Url, keys)}));
-    QVERIFY(runtime->initialize());
-    const NdiSourceList sources{NdiSource{Name.toUtf8(), Url.toUtf8()}};
-    receiver = new NDIObj(sources, 0, QStringLiteral("127.0.0.2"), did, 100, runtime.get());
-    NDIObj::Timing timing;
-    timing.captureTimeoutMs = CaptureTimeoutMs;
-    timing.audioWaitTries = 100;
-    receiver->setTiming(timing);
-    connect(
-        receiver.data(), &NDIObj::emitRunFailEvent, this,
-        [this](int, int code) {
-            QMutexLocker lock(&failMutex);
-            failCodes << code;
-        },
-        Qt::DirectConnection);
-    receiver->initResource(sources, 0);
+    NDIObj::Timing timing = NdiReceiverDropKit::shortTiming();
+    // Every loss's lines written, to be counted here.
+    timing.lossLineMs = 1;
+    kit.start(keys, timing);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<NDIObj> &receiver = kit.receiver;
+    const TestLogCapture *logs = kit.logs.get();
     if (!listed)
-        receiver->updateListing({NdiSource{"MAKER (OTHER)", Url.toUtf8()}});
+        receiver->updateListing({NdiSource{"MAKER (OTHER)", NdiReceiverDropKit::url().toUtf8()}});
 
     const QString lost =
-        QStringLiteral("NDIObj::run ; did %1 ; the connection to %2 was lost").arg(did).arg(Name);
-    const QString silence =
-        QStringLiteral(
-            "NDIObj::run ; did %1 ; no frame within %2 ms and no connection to %3 ; connecting again")
-            .arg(did)
-            .arg(CaptureTimeoutMs)
-            .arg(Name);
+        kit.prefix() + QStringLiteral("the connection to %1 was lost").arg(NdiReceiverDropKit::name());
+    const QString silence = kit.prefix() + QStringLiteral("no frame within %1 ms and no connection to %2 ; "
+                                                          "connecting again")
+                                               .arg(NdiReceiverDropKit::CaptureTimeoutMs)
+                                               .arg(NdiReceiverDropKit::name());
     const bool seen = keys.value(QStringLiteral("dropAfterMs")).toInt() > 0;
     QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(seen ? lost : silence).isEmpty(), 10000);
     QCOMPARE(logs->levelOf(seen ? lost : silence), 3);
@@ -143,12 +83,12 @@ void TstNdiReceiverReconnect::lostConnectionIsMadeAgain()
             !logs->matching(lost + QStringLiteral(" ; not listed, connecting again once it is")).isEmpty());
         QCOMPARE(receiver->getReconnects(), 0);
         if (listedLater)
-            receiver->updateListing(sources);
+            receiver->updateListing(NdiReceiverDropKit::sources());
     }
 
     if (fails) {
-        QTRY_VERIFY_WITH_TIMEOUT(codes().contains(Frame_Type_None), 20000);
-        for (int code : codes())
+        QTRY_VERIFY_WITH_TIMEOUT(kit.codes().contains(Frame_Type_None), 20000);
+        for (int code : kit.codes())
             QCOMPARE(code, int(Frame_Type_None));
         QCOMPARE(receiver->getReconnects() > 0, reconnects > 0);
         // Before a first frame: nothing was ever written.
@@ -157,18 +97,15 @@ void TstNdiReceiverReconnect::lostConnectionIsMadeAgain()
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(receiver->getReconnects(), reconnects, 20000);
-    const QString again = QStringLiteral("NDIObj::run ; did %1 ; NDIlib_recv_connect again to %2 at %3")
-                              .arg(did)
-                              .arg(Name, Url);
+    const QString again = kit.prefix() + QStringLiteral("NDIlib_recv_connect again to %1 at %2")
+                                             .arg(NdiReceiverDropKit::name(), NdiReceiverDropKit::url());
     QCOMPARE(logs->matching(again).size(), reconnects);
     QCOMPARE(logs->levelOf(again), 4);
     // Frames are written after the last reconnection, and the did never failed.
-    const int counter = receiver->videoWriter()->counter();
-    QTRY_VERIFY_WITH_TIMEOUT(receiver->videoWriter()->counter() >= counter + 20, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !logs->matching(QStringLiteral("NDIObj::run ; did %1 ; frames again").arg(did)).isEmpty(), 10000);
+    kit.expectFramesGoOn();
+    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(kit.prefix() + QStringLiteral("frames again")).isEmpty(), 10000);
     QCOMPARE(receiver->getReconnects(), reconnects);
-    QVERIFY(codes().isEmpty());
+    QVERIFY(kit.codes().isEmpty());
     QCOMPARE(receiver->getFramesArriving(), 1);
 }
 

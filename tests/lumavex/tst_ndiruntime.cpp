@@ -1190,21 +1190,31 @@ void TstNdiRuntime::senderDropsTheFirstConnections_data()
 {
     QTest::addColumn<int>("dropConnections");
     QTest::addColumn<int>("firstFrameAfterMs");
-    QTest::newRow("the first connection, after frames") << 1 << 0;
-    QTest::newRow("the first two connections") << 2 << 0;
-    QTest::newRow("the first connection, before its first frame") << 1 << 400;
+    // Given: the connections' own drop times instead of dropConnections.
+    QTest::addColumn<QJsonArray>("each");
+    QTest::newRow("the first connection, after frames") << 1 << 0 << QJsonArray();
+    QTest::newRow("the first two connections") << 2 << 0 << QJsonArray();
+    QTest::newRow("the first connection, before its first frame") << 1 << 400 << QJsonArray();
+    QTest::newRow("each of a list") << 2 << 0 << QJsonArray{200, 250};
+    QTest::newRow("a list whose second stays") << 1 << 0 << QJsonArray{200, -1, 200};
 }
 
 void TstNdiRuntime::senderDropsTheFirstConnections()
 {
     QFETCH(int, dropConnections);
     QFETCH(int, firstFrameAfterMs);
+    QFETCH(QJsonArray, each);
     const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
-    QVERIFY(scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"),
-                                          {{QStringLiteral("dropAfterMs"), 200},
-                                           {QStringLiteral("dropConnections"), dropConnections},
-                                           {QStringLiteral("firstFrameAfterMs"), firstFrameAfterMs},
-                                           {QStringLiteral("samples"), 480}})}));
+    QJsonObject keys{{QStringLiteral("firstFrameAfterMs"), firstFrameAfterMs},
+                     {QStringLiteral("samples"), 480}};
+    if (each.isEmpty()) {
+        keys.insert(QStringLiteral("dropAfterMs"), 200);
+        keys.insert(QStringLiteral("dropConnections"), dropConnections);
+    } else {
+        keys.insert(QStringLiteral("dropEachAfterMs"), each);
+    }
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
     QVERIFY(runtime->initialize());
     Receiver receiver(runtime.get(), cam);
     NDIlib_video_frame_v2_t video{};

@@ -1,4 +1,4 @@
-// The time-outs that BRAXEL_LUMAVEX_TIMEOUTS gives Lumavex at start: the five
+// The time-outs that BRAXEL_LUMAVEX_TIMEOUTS gives Lumavex at start: the
 // names, bounds, and entries that are ignored.
 #include "NDIServiceTimeouts.h"
 
@@ -23,6 +23,7 @@ private slots:
     void parse();
     void onlyTimeOutsChange();
     void environment();
+    void lostConnections();
 };
 
 void TstNdiServiceTimeouts::parse_data()
@@ -92,6 +93,18 @@ void TstNdiServiceTimeouts::environment()
     QCOMPARE(result.timing.findWaitMs, 40);
     QCOMPARE(result.problems.size(), 1);
     qunsetenv(NDIServiceTimeouts::VariableName);
+}
+
+void TstNdiServiceTimeouts::lostConnections()
+{
+    // The receivers' waits after a lost connection, bounded as the others.
+    const NDIServiceTimeouts::Result result =
+        NDIServiceTimeouts::parse(QStringLiteral("lossLines=20,held=300,backoff=0,backoffMax=99999999"));
+    QCOMPARE(result.timing.receiver.lossLineMs, 20);
+    QCOMPARE(result.timing.receiver.connectionHeldMs, 300);
+    QCOMPARE(result.timing.receiver.reconnectBackoffMs, 0);
+    QCOMPARE(result.timing.receiver.reconnectBackoffMaxMs, 3600 * 1000);
+    QCOMPARE(result.problems.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstNdiServiceTimeouts)
