@@ -101,6 +101,10 @@ private slots:
             const QString at = place(link.section(QStringLiteral("->"), 0, 0));
             QVERIFY(QDir(at).removeRecursively());
             makeOpen(QFileInfo(at).path());
+            // The operator's own link, in a folder nobody else may change:
+            // one in a folder open to the group is not followed at all.
+            QVERIFY(QFile::setPermissions(QFileInfo(at).path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner));
             QVERIFY(QFile::link(place(link.section(QStringLiteral("->"), 1)), at));
         }
         if (!folder.endsWith(QLatin1String("missing")))

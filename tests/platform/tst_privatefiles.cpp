@@ -339,6 +339,9 @@ private slots:
         } else if (kind.startsWith(QLatin1String("link"))) {
             asked = base + QStringLiteral("/Linked");
             QVERIFY(QFile::link(folder, asked));
+            // The link lies where nobody else may change it, so it is
+            // followed; where it leads decides.
+            QVERIFY(::chmod(QFile::encodeName(base).constData(), 0700) == 0);
             if (kind == QLatin1String("link to private"))
                 QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
         }

@@ -189,6 +189,8 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
     QTest::addColumn<QString>("folderMode");
     const QString link = QStringLiteral("leads through a link another user could have put there");
     const QString another = QStringLiteral("is no longer the folder first reached there");
+    // Below a folder of ours another user's folder is never taken.
+    const QString theirs = QStringLiteral("leads through a folder of another user's");
     const QString umaskFile = QStringLiteral("664");
     // A camera folder in the pool takes its set-group-id bit.
     const QString umaskFolder = QStringLiteral("2775");
@@ -200,7 +202,7 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
         << "link" << false << "private" << 1 << 0 << link << umaskFile << umaskFolder;
     QTest::newRow("a folder of the other user's, after recording")
         << "pool"
-        << "theirs" << false << "" << 1 << 0 << another << umaskFile << umaskFolder;
+        << "theirs" << false << "" << 1 << 0 << theirs << umaskFile << umaskFolder;
     QTest::newRow("another folder of the operator's, after recording")
         << "pool"
         << "archive" << false << "archive" << 1 << 0 << another << umaskFile << umaskFolder;
