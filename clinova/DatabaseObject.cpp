@@ -2,28 +2,16 @@
 
 #include "MedicalLog.h"
 
+#include <CheckedFolder.h>
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 const QString Method = QStringLiteral("DatabaseObject::openDatabase");
-
-// The file holds patient names: a new one is readable by the user only. SQLite
-// gives its journal the same mode.
-void createPrivateFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
 } // namespace
 
 DatabaseObject::DatabaseObject(QString folderPath, QObject *parent)
@@ -42,14 +30,18 @@ DatabaseObject::~DatabaseObject()
 
 bool DatabaseObject::openDatabase()
 {
-    const QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
-        medicalLog(2,
-                   QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, dir.absolutePath()));
-
+    // The file holds patient names. SQLite opens it, and makes its journals
+    // beside it, by their paths: only in a folder whose way nobody else can
+    // change (made 0700 when missing), and only a file of ours that is no
+    // link, readable by the user only (the journals take its mode).
     const QString path = folder + fileName;
-    if (QFileInfo(path).dir().exists() && !QFileInfo::exists(path))
-        createPrivateFile(path);
+    const QFileInfo place(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const CheckedFolder checked = CheckedFolder::reach(place.path(), place.fileName());
+    QString problem = checked.problem();
+    if (!checked.isValid() || !checked.checkDatabaseFile(fileName, &problem)) {
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 refused: %3").arg(Method, path, problem));
+        return false;
+    }
 
     const QString name = QFileInfo(path).baseName();
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
