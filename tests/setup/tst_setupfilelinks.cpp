@@ -25,14 +25,18 @@ namespace {
 const QByteArray Notes = "the operator's notes\n";
 
 // Child mode of the operator: "firmware" opens the firmware update dialog
-// (hidden) and says "folder <its download folder>"; "manual" sets the
-// manual folder up as a start of the system page does and says "manual".
+// (hidden) and says "folder <its download folder>" and "real <that folder,
+// links resolved>"; "manual" sets the manual folder up as a start of the
+// system page does and says "manual".
 int runAsOperator(const QString &action)
 {
     if (action == QLatin1String("firmware")) {
         DialogMultiFirmwareUpdate dialog(DeviceList(), nullptr,
                                          DialogMultiFirmwareUpdate::Presentation::Hidden);
+        // Where the folder really is, links resolved, too.
         std::cout << "folder " << dialog.downloadFolder().toStdString() << std::endl;
+        std::cout << "real " << QFileInfo(dialog.downloadFolder()).canonicalFilePath().toStdString()
+                  << std::endl;
         return 0;
     }
     if (action == QLatin1String("manual")) {
@@ -117,7 +121,10 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
 
     QString output;
     QCOMPARE(scene.runAsOperator({action}, &output), 0);
-    // Nothing in the attacker's folder; the operator's notes as they were.
+    // Nothing in the attacker's folder (an instance folder there is gone
+    // with its dialog: where it was is said); the operator's notes as they
+    // were.
+    QVERIFY2(!output.contains(scene.path(QStringLiteral("theirs"))), qPrintable(output));
     QCOMPARE(QDir(scene.path(QStringLiteral("theirs"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("FWDownload")});
     QCOMPARE(QDir(scene.path(QStringLiteral("theirs/FWDownload")))
