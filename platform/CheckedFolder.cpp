@@ -37,52 +37,24 @@ bool isOurs(uid_t owner)
     return owner == ::geteuid();
 }
 
-// Inside a user namespace that maps the user alone (a sandbox) root's
-// files show as the overflow uid, and so do every other user's: that uid
-// counts as root only for the system's folders and those above the home
-// folder, as it does for the private runtime folder.
-bool isUnmappedOwner(uid_t owner)
-{
-    static const uid_t overflow = [] {
-        QFile file(QStringLiteral("/proc/sys/kernel/overflowuid"));
-        bool ok = false;
-        const uint value = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toUInt(&ok) : 0;
-        return ok ? uid_t(value) : uid_t(65534);
-    }();
-    if (owner != overflow)
-        return false;
-    QFile map(QStringLiteral("/proc/self/uid_map"));
-    if (!map.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = map.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 3 && owner >= fields[0].toULongLong() &&
-            owner - fields[0].toULongLong() < fields[2].toULongLong())
-            return false;
-    }
-    return true;
-}
-
+// Inside a user namespace that maps the user alone (a sandbox) root's files
+// show as an unmapped owner, as every other user's do: that owner counts as
+// root only for the system's folders and those above the home folder, as
+// for the private runtime folder.
 bool isSystemLevel(const QString &path)
 {
-    static const QStringList system{QStringLiteral("/"), QStringLiteral("/tmp"), QStringLiteral("/run"),
-                                    QStringLiteral("/run/user")};
+    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
+                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
+                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
     if (system.contains(path))
         return true;
-    const QString below = path == QLatin1String("/") ? path : path + QLatin1Char('/');
-    for (const QString &inside : {QDir::homePath(), QDir::tempPath()}) {
-        const QString real = QFileInfo(inside).canonicalFilePath();
-        if (real.startsWith(below) || (inside == QDir::tempPath() && real == path))
-            return true;
-    }
-    return false;
+    return QFileInfo(QDir::homePath()).canonicalFilePath().startsWith(path + QLatin1Char('/'));
 }
 
 bool isOursOrRoots(uid_t owner, const QString &path = QString())
 {
     return owner == ::geteuid() || owner == 0 ||
-           (!path.isEmpty() && isUnmappedOwner(owner) && isSystemLevel(path));
+           (!path.isEmpty() && HeldFolder::isUnmappedOwner(owner) && isSystemLevel(path));
 }
 
 // Whether the group has the user as its only member (a group of one's own,
@@ -258,6 +230,12 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
             if (!isOursOrRoots(info.st_uid, real.isEmpty() ? QStringLiteral("/") : real))
                 return fail(
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
+            // Whoever may add a name to its folder may have moved a link of
+            // ours there, also in a sticky folder such as /tmp.
+            struct stat holder;
+            if (::fstat(at, &holder) != 0 || (holder.st_mode & S_IWOTH) ||
+                ((holder.st_mode & S_IWGRP) && !groupIsUsersAlone(holder.st_gid)))
+                return fail(QStringLiteral("%1 is a link in a folder others may change").arg(path));
             if (--linksLeft < 0)
                 return fail(QStringLiteral("%1: too many links").arg(path));
             char target[PATH_MAX];

@@ -95,13 +95,6 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    const auto place = [&scene](QString path) {
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, scene.home());
-        if (path.startsWith(QLatin1Char('%')))
-            return path.replace(0, 1, scene.path(QStringLiteral("theirs")));
-        return path;
-    };
     // Documents and the shared folder open to the group; the program's own
     // folders as the row has them (private once a start narrowed them).
     QVERIFY(scene.makeFolder(QStringLiteral("home/Documents"), OperatorUid, 02775));
@@ -112,17 +105,13 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()
                                  ownMode.toUInt(nullptr, 8)));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
     // The attacker's own folder, laid out as the program's.
-    QVERIFY(scene.makeFolder(QStringLiteral("theirs"), AttackerUid, 0777));
     for (const QString &theirs : {QStringLiteral("theirs/B"), QStringLiteral("theirs/B/Vantiro"),
                                   QStringLiteral("theirs/B/Vantiro/Picture")})
         QVERIFY(scene.makeFolder(theirs, AttackerUid, 0777));
-    for (QString &order : orders)
-        order = place(order);
-    QString planted;
-    QVERIFY2(orders.isEmpty() || scene.plant(orders, &planted), qPrintable(planted));
+    QVERIFY(orders.isEmpty() || scene.plant(orders));
 
     QString output;
-    QCOMPARE(scene.runAsOperator({place(folder)}, &output), 0);
+    QCOMPARE(scene.runAsOperator({scene.place(folder)}, &output), 0);
     // Nothing in the attacker's folder, the operator's notes as they were.
     QCOMPARE(QDir(scene.path(QStringLiteral("theirs/B/Vantiro/Picture"))).entryList(QDir::Files),
              QStringList());
@@ -130,7 +119,7 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()
     QVERIFY2(output.contains(QStringLiteral("message ") + title + QLatin1Char('|')), qPrintable(output));
 
     if (!saved.isEmpty()) {
-        const QFileInfo picture(place(saved));
+        const QFileInfo picture(scene.place(saved));
         QVERIFY2(picture.isFile() && !picture.isSymLink() && picture.size() > 0, qPrintable(output));
         QCOMPARE(picture.ownerId(), OperatorUid);
     }

@@ -119,50 +119,42 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    const auto place = [&scene](QString path) {
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, scene.home());
-        if (path.startsWith(QLatin1Char('%')))
-            return path.replace(0, 1, scene.path(QStringLiteral("theirs")));
-        return path;
-    };
     QVERIFY(scene.makeFolder(QStringLiteral("home/.local"), OperatorUid, 0755));
     QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share"), OperatorUid, shareMode.toUInt(nullptr, 8)));
     if (!vantiroMode.isEmpty())
         QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share/Vantiro"), OperatorUid,
                                  vantiroMode.toUInt(nullptr, 8)));
-    QVERIFY(scene.makeFolder(QStringLiteral("theirs"), AttackerUid, 0777));
 
     // The attacker's database and settings, in both layouts.
     QStringList orders;
     for (const QString &folder :
          {QStringLiteral("%/db"), QStringLiteral("%/V"), QStringLiteral("%/V/dbManagement")})
-        orders << QStringLiteral("folder") << place(folder) << QStringLiteral("777");
-    const QStringList theirFiles{place("%/db/VantiroDB.db"), place("%/V/dbManagement/VantiroDB.db"),
-                                 place("%/Vantiro.ini"), place("%/V/Vantiro.ini")};
+        orders << QStringLiteral("folder") << folder;
+    const QStringList theirFiles{QStringLiteral("%/db/VantiroDB.db"),
+                                 QStringLiteral("%/V/dbManagement/VantiroDB.db"),
+                                 QStringLiteral("%/Vantiro.ini"), QStringLiteral("%/V/Vantiro.ini")};
     for (const QString &file : theirFiles)
-        orders << QStringLiteral("file") << file << QStringLiteral("666")
+        orders << QStringLiteral("file") << file
                << (file.endsWith(QLatin1String(".ini")) ? QString::fromLatin1(AttackerSettings) : QString());
     if (!link.isEmpty())
-        orders << QStringLiteral("link") << place(link.at(0)) << place(link.at(1));
-    QString planted;
-    QVERIFY2(scene.plant(orders, &planted), qPrintable(planted));
+        orders << QStringLiteral("link") << link.at(0) << link.at(1);
+    QVERIFY(scene.plant(orders));
 
     QString output;
     QCOMPARE(scene.runAsOperator({action}, &output), 0);
-    const QString line = QString(said).replace(QLatin1Char('~'), scene.home());
+    const QString line = scene.place(said);
     QVERIFY2(output.contains(QLatin1Char('\n') + line) || output.startsWith(line), qPrintable(output));
 
     // Nothing of the operator's reached the attacker's files.
     for (const QString &file : theirFiles) {
-        const QByteArray now = Scene::contents(file);
+        const QByteArray now = Scene::contents(scene.place(file));
         QVERIFY2(!now.contains(DatabaseSecret) && !now.contains(SettingSecret), qPrintable(file));
         QCOMPARE(now, file.endsWith(QLatin1String(".ini")) ? AttackerSettings : QByteArray());
     }
     // The link stands where it cannot lead (a folder open to the group),
     // or the program's own folder took its place.
     if (!real.isEmpty()) {
-        const QFileInfo folder(place(real));
+        const QFileInfo folder(scene.place(real));
         QVERIFY2(folder.isDir() && !folder.isSymLink(), qPrintable(folder.filePath()));
         QCOMPARE(Scene::modeOf(folder.filePath()), mode_t(0700));
         QCOMPARE(folder.ownerId(), OperatorUid);

@@ -93,16 +93,8 @@ void TestConfigFolderLinks::qtUserSettingsStayTheOperators()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    const auto place = [&scene](QString path) {
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, scene.home());
-        if (path.startsWith(QLatin1Char('%')))
-            return path.replace(0, 1, scene.path(QStringLiteral("theirs")));
-        return path;
-    };
     QVERIFY(scene.makeFolder(QStringLiteral("home/.config"), OperatorUid, configMode.toUInt(nullptr, 8)));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
-    QVERIFY(scene.makeFolder(QStringLiteral("theirs"), AttackerUid, 0777));
     QVERIFY(scene.makeFolder(QStringLiteral("theirs/Braxel"), AttackerUid, 0777));
     QVERIFY(scene.makeFile(QStringLiteral("theirs/Braxel/Vantiro.conf"), AttackerUid, 0666, AgreedConsent));
     if (link.isEmpty()) {
@@ -111,9 +103,7 @@ void TestConfigFolderLinks::qtUserSettingsStayTheOperators()
         QVERIFY(scene.makeFile(QStringLiteral("home/.config/Braxel/Vantiro.conf"), OperatorUid, 0600,
                                AgreedConsent));
     } else {
-        QString planted;
-        QVERIFY2(scene.plant({QStringLiteral("link"), place(link.at(0)), place(link.at(1))}, &planted),
-                 qPrintable(planted));
+        QVERIFY(scene.plant({QStringLiteral("link"), link.at(0), link.at(1)}));
     }
 
     QString output;
@@ -125,7 +115,7 @@ void TestConfigFolderLinks::qtUserSettingsStayTheOperators()
              QStringList{QStringLiteral("Vantiro.conf")});
     QVERIFY2(output.contains(said), qPrintable(output));
     if (!stateFile.isEmpty()) {
-        const QFileInfo state(place(stateFile));
+        const QFileInfo state(scene.place(stateFile));
         QVERIFY2(state.isFile() && !state.isSymLink(), qPrintable(state.filePath()));
         QCOMPARE(state.ownerId(), OperatorUid);
         QVERIFY(Scene::contents(state.filePath()).contains("[FileDialog]"));

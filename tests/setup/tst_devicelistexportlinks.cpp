@@ -63,22 +63,12 @@ void TestDeviceListExportLinks::exportReplacesTheLinkOnly()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    const auto place = [&scene](QString path) {
-        if (path.startsWith(QLatin1Char('~')))
-            return path.replace(0, 1, scene.home());
-        if (path.startsWith(QLatin1Char('%')))
-            return path.replace(0, 1, scene.path(QStringLiteral("theirs")));
-        return path;
-    };
     QVERIFY(scene.makeFolder(QStringLiteral("home/Shared"), OperatorUid, 02775));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
-    QVERIFY(scene.makeFolder(QStringLiteral("theirs"), AttackerUid, 0777));
     QVERIFY(scene.makeFile(QStringLiteral("theirs/list.csv"), AttackerUid, 0666, TheirList));
     const QString path = scene.home() + QStringLiteral("/Shared/20240315_14-05-09.csv");
-    if (!target.isEmpty()) {
-        QString planted;
-        QVERIFY2(scene.plant({QStringLiteral("link"), path, place(target)}, &planted), qPrintable(planted));
-    }
+    if (!target.isEmpty())
+        QVERIFY(scene.plant({QStringLiteral("link"), path, target}));
 
     QString output;
     QCOMPARE(scene.runAsOperator({path}, &output), 0);

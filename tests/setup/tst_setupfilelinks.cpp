@@ -98,11 +98,8 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    const QString data = scene.home() + QStringLiteral("/.local/share/Vantiro");
-    const auto place = [&](QString path) {
-        return path.replace(QLatin1Char('@'), data)
-            .replace(QLatin1Char('~'), scene.home())
-            .replace(QLatin1Char('%'), scene.path(QStringLiteral("theirs")));
+    const auto place = [&scene](QString path) {
+        return scene.place(path.replace(QLatin1Char('@'), QStringLiteral("~/.local/share/Vantiro")));
     };
     // An older layout: the data folder and the manual folder open to the group.
     QVERIFY(scene.makeFolder(QStringLiteral("home/.local"), OperatorUid, 0755));
@@ -112,12 +109,10 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
         QVERIFY(scene.makeFolder(folder, OperatorUid, 02775));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
     // The attacker's folder, with a download folder laid out as the program's.
-    QVERIFY(scene.makeFolder(QStringLiteral("theirs"), AttackerUid, 0777));
     QVERIFY(scene.makeFolder(QStringLiteral("theirs/FWDownload"), AttackerUid, 0777));
     for (QString &order : orders)
         order = place(order);
-    QString planted;
-    QVERIFY2(orders.isEmpty() || scene.plant(orders, &planted), qPrintable(planted));
+    QVERIFY(orders.isEmpty() || scene.plant(orders));
 
     QString output;
     QCOMPARE(scene.runAsOperator({action}, &output), 0);
@@ -143,7 +138,7 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
     QVERIFY2(folder.isDir() && !folder.isSymLink(), qPrintable(folder.filePath()));
     QCOMPARE(folder.ownerId(), OperatorUid);
     QCOMPARE(Scene::modeOf(folder.filePath()), mode_t(0700));
-    QCOMPARE(Scene::modeOf(data), mode_t(0700));
+    QCOMPARE(Scene::modeOf(place(QStringLiteral("@"))), mode_t(0700));
 }
 
 int main(int argc, char **argv)
