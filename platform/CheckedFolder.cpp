@@ -244,11 +244,15 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
                 return fail(QStringLiteral("%1, a link, cannot be read").arg(path));
             // Its folder only the user or root may change: the link stays
             // what was read. The way goes on from where it leads, the
-            // levels still to come keeping their kind.
+            // levels still to come keeping their kind; the folder a link at
+            // one of the own levels leads to is the program's own.
             const QString to = QFile::decodeName(QByteArray(target, int(length)));
             const QString resolved =
                 QDir::cleanPath(to.startsWith(QLatin1Char('/')) ? to : real + QLatin1Char('/') + to);
-            pending = stepsOf(resolved, false) + pending;
+            QList<Step> way = stepsOf(resolved, false);
+            if (step.own && !way.isEmpty())
+                way.last().own = true;
+            pending = way + pending;
             current = HeldFolder::open(QStringLiteral("/"));
             real.clear();
             if (!current.isValid())
