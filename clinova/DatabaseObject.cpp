@@ -5,10 +5,15 @@
 #include <CheckedFolder.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 const QString Method = QStringLiteral("DatabaseObject::openDatabase");
@@ -35,10 +40,27 @@ bool DatabaseObject::openDatabase()
     // change (made 0700 when missing), and only a file of ours that is no
     // link, readable by the user only (the journals take its mode).
     const QString path = folder + fileName;
-    const QFileInfo place(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    const CheckedFolder checked = CheckedFolder::reach(place.path(), place.fileName());
-    QString problem = checked.problem();
-    if (!checked.isValid() || !checked.checkDatabaseFile(fileName, &problem)) {
+    // The folder the file lies in: the one given when it ends with "/" (the
+    // adapter's client folder, the program's own), else the one its text
+    // names the file in (the working folder for an empty text).
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    const QFileInfo holder(QDir::cleanPath(file.path()));
+    const bool own = folder.endsWith(QLatin1Char('/'));
+    const CheckedFolder checked = own ? CheckedFolder::reach(holder.path(), holder.fileName())
+                                      : CheckedFolder::reach(holder.filePath());
+    if (!checked.isValid()) {
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed: %3")
+                          .arg(Method, holder.filePath(), checked.problem()));
+        return false;
+    }
+    // A folder named without its "/" is made too, beside the file.
+    if (!own && !folder.isEmpty() &&
+        ::mkdirat(checked.folder().descriptor(), QFile::encodeName(QFileInfo(folder).fileName()).constData(),
+                  0777) != 0 &&
+        errno != EEXIST)
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, folder));
+    QString problem;
+    if (!checked.checkDatabaseFile(file.fileName(), &problem)) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 refused: %3").arg(Method, path, problem));
         return false;
     }
