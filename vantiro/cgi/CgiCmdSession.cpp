@@ -449,16 +449,17 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
         folder += QLatin1Char('/');
 
     // The folder is held first and the file made in it by its name, never
-    // by a path looked up again. The program's own picture folder (a place
-    // below Documents/Braxel/Vantiro) is reached level by level, a link on
-    // the way followed only when nobody else can have put it there, and the
-    // snapshot is the user's alone (0600); a folder the account chose
-    // elsewhere is reached as the operator sees it and the file follows the
-    // umask.
+    // by a path looked up again. A place below the program's own folder
+    // (Documents/Braxel/Vantiro) is reached level by level, a link on the way
+    // followed only when nobody else can have put it there; a folder the
+    // account chose elsewhere is reached as the operator sees it. The
+    // snapshot is the user's alone (0600) in the own folder, judged from the
+    // folder opened, else it follows the umask.
     const QString base = QDir::cleanPath(OwnMediaFolder::root());
     const QString clean = QDir::cleanPath(folder);
-    const bool own = clean == base || clean.startsWith(base + QLatin1Char('/'));
-    const HeldFolder held = own ? HeldFolder::reach(clean, 0700) : HeldFolder::open(clean);
+    const bool below = clean == base || clean.startsWith(base + QLatin1Char('/'));
+    const HeldFolder held = below ? HeldFolder::reach(clean, 0700) : HeldFolder::open(clean);
+    const bool own = held.isValid() && OwnMediaFolder::holds(held);
     QFile file;
     QString path;
     QString name;
