@@ -22,8 +22,9 @@ const QByteArray Notes = "the operator's notes\n";
 
 // Child mode of the operator: a snapshot of a simulated camera into
 // `folder`; says "message <title>|<text>" and "files <names in the folder>".
-int runAsOperator(const QString &folder)
+int runAsOperator(const QStringList &arguments)
 {
+    const QString folder = arguments.value(0);
     auto camera = SessionTest::startCamera(QStringLiteral("BX-H400"), 70, [](CameraConfig &c) {
         c.port = 8081; // no rights to bind port 80 as an ordinary user
         c.fallbackPort = false;
@@ -127,17 +128,7 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()
 
 int main(int argc, char **argv)
 {
-    if (isPlantMode(argc, argv))
-        return plantMain(argc, argv);
-    QStringList arguments;
-    if (isOperatorMode(argc, argv, &arguments)) {
-        QCoreApplication app(argc, argv);
-        return runAsOperator(arguments.value(0));
-    }
-    QCoreApplication app(argc, argv);
-    TestSnapshotLinks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testMain<TestSnapshotLinks>(argc, argv, runAsOperator);
 }
 
 #include "tst_snapshotlinks.moc"

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -75,6 +76,16 @@ public:
         QFile file(path(relative));
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
                file.flush() && UserNamespaceKit::setOwnerAndMode(path(relative), uid, int(mode));
+    }
+
+    // The operator's ~/.local (0755) and ~/.local/share (`shareMode`), and
+    // the data folder ~/.local/share/Vantiro with `dataMode` unless 0.
+    bool makeDataFolder(mode_t shareMode, mode_t dataMode) const
+    {
+        return makeFolder(QStringLiteral("home/.local"), OperatorUid, 0755) &&
+               makeFolder(QStringLiteral("home/.local/share"), OperatorUid, shareMode) &&
+               (dataMode == 0 ||
+                makeFolder(QStringLiteral("home/.local/share/Vantiro"), OperatorUid, dataMode));
     }
 
     // The mode bits of a path (a link itself); 0 when it is not there.
@@ -157,6 +168,26 @@ inline bool isOperatorMode(int argc, char **argv, QStringList *arguments)
     ::umask(002);
     *arguments = UserNamespaceKit::argumentsFrom(argc, argv, 2);
     return true;
+}
+
+// The main of a two-uid test: the attacker's child mode, the operator's
+// (`operatorMain` with its arguments, in an `App` named Vantiro), else the
+// test itself.
+template<typename Test, typename App = QCoreApplication, typename OperatorMain>
+int testMain(int argc, char **argv, OperatorMain operatorMain)
+{
+    if (isPlantMode(argc, argv))
+        return plantMain(argc, argv);
+    QStringList arguments;
+    if (isOperatorMode(argc, argv, &arguments)) {
+        App app(argc, argv);
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
+        return operatorMain(arguments);
+    }
+    QCoreApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace TwoUsersKit

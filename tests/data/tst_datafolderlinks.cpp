@@ -29,9 +29,9 @@ const QByteArray AttackerSettings = "[Server]\nDownloadUrl=http://attacker.inval
 // opened, stores a secret; says "open 1" or "open 0 <reason>". "settings"
 // reads the download server ("read <value>", "-" for none) and writes a
 // secret setting.
-int runAsOperator(const QString &action)
+int runAsOperator(const QStringList &arguments)
 {
-    DataTest::initApplication();
+    const QString action = arguments.value(0);
     if (action == QLatin1String("database")) {
         DataTest::ManagerPtr manager = DataTest::openManager();
         if (!manager->isOpen()) {
@@ -119,11 +119,7 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
 
     Scene scene;
     QVERIFY(scene.isReady());
-    QVERIFY(scene.makeFolder(QStringLiteral("home/.local"), OperatorUid, 0755));
-    QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share"), OperatorUid, shareMode.toUInt(nullptr, 8)));
-    if (!vantiroMode.isEmpty())
-        QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share/Vantiro"), OperatorUid,
-                                 vantiroMode.toUInt(nullptr, 8)));
+    QVERIFY(scene.makeDataFolder(shareMode.toUInt(nullptr, 8), vantiroMode.toUInt(nullptr, 8)));
 
     // The attacker's database and settings, in both layouts.
     QStringList orders;
@@ -163,17 +159,7 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
 
 int main(int argc, char **argv)
 {
-    if (isPlantMode(argc, argv))
-        return plantMain(argc, argv);
-    QStringList arguments;
-    if (isOperatorMode(argc, argv, &arguments)) {
-        QCoreApplication app(argc, argv);
-        return runAsOperator(arguments.value(0));
-    }
-    QCoreApplication app(argc, argv);
-    TestDataFolderLinks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testMain<TestDataFolderLinks>(argc, argv, runAsOperator);
 }
 
 #include "tst_datafolderlinks.moc"

@@ -29,8 +29,9 @@ const QByteArray AgreedConsent = "[General]\nUserDataCollectAgree=1\n";
 
 // Child mode of the operator: "consent" says "agree <0|1>"; "chooser" makes
 // a file chooser and closes it (Qt saves its state) and says "closed".
-int runAsOperator(const QString &action)
+int runAsOperator(const QStringList &arguments)
 {
+    const QString action = arguments.value(0);
     if (action == QLatin1String("consent")) {
         std::cout << "agree " << (GoogleAnalyticsManager::isUserDataCollectAgree() ? 1 : 0) << std::endl;
         return 0;
@@ -124,19 +125,7 @@ void TestConfigFolderLinks::qtUserSettingsStayTheOperators()
 
 int main(int argc, char **argv)
 {
-    if (isPlantMode(argc, argv))
-        return plantMain(argc, argv);
-    QStringList arguments;
-    if (isOperatorMode(argc, argv, &arguments)) {
-        QApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
-        QCoreApplication::setOrganizationName(QString());
-        return runAsOperator(arguments.value(0));
-    }
-    QCoreApplication app(argc, argv);
-    TestConfigFolderLinks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testMain<TestConfigFolderLinks, QApplication>(argc, argv, runAsOperator);
 }
 
 #include "tst_configfolderlinks.moc"

@@ -26,8 +26,9 @@ const QString Secret = QStringLiteral("Cam-Secret-Export-5");
 
 // Child mode of the operator: exports one device with a password to `path`;
 // says "saved <result>".
-int runAsOperator(const QString &path)
+int runAsOperator(const QStringList &arguments)
 {
+    const QString path = arguments.value(0);
     PTZDevice device = TestRecords::deviceOf(1, QStringLiteral("Lobby"), QStringLiteral("10.0.0.5"));
     device.loginAccount = QStringLiteral("admin");
     device.password = Secret;
@@ -91,17 +92,7 @@ void TestDeviceListExportLinks::exportReplacesTheLinkOnly()
 
 int main(int argc, char **argv)
 {
-    if (isPlantMode(argc, argv))
-        return plantMain(argc, argv);
-    QStringList arguments;
-    if (isOperatorMode(argc, argv, &arguments)) {
-        QCoreApplication app(argc, argv);
-        return runAsOperator(arguments.value(0));
-    }
-    QCoreApplication app(argc, argv);
-    TestDeviceListExportLinks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testMain<TestDeviceListExportLinks>(argc, argv, runAsOperator);
 }
 
 #include "tst_devicelistexportlinks.moc"

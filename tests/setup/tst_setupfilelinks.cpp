@@ -28,8 +28,9 @@ const QByteArray Notes = "the operator's notes\n";
 // (hidden) and says "folder <its download folder>" and "real <that folder,
 // links resolved>"; "manual" sets the manual folder up as a start of the
 // system page does and says "manual".
-int runAsOperator(const QString &action)
+int runAsOperator(const QStringList &arguments)
 {
+    const QString action = arguments.value(0);
     if (action == QLatin1String("firmware")) {
         DialogMultiFirmwareUpdate dialog(DeviceList(), nullptr,
                                          DialogMultiFirmwareUpdate::Presentation::Hidden);
@@ -102,11 +103,8 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
         return scene.place(path.replace(QLatin1Char('@'), QStringLiteral("~/.local/share/Vantiro")));
     };
     // An older layout: the data folder and the manual folder open to the group.
-    QVERIFY(scene.makeFolder(QStringLiteral("home/.local"), OperatorUid, 0755));
-    QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share"), OperatorUid, shareMode.toUInt(nullptr, 8)));
-    for (const QString &folder : {QStringLiteral("home/.local/share/Vantiro"),
-                                  QStringLiteral("home/.local/share/Vantiro/UserManual")})
-        QVERIFY(scene.makeFolder(folder, OperatorUid, 02775));
+    QVERIFY(scene.makeDataFolder(shareMode.toUInt(nullptr, 8), 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share/Vantiro/UserManual"), OperatorUid, 02775));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
     // The attacker's folder, with a download folder laid out as the program's.
     QVERIFY(scene.makeFolder(QStringLiteral("theirs/FWDownload"), AttackerUid, 0777));
@@ -143,19 +141,7 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
 
 int main(int argc, char **argv)
 {
-    if (isPlantMode(argc, argv))
-        return plantMain(argc, argv);
-    QStringList arguments;
-    if (isOperatorMode(argc, argv, &arguments)) {
-        QApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
-        QCoreApplication::setOrganizationName(QString());
-        return runAsOperator(arguments.value(0));
-    }
-    QCoreApplication app(argc, argv);
-    TestSetupFileLinks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testMain<TestSetupFileLinks, QApplication>(argc, argv, runAsOperator);
 }
 
 #include "tst_setupfilelinks.moc"
