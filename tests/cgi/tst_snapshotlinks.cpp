@@ -91,11 +91,7 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()
     QFETCH(QStringList, orders);
     QFETCH(QString, title);
     QFETCH(QString, saved);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    Scene scene;
-    QVERIFY(scene.isReady());
+    TWO_USERS_SCENE(scene);
     // Documents and the shared folder open to the group; the program's own
     // folders as the row has them (private once a start narrowed them).
     QVERIFY(scene.makeFolder(QStringLiteral("home/Documents"), OperatorUid, 02775));

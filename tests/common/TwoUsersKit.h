@@ -170,6 +170,14 @@ inline bool isOperatorMode(int argc, char **argv, QStringList *arguments)
     return true;
 }
 
+// In a test function: skips without the machine's root, else makes `name`,
+// a Scene ready for use.
+#define TWO_USERS_SCENE(name)                                                                                \
+    if (!UserNamespaceKit::isMachineRoot())                                                                  \
+        QSKIP("starting programs as two other users needs the machine's root");                              \
+    TwoUsersKit::Scene name;                                                                                 \
+    QVERIFY(name.isReady())
+
 // The main of a two-uid test: the attacker's child mode, the operator's
 // (`operatorMain` with its arguments, in an `App` named Vantiro), else the
 // test itself.

@@ -114,11 +114,7 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
     QFETCH(QString, action);
     QFETCH(QString, said);
     QFETCH(QString, real);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    Scene scene;
-    QVERIFY(scene.isReady());
+    TWO_USERS_SCENE(scene);
     QVERIFY(scene.makeDataFolder(shareMode.toUInt(nullptr, 8), vantiroMode.toUInt(nullptr, 8)));
 
     // The attacker's database and settings, in both layouts.

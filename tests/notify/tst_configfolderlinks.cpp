@@ -89,11 +89,7 @@ void TestConfigFolderLinks::qtUserSettingsStayTheOperators()
     QFETCH(QString, action);
     QFETCH(QString, said);
     QFETCH(QString, stateFile);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    Scene scene;
-    QVERIFY(scene.isReady());
+    TWO_USERS_SCENE(scene);
     QVERIFY(scene.makeFolder(QStringLiteral("home/.config"), OperatorUid, configMode.toUInt(nullptr, 8)));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
     QVERIFY(scene.makeFolder(QStringLiteral("theirs/Braxel"), AttackerUid, 0777));

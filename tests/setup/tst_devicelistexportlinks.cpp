@@ -59,11 +59,7 @@ void TestDeviceListExportLinks::exportReplacesTheLinkOnly_data()
 void TestDeviceListExportLinks::exportReplacesTheLinkOnly()
 {
     QFETCH(QString, target);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    Scene scene;
-    QVERIFY(scene.isReady());
+    TWO_USERS_SCENE(scene);
     QVERIFY(scene.makeFolder(QStringLiteral("home/Shared"), OperatorUid, 02775));
     QVERIFY(scene.makeFile(QStringLiteral("home/notes.txt"), OperatorUid, 0600, Notes));
     QVERIFY(scene.makeFile(QStringLiteral("theirs/list.csv"), AttackerUid, 0666, TheirList));

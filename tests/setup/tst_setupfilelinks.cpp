@@ -94,11 +94,7 @@ void TestSetupFileLinks::linksInTheDataFolderLeadNowhere()
     QFETCH(QStringList, orders);
     QFETCH(QString, said);
     QFETCH(QString, real);
-    if (!UserNamespaceKit::isMachineRoot())
-        QSKIP("starting programs as two other users needs the machine's root");
-
-    Scene scene;
-    QVERIFY(scene.isReady());
+    TWO_USERS_SCENE(scene);
     const auto place = [&scene](QString path) {
         return scene.place(path.replace(QLatin1Char('@'), QStringLiteral("~/.local/share/Vantiro")));
     };
