@@ -2,28 +2,21 @@
 
 #include "MedicalLog.h"
 
+#include <CheckedFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
+#include <cerrno>
 #include <utility>
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 const QString Method = QStringLiteral("DatabaseObject::openDatabase");
-
-// The file holds patient names: a new one is readable by the user only. SQLite
-// gives its journal the same mode.
-void createPrivateFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
 } // namespace
 
 DatabaseObject::DatabaseObject(QString folderPath, QObject *parent)
@@ -42,14 +35,35 @@ DatabaseObject::~DatabaseObject()
 
 bool DatabaseObject::openDatabase()
 {
-    const QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
-        medicalLog(2,
-                   QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, dir.absolutePath()));
-
+    // The file holds patient names. SQLite opens it, and makes its journals
+    // beside it, by their paths: only in a folder whose way nobody else can
+    // change (made 0700 when missing), and only a file of ours that is no
+    // link, readable by the user only (the journals take its mode).
     const QString path = folder + fileName;
-    if (QFileInfo(path).dir().exists() && !QFileInfo::exists(path))
-        createPrivateFile(path);
+    // The folder the file lies in: the one given when it ends with "/" (the
+    // adapter's client folder, the program's own), else the one its text
+    // names the file in (the working folder for an empty text).
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    const QFileInfo holder(QDir::cleanPath(file.path()));
+    const bool own = folder.endsWith(QLatin1Char('/'));
+    const CheckedFolder checked = own ? CheckedFolder::reach(holder.path(), holder.fileName())
+                                      : CheckedFolder::reach(holder.filePath());
+    if (!checked.isValid()) {
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed: %3")
+                          .arg(Method, holder.filePath(), checked.problem()));
+        return false;
+    }
+    // A folder named without its "/" is made too, beside the file.
+    if (!own && !folder.isEmpty() &&
+        ::mkdirat(checked.folder().descriptor(), QFile::encodeName(QFileInfo(folder).fileName()).constData(),
+                  0777) != 0 &&
+        errno != EEXIST)
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, folder));
+    QString problem;
+    if (!checked.checkDatabaseFile(file.fileName(), &problem)) {
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 refused: %3").arg(Method, path, problem));
+        return false;
+    }
 
     const QString name = QFileInfo(path).baseName();
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

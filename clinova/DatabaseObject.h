@@ -18,9 +18,11 @@ public:
     DatabaseObject(QString folder, QObject *parent);
     ~DatabaseObject() override;
 
-    // Makes the folder with its parents when missing, creates the file
-    // readable by the user only when it does not exist, and opens it. A
-    // failure is logged at level 2.
+    // Reaches the file's folder as CheckedFolder::reach() does (a folder
+    // given with its "/" is the program's own: made 0700 when missing),
+    // creates the file readable by the user only when it does not exist, and
+    // opens it; a link, another user's file or a folder whose way others can
+    // change is refused. A failure is logged at level 2.
     bool openDatabase();
     // openDatabase, then createTable (whose result is not used); false when
     // the database did not open.

@@ -1,5 +1,7 @@
 #include "MedicalSettings.h"
 
+#include <CheckedFolder.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -43,6 +45,9 @@ int readIniSetting(const QString &group, const QString &key, int defaultValue)
 {
     // No folder yet (nothing loaded): there is no file to read.
     if (settingsFolder.isEmpty())
+        return defaultValue;
+    // Read by its path only where nobody else can have put it.
+    if (!CheckedFolder::look(settingsFolder).checkFile(SettingFileName, CheckedFolder::CheckOnly))
         return defaultValue;
     QSettings settings(QDir(settingsFolder).filePath(SettingFileName), QSettings::IniFormat);
     settings.beginGroup(group);

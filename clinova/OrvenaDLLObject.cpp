@@ -10,10 +10,12 @@
 #include "OrvenaWebParser.h"
 #include "TemplateUtil.h"
 
+#include <CheckedFolder.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QMetaType>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -122,9 +124,17 @@ bool OrvenaDLLObject::readSettingInfo()
         return false;
     }
     const QString path = folder + OrvenaSettingFile::FileName;
-    if (!QDir(folder).exists())
-        QDir().mkpath(QDir(folder).absolutePath());
-    if (!QFile::exists(path)) {
+    // The file holds the database password: made, and read by its path, only
+    // in a folder whose way nobody else can change, and never through a link.
+    const QFileInfo place(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const CheckedFolder checked = CheckedFolder::reach(place.path(), place.fileName());
+    QString refusal = checked.problem();
+    if (!checked.isValid() ||
+        !checked.checkFile(OrvenaSettingFile::FileName, CheckedFolder::CheckOnly, &refusal)) {
+        medicalLog(2, QStringLiteral("%1 ; [%2] refused: %3").arg(method("readSettingInfo"), path, refusal));
+        return false;
+    }
+    if (!checked.folder().contains(OrvenaSettingFile::FileName)) {
         QString error;
         if (OrvenaSettingFile::writeTemplate(path, &error))
             medicalLog(4,

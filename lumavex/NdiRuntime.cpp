@@ -74,7 +74,7 @@ NdiRuntime *NdiRuntime::instance()
 int NdiRuntime::configuredVersion()
 {
     const QString path = Util::getSystemSettingPath();
-    if (path.isEmpty())
+    if (!Util::settingFileUsable())
         return DefaultVersion;
     const QSettings settings(path, QSettings::IniFormat);
     const QString version =

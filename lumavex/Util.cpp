@@ -1,5 +1,6 @@
 #include "Util.h"
 
+#include <CheckedFolder.h>
 #include <EventWait.h>
 #include <FileBasedLogger.h>
 #include <PrivateFiles.h>
@@ -68,11 +69,19 @@ QString Util::getSystemSettingPath()
     return settingPath;
 }
 
+bool Util::settingFileUsable()
+{
+    const QString path = getSystemSettingPath();
+    const QFileInfo file(path);
+    return !path.isEmpty() &&
+           CheckedFolder::look(file.path()).checkFile(file.fileName(), CheckedFolder::CheckOnly);
+}
+
 void Util::loadLogLevel()
 {
     int level = DefaultLogLevel;
     const QString path = getSystemSettingPath();
-    if (!path.isEmpty()) {
+    if (settingFileUsable()) {
         QSettings settings(path, QSettings::IniFormat);
         level = settings.value(QStringLiteral("Setting/LogLevel"), DefaultLogLevel).toInt();
     }

@@ -15,6 +15,10 @@ public:
     static QString getSystemSettingPath();
     // The rule on a given data folder; "" when the folder is empty.
     static QString settingPathFor(const QString &appLocalDataFolder);
+    // Whether the settings file may be read by its path: a file of the
+    // user's, no link, in a folder whose way only the user and root can
+    // change (CheckedFolder::look). Otherwise the defaults hold.
+    static bool settingFileUsable();
 
     // [Setting] LogLevel of the settings file (default 4, clamped to 0..7)
     // becomes Scribora's threshold.

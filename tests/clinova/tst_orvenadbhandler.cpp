@@ -416,7 +416,8 @@ void TstOrvenaDbHandler::folderCannotBeMade()
     OrvenaDbHandler *db = openHandler();
     QVERIFY2(capture->count(QStringLiteral("2 DatabaseObject::openDatabase ; sqlErrLog, Create folder")) == 1,
              qPrintable(capture->texts().join('\n')));
-    QCOMPARE(capture->count(QStringLiteral("2 DatabaseObject::openDatabase ; sqlErrLog, Open ")), 1);
+    // Nothing is opened by its path in a folder that did not pass.
+    QCOMPARE(capture->count(QStringLiteral("2 DatabaseObject::openDatabase ; sqlErrLog, Open ")), 0);
     QVERIFY(
         capture->contains(QStringLiteral("2 OrvenaDbHandler::OrvenaDbHandler ; sqlErrLog, queryAllOrvenaInfo "
                                          "failed")));

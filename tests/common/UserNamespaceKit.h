@@ -161,25 +161,44 @@ inline QString waitForLine(QProcess &process, const QString &prefix, QStringList
 
 // What another user does in a test's child mode: "link <path> <target>"
 // makes a link, "folder <path>" a folder of theirs that everyone may
-// change. The child's exit code: 0 when every order was carried out.
+// change, "file <path> <text>" a file of theirs that everyone may change,
+// "rename <from> <to>" renames what they may (anything in a folder they may
+// write that is not sticky). The child's exit code: 0 when every order was
+// carried out.
 inline int plantOrders(const QStringList &orders)
 {
     for (int i = 0; i + 1 < orders.size();) {
         const QByteArray path = QFile::encodeName(orders.at(i + 1));
-        if (orders.at(i) == QLatin1String("link") && i + 2 < orders.size()) {
+        const QString order = orders.at(i);
+        if (order == QLatin1String("link") && i + 2 < orders.size()) {
             if (::symlink(QFile::encodeName(orders.at(i + 2)).constData(), path.constData()) != 0) {
                 perror("other user: symlink");
                 return 2;
             }
             i += 3;
-        } else if (orders.at(i) == QLatin1String("folder")) {
+        } else if (order == QLatin1String("folder")) {
             if (::mkdir(path.constData(), 0777) != 0 || ::chmod(path.constData(), 0777) != 0) {
                 perror("other user: mkdir");
                 return 2;
             }
             i += 2;
+        } else if (order == QLatin1String("file") && i + 2 < orders.size()) {
+            QFile file(orders.at(i + 1));
+            const QByteArray text = orders.at(i + 2).toUtf8();
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() ||
+                ::chmod(path.constData(), 0666) != 0) {
+                perror("other user: file");
+                return 2;
+            }
+            i += 3;
+        } else if (order == QLatin1String("rename") && i + 2 < orders.size()) {
+            if (::rename(path.constData(), QFile::encodeName(orders.at(i + 2)).constData()) != 0) {
+                perror("other user: rename");
+                return 2;
+            }
+            i += 3;
         } else {
-            fprintf(stderr, "other user: what is %s?\n", qPrintable(orders.at(i)));
+            fprintf(stderr, "other user: what is %s?\n", qPrintable(order));
             return 2;
         }
     }

@@ -9,14 +9,21 @@
 #include "OwnMediaFolder.h"
 #include "TemplateUtil.h"
 
+#include <HeldFolder.h>
+
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -441,23 +448,49 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
-    // In the program's own picture folder the snapshot is the user's alone
-    // (0600); in a folder the account chose it follows the umask.
+    // The folder is held first and the file made in it by its name, never
+    // by a path looked up again. A place below the program's own folder
+    // (Documents/Braxel/Vantiro) is reached level by level, a link on the way
+    // followed only when nobody else can have put it there; a folder the
+    // account chose elsewhere is reached as the operator sees it. The
+    // snapshot is the user's alone (0600) in the own folder, judged from the
+    // folder opened, else it follows the umask.
+    const QString base = QDir::cleanPath(OwnMediaFolder::root());
+    const QString clean = QDir::cleanPath(folder);
+    const bool below = clean == base || clean.startsWith(base + QLatin1Char('/'));
+    const HeldFolder held = below ? HeldFolder::reach(clean, 0700) : HeldFolder::open(clean);
+    const bool own = held.isValid() && OwnMediaFolder::holds(held);
     QFile file;
     QString path;
+    QString name;
     QString openError;
-    bool opened = false;
-    for (int serial = 1; serial <= MaxSnapshotSerial; ++serial) {
-        path = folder + QStringLiteral("Snapshot%1.jpg").arg(serial, 2, 10, QLatin1Char('0'));
-        if (OwnMediaFolder::createNew(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered, &openError)) {
-            opened = true;
-            break;
-        }
-        const QFileInfo taken(path);
-        if (!taken.exists() && !taken.isSymLink())
-            break; // not a name collision: the folder itself is unusable
+    int fd = -1;
+    for (int serial = 1; held.isValid() && serial <= MaxSnapshotSerial; ++serial) {
+        name = QStringLiteral("Snapshot%1.jpg").arg(serial, 2, 10, QLatin1Char('0'));
+        path = folder + name;
+        fd = held.createFile(name, own ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST)
+            break; // made, or not a name collision: the folder itself is unusable
     }
-    if (!opened) {
+    if (!held.isValid())
+        openError = QString::fromLocal8Bit(std::strerror(held.errorCode()));
+    else if (fd < 0)
+        openError = QString::fromLocal8Bit(std::strerror(errno));
+    // What was made, so that only that file is removed again.
+    struct stat made = {};
+    if (fd >= 0 && ::fstat(fd, &made) != 0) {
+        openError = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0 &&
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        openError = file.errorString();
+        ::close(fd);
+        held.removeFileIf(name, quint64(made.st_dev), quint64(made.st_ino));
+        fd = -1;
+    }
+    if (fd < 0) {
         appLog(LogError,
                QStringLiteral("CgiCmdSession::saveSnapshot cannot create [%1] : %2").arg(path, openError));
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
@@ -473,7 +506,7 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     if (!written) {
         appLog(LogError,
                QStringLiteral("CgiCmdSession::saveSnapshot writing [%1] failed : %2").arg(path, writeError));
-        QFile::remove(path);
+        held.removeFileIf(name, quint64(made.st_dev), quint64(made.st_ino));
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
         emit showSnapshotMessage(errorTitle, errorMessage);
         return;

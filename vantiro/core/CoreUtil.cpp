@@ -1,6 +1,7 @@
 #include "CoreUtil.h"
 
 #include "AppLog.h"
+#include "DataFolder.h"
 #include "ModelFamilies.h"
 #include "SearchCamInfo.h"
 
@@ -52,8 +53,40 @@ QString CoreUtil::getSystemSettingPath()
            SettingFileName;
 }
 
+bool CoreUtil::settingFileUsable()
+{
+    // A folder that passed stays so (only the user and root can change its
+    // way); one that did not is checked again at the next access.
+    static QBasicMutex mutex;
+    static QString usableFolder;
+    static QString refusalSaid;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QString said;
+    bool usable = false;
+    {
+        QMutexLocker lock(&mutex);
+        if (!usableFolder.isEmpty() && usableFolder == folder)
+            return true;
+        const CheckedFolder checked = DataFolder::reachLocal();
+        QString problem = checked.problem();
+        usable = checked.isValid() && checked.checkFile(SettingFileName, CheckedFolder::CheckOnly, &problem);
+        if (usable) {
+            usableFolder = folder;
+        } else if (refusalSaid != problem) {
+            refusalSaid = problem;
+            said = problem;
+        }
+    }
+    if (!said.isEmpty())
+        appLog(2, QStringLiteral("CoreUtil::settingFileUsable ; %1: settings are neither read nor written")
+                      .arg(said));
+    return usable;
+}
+
 QString CoreUtil::readSettingString(const QString &group, const QString &key, const QString &defaultValue)
 {
+    if (!settingFileUsable())
+        return defaultValue;
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
@@ -62,6 +95,8 @@ QString CoreUtil::readSettingString(const QString &group, const QString &key, co
 
 int CoreUtil::readSettingInt(const QString &group, const QString &key, int defaultValue)
 {
+    if (!settingFileUsable())
+        return defaultValue;
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.beginGroup(group);
     return settings.value(key, defaultValue).toInt();
@@ -69,6 +104,8 @@ int CoreUtil::readSettingInt(const QString &group, const QString &key, int defau
 
 void CoreUtil::writeSettingString(const QString &group, const QString &key, const QString &value)
 {
+    if (!settingFileUsable())
+        return;
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
@@ -77,6 +114,8 @@ void CoreUtil::writeSettingString(const QString &group, const QString &key, cons
 
 void CoreUtil::writeSettingInt(const QString &group, const QString &key, int value)
 {
+    if (!settingFileUsable())
+        return;
     QSettings settings(getSystemSettingPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
@@ -353,7 +392,7 @@ QString CoreUtil::decodeBase64(const QString &text)
 }
 
 QString CoreUtil::mergeLists(const QString &a, const QString &b, const QString &separatorA,
-                         const QString &separatorB, const QString &joinSeparator)
+                             const QString &separatorB, const QString &joinSeparator)
 {
     const QStringList first = a.split(separatorA, Qt::SkipEmptyParts);
     QStringList merged = first;
@@ -366,7 +405,7 @@ QString CoreUtil::mergeLists(const QString &a, const QString &b, const QString &
 }
 
 QString CoreUtil::textBetween(const QString &text, const QString &startMarker, const QString &endMarker,
-                          const QString &secondEndMarker)
+                              const QString &secondEndMarker)
 {
     const int start = text.indexOf(startMarker);
     if (start < 0)

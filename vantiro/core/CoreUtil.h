@@ -30,6 +30,10 @@ public:
 
     // <app local data>/Vantiro.ini. Every access below opens it afresh.
     static QString getSystemSettingPath();
+    // Whether Vantiro.ini may be read and written by its path: its folder is
+    // one nobody else can change (DataFolder) and the file no link. When it
+    // is not, reads give the defaults and writes are dropped (logged once).
+    static bool settingFileUsable();
     static QString readSettingString(const QString &group, const QString &key, const QString &defaultValue);
     // A stored value that is not a number reads as 0.
     static int readSettingInt(const QString &group, const QString &key, int defaultValue);

@@ -1,6 +1,7 @@
 #include "SettingUtil.h"
 
 #include "AppLog.h"
+#include "DataFolder.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -21,6 +22,15 @@ int SettingUtil::readTestValue(const QString &group, const QString &key, int def
     const QString path = testFilePath();
     if (!QFileInfo::exists(path))
         return defaultValue;
+    // Read by its path only where nobody else can have put it: a folder of
+    // ours whose way only we and root can change, and no link.
+    const CheckedFolder folder = DataFolder::reachLocal(QStringLiteral("TEST"), false);
+    QString problem = folder.problem();
+    if (!folder.isValid() ||
+        !folder.checkFile(QFileInfo(path).fileName(), CheckedFolder::CheckOnly, &problem)) {
+        appLog(3, QStringLiteral("SettingUtil::readTestValue ; %1, keep %2").arg(problem).arg(defaultValue));
+        return defaultValue;
+    }
 
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {

@@ -5,11 +5,11 @@
 #include "CoreUtil.h"
 #include "DBManagerPrivate.h"
 #include "DBNoticeUtil.h"
+#include "DataFolder.h"
 #include "NdiGroupRules.h"
 #include "TemplateUtil.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
@@ -20,10 +20,6 @@
 
 namespace {
 std::atomic<int> managerSerial{0};
-
-// The folder and the file hold camera passwords: only the user may enter or read them.
-constexpr QFile::Permissions FolderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions FilePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
 void applyBusyTimeout(QSqlDatabase &connection, int ms)
 {
@@ -112,32 +108,28 @@ QString DBManager::databaseFilePath()
 void DBManager::openDatabase()
 {
     assertOwnerThread(ownerThread);
-    const QString folder = databaseFolder();
-    if (!QDir(folder).exists())
-        QDir::root().mkpath(QDir(folder).absolutePath());
-    QFile::setPermissions(folder, FolderPermissions);
-
+    // SQLite opens the file, and makes its journals beside it, by their
+    // paths: only into a folder whose way nobody else can change, and only
+    // a file of ours that is no link, made private here so that the
+    // journals take its mode.
     const QString file = databaseFilePath();
-    if (!QFile::exists(file)) {
-        // Created here, private, so SQLite's own files inherit the permissions.
-        QFile create(file);
-        if (create.open(QIODevice::WriteOnly))
-            create.close();
-    }
-    QFile::setPermissions(file, FilePermissions);
+    const CheckedFolder folder = DataFolder::reach(QStringLiteral("dbManagement"));
+    QString refusal = folder.problem();
+    if (folder.isValid())
+        folder.checkDatabaseFile(QFileInfo(file).fileName(), &refusal);
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(QSqlDatabase::defaultConnection));
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
     QString probeError;
-    if (db.open() && readableDatabase(db, probeError)) {
+    if (refusal.isEmpty() && db.open() && readableDatabase(db, probeError)) {
         configureConnection(db);
         connName = db.connectionName();
         ownerState->name = connName;
         ownerState->appliedBusyTimeout = busyTimeoutMs;
         openError.clear();
     } else {
-        openError = probeError.isEmpty() ? db.lastError().text() : probeError;
+        openError = !refusal.isEmpty() ? refusal : probeError.isEmpty() ? db.lastError().text() : probeError;
         if (openError.trimmed().isEmpty())
             openError = QStringLiteral("unknown error");
         db.close();
@@ -224,7 +216,13 @@ QSqlDatabase DBManager::openThreadConnection(ConnectionState &state)
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state.name);
     connection.setDatabaseName(databaseFilePath());
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
-    if (connection.open())
+    // The file was checked when the main connection opened it (set before
+    // any other thread asks); a refused one is not opened by another way.
+    if (connName.isEmpty())
+        appLog(2,
+               QStringLiteral("DBManager::openThreadConnection ; sqlErrLog, connection [%1] not opened: %2")
+                   .arg(state.name, openError));
+    else if (connection.open())
         configureConnection(connection);
     else
         appLog(2,

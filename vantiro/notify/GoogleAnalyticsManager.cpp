@@ -6,11 +6,11 @@
 #include "GAUploadCancel.h"
 
 #include <AppLog.h>
+#include <DataFolder.h>
+#include <UserConfigFolder.h>
 #include <Util.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -109,11 +109,16 @@ void GoogleAnalyticsManager::readIdentity()
 
 bool GoogleAnalyticsManager::isUserDataCollectAgree()
 {
+    // Read only where nobody else can have put it: no consent otherwise.
+    if (!UserConfigFolder::usable())
+        return false;
     return consentStore().value(QStringLiteral("UserDataCollectAgree"), 0).toInt() > 0;
 }
 
 void GoogleAnalyticsManager::setUserDataCollectAgree(int value)
 {
+    if (!UserConfigFolder::usable())
+        return;
     QSettings store = consentStore();
     store.setValue(QStringLiteral("UserDataCollectAgree"), value);
     store.sync();
@@ -406,25 +411,21 @@ void GoogleAnalyticsManager::handleUploadResult(bool result, QString msg)
 
 void GoogleAnalyticsManager::initDB()
 {
-    QDir().mkpath(dbFolder);
-    // The queue holds the client id and the queued events: private to the user
-    // like the main database beside it. Created empty first so that SQLite's
-    // journal files take the same permissions; an older, wider file is tightened.
-    const QString path = dbFolder + dbFileName;
-    if (!QFile::exists(path)) {
-        QFile create(path);
-        if (create.open(QIODevice::WriteOnly))
-            create.close();
-    }
-    QFile::setPermissions(dbFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // The queue holds the client id and the queued events: private to the
+    // user like the main database beside it, and opened by SQLite by its
+    // path only in a folder whose way nobody else can change.
+    const CheckedFolder folder = DataFolder::reach(QStringLiteral("dbManagement"));
+    QString refusal = folder.problem();
+    if (folder.isValid() && folder.checkDatabaseFile(dbFileName, &refusal))
+        refusal.clear();
     appLog(7, QStringLiteral("%1 default db path = %2")
                   .arg(QStringLiteral("GoogleAnalyticsManager::initDB"), dbFolder + dbFileName));
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
     database.setDatabaseName(dbFolder + dbFileName);
-    if (!database.open()) {
-        appLog(2, QStringLiteral("%1 ; %2").arg(QStringLiteral("GoogleAnalyticsManager::initDB"),
-                                                QStringLiteral("Database Open Fail")));
+    if (!refusal.isEmpty() || !database.open()) {
+        appLog(2, QStringLiteral("%1 ; %2 %3")
+                      .arg(QStringLiteral("GoogleAnalyticsManager::initDB"),
+                           QStringLiteral("Database Open Fail"), refusal));
         return;
     }
     residueItemCount = 0;

@@ -2,15 +2,16 @@
 
 #include <AppLog.h>
 #include <CoreUtil.h>
+#include <HeldSaveFile.h>
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -272,29 +273,28 @@ DeviceListFile::SaveResult DeviceListFile::savePrivateFile(const QString &path, 
             *errorText = reason;
         return result;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The folder as the operator sees it (it is the one they chose); the
+    // list is made in it new, private from its first byte, and renamed over
+    // its name only when complete: a link standing at that name is
+    // replaced, never written through.
+    const QFileInfo target(path);
+    HeldSaveFile file(HeldFolder::open(target.path()), target.fileName(), 0600);
+    if (!file.open())
         return fail(SaveResult::OpenFailed, QStringLiteral("Open"), file.errorString());
-    // QSaveFile gives its new file the mode of an older one (or 0666 less the
-    // umask); the passwords must never stand in a file others can read.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(SaveResult::OpenFailed, QStringLiteral("Set private mode"), reason);
-    }
-    bool written = file.write("\xEF\xBB\xBF", 3) == 3;
+    QFile &device = file.device();
+    bool written = device.write("\xEF\xBB\xBF", 3) == 3;
     if (written) {
-        QTextStream stream(&file);
+        QTextStream stream(&device);
         stream.setCodec("UTF-8");
         if (writeLines)
             writeLines(stream);
         stream.flush();
         written = stream.status() == QTextStream::Ok;
     }
-    written = written && file.flush() && file.error() == QFileDevice::NoError;
+    written = written && device.flush() && device.error() == QFileDevice::NoError;
     if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+        const QString reason = device.errorString();
+        file.cancel();
         return fail(SaveResult::WriteFailed, QStringLiteral("Write"), reason);
     }
     if (!file.commit())

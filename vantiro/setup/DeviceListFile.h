@@ -71,9 +71,11 @@ public:
         CommitFailed, // written, but could not replace the target; the target is untouched
     };
     using LineWriter = std::function<void(QTextStream &stream)>;
-    // Writes path through QSaveFile: mode 0600 before the first byte (also over
-    // an older file of another mode), the byte-order mark, then what writeLines
-    // puts into the stream (UTF-8), then the commit. errorText (when given)
+    // Writes path as HeldSaveFile does (a new file in the folder as the
+    // operator sees it, renamed over the name; a link there is replaced, not
+    // followed): mode 0600 before the first byte (also over an older file of
+    // another mode), the byte-order mark, then what writeLines puts into the
+    // stream (UTF-8), then the commit. errorText (when given)
     // receives the system's reason of a failure. Failures are logged at level 2
     // with the path, never with the content.
     static SaveResult savePrivateFile(const QString &path, const LineWriter &writeLines,

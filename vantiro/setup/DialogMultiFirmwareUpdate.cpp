@@ -11,6 +11,7 @@
 #include <CgiErrorMsg.h>
 #include <CgiUtil.h>
 #include <CheckboxHeader.h>
+#include <DataFolder.h>
 #include <DataHandler.h>
 #include <DownloadUtil.h>
 #include <FileChooser.h>
@@ -50,7 +51,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static void initFirmwareUpdateQrc()
@@ -100,20 +103,16 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-QString createOwnFolder()
+// A new folder of this instance's in the download root, made by its name in
+// the folder held, 0700 from the start.
+QString createOwnFolder(const CheckedFolder &root)
 {
-    const QString root = FirmwareFolders::downloadRoot();
-    if (!QDir().mkpath(root) || !FirmwareFolders::isRealFolder(root))
-        return QString();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1-%2").arg(::getpid()).arg(++instanceCounter);
-        const QString path = root + name;
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            continue;
-        if (QDir(root).mkdir(name) && FirmwareFolders::isRealFolder(path)) {
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            return path + QLatin1Char('/');
-        }
+        if (::mkdirat(root.folder().descriptor(), QFile::encodeName(name).constData(), 0700) == 0)
+            return root.filePath(name) + QLatin1Char('/');
+        if (errno != EEXIST)
+            break;
     }
     return QString();
 }
@@ -197,12 +196,18 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
 
     // Folders left by firmware dialogs of processes that ended go first; this
     // instance then works in a folder of its own.
-    removeStaleFolders(FirmwareFolders::downloadRoot());
-    instanceFolder = createOwnFolder();
+    // The root lies in the data folder and is reached as CheckedFolder
+    // reaches it: nobody else can change the way to it, so what the
+    // downloads, the unpacking and 7za make below it by path stays there.
+    const CheckedFolder root = DataFolder::reachLocal(QStringLiteral("FWDownload"));
+    if (root.isValid()) {
+        removeStaleFolders(root.path());
+        instanceFolder = createOwnFolder(root);
+    }
     if (instanceFolder.isEmpty())
         appLog(2, QStringLiteral("DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate ; no download folder "
-                                 "below [%1]")
-                      .arg(FirmwareFolders::downloadRoot()));
+                                 "below [%1] %2")
+                      .arg(FirmwareFolders::downloadRoot(), root.problem()));
     QString server =
         Util::readSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl")).trimmed();
     while (server.endsWith(QLatin1Char('/')))

@@ -3,10 +3,10 @@
 #include "UserManualFiles.h"
 
 #include <AppLog.h>
+#include <DataFolder.h>
+#include <HeldSaveFile.h>
 #include <Util.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,10 +14,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 SupportListDownload::SupportListDownload(QObject *parent) : QObject(parent) {}
 
@@ -125,35 +121,35 @@ void SupportListDownload::handleFinished(QNetworkReply *reply)
         appLog(3, QStringLiteral("[%1] download failed: %2").arg(method, reply->errorString()));
         outcome = NetworkFailed;
     } else {
-        // 4. The body goes beside the list first; only a complete list replaces it.
+        // 4. The body goes beside the list first, made new in the data
+        // folder held (whose way nobody else can change); only a complete
+        // list replaces it.
         const QString target = path();
-        const QString temporary = target + QStringLiteral(".download");
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const CheckedFolder folder = DataFolder::reachLocal();
+        HeldSaveFile file(folder.folder(), QFileInfo(target).fileName(), 0600);
+        if (!folder.isValid() || !file.open()) {
             outcome = NotWritten;
-            detail = QStringLiteral("Could not open %1 for writing: %2").arg(temporary, file.errorString());
+            detail = QStringLiteral("Could not open %1 for writing: %2")
+                         .arg(target, folder.isValid() ? file.errorString() : folder.problem());
         } else {
             const QByteArray body = reply->readAll();
-            const bool written = file.write(body) == body.size() && file.flush();
-            file.close();
+            const bool written = file.write(body) && file.device().flush();
             // 5.
-            if (written && Util::checkSupportModelList(temporary, &missing)) {
-                if (std::rename(QFile::encodeName(temporary).constData(),
-                                QFile::encodeName(target).constData()) == 0) {
+            if (written && Util::checkSupportModelList(folder.filePath(file.temporaryName()), &missing)) {
+                if (file.commit()) {
                     outcome = Replaced;
                     Util::parseSupportModelList(nullptr);
                 } else {
                     outcome = NotWritten;
-                    detail = QStringLiteral("Could not open %1 for writing: %2")
-                                 .arg(target, QString::fromLocal8Bit(strerror(errno)));
+                    detail =
+                        QStringLiteral("Could not open %1 for writing: %2").arg(target, file.errorString());
                 }
             } else {
                 outcome = Incomplete;
                 appLog(3, QStringLiteral("[%1] incomplete list kept out, missing [%2]")
                               .arg(method, missing.join(QLatin1Char(','))));
             }
-            QFile::remove(temporary);
+            file.cancel();
         }
     }
     // 6.

@@ -3,18 +3,21 @@
 #include "DownloadServerReply.h"
 
 #include <AppLog.h>
+#include <DataFolder.h>
+#include <HeldSaveFile.h>
 #include <Util.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cerrno>
+#include <cstring>
 
 static void initSystemPageQrc()
 {
@@ -71,25 +74,24 @@ void UserManualFiles::initUserManualFolder()
     static const QString method = QStringLiteral("StackedWidgetSetup::initUserManualFolder");
     const QString folder = userManualFolder();
     Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("Dir"), folder);
-    QDir dir(folder);
-    if (!dir.exists())
-        QDir().mkpath(folder);
+    const CheckedFolder checked = DataFolder::reach(QStringLiteral("UserManual"));
     currentManualName = getLastUserManualName();
     if (currentManualName < defaultManualName)
         currentManualName = defaultManualName;
     Util::writeSettingString(QStringLiteral("UserManual"), QStringLiteral("LastFileName"), currentManualName);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName() == currentManualName)
+    if (!checked.isValid()) {
+        appLog(2, QStringLiteral("[%1] no manual folder: %2").arg(method, checked.problem()));
+        return;
+    }
+    // Every other entry but folders goes, each removed by its name in the
+    // folder held: a link goes as itself, nothing is followed and no mode
+    // changed (removing needs no rights on the file itself).
+    const QStringList names = checked.folder().entryNames();
+    for (const QString &name : names) {
+        if (name == currentManualName || checked.folder().removeFile(name) || errno == EISDIR)
             continue;
-        QFile file(entry.absoluteFilePath());
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                            QFileDevice::WriteGroup | QFileDevice::WriteOther);
-        if (!file.remove())
-            appLog(3, QStringLiteral("remove failed! path =[%1],errorCode=[%2],error=[%1]")
-                          .arg(entry.absoluteFilePath())
-                          .arg(int(file.error()))
-                          .arg(file.errorString()));
+        appLog(3, QStringLiteral("remove failed! path =[%1],error=[%2]")
+                      .arg(checked.filePath(name), QString::fromLocal8Bit(std::strerror(errno))));
     }
     appLog(4, QStringLiteral("CurrentUserManualFullPath =[%1] ").arg(getUserManualPath()));
 }
@@ -126,38 +128,34 @@ QString UserManualFiles::getUserManualPath()
 
 void UserManualFiles::getDefaultUserManualFile()
 {
+    static const QString method = QStringLiteral("StackedWidgetSetup::getDefaultUserManualFile");
     ensureResources();
     const QString resource = QStringLiteral(":/resource/") + defaultManualName;
-    if (!QFileInfo::exists(resource)) {
-        appLog(2, QStringLiteral("[%1] FileFullName NOT existed. path=[%2]")
-                      .arg(QStringLiteral("StackedWidgetSetup::getDefaultUserManualFile"), resource));
+    QFile own(resource);
+    if (!own.open(QIODevice::ReadOnly)) {
+        appLog(2, QStringLiteral("[%1] FileFullName NOT existed. path=[%2]").arg(method, resource));
         return;
     }
-    const QString folder =
-        Util::readSettingString(QStringLiteral("UserManual"), QStringLiteral("Dir"), userManualFolder());
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(defaultManualName);
-    if (QFileInfo::exists(target)) {
-        // The copy of an earlier version of the program is replaced by this one's.
-        QFile own(resource);
-        QFile copy(target);
-        if (own.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly) && own.size() == copy.size() &&
-            own.readAll() == copy.readAll())
-            return;
-        copy.close();
-        copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
-        if (!copy.remove()) {
-            appLog(3, QStringLiteral("[StackedWidgetSetup::getDefaultUserManualFile] cannot replace [%1]: %2")
-                          .arg(target, copy.errorString()));
-            return;
-        }
-        appLog(4, QStringLiteral("[StackedWidgetSetup::getDefaultUserManualFile] [%1] replaced by the "
-                                 "program's own manual")
-                      .arg(target));
+    const QByteArray builtIn = own.readAll();
+    // The folder of the data folder, whose way nobody else can change: the
+    // copy is made in it new and renamed over the name.
+    const CheckedFolder folder = DataFolder::reach(QStringLiteral("UserManual"));
+    if (!folder.isValid()) {
+        appLog(3, QStringLiteral("[%1] no manual folder: %2").arg(method, folder.problem()));
+        return;
     }
-    if (QFile::copy(resource, target))
-        // Resource copies are read-only; the folder clean-up must be able to remove it.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    const QString target = folder.filePath(defaultManualName);
+    if (folder.folder().contains(defaultManualName)) {
+        // The copy of an earlier version of the program is replaced by this one's.
+        QFile copy(target);
+        if (folder.checkFile(defaultManualName, CheckedFolder::CheckOnly) && copy.open(QIODevice::ReadOnly) &&
+            copy.size() == builtIn.size() && copy.readAll() == builtIn)
+            return;
+        appLog(4, QStringLiteral("[%1] [%2] replaced by the program's own manual").arg(method, target));
+    }
+    QString problem;
+    if (!HeldSaveFile::save(folder.folder(), defaultManualName, builtIn, 0644, &problem))
+        appLog(3, QStringLiteral("[%1] cannot replace [%2]: %3").arg(method, target, problem));
 }
 
 void UserManualFiles::downloadLastUserManual()
@@ -209,21 +207,12 @@ void UserManualFiles::downloadUserManualFinished(QNetworkReply *reply)
     // 4.
     if (!isNewerUserManual(name))
         return;
-    const QString path = QDir(userManualFolder()).filePath(name);
-    QDir().mkpath(userManualFolder());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        appLog(2, QStringLiteral("[%1] Failed to open user manual file=[%2], error code=[%3]")
-                      .arg(method, path)
-                      .arg(int(file.error())));
-        return;
-    }
-    const QByteArray body = reply->readAll();
-    if (file.write(body) != body.size() || !file.commit()) {
-        appLog(2, QStringLiteral("[%1] Failed to write user manual file=[%2], error code=[%3]")
-                      .arg(method, path)
-                      .arg(int(file.error())));
-        file.cancelWriting();
+    const CheckedFolder folder = DataFolder::reach(QStringLiteral("UserManual"));
+    const QString path = folder.filePath(name);
+    QString problem = folder.problem();
+    if (!folder.isValid() || !HeldSaveFile::save(folder.folder(), name, reply->readAll(), 0644, &problem)) {
+        appLog(2,
+               QStringLiteral("[%1] Failed to write user manual file=[%2]: %3").arg(method, path, problem));
         return;
     }
     if (isNewerUserManual(name)) {

@@ -37,7 +37,7 @@ int StartLayout::choose()
 {
     const QString group = QStringLiteral("Setting");
     const QString key = QStringLiteral("Resolution");
-    {
+    if (Util::settingFileUsable()) {
         QSettings settings(Util::getSystemSettingPath(), QSettings::IniFormat);
         if (settings.contains(group + QLatin1Char('/') + key))
             return Util::readSettingInt(group, key, 1080);

@@ -5,6 +5,7 @@
 
 #include <CoreUtil.h>
 #include <OwnMediaFolder.h>
+#include <UserConfigFolder.h>
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,9 @@ void FileChooser::applyLook(QFileDialog *dialog)
     if (!dialog)
         return;
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // The chooser saves its state as it closes, by a path in the user's
+    // configuration folder.
+    UserConfigFolder::keepQtWritesPrivate();
     // Qt's own texts come from the Qt translation CoreUtil::loadLanguage
     // installs; sizes and dates follow the chosen language too.
     if (!qobject_cast<FileChooserListModel *>(dialog->proxyModel()))

@@ -1,0 +1,357 @@
+#include "CheckedFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// As many links as the kernel follows in one path.
+constexpr int MaxLinks = 40;
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isOurs(uid_t owner)
+{
+    return owner == ::geteuid();
+}
+
+// Inside a user namespace that maps the user alone (a sandbox) root's files
+// show as an unmapped owner, as every other user's do: that owner counts as
+// root only for the system's folders and those above the home folder, as
+// for the private runtime folder.
+bool isSystemLevel(const QString &path)
+{
+    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
+                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
+                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
+    if (system.contains(path))
+        return true;
+    return QFileInfo(QDir::homePath()).canonicalFilePath().startsWith(path + QLatin1Char('/'));
+}
+
+bool isOursOrRoots(uid_t owner, const QString &path = QString())
+{
+    return owner == ::geteuid() || owner == 0 ||
+           (!path.isEmpty() && HeldFolder::isUnmappedOwner(owner) && isSystemLevel(path));
+}
+
+// Whether the group has the user as its only member (a group of one's own,
+// as Debian makes for every account), found from the group and account
+// tables; a group that is not there is not the user's alone. Asked seldom,
+// answers kept.
+bool groupIsUsersAlone(gid_t gid)
+{
+    static QBasicMutex mutex;
+    static QHash<gid_t, bool> known;
+    QMutexLocker lock(&mutex);
+    const auto found = known.constFind(gid);
+    if (found != known.constEnd())
+        return found.value();
+    const uid_t uid = ::geteuid();
+    bool alone = false;
+    std::vector<char> buffer(16384);
+    struct passwd account;
+    struct passwd *own = nullptr;
+    struct group group;
+    struct group *entry = nullptr;
+    if (::getpwuid_r(uid, &account, buffer.data(), buffer.size() / 2, &own) == 0 && own &&
+        ::getgrgid_r(gid, &group, buffer.data() + buffer.size() / 2, buffer.size() / 2, &entry) == 0 &&
+        entry) {
+        bool member = own->pw_gid == gid;
+        alone = true;
+        for (char **name = entry->gr_mem; name && *name; ++name) {
+            if (std::strcmp(*name, own->pw_name) != 0)
+                alone = false;
+            else
+                member = true;
+        }
+        // Nobody else has it as the group of their account.
+        ::setpwent();
+        while (const struct passwd *other = ::getpwent()) {
+            if (other->pw_gid == gid && other->pw_uid != uid)
+                alone = false;
+        }
+        ::endpwent();
+        alone = alone && member;
+    }
+    known.insert(gid, alone);
+    return alone;
+}
+
+// Why nobody but the user and root may not be trusted to leave the entries
+// of this folder as they are; empty when they may.
+QString levelProblem(const struct stat &info, const QString &path)
+{
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (!isOursOrRoots(info.st_uid, path))
+        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid);
+    // In a sticky folder nobody renames or removes what is not theirs.
+    if (info.st_mode & S_ISVTX)
+        return QString();
+    if (info.st_mode & S_IWOTH)
+        return QStringLiteral("%1 may be changed by every user (mode %2)").arg(path, modeText(info.st_mode));
+    if ((info.st_mode & S_IWGRP) && !groupIsUsersAlone(info.st_gid))
+        return QStringLiteral("%1 may be changed by the members of group %2 (mode %3)")
+            .arg(path)
+            .arg(info.st_gid)
+            .arg(modeText(info.st_mode));
+    return QString();
+}
+
+// The mode of the entry held by an O_PATH descriptor, changed on that very entry.
+bool changeMode(int fd, mode_t mode)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::chmod(self, mode) == 0;
+}
+
+// One name of the way, and whether it is one of the program's own levels.
+struct Step
+{
+    QString name;
+    bool own = false;
+};
+
+QList<Step> stepsOf(const QString &path, bool own)
+{
+    QList<Step> steps;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : names)
+        steps << Step{name, own};
+    return steps;
+}
+
+// Removes the links of other users directly in `folder` (a folder of ours
+// only we may change now); their paths are added to *removed.
+void removeForeignLinks(const HeldFolder &folder, const QString &path, QStringList *removed)
+{
+    const QStringList names = folder.entryNames();
+    for (const QString &name : names) {
+        const QByteArray native = QFile::encodeName(name);
+        struct stat info;
+        if (::fstatat(folder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(info.st_mode) && !isOursOrRoots(info.st_uid) &&
+            folder.removeFileIf(name, quint64(info.st_dev), quint64(info.st_ino)))
+            *removed << path + QLatin1Char('/') + name;
+    }
+}
+} // namespace
+
+CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool make)
+{
+    CheckedFolder result;
+    const QString cleanBase = QDir::cleanPath(base);
+    const QString cleanOwn = QDir::cleanPath(own);
+    result.where = own.isEmpty() ? cleanBase : cleanBase + QLatin1Char('/') + cleanOwn;
+    if (!cleanBase.startsWith(QLatin1Char('/'))) {
+        result.why = QStringLiteral("%1 is not an absolute path").arg(base);
+        return result;
+    }
+    QList<Step> pending = stepsOf(cleanBase, false);
+    if (!own.isEmpty()) {
+        if (cleanOwn.startsWith(QLatin1Char('/')) || cleanOwn == QLatin1String("..") ||
+            cleanOwn.startsWith(QLatin1String("../"))) {
+            result.why = QStringLiteral("%1 does not lie below %2").arg(own, base);
+            return result;
+        }
+        pending += stepsOf(cleanOwn, true);
+    }
+
+    HeldFolder current = HeldFolder::open(QStringLiteral("/"));
+    QString real; // the path of `current`, links resolved ("" for "/")
+    int linksLeft = MaxLinks;
+    const auto fail = [&result](const QString &problem) {
+        result.why = problem;
+        result.held = HeldFolder();
+        return std::move(result);
+    };
+    struct stat info;
+    if (!current.isValid() || ::fstat(current.descriptor(), &info) != 0)
+        return fail(QStringLiteral("/ cannot be opened: %1").arg(errnoText(errno)));
+    QString problem = levelProblem(info, QStringLiteral("/"));
+    if (!problem.isEmpty())
+        return fail(problem);
+
+    while (!pending.isEmpty()) {
+        const Step step = pending.takeFirst();
+        const QByteArray native = QFile::encodeName(step.name);
+        const QString path = real + QLatin1Char('/') + step.name;
+        const int at = current.descriptor();
+        bool present = ::fstatat(at, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!present && errno != ENOENT)
+            return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+        // Another user's link in a folder of ours: left from a time the
+        // folder was open to them, never followed.
+        if (present && step.own && S_ISLNK(info.st_mode) && !isOursOrRoots(info.st_uid)) {
+            if (!make)
+                return fail(
+                    QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
+            if (!current.removeFileIf(step.name, quint64(info.st_dev), quint64(info.st_ino)))
+                return fail(QStringLiteral("%1, a link of another user's, cannot be removed: %2")
+                                .arg(path, errnoText(errno)));
+            result.removed << path;
+            present = false;
+        }
+        if (!present) {
+            // Made only in a folder of ours; one made meanwhile by us is taken.
+            struct stat holder;
+            if (!make || ::fstat(at, &holder) != 0 || !isOurs(holder.st_uid))
+                return fail(QStringLiteral("%1 is missing").arg(path));
+            if (::mkdirat(at, native.constData(), 0700) != 0 && errno != EEXIST)
+                return fail(QStringLiteral("%1 cannot be made: %2").arg(path, errnoText(errno)));
+            if (::fstatat(at, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!isOursOrRoots(info.st_uid, real.isEmpty() ? QStringLiteral("/") : real))
+                return fail(
+                    QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
+            // Whoever may add a name to its folder may have moved a link of
+            // ours there, also in a sticky folder such as /tmp.
+            struct stat holder;
+            if (::fstat(at, &holder) != 0 || (holder.st_mode & S_IWOTH) ||
+                ((holder.st_mode & S_IWGRP) && !groupIsUsersAlone(holder.st_gid)))
+                return fail(QStringLiteral("%1 is a link in a folder others may change").arg(path));
+            if (--linksLeft < 0)
+                return fail(QStringLiteral("%1: too many links").arg(path));
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(at, native.constData(), target, sizeof target);
+            if (length <= 0 || length >= ssize_t(sizeof target))
+                return fail(QStringLiteral("%1, a link, cannot be read").arg(path));
+            // Its folder only the user or root may change: the link stays
+            // what was read. The way goes on from where it leads, the
+            // levels still to come keeping their kind; the folder a link at
+            // one of the own levels leads to is the program's own.
+            const QString to = QFile::decodeName(QByteArray(target, int(length)));
+            const QString resolved =
+                QDir::cleanPath(to.startsWith(QLatin1Char('/')) ? to : real + QLatin1Char('/') + to);
+            QList<Step> way = stepsOf(resolved, false);
+            if (step.own && !way.isEmpty())
+                way.last().own = true;
+            pending = way + pending;
+            current = HeldFolder::open(QStringLiteral("/"));
+            real.clear();
+            if (!current.isValid())
+                return fail(QStringLiteral("/ cannot be opened: %1").arg(errnoText(errno)));
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode))
+            return fail(QStringLiteral("%1 is not a folder").arg(path));
+        HeldFolder next = current.level(native);
+        if (!next.isValid() || ::fstat(next.descriptor(), &info) != 0)
+            return fail(QStringLiteral("%1 cannot be opened: %2").arg(path, errnoText(next.errorCode())));
+        if (step.own) {
+            if (!isOurs(info.st_uid))
+                return fail(QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid));
+            if (make) {
+                if (!next.narrow())
+                    return fail(QStringLiteral("%1 cannot be narrowed: %2").arg(path, errnoText(errno)));
+                if (::fstat(next.descriptor(), &info) != 0)
+                    return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+            }
+        }
+        problem = levelProblem(info, path);
+        if (!problem.isEmpty())
+            return fail(problem);
+        if (step.own && make)
+            removeForeignLinks(next, path, &result.removed);
+        current = std::move(next);
+        real = path;
+    }
+    result.held = std::move(current);
+    return result;
+}
+
+CheckedFolder CheckedFolder::look(const QString &path)
+{
+    return reach(path, QString(), false);
+}
+
+bool CheckedFolder::checkFile(const QString &name, int options, QString *problem) const
+{
+    const auto refuse = [problem](const QString &text) {
+        if (problem)
+            *problem = text;
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(name);
+    const QString path = filePath(name);
+    if (!isValid())
+        return refuse(why.isEmpty() ? QStringLiteral("%1: the folder is not checked").arg(path) : why);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        return refuse(QStringLiteral("%1 is not a file name").arg(name));
+    const int fd = held.descriptor();
+    struct stat info;
+    if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return refuse(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+        if (!(options & Create))
+            return true;
+        const int made = held.createFile(name, 0600);
+        if (made < 0 && errno != EEXIST)
+            return refuse(QStringLiteral("%1 cannot be made: %2").arg(path, errnoText(errno)));
+        if (made >= 0)
+            ::close(made);
+        // Made now, or by ourselves meanwhile: judged as it stands.
+        if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return refuse(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+    }
+    if (S_ISLNK(info.st_mode))
+        return refuse(QStringLiteral("%1 is a link").arg(path));
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("%1 is not a plain file").arg(path));
+    if (!isOurs(info.st_uid))
+        return refuse(QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid));
+    if (info.st_nlink != 1)
+        return refuse(QStringLiteral("%1 has %2 names (hard links)").arg(path).arg(info.st_nlink));
+    if ((options & Narrow) && (info.st_mode & (S_IRWXG | S_IRWXO))) {
+        // The file itself held: what was checked is what is changed.
+        const int file = ::openat(fd, native.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat again;
+        const bool same = file >= 0 && ::fstat(file, &again) == 0 && again.st_dev == info.st_dev &&
+                          again.st_ino == info.st_ino;
+        const bool narrowed = same && changeMode(file, again.st_mode & S_IRWXU);
+        const int error = errno;
+        if (file >= 0)
+            ::close(file);
+        if (!narrowed)
+            return refuse(QStringLiteral("%1 cannot be narrowed: %2").arg(path, errnoText(error)));
+    }
+    return true;
+}
+
+bool CheckedFolder::checkDatabaseFile(const QString &name, QString *problem) const
+{
+    if (!checkFile(name, Create | Narrow, problem))
+        return false;
+    for (const char *side : {"-journal", "-wal", "-shm"}) {
+        if (!checkFile(name + QLatin1String(side), Narrow, problem))
+            return false;
+    }
+    return true;
+}

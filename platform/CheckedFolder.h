@@ -1,0 +1,68 @@
+#pragma once
+
+#include "HeldFolder.h"
+
+#include <QString>
+#include <QStringList>
+
+// A folder whose path may be handed to code that opens files by their path
+// (SQLite and its journals, QSettings, Qt's own writes, a helper program):
+// every level from "/" down is the user's or root's and nobody else may
+// change it (a sticky folder, or one whose group is the user's alone, counts
+// as such), so the path leads to this same folder each time it is looked up
+// again. Below a base folder the program's own levels are real folders of
+// the user's, made 0700 or narrowed to it, and links other users left in them
+// are removed. A link on the way is followed only when it is the user's or
+// root's (its folder being checked already). Move-only, like HeldFolder.
+class CheckedFolder
+{
+public:
+    // What checkFile() does besides checking.
+    enum FileOption
+    {
+        CheckOnly = 0,
+        Create = 1, // a missing file is made, empty and 0600
+        Narrow = 2  // a file of ours loses group and others' rights
+    };
+
+    CheckedFolder() = default;
+    CheckedFolder(CheckedFolder &&) noexcept = default;
+    CheckedFolder &operator=(CheckedFolder &&) noexcept = default;
+
+    // `base` (absolute) checked level by level, a missing level made 0700 in
+    // a folder of ours; then each level of `own` ("Vantiro/dbManagement",
+    // may be empty) below it as the program's own: made 0700 when missing
+    // (unless `make` is false), narrowed to 0700, cleared of other users'
+    // links. Invalid, with problem() saying which level and why, when a level
+    // does not pass.
+    static CheckedFolder reach(const QString &base, const QString &own = QString(), bool make = true);
+    // Checks `path` only: nothing is made, narrowed or removed (a folder
+    // another program of ours keeps).
+    static CheckedFolder look(const QString &path);
+
+    bool isValid() const { return held.isValid(); }
+    // Why it is not valid, naming the level; empty when it is.
+    QString problem() const { return why; }
+    // The path it was asked for, cleaned.
+    QString path() const { return where; }
+    QString filePath(const QString &name) const { return where + QLatin1Char('/') + name; }
+    const HeldFolder &folder() const { return held; }
+    // The other users' links removed from the own levels, by path.
+    QStringList removedLinks() const { return removed; }
+
+    // Whether the entry `name` may be opened by its path: missing, or a
+    // plain file of ours with no other name. A link (whoever made it),
+    // anything but a plain file, another user's file or one with hard links
+    // gives false with the reason in *problem. `options`: FileOption bits.
+    bool checkFile(const QString &name, int options, QString *problem = nullptr) const;
+    // An SQLite database: checkFile(name, Create | Narrow), and the journal,
+    // write-ahead log and its index SQLite keeps beside it checked and
+    // narrowed (SQLite gives new ones the database's mode).
+    bool checkDatabaseFile(const QString &name, QString *problem = nullptr) const;
+
+private:
+    HeldFolder held;
+    QString where;
+    QString why;
+    QStringList removed;
+};

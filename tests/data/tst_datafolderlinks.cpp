@@ -1,0 +1,161 @@
+// The program's data folder (~/.local/share/Vantiro) reached by a way another
+// user can change: a member of the operator's group, where a folder on the
+// way is open to that group, puts a link at the name of one of the folders or
+// files the program opens by path (SQLite, QSettings), leading to a folder of
+// their own that holds a database and a settings file of theirs, ready to be
+// read back. Whatever is planted, no secret the operator's program writes may
+// land in the attacker's files, and nothing the attacker wrote may be read as
+// a setting: either the way is refused with a clear reason, or the link goes
+// and the program's own folder is made in its place. The operator and the
+// attacker run as uids of their own (this program again, in child modes), so
+// the test needs the machine's root.
+#include "DataTestUtil.h"
+#include "TwoUsersKit.h"
+
+#include <CoreUtil.h>
+
+#include <QtTest>
+
+#include <iostream>
+
+using namespace TwoUsersKit;
+
+namespace {
+const QByteArray DatabaseSecret = "Cam-Secret-Db-7";
+const QByteArray SettingSecret = "Cam-Secret-Ini-7";
+const QByteArray AttackerSettings = "[Server]\nDownloadUrl=http://attacker.invalid\n";
+
+// Child mode of the operator: "database" opens the manager and, when it
+// opened, stores a secret; says "open 1" or "open 0 <reason>". "settings"
+// reads the download server ("read <value>", "-" for none) and writes a
+// secret setting.
+int runAsOperator(const QStringList &arguments)
+{
+    const QString action = arguments.value(0);
+    if (action == QLatin1String("database")) {
+        DataTest::ManagerPtr manager = DataTest::openManager();
+        if (!manager->isOpen()) {
+            std::cout << "open 0 " << manager->openErrorText().toStdString() << std::endl;
+            return 0;
+        }
+        QSqlQuery query(manager->database());
+        const bool stored =
+            query.exec(QStringLiteral("CREATE TABLE Probe(v TEXT)")) &&
+            query.exec(
+                QStringLiteral("INSERT INTO Probe VALUES('%1')").arg(QString::fromLatin1(DatabaseSecret)));
+        std::cout << "open 1 stored " << (stored ? 1 : 0) << std::endl;
+        return 0;
+    }
+    if (action == QLatin1String("settings")) {
+        const QString server =
+            CoreUtil::readSettingString(QStringLiteral("Server"), QStringLiteral("DownloadUrl"), QString());
+        std::cout << "read " << (server.isEmpty() ? std::string("-") : server.toStdString()) << std::endl;
+        CoreUtil::writeSettingString(QStringLiteral("Setting"), QStringLiteral("Probe"),
+                                     QString::fromLatin1(SettingSecret));
+        return 0;
+    }
+    return 2;
+}
+} // namespace
+
+class TestDataFolderLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plantedLinkLeadsNowhereElse_data();
+    void plantedLinkLeadsNowhereElse();
+};
+
+void TestDataFolderLinks::plantedLinkLeadsNowhereElse_data()
+{
+    // Paths: "~" is the operator's HOME, "%" the attacker's own folder
+    // (0777, theirs), holding "db/VantiroDB.db" (empty, 0666) and
+    // "Vantiro.ini" (their settings, 0666), also as "V/dbManagement/..." for
+    // a link in place of the whole data folder.
+    QTest::addColumn<QString>("shareMode");   // ~/.local/share, the operator's
+    QTest::addColumn<QString>("vantiroMode"); // ~/.local/share/Vantiro before the start ("" none)
+    QTest::addColumn<QStringList>("link");    // the attacker's link: where, to what
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("said"); // the operator's line starts so
+    QTest::addColumn<QString>("real"); // a real folder of the operator's, 0700, afterwards ("" none)
+
+    QTest::newRow("share open to the group, the data folder a link: the database")
+        << "2775"
+        << "" << QStringList{"~/.local/share/Vantiro", "%/V"} << "database"
+        << "open 0 ~/.local/share may be changed by the members of group"
+        << "";
+    QTest::newRow("share open to the group, the data folder a link: the settings")
+        << "2775"
+        << "" << QStringList{"~/.local/share/Vantiro", "%/V"} << "settings"
+        << "read -"
+        << "";
+    QTest::newRow("an older data folder open to the group, the database folder a link")
+        << "755"
+        << "2775" << QStringList{"~/.local/share/Vantiro/dbManagement", "%/db"} << "database"
+        << "open 1 stored 1"
+        << "~/.local/share/Vantiro/dbManagement";
+    QTest::newRow("an older data folder open to the group, the settings file a link")
+        << "755"
+        << "2775" << QStringList{"~/.local/share/Vantiro/Vantiro.ini", "%/Vantiro.ini"} << "settings"
+        << "read -"
+        << "~/.local/share/Vantiro";
+    QTest::newRow("no link: the database") << "755"
+                                           << "2775" << QStringList() << "database"
+                                           << "open 1 stored 1"
+                                           << "~/.local/share/Vantiro/dbManagement";
+}
+
+void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
+{
+    QFETCH(QString, shareMode);
+    QFETCH(QString, vantiroMode);
+    QFETCH(QStringList, link);
+    QFETCH(QString, action);
+    QFETCH(QString, said);
+    QFETCH(QString, real);
+    TWO_USERS_SCENE(scene);
+    QVERIFY(scene.makeDataFolder(shareMode.toUInt(nullptr, 8), vantiroMode.toUInt(nullptr, 8)));
+
+    // The attacker's database and settings, in both layouts.
+    QStringList orders;
+    for (const QString &folder :
+         {QStringLiteral("%/db"), QStringLiteral("%/V"), QStringLiteral("%/V/dbManagement")})
+        orders << QStringLiteral("folder") << folder;
+    const QStringList theirFiles{QStringLiteral("%/db/VantiroDB.db"),
+                                 QStringLiteral("%/V/dbManagement/VantiroDB.db"),
+                                 QStringLiteral("%/Vantiro.ini"), QStringLiteral("%/V/Vantiro.ini")};
+    for (const QString &file : theirFiles)
+        orders << QStringLiteral("file") << file
+               << (file.endsWith(QLatin1String(".ini")) ? QString::fromLatin1(AttackerSettings) : QString());
+    if (!link.isEmpty())
+        orders << QStringLiteral("link") << link.at(0) << link.at(1);
+    QVERIFY(scene.plant(orders));
+
+    QString output;
+    QCOMPARE(scene.runAsOperator({action}, &output), 0);
+    const QString line = scene.place(said);
+    QVERIFY2(output.contains(QLatin1Char('\n') + line) || output.startsWith(line), qPrintable(output));
+
+    // Nothing of the operator's reached the attacker's files.
+    for (const QString &file : theirFiles) {
+        const QByteArray now = Scene::contents(scene.place(file));
+        QVERIFY2(!now.contains(DatabaseSecret) && !now.contains(SettingSecret), qPrintable(file));
+        QCOMPARE(now, file.endsWith(QLatin1String(".ini")) ? AttackerSettings : QByteArray());
+    }
+    // The link stands where it cannot lead (a folder open to the group),
+    // or the program's own folder took its place.
+    if (!real.isEmpty()) {
+        const QFileInfo folder(scene.place(real));
+        QVERIFY2(folder.isDir() && !folder.isSymLink(), qPrintable(folder.filePath()));
+        QCOMPARE(Scene::modeOf(folder.filePath()), mode_t(0700));
+        QCOMPARE(folder.ownerId(), OperatorUid);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    return testMain<TestDataFolderLinks>(argc, argv, runAsOperator);
+}
+
+#include "tst_datafolderlinks.moc"

@@ -1,0 +1,383 @@
+// CheckedFolder: a way taken only when nobody but the user and root can
+// change any level of it (a folder open to the group or to all refused, a
+// sticky one taken, another user's refused), the program's own levels made
+// or narrowed to 0700 and cleared of other users' links, a link followed only
+// out of a folder nobody else may add names to; checkFile() takes only a
+// plain private file of ours with one name. HeldSaveFile: a file saved whole
+// through the held folder, replacing a link at its name and never writing
+// through it. Other users are uids without an account, given folders and
+// links by chown, so the rows that need them need root.
+#include <CheckedFolder.h>
+#include <HeldSaveFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A uid and gid no account uses.
+constexpr uint OtherUid = 43250;
+
+bool canGiveAway()
+{
+    return ::geteuid() == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool chmodPath(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A link, or anything else at `path` (no link followed), made another user's.
+bool giveAway(const QString &path, uint gid = OtherUid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), OtherUid, gid) == 0;
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TstCheckedFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void way_data();
+    void way();
+    void lookChangesNothing();
+    void files_data();
+    void files();
+    void databaseSideFiles();
+    void saveReplacesWhatStandsAtTheName_data();
+    void saveReplacesWhatStandsAtTheName();
+    void failedSaveLeavesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QString base; // "<dir>/base", a private folder of ours
+};
+
+void TstCheckedFolder::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    base = dir->filePath(QStringLiteral("base"));
+    QVERIFY(QDir().mkpath(base));
+    QVERIFY(chmodPath(dir->path(), 0700));
+    QVERIFY(chmodPath(base, 0755));
+}
+
+void TstCheckedFolder::way_data()
+{
+    // What is done to `base` ("@") before CheckedFolder::reach(@, "Vantiro/db").
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("from"); // the base below @ ("" @ itself)
+    QTest::addColumn<bool>("needsRoot");
+    QTest::addColumn<QString>("problem");     // "" when valid, else a part of problem()
+    QTest::addColumn<QStringList>("removed"); // removedLinks(), relative to @
+    QTest::addColumn<QString>("reached");     // where the folder really is, relative to @
+    QTest::newRow("a private way, the own levels made") << ""
+                                                        << "" << false << "" << QStringList() << "Vantiro/db";
+    QTest::newRow("the base open to a group of others")
+        << "base 2775 group"
+        << "" << true << "may be changed by the members of group" << QStringList() << "";
+    QTest::newRow("the base open to all")
+        << "base 777"
+        << "" << false << "may be changed by every user" << QStringList() << "";
+    QTest::newRow("the base open to all but sticky") << "base 1777"
+                                                     << "" << false << "" << QStringList() << "Vantiro/db";
+    QTest::newRow("the base another user's")
+        << "base other"
+        << "" << true << "belongs to another user" << QStringList() << "";
+    QTest::newRow("own levels open to the group, narrowed")
+        << "own 2775"
+        << "" << false << "" << QStringList() << "Vantiro/db";
+    QTest::newRow("another user's link at an own level, removed")
+        << "own 700, link Vantiro/db other"
+        << "" << true << "" << QStringList{"Vantiro/db"} << "Vantiro/db";
+    QTest::newRow("another user's link inside an own level, removed")
+        << "own 700, link Vantiro/db/stray other"
+        << "" << true << "" << QStringList{"Vantiro/db/stray"} << "Vantiro/db";
+    QTest::newRow("another user's folder at an own level")
+        << "own 700, folder Vantiro/db other"
+        << "" << true << "belongs to another user" << QStringList() << "";
+    QTest::newRow("a file at an own level") << "own 700, file Vantiro/db"
+                                            << "" << false << "is not a folder" << QStringList() << "";
+    QTest::newRow("a link of ours at an own level, its folder private: followed, the target narrowed")
+        << "own 700, link Vantiro/db ours"
+        << "" << false << "" << QStringList() << "elsewhere";
+    QTest::newRow("a link of ours on the way, out of a sticky folder open to all: refused")
+        << "base 1777, link lnk ours"
+        << "lnk" << false << "is a link in a folder others may change" << QStringList() << "";
+    QTest::newRow("another user's link on the way, out of a private folder: refused")
+        << "link lnk other"
+        << "lnk" << true << "is a link of another user's" << QStringList() << "";
+}
+
+void TstCheckedFolder::way()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, from);
+    QFETCH(bool, needsRoot);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, removed);
+    QFETCH(QString, reached);
+    if (needsRoot && !canGiveAway())
+        QSKIP("giving a folder or a link to another user needs root");
+    const QString own = base + QStringLiteral("/Vantiro");
+    const QString db = own + QStringLiteral("/db");
+    const QString elsewhere = base + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    for (const QString &step : setup.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.at(0) == QLatin1String("base")) {
+            if (words.at(1) == QLatin1String("other"))
+                QVERIFY(giveAway(base));
+            else
+                QVERIFY(chmodPath(base, mode_t(words.at(1).toUInt(nullptr, 8))));
+            if (words.value(2) == QLatin1String("group"))
+                QVERIFY(::chown(QFile::encodeName(base).constData(), ::geteuid(), OtherUid) == 0);
+        } else if (words.at(0) == QLatin1String("own")) {
+            QVERIFY(QDir().mkpath(own));
+            QVERIFY(chmodPath(own, mode_t(words.at(1).toUInt(nullptr, 8))));
+            if (words.at(1) != QLatin1String("700")) {
+                QVERIFY(QDir().mkpath(db));
+                QVERIFY(chmodPath(db, mode_t(words.at(1).toUInt(nullptr, 8))));
+            }
+        } else {
+            const QString path = base + QLatin1Char('/') + words.at(1);
+            if (words.at(0) == QLatin1String("link") && path.endsWith(QLatin1String("stray")))
+                QVERIFY(QDir().mkpath(db));
+            if (words.at(0) == QLatin1String("link"))
+                QVERIFY(QFile::link(elsewhere, path));
+            else if (words.at(0) == QLatin1String("folder"))
+                QVERIFY(QDir().mkpath(path));
+            else
+                QVERIFY(write(path, "x"));
+            if (words.value(2) == QLatin1String("other"))
+                QVERIFY(giveAway(path));
+        }
+    }
+
+    const QString start = from.isEmpty() ? base : base + QLatin1Char('/') + from;
+    const CheckedFolder folder = CheckedFolder::reach(start, QStringLiteral("Vantiro/db"));
+    QCOMPARE(folder.path(), start + QStringLiteral("/Vantiro/db"));
+    if (!problem.isEmpty()) {
+        QVERIFY(!folder.isValid());
+        QVERIFY2(folder.problem().contains(problem), qPrintable(folder.problem()));
+        return;
+    }
+    QVERIFY2(folder.isValid(), qPrintable(folder.problem()));
+    QVERIFY(folder.problem().isEmpty());
+    QStringList removedHere;
+    for (const QString &link : folder.removedLinks())
+        removedHere << link.mid(base.size() + 1);
+    QCOMPARE(removedHere, removed);
+    // The folder held is the one expected, and the program's own levels
+    // are private.
+    struct stat held;
+    struct stat expected;
+    QVERIFY(::fstat(folder.folder().descriptor(), &held) == 0);
+    QVERIFY(::stat(QFile::encodeName(base + QLatin1Char('/') + reached).constData(), &expected) == 0);
+    QCOMPARE(held.st_ino, expected.st_ino);
+    QCOMPARE(held.st_mode & 07777, mode_t(0700));
+    QCOMPARE(modeOf(own), mode_t(0700));
+    // Nothing the removed links led to was touched.
+    QVERIFY(QFileInfo(elsewhere).isDir());
+}
+
+void TstCheckedFolder::lookChangesNothing()
+{
+    const QString own = base + QStringLiteral("/Vantiro");
+    QVERIFY(QDir().mkpath(own));
+    QVERIFY(chmodPath(own, 0777));
+    const CheckedFolder looked = CheckedFolder::look(own);
+    QVERIFY(!looked.isValid());
+    QVERIFY2(looked.problem().contains(QStringLiteral("may be changed by every user")),
+             qPrintable(looked.problem()));
+    QCOMPARE(modeOf(own), mode_t(0777));
+    QVERIFY(!CheckedFolder::look(base + QStringLiteral("/missing")).isValid());
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/missing")));
+    QVERIFY(chmodPath(own, 0755));
+    QVERIFY(CheckedFolder::look(own).isValid());
+}
+
+void TstCheckedFolder::files_data()
+{
+    QTest::addColumn<QString>("what"); // what stands at the name
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("problem"); // "" when taken
+    QTest::addColumn<QString>("mode");    // of the name afterwards ("" none there)
+    QTest::newRow("missing, only checked") << "" << int(CheckedFolder::CheckOnly) << ""
+                                           << "";
+    QTest::newRow("missing, made") << "" << int(CheckedFolder::Create) << ""
+                                   << "600";
+    QTest::newRow("a file of ours, narrowed") << "file 644" << int(CheckedFolder::Narrow) << ""
+                                              << "600";
+    QTest::newRow("a file of ours, only checked") << "file 644" << int(CheckedFolder::CheckOnly) << ""
+                                                  << "644";
+    QTest::newRow("a link to a file of ours")
+        << "link" << int(CheckedFolder::Create | CheckedFolder::Narrow) << "is a link"
+        << "777";
+    QTest::newRow("a dangling link") << "dangling" << int(CheckedFolder::Create) << "is a link"
+                                     << "777";
+    QTest::newRow("a FIFO") << "fifo" << int(CheckedFolder::Create) << "is not a plain file"
+                            << "644";
+    QTest::newRow("a file with a second name") << "hard" << int(CheckedFolder::Narrow) << "has 2 names"
+                                               << "644";
+    QTest::newRow("another user's file") << "other" << int(CheckedFolder::Narrow) << "belongs to another user"
+                                         << "666";
+}
+
+void TstCheckedFolder::files()
+{
+    QFETCH(QString, what);
+    QFETCH(int, options);
+    QFETCH(QString, problem);
+    QFETCH(QString, mode);
+    if (what == QLatin1String("other") && !canGiveAway())
+        QSKIP("giving a file to another user needs root");
+    const CheckedFolder folder = CheckedFolder::reach(base, QStringLiteral("own"));
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("VantiroDB.db"));
+    const QString target = base + QStringLiteral("/target");
+    QVERIFY(write(target, "target"));
+    QVERIFY(chmodPath(target, 0644));
+    if (what.startsWith(QLatin1String("file")) || what == QLatin1String("other")) {
+        QVERIFY(write(name, "data"));
+        QVERIFY(chmodPath(name, what == QLatin1String("other") ? 0666 : 0644));
+        if (what == QLatin1String("other"))
+            QVERIFY(giveAway(name));
+    } else if (what == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, name));
+    } else if (what == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(base + QStringLiteral("/nothing"), name));
+    } else if (what == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0644) == 0);
+    } else if (what == QLatin1String("hard")) {
+        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0);
+    }
+
+    QString said;
+    const bool taken = folder.checkFile(QStringLiteral("VantiroDB.db"), options, &said);
+    QCOMPARE(taken, problem.isEmpty());
+    QVERIFY2(said.contains(problem), qPrintable(said));
+    QCOMPARE(mode.isEmpty() ? QString() : QString::number(modeOf(name), 8), mode);
+    // A link leads nowhere: what it leads to keeps its mode and bytes.
+    QCOMPARE(modeOf(target), mode_t(0644));
+    QCOMPARE(read(target), QByteArray("target"));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/nothing")));
+}
+
+void TstCheckedFolder::databaseSideFiles()
+{
+    const CheckedFolder folder = CheckedFolder::reach(base, QStringLiteral("own"));
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.checkDatabaseFile(QStringLiteral("main.db")));
+    QCOMPARE(modeOf(folder.filePath(QStringLiteral("main.db"))), mode_t(0600));
+    // A journal of ours left by a crash is narrowed; a link at a side
+    // file's name refuses the database.
+    QVERIFY(write(folder.filePath(QStringLiteral("main.db-journal")), "journal"));
+    QVERIFY(chmodPath(folder.filePath(QStringLiteral("main.db-journal")), 0644));
+    QVERIFY(folder.checkDatabaseFile(QStringLiteral("main.db")));
+    QCOMPARE(modeOf(folder.filePath(QStringLiteral("main.db-journal"))), mode_t(0600));
+    QVERIFY(QFile::link(base + QStringLiteral("/wal"), folder.filePath(QStringLiteral("main.db-wal"))));
+    QString said;
+    QVERIFY(!folder.checkDatabaseFile(QStringLiteral("main.db"), &said));
+    QVERIFY2(said.endsWith(QStringLiteral("main.db-wal is a link")), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/wal")));
+}
+
+void TstCheckedFolder::saveReplacesWhatStandsAtTheName_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("an older file") << "file";
+    QTest::newRow("a link to a file elsewhere") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+}
+
+void TstCheckedFolder::saveReplacesWhatStandsAtTheName()
+{
+    QFETCH(QString, what);
+    const QString target = base + QStringLiteral("/target");
+    QVERIFY(write(target, "target"));
+    QVERIFY(chmodPath(target, 0644));
+    const QString shared = dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    const QString name = shared + QStringLiteral("/list.csv");
+    if (what == QLatin1String("file"))
+        QVERIFY(write(name, "older"));
+    else if (what == QLatin1String("link"))
+        QVERIFY(QFile::link(target, name));
+    else if (what == QLatin1String("dangling"))
+        QVERIFY(QFile::link(base + QStringLiteral("/nothing"), name));
+
+    QString problem;
+    QVERIFY2(
+        HeldSaveFile::save(HeldFolder::open(shared), QStringLiteral("list.csv"), "the list", 0600, &problem),
+        qPrintable(problem));
+    QVERIFY(!QFileInfo(name).isSymLink());
+    QCOMPARE(read(name), QByteArray("the list"));
+    QCOMPARE(modeOf(name), mode_t(0600));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.csv")});
+    QCOMPARE(read(target), QByteArray("target"));
+    QCOMPARE(modeOf(target), mode_t(0644));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/nothing")));
+}
+
+void TstCheckedFolder::failedSaveLeavesNothing()
+{
+    const QString shared = dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared + QStringLiteral("/list.csv/inside")));
+    // A folder at the name is not replaced; the new file goes again.
+    HeldSaveFile file(HeldFolder::open(shared), QStringLiteral("list.csv"));
+    QVERIFY(file.open());
+    QVERIFY(file.write("the list"));
+    QVERIFY(!file.commit());
+    QVERIFY(!file.errorString().isEmpty());
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.csv")});
+    QVERIFY(QFileInfo(shared + QStringLiteral("/list.csv/inside")).isDir());
+    // Dropped before the commit: the older file stays as it was.
+    QVERIFY(QDir(shared + QStringLiteral("/list.csv")).removeRecursively());
+    QVERIFY(write(shared + QStringLiteral("/list.csv"), "older"));
+    {
+        HeldSaveFile dropped(HeldFolder::open(shared), QStringLiteral("list.csv"));
+        QVERIFY(dropped.open());
+        QVERIFY(dropped.write("half"));
+    }
+    QCOMPARE(read(shared + QStringLiteral("/list.csv")), QByteArray("older"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.csv")});
+    // No folder: nothing opens.
+    HeldSaveFile nowhere(HeldFolder::open(dir->filePath(QStringLiteral("missing"))), QStringLiteral("x"));
+    QVERIFY(!nowhere.open());
+    QVERIFY(!nowhere.errorString().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstCheckedFolder)
+#include "tst_checkedfolder.moc"
