@@ -39,22 +39,11 @@ bool isOurs(uid_t owner)
 
 // Inside a user namespace that maps the user alone (a sandbox) root's files
 // show as an unmapped owner, as every other user's do: that owner counts as
-// root only for the system's folders and those above the home folder, as
-// for the private runtime folder.
-bool isSystemLevel(const QString &path)
-{
-    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
-                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
-                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
-    if (system.contains(path))
-        return true;
-    return QFileInfo(QDir::homePath()).canonicalFilePath().startsWith(path + QLatin1Char('/'));
-}
-
+// root only for the system's folders, as for the private runtime folder.
 bool isOursOrRoots(uid_t owner, const QString &path = QString())
 {
     return owner == ::geteuid() || owner == 0 ||
-           (!path.isEmpty() && HeldFolder::isUnmappedOwner(owner) && isSystemLevel(path));
+           (!path.isEmpty() && HeldFolder::isUnmappedOwner(owner) && HeldFolder::isSystemFolder(path));
 }
 
 // Whether the group has the user as its only member (a group of one's own,

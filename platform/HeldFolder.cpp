@@ -136,6 +136,19 @@ HeldFolder::HeldFolder(int descriptor, const QString &path, bool belowOurs)
     guarded = belowOurs || (::fstat(fd, &info) == 0 && guardsBelow(info.st_uid));
 }
 
+bool HeldFolder::isSystemFolder(const QString &path)
+{
+    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
+                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
+                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
+    if (system.contains(path))
+        return true;
+    char home[PATH_MAX];
+    if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))
+        return false;
+    return QFile::decodeName(home).startsWith(path + QLatin1Char('/'));
+}
+
 bool HeldFolder::isUnmappedOwner(uid_t uid)
 {
     uid_t overflow = 65534;

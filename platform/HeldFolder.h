@@ -102,6 +102,13 @@ public:
     // outside one, where that uid is a real account.
     static bool isUnmappedOwner(uid_t uid);
 
+    // Whether `path` (absolute, clean) is one of the system's folders that,
+    // inside a user namespace mapping the user alone, may show root as an
+    // unmapped owner: "/", "/tmp", "/var", "/var/tmp", "/run", "/run/user"
+    // and the folders above the home folder. Any other folder of an unmapped
+    // owner cannot be told from another user's.
+    static bool isSystemFolder(const QString &path);
+
     // A folder of ours that group or others may use loses those rights (the
     // set-group-id and sticky bits go with them). True when it is private
     // afterwards; someone else's folder is left as it is and gives false.

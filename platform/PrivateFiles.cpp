@@ -135,33 +135,3 @@ int PrivateFiles::narrowFiles(const QString &folder, const std::function<bool(co
     // for a link meanwhile is seen as the link and left alone.
     return HeldFolder::reach(parentPath).level(name).narrowFiles(ownKind);
 }
-
-bool PrivateFiles::createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, bool privateFile,
-                             QString *error)
-{
-    if (!privateFile) {
-        file.setFileName(path);
-        if (file.open(mode | QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // O_EXCL refuses any existing name, a dangling link included.
-    const int access = (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
-    const int fd = ::open(QFile::encodeName(path).constData(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const QIODevice::OpenMode fdMode = (mode | QIODevice::WriteOnly) & ~QIODevice::NewOnly;
-    if (!file.open(fd, fdMode, QFileDevice::AutoCloseHandle)) {
-        if (error)
-            *error = file.errorString();
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
-        return false;
-    }
-    return true;
-}

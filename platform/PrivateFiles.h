@@ -48,11 +48,4 @@ public:
     // are, and so is everything in a `folder` that is itself a link. Returns
     // how many were narrowed.
     static int narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind);
-
-    // Creates `path` new, never over an existing name or through a link, and
-    // opens `file` on it with `mode` (the write side at least). The file is
-    // 0600 when `privateFile`, else 0666 less the umask (QFile's NewOnly).
-    // Once opened privately `file` has no name of its own: keep `path`.
-    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, bool privateFile,
-                          QString *error = nullptr);
 };

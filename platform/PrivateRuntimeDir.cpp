@@ -51,28 +51,14 @@ QString hostTag()
     return host;
 }
 
-// The system's folders that a candidate may lie in: inside a user namespace
-// their owner, root, is not mapped and shows as the overflow uid, as every
-// other user does. So only folders known to be the system's count: "/", the
-// system's temp folders and runtime folders, and those above the home folder,
-// or a sandbox would refuse every candidate in a home below /home (whoever
-// may change them may change the home, and all in it, already). A temp
-// folder elsewhere ($TMPDIR need not be /tmp) does not: from inside, a
-// folder of root's there cannot be told from another user's folder open to
-// all, whose owner could rename our folder away.
-bool isSystemFolder(const QString &folder)
-{
-    static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
-                                    QStringLiteral("/var"), QStringLiteral("/var/tmp"),
-                                    QStringLiteral("/run"), QStringLiteral("/run/user")};
-    if (system.contains(folder))
-        return true;
-    char home[PATH_MAX];
-    if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))
-        return false;
-    return QFile::decodeName(home).startsWith(folder + QLatin1Char('/'));
-}
-
+// Inside a user namespace root, the owner of the system's folders, is not
+// mapped and shows as the overflow uid, as every other user does. So only
+// folders known to be the system's count (HeldFolder::isSystemFolder), or a
+// sandbox would refuse every candidate in a home below /home (whoever may
+// change them may change the home, and all in it, already). A temp folder
+// elsewhere ($TMPDIR need not be /tmp) does not: from inside, a folder of
+// root's there cannot be told from another user's folder open to all, whose
+// owner could rename our folder away.
 // The check of one folder above a candidate; "" when it is safe.
 QString unsafeAncestor(const QString &folder, const QString &dir)
 {
@@ -88,7 +74,7 @@ QString unsafeAncestor(const QString &folder, const QString &dir)
         // folders: a sandbox that maps our own uid alone shows every other
         // user's folder the same way.
         const bool unmapped = HeldFolder::isUnmappedOwner(st.st_uid);
-        if (!unmapped || !isSystemFolder(folder))
+        if (!unmapped || !HeldFolder::isSystemFolder(folder))
             return QStringLiteral("%1 above %2 belongs to uid %3%4")
                 .arg(folder, dir)
                 .arg(st.st_uid)

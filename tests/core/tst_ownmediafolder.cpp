@@ -162,26 +162,6 @@ private slots:
         QVERIFY(OwnMediaFolder::make(camera));
         QCOMPARE(FileModes::octal(share + QStringLiteral("/cam_10.0.0.5")), FileModes::umaskFolder());
         QCOMPARE(FileModes::octal(share), FileModes::umaskFolder());
-
-        const QString recording = camera + QStringLiteral("/20240105_1432.mp4");
-        QFile file;
-        QVERIFY(OwnMediaFolder::createNew(file, recording, QIODevice::WriteOnly));
-        QCOMPARE(FileModes::octal(recording), FileModes::umaskFile());
-    }
-
-    void newFilesInsideArePrivate()
-    {
-        const QString picture = documents + QStringLiteral("/Braxel/Vantiro/Picture");
-        QVERIFY(OwnMediaFolder::make(picture));
-        const QString path = picture + QStringLiteral("/Snapshot01.jpg");
-        QFile file;
-        QString error;
-        QVERIFY2(OwnMediaFolder::createNew(file, path, QIODevice::WriteOnly, &error), qPrintable(error));
-        QCOMPARE(FileModes::octal(path), QStringLiteral("600"));
-        // Never over an existing file.
-        QFile again;
-        QVERIFY(!OwnMediaFolder::createNew(again, path, QIODevice::WriteOnly, &error));
-        QVERIFY(!error.isEmpty());
     }
 };
 

@@ -168,56 +168,6 @@ private slots:
         QCOMPARE(PrivateFiles::makeFolder(link), followed);
     }
 
-    void newFiles_data()
-    {
-        QTest::addColumn<bool>("privateFile");
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("private") << true << "600";
-        QTest::newRow("as the umask allows") << false << FileModes::umaskFile();
-    }
-    void newFiles()
-    {
-        QFETCH(bool, privateFile);
-        QFETCH(QString, mode);
-        const QString base = umaskFolder();
-        const QString path = base + QStringLiteral("/Snapshot01.jpg");
-        {
-            QFile file;
-            QString error;
-            QVERIFY2(PrivateFiles::createNew(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                                             privateFile, &error),
-                     qPrintable(error));
-            QCOMPARE(FileModes::octal(path), mode);
-            QCOMPARE(file.write("jpeg"), qint64(4));
-        }
-        QFile written(path);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("jpeg"));
-
-        // An existing name is refused and keeps its bytes.
-        QFile again;
-        QString error;
-        QVERIFY(!PrivateFiles::createNew(again, path, QIODevice::WriteOnly, privateFile, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!again.isOpen());
-        written.seek(0);
-        QCOMPARE(written.readAll(), QByteArray("jpeg"));
-
-        // A link at the name, even one leading nowhere yet, is not followed.
-        const QString target = base + QStringLiteral("/elsewhere.jpg");
-        const QString link = base + QStringLiteral("/Snapshot02.jpg");
-        QVERIFY(QFile::link(target, link));
-        QFile linked;
-        QVERIFY(!PrivateFiles::createNew(linked, link, QIODevice::WriteOnly, privateFile));
-        QVERIFY(!QFileInfo::exists(target));
-
-        // No folder, no file.
-        QFile nowhere;
-        QVERIFY(!PrivateFiles::createNew(nowhere, base + QStringLiteral("/missing/Snapshot01.jpg"),
-                                         QIODevice::WriteOnly, privateFile, &error));
-        QVERIFY(!error.isEmpty());
-    }
-
     // Files an older version wrote by the umask, in a folder of ours: only
     // plain files of ours of the program's kind are narrowed.
     void narrowingFiles_data()

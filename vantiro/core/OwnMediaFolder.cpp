@@ -123,8 +123,3 @@ bool OwnMediaFolder::make(const QString &folder)
         at.narrow();
     return true;
 }
-
-bool OwnMediaFolder::createNew(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error)
-{
-    return PrivateFiles::createNew(file, path, mode, holds(QFileInfo(path).absolutePath()), error);
-}

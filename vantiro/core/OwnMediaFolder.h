@@ -33,10 +33,4 @@ public:
     // level is reached from the one above it through a held descriptor, never
     // by its path again. True when it is a folder.
     static bool make(const QString &folder);
-
-    // Opens a new file for a snapshot or a recording, never over an existing
-    // name: 0600 inside the own folder, else as the umask allows. Opened
-    // privately, `file` has no name of its own: keep `path`.
-    static bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode,
-                          QString *error = nullptr);
 };

@@ -65,7 +65,7 @@ int listenOn(const char *path)
     if (!folder.isEmpty())
         ::mkdir(folder.constData(), 0755);
     ::unlink(path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const sockaddr_un address = addressOf(path);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::chmod(path, 0777) != 0 || ::listen(fd, 64) != 0)
@@ -98,6 +98,18 @@ int listenMode(int argc, char **argv)
     std::vector<pollfd> fds{{0, POLLIN, 0}, {listener, POLLIN, 0}};
     long connections = 0;
     long bytes = 0;
+    // Every connection waiting in the backlog, not one per wake-up: a peer
+    // may have connected (and given up) several times before we look.
+    const auto acceptWaiting = [&] {
+        for (;;) {
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            ++connections;
+            fds.push_back({client, POLLIN, 0});
+            say("connection");
+        }
+    };
     for (bool open = true; open;) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
@@ -112,12 +124,7 @@ int listenMode(int argc, char **argv)
                 if (::read(0, buffer, sizeof buffer) <= 0)
                     open = false;
             } else if (i == 1) {
-                const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) {
-                    ++connections;
-                    fds.push_back({client, POLLIN, 0});
-                    say("connection");
-                }
+                acceptWaiting();
             } else {
                 const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
                 if (n > 0) {
@@ -130,6 +137,8 @@ int listenMode(int argc, char **argv)
             fds[i].revents = 0;
         }
     }
+    // Connections made before the input closed count even when not taken yet.
+    acceptWaiting();
     stop.store(true);
     if (swapper.joinable())
         swapper.join();
