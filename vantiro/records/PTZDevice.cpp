@@ -190,6 +190,24 @@ void PTZDevice::clearNetworkInfo()
     hostNameType = HOST_NAME_ERROR;
 }
 
+bool PTZDevice::keepRunTimeStateOf(const PTZDevice &held)
+{
+    // What was learnt about another address or model says nothing about this one.
+    if (held.did != did || held.cameraIP != cameraIP || held.hostName != hostName ||
+        held.cameraModel != cameraModel)
+        return false;
+    status = held.status;
+    ndiGroupName = held.ndiGroupName;
+    ndiErrorCode = held.ndiErrorCode;
+    frameRate = held.frameRate;
+    streamStatus = held.streamStatus;
+    isIPConflict = held.isIPConflict;
+    isCheckedModel = held.isCheckedModel;
+    hostNameType = held.hostNameType;
+    authStatus = held.authStatus;
+    return true;
+}
+
 QString PTZDevice::removeLineBreaks()
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\n\r]"));
