@@ -1136,15 +1136,23 @@ void DialogMainPage::handleBackLightModeReply(QString strIp, int mode)
     panel->handleCameraReply(strIp, PtzControlPanel::BackLightReply, mode);
 }
 
-// The recording store's warnings: a folder it cannot write, a full disk.
+// The recording store's warnings: a folder it cannot write, a full disk, no
+// folder at all (then the Recording dialog is offered to whoever may open it).
 void DialogMainPage::handleRecordingEvent(int type)
 {
     if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
         recordingFileHandler->eventList.removeFirst();
-    if (type == 1)
+    if (type == RecordingFileHandler::EventFolderNotUsable) {
         WidgetUtil::showMessage(tr("Warning"), tr("ErrorFolderPath"), this);
-    else if (type == 2)
+    } else if (type == RecordingFileHandler::EventNearlyFull) {
         WidgetUtil::showMessage(tr("Warning"), tr("InsufficientSpace"), this);
+    } else if (type == RecordingFileHandler::EventNoFolder) {
+        const QString text = tr("Choose a folder for recordings first.");
+        if (isOrdinaryUser())
+            WidgetUtil::showMessage(tr("Recording"), text, this);
+        else if (WidgetUtil::askYesNo(tr("Recording"), text, this))
+            on_btnShowDialogRecodingFile_clicked();
+    }
 }
 
 // ======== Log-out ========

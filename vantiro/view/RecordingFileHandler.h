@@ -39,11 +39,13 @@ class RecordingFileHandler : public QObject
     Q_OBJECT
 
 public:
-    // Storage events (emitEvent): the root's disk is not usable / nearly full.
+    // Storage events (emitEvent): the root's disk is not usable / nearly full /
+    // recording is on for some camera but no folder is chosen.
     enum StorageEvent
     {
         EventFolderNotUsable = 1,
-        EventNearlyFull = 2
+        EventNearlyFull = 2,
+        EventNoFolder = 3
     };
     // Storage states.
     enum StorageState

@@ -1535,6 +1535,10 @@ audioing and sending.</source>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
         <translation>沒有預設點 %1。預設點的編號為 0 到 255。</translation>
     </message>
+    <message>
+        <source>Choose a folder for recordings first.</source>
+        <translation>請先選擇錄影資料夾。</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
@@ -2481,6 +2485,10 @@ Recording can not enable!</source>
     <message>
         <source>Fetch database error.</source>
         <translation>讀取資料庫錯誤。</translation>
+    </message>
+    <message>
+        <source>Choose a folder for recordings first.</source>
+        <translation>請先選擇錄影資料夾。</translation>
     </message>
 </context>
 <context>
