@@ -10,7 +10,6 @@
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <DialogShowMessage.h>
-#include <DialogShowYesNoMessage.h>
 #include <ModelFamilies.h>
 #include <PresetCruiseHandler.h>
 #include <PtzControlPanel.h>
@@ -869,7 +868,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("folder") << 1 << QStringList{"Warning|ErrorFolderPath"};
         QTest::newRow("space") << 2 << QStringList{"Warning|InsufficientSpace"};
-        QTest::newRow("other") << 4 << QStringList();
+        QTest::newRow("other") << 3 << QStringList();
     }
     void recordingWarnings()
     {
@@ -886,48 +885,6 @@ private slots:
         QCOMPARE(files->eventList, QList<int>{9});
         files->eventList.clear();
         TemplateUtil<RecordingFileHandler>::release(files);
-    }
-
-    // Recording on for a camera but no folder chosen: the question offers the
-    // Recording dialog; declined, nothing opens.
-    void recordingWithoutFolderOffersTheDialog_data()
-    {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("declined") << false;
-        QTest::newRow("accepted") << true;
-    }
-    void recordingWithoutFolderOffersTheDialog()
-    {
-        QFETCH(bool, yes);
-        RecordingFileHandler *files = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
-        const auto release = qScopeGuard([&files] { TemplateUtil<RecordingFileHandler>::release(files); });
-        files->eventList = {RecordingFileHandler::EventNoFolder};
-        QStringList asked;
-        bool dialogOpened = false;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal->property("answered").toBool())
-                return;
-            modal->setProperty("answered", true);
-            if (auto *question = qobject_cast<DialogShowYesNoMessage *>(modal)) {
-                QStringList texts;
-                for (QLabel *label : question->findChildren<QLabel *>()) {
-                    if (!label->text().isEmpty())
-                        texts << label->text();
-                }
-                asked << texts.join(QLatin1Char('|'));
-                QMetaObject::invokeMethod(question, yes ? "pressOK" : "pressCancel", Qt::QueuedConnection);
-            } else if (modal->inherits("DialogRecordingFile")) {
-                dialogOpened = true;
-                modal->close();
-            }
-        });
-        watcher.start(20);
-        emit files->emitEvent(RecordingFileHandler::EventNoFolder);
-        QCOMPARE(asked, QStringList{"Recording|Choose a folder for recordings first."});
-        QCOMPARE(dialogOpened, yes);
-        QVERIFY(files->eventList.isEmpty());
     }
 
     void ndiErrorState()

@@ -5,7 +5,7 @@
 //   test namespace             camera namespace
 //   10.86.1.1/24 vr1a -------- vr1b 10.86.1.2   VISCA, HTTP, RTSP
 //
-// At the first log-in the online check runs every 150 ms (5 s in the program)
+// At the first log-in the online check runs every 1.5 s (5 s in the program)
 // and brings the camera's video. At each later log-in the online check is set
 // to an hour: whatever the tile shows comes from what the program already
 // knew of the camera, never from an answer after the log-in.
@@ -40,7 +40,6 @@ using namespace MonitorTestKit;
 namespace {
 const QString Camera = QStringLiteral("10.86.1.2");
 const QString Local = QStringLiteral("10.86.1.1");
-constexpr int CycleMs = 150;
 constexpr int Long = 3600 * 1000;
 constexpr int WaitMs = 20000;
 
@@ -167,9 +166,10 @@ private slots:
     }
 
     // The camera as a program that just started knows it (off, nothing
-    // learnt). Its video comes at the first log-in; at each of two later
-    // log-ins its tile waits for the video as before the log-out, and never
-    // says "Off" although no online check has answered since.
+    // learnt). At the first log-in its tile waits for the first online check
+    // and then shows the video; at each of two later log-ins it waits for the
+    // video as before the log-out. It never says "Off", although no online
+    // check answers after the later log-ins.
     void tilesKeepTheCameraStateOverLogOutAndIn()
     {
         QVERIFY(rig.openModel(0));
@@ -183,13 +183,21 @@ private slots:
         const int did = devices.add(rig.model().model(), spec);
         QVERIFY(did > 0);
 
-        setOnlineCheck(CycleMs);
+        // The first log-in: the first online check comes after a while, and
+        // until it has answered the tile waits instead of saying "Off".
+        setOnlineCheck(1500);
         DialogMainPage *page = rig.openPage(1080);
         devices.applyAll(rig.model().model(), page);
-        rig.view()->changeShownGroup(rig.view()->currentGroupId());
-        page->show();
         QVERIFY(tile() && state());
-        QVERIFY2(videoWithin(WaitMs), qPrintable(state()->text()));
+        {
+            ShownTexts shown(state());
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+            QCoreApplication::processEvents();
+            QCOMPARE(state()->text(), QStringLiteral("Connecting..."));
+            QVERIFY2(videoWithin(WaitMs), qPrintable(shown.texts.join(QStringLiteral(" | "))));
+            QVERIFY2(!shown.texts.contains(QStringLiteral("Off")), qPrintable(shown.texts.join(QStringLiteral(" | "))));
+        }
 
         for (int round = 1; round <= 2; ++round) {
             logOut();

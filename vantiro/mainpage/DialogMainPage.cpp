@@ -107,6 +107,10 @@ void DialogMainPage::initDeviceMonitor()
         if (form.stackedWidgetView)
             form.stackedWidgetView->setStreamModeAwaited(did, awaited);
     };
+    hooks.powerAwaited = [this](int did, bool awaited) {
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->setPowerAwaited(did, awaited);
+    };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
         CameraItem *selected = panel ? panel->selectedCamera() : nullptr;
@@ -1136,23 +1140,15 @@ void DialogMainPage::handleBackLightModeReply(QString strIp, int mode)
     panel->handleCameraReply(strIp, PtzControlPanel::BackLightReply, mode);
 }
 
-// The recording store's warnings: a folder it cannot write, a full disk, no
-// folder at all (then the Recording dialog is offered to whoever may open it).
+// The recording store's warnings: a folder it cannot write, a full disk.
 void DialogMainPage::handleRecordingEvent(int type)
 {
     if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
         recordingFileHandler->eventList.removeFirst();
-    if (type == RecordingFileHandler::EventFolderNotUsable) {
+    if (type == 1)
         WidgetUtil::showMessage(tr("Warning"), tr("ErrorFolderPath"), this);
-    } else if (type == RecordingFileHandler::EventNearlyFull) {
+    else if (type == 2)
         WidgetUtil::showMessage(tr("Warning"), tr("InsufficientSpace"), this);
-    } else if (type == RecordingFileHandler::EventNoFolder) {
-        const QString text = tr("Choose a folder for recordings first.");
-        if (isOrdinaryUser())
-            WidgetUtil::showMessage(tr("Recording"), text, this);
-        else if (WidgetUtil::askYesNo(tr("Recording"), text, this))
-            on_btnShowDialogRecodingFile_clicked();
-    }
 }
 
 // ======== Log-out ========

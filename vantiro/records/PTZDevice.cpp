@@ -201,9 +201,7 @@ bool PTZDevice::keepRunTimeStateOf(const PTZDevice &held)
     ndiErrorCode = held.ndiErrorCode;
     frameRate = held.frameRate;
     streamStatus = held.streamStatus;
-    isIPConflict = held.isIPConflict;
     isCheckedModel = held.isCheckedModel;
-    hostNameType = held.hostNameType;
     authStatus = held.authStatus;
     return true;
 }

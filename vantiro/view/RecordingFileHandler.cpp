@@ -15,7 +15,6 @@
 #include <QStorageInfo>
 #include <QThread>
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -389,15 +388,8 @@ void RecordingFileHandler::checkStorage()
         root = path;
     }
     rootRefused = false;
-    if (path.isEmpty()) {
-        // Nothing can be recorded without a folder: cameras whose recording is
-        // on (stored while there was one) are switched off, and the operator
-        // is asked to choose the folder.
-        const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
-        if (std::any_of(rows.cbegin(), rows.cend(), [](const RecordingFileInfo &row) { return row.enable; }))
-            switchAllOff(StateNotUsable, EventNoFolder);
+    if (path.isEmpty())
         return;
-    }
     state = StateUsable;
     // The root is reached here too (its identity is taken the first time):
     // one that is refused takes no recordings, as a disk that is not usable.

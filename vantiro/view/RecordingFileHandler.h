@@ -39,13 +39,11 @@ class RecordingFileHandler : public QObject
     Q_OBJECT
 
 public:
-    // Storage events (emitEvent): the root's disk is not usable / nearly full /
-    // recording is on for some camera but no folder is chosen.
+    // Storage events (emitEvent): the root's disk is not usable / nearly full.
     enum StorageEvent
     {
         EventFolderNotUsable = 1,
-        EventNearlyFull = 2,
-        EventNoFolder = 3
+        EventNearlyFull = 2
     };
     // Storage states.
     enum StorageState

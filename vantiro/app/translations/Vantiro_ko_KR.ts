@@ -1535,10 +1535,6 @@ audioing and sending.</source>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
         <translation>프리셋 %1은(는) 없습니다. 프리셋 번호는 0부터 255까지입니다.</translation>
     </message>
-    <message>
-        <source>Choose a folder for recordings first.</source>
-        <translation>먼저 녹화 폴더를 선택하세요.</translation>
-    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>

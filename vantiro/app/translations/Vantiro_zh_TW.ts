@@ -1535,10 +1535,6 @@ audioing and sending.</source>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
         <translation>沒有預設點 %1。預設點的編號為 0 到 255。</translation>
     </message>
-    <message>
-        <source>Choose a folder for recordings first.</source>
-        <translation>請先選擇錄影資料夾。</translation>
-    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
