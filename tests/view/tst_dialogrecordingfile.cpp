@@ -162,6 +162,7 @@ private slots:
     void acceptedDialogActs();
     void closedDialogChangesNothing();
     void swappedRootIsRefusedUntilSaved();
+    void enableWithoutFolderAsksForOne();
 
 private:
     // Storage figures by folder for the handler and the dialog; other folders
@@ -699,6 +700,75 @@ void TestDialogRecordingFile::acceptedDialogActs()
     // The cameras were asked for their frame rate.
     QVERIFY(camera->http()->waitForRequest(
         [](const HttpRequest &r) { return r.rawTarget.contains("vdo_net_stm_fr"); }, WaitMs));
+}
+
+// No folder chosen yet: picking Enable asks for one first. Declined, the
+// camera stays disabled and nothing is recorded; accepted, the folder chooser
+// opens, and with a folder the camera's recording starts on Save.
+void TestDialogRecordingFile::enableWithoutFolderAsksForOne()
+{
+    setRootPath(QString());
+    auto camera = startCamera(1, 30);
+    QVERIFY(camera);
+    RecordingFileHandler *handler = openHandler();
+    QSignalSpy actions(handler, &RecordingFileHandler::emitActionRecordingFile);
+    const QString question = QStringLiteral("Choose a folder for recordings first.");
+    // The operator's pick: Up from Disable to Enable in the row's combo box.
+    const auto pickEnable = [](QWidget *dialog, int did) {
+        CustComboBox *combo = comboOf(dialog, did);
+        QVERIFY(combo);
+        QCOMPARE(combo->currentIndex(), int(DialogRecordingFile::DisableIndex));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Up);
+    };
+
+    // 1. Declined.
+    {
+        MessageBoxes boxes(false);
+        whenModal(
+            [&](QWidget *modal) {
+                sizeEditOf(modal, camA.did)->setText(QStringLiteral("2"));
+                pickEnable(modal, camA.did);
+                QCOMPARE(boxes.texts(), QStringList{question});
+                QCOMPARE(boxes.shown.value(0).kind, QStringLiteral("question"));
+                QCOMPARE(boxes.shown.value(0).title, QStringLiteral("Recording"));
+                QCOMPARE(comboOf(modal, camA.did)->currentIndex(), int(DialogRecordingFile::DisableIndex));
+                QVERIFY(modal->findChild<QLineEdit *>(QStringLiteral("lineEditFolder"))->text().isEmpty());
+                modal->close();
+            },
+            "DialogRecordingFile");
+        handler->showRecordingFileDialog();
+    }
+    QVERIFY(actionsOf(actions).isEmpty());
+    QCOMPARE(rowOfTable(camA.did).enable, 0);
+    QVERIFY(handler->rootPath().isEmpty());
+
+    // 2. Accepted: the folder is chosen at once, the camera stays enabled.
+    {
+        MessageBoxes boxes(true);
+        whenModal(
+            [&](QWidget *modal) {
+                sizeEditOf(modal, camA.did)->setText(QStringLiteral("2"));
+                chooseFolderNext(other);
+                pickEnable(modal, camA.did);
+                QCOMPARE(boxes.texts(), QStringList{question});
+                QCOMPARE(comboOf(modal, camA.did)->currentIndex(), int(DialogRecordingFile::EnableIndex));
+                QCOMPARE(modal->findChild<QLineEdit *>(QStringLiteral("lineEditFolder"))->text(),
+                         QDir::toNativeSeparators(other));
+                // With a folder, another pick of Enable asks nothing.
+                comboOf(modal, camB.did)->setFocus();
+                QTest::keyClick(comboOf(modal, camB.did), Qt::Key_Up);
+                QCOMPARE(boxes.texts(), QStringList{question});
+                setRow(modal, camB.did, QStringLiteral("0"), false);
+                clickSave(modal);
+            },
+            "DialogRecordingFile");
+        handler->showRecordingFileDialog();
+    }
+    QCOMPARE(rowOfTable(camA.did).enable, 1);
+    QCOMPARE(handler->rootPath(), QDir::toNativeSeparators(other));
+    QCOMPARE(actionsOf(actions),
+             (QList<Action>{{camA.did, ActionRecording::restart}, {camB.did, ActionRecording::stop}}));
 }
 
 void TestDialogRecordingFile::closedDialogChangesNothing()

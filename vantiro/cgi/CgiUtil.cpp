@@ -223,9 +223,24 @@ bool CgiUtil::isFileUploadCgiType(CGI_FUNCTION_TYPE cgiType)
     return CgiRoads::isFileUploadCgiType(cgiType);
 }
 
+// An NDI source has no CGI: its address serves no web interface of ours, and
+// what it does answer (its PTZ) goes through Lumavex. Its did is kept in the
+// log so that a caller that asks anyway can be found.
+bool CgiUtil::isNdiSourceRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
+{
+    if (!device.isNdiSource())
+        return false;
+    appLog(7, QStringLiteral("CgiUtil ; no CGI request %1 to the NDI source did=[%2]")
+                  .arg(int(cgiType))
+                  .arg(device.did));
+    return true;
+}
+
 bool CgiUtil::admitRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device)
 {
     if (!mainPageActive.load() || shuttingDown)
+        return false;
+    if (isNdiSourceRequest(cgiType, device))
         return false;
     if (isIPConflictBanFunction(cgiType, device)) {
         QMutexLocker lock(&linkMapMutex);
@@ -594,7 +609,7 @@ void CgiUtil::sendGetDeviceInfoList(const DeviceList &devices)
 
 void CgiUtil::sendGetDeviceInfo(const PTZDevice &device, bool setFromTimer)
 {
-    if (!mainPageActive.load() || shuttingDown)
+    if (!mainPageActive.load() || shuttingDown || isNdiSourceRequest(CGI_DEVICE_INFO, device))
         return;
     if (CoreUtil::getModelFamily(device.cameraModel) == ModelFamilies::NoFamily) {
         // The dialect is unknown: ask in each one; the camera answers in its own.

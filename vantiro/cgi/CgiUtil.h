@@ -132,6 +132,8 @@ private:
 
     // The gate and the address-conflict refusal of the ordinary requests.
     bool admitRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device);
+    // An NDI source is sent no CGI request (logged).
+    static bool isNdiSourceRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device);
     qint64 createCgiLink(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const QString &cgiArg,
                          int idlePauseMs, bool setFromTimer);
     qint64 createCgiLinkWithData(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device, const char *data,

@@ -85,6 +85,16 @@ void DataHandler::loadDeviceList()
     if (!dbManager->queryAllDevice(rows))
         return;
     QMutexLocker lock(&deviceMutex);
+    // The table holds no run-time state: a device read again keeps what the
+    // program learnt of it (a log-in reloads the list; its tiles would
+    // otherwise show every camera off until the first online check answers).
+    QHash<int, const PTZDevice *> held;
+    for (const PTZDevice &device : qAsConst(deviceList))
+        held.insert(device.did, &device);
+    for (PTZDevice &row : rows) {
+        if (const PTZDevice *before = held.value(row.did))
+            row.keepRunTimeStateOf(*before);
+    }
     deviceList = rows;
 }
 

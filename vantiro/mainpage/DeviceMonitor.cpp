@@ -111,6 +111,9 @@ struct DeviceMonitor::Private
     // Authorised cameras that came on and whose stream type is asked for,
     // until they answer: did -> since when (asked again after streamModeRetryMs).
     QHash<int, QElapsedTimer> streamModeAwaited;
+    // Devices not known to be on at the log-in, until their address had one
+    // inquiry cycle (its answer, or its silence, is known by the next cycle).
+    QSet<int> powerAwaited;
 };
 
 void DeviceMonitor::setIntervals(const Intervals &value)
@@ -247,6 +250,7 @@ void DeviceMonitor::disconnectViscaOipControl()
 // timer (re-armed after each completed run) and the first lookups.
 void DeviceMonitor::startOnlineCheck()
 {
+    awaitFirstPowerAnswers();
     d->onlineCheckTimer.setSingleShot(false);
     d->onlineCheckTimer.setInterval(d->intervals.onlineCheckMs);
     d->onlineCheckTimer.start();
@@ -310,6 +314,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
     static const QString method = QStringLiteral("DialogMainPage::sendCheckingOnlineCmd");
     retryPendingStatusWrites();
     askAwaitedStreamModes();
+    endFirstPowerWaits();
 
     // 1.-4. Under the lock: new addresses are watched, every item is
     // evaluated, the items to remove go.
@@ -574,6 +579,47 @@ void DeviceMonitor::askAwaitedStreamModes()
         d->streamModeAwaited.remove(did);
         if (d->hooks.streamModeAwaited)
             d->hooks.streamModeAwaited(did, false);
+    }
+}
+
+// Until the first online check has answered, a camera the program does not
+// know to be on (it never answered since the program started, or it was off
+// at the log-out) is not shown off: its tile waits.
+void DeviceMonitor::awaitFirstPowerAnswers()
+{
+    for (const PTZDevice &device : cachedDevices()) {
+        if (device.isNdiSource() || device.isIPConflict || isOn(device) || device.cameraIP.isEmpty())
+            continue;
+        d->powerAwaited.insert(device.did);
+        if (d->hooks.powerAwaited)
+            d->hooks.powerAwaited(device.did, true);
+    }
+}
+
+// A device whose address was asked in the previous cycle has answered by now
+// (its status is on) or stays off: either way the wait ends.
+void DeviceMonitor::endFirstPowerWaits()
+{
+    if (d->powerAwaited.isEmpty())
+        return;
+    QSet<QString> asked;
+    {
+        QMutexLocker lock(&d->viscaCheckMutex);
+        for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
+            if (item->sent)
+                asked.insert(item->ip);
+        }
+    }
+    const QList<int> awaited = d->powerAwaited.values();
+    for (int did : awaited) {
+        PTZDevice device;
+        const bool known = cachedDevice(did, device);
+        if (known && !device.isNdiSource() && !device.isIPConflict && !device.isHostNameInvalid() &&
+            !asked.contains(addressKey(device.cameraIP)))
+            continue;
+        d->powerAwaited.remove(did);
+        if (d->hooks.powerAwaited)
+            d->hooks.powerAwaited(did, false);
     }
 }
 

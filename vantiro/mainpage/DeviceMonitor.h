@@ -85,6 +85,9 @@ public:
         std::function<bool()> isImporting;
         // The view's tile of did waits for (or no longer for) its stream type.
         std::function<void(int did, bool awaited)> streamModeAwaited;
+        // The view's tile of did, not known to be on, waits for (or no longer
+        // for) the first online check of the log-in.
+        std::function<void(int did, bool awaited)> powerAwaited;
         // A VISCA power reply, for the serial controller of the selected camera.
         std::function<void(const QString &ip, int mode)> powerReply;
         // Conflicting addresses found by a full check, for the page's dialogs.
@@ -154,6 +157,8 @@ private:
     void storeDeviceStatus(PTZDevice &device, QString *errors);
     void retryPendingStatusWrites();
     void askAwaitedStreamModes();
+    void awaitFirstPowerAnswers();
+    void endFirstPowerWaits();
     void handleOnlineCheckTimeout();
     void handleIpConflictQueryTimeout();
     // The hooks and shared objects, each safe to call.

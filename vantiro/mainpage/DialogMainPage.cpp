@@ -107,6 +107,10 @@ void DialogMainPage::initDeviceMonitor()
         if (form.stackedWidgetView)
             form.stackedWidgetView->setStreamModeAwaited(did, awaited);
     };
+    hooks.powerAwaited = [this](int did, bool awaited) {
+        if (form.stackedWidgetView)
+            form.stackedWidgetView->setPowerAwaited(did, awaited);
+    };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
         CameraItem *selected = panel ? panel->selectedCamera() : nullptr;

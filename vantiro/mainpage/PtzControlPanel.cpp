@@ -355,8 +355,10 @@ void PtzControlPanel::zoomEnd()
 void PtzControlPanel::getZoomPosition()
 {
     // The position is asked so that the camera reports where it stopped; the
-    // panel shows nothing of it.
-    if (shutting || selectedCameraIP.isEmpty() || !visca)
+    // panel shows nothing of it. An NDI source speaks no VISCA (its zoom goes
+    // through Lumavex) and is not asked.
+    if (shutting || selectedCameraIP.isEmpty() || !visca ||
+        (selectedCameraItem && selectedCameraItem->device.isNdiSource()))
         return;
     visca->viscaOipControlInquiryCmdZoom(selectedCameraIP, 0);
 }

@@ -190,6 +190,22 @@ void PTZDevice::clearNetworkInfo()
     hostNameType = HOST_NAME_ERROR;
 }
 
+bool PTZDevice::keepRunTimeStateOf(const PTZDevice &held)
+{
+    // What was learnt about another address or model says nothing about this one.
+    if (held.did != did || held.cameraIP != cameraIP || held.hostName != hostName ||
+        held.cameraModel != cameraModel)
+        return false;
+    status = held.status;
+    ndiGroupName = held.ndiGroupName;
+    ndiErrorCode = held.ndiErrorCode;
+    frameRate = held.frameRate;
+    streamStatus = held.streamStatus;
+    isCheckedModel = held.isCheckedModel;
+    authStatus = held.authStatus;
+    return true;
+}
+
 QString PTZDevice::removeLineBreaks()
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\n\r]"));

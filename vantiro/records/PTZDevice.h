@@ -101,6 +101,13 @@ public:
         return hostNameType == HOST_NAME_UNKNOWN || hostNameType == HOST_NAME_ERROR;
     }
     void clearNetworkInfo();
+    // Takes the run-time state (power, authorization, stream, NDI state,
+    // dialect, frame rate) of `held`, the same device as the program knew it
+    // before this record was read again, when both name the same address,
+    // host name and model; false (nothing taken) otherwise. The conflict flag
+    // and the host-name state are not taken: the page's checks work them out
+    // again.
+    bool keepRunTimeStateOf(const PTZDevice &held);
 
     // Strips CR and LF from every text field; returns what it changed (empty
     // when the record was clean). The password is shown as "***".

@@ -183,7 +183,7 @@ void DialogRecordingFile::addTableRow(const PTZDevice &device, const RecordingFi
     combo->setCurrentIndex(info.enable ? enableIndex : disableIndex);
     combo->setEnabled(!ndi);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-            &DialogRecordingFile::handleEnableActivated);
+            [this, combo](int index) { handleEnableActivated(combo, index); });
     tableWidget->setCellWidget(row, 4, CruiseDialogUtil::transparentContainer(combo));
     enableBoxes.append(combo);
 
@@ -277,16 +277,23 @@ void DialogRecordingFile::handleBrowseFolder()
     showAllocatedSpace();
 }
 
-void DialogRecordingFile::handleEnableActivated(int index)
+void DialogRecordingFile::handleEnableActivated(CustComboBox *combo, int index)
 {
-    if (!gaManager)
+    if (gaManager)
+        gaManager->sendButtonClicked(
+            gaName + QStringLiteral("Enable"),
+            gaManager->appendStringParam(
+                QString(), gaManager->GA_PARAM_STATUS,
+                QStringLiteral("Enable_%1")
+                    .arg(index == enableIndex ? QStringLiteral("true") : QStringLiteral("false"))));
+    // Recording needs its folder: without one the camera is not enabled, and
+    // the operator is asked to choose the folder now.
+    if (index != enableIndex || !lineEditFolder || !lineEditFolder->text().isEmpty())
         return;
-    gaManager->sendButtonClicked(
-        gaName + QStringLiteral("Enable"),
-        gaManager->appendStringParam(
-            QString(), gaManager->GA_PARAM_STATUS,
-            QStringLiteral("Enable_%1")
-                .arg(index == enableIndex ? QStringLiteral("true") : QStringLiteral("false"))));
+    if (WidgetUtil::askYesNo(tr("Recording"), tr("Choose a folder for recordings first."), this))
+        handleBrowseFolder();
+    if (lineEditFolder->text().isEmpty())
+        combo->setCurrentIndex(disableIndex);
 }
 
 void DialogRecordingFile::warn(const QString &text)

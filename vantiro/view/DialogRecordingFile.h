@@ -56,7 +56,9 @@ private:
     void updateAllocatedSpace();
     void showAllocatedSpace();
     void showDiskFigures(int total, int used, int free);
-    void handleEnableActivated(int index);
+    // An entry chosen in a row's combo box: Enable without a folder asks for
+    // the folder first and stays Disable when none is chosen.
+    void handleEnableActivated(CustComboBox *combo, int index);
     // The folder's disk figures through the recording handler; false when the
     // folder is missing or its disk is not usable.
     bool readFolderStorage(const QString &folder, int *total, int *free) const;

@@ -856,6 +856,16 @@ void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
         updateCameraViewById(did);
 }
 
+void StackedWidgetView::setPowerAwaited(int did, bool awaited)
+{
+    if (!tileStatus.setPowerAwaited(did, awaited))
+        return;
+    // Only a tile that shows the camera off shows the wait.
+    CameraItem *item = cameras.byId(did);
+    if (item && !item->device.isNdiSource() && item->device.getPowerStatus() != 1)
+        updateCameraViewById(did);
+}
+
 void StackedWidgetView::setCameraLabelStatusPic(CameraLabel *tile, QLabel *stateLabel, int code)
 {
     if (!tile || !stateLabel)

@@ -126,6 +126,9 @@ public:
     // A stream type for the camera or its going off ends the wait; the page
     // ends it (false) when the answer left the type unknown.
     void setStreamModeAwaited(int did, bool awaited);
+    // The main page awaits (or no longer) the first answer of a camera not
+    // known to be on: its tile says "Connecting..." meanwhile, then "Off".
+    void setPowerAwaited(int did, bool awaited);
     static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----

@@ -44,7 +44,7 @@ ViewTileStatus::TilePlan ViewTileStatus::tilePlan(const PTZDevice &device) const
     }
     if (device.getPowerStatus() != 1) {
         plan.kind = TilePlan::PoweredOffTile;
-        plan.code = Off;
+        plan.code = powerAwaited.contains(device.did) ? Connecting : Off;
         return plan;
     }
     if (!device.isAuthSuccess()) {
@@ -66,6 +66,14 @@ bool ViewTileStatus::setStreamModeAwaited(int did, bool awaited)
     const bool changed = awaited ? !streamModeAwaited.contains(did) : streamModeAwaited.remove(did);
     if (changed && awaited)
         streamModeAwaited.insert(did);
+    return changed;
+}
+
+bool ViewTileStatus::setPowerAwaited(int did, bool awaited)
+{
+    const bool changed = awaited ? !powerAwaited.contains(did) : powerAwaited.remove(did);
+    if (changed && awaited)
+        powerAwaited.insert(did);
     return changed;
 }
 

@@ -93,8 +93,15 @@ public:
     // A camera of unknown stream type that would show "no stream": its tile
     // shows the wait or the blame, so a change of the wait redraws it.
     static bool showsStreamModeWait(const PTZDevice &device);
+    // Cameras not known to be on whose first answer to the online check after
+    // the log-in is awaited: their tiles say "Connecting..." instead of "Off".
+    // Whether anything changed.
+    bool setPowerAwaited(int did, bool awaited);
+    bool isPowerAwaited(int did) const { return powerAwaited.contains(did); }
 
 private:
     // Cameras whose stream type the main page is asking for.
     QSet<int> streamModeAwaited;
+    // Cameras whose power state the main page is asking for.
+    QSet<int> powerAwaited;
 };

@@ -2482,6 +2482,10 @@ Recording can not enable!</source>
         <source>Fetch database error.</source>
         <translation>데이터베이스를 읽지 못했습니다.</translation>
     </message>
+    <message>
+        <source>Choose a folder for recordings first.</source>
+        <translation>먼저 녹화 폴더를 선택하세요.</translation>
+    </message>
 </context>
 <context>
     <name>DialogRecordingFileForm</name>

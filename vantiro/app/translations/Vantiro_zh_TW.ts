@@ -2482,6 +2482,10 @@ Recording can not enable!</source>
         <source>Fetch database error.</source>
         <translation>讀取資料庫錯誤。</translation>
     </message>
+    <message>
+        <source>Choose a folder for recordings first.</source>
+        <translation>請先選擇錄影資料夾。</translation>
+    </message>
 </context>
 <context>
     <name>DialogRecordingFileForm</name>
