@@ -12,7 +12,9 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QFontMetricsF>
 #include <QTextLayout>
+#include <QtMath>
 #include <QtTest>
 
 namespace {
@@ -194,6 +196,51 @@ private slots:
                 widest = qMax(widest, line.width);
             QVERIFY2(lines.last().width >= widest / 2, qPrintable(QStringLiteral("lone end; ") + describe()));
         }
+    }
+
+    // A paragraph whose widest line cannot be narrowed (a path) does not end
+    // with one word alone: the last two go together.
+    void noWordAloneBehindAPath()
+    {
+        QFont font;
+        font.setPixelSize(14);
+        const QString path = QStringLiteral("/tmp/braxel-demo-0/.local/share/Vantiro/Vantiro.ini");
+        const QString text = QStringLiteral("See %1 and enter the address there now please.").arg(path);
+        const int width = qCeil(QFontMetricsF(font).horizontalAdvance(path)) + 2;
+        // Find a width at which the last line holds one word alone.
+        int lone = -1;
+        for (int w = width; w < width + 200 && lone < 0; ++w) {
+            QTextLayout layout(text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            int lastStart = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w);
+                lastStart = line.textStart();
+            }
+            layout.endLayout();
+            if (lastStart > 0 && !text.mid(lastStart).trimmed().contains(QLatin1Char(' ')))
+                lone = w;
+        }
+        QVERIFY(lone > 0);
+        const QString out = MessageWrap::noLoneLastWord(text, font, lone);
+        QCOMPARE(plain(out), text);
+        QCOMPARE(MessageWrap::lineCount(out.section(QLatin1Char('\n'), 0, 0), font, lone) >= 2, true);
+        // The last line now holds two words.
+        QTextLayout layout(out, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        int lastStart = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lone);
+            lastStart = line.textStart();
+        }
+        layout.endLayout();
+        QVERIFY2(out.mid(lastStart).trimmed().contains(QChar(QChar::Nbsp)), qPrintable(plain(out.mid(lastStart))));
     }
 
     // The helpers by themselves: only sizes and paths change, and only by

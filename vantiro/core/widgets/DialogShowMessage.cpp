@@ -191,8 +191,10 @@ void DialogShowMessage::wrapMessage()
     const QString shown = MessageWrap::unbreakable(message, font, room, &shortened);
     labelMessageText->setText(shown);
     labelMessageText->setToolTip(shortened);
-    // Lines of about equal width: the label narrowed to them, in the middle.
+    // Lines of about equal width: the label narrowed to them, in the middle;
+    // no word alone on a last line.
     const int lineWidth = Qt::mightBeRichText(shown) ? room : MessageWrap::balancedWidth(shown, font, room);
+    labelMessageText->setText(MessageWrap::noLoneLastWord(shown, font, lineWidth));
     const int padding = labelMessageText->width() - labelMessageText->contentsRect().width();
     // A pixel or two spare: the label rounds its measures its own way.
     labelMessageText->setFixedWidth(qMin(lineWidth + 2, room) + padding);

@@ -168,3 +168,44 @@ int MessageWrap::balancedWidth(const QString &text, const QFont &font, int width
     }
     return high;
 }
+
+QString MessageWrap::noLoneLastWord(const QString &text, const QFont &font, int width)
+{
+    if (width <= 1 || Qt::mightBeRichText(text))
+        return text;
+    QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (QString &paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        int lastStart = -1;
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lastStart = line.textStart();
+            ++lines;
+        }
+        layout.endLayout();
+        if (lines < 2)
+            continue;
+        const QString last = paragraph.mid(lastStart).trimmed();
+        if (last.isEmpty() || last.contains(QLatin1Char(' ')) || last.contains(QChar(QChar::Nbsp)))
+            continue;
+        // The space that ends the line above, before the lone word.
+        int space = lastStart - 1;
+        while (space >= 0 && paragraph.at(space) != QLatin1Char(' '))
+            --space;
+        if (space < 0)
+            continue;
+        const int before = paragraph.lastIndexOf(QLatin1Char(' '), space - 1);
+        QString joinedParagraph = paragraph;
+        joinedParagraph[space] = QChar(QChar::Nbsp);
+        // Only when the two words together fit a line.
+        const QString pair = joinedParagraph.mid(before + 1).trimmed();
+        if (measure(pair, font, QWIDGETSIZE_MAX / 2).second <= width)
+            paragraph = joinedParagraph;
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}

@@ -22,6 +22,10 @@ public:
     // The narrowest line width, at most width, at which each paragraph of text
     // takes as many lines as at width.
     static int balancedWidth(const QString &text, const QFont &font, int width);
+    // Where a paragraph's last line at width would hold one word alone (a
+    // longer line above it cannot be narrowed, e.g. a path), that word and
+    // the one before it are joined by a no-break space.
+    static QString noLoneLastWord(const QString &text, const QFont &font, int width);
     // The lines text takes at width (word wrap, as a label draws it).
     static int lineCount(const QString &paragraph, const QFont &font, int width);
 };
