@@ -38,6 +38,7 @@
 
 #include <ctime>
 #include <functional>
+#include "ShownWords.h"
 
 // A test main for dialog tests: the program's application attributes (shared
 // OpenGL contexts for the web view's Designer plug-in, 96 dpi) before the test
@@ -221,7 +222,7 @@ private:
     static QString labelText(QWidget *box, const char *name)
     {
         auto *label = box->findChild<QLabel *>(QLatin1String(name));
-        return label ? label->text() : QString();
+        return label ? shownWords(label->text()) : QString();
     }
     void poll()
     {

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include "ShownWords.h"
 
 class ModalAnswerer : public QObject
 {
@@ -55,7 +56,7 @@ private:
             return;
         auto labelText = [modal](const char *name) {
             auto *label = modal->findChild<QLabel *>(QLatin1String(name));
-            return label ? label->text() : QString();
+            return label ? shownWords(label->text()) : QString();
         };
         Seen box;
         if (modal->inherits("DialogShowMessage")) {

@@ -27,6 +27,7 @@
 
 #include <deque>
 #include <functional>
+#include <ShownWords.h>
 
 class ModalWatcher : public QObject
 {
@@ -104,7 +105,7 @@ private:
                 box->layout()->activate();
             whole = text->heightForWidth(area->viewport()->width()) <= area->viewport()->height();
         }
-        return Box{title ? title->text() : QString(), text ? text->text() : QString(),
+        return Box{title ? title->text() : QString(), text ? shownWords(text->text()) : QString(),
                    parent ? QString::fromLatin1(parent->metaObject()->className()) : QString(), whole};
     }
     // A key typed into the box: to the widget with its focus, from where it

@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -218,10 +219,18 @@ private slots:
         row("press 5, tab, type 20", "press 5,tab,type 20,return,space", "20", 2, {}, {5, 20});
         row("press 3, click, type 255", "press 3,click,type 255,return,space", "255", 16, {}, {3, 255});
         row("typed twice", "click,type 40,return,click,type 7,return,space", "7", 1, {}, {7});
-        row("300 refused", "click,type 300,return,space", "300", 1, {"300"}, {});
-        row("press 3, click, type 300", "press 3,click,type 300,return,space", "300", 1, {"300"}, {3});
+        // Space in the field after a refusal asks for the same number again.
+        row("300 refused", "click,type 300,return,space", "300", 1, {"300", "300"}, {});
+        row("press 3, click, type 300", "press 3,click,type 300,return,space", "300", 1, {"300", "300"}, {3});
         row("2555 refused", "press 3,click,type 2555,return", "2555", 1, {"2555"}, {3});
         row("refused, then corrected", "click,type 300,return,type 30,return,space", "30", 2, {"300"}, {30});
+        // Space in the field goes to the typed number at once, as Return and
+        // then Space on its button would.
+        row("click, type 20, space", "click,type 20,space", "20", 2, {}, {20});
+        row("press 3, tab, type 40, space", "press 3,tab,type 40,space", "40", 3, {}, {3, 40});
+        row("space twice", "click,type 17,space,space", "17", 2, {}, {17, 17});
+        row("300, space refused", "click,type 300,space", "300", 1, {"300"}, {});
+        row("space in an empty field", "click,space", "", 1, {}, {});
     }
     void keySequences()
     {
@@ -294,6 +303,32 @@ private slots:
         select(first);
         QCOMPARE(field()->text(), QStringLiteral("97"));
         QCOMPARE(messages.texts, QStringList());
+    }
+
+    // On an NDI source a pressed preset is marked as on a camera, and the
+    // greyed Snapshot button says why it is grey; on a camera it says nothing.
+    void ndiSource()
+    {
+        CameraItem *ndi = tileCamera(2);
+        QVERIFY(ndi);
+        const QString model = ndi->device.cameraModel;
+        ndi->device.cameraModel = QStringLiteral("NDI");
+        ndi->updateModelFlags();
+        auto restore = qScopeGuard([&] {
+            ndi->device.cameraModel = model;
+            ndi->updateModelFlags();
+        });
+        auto *snapshot = rig.widget<QPushButton>("btnSnapshot");
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->toolTip(), QString());
+        select(ndi);
+        QVERIFY(!snapshot->isEnabled());
+        QVERIFY2(snapshot->toolTip().contains(QLatin1String("NDI")), qPrintable(snapshot->toolTip()));
+        QTest::mouseClick(presetButton(1), Qt::LeftButton);
+        QCOMPARE(field()->text(), QStringLiteral("1"));
+        QTRY_VERIFY(presetButton(1)->hasFocus());
+        select(tileCamera(0));
+        QCOMPARE(snapshot->toolTip(), QString());
     }
 };
 

@@ -529,6 +529,14 @@ private slots:
         table = showGroup(uint(rig.firstGroup));
         faults = unlike(table);
         QVERIFY2(faults.isEmpty(), qPrintable("shown again: " + faults.join("; ")));
+        // The administrator's buttons above the table: greyed for a user,
+        // saying why.
+        for (const char *name : {"btnScheduling", "btnSysNotifi", "btnShowDialogRecodingFile", "btnCruise"}) {
+            auto *button = rig.widget<QPushButton>(name);
+            QVERIFY2(button, name);
+            QCOMPARE(button->isEnabled(), !user);
+            QCOMPARE(button->toolTip(), reason);
+        }
     }
 
     void administratorsButtonsOpenTheirDialogs_data()

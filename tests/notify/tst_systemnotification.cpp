@@ -23,6 +23,8 @@
 #include <TemplateUtil.h>
 #include <Util.h>
 
+#include <ShownWords.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -86,7 +88,7 @@ QString boxText(QWidget *box)
     if (auto *edit = box->findChild<QTextEdit *>(QStringLiteral("textEdit")); edit && edit->isVisible())
         return edit->toPlainText();
     if (auto *label = box->findChild<QLabel *>(QStringLiteral("labelMessageText")))
-        return label->text();
+        return shownWords(label->text());
     return QString();
 }
 } // namespace

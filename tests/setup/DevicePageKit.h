@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <ShownWords.h>
 
 namespace DevicePageKit {
 
@@ -54,7 +55,7 @@ private:
         auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = dialog->findChild<QLabel *>(QStringLiteral("labelMessageText"));
         if (auto *question = qobject_cast<DialogShowYesNoMessage *>(dialog)) {
-            boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
+            boxes << QStringLiteral("%1|%2").arg(title->text(), shownWords(text->text()));
             if (returnOnQuestions) {
                 QWidget *focus = dialog->focusWidget();
                 const QString pressed = question->defaultPressedButton()
@@ -70,7 +71,7 @@ private:
             }
             dialog->done(answerYes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
         } else if (qobject_cast<DialogShowMessage *>(dialog)) {
-            boxes << QStringLiteral("%1|%2").arg(title->text(), text->text());
+            boxes << QStringLiteral("%1|%2").arg(title->text(), shownWords(text->text()));
             dialog->done(DialogShowMessage::ResultOk);
         } else {
             dialogs << QString::fromLatin1(dialog->metaObject()->className());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <ShownWords.h>
 
 ModalBoxWatcher::ModalBoxWatcher()
 {
@@ -39,7 +40,7 @@ void ModalBoxWatcher::tick()
         auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
         Box entry;
         entry.title = title ? title->text() : QString();
-        entry.text = text ? text->text() : QString();
+        entry.text = text ? shownWords(text->text()) : QString();
         entry.parent = box->parentWidget();
         entry.hadParent = box->parentWidget() != nullptr;
         seen << entry;

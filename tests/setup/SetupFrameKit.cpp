@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <ShownWords.h>
 
 namespace SetupFrameKit {
 
@@ -113,7 +114,7 @@ void answerNextBox(std::shared_ptr<Boxes> boxes, std::shared_ptr<bool> alive)
         auto *title = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = modal->findChild<QLabel *>(QStringLiteral("labelMessageText"));
         boxes->seen << QStringLiteral("%1|%2").arg(title ? title->text() : QString(),
-                                                   text ? text->text() : QString());
+                                                   text ? shownWords(text->text()) : QString());
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->done(1);
         answerNextBox(boxes, alive);

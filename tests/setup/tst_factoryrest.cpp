@@ -328,6 +328,22 @@ void TstFactoryRest::layouts()
                                                              .arg(fieldRect.height())));
     QCOMPARE(pictureRect.right(), fieldRect.right());
     QVERIFY(!logs->contains(QStringLiteral("no widget")));
+
+    // The account field takes the typing and shows it: its frame is drawn in
+    // the focus colour, the password's is not until the focus goes there.
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(account->hasFocus());
+    const auto frameColour = [](QLineEdit *edit) {
+        return edit->grab().toImage().pixelColor(edit->width() / 2, 0).name();
+    };
+    const QString focusColour = QStringLiteral("#0599ff");
+    QCOMPARE(frameColour(account), focusColour);
+    QVERIFY(frameColour(password) != focusColour);
+    QTest::keyClick(account, Qt::Key_Tab);
+    QTRY_VERIFY(password->hasFocus());
+    QCOMPARE(frameColour(password), focusColour);
+    QVERIFY(frameColour(account) != focusColour);
 }
 
 // The camera's name and address on a line of their own under the title, in

@@ -37,6 +37,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <ShownWords.h>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -65,6 +67,7 @@ struct SeenBox
     QString text;
     bool modal = true;
     bool hadParent = false;
+    QString toolTip; // the whole paths the box shortened, if any
 };
 
 // A screen of a given size the test adds beside the offscreen one, with an
@@ -118,8 +121,8 @@ private:
     {
         auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitleText"));
         auto *text = dialog->findChild<QLabel *>(QStringLiteral("labelMessageText"));
-        seen.append({title ? title->text() : QString(), text ? text->text() : QString(), dialog->isModal(),
-                     dialog->parentWidget() != nullptr});
+        seen.append({title ? title->text() : QString(), text ? shownWords(text->text()) : QString(), dialog->isModal(),
+                     dialog->parentWidget() != nullptr, text ? text->toolTip() : QString()});
     }
     void tick()
     {
@@ -1137,9 +1140,17 @@ void TestSystemPage::manualWithoutViewer()
     QCOMPARE(capture.levelOf(QStringLiteral("Failed to open user Manual file")), 3);
     QVERIFY(boxes->waitFor(1));
     QCOMPARE(boxes->seen.size(), 1);
-    QCOMPARE(boxes->summaries().first(),
-             QStringLiteral("Error|No program to open PDF files was found. The user manual is here:\n") +
-                 manual);
+    const QString prefix = QStringLiteral("Error|No program to open PDF files was found. The user manual is here:\n");
+    // A path too long for the box is shortened in the middle, whole in the tool tip.
+    if (boxes->seen.first().toolTip.isEmpty()) {
+        QCOMPARE(boxes->summaries().first(), prefix + manual);
+    } else {
+        QCOMPARE(boxes->seen.first().toolTip, manual);
+        const QString shown = boxes->summaries().first();
+        QVERIFY2(shown.startsWith(prefix + manual.left(10)) && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith(QFileInfo(manual).fileName()),
+                 qPrintable(shown));
+    }
     QVERIFY(boxes->seen.first().hadParent);
 }
 

@@ -817,10 +817,14 @@ void DialogMainPage::showManagement()
     // A shown group table enables it again.
     form.toolButtonFrmwaveUpdate->setEnabled(false);
     const bool admin = !isOrdinaryUser();
-    form.btnScheduling->setEnabled(admin);
-    form.btnSysNotifi->setEnabled(admin);
-    form.btnShowDialogRecodingFile->setEnabled(admin);
-    form.btnCruise->setEnabled(admin);
+    // Greyed for a User, with the words a click would have given.
+    const QString why = admin ? QString() : tr("Need administrator permission");
+    for (QWidget *button :
+         {static_cast<QWidget *>(form.btnScheduling), static_cast<QWidget *>(form.btnSysNotifi),
+          static_cast<QWidget *>(form.btnShowDialogRecodingFile), static_cast<QWidget *>(form.btnCruise)}) {
+        button->setEnabled(admin);
+        button->setToolTip(why);
+    }
     conflictIPHandler->updateConflictIPMap(0, true);
     form.widgetStackedManageTable->refreshGroupLabels();
 }
@@ -1288,6 +1292,14 @@ bool DialogMainPage::eventFilter(QObject *watched, QEvent *event)
             if (auto *edit = qobject_cast<QLineEdit *>(watched))
                 panel->presets()->goToPreset(edit->text());
             return QDialog::eventFilter(watched, event);
+        }
+        // Space there, as on the preset button Return would show: the typed
+        // number is recalled at once. An empty field takes no space either.
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            watched->objectName() == QLatin1String("lineEditPointNumber")) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                panel->presets()->recallTypedPreset(edit->text());
+            return true;
         }
         // 3. Escape leaves the view's full view and shows the panels again.
         if (key->key() == Qt::Key_Escape) {

@@ -294,6 +294,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     for (QWidget *child : form.frameControl->findChildren<QWidget *>())
         child->setEnabled(enable);
     trackingPanel->stopPolling();
+    showSnapshotReason(enable && item->device.isNdiSource());
     if (!enable)
         return;
 
@@ -328,7 +329,19 @@ void PtzControlPanel::setNDIControlPanel(bool enableNDI)
     }
     form.btnHome->setEnabled(!enableNDI);
     form.btnSnapshot->setEnabled(!enableNDI);
+    showSnapshotReason(enableNDI);
     trackingPanel->setControlsVisible(!enableNDI);
+}
+
+void PtzControlPanel::showSnapshotReason(bool ndiSource)
+{
+    // A greyed button says why: the picture is taken by the camera's own web
+    // interface, which an NDI source does not have.
+    form.btnSnapshot->setToolTip(
+        ndiSource ? QCoreApplication::translate("DialogMainPage",
+                                                "An NDI source cannot take snapshots: a snapshot is taken by "
+                                                "the camera's own web interface.")
+                  : QString());
 }
 
 // ======== Steering, zoom, focus ========

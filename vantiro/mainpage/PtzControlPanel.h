@@ -115,6 +115,8 @@ public slots:
 private:
     void connectForm();
     void setNDIControlPanel(bool enableNDI);
+    // The Snapshot button's tool tip: why it is grey on an NDI source, none otherwise.
+    void showSnapshotReason(bool ndiSource);
     void setAutoFocusState(bool isAuto);
     void updateMuteButton();
     void stopWheelZoom();

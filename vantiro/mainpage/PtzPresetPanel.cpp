@@ -6,6 +6,7 @@
 #include <CameraItem.h>
 #include <CruiseDialogUtil.h>
 #include <CustomLineEditText.h>
+#include <FocusSelectsAll.h>
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <PresetCruiseHandler.h>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedPointer>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -69,6 +71,10 @@ PtzPresetPanel::PtzPresetPanel(Widgets widgets, StackedWidgetView *view, QWidget
     form.pointNumberEdit->useFieldStyle(form.savePresetEdit->styleSheet());
     connect(form.savePresetEdit, &QLineEdit::editingFinished, this, &PtzPresetPanel::clampSavePresetText);
     connect(form.savePresetEdit, &QLineEdit::textChanged, this, &PtzPresetPanel::clampSavePresetText);
+    // As "Go to": a click or Tab into "Save to" chooses its number, so the
+    // digits typed next make the number saved instead of adding to it. Save
+    // never takes the focus, so the field keeps it: every click chooses.
+    new FocusSelectsAll(form.savePresetEdit, true);
 }
 
 PtzPresetPanel::~PtzPresetPanel()
@@ -128,16 +134,21 @@ void PtzPresetPanel::showCameraPresets(int did)
         if (shownDid >= 0)
             goToTexts.insert(shownDid, form.pointNumberEdit->text());
         form.pointNumberEdit->setText(goToTexts.value(did));
+        // "Save to" never offers another camera's number: the one saved on
+        // this camera, or nothing (the clamp would make an empty field "0").
+        const QSignalBlocker unclamped(form.savePresetEdit);
+        form.savePresetEdit->setText(savedNumbers.contains(did) ? QString::number(savedNumbers.value(did))
+                                                                : QString());
         shownDid = did;
     }
     drawPresetPage(0);
 }
 
-void PtzPresetPanel::goToPreset(const QString &text)
+int PtzPresetPanel::goToPreset(const QString &text)
 {
     const QString typed = text.trimmed();
     if (typed.isEmpty())
-        return;
+        return 0;
     bool ok = false;
     qlonglong number = typed.toLongLong(&ok);
     if (!ok) {
@@ -148,20 +159,31 @@ void PtzPresetPanel::goToPreset(const QString &text)
         });
         if (digits) {
             refuseGoTo(typed);
-            return;
+            return 0;
         }
         number = 0;
     }
     if (number < 0 || number > maxPreset) {
         refuseGoTo(typed);
-        return;
+        return 0;
     }
     const int c = int(number) + 1;
     const int page = (c + 15) / 16;
-    if (page >= 1 && page <= presetPageCount) {
-        currentPresetPage = page;
-        drawPresetPage((c - 1) % 16 + 1);
-    }
+    if (page < 1 || page > presetPageCount)
+        return 0;
+    currentPresetPage = page;
+    const int button = (c - 1) % 16 + 1;
+    drawPresetPage(button);
+    return button;
+}
+
+bool PtzPresetPanel::recallTypedPreset(const QString &text)
+{
+    const int button = goToPreset(text);
+    if (button == 0)
+        return false;
+    handPresetClicked(button);
+    return true;
 }
 
 void PtzPresetPanel::refuseGoTo(const QString &text)
@@ -228,6 +250,9 @@ void PtzPresetPanel::savePreset()
         return;
     }
     view->setPresetValue(ushort(value), camera);
+    savedNumbers.insert(camera->device.did, value);
+    // The next number typed there is a new one, not more digits of this one.
+    form.savePresetEdit->selectAll();
     // Said as the panel's other results are (a snapshot, a refused number).
     WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Preset"),
                             QCoreApplication::translate("DialogMainPage", "Preset %1 saved.").arg(value),

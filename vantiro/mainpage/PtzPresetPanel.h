@@ -23,8 +23,9 @@ class StackedWidgetView;
 // The PTZ panel's presets and cruises: sixteen preset buttons over sixteen
 // pages, recall, "Go to", "Save to", and the cruise switch and dialogs of the
 // selected camera (kept by PresetCruiseHandler). The preset page stays
-// across changes of camera; the "Go to" text is kept per camera for as long as
-// the panel lives.
+// across changes of camera; the "Go to" text and the number last saved with
+// "Save to" are kept per camera for as long as the panel lives. Both fields
+// choose their whole text when they take the focus, so typing replaces it.
 class PtzPresetPanel : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,8 @@ public:
     void showCruiseOf(int did);
     // The panel now serves camera did: the "Go to" text shown goes with the
     // camera shown before and did's own comes back (an empty field for a
-    // camera not shown yet); the page, which stays, is drawn.
+    // camera not shown yet); "Save to" shows the number last saved on did
+    // (empty when none was); the page, which stays, is drawn.
     void showCameraPresets(int did);
     // Log-out: every cruise stops.
     void closeCruises();
@@ -67,8 +69,13 @@ public slots:
     // Page 1..16, clamped.
     void showPresetPage(int page);
     // "Go to": the page and button of the preset number text. A number
-    // outside 0..255 is refused with a message and changes nothing.
-    void goToPreset(const QString &text);
+    // outside 0..255 is refused with a message and changes nothing. The
+    // button's id (1..16) on its page, 0 when nothing was shown.
+    int goToPreset(const QString &text);
+    // Space in "Go to": the typed number's page and button, and the preset
+    // recalled as a press of that button would. False when nothing was typed
+    // or the number was refused.
+    bool recallTypedPreset(const QString &text);
     void handPresetClicked(int id);
     void clampSavePresetText();
     void savePreset();
@@ -91,4 +98,5 @@ private:
     int presetPageCount = 16;
     int shownDid = -1;               // the camera the "Go to" text belongs to; -1 none yet
     QHash<int, QString> goToTexts;   // of the cameras shown before, by did
+    QHash<int, int> savedNumbers;    // the number last saved with "Save to", by did
 };

@@ -73,7 +73,8 @@ void DialogSystemNotification::warnWithoutMailRelay(bool isEnable)
     // The same words for the setting as when a mail fails for want of it.
     const QString text = SendEmail::withRelayProblem(tr("E-mail notices cannot be sent."));
     // After the slot that enabled the rule has returned.
-    QTimer::singleShot(0, this, [this, text] { WidgetUtil::showMessage(tr("Warning"), text, this); });
+    // Whole: the setting to fix names a file path.
+    QTimer::singleShot(0, this, [this, text] { WidgetUtil::showMessage(tr("Warning"), text, this, true, true); });
 }
 
 DialogSystemNotification::~DialogSystemNotification()

@@ -85,6 +85,9 @@ void DialogFactoryRest::findWidgets(QWidget *form)
     // The scroll area would take the first focus; typing goes to the account.
     scrollArea->setFocusPolicy(Qt::NoFocus);
     lineEditDeviceLoginAccount->setFocus();
+    // The field that takes the typing is framed as the buttons' Tab stops are.
+    for (QLineEdit *field : {lineEditDeviceLoginAccount, lineEditDevicePassword})
+        field->setStyleSheet(field->styleSheet() + QLatin1String("QLineEdit:focus{border-color:#0599ff;}"));
 }
 
 void DialogFactoryRest::addCameraLine()

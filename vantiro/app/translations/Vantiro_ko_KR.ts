@@ -1535,6 +1535,10 @@ audioing and sending.</source>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
         <translation>프리셋 %1은(는) 없습니다. 프리셋 번호는 0부터 255까지입니다.</translation>
     </message>
+    <message>
+        <source>An NDI source cannot take snapshots: a snapshot is taken by the camera&apos;s own web interface.</source>
+        <translation>NDI 소스는 스냅샷을 찍을 수 없습니다. 스냅샷은 카메라 자체의 웹 인터페이스가 찍습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>

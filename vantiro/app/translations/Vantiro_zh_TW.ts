@@ -1535,6 +1535,10 @@ audioing and sending.</source>
         <source>There is no preset %1. Presets are numbered 0 to 255.</source>
         <translation>沒有預設點 %1。預設點的編號為 0 到 255。</translation>
     </message>
+    <message>
+        <source>An NDI source cannot take snapshots: a snapshot is taken by the camera&apos;s own web interface.</source>
+        <translation>NDI 來源無法拍攝快照：快照是由攝影機本身的網頁介面拍攝的。</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>

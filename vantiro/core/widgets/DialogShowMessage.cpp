@@ -2,11 +2,13 @@
 
 #include "AppUiLoader.h"
 #include "MessageBoxSetup.h"
+#include "MessageWrap.h"
 #include "WidgetUtil.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +48,13 @@ DialogShowMessage::DialogShowMessage(QWidget *parent) : QDialog(parent)
         scrollArea->verticalScrollBar()->setStyleSheet(WidgetUtil::tableVerticalScrollBarSheet());
     if (checkBox)
         checkBox->hide();
+    // Narrowed to even lines, the message stays in the middle of the box.
+    if (labelMessageText && labelMessageText->parentWidget() && labelMessageText->parentWidget()->layout()) {
+        QSizePolicy policy = labelMessageText->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Expanding);
+        labelMessageText->setSizePolicy(policy);
+        labelMessageText->parentWidget()->layout()->setAlignment(labelMessageText, Qt::AlignHCenter);
+    }
 }
 
 DialogShowMessage::~DialogShowMessage() = default;
@@ -91,9 +100,13 @@ void DialogShowMessage::setMessage(const QString &title, const QString &text)
     if (labelTitleText)
         labelTitleText->setText(title);
     showPage();
+    message = text;
     if (labelMode) {
-        if (labelMessageText)
-            labelMessageText->setText(text);
+        if (labelMessageText) {
+            labelMessageText->setText(MessageWrap::unbreakable(text, labelMessageText->font(), 0));
+            if (isVisible())
+                wrapMessage();
+        }
         return;
     }
     if (!textEdit)
@@ -108,7 +121,7 @@ void DialogShowMessage::setMessage(const QString &title, const QString &text)
         QTextBlockFormat format = cursor.blockFormat();
         format.setAlignment(Qt::AlignCenter);
         cursor.setBlockFormat(format);
-        cursor.insertText(lines.at(i));
+        cursor.insertText(MessageWrap::unbreakable(lines.at(i), textEdit->font(), 0));
     }
     textEdit->moveCursor(QTextCursor::Start);
 }
@@ -125,8 +138,67 @@ void DialogShowMessage::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // The page's sizes are known from here on; a resize now comes before the
     // window is first drawn.
+    wrapMessage();
     if (fitMessage)
         growToMessage();
+}
+
+void DialogShowMessage::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible() && event->size().width() != event->oldSize().width())
+        wrapMessage();
+}
+
+int DialogShowMessage::lineRoom() const
+{
+    // The label's whole width beside a scroll bar (shown or not), less its padding.
+    const int padding = labelMessageText->width() - labelMessageText->contentsRect().width();
+    int room = scrollArea_2->viewport()->width() - padding;
+    if (const QScrollBar *bar = scrollArea_2->verticalScrollBar(); bar && !bar->isVisible())
+        room -= bar->sizeHint().width();
+    return room;
+}
+
+void DialogShowMessage::wrapMessage()
+{
+    if (!labelMode || !labelMessageText || !scrollArea_2 || wrapping)
+        return;
+    wrapping = true;
+    if (layout())
+        layout()->activate();
+    const QFont font = labelMessageText->font();
+    int room = lineRoom();
+    // A path wider than a line widens the box, within the screen; what is
+    // still too wide is shortened in the middle.
+    const int path = MessageWrap::widestPath(message, font);
+    if (path > room && room > 0) {
+        int wanted = width() + path - room + 2;
+        if (const QScreen *shown = screen())
+            wanted = qMin(wanted, shown->availableGeometry().width() * 9 / 10);
+        if (wanted > width()) {
+            resize(wanted, height());
+            if (layout())
+                layout()->activate();
+            room = lineRoom();
+        }
+    }
+    if (room <= 0) {
+        wrapping = false;
+        return;
+    }
+    QString shortened;
+    const QString shown = MessageWrap::unbreakable(message, font, room, &shortened);
+    labelMessageText->setText(shown);
+    labelMessageText->setToolTip(shortened);
+    // Lines of about equal width: the label narrowed to them, in the middle;
+    // no word alone on a last line.
+    const int lineWidth = Qt::mightBeRichText(shown) ? room : MessageWrap::balancedWidth(shown, font, room);
+    labelMessageText->setText(MessageWrap::noLoneLastWord(shown, font, lineWidth));
+    const int padding = labelMessageText->width() - labelMessageText->contentsRect().width();
+    // A pixel or two spare: the label rounds its measures its own way.
+    labelMessageText->setFixedWidth(qMin(lineWidth + 2, room) + padding);
+    wrapping = false;
 }
 
 void DialogShowMessage::growToMessage()

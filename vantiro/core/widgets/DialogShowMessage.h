@@ -43,9 +43,16 @@ protected:
     // Return presses OK (or the button that has the focus).
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setupWindow();
+    // The label's lines at its present width: sizes and paths whole, a path
+    // too wide shortened in the middle (whole in the tool tip), lines of
+    // about equal width (MessageWrap).
+    void wrapMessage();
+    // The width a line of the label may take in the box as it is now.
+    int lineRoom() const;
     void growToMessage();
     void showPage();
 
@@ -67,7 +74,9 @@ private:
     QScrollArea *scrollArea_2 = nullptr;
     QCheckBox *checkBox = nullptr;
     Util util;
+    QString message; // as given; the label shows it as wrapMessage lays it
     bool labelMode = true;
+    bool wrapping = false; // wrapMessage runs (it may resize the box)
     bool fitMessage = false;
     LayoutUtil layoutUtil;
 };

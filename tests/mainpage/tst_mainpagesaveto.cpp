@@ -1,0 +1,280 @@
+// "Save to" of the preset panel as the operator works it: the field taken by a
+// click or Tab, typed digits, Return, the Save button and changes of camera,
+// through the real page and the real keyboard and mouse routing, against two
+// simulated VISCA cameras in network namespaces of their own. Which preset
+// each camera is told to store, row by row, and what the field shows.
+#include "MainPageTestKit.h"
+
+#include <CameraItem.h>
+#include <DialogShowMessage.h>
+#include <NetnsCamera.h>
+#include <NetworkInterfaceMonitor.h>
+#include <PtzControlPanel.h>
+#include <StackedWidgetView.h>
+#include <ViscaOipControl.h>
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace MainPageTestKit;
+
+namespace {
+const QString CamIpA = QStringLiteral("10.77.47.2");
+const QString CamIpB = QStringLiteral("10.77.48.2");
+// Sent after each row; once the camera logged it, everything before it is in.
+const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
+// The device monitoring's power check and the selection's inquiries may come
+// at any time: only preset stores count here.
+const QString SetPrefix = QStringLiteral("81 01 04 3f 01 ");
+
+QString store(int preset)
+{
+    return SetPrefix + QString::fromLatin1(QByteArray(1, char(preset)).toHex()) + QStringLiteral(" ff");
+}
+
+// Reads and closes every message box the page shows while it lives.
+class MessageWatcher : public QObject
+{
+public:
+    MessageWatcher()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<DialogShowMessage *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            auto *text = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+            texts << (text ? text->text() : QString());
+            box->done(DialogShowMessage::ResultOk);
+        });
+        timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+} // namespace
+
+class TstMainPageSaveTo : public QObject
+{
+    Q_OBJECT
+
+    TestLogCapture capture;
+    std::unique_ptr<NetnsCamera> cameraA;
+    std::unique_ptr<NetnsCamera> cameraB;
+    ViscaOipControl *control = nullptr;
+    PageRig rig;
+    DialogMainPage *page = nullptr;
+
+    QLineEdit *field() const { return rig.widget<QLineEdit>("lineEditSavePreset"); }
+    QPushButton *saveButton() const { return rig.widget<QPushButton>("btnSavePreset"); }
+    CameraItem *tileCamera(int k) const
+    {
+        const QList<CameraItem *> items = rig.view()->cameraItems();
+        return k < items.size() ? items.at(k) : nullptr;
+    }
+    void select(CameraItem *item)
+    {
+        rig.view()->selectCameraLabel(item);
+        QTRY_COMPARE(page->ptzPanel()->selectedCamera(), item);
+    }
+    // The preset stores camera k logged until the marker; its log is cleared.
+    // Selects camera k to send the marker.
+    QStringList storesUntilMarker(int k)
+    {
+        NetnsCamera *camera = k == 0 ? cameraA.get() : cameraB.get();
+        select(tileCamera(k));
+        page->handlePTZControllerCmdList(14, {});
+        QStringList messages;
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            messages.clear();
+            for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
+                messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
+            if (messages.contains(Marker))
+                break;
+        }
+        const int end = messages.indexOf(Marker);
+        messages = end >= 0 ? messages.mid(0, end) : QStringList{QStringLiteral("<no marker>")};
+        camera->clearLog();
+        return messages.filter(QRegularExpression(QStringLiteral("^") + SetPrefix));
+    }
+    // One operator step on the page, sent where the keyboard or mouse sends it.
+    void step(const QString &what)
+    {
+        const QString verb = what.section(QLatin1Char(' '), 0, 0);
+        const QString arg = what.section(QLatin1Char(' '), 1);
+        // A closed message box leaves no active window here; a window manager
+        // gives the activation back to the page.
+        if (!QApplication::activeWindow()) {
+            page->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        if (verb == QLatin1String("click")) {
+            QTest::mouseClick(field(), Qt::LeftButton, Qt::NoModifier, field()->rect().center());
+            QTRY_VERIFY(field()->hasFocus());
+        } else if (verb == QLatin1String("tab")) {
+            // Tab along the page's focus chain until the field has the focus.
+            for (int i = 0; i < 200 && !field()->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page,
+                                Qt::Key_Tab);
+            QVERIFY(field()->hasFocus());
+        } else if (verb == QLatin1String("type")) {
+            QVERIFY(focus);
+            QTest::keyClicks(focus, arg);
+        } else if (verb == QLatin1String("return")) {
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_Return);
+        } else if (verb == QLatin1String("save")) {
+            // The box that confirms the save is closed by the watcher.
+            QTest::mouseClick(saveButton(), Qt::LeftButton);
+        } else if (verb == QLatin1String("select")) {
+            select(tileCamera(arg.toInt()));
+        } else {
+            QFAIL(qPrintable(what));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        NetworkInterfaceMonitor::setPollInterval(20);
+        cameraA = std::make_unique<NetnsCamera>();
+        QVERIFY2(cameraA->start(), qPrintable(cameraA->error()));
+        QVERIFY(cameraA->addLink(QStringLiteral("vs1a"), QStringLiteral("vs1b"), QStringLiteral("10.77.47.1/24"),
+                                 CamIpA + QStringLiteral("/24")));
+        QVERIFY2(cameraA->bind(CamIpA), qPrintable(cameraA->error()));
+        cameraB = std::make_unique<NetnsCamera>();
+        QVERIFY2(cameraB->start(), qPrintable(cameraB->error()));
+        QVERIFY(cameraB->addLink(QStringLiteral("vs2a"), QStringLiteral("vs2b"), QStringLiteral("10.77.48.1/24"),
+                                 CamIpB + QStringLiteral("/24")));
+        QVERIFY2(cameraB->bind(CamIpB), qPrintable(cameraB->error()));
+        control = ViscaOipControl::acquire();
+        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 2; }, 10000));
+        QVERIFY(rig.openModel());
+        QVERIFY(rig.logIn());
+        page = rig.openPage(1080);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        QVERIFY(tileCamera(0) && tileCamera(1));
+        tileCamera(0)->device.cameraIP = CamIpA;
+        tileCamera(1)->device.cameraIP = CamIpB;
+    }
+    void cleanupTestCase()
+    {
+        rig.closePage();
+        page = nullptr;
+        rig.close();
+        if (control)
+            ViscaOipControl::release();
+        cameraA.reset();
+        cameraB.reset();
+    }
+    void init()
+    {
+        if (!QApplication::activeWindow()) {
+            page->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page));
+        }
+        select(tileCamera(0));
+        rig.view()->setFocus();
+        QTRY_VERIFY(!field()->hasFocus());
+        QVERIFY(cameraA->clearLog());
+        QVERIFY(cameraB->clearLog());
+        capture.clear();
+    }
+
+    // What is typed replaces the number shown, however the field took the
+    // focus; each camera is told to store exactly the number typed for it,
+    // never one typed for another camera; the cap at 255 stays.
+    void keySequences_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");      // the field at the end
+        QTest::addColumn<QList<int>>("storedA"); // the presets the first camera was told to store
+        QTest::addColumn<QList<int>>("storedB"); // the same for the second camera
+        const auto row = [](const char *name, const QString &steps, const char *shown, const QList<int> &storedA,
+                            const QList<int> &storedB) {
+            QTest::newRow(name) << steps.split(QLatin1Char(',')) << QString::fromLatin1(shown) << storedA
+                                << storedB;
+        };
+        row("click, type 7, save, click, type 8", "click,type 7,save,click,type 8,save", "8", {7, 8}, {});
+        row("typed after 78 is not capped to 255", "click,type 78,save,click,type 9,save", "9", {78, 9}, {});
+        row("tab, type", "click,type 7,save,tab,type 8,save", "8", {7, 8}, {});
+        row("a second click after Return", "click,type 12,return,save,click,type 3,return,save", "3", {12, 3},
+            {});
+        row("a second click in the field", "click,type 5,click,type 6,save", "6", {6}, {});
+        row("300 capped to 255", "click,type 300,return,save", "255", {255}, {});
+        row("another camera", "click,type 4,save,select 1,click,type 6,save", "6", {4}, {6});
+        row("another camera, Return", "click,type 5,save,select 1,click,type 9,return,save", "9", {5}, {9});
+        row("another camera, tab", "click,type 21,save,select 1,tab,type 2,save", "2", {21}, {2});
+    }
+    void keySequences()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, storedA);
+        QFETCH(QList<int>, storedB);
+        MessageWatcher messages;
+        for (const QString &s : steps) {
+            step(s);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(field()->text(), shown);
+        QStringList expectedTexts;
+        for (int preset : storedA + storedB)
+            expectedTexts << QStringLiteral("Preset %1 saved.").arg(preset);
+        QTRY_COMPARE(messages.texts.size(), expectedTexts.size());
+        QCOMPARE(messages.texts, expectedTexts);
+        QStringList expectedA;
+        for (int preset : storedA)
+            expectedA << store(preset);
+        QStringList expectedB;
+        for (int preset : storedB)
+            expectedB << store(preset);
+        QCOMPARE(storesUntilMarker(0), expectedA);
+        QCOMPARE(storesUntilMarker(1), expectedB);
+    }
+
+    // Each camera shows the number last saved on it, an empty field when none
+    // was; a number typed but not saved goes with the change of camera.
+    void numberPerCamera()
+    {
+        MessageWatcher messages;
+        CameraItem *third = tileCamera(2);
+        QVERIFY(third);
+        select(third);
+        QCOMPARE(field()->text(), QString());
+        for (const QString &s : {QStringLiteral("click"), QStringLiteral("type 40"), QStringLiteral("save"),
+                                 QStringLiteral("click"), QStringLiteral("type 41")})
+            step(s);
+        QCOMPARE(field()->text(), QStringLiteral("41"));
+        select(tileCamera(0));
+        QVERIFY(field()->text() != QStringLiteral("41") && field()->text() != QStringLiteral("40"));
+        select(third);
+        QCOMPARE(field()->text(), QStringLiteral("40"));
+        // No camera, then the same one again: its number stays.
+        page->ptzPanel()->setControlPanelCamera(false, nullptr);
+        select(third);
+        QCOMPARE(field()->text(), QStringLiteral("40"));
+        QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("Preset 40 saved.")});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    MainPageTestKit::initApplication();
+    QApplication app(argc, argv);
+    TstMainPageSaveTo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainpagesaveto.moc"
