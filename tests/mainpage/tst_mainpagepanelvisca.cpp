@@ -245,6 +245,39 @@ private slots:
         QCOMPARE(messagesUntilMarker(), expected);
     }
 
+    // An NDI source at the camera's address: the controller's commands and
+    // inquiries reach nothing there; the camera selected next gets only its own.
+    void controllerSendsNothingToAnNdiSource()
+    {
+        CameraItem source;
+        source.device.did = 7002;
+        source.device.cameraName = QStringLiteral("KELMARI (PTZ-ONE)");
+        source.device.cameraIP = CamIp;
+        source.device.cameraModel = QStringLiteral("NDI");
+        source.updateModelFlags();
+        page->handleDeviceClicked(source.device.did, true, &source);
+        page->handlePTZControllerCmdList(8, {"12", "10"});
+        page->handlePTZControllerCmdList(17, {"5"});
+        page->handlePTZControllerCmdList(27, {"7"});
+        for (const int cmd : {1, 2, 3, 5, 15, 30, 47})
+            page->handlePTZControllerCmd(cmd);
+        page->handlePTZControllerCmdList(16, {});
+
+        item.device.did = 7001;
+        item.device.cameraIP = CamIp;
+        item.device.cameraModel = QStringLiteral("BX-H400");
+        item.updateModelFlags();
+        page->handleDeviceClicked(item.device.did, true, &item);
+        QTest::qWait(300);
+        // The camera's own selection inquiries only (the zoom position that
+        // the source's selection put off for 100 ms may land on the camera).
+        const QStringList sent = messagesUntilMarker();
+        const QStringList ownInquiries{"81 09 04 38 ff", "81 09 04 35 ff", "81 09 04 39 ff", "81 09 04 47 ff"};
+        QVERIFY2(sent.mid(0, 4) == ownInquiries, qPrintable(sent.join(QStringLiteral(" | "))));
+        for (const QString &message : sent.mid(4))
+            QVERIFY2(message == QLatin1String("81 09 04 47 ff"), qPrintable(sent.join(QStringLiteral(" | "))));
+    }
+
     void commandsIgnoredWithoutCameraOrAfterLogout()
     {
         // No camera: nothing at all reaches the camera (the marker neither).

@@ -73,7 +73,11 @@ PtzControlPanel::PtzControlPanel(Host host, const PtzPanelForm &form, StackedWid
         model = selectedCameraItem->device.cameraModel;
         return true;
     };
-    commands.viscaControl = [this] { return visca; };
+    // An NDI source has no VISCA port: what the controller asks of it is not
+    // sent to its host (the panel's own actions still reach it through the view).
+    commands.viscaControl = [this]() -> ViscaOipControl * {
+        return selectedCameraItem && selectedCameraItem->device.isNdiSource() ? nullptr : visca;
+    };
     commands.isAutoFocus = [this] { return autoFocus; };
     commands.toggleAutoFocus = [this] { handleAutoFocus(); };
     commands.focusStop = [this] { this->view->focusEnd(selectedCameraItem); };
