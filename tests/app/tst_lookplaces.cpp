@@ -6,6 +6,7 @@
 // fewer cameras (the theme's controls: tst_lookcontrols).
 #include "LookCatalogue.h"
 #include "LookChecks.h"
+#include <ShownWords.h>
 
 #include <CameraLabel.h>
 #include <StackedWidgetView.h>
@@ -260,7 +261,8 @@ private slots:
         QVERIFY(label);
         QVERIFY(label->contentsRect().left() >= margin);
         QVERIFY(label->width() - label->contentsRect().right() - 1 >= margin);
-        QVERIFY(label->text().contains(QDir::toNativeSeparators(LookCatalogue::exportedPath()).section('/', -1)));
+        QVERIFY(shownWords(label->text())
+                    .contains(QDir::toNativeSeparators(LookCatalogue::exportedPath()).section('/', -1)));
         QVERIFY2(labelProblem(label).isEmpty(), qPrintable(labelProblem(label)));
     }
 

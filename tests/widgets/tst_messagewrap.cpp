@@ -97,6 +97,15 @@ private slots:
             QTest::addRow("download server, long home, %d", r) << r << server.arg(longPath) << longPath << true;
             QTest::addRow("mail relay, long home, %d", r) << r << relay.arg(longPath) << longPath << true;
             QTest::addRow("cruise refused, %d", r) << r << cruise << QString() << false;
+            // A path in brackets: the opening bracket shares its line.
+            const QString exported = QStringLiteral("/tmp/braxel-test.Kx3Pqa/Documents/Braxel/"
+                                                    "DeviceList_1203.csv");
+            QTest::addRow("export done, %d", r)
+                << r
+                << QStringLiteral(" Export file successful. \n[%1]\nThe file holds the cameras' passwords. Keep it "
+                                  "in a safe place.")
+                       .arg(exported)
+                << exported << false;
         }
     }
     void lines()

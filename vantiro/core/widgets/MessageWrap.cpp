@@ -43,6 +43,16 @@ QString stuckBehind(const QString &text, int from)
     return text.mid(from, end - from);
 }
 
+// The characters before `to` back to the previous space (an opening mark
+// stuck to a path): they share its line.
+QString stuckBefore(const QString &text, int to)
+{
+    int start = to;
+    while (start > 0 && !text.at(start - 1).isSpace())
+        --start;
+    return text.mid(start, to - start);
+}
+
 // Word joiners between all characters: no line break inside.
 QString joined(const QString &token)
 {
@@ -96,8 +106,9 @@ QString MessageWrap::unbreakable(const QString &text, const QFont &font, int wid
         QString path = match.captured();
         // What follows the path up to a space (a full stop) goes on its line too.
         const QString behind = stuckBehind(out, match.capturedEnd());
+        const QString before = stuckBefore(out, match.capturedStart());
         const auto laidWidth = [&](const QString &p) {
-            return qCeil(measure(joined(p) + behind, font, QWIDGETSIZE_MAX / 2).second);
+            return qCeil(measure(before + joined(p) + behind, font, QWIDGETSIZE_MAX / 2).second);
         };
         if (width > 0 && laidWidth(path) > width) {
             whole << path;
@@ -123,7 +134,8 @@ int MessageWrap::widestPath(const QString &text, const QFont &font)
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         // Measured as a line lays it out, joiners and all.
-        const QString run = joined(match.captured()) + stuckBehind(text, match.capturedEnd());
+        const QString run = stuckBefore(text, match.capturedStart()) + joined(match.captured()) +
+                            stuckBehind(text, match.capturedEnd());
         widest = qMax(widest, qCeil(measure(run, font, QWIDGETSIZE_MAX / 2).second));
     }
     return widest;
