@@ -7,7 +7,9 @@ The security rule is that such files are reached through platform/'s held
 folders (descriptors, openat/unlinkat/renameat, O_NOFOLLOW). A call by path
 that slips back in (a QDir(...).removeRecursively(), a QFile::remove, a
 ::chmod) is named here with its file and line, as git's banned.h turns
-misused calls into build errors.
+misused calls into build errors. It reads the C and C++ sources; the Python
+and shell generators in those folders write only the committed forms and
+pictures, when a developer runs them.
 
     check_files_by_path.py SOURCE_ROOT ALLOW_LIST
     check_files_by_path.py --self-test CASES
