@@ -68,6 +68,9 @@ FILE_CLASSES = ('QFile', 'QDir', 'QSaveFile', 'QTemporaryFile', 'QTemporaryDir',
 # The classes above; the pattern starts with its literal "Q", which makes the
 # search fast.
 FILE_CLASS_RE = 'Q(?:File(?:Device)?|Dir|SaveFile|Temporary(?:File|Dir)|LockFile)'
+# Devices that are no files: opened for writing they touch no path.
+DEVICE_CLASSES = ('QBuffer', 'QSerialPort', 'QProcess', 'QLocalSocket', 'QTcpSocket', 'QUdpSocket', 'QSslSocket')
+DEVICE_CLASS_RE = 'Q(?:Buffer|SerialPort|Process|LocalSocket|TcpSocket|UdpSocket|SslSocket)'
 # QDir's factories of a folder object.
 QDIR_FACTORIES = ('root', 'home', 'current', 'temp')
 
@@ -137,11 +140,14 @@ def tail_match(regex, code, end):
     """regex (anchored by $) matched against the code just before end."""
     return regex.search(code[max(0, end - WINDOW):end])
 
-DECLARED = re.compile(r'(?<![\w:])(' + FILE_CLASS_RE + r')(?![\w])(?!\s*::)\s*(?:const\b\s*)?[*&]*\s*'
+DECLARED = re.compile(r'(?<![\w:])(' + FILE_CLASS_RE + '|' + DEVICE_CLASS_RE + r')(?![\w])(?!\s*::)\s*(?:const\b\s*)?[*&]*\s*'
                       r'(?:const\b\s*)?\s*([A-Za-z_]\w*)')
-DECLARED_HELD = re.compile(r'<\s*(' + FILE_CLASS_RE + r')\s*>\s*[*&]*\s*([A-Za-z_]\w*)')
+DECLARED_HELD = re.compile(r'<\s*(' + FILE_CLASS_RE + '|' + DEVICE_CLASS_RE + r')\s*>\s*[*&]*\s*([A-Za-z_]\w*)')
 DECLARED_AUTO = re.compile(r'([A-Za-z_]\w*)\s*=\s*(?:new\s+|(?:std\s*::\s*)?make_(?:unique|shared)\s*<\s*)('
-                           + FILE_CLASS_RE + r')\b')
+                           + FILE_CLASS_RE + '|' + DEVICE_CLASS_RE + r')\b')
+QUALIFIERS = re.compile(r'(?:[A-Za-z_]\w*::)+$')
+# A name this code gives a lambda of its own ("auto link = [this](...)").
+OWN_LAMBDA = re.compile(r'\bauto\s*[*&]?\s*([A-Za-z_]\w*)\s*=\s*\[')
 
 
 class Hit:
@@ -252,8 +258,8 @@ def is_declared_here(code, start):
 
 
 def file_objects(code):
-    """Names declared in this code as a QFile, QDir or like object, with
-    their class."""
+    """Names declared in this code as a QFile, QDir or like object, or as a
+    device that is no file, with their class."""
     names = {}
     for m in DECLARED.finditer(code):
         if m.group(2) not in ('operator', 'const'):
@@ -278,7 +284,7 @@ def receiver_class(code, dot_at, objects):
         if not m:
             return None
         qualifier, name = m.group(1), m.group(2)
-        if name in FILE_CLASSES and not qualifier:
+        if (name in FILE_CLASSES or name in DEVICE_CLASSES) and not qualifier:
             return name  # a temporary: QDir(path).removeRecursively()
         if qualifier and re.sub(r'\s', '', qualifier) == 'QDir::' and name in QDIR_FACTORIES:
             return 'QDir'
@@ -305,6 +311,7 @@ class Scanner:
             self.line_starts.append(m.end())
         self.header_code = strip_code(header_text) if header_text else ''
         self.known = None
+        self.own = None
         self.spans, self.classes = function_spans(self.code)
         self.span_starts = [s[0] for s in self.spans]
 
@@ -315,6 +322,23 @@ class Scanner:
             self.known = file_objects(self.header_code)
             self.known.update(file_objects(self.code))
         return self.known
+
+    def own_names(self):
+        """The names of the calls above that this code (or its header)
+        declares or defines itself, or gives a lambda of its own."""
+        if self.own is None:
+            self.own = set()
+            for code in (self.header_code, self.code):
+                for m in CANDIDATE.finditer(code):
+                    after = skip_blanks(code, m.end())
+                    if code[after:after + 1] != '(':
+                        continue
+                    qualified = tail_match(QUALIFIERS, code, m.start())
+                    start = m.start() - len(qualified.group(0)) if qualified else m.start()
+                    if is_declared_here(code, start):
+                        self.own.add(m.group(1))
+                self.own.update(m.group(1) for m in OWN_LAMBDA.finditer(code))
+        return self.own
 
     def line_of(self, offset):
         return bisect.bisect_right(self.line_starts, offset)
@@ -409,9 +433,12 @@ class Scanner:
 
         if member_at >= 0:
             owner = receiver_class(code, member_at, self.objects())
+            if owner in DEVICE_CLASSES:
+                return None
             if name in ANY_RECEIVER:
                 return (owner or ANY_RECEIVER[name]) + '::' + name, call_end
             if name == 'open':
+                # On a receiver of unknown kind too: a QFile may come from anywhere.
                 if len(args) == 1 and WRITE_MODES.search(args[0]):
                     return (owner or 'QIODevice') + '::open for writing', call_end
                 return None
@@ -430,6 +457,8 @@ class Scanner:
             return None
         if name == 'remove':
             return None  # a member of this class; the C library's is called ::remove or std::remove
+        if name in self.own_names():
+            return None  # a function or lambda of this code's own ("link(kind, device)")
         if name in FREE or name in FILESYSTEM_ONLY:
             return '::' + name, call_end
         if name in ANY_RECEIVER:
@@ -698,18 +727,36 @@ def source_files(root):
                     yield os.path.relpath(os.path.join(folder, name), root)
 
 
+LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
 def scan_tree(root):
+    """The calls by path in every source, and how many sources were read.
+    The headers a source includes from its own folder (and the one of its
+    name) tell what its names are: file objects declared there, helpers of
+    its own named like a C library call."""
+    texts = {}
+
+    def read(relative):
+        if relative not in texts:
+            try:
+                with open(os.path.join(root, relative), encoding='utf-8', errors='replace') as f:
+                    texts[relative] = f.read()
+            except OSError:
+                texts[relative] = None
+        return texts[relative]
+
     hits = []
     count = 0
     for relative in source_files(root):
         count += 1
-        with open(os.path.join(root, relative), encoding='utf-8', errors='replace') as f:
-            text = f.read()
-        header = ''
+        text = read(relative)
+        folder = os.path.dirname(relative)
         stem, suffix = os.path.splitext(relative)
-        if suffix != '.h' and os.path.exists(os.path.join(root, stem + '.h')):
-            with open(os.path.join(root, stem + '.h'), encoding='utf-8', errors='replace') as f:
-                header = f.read()
+        headers = [os.path.normpath(os.path.join(folder, name)) for name in LOCAL_INCLUDE.findall(text)]
+        if suffix != '.h':
+            headers.append(stem + '.h')
+        header = '\n'.join(t for t in (read(h) for h in sorted(set(headers)) if h != relative) if t)
         hits.extend(Scanner(relative, text, header).scan())
     return hits, count
 
