@@ -510,8 +510,7 @@ class Scanner:
             tail = code[following:following + 12]
             if not args or tail.startswith('{') or re.match(r'(?:const|override|noexcept)\b', tail):
                 return None  # a function returning one
-            if any(re.search(r'\bconst\b|[&*]\s*[A-Za-z_]\w*\s*$|^\s*[A-Za-z_][\w:<>]*\s+[A-Za-z_]\w*\s*$', a)
-                   for a in args):
+            if any(PARAMETER.search(a) for a in args):
                 return None  # its parameters
             return label, close
         return None  # "=" takes one made elsewhere; "," or ")" is a parameter
@@ -521,6 +520,10 @@ class Scanner:
         if at < len(self.code) and self.code[at] in '({':
             return matching_close(self.code, at)
         return at
+
+
+# A parameter: "const ...", "Type &name", "Type *name", "Type name".
+PARAMETER = re.compile(r'\bconst\b|[\w>]\s*[&*]+\s*[A-Za-z_]\w*\s*$|^\s*[A-Za-z_][\w:<>]*\s+[A-Za-z_]\w*\s*$')
 
 
 CONTAINER = re.compile(r'\b(namespace|class|struct|union)\b(?:\s+[A-Za-z_]\w*\s*::)*\s*([A-Za-z_]\w*)?')
