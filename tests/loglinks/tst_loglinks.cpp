@@ -282,8 +282,10 @@ void TestLogLinks::noLogThroughALink()
         QCOMPARE(logs, QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList(links.keys()));
-        // (The whole program says other things on stderr too.)
-        const QStringList said = p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file")) : errors;
+        // (The whole program says other things on stderr too, its NDI helper,
+        // when built beside it, the same of its own log folder.)
+        const QStringList said =
+            p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file \"%1/").arg(folder)) : errors;
         QVERIFY2(said.size() == 1 && said.first().startsWith(refusal), qPrintable(errors.join(QLatin1Char('\n'))));
         return;
     }
@@ -425,8 +427,11 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
     if (logOpen)
         return;
     // His folder, set aside in "Log" under a name he could not foresee, as he
-    // left it; nothing else there but the log folder.
-    const QStringList inLog = QDir(log).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    // left it; nothing else there but the log folder (and the whole
+    // program's NDI helper's, when it was built beside it).
+    QStringList inLog = QDir(log).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (p.wholeProgram)
+        inLog.removeAll(QStringLiteral("Lumavex"));
     QCOMPARE(inLog.size(), 2);
     QCOMPARE(inLog.last(), p.folder);
     QVERIFY2(inLog.first().startsWith(QStringLiteral(".moved-aside.")) && inLog.first().endsWith(p.folder),
