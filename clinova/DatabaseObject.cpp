@@ -48,6 +48,8 @@ bool DatabaseObject::openDatabase()
     const bool own = folder.endsWith(QLatin1Char('/'));
     const CheckedFolder checked = own ? CheckedFolder::reach(holder.path(), holder.fileName())
                                       : CheckedFolder::reach(holder.filePath());
+    for (const QString &change : checked.changesSaid())
+        medicalLog(2, QStringLiteral("%1 ; %2").arg(Method, change));
     if (!checked.isValid()) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed: %3")
                           .arg(Method, holder.filePath(), checked.problem()));

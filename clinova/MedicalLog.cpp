@@ -71,15 +71,19 @@ void cleanupMedicalLogFiles()
     // narrowed, and the logs an older version wrote by the umask too. What
     // another user put under a log name meanwhile goes, said in the host's
     // log when it is the one in use (it is open already) and in the next
-    // file a logger opens.
+    // file a logger opens. So is another user's entry at the folder's own
+    // place, moved aside once "Log" is ours alone: it would keep every start
+    // from logging.
+    const auto report = [](const QString &text) {
+        FileBasedLogger::noteForNextLog(text);
+        medicalLog(2, text);
+    };
+    PrivateFiles::reclaimFolderName(medicalLogFolder(), report);
     PrivateFiles::keepLogFolder(
         medicalLogFolder(),
         [](const QString &name) { return name.startsWith(FilePrefix) && name.endsWith(QLatin1String(".log")); },
         [](const QString &name) { return name.contains(FilePrefix); }, KeepDays, QDateTime::currentDateTime(),
-        [](const QString &text) {
-            FileBasedLogger::noteForNextLog(text);
-            medicalLog(2, text);
-        });
+        report);
 }
 
 void setupMedicalLog()

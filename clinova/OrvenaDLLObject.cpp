@@ -128,6 +128,8 @@ bool OrvenaDLLObject::readSettingInfo()
     // in a folder whose way nobody else can change, and never through a link.
     const QFileInfo place(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const CheckedFolder checked = CheckedFolder::reach(place.path(), place.fileName());
+    for (const QString &change : checked.changesSaid())
+        medicalLog(2, QStringLiteral("%1 ; %2").arg(method("readSettingInfo"), change));
     QString refusal = checked.problem();
     if (!checked.isValid() ||
         !checked.checkFile(OrvenaSettingFile::FileName, CheckedFolder::CheckOnly, &refusal)) {

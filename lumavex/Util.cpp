@@ -113,6 +113,9 @@ bool Util::removeOldLogFiles(const QString &folder, const QDateTime &now)
     // narrowed, and the logs an older version wrote by the umask too. What
     // another user put under a log name meanwhile goes; so do the logs older
     // than 30 days, in calendar days (local time) from the last change.
+    // Another user's entry at the folder's own place would keep every start
+    // from logging: moved aside once "Log" is ours alone, said in the log.
+    PrivateFiles::reclaimFolderName(folder, &FileBasedLogger::noteForNextLog);
     return PrivateFiles::keepLogFolder(
         folder,
         [](const QString &name) {

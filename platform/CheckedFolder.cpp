@@ -266,13 +266,41 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
         problem = levelProblem(info, path);
         if (!problem.isEmpty())
             return fail(problem);
-        if (step.own && make)
+        if (step.own && make) {
             removeForeignLinks(next, path, &result.removed);
+            // Narrowed above: what another user left in it stays where he
+            // put it, and is his to change through a descriptor he kept.
+            QStringList stuck;
+            const QList<HeldFolder::MovedAside> moved = next.moveOthersAside({}, &stuck);
+            for (const HeldFolder::MovedAside &entry : moved)
+                result.aside << QStringLiteral("%1/%2 (uid %3) to %4")
+                                    .arg(path, entry.name)
+                                    .arg(entry.owner)
+                                    .arg(entry.newName);
+            if (!stuck.isEmpty())
+                return fail(QStringLiteral("%1 holds entries of other users that cannot be moved aside, %2")
+                                .arg(path, HeldFolder::boundedList(stuck)));
+        } else if (step.own) {
+            const QStringList others = next.othersEntries();
+            if (!others.isEmpty())
+                return fail(QStringLiteral("%1 holds entries of other users, %2")
+                                .arg(path, HeldFolder::boundedList(others)));
+        }
         current = std::move(next);
         real = path;
     }
     result.held = std::move(current);
     return result;
+}
+
+QStringList CheckedFolder::changesSaid() const
+{
+    QStringList said;
+    if (!removed.isEmpty())
+        said << QStringLiteral("links of other users removed, %1").arg(HeldFolder::boundedList(removed));
+    if (!aside.isEmpty())
+        said << QStringLiteral("entries of other users moved aside, %1").arg(HeldFolder::boundedList(aside));
+    return said;
 }
 
 CheckedFolder CheckedFolder::look(const QString &path)

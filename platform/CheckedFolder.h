@@ -11,9 +11,12 @@
 // change it (a sticky folder, or one whose group is the user's alone, counts
 // as such), so the path leads to this same folder each time it is looked up
 // again. Below a base folder the program's own levels are real folders of
-// the user's, made 0700 or narrowed to it, and links other users left in them
-// are removed. A link on the way is followed only when it is the user's or
-// root's (its folder being checked already). Move-only, like HeldFolder.
+// the user's, made 0700 or narrowed to it; links other users left in them
+// are removed, and their other entries moved aside (HeldFolder::
+// moveOthersAside), so that no name the programs use and no tree they walk
+// there is another user's. A link on the way is followed only when it is the
+// user's or root's (its folder being checked already). Move-only, like
+// HeldFolder.
 class CheckedFolder
 {
 public:
@@ -33,8 +36,10 @@ public:
     // a folder of ours; then each level of `own` ("Vantiro/dbManagement",
     // may be empty) below it as the program's own: made 0700 when missing
     // (unless `make` is false), narrowed to 0700, cleared of other users'
-    // links. Invalid, with problem() saying which level and why, when a level
-    // does not pass.
+    // links, their other entries moved aside. Without `make` nothing is
+    // changed, and an own level holding another user's entry does not pass.
+    // Invalid, with problem() saying which level and why, when a level does
+    // not pass.
     static CheckedFolder reach(const QString &base, const QString &own = QString(), bool make = true);
     // Checks `path` only: nothing is made, narrowed or removed (a folder
     // another program of ours keeps).
@@ -49,6 +54,12 @@ public:
     const HeldFolder &folder() const { return held; }
     // The other users' links removed from the own levels, by path.
     QStringList removedLinks() const { return removed; }
+    // The other users' entries moved aside at the own levels, each as
+    // "<path> (uid N) to <new name>".
+    QStringList movedAside() const { return aside; }
+    // What was removed and moved aside, for one log line each (a count and
+    // the first few, as thousands may have been planted); empty when nothing.
+    QStringList changesSaid() const;
 
     // Whether the entry `name` may be opened by its path: missing, or a
     // plain file of ours with no other name. A link (whoever made it),
@@ -65,4 +76,5 @@ private:
     QString where;
     QString why;
     QStringList removed;
+    QStringList aside;
 };

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +126,121 @@ template<typename Each> bool forEachEntry(int folderFd, Each each)
     }
     ::closedir(listing);
     return true;
+}
+// Deeper than any tree of ours; a deeper one is not removed.
+constexpr int MaxRemoveDepth = 256;
+// What begins every name moveOthersAside() gives.
+const char SetAsidePrefix[] = ".moved-aside.";
+// How long a moved entry's old name may stay in its new one, in bytes.
+constexpr int MaxKeptNameBytes = 160;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A new name for an entry set aside: the prefix, 96 random bits (so nobody
+// can put anything at it beforehand) and as much of the old name as fits.
+QByteArray setAsideName(const QByteArray &name)
+{
+    QString kept = QFile::decodeName(name);
+    while (QFile::encodeName(kept).size() > MaxKeptNameBytes)
+        kept.chop(1);
+    QRandomGenerator *random = QRandomGenerator::system();
+    QByteArray bits(12, '\0');
+    for (char &bit : bits)
+        bit = char(random->bounded(256));
+    return QByteArray(SetAsidePrefix) + bits.toHex() + '.' + QFile::encodeName(kept);
+}
+
+// The names of a folder's entries, all read before any is changed.
+QList<QByteArray> namesIn(int folderFd)
+{
+    QList<QByteArray> names;
+    forEachEntry(folderFd, [&names](const QByteArray &name) { names << name; });
+    return names;
+}
+
+// A folder of ours held to be emptied: opened by `name` in `at` without
+// following a link, and without reading rights first given them on the
+// descriptor held (never by the name again). -1 when it is no folder of ours.
+int openOwnFolder(int at, const QByteArray &name)
+{
+    int fd = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    const int held = ::openat(at, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(held, &info) == 0 && info.st_uid == ::geteuid() && changeMode(held, S_IRWXU)) {
+        // The very folder held, opened again for reading through its /proc name.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", held);
+        fd = ::open(self, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        errno = EACCES;
+    }
+    const int saved = errno;
+    ::close(held);
+    errno = saved;
+    return fd;
+}
+
+// Removes `name` in the folder `at` as HeldFolder::removeTree() does; `path`
+// names it for *kept.
+bool removeEntryAt(int at, const QByteArray &name, const QString &path, int depthLeft, QStringList *kept)
+{
+    const auto keep = [kept, &path](const QString &why) {
+        if (kept)
+            *kept << QStringLiteral("%1 (%2)").arg(path, why);
+        return false;
+    };
+    const uid_t me = ::geteuid();
+    struct stat info;
+    if (::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || keep(errnoText(errno));
+    if (!S_ISDIR(info.st_mode)) {
+        // A link goes as itself; only what is ours is removed besides.
+        if (!S_ISLNK(info.st_mode) && info.st_uid != me)
+            return keep(QStringLiteral("another user's, uid %1").arg(info.st_uid));
+        if (::unlinkat(at, name.constData(), 0) == 0 || errno == ENOENT)
+            return true;
+        return keep(errnoText(errno));
+    }
+    if (info.st_uid != me)
+        return keep(QStringLiteral("a folder of another user's, uid %1").arg(info.st_uid));
+    if (depthLeft <= 0)
+        return keep(QStringLiteral("too deep"));
+    const int fd = openOwnFolder(at, name);
+    if (fd < 0)
+        return keep(errno == ELOOP ? QStringLiteral("a link now") : errnoText(errno));
+    // What was opened is judged, whatever the name showed before; from its
+    // narrowing on nobody else adds, renames or removes anything in it.
+    struct stat opened;
+    bool all = ::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode) && opened.st_uid == me &&
+               ((opened.st_mode & 07777) == S_IRWXU || ::fchmod(fd, S_IRWXU) == 0);
+    if (!all) {
+        const int error = errno;
+        ::close(fd);
+        return keep(QStringLiteral("not opened as a folder of ours (%1)").arg(errnoText(error)));
+    }
+    const QList<QByteArray> names = namesIn(fd);
+    for (const QByteArray &entry : names)
+        all = removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), depthLeft - 1, kept) &&
+              all;
+    ::close(fd);
+    if (!all)
+        return false;
+    // The folder emptied, not one put at its name meanwhile (only an empty
+    // one could go, and only while the folder holding it is open to others).
+    struct stat now;
+    if (::fstatat(at, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != opened.st_dev ||
+        now.st_ino != opened.st_ino)
+        return keep(QStringLiteral("replaced meanwhile"));
+    if (::unlinkat(at, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return true;
+    return keep(errnoText(errno));
 }
 } // namespace
 
@@ -501,6 +618,85 @@ bool HeldFolder::removeFileIf(const QString &name, quint64 device, quint64 inode
         quint64(info.st_dev) != device || quint64(info.st_ino) != inode || (onlyEmpty && info.st_size != 0))
         return false;
     return ::unlinkat(fd, native.constData(), 0) == 0;
+}
+
+bool HeldFolder::removeTree(const QString &name, QStringList *kept) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isOneEntry(native)) {
+        errno = isValid() ? EINVAL : EBADF;
+        return false;
+    }
+    return removeEntryAt(fd, native, filePath(name), MaxRemoveDepth, kept);
+}
+
+QStringList HeldFolder::othersEntries(const std::function<bool(const QString &name)> &which) const
+{
+    QStringList others;
+    if (!isValid())
+        return others;
+    forEachEntry(fd, [this, &which, &others](const QByteArray &native) {
+        const QString name = QFile::decodeName(native);
+        struct stat info;
+        if (isSetAside(name) || (which && !which(name)) ||
+            ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || isOursOrRoots(info.st_uid))
+            return;
+        others << name;
+    });
+    return others;
+}
+
+QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bool(const QString &name)> &which,
+                                                          QStringList *stuck) const
+{
+    QList<MovedAside> moved;
+    const QStringList others = othersEntries(which);
+    if (others.isEmpty())
+        return moved;
+    // Only where nobody else may add, rename or remove a name: elsewhere the
+    // entry looked at could be swapped for another (one of ours) before it
+    // is renamed.
+    struct stat self;
+    if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        if (stuck) {
+            for (const QString &name : others)
+                *stuck << QStringLiteral("%1: others may change the folder it is in").arg(name);
+        }
+        return moved;
+    }
+    for (const QString &name : others) {
+        const QByteArray native = QFile::encodeName(name);
+        struct stat info;
+        if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // A name taken already (nobody could know it) only means another try.
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
+            const QByteArray newName = setAsideName(native);
+            if (::renameat2(fd, native.constData(), fd, newName.constData(), RENAME_NOREPLACE) == 0) {
+                moved << MovedAside{name, QFile::decodeName(newName), uint(info.st_uid)};
+                error = 0;
+            } else {
+                error = errno;
+            }
+        }
+        if (error != 0 && stuck)
+            *stuck << QStringLiteral("%1: %2").arg(name, errnoText(error));
+    }
+    return moved;
+}
+
+bool HeldFolder::isSetAside(const QString &name)
+{
+    return name.startsWith(QLatin1String(SetAsidePrefix));
+}
+
+QString HeldFolder::boundedList(const QStringList &items, int shown)
+{
+    QString text = QStringLiteral("%1: %2").arg(items.size()).arg(items.mid(0, shown).join(QStringLiteral(", ")));
+    if (items.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(items.size() - shown);
+    return text;
 }
 
 HeldFolder HeldFolder::duplicate() const

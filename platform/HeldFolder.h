@@ -38,6 +38,14 @@ public:
         Unusable   // not opened for another reason (rights, a full table)
     };
 
+    // An entry of another user's that moveOthersAside() renamed.
+    struct MovedAside
+    {
+        QString name;    // the name it stood at
+        QString newName; // the name it stands at now, in the same folder
+        uint owner = 0;
+    };
+
     // A plain file directly in the folder, as the listing saw it.
     struct Entry
     {
@@ -136,6 +144,37 @@ public:
     // inode (one created through createFile and since moved aside is left),
     // with `onlyEmpty` only while it holds nothing.
     bool removeFileIf(const QString &name, quint64 device, quint64 inode, bool onlyEmpty = false) const;
+    // Removes the entry `name` with everything in it through descriptors
+    // only: a folder of ours is opened with O_NOFOLLOW, narrowed to 0700 on
+    // that descriptor (so nobody else changes it meanwhile, and a tree
+    // unpacked with read-only modes can be emptied), emptied level by level
+    // by names in the folder held and removed by name (AT_REMOVEDIR); a file
+    // of ours and a link (whoever's, never followed) are unlinked by name.
+    // Another user's folder or file is neither entered nor removed: it stays,
+    // and so do the folders of ours above it, its path (and why) added to
+    // *kept. True when nothing is left at the name.
+    bool removeTree(const QString &name, QStringList *kept = nullptr) const;
+
+    // The entries directly in this folder that are neither ours nor root's
+    // (folders, files and links another user left while a folder of ours was
+    // open to him) that `which` accepts (all without it), each renamed in
+    // this folder to a new name nobody can foresee and that no name the
+    // programs use can take (isSetAside()), with renameat2(RENAME_NOREPLACE):
+    // what stands at a name the program uses, or in a tree it walks, is then
+    // its own. Done only in a folder of ours nobody else may change, where
+    // what was looked at is what is renamed; otherwise nothing is moved.
+    // Entries set aside before stay as they are. What could not be moved is
+    // added to *stuck as "<name>: <why>".
+    QList<MovedAside> moveOthersAside(const std::function<bool(const QString &name)> &which = {},
+                                      QStringList *stuck = nullptr) const;
+    // The names moveOthersAside() would move (`which` as there).
+    QStringList othersEntries(const std::function<bool(const QString &name)> &which = {}) const;
+    // Whether `name` is one moveOthersAside() gives.
+    static bool isSetAside(const QString &name);
+    // A log line's list of many: their number, then the first `shown` of them
+    // ("3: a, b, c"; "1200: a, b, c, d, e and 1195 more").
+    static QString boundedList(const QStringList &items, int shown = 5);
+
     // Another descriptor of the same folder (invalid when this one is).
     HeldFolder duplicate() const;
 

@@ -101,6 +101,16 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
                               "was no plain file: %2")
                    .arg(held.path(), removed.join(QStringLiteral(", "))));
+    // What else another user left in it while it was open is his to change
+    // through a descriptor he kept: set aside, it stands at no log's name.
+    const QList<HeldFolder::MovedAside> moved = held.moveOthersAside();
+    if (!moved.isEmpty() && report) {
+        QStringList names;
+        for (const HeldFolder::MovedAside &entry : moved)
+            names << QStringLiteral("%1 (uid %2) to %3").arg(entry.name).arg(entry.owner).arg(entry.newName);
+        report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; entries of other users moved aside, %2")
+                   .arg(held.path(), HeldFolder::boundedList(names)));
+    }
     if (isLog)
         held.narrowFiles(isLog);
     if (!expires)
@@ -113,6 +123,49 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
             held.removeFile(entry.name);
     }
     return true;
+}
+
+PrivateFiles::NameClaim PrivateFiles::reclaimFolderName(const QString &folder,
+                                                       const std::function<void(const QString &text)> &report)
+{
+    NameClaim claim;
+    QString parentPath;
+    QByteArray name;
+    if (!splitLast(folder, &parentPath, &name))
+        return claim;
+    const HeldFolder parent = HeldFolder::reach(parentPath);
+    const QString at = parent.filePath(QFile::decodeName(name));
+    struct stat info;
+    if (!parent.isValid() || ::fstatat(parent.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        info.st_uid == ::geteuid() || info.st_uid == 0)
+        return claim;
+    const QString kind = S_ISDIR(info.st_mode)   ? QStringLiteral("a folder")
+                         : S_ISLNK(info.st_mode) ? QStringLiteral("a link")
+                                                 : QStringLiteral("a file");
+    QStringList stuck;
+    const QList<HeldFolder::MovedAside> moved =
+        parent.moveOthersAside([&name](const QString &entry) { return QFile::encodeName(entry) == name; }, &stuck);
+    if (!moved.isEmpty()) {
+        claim.movedTo = parent.filePath(moved.first().newName);
+        claim.owner = moved.first().owner;
+        if (report)
+            report(QStringLiteral("PrivateFiles::reclaimFolderName ; %1 was %2 of another user's (uid %3), moved "
+                                  "aside to %4; the folder is made there anew")
+                       .arg(at, kind)
+                       .arg(claim.owner)
+                       .arg(claim.movedTo));
+        return claim;
+    }
+    claim.owner = uint(info.st_uid);
+    claim.refused = stuck.isEmpty() ? QStringLiteral("it cannot be moved aside")
+                                    : stuck.first().mid(stuck.first().indexOf(QLatin1String(": ")) + 2);
+    if (report)
+        report(QStringLiteral("PrivateFiles::reclaimFolderName ; %1 is %2 of another user's (uid %3) and stays "
+                              "(%4): nothing of ours is made or written there")
+                   .arg(at, kind)
+                   .arg(claim.owner)
+                   .arg(claim.refused));
+    return claim;
 }
 
 bool PrivateFiles::narrowFolder(const QString &path)

@@ -23,6 +23,27 @@ public:
     // keeps its mode, and that must be such a folder already).
     static bool makeFolder(const QString &path);
 
+    // What reclaimFolderName() found at a folder's name.
+    struct NameClaim
+    {
+        // Another user's entry stood there and was moved aside to this path
+        // (in the same parent folder); empty when nothing was moved.
+        QString movedTo;
+        uint owner = 0;
+        // Another user's entry stands there and stays: why; empty otherwise.
+        QString refused;
+    };
+
+    // An entry of another user's standing at `folder`'s own name (a folder,
+    // file or link he made there while an older layout left its parent open
+    // to him) keeps the folder from ever being made there. In a parent folder
+    // of ours that nobody else may change now (the maker's "Log" once
+    // narrowed) it is moved aside, to a name nobody can foresee
+    // (HeldFolder::moveOthersAside), so that the folder can be made there
+    // again; elsewhere it stays. Either is said through `report`. Nothing is
+    // made here; an entry of ours or root's is left as it is.
+    static NameClaim reclaimFolderName(const QString &folder, const std::function<void(const QString &text)> &report);
+
     // A program's log folder at its start, everything in it reached through
     // the folder's descriptor: made as makeFolder() makes it, and nothing
     // more is done (false) unless it is then private. Entries whose names
@@ -31,7 +52,8 @@ public:
     // folder open, FIFOs) are removed, each said through `report`; the plain
     // files of ours `isLog` accepts are narrowed; the plain files `expires`
     // accepts that were last modified more than `keepDays` calendar days
-    // before `now` are removed.
+    // before `now` are removed. Whatever else of other users' stands in it
+    // is moved aside (HeldFolder::moveOthersAside) and said through `report`.
     static bool keepLogFolder(const QString &folder, const std::function<bool(const QString &name)> &isLog,
                               const std::function<bool(const QString &name)> &expires, int keepDays,
                               const QDateTime &now, const std::function<void(const QString &text)> &report);

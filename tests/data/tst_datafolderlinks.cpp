@@ -24,6 +24,9 @@ namespace {
 const QByteArray DatabaseSecret = "Cam-Secret-Db-7";
 const QByteArray SettingSecret = "Cam-Secret-Ini-7";
 const QByteArray AttackerSettings = "[Server]\nDownloadUrl=http://attacker.invalid\n";
+// A model list naming a model of its own in the first family's code, and a
+// code no family has.
+const QByteArray ModelList = "[SupportModel]\nModel=ks10,EVILCODE\n[ks10]\nSeriesCnt=1\nSeries_1=LISTED-K1\n";
 
 // Child mode of the operator: "database" opens the manager and, when it
 // opened, stores a secret; says "open 1" or "open 0 <reason>". "settings"
@@ -54,6 +57,13 @@ int runAsOperator(const QStringList &arguments)
                                      QString::fromLatin1(SettingSecret));
         return 0;
     }
+    if (action == QLatin1String("models")) {
+        // The families of the model the list names and of a built-in one.
+        CoreUtil::parseSupportModelList(nullptr);
+        std::cout << "families " << CoreUtil::getModelFamily(QStringLiteral("LISTED-K1")) << ' '
+                  << CoreUtil::getModelFamily(QStringLiteral("BX-K100")) << std::endl;
+        return 0;
+    }
     return 2;
 }
 } // namespace
@@ -65,6 +75,8 @@ class TestDataFolderLinks : public QObject
 private slots:
     void plantedLinkLeadsNowhereElse_data();
     void plantedLinkLeadsNowhereElse();
+    void othersModelListIsNotRead_data();
+    void othersModelListIsNotRead();
 };
 
 void TestDataFolderLinks::plantedLinkLeadsNowhereElse_data()
@@ -151,6 +163,36 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
         QCOMPARE(Scene::modeOf(folder.filePath()), mode_t(0700));
         QCOMPARE(folder.ownerId(), OperatorUid);
     }
+}
+
+void TestDataFolderLinks::othersModelListIsNotRead_data()
+{
+    QTest::addColumn<bool>("theirs"); // the list is the attacker's, else the operator's
+    QTest::addColumn<QString>("said");
+    // The attacker's list decides nothing: the built-in lists hold.
+    QTest::newRow("the attacker's list in the data folder") << true << "families 7 0";
+    // The operator's own list is read as before: its model is in the first
+    // family, which holds nothing else now.
+    QTest::newRow("the operator's own list") << false << "families 0 7";
+}
+
+void TestDataFolderLinks::othersModelListIsNotRead()
+{
+    QFETCH(bool, theirs);
+    QFETCH(QString, said);
+    TWO_USERS_SCENE(scene);
+    // An older data folder open to the group.
+    QVERIFY(scene.makeDataFolder(0755, 02775));
+    const QString list = QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg");
+    if (theirs)
+        QVERIFY(scene.plant({QStringLiteral("file"), QStringLiteral("~/.local/share/Vantiro/SupportModelList.cfg"),
+                             QString::fromLatin1(ModelList)}));
+    else
+        QVERIFY(scene.makeFile(list, OperatorUid, 0600, ModelList));
+
+    QString output;
+    QCOMPARE(scene.runAsOperator({QStringLiteral("models")}, &output), 0);
+    QVERIFY2(output.contains(QLatin1Char('\n') + said) || output.startsWith(said), qPrintable(output));
 }
 
 int main(int argc, char **argv)

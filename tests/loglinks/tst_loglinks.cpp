@@ -75,6 +75,39 @@ struct stat statOf(const QString &path)
         info.st_mode = 0;
     return info;
 }
+
+// The environment of a start with `home` as the home folder.
+QProcessEnvironment environmentAt(const QString &home)
+{
+    QProcessEnvironment environment;
+    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
+        if (qEnvironmentVariableIsSet(kept))
+            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
+    }
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
+// Every plain file below `folder` (no link followed) that holds `line`.
+QStringList filesHolding(const QString &folder, const QByteArray &line)
+{
+    QStringList found;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile file(path);
+        if (S_ISREG(statOf(path).st_mode) && file.open(QIODevice::ReadOnly) && file.readAll().contains(line))
+            found << path;
+    }
+    return found;
+}
 } // namespace
 
 class TestLogLinks : public QObject
@@ -85,6 +118,8 @@ private slots:
     void initTestCase();
     void noLogThroughALink_data();
     void noLogThroughALink();
+    void othersFolderAtTheLogFolderPlace_data();
+    void othersFolderAtTheLogFolderPlace();
 
 private:
     std::unique_ptr<QTemporaryDir> place;
@@ -247,8 +282,10 @@ void TestLogLinks::noLogThroughALink()
         QCOMPARE(logs, QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList(links.keys()));
-        // (The whole program says other things on stderr too.)
-        const QStringList said = p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file")) : errors;
+        // (The whole program says other things on stderr too, its NDI helper,
+        // when built beside it, the same of its own log folder.)
+        const QStringList said =
+            p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file \"%1/").arg(folder)) : errors;
         QVERIFY2(said.size() == 1 && said.first().startsWith(refusal), qPrintable(errors.join(QLatin1Char('\n'))));
         return;
     }
@@ -271,6 +308,144 @@ void TestLogLinks::noLogThroughALink()
     const QString text = QString::fromLatin1(logFile.readAll());
     for (auto link = links.cbegin(); link != links.cend(); ++link)
         QVERIFY2(text.contains(QStringLiteral("%1 (a link to %2)").arg(link.key(), link.value())), qPrintable(text));
+}
+
+void TestLogLinks::othersFolderAtTheLogFolderPlace_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("logOpen"); // "Log" still open to the group, else narrowed since
+    const QList<Product> all = products();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, Log narrowed since", all.at(i).name) << i << false;
+        // Without a log the whole program's screen cannot be read here.
+        if (!all.at(i).wholeProgram)
+            QTest::addRow("%s, Log still open to the group", all.at(i).name) << i << true;
+    }
+}
+
+void TestLogLinks::othersFolderAtTheLogFolderPlace()
+{
+    QFETCH(int, product);
+    QFETCH(bool, logOpen);
+    const Product p = products().at(product);
+
+    // An older layout left Documents/Braxel/Log open to the operator's group;
+    // the other user made a folder at the log folder's place then (with a
+    // link in it, where a log would go). A start since narrowed "Log" with
+    // that folder in it, unless it is still open.
+    const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString log = documents + QStringLiteral("/Braxel/Log");
+    const QString folder = log + QLatin1Char('/') + p.folder;
+    for (const QString &made :
+         {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
+          home + QStringLiteral("/.local/share"), home + QStringLiteral("/.cache"), home + QStringLiteral("/run"),
+          home + QStringLiteral("/tmp"), home + QStringLiteral("/data"), documents,
+          documents + QStringLiteral("/Braxel"), log}) {
+        QVERIFY(QDir().mkdir(made));
+        QVERIFY(giveTo(made, OperatorUid, made == home ? 0755 : made.startsWith(documents) ? 0775 : 0700));
+    }
+    const QDate today = QDate::currentDate();
+    const QString planted = logName(p, today, 1);
+    const QProcessEnvironment environment = environmentAt(home);
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral("setpriv"),
+                UserNamespaceKit::asGroupMember(OtherUid, OperatorUid, QCoreApplication::applicationFilePath(),
+                                                {QStringLiteral("--plant"), QStringLiteral("folder"), folder,
+                                                 QStringLiteral("link"), folder + QLatin1Char('/') + planted,
+                                                 home + QStringLiteral("/planted.txt")}));
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 0);
+    if (!logOpen) {
+        for (const QString &narrowed : {documents + QStringLiteral("/Braxel"), log})
+            QVERIFY(giveTo(narrowed, OperatorUid, 0700));
+    }
+
+    // Two starts: the first finds the folder, the second finds the log
+    // folder of its own and says nothing more.
+    const QString moved = QStringLiteral("moved aside to %1/.moved-aside.").arg(log);
+    const QString told = QStringLiteral("Vantiro::tellLogFolderClaim ; told on screen: Another user's entry stood");
+    QStringList errors;
+    QStringList earlierLogs;
+    const auto newLogs = [&earlierLogs](const QString &below, const QString &probe) {
+        QStringList logs = filesHolding(below, probe.toLatin1());
+        for (const QString &earlier : qAsConst(earlierLogs))
+            logs.removeAll(earlier);
+        return logs;
+    };
+    for (int start = 1; start <= 2; ++start) {
+        const QString probe = p.wholeProgram ? QStringLiteral("main ; Vantiro ")
+                                             : QStringLiteral("probe of start %1.%2").arg(homes).arg(start);
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(home);
+        run.start(QStringLiteral("setpriv"),
+                  UserNamespaceKit::asUser(OperatorUid, false, p.program, {probe, home + QStringLiteral("/data")}));
+        QVERIFY(run.waitForStarted(10000));
+        if (p.wholeProgram) {
+            // Ended as a system shutdown ends it once its log says it runs
+            // and, at the first start, that the operator was told.
+            const QDeadlineTimer deadline(40000);
+            for (;;) {
+                const bool ready = newLogs(folder, probe).size() == 1 &&
+                                   (start == 2 || !filesHolding(folder, told.toLatin1()).isEmpty());
+                if (ready || deadline.hasExpired() || run.state() != QProcess::Running)
+                    break;
+                run.waitForReadyRead(100);
+            }
+            QVERIFY(::kill(pid_t(run.processId()), SIGTERM) == 0);
+        }
+        QVERIFY(run.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(run.readAllStandardError());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(said));
+        errors << said;
+        const QStringList logs = newLogs(home, probe);
+        earlierLogs += logs;
+        if (logOpen) {
+            // His folder stays where "Log" is open to him: nothing of ours is
+            // made or written there, and stderr says why.
+            QCOMPARE(logs, QStringList());
+            QCOMPARE(uint(statOf(folder).st_uid), OtherUid);
+            QVERIFY2(said.contains(QStringLiteral("%1 is a folder of another user's (uid %2) and stays (others may "
+                                                  "change the folder it is in)")
+                                       .arg(folder)
+                                       .arg(OtherUid)),
+                     qPrintable(said));
+            continue;
+        }
+        // A log of the operator's alone, in a folder of the operator's alone
+        // at the log folder's place.
+        QVERIFY2(logs.size() == 1 && QFileInfo(logs.first()).path() == folder, qPrintable(logs.join(' ') + said));
+        const struct stat info = statOf(logs.first());
+        QCOMPARE(uint(info.st_uid), OperatorUid);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QCOMPARE(uint(statOf(folder).st_uid), OperatorUid);
+        QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
+    }
+    if (logOpen)
+        return;
+    // His folder, set aside in "Log" under a name he could not foresee, as he
+    // left it; nothing else there but the log folder (and the whole
+    // program's NDI helper's, when it was built beside it).
+    QStringList inLog = QDir(log).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (p.wholeProgram)
+        inLog.removeAll(QStringLiteral("Lumavex"));
+    QCOMPARE(inLog.size(), 2);
+    QCOMPARE(inLog.last(), p.folder);
+    QVERIFY2(inLog.first().startsWith(QStringLiteral(".moved-aside.")) && inLog.first().endsWith(p.folder),
+             qPrintable(inLog.first()));
+    const QString aside = log + QLatin1Char('/') + inLog.first();
+    QCOMPARE(uint(statOf(aside).st_uid), OtherUid);
+    QCOMPARE(QDir(aside).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{planted});
+    QVERIFY(!QFileInfo::exists(home + QStringLiteral("/planted.txt")));
+    // Said once, on stderr and in the log (and, by Vantiro, on screen).
+    QCOMPARE(errors.filter(moved).size(), 1);
+    QVERIFY2(errors.first().contains(moved), qPrintable(errors.join('\n')));
+    QCOMPARE(filesHolding(folder, moved.toLatin1()).size(), 1);
+    if (p.wholeProgram)
+        QCOMPARE(filesHolding(folder, told.toLatin1()).size(), 1);
 }
 
 int main(int argc, char **argv)

@@ -98,42 +98,46 @@ void TstCheckedFolder::way_data()
     QTest::addColumn<QString>("problem");     // "" when valid, else a part of problem()
     QTest::addColumn<QStringList>("removed"); // removedLinks(), relative to @
     QTest::addColumn<QString>("reached");     // where the folder really is, relative to @
+    QTest::addColumn<QStringList>("moved");   // movedAside(), the old paths relative to @
     QTest::newRow("a private way, the own levels made") << ""
-                                                        << "" << false << "" << QStringList() << "Vantiro/db";
+                                                        << "" << false << "" << QStringList() << "Vantiro/db" << QStringList();
     QTest::newRow("the base open to a group of others")
         << "base 2775 group"
-        << "" << true << "may be changed by the members of group" << QStringList() << "";
+        << "" << true << "may be changed by the members of group" << QStringList() << "" << QStringList();
     QTest::newRow("the base open to all")
         << "base 777"
-        << "" << false << "may be changed by every user" << QStringList() << "";
+        << "" << false << "may be changed by every user" << QStringList() << "" << QStringList();
     QTest::newRow("the base open to all but sticky") << "base 1777"
-                                                     << "" << false << "" << QStringList() << "Vantiro/db";
+                                                     << "" << false << "" << QStringList() << "Vantiro/db" << QStringList();
     QTest::newRow("the base another user's")
         << "base other"
-        << "" << true << "belongs to another user" << QStringList() << "";
+        << "" << true << "belongs to another user" << QStringList() << "" << QStringList();
     QTest::newRow("own levels open to the group, narrowed")
         << "own 2775"
-        << "" << false << "" << QStringList() << "Vantiro/db";
+        << "" << false << "" << QStringList() << "Vantiro/db" << QStringList();
     QTest::newRow("another user's link at an own level, removed")
         << "own 700, link Vantiro/db other"
-        << "" << true << "" << QStringList{"Vantiro/db"} << "Vantiro/db";
+        << "" << true << "" << QStringList{"Vantiro/db"} << "Vantiro/db" << QStringList();
     QTest::newRow("another user's link inside an own level, removed")
         << "own 700, link Vantiro/db/stray other"
-        << "" << true << "" << QStringList{"Vantiro/db/stray"} << "Vantiro/db";
-    QTest::newRow("another user's folder at an own level")
+        << "" << true << "" << QStringList{"Vantiro/db/stray"} << "Vantiro/db" << QStringList();
+    QTest::newRow("another user's folder at an own level, moved aside")
         << "own 700, folder Vantiro/db other"
-        << "" << true << "belongs to another user" << QStringList() << "";
+        << "" << true << "" << QStringList() << "Vantiro/db" << QStringList{"Vantiro/db"};
+    QTest::newRow("another user's file and folder inside an own level, moved aside")
+        << "own 700, file Vantiro/db/stray other, folder Vantiro/db/sub other"
+        << "" << true << "" << QStringList() << "Vantiro/db" << QStringList{"Vantiro/db/stray", "Vantiro/db/sub"};
     QTest::newRow("a file at an own level") << "own 700, file Vantiro/db"
-                                            << "" << false << "is not a folder" << QStringList() << "";
+                                            << "" << false << "is not a folder" << QStringList() << "" << QStringList();
     QTest::newRow("a link of ours at an own level, its folder private: followed, the target narrowed")
         << "own 700, link Vantiro/db ours"
-        << "" << false << "" << QStringList() << "elsewhere";
+        << "" << false << "" << QStringList() << "elsewhere" << QStringList();
     QTest::newRow("a link of ours on the way, out of a sticky folder open to all: refused")
         << "base 1777, link lnk ours"
-        << "lnk" << false << "is a link in a folder others may change" << QStringList() << "";
+        << "lnk" << false << "is a link in a folder others may change" << QStringList() << "" << QStringList();
     QTest::newRow("another user's link on the way, out of a private folder: refused")
         << "link lnk other"
-        << "lnk" << true << "is a link of another user's" << QStringList() << "";
+        << "lnk" << true << "is a link of another user's" << QStringList() << "" << QStringList();
 }
 
 void TstCheckedFolder::way()
@@ -144,6 +148,7 @@ void TstCheckedFolder::way()
     QFETCH(QString, problem);
     QFETCH(QStringList, removed);
     QFETCH(QString, reached);
+    QFETCH(QStringList, moved);
     if (needsRoot && !canGiveAway())
         QSKIP("giving a folder or a link to another user needs root");
     const QString own = base + QStringLiteral("/Vantiro");
@@ -168,7 +173,7 @@ void TstCheckedFolder::way()
             }
         } else {
             const QString path = base + QLatin1Char('/') + words.at(1);
-            if (words.at(0) == QLatin1String("link") && path.endsWith(QLatin1String("stray")))
+            if (words.at(1).startsWith(QLatin1String("Vantiro/db/")))
                 QVERIFY(QDir().mkpath(db));
             if (words.at(0) == QLatin1String("link"))
                 QVERIFY(QFile::link(elsewhere, path));
@@ -195,6 +200,26 @@ void TstCheckedFolder::way()
     for (const QString &link : folder.removedLinks())
         removedHere << link.mid(base.size() + 1);
     QCOMPARE(removedHere, removed);
+    // Each entry of another user's now stands in the same folder under a
+    // name set aside, still his; nothing stands at its old name.
+    QStringList movedHere;
+    for (const QString &entry : folder.movedAside()) {
+        const QString old = entry.section(QLatin1Char(' '), 0, 0);
+        const QString newName = entry.section(QLatin1Char(' '), -1);
+        movedHere << old.mid(base.size() + 1);
+        QVERIFY2(HeldFolder::isSetAside(newName), qPrintable(entry));
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(QFileInfo(old).path() + QLatin1Char('/') + newName).constData(),
+                        &info) == 0);
+        QCOMPARE(uint(info.st_uid), OtherUid);
+    }
+    movedHere.sort();
+    QCOMPARE(movedHere, moved);
+    for (const QString &old : moved) {
+        const QString path = base + QLatin1Char('/') + old;
+        QVERIFY2(path == db || !QFileInfo::exists(path), qPrintable(path));
+    }
+    QVERIFY(folder.folder().othersEntries().isEmpty());
     // The folder held is the one expected, and the program's own levels
     // are private.
     struct stat held;

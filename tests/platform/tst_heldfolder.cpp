@@ -260,6 +260,9 @@ private slots:
     void linkRule();
     void levelRule_data();
     void levelRule();
+    void removeTree_data();
+    void removeTree();
+    void moveOthersAside();
 
 private:
     // What `path` leads to as UserUid reaches it (in a user namespace of its
@@ -470,6 +473,115 @@ void TstHeldFolder::levelRule()
         QVERIFY2(said.startsWith(QLatin1String("refused ")), qPrintable(said));
     else
         QCOMPARE(said, QStringLiteral("reached ") + identityOf(scratch.filePath(leadsTo)));
+}
+
+void TstHeldFolder::removeTree_data()
+{
+    // What stands in the tree "t" besides a read-only level of ours with a
+    // file (as 7za leaves an unpacked firmware): nothing, a link to a folder
+    // of ours elsewhere, another user's folder or file.
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<bool>("gone"); // nothing left at "t"
+    QTest::addColumn<QString>("kept"); // a part of the one path kept ("" none)
+    QTest::newRow("a tree of ours") << "" << true << "";
+    QTest::newRow("a link inside, to a folder of ours elsewhere") << "link" << true << "";
+    QTest::newRow("another user's folder inside") << "their folder" << false << "t/ro/theirs (a folder of another user's";
+    QTest::newRow("another user's file inside") << "their file" << false << "t/ro/theirs (another user's";
+}
+
+void TstHeldFolder::removeTree()
+{
+    QFETCH(QString, extra);
+    QFETCH(bool, gone);
+    QFETCH(QString, kept);
+    if (extra.startsWith(QLatin1String("their")) && ::geteuid() != 0)
+        QSKIP("giving an entry to another user needs root");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString tree = scratch.filePath(QStringLiteral("t"));
+    const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/ro")));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(writeFile(tree + QStringLiteral("/ro/fw.dat"), "firmware", 0644));
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "kept", 0644));
+    const QString theirs = tree + QStringLiteral("/ro/theirs");
+    if (extra == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, tree + QStringLiteral("/ro/link")));
+    else if (extra == QLatin1String("their folder"))
+        QVERIFY(QDir().mkpath(theirs + QStringLiteral("/inner")));
+    else if (extra == QLatin1String("their file"))
+        QVERIFY(writeFile(theirs, "theirs", 0644));
+    if (extra.startsWith(QLatin1String("their")))
+        QVERIFY(::lchown(QFile::encodeName(theirs).constData(), OtherUid, OtherUid) == 0);
+    QVERIFY(::chmod(QFile::encodeName(tree + QStringLiteral("/ro/fw.dat")).constData(), 0400) == 0);
+    QVERIFY(::chmod(QFile::encodeName(tree + QStringLiteral("/ro")).constData(), 0500) == 0);
+
+    const HeldFolder held = HeldFolder::reach(scratch.path());
+    QStringList keptPaths;
+    QCOMPARE(held.removeTree(QStringLiteral("t"), &keptPaths), gone);
+    QCOMPARE(QFileInfo::exists(tree), !gone);
+    QCOMPARE(contentOf(elsewhere + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    if (kept.isEmpty()) {
+        QCOMPARE(keptPaths, QStringList());
+        return;
+    }
+    // Only the other user's entry and the folders of ours above it stay.
+    QCOMPARE(keptPaths.size(), 1);
+    QVERIFY2(keptPaths.first().startsWith(scratch.filePath(kept)), qPrintable(keptPaths.first()));
+    QCOMPARE(QDir(tree + QStringLiteral("/ro")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("theirs")});
+    if (extra == QLatin1String("their folder"))
+        QVERIFY(QFileInfo(theirs + QStringLiteral("/inner")).isDir());
+}
+
+void TstHeldFolder::moveOthersAside()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving an entry to another user needs root");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/theirs")));
+    QVERIFY(writeFile(folder + QStringLiteral("/ours.txt"), "ours", 0644));
+    QVERIFY(writeFile(folder + QStringLiteral("/their.txt"), "theirs", 0644));
+    QVERIFY(QFile::link(folder + QStringLiteral("/ours.txt"), folder + QStringLiteral("/their-link")));
+    for (const char *name : {"theirs", "their.txt", "their-link"})
+        QVERIFY(::lchown(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).constData(), OtherUid,
+                         OtherUid) == 0);
+    const HeldFolder held = HeldFolder::reach(folder);
+    const QStringList others{QStringLiteral("their-link"), QStringLiteral("their.txt"), QStringLiteral("theirs")};
+    QStringList found = held.othersEntries();
+    found.sort();
+    QCOMPARE(found, others);
+
+    // Open to the group, nothing is moved: what is looked at could be
+    // swapped before it is renamed.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0770) == 0);
+    QStringList stuck;
+    QCOMPARE(held.moveOthersAside({}, &stuck).size(), 0);
+    QCOMPARE(stuck.size(), 3);
+
+    // Private: each goes to a name set aside, still his, and only once.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    stuck.clear();
+    const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
+    QCOMPARE(stuck, QStringList());
+    QStringList names;
+    for (const HeldFolder::MovedAside &entry : moved) {
+        names << entry.name;
+        QVERIFY2(HeldFolder::isSetAside(entry.newName) && entry.newName.endsWith(entry.name),
+                 qPrintable(entry.newName));
+        QCOMPARE(entry.owner, OtherUid);
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(folder + QLatin1Char('/') + entry.newName).constData(), &info) == 0);
+        QCOMPARE(uint(info.st_uid), OtherUid);
+    }
+    names.sort();
+    QCOMPARE(names, others);
+    QVERIFY(held.othersEntries().isEmpty());
+    QVERIFY(held.moveOthersAside().isEmpty());
+    QCOMPARE(contentOf(folder + QStringLiteral("/ours.txt")), QByteArray("ours"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 4);
 }
 
 int main(int argc, char **argv)

@@ -108,6 +108,7 @@ int main(int argc, char **argv)
         // waits run events) came before the event loop, which quit() cannot end.
         if (!closeRequested) {
             window.show();
+            window.tellLogFolderClaim(logFolder, logFolderClaim());
             result = app.exec();
         }
         appLog(4, QStringLiteral("main ; event loop ended with %1").arg(result));

@@ -602,6 +602,16 @@ QString supportModelListPath()
            QStringLiteral("/SupportModelList.cfg");
 }
 
+// Whether the model list file `name` in `folder` may be read by its path (as
+// Vantiro.ini is): the folder checked, the name missing or a plain file of
+// ours with one name. A file another user left there while an older layout
+// was open to him never decides which models are ours; why is in *problem.
+bool modelListReadable(const CheckedFolder &folder, const QString &name, QString *problem)
+{
+    *problem = folder.problem();
+    return folder.isValid() && folder.checkFile(name, CheckedFolder::CheckOnly, problem);
+}
+
 } // namespace
 
 void CoreUtil::initAllSupportListSequence()
@@ -668,12 +678,18 @@ bool CoreUtil::parseSupportModelList(QStringList *missing)
     FamilyTable &table = familyTable();
     const QString path = supportModelListPath();
     std::set<int> found;
+    QString refusal;
+    const CheckedFolder folder = DataFolder::reachLocal();
+    const bool readable = modelListReadable(folder, QFileInfo(path).fileName(), &refusal);
+    if (!readable)
+        appLog(2, QStringLiteral("Util::parseSupportModelList ; [%1] not read, the built-in lists are used: %2")
+                      .arg(path, refusal));
 
     table.lock.lockForWrite();
     if (table.listSlots.empty())
         buildTableLocked(table);
 
-    if (QFileInfo::exists(path)) {
+    if (readable && folder.folder().contains(QFileInfo(path).fileName())) {
         QSettings settings(path, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError) {
             // A damaged file changes nothing: the families keep what they had.
@@ -739,7 +755,11 @@ bool CoreUtil::checkSupportModelList(const QString &path, QStringList *missing)
             codes[family.index] = QString::fromLatin1(family.platformCode);
     }
     std::set<int> found;
-    if (QFileInfo(path).isFile()) {
+    const QFileInfo file(QDir::cleanPath(path));
+    QString refusal;
+    if (!modelListReadable(CheckedFolder::look(file.path()), file.fileName(), &refusal))
+        appLog(2, QStringLiteral("Util::checkSupportModelList ; [%1] not read: %2").arg(path, refusal));
+    else if (file.isFile()) {
         QSettings settings(path, QSettings::IniFormat);
         if (settings.status() == QSettings::NoError) {
             const QStringList listed = cleanedList(settings.value(QStringLiteral("SupportModel/Model")));

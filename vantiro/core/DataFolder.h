@@ -8,7 +8,8 @@
 // (the database, downloads, the user manual): reached as CheckedFolder
 // reaches folders, so their paths may go to SQLite, QSettings, 7za and the
 // web engine. "Vantiro" and the levels below it are the program's own: 0700,
-// links other users left in them removed (and logged).
+// links other users left in them removed and their other entries moved aside
+// (and logged).
 class DataFolder
 {
 public:

@@ -31,6 +31,9 @@ bool UserConfigFolder::usable()
         const CheckedFolder checked = CheckedFolder::reach(folder, QStringLiteral("Braxel"));
         if (checked.isValid()) {
             usableFolder = folder;
+            lock.unlock();
+            for (const QString &change : checked.changesSaid())
+                appLog(2, QStringLiteral("UserConfigFolder::usable ; %1").arg(change));
             return true;
         }
         if (refusalSaid != checked.problem()) {

@@ -17,6 +17,7 @@
 #include <FileChooser.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <LayoutUtil.h>
 #include <MsgStruct.h>
 #include <TemplateUtil.h>
@@ -201,7 +202,7 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
     // downloads, the unpacking and 7za make below it by path stays there.
     const CheckedFolder root = DataFolder::reachLocal(QStringLiteral("FWDownload"));
     if (root.isValid()) {
-        removeStaleFolders(root.path());
+        removeStaleFolders(root.folder());
         instanceFolder = createOwnFolder(root);
     }
     if (instanceFolder.isEmpty())
@@ -259,27 +260,37 @@ DialogMultiFirmwareUpdate::~DialogMultiFirmwareUpdate()
     bus = nullptr;
     // Only this instance's folder: another dialog (the daily check's hidden
     // one) may still need its own files.
-    if (!instanceFolder.isEmpty() && !FirmwareFolders::removeTree(instanceFolder))
-        appLog(2, QStringLiteral("removeFWDir Fail,Dir=[%1]").arg(instanceFolder));
+    QStringList kept;
+    if (!instanceFolder.isEmpty() && !FirmwareFolders::removeTree(instanceFolder, &kept))
+        appLog(2, QStringLiteral("removeFWDir Fail,Dir=[%1] kept %2")
+                      .arg(instanceFolder, HeldFolder::boundedList(kept)));
 }
 
-int DialogMultiFirmwareUpdate::removeStaleFolders(const QString &root)
+int DialogMultiFirmwareUpdate::removeStaleFolders(const HeldFolder &root)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d+)-\\d+$"));
     int removed = 0;
-    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList names = root.entryNames();
     for (const QString &name : names) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())
             continue;
+        // Only a real folder of ours is an instance folder: another user's
+        // under such a name is his, whatever it holds (the data folder's
+        // check has moved it aside already).
+        struct stat info;
+        if (::fstatat(root.descriptor(), QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
         const qint64 pid = match.captured(1).toLongLong();
         if (pid == ::getpid() || processRuns(pid))
             continue;
-        const QString path = QDir(root).filePath(name);
-        if (FirmwareFolders::removeTree(path))
+        QStringList kept;
+        if (root.removeTree(name, &kept))
             ++removed;
         else
-            appLog(2, QStringLiteral("removeFWDir Fail,Dir=[%1]").arg(path));
+            appLog(2, QStringLiteral("removeFWDir Fail,Dir=[%1] kept %2")
+                          .arg(root.filePath(name), HeldFolder::boundedList(kept)));
     }
     return removed;
 }

@@ -25,6 +25,7 @@ class CheckboxHeader;
 class DataHandler;
 class DialogBusSubscription;
 class DownloadUtil;
+class HeldFolder;
 class LayoutUtil;
 class QCheckBox;
 class QFile;
@@ -94,8 +95,9 @@ public:
     static void setFileChooser(FileChooser chooser);
 
     // Folders of firmware dialogs of processes that no longer run, removed
-    // below root; the number removed.
-    static int removeStaleFolders(const QString &root);
+    // from the download root held: only real folders of ours, each through
+    // descriptors (HeldFolder::removeTree); the number removed.
+    static int removeStaleFolders(const HeldFolder &root);
 
 public slots:
     void systemResolutionChange(QRect geometry);

@@ -1,8 +1,11 @@
 #include "FirmwareFolders.h"
 
+#include <HeldFolder.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -26,19 +29,15 @@ bool lstatPath(const QString &path, struct stat &info)
     return ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &info) == 0;
 }
 
-// Opens up folders below path (never through links) so that a tree extracted
-// with read-only folder modes can still be deleted.
-void makeFoldersWritable(const QString &path)
+// The folder holding `path`, reached by the link rule, and the name of
+// `path` in it; invalid for "/" or nothing.
+HeldFolder holderOf(const QString &path, QString *name)
 {
-    QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    ::chmod(QFile::encodeName(path).constData(), S_IRWXU);
-    while (it.hasNext()) {
-        const QString entry = it.next();
-        struct stat info;
-        if (lstatPath(entry, info) && S_ISDIR(info.st_mode))
-            ::chmod(QFile::encodeName(entry).constData(), S_IRWXU);
-    }
+    const QFileInfo place(QDir::cleanPath(path));
+    *name = place.fileName();
+    if (name->isEmpty() || !place.isAbsolute())
+        return HeldFolder();
+    return HeldFolder::reach(place.path());
 }
 
 } // namespace
@@ -75,21 +74,21 @@ QString FirmwareFolders::createInstanceFolder(const QString &root)
     return withSlash(dir.path());
 }
 
-bool FirmwareFolders::removeTree(const QString &path)
+bool FirmwareFolders::removeTree(const QString &path, QStringList *kept)
 {
-    struct stat info;
-    if (!lstatPath(path, info))
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return QFile::remove(QDir::cleanPath(path));
-    makeFoldersWritable(QDir::cleanPath(path));
-    // removeRecursively() deletes links found inside without following them.
-    return QDir(QDir::cleanPath(path)).removeRecursively();
+    QString name;
+    const HeldFolder holder = holderOf(path, &name);
+    if (!holder.isValid())
+        return holder.errorCode() == ENOENT;
+    return holder.removeTree(name, kept);
 }
 
 bool FirmwareFolders::emptyFolder(const QString &path)
 {
-    return removeTree(path) && QDir().mkpath(QDir::cleanPath(path)) && isRealFolder(path);
+    QString name;
+    const HeldFolder holder = holderOf(path, &name);
+    return holder.isValid() && holder.removeTree(name) &&
+           holder.level(QFile::encodeName(name), S_IRWXU).isValid();
 }
 
 bool FirmwareFolders::isRealFolder(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The folders of the firmware update. Everything lives below the root
 // <app local data>/FWDownload/, in one folder per dialog instance, laid out as
@@ -23,10 +24,13 @@ public:
     // cannot be made.
     static QString createInstanceFolder(const QString &root = downloadRoot());
 
-    // Deletes path with everything in it (a link is removed, never followed);
+    // Deletes path with everything in it through held descriptors
+    // (HeldFolder::removeTree: a link is removed, never followed; another
+    // user's entry is neither entered nor removed, its path added to *kept);
     // true when nothing is left.
-    static bool removeTree(const QString &path);
-    // Makes path an empty real folder (whatever was there goes first).
+    static bool removeTree(const QString &path, QStringList *kept = nullptr);
+    // Makes path an empty real folder of ours, 0700 (whatever was there goes
+    // first, as removeTree() removes it).
     static bool emptyFolder(const QString &path);
     // True when path itself is a folder, not a link to one.
     static bool isRealFolder(const QString &path);

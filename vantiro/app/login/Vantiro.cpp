@@ -26,9 +26,11 @@
 #include <OwnFolders.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
+#include <WidgetUtil.h>
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -39,6 +41,7 @@
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -177,6 +180,27 @@ Vantiro::~Vantiro()
 bool Vantiro::databaseUsable() const
 {
     return dbManager && dbManager->isOpen();
+}
+
+void Vantiro::tellLogFolderClaim(const QString &folder, const PrivateFiles::NameClaim &claim)
+{
+    const QString place = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    QString text;
+    if (!claim.movedTo.isEmpty())
+        text = tr("Another user's entry stood at the place of the log folder\n%1\nand kept the logs from being "
+                  "written. It was moved aside to\n%2\nThe logs are written to %1 again.")
+                   .arg(place, QDir::toNativeSeparators(claim.movedTo));
+    else if (!claim.refused.isEmpty())
+        text = tr("Another user's entry stands at the place of the log folder\n%1\nNo log is written: %2")
+                   .arg(place, claim.refused);
+    if (text.isEmpty())
+        return;
+    // Once the window is up: the box waits for the operator, the start does not.
+    QTimer::singleShot(0, this, [this, text] {
+        appLog(2, QStringLiteral("Vantiro::tellLogFolderClaim ; told on screen: %1")
+                      .arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        WidgetUtil::showMessage(tr("Log files"), text, this, true, true);
+    });
 }
 
 void Vantiro::startNdiHandler()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <PTZAccount.h>
+#include <PrivateFiles.h>
 #include <Util.h>
 
 #include <QList>
@@ -65,6 +66,12 @@ public:
     PTZAccount loggedInAccountCopy() const { return loggedInAccount; }
     DBManager *databaseManager() const { return dbManager; }
     bool databaseUsable() const;
+
+    // Tells the operator once, in a box over this window as soon as the event
+    // loop runs, what the start found at the log folder's place `folder`:
+    // another user's entry moved aside (the logs are written there again) or
+    // left there (no log is written). Nothing for a claim with neither.
+    void tellLogFolderClaim(const QString &folder, const PrivateFiles::NameClaim &claim);
 
 public slots:
     void startLogin();

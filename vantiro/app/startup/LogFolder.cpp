@@ -8,7 +8,13 @@
 
 namespace {
 constexpr int MaxLogAgeDays = 30;
+
+PrivateFiles::NameClaim &lastClaim()
+{
+    static PrivateFiles::NameClaim claim;
+    return claim;
 }
+} // namespace
 
 QString vantiroLogFolder()
 {
@@ -29,7 +35,9 @@ bool prepareLogFolder(const QString &folder, const QDateTime &now)
     // folder itself is narrowed when an older start left it wider, and so
     // are the program's logs an older version wrote by the umask. What
     // another user put under a log name meanwhile goes, and the logs older
-    // than 30 days ("Vantiro-" anywhere in the name) too.
+    // than 30 days ("Vantiro-" anywhere in the name) too. Another user's
+    // entry at the folder's own place would keep every start from logging.
+    lastClaim() = PrivateFiles::reclaimFolderName(folder, &FileBasedLogger::noteForNextLog);
     return PrivateFiles::keepLogFolder(
         folder,
         [](const QString &name) {
@@ -37,4 +45,9 @@ bool prepareLogFolder(const QString &folder, const QDateTime &now)
         },
         [](const QString &name) { return name.contains(QLatin1String("Vantiro-"), Qt::CaseSensitive); },
         MaxLogAgeDays, now, &FileBasedLogger::noteForNextLog);
+}
+
+PrivateFiles::NameClaim logFolderClaim()
+{
+    return lastClaim();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PrivateFiles.h>
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,5 +16,12 @@ QString vantiroLogFolder();
 // holding "Vantiro-") last modified more than 30 days before now. False,
 // with nothing done in it, when the folder is not the user's alone: the
 // file logger then writes no log there either.
+//
+// Before that, another user's entry at the log folder's own place (made while
+// an older layout left "Log" open to him) is moved aside once "Log" is the
+// user's alone (PrivateFiles::reclaimFolderName), said in the next log and
+// on stderr; logFolderClaim() then tells what was found, for the screen.
 bool prepareLogFolder();
 bool prepareLogFolder(const QString &folder, const QDateTime &now);
+// What the last prepareLogFolder() found at the log folder's place.
+PrivateFiles::NameClaim logFolderClaim();

@@ -3995,6 +3995,30 @@ Folder: %2</source>
         <source>Deny</source>
         <translation>거부</translation>
     </message>
+    <message>
+        <source>Another user&apos;s entry stood at the place of the log folder
+%1
+and kept the logs from being written. It was moved aside to
+%2
+The logs are written to %1 again.</source>
+        <translation>다른 사용자의 항목이 로그 폴더 위치를 차지하고 있었습니다.
+%1
+그래서 로그를 기록할 수 없었습니다. 이 항목을 다음 위치로 옮겼습니다.
+%2
+로그는 다시 %1에 기록됩니다.</translation>
+    </message>
+    <message>
+        <source>Another user&apos;s entry stands at the place of the log folder
+%1
+No log is written: %2</source>
+        <translation>다른 사용자의 항목이 로그 폴더 위치를 차지하고 있습니다.
+%1
+로그가 기록되지 않습니다: %2</translation>
+    </message>
+    <message>
+        <source>Log files</source>
+        <translation>로그 파일</translation>
+    </message>
 </context>
 <context>
     <name>VantiroForm</name>

@@ -3995,6 +3995,30 @@ Folder: %2</source>
         <source>Deny</source>
         <translation>拒絕</translation>
     </message>
+    <message>
+        <source>Another user&apos;s entry stood at the place of the log folder
+%1
+and kept the logs from being written. It was moved aside to
+%2
+The logs are written to %1 again.</source>
+        <translation>另一位使用者的項目佔用了記錄資料夾的位置
+%1
+使記錄無法寫入。它已被移到
+%2
+記錄將再次寫入 %1。</translation>
+    </message>
+    <message>
+        <source>Another user&apos;s entry stands at the place of the log folder
+%1
+No log is written: %2</source>
+        <translation>另一位使用者的項目佔用了記錄資料夾的位置
+%1
+不會寫入任何記錄：%2</translation>
+    </message>
+    <message>
+        <source>Log files</source>
+        <translation>記錄檔</translation>
+    </message>
 </context>
 <context>
     <name>VantiroForm</name>
