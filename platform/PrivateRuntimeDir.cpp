@@ -98,7 +98,30 @@ bool makePrivateFolder(const QString &dir, QString *resolved, QString *error)
         *error = QStringLiteral("%1: %2").arg(*resolved, errnoText());
         return false;
     }
-    return PrivateRuntimeDir::isPrivateFolder(*resolved, true, error);
+    if (!PrivateRuntimeDir::isPrivateFolder(*resolved, true, error))
+        return false;
+    // A folder of ours that an older start left open may hold what another
+    // user put there meanwhile (a socket or a pid file under our names): it
+    // is moved aside, never taken for ours, and the folder is used only when
+    // nothing of anybody else's is left in it.
+    const HeldFolder held = HeldFolder::reach(*resolved);
+    QStringList stuck;
+    const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
+    if (!moved.isEmpty()) {
+        QStringList names;
+        for (const HeldFolder::MovedAside &entry : moved)
+            names << QStringLiteral("%1 (uid %2, now %3)").arg(entry.name).arg(entry.owner).arg(entry.newName);
+        report(QStringLiteral("private runtime folder: %1: another user's entries moved aside: %2")
+                   .arg(*resolved, HeldFolder::boundedList(names)));
+    }
+    if (!held.isValid() || !stuck.isEmpty()) {
+        *error = held.isValid() ? QStringLiteral("%1 holds another user's entries: %2")
+                                      .arg(*resolved, HeldFolder::boundedList(stuck))
+                                : QStringLiteral("%1: %2").arg(*resolved, QString::fromLocal8Bit(
+                                                                              std::strerror(held.errorCode())));
+        return false;
+    }
+    return true;
 }
 } // namespace
 

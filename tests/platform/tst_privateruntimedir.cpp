@@ -131,6 +131,34 @@ private slots:
         QCOMPARE(FileModes::of(expected), 0700);
     }
 
+    // While an older start left the folder open, another user may have put
+    // entries under the names the programs use (a pid file, a socket's name):
+    // they are moved aside, ours stay, and the folder is used.
+    void othersEntriesInAnOpenFolderAreMovedAside()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString expected = tempName();
+        QVERIFY(QDir().mkpath(expected + QStringLiteral("/theirs")));
+        QVERIFY(::chmod(QFile::encodeName(expected).constData(), 0777) == 0);
+        QVERIFY(putFile(expected + QStringLiteral("/NDIServer.pid")));
+        QVERIFY(putFile(expected + QStringLiteral("/ours.lock")));
+        QVERIFY(setOwnerAndMode(expected + QStringLiteral("/NDIServer.pid"), Stranger, 0644));
+        QVERIFY(setOwnerAndMode(expected + QStringLiteral("/theirs"), Stranger, 0777));
+
+        QCOMPARE(PrivateRuntimeDir::path(), expected);
+        QCOMPARE(FileModes::of(expected), 0700);
+        const QStringList left = QDir(expected).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.contains(QStringLiteral("ours.lock")), qPrintable(left.join(' ')));
+        QVERIFY2(!left.contains(QStringLiteral("NDIServer.pid")) && !left.contains(QStringLiteral("theirs")),
+                 qPrintable(left.join(' ')));
+        QCOMPARE(left.filter(QRegularExpression(QStringLiteral("^\\.moved-aside\\..*\\.(NDIServer\\.pid|theirs)$")))
+                     .size(),
+                 2);
+        QMutexLocker locker(&reportMutex);
+        QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 2: ")).size() == 1,
+                 qPrintable(reports.join('\n')));
+    }
+
     // The temp folder's name is predictable: another user can make it (or a
     // file or link under it) before our first run. Then the folder is ours in
     // our own cache folder, never theirs and never none.
