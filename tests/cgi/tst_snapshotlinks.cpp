@@ -68,37 +68,41 @@ void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder_data()
         << "700" << QStringList{"rename", "~/Documents/Braxel", "~/Documents/Braxel.old",
                                 "link",   "~/Documents/Braxel", "%/B"}
         << "Snapshot Error"
-        << "" << "";
+        << ""
+        << "";
     QTest::newRow("an older layout open to the group, Picture a link")
         << "~/Documents/Braxel/Vantiro/Picture"
         << "2775"
         << QStringList{"rename", "~/Documents/Braxel/Vantiro/Picture", "~/Documents/Braxel/Vantiro/P.old",
                        "link",   "~/Documents/Braxel/Vantiro/Picture", "%/B/Vantiro/Picture"}
         << "Snapshot Error"
-        << "" << "";
+        << ""
+        << "";
     QTest::newRow("a shared folder the account chose, links at the first names")
         << "~/Documents/Shared"
         << "700"
         << QStringList{"link", "~/Documents/Shared/Snapshot01.jpg", "~/notes.txt",
                        "link", "~/Documents/Shared/Snapshot02.jpg", "%/B/Vantiro/Picture/Snapshot02.jpg"}
         << "Snapshot Success"
-        << "~/Documents/Shared/Snapshot03.jpg" << "";
+        << "~/Documents/Shared/Snapshot03.jpg"
+        << "";
     QTest::newRow("a chosen folder swapped for a link into a private folder of the operator's")
         << "~/Documents/Shared/Shots"
-        << "700"
-        << QStringList{"rename", "~/Documents/Shared/Shots", "~/Documents/Shared/Shots.old",
-                       "link",   "~/Documents/Shared/Shots", "~/Private"}
+        << "700" << QStringList{"rename", "~/Documents/Shared/Shots", "~/Documents/Shared/Shots.old",
+                                "link",   "~/Documents/Shared/Shots", "~/Private"}
         << "Snapshot Error"
         << ""
-        << "The snapshot was not saved: the snapshot folder ~/Documents/Shared/Shots leads through a link or a "
-           "folder that another user could have put there. Choose the folder again.";
+        << "The snapshot was not saved: the snapshot folder ~/Documents/Shared/Shots leads through a link "
+           "or a folder that another user could have put there. Choose the folder again.";
     QTest::newRow("the operator's own link in his own private folder")
         << "~/Private/Shots"
         << "700" << QStringList() << "Snapshot Success"
-        << "~/Private/Shots/Snapshot01.jpg" << "";
+        << "~/Private/Shots/Snapshot01.jpg"
+        << "";
     QTest::newRow("no link") << "~/Documents/Braxel/Vantiro/Picture"
                              << "700" << QStringList() << "Snapshot Success"
-                             << "~/Documents/Braxel/Vantiro/Picture/Snapshot01.jpg" << "";
+                             << "~/Documents/Braxel/Vantiro/Picture/Snapshot01.jpg"
+                             << "";
 }
 
 void TestSnapshotLinks::snapshotLandsOnlyInTheOperatorsFolder()

@@ -928,10 +928,11 @@ private slots:
         QCOMPARE(files->storageState(), int(RecordingFileHandler::StateUsable));
 
         // Shown while the pass is started (the page's box is modal).
-        const QString text = QStringLiteral("The recording quota cannot be kept in %1: another user could put "
-                                            "another folder in its place (%2 may be changed by every user (mode "
-                                            "0777)). Recordings go on there, but none is deleted.")
-                                 .arg(root, open);
+        const QString text =
+            QStringLiteral("The recording quota cannot be kept in %1: another user could put "
+                           "another folder in its place (%2 may be changed by every user (mode "
+                           "0777)). Recordings go on there, but none is deleted.")
+                .arg(root, open);
         const QStringList shown = messagesDuring([&] { files->startRecordingFileCheck(); });
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shownWords(shown.first()), QStringLiteral("Warning|") + text);

@@ -99,13 +99,14 @@ void TestDeviceListExportLinks::chosenFolderIsReachedByTheLinkRule_data()
     QTest::addColumn<QString>("lands");      // where the list then is, "" nowhere
     QTest::addColumn<QString>("error");      // the error text, "" none
     QTest::newRow("the chosen folder swapped for a link into a private folder of the operator's")
-        << "~/Shared/Lists" << QStringList{"rename", "~/Shared/Lists", "~/Shared/Lists.old", "link", "~/Shared/Lists",
-                                           "~/Private"}
+        << "~/Shared/Lists" << QStringList{"rename", "~/Shared/Lists", "~/Shared/Lists.old",
+                                           "link",   "~/Shared/Lists", "~/Private"}
         << ""
         << "Nothing was exported: the folder ~/Shared/Lists leads through a link or a folder that another "
            "user could have put there.";
     QTest::newRow("the operator's own link in his own private folder")
-        << "~/Private/Lists" << QStringList() << "~/Shared" << "";
+        << "~/Private/Lists" << QStringList() << "~/Shared"
+        << "";
 }
 
 void TestDeviceListExportLinks::chosenFolderIsReachedByTheLinkRule()
@@ -131,7 +132,8 @@ void TestDeviceListExportLinks::chosenFolderIsReachedByTheLinkRule()
     const DeviceListFile::SaveResult result =
         lands.isEmpty() ? DeviceListFile::SaveResult::FolderRefused : DeviceListFile::SaveResult::Saved;
     QVERIFY2(output.contains(QStringLiteral("saved %1\n").arg(int(result))), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("error ") + scene.place(error) + QLatin1Char('\n')), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("error ") + scene.place(error) + QLatin1Char('\n')),
+             qPrintable(output));
     // Nothing in the private folder but the operator's link.
     QCOMPARE(QDir(scene.home() + QStringLiteral("/Private"))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

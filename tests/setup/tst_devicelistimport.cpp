@@ -395,12 +395,14 @@ void TestDeviceListImport::exportThroughALinkOthersCouldPutAsksAgain()
     QMetaObject::invokeMethod(page, "exportDevice", Qt::DirectConnection);
     QCOMPARE(folderDialogs, 2);
     QCOMPARE(driver.boxes.size(), 1);
-    QCOMPARE(shownWords(driver.boxes.first()), QStringLiteral("Warning|Nothing was exported: the folder %1 leads through a "
-                                                      "link or a folder that another user could have put there.\n"
-                                                      "Please reselect export folder.")
-                                           .arg(chosen));
+    QCOMPARE(shownWords(driver.boxes.first()),
+             QStringLiteral("Warning|Nothing was exported: the folder %1 leads through a "
+                            "link or a folder that another user could have put there.\n"
+                            "Please reselect export folder.")
+                 .arg(chosen));
     QVERIFY(transfer->lastExportFolder.isEmpty());
-    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestDeviceListImport::roundTripWithDeleteAll()

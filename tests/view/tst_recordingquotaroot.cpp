@@ -136,11 +136,11 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_da
     QTest::newRow("the archive put at the root's name between the passes, then an unchanged OK")
         << "2775"
         << "pool"
-        << "between" << true << 3 << QStringList{told, refusedEvent, refusedEvent}.join(QLatin1Char(',')) << true;
-    QTest::newRow("the operator's own link to a root in the open pool")
-        << "2775"
-        << "link"
-        << "" << false << 3 << told << false;
+        << "between" << true << 3 << QStringList{told, refusedEvent, refusedEvent}.join(QLatin1Char(','))
+        << true;
+    QTest::newRow("the operator's own link to a root in the open pool") << "2775"
+                                                                        << "link"
+                                                                        << "" << false << 3 << told << false;
     QTest::newRow("a pool only the operator may write") << "755"
                                                         << "pool"
                                                         << "" << false << 1 << "" << false;
@@ -173,7 +173,8 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
     QVERIFY(scene.makeFolder(QStringLiteral("pool/archive"), OperatorUid, 0755));
     const QString olderIn = swap.isEmpty() ? QStringLiteral("pool/rec/") : QStringLiteral("pool/archive/");
     QVERIFY(scene.makeFolder(olderIn + cameraFolder(), OperatorUid, 0755));
-    const QStringList olderNames = makeOlderRecordings(scene.path(olderIn + cameraFolder()), OperatorUid, OlderBytes);
+    const QStringList olderNames =
+        makeOlderRecordings(scene.path(olderIn + cameraFolder()), OperatorUid, OlderBytes);
     QCOMPARE(olderNames.size(), 3);
     QString rootPath = pool + QStringLiteral("/rec");
     if (root == QLatin1String("link")) {
@@ -181,18 +182,19 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
         QVERIFY(QFile::link(pool + QStringLiteral("/rec"), rootPath));
         QVERIFY(UserNamespaceKit::setOwnerAndMode(rootPath, OperatorUid, -1));
     }
-    const QStringList swapOrders{QStringLiteral("rename"), pool + QStringLiteral("/rec"),
+    const QStringList swapOrders{QStringLiteral("rename"),           pool + QStringLiteral("/rec"),
                                  pool + QStringLiteral("/rec.away"), QStringLiteral("rename"),
-                                 pool + QStringLiteral("/archive"), pool + QStringLiteral("/rec")};
+                                 pool + QStringLiteral("/archive"),  pool + QStringLiteral("/rec")};
     if (swap == QLatin1String("before"))
         QVERIFY(scene.plant(swapOrders));
 
     QProcess operatorRun;
-    UserNamespaceKit::start(operatorRun,
-                            UserNamespaceKit::asUser(OperatorUid, false, QCoreApplication::applicationFilePath(),
-                                                     {QStringLiteral("--operator"), rootPath,
-                                                      save ? QStringLiteral("save") : QStringLiteral("timer")}),
-                            scene.environment());
+    UserNamespaceKit::start(
+        operatorRun,
+        UserNamespaceKit::asUser(OperatorUid, false, QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--operator"), rootPath,
+                                  save ? QStringLiteral("save") : QStringLiteral("timer")}),
+        scene.environment());
     QVERIFY(operatorRun.waitForStarted(10000));
     QStringList seen;
     const auto explain = qScopeGuard([&seen] {
@@ -209,7 +211,8 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
     operatorRun.write("again\n");
     QVERIFY(operatorRun.waitForFinished(40000));
     QCOMPARE(operatorRun.exitStatus(), QProcess::NormalExit);
-    seen << QString::fromLocal8Bit(operatorRun.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    seen << QString::fromLocal8Bit(operatorRun.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(operatorRun.exitCode(), 0);
     const auto said = [&seen](const QString &prefix) {
         for (const QString &line : qAsConst(seen)) {
@@ -242,22 +245,25 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
         QCOMPARE(said(QStringLiteral("told ")), QString());
         QCOMPARE(logged(QStringLiteral("the quota is not kept")), 0);
     } else {
-        QCOMPARE(said(QStringLiteral("told ")),
-                 QStringLiteral("The recording quota cannot be kept in %1: another user could put another folder "
-                                "in its place (%2). Recordings go on there, but none is deleted.")
-                     .arg(rootPath, level));
-        QCOMPARE(logged(QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck recording root %1: %2 ; "
-                                       "the quota is not kept there, nothing is deleted")
-                            .arg(rootPath, level)),
-                 1);
+        QCOMPARE(
+            said(QStringLiteral("told ")),
+            QStringLiteral("The recording quota cannot be kept in %1: another user could put another folder "
+                           "in its place (%2). Recordings go on there, but none is deleted.")
+                .arg(rootPath, level));
+        QCOMPARE(
+            logged(QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck recording root %1: %2 ; "
+                                  "the quota is not kept there, nothing is deleted")
+                       .arg(rootPath, level)),
+            1);
     }
 
     // An unchanged save left the swapped folder refused; else the camera's
     // folder is in the folder now at the root's name.
     if (refused) {
         QCOMPARE(said(QStringLiteral("folder ")), QStringLiteral("-"));
-        QVERIFY(logged(QStringLiteral("2 RecordingFileHandler::openRoot recording root %1 is no longer the folder "
-                                      "first reached there")
+        QVERIFY(logged(QStringLiteral(
+                           "2 RecordingFileHandler::openRoot recording root %1 is no longer the folder "
+                           "first reached there")
                            .arg(rootPath)) > 0);
     } else {
         QCOMPARE(said(QStringLiteral("folder ")), rootPath + QLatin1Char('/') + cameraFolder());

@@ -215,11 +215,11 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
         << "pool"
         << "archive" << false << "archive" << 1 << 0 << another << notKeptThenRefused << umaskFile
         << umaskFolder;
-    QTest::newRow("the own folder through the operator's own link")
-        << "own link"
-        << "" << false << "" << 1 << 1 << "" << ""
-        << "600"
-        << "700";
+    QTest::newRow("the own folder through the operator's own link") << "own link"
+                                                                    << "" << false << "" << 1 << 1 << ""
+                                                                    << ""
+                                                                    << "600"
+                                                                    << "700";
     QTest::newRow("a root on the pool, nothing swapped")
         << "pool"
         << "" << false << "" << 1 << 1 << "" << notKept << umaskFile << umaskFolder;

@@ -469,11 +469,12 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
     const bool below = clean == base || clean.startsWith(base + QLatin1Char('/'));
     const HeldFolder held = HeldFolder::reach(clean, below ? 0700 : 0);
     if (!held.isValid() && (held.errorCode() == ELOOP || held.errorCode() == EPERM)) {
-        appLog(LogError, QStringLiteral("CgiCmdSession::saveSnapshot the snapshot folder [%1] leads through %2, "
-                                        "not used")
-                             .arg(clean, held.errorCode() == ELOOP
-                                             ? QStringLiteral("a link another user could have put there")
-                                             : QStringLiteral("a folder of another user's")));
+        appLog(LogError,
+               QStringLiteral("CgiCmdSession::saveSnapshot the snapshot folder [%1] leads through %2, "
+                              "not used")
+                   .arg(clean, held.errorCode() == ELOOP
+                                   ? QStringLiteral("a link another user could have put there")
+                                   : QStringLiteral("a folder of another user's")));
         appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
         emit showSnapshotMessage(errorTitle, refusedFolderMessage(QDir::toNativeSeparators(clean)));
         return;

@@ -287,9 +287,9 @@ DeviceListFile::SaveResult DeviceListFile::savePrivateFile(const QString &path, 
     if (!folder.isValid() && (folder.errorCode() == ELOOP || folder.errorCode() == EPERM)) {
         const QString shown = QDir::toNativeSeparators(folder.path());
         fail(SaveResult::FolderRefused, QStringLiteral("Open"),
-             folder.errorCode() == ELOOP ? QStringLiteral("%1 leads through a link another user could have put there")
-                                               .arg(shown)
-                                         : QStringLiteral("%1 leads through a folder of another user's").arg(shown));
+             folder.errorCode() == ELOOP
+                 ? QStringLiteral("%1 leads through a link another user could have put there").arg(shown)
+                 : QStringLiteral("%1 leads through a folder of another user's").arg(shown));
         if (errorText)
             *errorText = refusedFolderText(shown);
         return SaveResult::FolderRefused;

@@ -133,8 +133,8 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
         // keep their short text.
         const QString why =
             saved == DeviceListFile::SaveResult::FolderRefused ? problem : tr("Open file error.");
-        WidgetUtil::showMessage(tr("Warning"), why + QStringLiteral("\n") + tr("Please reselect export folder."),
-                                page);
+        WidgetUtil::showMessage(tr("Warning"),
+                                why + QStringLiteral("\n") + tr("Please reselect export folder."), page);
         appLog(3, QStringLiteral("exportFile error exportFileName[%1]").arg(path));
         openFailed = true;
         return false;

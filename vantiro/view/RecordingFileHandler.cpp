@@ -507,7 +507,8 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
         return QStringLiteral("%1 is not open").arg(root.path());
     struct stat held;
     if (::fstat(root.descriptor(), &held) != 0)
-        return QStringLiteral("%1 cannot be checked: %2").arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("%1 cannot be checked: %2")
+            .arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
     // Where the folder held really lies (a link on the way resolved), as the
     // kernel names its descriptor; only read here, the way above it is
     // checked and then compared with what is held.
