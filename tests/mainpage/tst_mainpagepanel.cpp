@@ -4,6 +4,7 @@
 // recording warnings and the NDI error state. What the panel asks of the view
 // is read from the view's record of the relay calls it received.
 #include "MainPageTestKit.h"
+#include "ShownWords.h"
 
 #include <CameraItem.h>
 #include <DataHandler.h>
@@ -19,10 +20,12 @@
 #include <RecordingHandler.h>
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
+#include <Util.h>
 #include <ViewOperationRecorder.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +34,10 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace MainPageTestKit;
 
@@ -868,7 +874,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("folder") << 1 << QStringList{"Warning|ErrorFolderPath"};
         QTest::newRow("space") << 2 << QStringList{"Warning|InsufficientSpace"};
-        QTest::newRow("other") << 3 << QStringList();
+        QTest::newRow("other") << 4 << QStringList();
     }
     void recordingWarnings()
     {
@@ -885,6 +891,56 @@ private slots:
         QCOMPARE(files->eventList, QList<int>{9});
         files->eventList.clear();
         TemplateUtil<RecordingFileHandler>::release(files);
+    }
+
+    // A recording root whose folder every user may change: the first quota
+    // pass deletes nothing and the page says why, naming the open level;
+    // later passes say it no more.
+    void quotaNotKeptNamesTheOpenLevel()
+    {
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const QString open = place.filePath(QStringLiteral("shared"));
+        const QString root = open + QStringLiteral("/rec");
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        const QString group = QStringLiteral("RecordingFile");
+        const QString key = QStringLiteral("path");
+        const QString before = Util::readSettingString(group, key, QString());
+        RecordingFileHandler *files = TemplateUtil<RecordingFileHandler>::acquireInstantiate();
+        const int did = rig.dids.first();
+        RecordingFileInfo row;
+        QVERIFY(files->getRecordingInfo(did, row));
+        const RecordingFileInfo kept = row;
+        const auto restore = qScopeGuard([&] {
+            Util::writeSettingString(group, key, before);
+            files->modifyRecordingInfo(kept);
+            files->checkStorage();
+            files->eventList.clear();
+            TemplateUtil<RecordingFileHandler>::release(files);
+        });
+        // A quota, recording off (whatever the disk of the test holds).
+        row.allocate = 1;
+        row.enable = 0;
+        QVERIFY(files->modifyRecordingInfo(row));
+        Util::writeSettingString(group, key, root);
+        files->checkStorage();
+        QCOMPARE(files->storageState(), int(RecordingFileHandler::StateUsable));
+
+        // Shown while the pass is started (the page's box is modal).
+        const QString text =
+            QStringLiteral("The recording quota cannot be kept in %1: another user could put "
+                           "another folder in its place (%2 may be changed by every user (mode "
+                           "0777)). Recordings go on there, but none is deleted.")
+                .arg(root, open);
+        const QStringList shown = messagesDuring([&] { files->startRecordingFileCheck(); });
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shownWords(shown.first()), QStringLiteral("Warning|") + text);
+        QVERIFY(files->eventList.isEmpty());
+        // No camera folder was made for a pass.
+        QVERIFY(QDir(root).isEmpty());
+        QCOMPARE(messagesDuring([&] { files->startRecordingFileCheck(); }), QStringList());
+        QVERIFY(files->eventList.isEmpty());
     }
 
     void ndiErrorState()

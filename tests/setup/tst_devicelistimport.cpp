@@ -4,6 +4,7 @@
 // the groups, refusals and time-outs, the summary, rights and the busy cursor.
 #include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
+#include "ShownWords.h"
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
@@ -167,6 +168,7 @@ private slots:
 
     void exportWritesPrivateFileWithNote();
     void exportUnwritableFolderAsksAgain();
+    void exportThroughALinkOthersCouldPutAsksAgain();
     void choosersInTheProgramsLook();
     void roundTripWithDeleteAll();
     void onlyGroupLinesAndNothingValid();
@@ -370,6 +372,37 @@ void TestDeviceListImport::exportUnwritableFolderAsksAgain()
     QCOMPARE(driver.boxes, QStringList{"Warning|Open file error.\nPlease reselect export folder."});
     QVERIFY(transfer->lastExportFolder.isEmpty());
     QCOMPARE(QDir(dir->path()).entryList({"*.csv"}).size(), 0);
+}
+
+// The chosen folder is a link in a folder every user may change: anybody may
+// have put it there, so it is not followed; the operator is told which
+// folder, nothing is written where it leads, and the chooser opens again.
+void TestDeviceListImport::exportThroughALinkOthersCouldPutAsksAgain()
+{
+    model.addDevice("Lobby", "127.0.0.20");
+    makePage();
+    ModalDriver driver;
+    const QString open = dir->filePath("open");
+    const QString elsewhere = dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(open) && QDir().mkpath(elsewhere));
+    QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+    const QString chosen = open + QStringLiteral("/lists");
+    QVERIFY(QFile::link(elsewhere, chosen));
+    int folderDialogs = 0;
+    transfer->setFolderChooser([&](QWidget *, const QString &, const QString &) {
+        return ++folderDialogs == 1 ? chosen : QString();
+    });
+    QMetaObject::invokeMethod(page, "exportDevice", Qt::DirectConnection);
+    QCOMPARE(folderDialogs, 2);
+    QCOMPARE(driver.boxes.size(), 1);
+    QCOMPARE(shownWords(driver.boxes.first()),
+             QStringLiteral("Warning|Nothing was exported: the folder %1 leads through a "
+                            "link or a folder that another user could have put there.\n"
+                            "Please reselect export folder.")
+                 .arg(chosen));
+    QVERIFY(transfer->lastExportFolder.isEmpty());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestDeviceListImport::roundTripWithDeleteAll()

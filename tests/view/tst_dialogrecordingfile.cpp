@@ -161,7 +161,7 @@ private slots:
     void acceptedDialogActs_data();
     void acceptedDialogActs();
     void closedDialogChangesNothing();
-    void swappedRootIsRefusedUntilSaved();
+    void swappedRootIsRefusedUntilChosenAgain();
     void enableWithoutFolderAsksForOne();
 
 private:
@@ -797,9 +797,11 @@ void TestDialogRecordingFile::closedDialogChangesNothing()
 
 // The root renamed away and another folder made at its name while the
 // program runs: nothing is recorded or made there, the operator is told the
-// folder cannot be used, and once the operator saves the dialog again the
-// folder now there is the one chosen.
-void TestDialogRecordingFile::swappedRootIsRefusedUntilSaved()
+// folder cannot be used, a save of the dialog with the folder unchanged
+// leaves it refused (another user may have put it there), and once the
+// operator picks the folder in the chooser again the folder now there is the
+// one chosen.
+void TestDialogRecordingFile::swappedRootIsRefusedUntilChosenAgain()
 {
     rig->storeRow(camA.did, 2, 1);
     RecordingFileHandler *handler = openHandler();
@@ -822,9 +824,26 @@ void TestDialogRecordingFile::swappedRootIsRefusedUntilSaved()
     QVERIFY(rig->waitForQuotaPasses());
     QVERIFY(QDir(root).isEmpty());
 
+    // Saved as it is: still the folder first reached that counts.
     whenModal(
         [&](QWidget *modal) {
             setRow(modal, camA.did, QStringLiteral("2"), true);
+            clickSave(modal);
+        },
+        "DialogRecordingFile");
+    handler->showRecordingFileDialog();
+    QCOMPARE(handler->storageState(), int(RecordingFileHandler::StateNotUsable));
+    QCOMPARE(rowOfTable(camA.did).enable, 0);
+    QCOMPARE(handler->getDeviceFolderPath(camA.did), QString());
+    QVERIFY(rig->waitForQuotaPasses());
+    QVERIFY(QDir(root).isEmpty());
+
+    // The same folder picked in the chooser again.
+    whenModal(
+        [&](QWidget *modal) {
+            setRow(modal, camA.did, QStringLiteral("2"), true);
+            chooseFolderNext(root);
+            clickBrowse(modal);
             clickSave(modal);
         },
         "DialogRecordingFile");

@@ -7,9 +7,11 @@
 // from the pool holding older recordings of the same camera. Afterwards no
 // recording lands there and no quota pass deletes there: the root is
 // refused with a log line and the storage event, and the camera records
-// nowhere. A root that is the program's own folder, reached through the
-// operator's own link, gets private files (0600) in a private camera folder
-// (0700); one on the pool, the umask's. The operator runs the real handler
+// nowhere. In a root on the pool, whose folder the group may change, no quota
+// pass deletes at all: recordings go on there, and the operator is told once
+// that the quota is not kept. A root that is the program's own folder,
+// reached through the operator's own link, gets private files (0600) in a
+// private camera folder (0700); one on the pool, the umask's. The operator runs the real handler
 // and an RTSP session against the simulator's camera, the other user swaps;
 // both run as uids of their own (this program again, in child modes), so the
 // test needs the machine's root to start them.
@@ -185,6 +187,7 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
     QTest::addColumn<int>("firstRound");   // whether each round records: 1 yes, 0 no
     QTest::addColumn<int>("secondRound");
     QTest::addColumn<QString>("refusal");  // the log line's reason, "" for none
+    QTest::addColumn<QString>("events");   // the storage events raised, in order
     QTest::addColumn<QString>("fileMode"); // of the recordings made, and of their camera folder
     QTest::addColumn<QString>("folderMode");
     const QString link = QStringLiteral("leads through a link another user could have put there");
@@ -194,25 +197,32 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording_data()
     const QString umaskFile = QStringLiteral("664");
     // A camera folder in the pool takes its set-group-id bit.
     const QString umaskFolder = QStringLiteral("2775");
+    // A root on the pool: the quota not kept (told when the first pass would
+    // run), then refused.
+    const QString notKept = QString::number(RecordingFileHandler::EventQuotaNotKept);
+    const QString notUsable = QString::number(RecordingFileHandler::EventFolderNotUsable);
+    const QString notKeptThenRefused = notKept + QLatin1Char(',') + notUsable;
     QTest::newRow("a link to the private picture folder, before the start")
         << "pool"
-        << "link" << true << "private" << 0 << 0 << link << umaskFile << umaskFolder;
+        << "link" << true << "private" << 0 << 0 << link << notUsable << umaskFile << umaskFolder;
     QTest::newRow("a link to the private picture folder, after recording")
         << "pool"
-        << "link" << false << "private" << 1 << 0 << link << umaskFile << umaskFolder;
+        << "link" << false << "private" << 1 << 0 << link << notKeptThenRefused << umaskFile << umaskFolder;
     QTest::newRow("a folder of the other user's, after recording")
         << "pool"
-        << "theirs" << false << "" << 1 << 0 << theirs << umaskFile << umaskFolder;
+        << "theirs" << false << "" << 1 << 0 << theirs << notKeptThenRefused << umaskFile << umaskFolder;
     QTest::newRow("another folder of the operator's, after recording")
         << "pool"
-        << "archive" << false << "archive" << 1 << 0 << another << umaskFile << umaskFolder;
+        << "archive" << false << "archive" << 1 << 0 << another << notKeptThenRefused << umaskFile
+        << umaskFolder;
     QTest::newRow("the own folder through the operator's own link") << "own link"
                                                                     << "" << false << "" << 1 << 1 << ""
+                                                                    << ""
                                                                     << "600"
                                                                     << "700";
     QTest::newRow("a root on the pool, nothing swapped")
         << "pool"
-        << "" << false << "" << 1 << 1 << "" << umaskFile << umaskFolder;
+        << "" << false << "" << 1 << 1 << "" << notKept << umaskFile << umaskFolder;
 }
 
 void TestRecordingRootSwap::swappedRootTakesNoRecording()
@@ -224,6 +234,7 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
     QFETCH(int, firstRound);
     QFETCH(int, secondRound);
     QFETCH(QString, refusal);
+    QFETCH(QString, events);
     QFETCH(QString, fileMode);
     QFETCH(QString, folderMode);
 
@@ -372,15 +383,12 @@ void TestRecordingRootSwap::swappedRootTakesNoRecording()
         QCOMPARE(FileModes::octal(recorded), folderMode);
 
     // Refused with a log line, and the operator told the folder cannot be used.
-    if (refusal.isEmpty()) {
+    if (refusal.isEmpty())
         QVERIFY(!logged(QStringLiteral("RecordingFileHandler::openRoot")));
-        QCOMPARE(saidLine(QStringLiteral("events ")), QString());
-    } else {
+    else
         QVERIFY(logged(QStringLiteral("2 RecordingFileHandler::openRoot recording root %1 %2")
                            .arg(pool + QStringLiteral("/rec"), refusal)));
-        QCOMPARE(saidLine(QStringLiteral("events ")),
-                 QString::number(RecordingFileHandler::EventFolderNotUsable));
-    }
+    QCOMPARE(saidLine(QStringLiteral("events ")), events);
 }
 
 int main(int argc, char **argv)

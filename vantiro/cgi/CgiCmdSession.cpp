@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -431,6 +432,13 @@ QString CgiCmdSession::snapshotSavedMessage(const QString &filePath)
            shown + QStringLiteral("\">") + shown + QStringLiteral("</a>");
 }
 
+QString CgiCmdSession::refusedFolderMessage(const QString &folder)
+{
+    return tr("The snapshot was not saved: the snapshot folder %1 leads through a link or a folder that "
+              "another user could have put there. Choose the folder again.")
+        .arg(folder);
+}
+
 // Saves under the first free "SnapshotNN.jpg" of the folder. The name is taken
 // by an exclusive create, so two savers never share a file, and success is
 // reported only once every byte is written and the file is closed.
@@ -449,16 +457,28 @@ void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
         folder += QLatin1Char('/');
 
     // The folder is held first and the file made in it by its name, never
-    // by a path looked up again. A place below the program's own folder
-    // (Documents/Braxel/Vantiro) is reached level by level, a link on the way
-    // followed only when nobody else can have put it there; a folder the
-    // account chose elsewhere is reached as the operator sees it. The
-    // snapshot is the user's alone (0600) in the own folder, judged from the
-    // folder opened, else it follows the umask.
+    // by a path looked up again. It is a kept setting, chosen once: it is
+    // reached level by level, a link on the way followed only when nobody
+    // else can have put it there, so a chosen folder another user swapped
+    // for a link since leads nowhere. Missing levels below the program's own
+    // folder (Documents/Braxel/Vantiro) are made private; a folder chosen
+    // elsewhere is not made. The snapshot is the user's alone (0600) in the
+    // own folder, judged from the folder opened, else it follows the umask.
     const QString base = QDir::cleanPath(OwnMediaFolder::root());
-    const QString clean = QDir::cleanPath(folder);
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const bool below = clean == base || clean.startsWith(base + QLatin1Char('/'));
-    const HeldFolder held = below ? HeldFolder::reach(clean, 0700) : HeldFolder::open(clean);
+    const HeldFolder held = HeldFolder::reach(clean, below ? 0700 : 0);
+    if (!held.isValid() && (held.errorCode() == ELOOP || held.errorCode() == EPERM)) {
+        appLog(LogError,
+               QStringLiteral("CgiCmdSession::saveSnapshot the snapshot folder [%1] leads through %2, "
+                              "not used")
+                   .arg(clean, held.errorCode() == ELOOP
+                                   ? QStringLiteral("a link another user could have put there")
+                                   : QStringLiteral("a folder of another user's")));
+        appLog(LogMajorMsg, QStringLiteral("saveSnapshot failed."));
+        emit showSnapshotMessage(errorTitle, refusedFolderMessage(QDir::toNativeSeparators(clean)));
+        return;
+    }
     const bool own = held.isValid() && OwnMediaFolder::holds(held);
     QFile file;
     QString path;

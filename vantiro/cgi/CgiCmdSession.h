@@ -92,6 +92,9 @@ public:
     static QString redactedUrl(const QUrl &url);
     // The full snapshot message for a saved file (path HTML-escaped).
     static QString snapshotSavedMessage(const QString &filePath);
+    // The message when the snapshot folder is refused: the way to it has a
+    // link, or a folder of another user's, that the operator did not put there.
+    static QString refusedFolderMessage(const QString &folder);
 
 signals:
     void snapshotReady(QByteArray jpeg);

@@ -1144,7 +1144,8 @@ void DialogMainPage::handleBackLightModeReply(QString strIp, int mode)
     panel->handleCameraReply(strIp, PtzControlPanel::BackLightReply, mode);
 }
 
-// The recording store's warnings: a folder it cannot write, a full disk.
+// The recording store's warnings: a folder it cannot write, a full disk, a
+// root the quota cannot be kept in.
 void DialogMainPage::handleRecordingEvent(int type)
 {
     if (recordingFileHandler && !recordingFileHandler->eventList.isEmpty())
@@ -1153,6 +1154,8 @@ void DialogMainPage::handleRecordingEvent(int type)
         WidgetUtil::showMessage(tr("Warning"), tr("ErrorFolderPath"), this);
     else if (type == 2)
         WidgetUtil::showMessage(tr("Warning"), tr("InsufficientSpace"), this);
+    else if (type == RecordingFileHandler::EventQuotaNotKept && recordingFileHandler)
+        WidgetUtil::showMessage(tr("Warning"), recordingFileHandler->quotaNotKeptText(), this);
 }
 
 // ======== Log-out ========

@@ -4,6 +4,7 @@
 #include <CoreUtil.h>
 #include <HeldSaveFile.h>
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
@@ -15,6 +16,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -273,12 +275,26 @@ DeviceListFile::SaveResult DeviceListFile::savePrivateFile(const QString &path, 
             *errorText = reason;
         return result;
     };
-    // The folder as the operator sees it (it is the one they chose); the
-    // list is made in it new, private from its first byte, and renamed over
-    // its name only when complete: a link standing at that name is
-    // replaced, never written through.
+    // The folder the operator chose, reached level by level: a link on the
+    // way is followed only when nobody else can have put it there (another
+    // user who may write a folder above it may have swapped it for a link
+    // to a private folder of the operator's since it was chosen). The list
+    // is made in it new, private from its first byte, and renamed over its
+    // name only when complete: a link standing at that name is replaced,
+    // never written through.
     const QFileInfo target(path);
-    HeldSaveFile file(HeldFolder::open(target.path()), target.fileName(), 0600);
+    const HeldFolder folder = HeldFolder::reach(target.absolutePath());
+    if (!folder.isValid() && (folder.errorCode() == ELOOP || folder.errorCode() == EPERM)) {
+        const QString shown = QDir::toNativeSeparators(folder.path());
+        fail(SaveResult::FolderRefused, QStringLiteral("Open"),
+             folder.errorCode() == ELOOP
+                 ? QStringLiteral("%1 leads through a link another user could have put there").arg(shown)
+                 : QStringLiteral("%1 leads through a folder of another user's").arg(shown));
+        if (errorText)
+            *errorText = refusedFolderText(shown);
+        return SaveResult::FolderRefused;
+    }
+    HeldSaveFile file(folder, target.fileName(), 0600);
     if (!file.open())
         return fail(SaveResult::OpenFailed, QStringLiteral("Open"), file.errorString());
     QFile &device = file.device();
@@ -300,6 +316,13 @@ DeviceListFile::SaveResult DeviceListFile::savePrivateFile(const QString &path, 
     if (!file.commit())
         return fail(SaveResult::CommitFailed, QStringLiteral("Commit"), file.errorString());
     return SaveResult::Saved;
+}
+
+QString DeviceListFile::refusedFolderText(const QString &folder)
+{
+    return tr("Nothing was exported: the folder %1 leads through a link or a folder that another user could "
+              "have put there.")
+        .arg(folder);
 }
 
 DeviceListFile::SaveResult DeviceListFile::exportFile(const QString &path, const DeviceList &devices,

@@ -69,17 +69,24 @@ public:
         OpenFailed,   // the file (or its private mode) could not be set up; nothing written
         WriteFailed,  // writing failed; the target is untouched
         CommitFailed, // written, but could not replace the target; the target is untouched
+        FolderRefused // the way to the folder has a link or a folder another user could have put there;
+                      // nothing written
     };
     using LineWriter = std::function<void(QTextStream &stream)>;
-    // Writes path as HeldSaveFile does (a new file in the folder as the
-    // operator sees it, renamed over the name; a link there is replaced, not
-    // followed): mode 0600 before the first byte (also over an older file of
-    // another mode), the byte-order mark, then what writeLines puts into the
-    // stream (UTF-8), then the commit. errorText (when given)
-    // receives the system's reason of a failure. Failures are logged at level 2
-    // with the path, never with the content.
+    // Writes path as HeldSaveFile does (a new file in the folder, renamed
+    // over the name; a link there is replaced, not followed): mode 0600
+    // before the first byte (also over an older file of another mode), the
+    // byte-order mark, then what writeLines puts into the stream (UTF-8),
+    // then the commit. The folder is reached by HeldFolder::reach's rule: a
+    // link on the way is followed only when nobody but the user and root can
+    // have put it there, else FolderRefused. errorText (when given) receives
+    // the system's reason of a failure, for FolderRefused the operator's
+    // message naming the folder (refusedFolderText()). Failures are logged at
+    // level 2 with the path, never with the content.
     static SaveResult savePrivateFile(const QString &path, const LineWriter &writeLines,
                                       QString *errorText = nullptr);
+    // The message for FolderRefused, translated.
+    static QString refusedFolderText(const QString &folder);
     // The devices, then the groups, through savePrivateFile.
     static SaveResult exportFile(const QString &path, const DeviceList &devices,
                                  const QList<PTZGroup> &groups, QStringList *changedDevices = nullptr,

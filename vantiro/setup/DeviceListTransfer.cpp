@@ -120,14 +120,21 @@ bool DeviceListTransfer::exportFile(const QString &folder, bool &openFailed)
     openFailed = false;
     const QString path = DeviceListFile::exportFilePath(folder);
     QStringList changed;
-    const DeviceListFile::SaveResult saved = DeviceListFile::savePrivateFile(path, [&](QTextStream &stream) {
-        exportDeviceLines(stream);
-        exportGroupLines(stream);
-    });
+    QString problem;
+    const DeviceListFile::SaveResult saved = DeviceListFile::savePrivateFile(
+        path,
+        [&](QTextStream &stream) {
+            exportDeviceLines(stream);
+            exportGroupLines(stream);
+        },
+        &problem);
     if (saved != DeviceListFile::SaveResult::Saved) {
-        WidgetUtil::showMessage(
-            tr("Warning"),
-            tr("Open file error.") + QStringLiteral("\n") + tr("Please reselect export folder."), page);
+        // A folder refused for what lies on its way is named; other failures
+        // keep their short text.
+        const QString why =
+            saved == DeviceListFile::SaveResult::FolderRefused ? problem : tr("Open file error.");
+        WidgetUtil::showMessage(tr("Warning"),
+                                why + QStringLiteral("\n") + tr("Please reselect export folder."), page);
         appLog(3, QStringLiteral("exportFile error exportFileName[%1]").arg(path));
         openFailed = true;
         return false;

@@ -267,6 +267,7 @@ void DialogRecordingFile::handleBrowseFolder()
     const QString chosen = FileChooser::existingFolder(this, tr("Recording"), start);
     if (chosen.isEmpty())
         return;
+    folderChosen = true;
     lineEditFolder->setText(QDir::toNativeSeparators(chosen));
     int total = 0;
     int free = 0;

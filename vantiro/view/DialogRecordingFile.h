@@ -39,6 +39,9 @@ public:
 
     // Set by a save that changed the recording root folder.
     bool folderChanged = false;
+    // Set when the operator picked a folder in the chooser, the one shown
+    // before included (read after a save).
+    bool folderChosen = false;
 
     // For checks.
     int shownTotalGB() const { return totalGB; }

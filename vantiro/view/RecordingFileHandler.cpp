@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "CgiUtil.h"
+#include "CheckedFolder.h"
 #include "DBManager.h"
 #include "DataHandler.h"
 #include "DialogRecordingFile.h"
@@ -9,14 +10,22 @@
 #include "RecordingFileObj.h"
 #include "TemplateUtil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QMutex defaultsMutex;
@@ -188,15 +197,27 @@ QStringList RecordingFileHandler::deviceFolderNames(int did, const QString &came
 
 HeldFolder RecordingFileHandler::openDeviceFolder(int did)
 {
-    const QString where = QStringLiteral("RecordingFileHandler::getDeviceFolderPath");
     PTZDevice device;
     if (!dataHandler->getPTZDeviceData(did, device))
         return HeldFolder();
     const QString rootFolder = rootPath();
     if (rootFolder.isEmpty()) {
-        appLog(4, QStringLiteral("%1 no recording root ; did = %2").arg(where).arg(did));
+        appLog(4, QStringLiteral("%1 no recording root ; did = %2")
+                      .arg(QStringLiteral("RecordingFileHandler::getDeviceFolderPath"))
+                      .arg(did));
         return HeldFolder();
     }
+    QString refused;
+    const HeldFolder root = openRoot(rootFolder, &refused);
+    if (!refused.isEmpty())
+        return HeldFolder();
+    return deviceFolderIn(root, device);
+}
+
+HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PTZDevice &device)
+{
+    const QString where = QStringLiteral("RecordingFileHandler::getDeviceFolderPath");
+    const int did = device.did;
     // Only the camera's folder is made: a missing root (a disk that is gone)
     // is not made again on whatever disk holds its parent. In the program's
     // own folder (as the root held says, whatever path reached it) it is
@@ -204,10 +225,6 @@ HeldFolder RecordingFileHandler::openDeviceFolder(int did)
     // root the operator chose, as the umask allows. Both names are reached
     // from the root's descriptor, so a name swapped for a link after it was
     // looked at leads nowhere else.
-    QString refused;
-    const HeldFolder root = openRoot(rootFolder, &refused);
-    if (!refused.isEmpty())
-        return HeldFolder();
     const bool own = OwnMediaFolder::holds(root);
     HeldFolder folder;
     for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
@@ -441,12 +458,33 @@ void RecordingFileHandler::startRecordingFileCheck()
     const QString rootFolder = rootPath();
     if (state != StateUsable || rootFolder.isEmpty() || closing)
         return;
-    const QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    QList<RecordingFileInfo> rows = dataHandler->getRecordingFileInfoList();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const RecordingFileInfo &row) { return row.allocate <= 0; }),
+               rows.end());
+    if (rows.isEmpty())
+        return;
+    QString refused;
+    const HeldFolder root = openRoot(rootFolder, &refused);
+    if (!refused.isEmpty())
+        return;
+    // A pass deletes the oldest files of the camera's folder in the root
+    // held: only where no other user can have put another folder of the
+    // operator's (with recordings the quota must not count) at the root's
+    // name, as logrotate rotates only under folders others may not write.
+    if (root.isValid()) {
+        const QString problem = quotaProblem(root);
+        if (!problem.isEmpty()) {
+            tellQuotaNotKept(rootFolder, problem);
+            return;
+        }
+    }
     bool started = false;
-    for (const RecordingFileInfo &row : rows) {
-        if (row.allocate <= 0)
+    for (const RecordingFileInfo &row : qAsConst(rows)) {
+        PTZDevice device;
+        if (!dataHandler->getPTZDeviceData(row.did, device))
             continue;
-        HeldFolder folder = openDeviceFolder(row.did);
+        HeldFolder folder = deviceFolderIn(root, device);
         if (!folder.isValid())
             continue;
         auto *worker = new RecordingFileObj(std::move(folder), row, workerShared);
@@ -463,6 +501,54 @@ void RecordingFileHandler::startRecordingFileCheck()
         emit emitDoRecordingFileCheck();
 }
 
+QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
+{
+    if (!root.isValid())
+        return QStringLiteral("%1 is not open").arg(root.path());
+    struct stat held;
+    if (::fstat(root.descriptor(), &held) != 0)
+        return QStringLiteral("%1 cannot be checked: %2")
+            .arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
+    // Where the folder held really lies (a link on the way resolved), as the
+    // kernel names its descriptor; only read here, the way above it is
+    // checked and then compared with what is held.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", root.descriptor());
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(self, target, sizeof target);
+    if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
+        return QStringLiteral("%1: where it lies cannot be told").arg(root.path());
+    const QString real = QFile::decodeName(QByteArray(target, int(length)));
+    if (real == QLatin1String("/"))
+        return QString();
+    const QFileInfo place(real);
+    const CheckedFolder above = CheckedFolder::look(place.path());
+    if (!above.isValid())
+        return above.problem();
+    // The folder nobody else may change holds this very folder at that name.
+    struct stat named;
+    if (::fstatat(above.folder().descriptor(), QFile::encodeName(place.fileName()).constData(), &named,
+                  AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return QStringLiteral("%1 is no longer the folder held").arg(real);
+    return QString();
+}
+
+void RecordingFileHandler::tellQuotaNotKept(const QString &rootFolder, const QString &problem)
+{
+    const QString cause = rootFolder + QLatin1Char('\n') + problem;
+    if (quotaTold.contains(cause))
+        return;
+    quotaTold.insert(cause);
+    appLog(2, QStringLiteral("%1 recording root %2: %3 ; the quota is not kept there, nothing is deleted")
+                  .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"), rootFolder, problem));
+    quotaText = tr("The recording quota cannot be kept in %1: another user could put another folder in "
+                   "its place (%2). Recordings go on there, but none is deleted.")
+                    .arg(QDir::toNativeSeparators(rootFolder), problem);
+    eventList.append(EventQuotaNotKept);
+    emit emitEvent(EventQuotaNotKept);
+}
+
 void RecordingFileHandler::showRecordingFileDialog()
 {
     const std::unique_ptr<DialogRecordingFile> dialog = std::make_unique<DialogRecordingFile>();
@@ -471,10 +557,12 @@ void RecordingFileHandler::showRecordingFileDialog()
     if (dialog->exec() != QDialog::Accepted)
         return;
     const bool folderChanged = dialog->folderChanged;
-    // The root as the operator sees it now is the one chosen: a folder that
-    // took the old one's place with the operator's knowing (a disk mounted
-    // again) serves again.
-    forgetRootIdentity();
+    // A folder the operator picked in the chooser (the same one again too:
+    // a disk mounted anew) is the one chosen as it is now. An unchanged save
+    // keeps the folder first reached: another user may have put another one
+    // at its name meanwhile.
+    if (dialog->folderChosen)
+        forgetRootIdentity();
     if (folderChanged || rootRefused)
         checkStorage();
     queryFrameRateInfo();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -39,11 +40,13 @@ class RecordingFileHandler : public QObject
     Q_OBJECT
 
 public:
-    // Storage events (emitEvent): the root's disk is not usable / nearly full.
+    // Storage events (emitEvent): the root's disk is not usable / nearly full;
+    // the quota cannot be kept in the root (quotaNotKeptText() says why).
     enum StorageEvent
     {
         EventFolderNotUsable = 1,
-        EventNearlyFull = 2
+        EventNearlyFull = 2,
+        EventQuotaNotKept = 3
     };
     // Storage states.
     enum StorageState
@@ -126,12 +129,28 @@ public:
     void queryFrameRateInfoByDid(int did);
     // Reads the root path and checks its disk.
     void checkStorage();
-    // Starts one quota pass per camera with a quota, when storage is usable.
+    // Starts one quota pass per camera with a quota, when storage is usable
+    // and the root is one no other user can put another folder in the place
+    // of (quotaProblem()). In a root that fails that, recordings go on and
+    // nothing is deleted; the operator is told once for each root and reason
+    // (EventQuotaNotKept) and it is logged.
     void startRecordingFileCheck();
     // Runs the recording settings dialog modally; when it is accepted, checks
     // the disk again if the folder changed, asks for frame rates, starts a
     // quota pass and tells every camera to restart, start or stop recording.
+    // The root is taken as it is now only when the operator picked a folder in
+    // the chooser; an unchanged save keeps the folder first reached.
     void showRecordingFileDialog();
+
+    // Why a quota pass may not delete in the folder `root` holds, naming the
+    // level; empty when it may. It may where no other user can put another
+    // folder at its place: every level above the folder itself (where it
+    // really lies, whatever link reached it) is ours or root's and nobody else
+    // may write it, or is sticky, as CheckedFolder judges a way; a folder
+    // nobody else may change holds the name of the root.
+    static QString quotaProblem(const HeldFolder &root);
+    // The operator's message of the last EventQuotaNotKept, translated.
+    QString quotaNotKeptText() const { return quotaText; }
 
     // Folder name part of a camera: "/", "\", NUL and control characters become
     // "_", leading dots go.
@@ -174,6 +193,11 @@ private:
     // event when any was on.
     void switchAllOff(int newState, int event);
     void logFrameRateQuery(const PTZDevice &device);
+    // The camera's folder in the root held (openDeviceFolder()).
+    HeldFolder deviceFolderIn(const HeldFolder &root, const PTZDevice &device);
+    // Logs and tells the operator, once for this root and reason, that the
+    // quota is not kept there.
+    void tellQuotaNotKept(const QString &rootFolder, const QString &problem);
     // The root is taken as it is now at its next reach (the operator chose it
     // again, or chose another).
     void forgetRootIdentity();
@@ -197,6 +221,10 @@ private:
     RootIdentity rootSeen;
     // The last storage check refused the root (a link, another folder).
     bool rootRefused = false;
+    // Roots and reasons the operator was told the quota is not kept for, and
+    // the last such message.
+    QSet<QString> quotaTold;
+    QString quotaText;
     mutable QMutex rootMutex;
     QTimer storageTimer;
     QTimer frameRateTimer;

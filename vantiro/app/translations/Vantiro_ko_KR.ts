@@ -30,6 +30,10 @@
         <source>Snapshot Success</source>
         <translation>스냅샷 저장 완료</translation>
     </message>
+    <message>
+        <source>The snapshot was not saved: the snapshot folder %1 leads through a link or a folder that another user could have put there. Choose the folder again.</source>
+        <translation>스냅샷을 저장하지 않았습니다. 스냅샷 폴더 %1의 경로에 다른 사용자가 두었을 수 있는 링크나 폴더가 있습니다. 폴더를 다시 선택하세요.</translation>
+    </message>
 </context>
 <context>
     <name>CruiseDialogUtil</name>
@@ -75,6 +79,10 @@
     <message>
         <source>IPAddress format Error.</source>
         <translation>IP 주소 형식 오류입니다.</translation>
+    </message>
+    <message>
+        <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
+        <translation>아무것도 내보내지 않았습니다. 폴더 %1의 경로에 다른 사용자가 두었을 수 있는 링크나 폴더가 있습니다.</translation>
     </message>
 </context>
 <context>
@@ -3312,6 +3320,13 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:16px;}</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordingFileHandler</name>
+    <message>
+        <source>The recording quota cannot be kept in %1: another user could put another folder in its place (%2). Recordings go on there, but none is deleted.</source>
+        <translation>%1에서는 녹화 용량 제한을 지킬 수 없습니다. 다른 사용자가 그 자리에 다른 폴더를 둘 수 있습니다(%2). 녹화는 계속되지만 아무것도 삭제되지 않습니다.</translation>
     </message>
 </context>
 <context>

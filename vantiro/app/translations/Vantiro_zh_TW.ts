@@ -30,6 +30,10 @@
         <source>Snapshot Success</source>
         <translation>快照已儲存</translation>
     </message>
+    <message>
+        <source>The snapshot was not saved: the snapshot folder %1 leads through a link or a folder that another user could have put there. Choose the folder again.</source>
+        <translation>快照未儲存：快照資料夾 %1 的路徑上有其他使用者可能放置的連結或資料夾。請重新選擇資料夾。</translation>
+    </message>
 </context>
 <context>
     <name>CruiseDialogUtil</name>
@@ -75,6 +79,10 @@
     <message>
         <source>IPAddress format Error.</source>
         <translation>IP 位址格式錯誤。</translation>
+    </message>
+    <message>
+        <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
+        <translation>未匯出任何內容：資料夾 %1 的路徑上有其他使用者可能放置的連結或資料夾。</translation>
     </message>
 </context>
 <context>
@@ -3312,6 +3320,13 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:16px;}</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordingFileHandler</name>
+    <message>
+        <source>The recording quota cannot be kept in %1: another user could put another folder in its place (%2). Recordings go on there, but none is deleted.</source>
+        <translation>無法在 %1 維持錄影配額：其他使用者可能以另一個資料夾取代它（%2）。錄影會繼續，但不會刪除任何錄影。</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,279 @@
+// The recording quota in a root on a shared disk. The pool folder holds the
+// operator's root "rec" and his older root "archive" (both 0755), whose
+// recordings the group may not delete; where the pool is open to the
+// operator's group (02775), a member of that group moves "rec" aside and
+// "archive" to its name: before the program starts (a new process knows no
+// earlier folder), or between two quota passes, after which the operator
+// saves the recording dialog unchanged. No quota pass may delete there: in a
+// root whose way another user can change, nothing is deleted (recordings go
+// on) and the operator is told once which level is open, with a log line;
+// an unchanged save keeps the folder first reached, so the swapped one stays
+// refused. Where nobody else may change the way (a pool only the operator may
+// write, or a sticky one) the quota deletes the oldest recordings as always,
+// also through the operator's own link. The operator runs the real handler
+// and dialog as a uid of its own, the other user swaps as another (this
+// program again, in child modes), so the test needs the machine's root.
+#include "OperatorRecordingKit.h"
+#include "RecordingHandlerRig.h"
+#include "TestLogCapture.h"
+#include "TwoUsersKit.h"
+#include <DialogTestKit.h>
+
+#include "DialogRecordingFile.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace OperatorRecordingKit;
+using namespace RecordingRig;
+using namespace TwoUsersKit;
+
+namespace {
+const QString CameraName = QStringLiteral("Lobby");
+const QString CameraIp = QStringLiteral("127.0.0.82");
+
+QString cameraFolder()
+{
+    return CameraName + QLatin1Char('_') + CameraIp;
+}
+
+// Child mode of the operator: the camera in a fresh database of its HOME with
+// a quota of 1 GB, the root `arguments[0]`. Says "ready", waits for "go",
+// opens the handler (its storage check and first quota pass), says
+// "waiting", waits for "again"; with `arguments[1]` "save" runs the
+// recording dialog and saves it as it opened; then checks the storage and
+// runs a quota pass as the storage timer does. Says "events <storage
+// events>", "told <the quota message>", "folder <the camera's folder, or
+// ->" and every log line of the handler and the quota passes.
+int runAsOperator(const QStringList &arguments)
+{
+    const QString root = arguments.value(0);
+    setRootPath(root);
+    TestLogCapture log;
+    Rig rig;
+    const PTZDevice device = rig.addDevice(CameraName, CameraIp);
+    rig.storeRow(device.did, 1, 1);
+    const auto waitFor = [](const char *said, const std::string &word) {
+        std::cout << said << std::endl;
+        std::string line;
+        return std::getline(std::cin, line) && line == word;
+    };
+    if (!waitFor("ready", "go"))
+        return 2;
+    RecordingFileHandler *handler = rig.openHandler([](const QString &) { return figuresGB(100, 50); });
+    if (!rig.waitForQuotaPasses())
+        return 3;
+    if (!waitFor("waiting", "again"))
+        return 2;
+    if (arguments.value(1) == QLatin1String("save")) {
+        bool saved = false;
+        DialogTestKit::whenModal(
+            [&saved](QWidget *modal) {
+                if (auto *save = modal->findChild<QPushButton *>(QStringLiteral("btnSave"))) {
+                    save->click();
+                    saved = true;
+                }
+            },
+            "DialogRecordingFile");
+        handler->showRecordingFileDialog();
+        if (!saved)
+            return 4;
+        if (!rig.waitForQuotaPasses())
+            return 3;
+    }
+    handler->checkStorage();
+    handler->startRecordingFileCheck();
+    if (!rig.waitForQuotaPasses())
+        return 3;
+    QStringList events;
+    for (const int event : qAsConst(handler->eventList))
+        events << QString::number(event);
+    const QString folder = handler->getDeviceFolderPath(device.did);
+    std::cout << "events " << qPrintable(events.join(QLatin1Char(','))) << "\n"
+              << "told " << qPrintable(handler->quotaNotKeptText()) << "\n"
+              << "folder " << qPrintable(folder.isEmpty() ? QStringLiteral("-") : folder) << "\n";
+    for (const TestLogCapture::Line &line : log.lines()) {
+        if (line.text.contains(QLatin1String("RecordingFileHandler::")) ||
+            line.text.contains(QLatin1String("RecordingFileObj::checkAndHandleFile")))
+            std::cout << "log " << line.level << ' ' << qPrintable(line.text) << "\n";
+    }
+    std::cout << std::flush;
+    return 0;
+}
+} // namespace
+
+class TestRecordingQuotaRoot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_data();
+    void quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot();
+};
+
+void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_data()
+{
+    QTest::addColumn<QString>("poolMode"); // of <pool>, octal
+    QTest::addColumn<QString>("root");     // "pool": <pool>/rec; "link": the operator's link ~/rec to it
+    QTest::addColumn<QString>("swap");     // "" none, "before" the start, "between" the passes
+    QTest::addColumn<bool>("save");        // the dialog saved unchanged before the last pass
+    QTest::addColumn<int>("olderLeft");    // of three older recordings of 600 MB (quota 1 GB)
+    QTest::addColumn<QString>("events");   // the storage events raised, in order (the refused root is
+                                           // said when the dialog opens and again when its save turns
+                                           // recording on)
+    QTest::addColumn<bool>("refused");     // the root refused at the end (no camera folder)
+
+    const QString told = QString::number(RecordingFileHandler::EventQuotaNotKept);
+    const QString refusedEvent = QString::number(RecordingFileHandler::EventFolderNotUsable);
+    QTest::newRow("the archive put at the root's name before the start")
+        << "2775"
+        << "pool"
+        << "before" << false << 3 << told << false;
+    QTest::newRow("the archive put at the root's name between the passes, then an unchanged OK")
+        << "2775"
+        << "pool"
+        << "between" << true << 3 << QStringList{told, refusedEvent, refusedEvent}.join(QLatin1Char(','))
+        << true;
+    QTest::newRow("the operator's own link to a root in the open pool") << "2775"
+                                                                        << "link"
+                                                                        << "" << false << 3 << told << false;
+    QTest::newRow("a pool only the operator may write") << "755"
+                                                        << "pool"
+                                                        << "" << false << 1 << "" << false;
+    QTest::newRow("the operator's own link to a root in a pool only he may write")
+        << "755"
+        << "link"
+        << "" << false << 1 << "" << false;
+    QTest::newRow("a sticky pool open to the group") << "3775"
+                                                     << "pool"
+                                                     << "" << false << 1 << "" << false;
+}
+
+void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
+{
+    QFETCH(QString, poolMode);
+    QFETCH(QString, root);
+    QFETCH(QString, swap);
+    QFETCH(bool, save);
+    QFETCH(int, olderLeft);
+    QFETCH(QString, events);
+    QFETCH(bool, refused);
+    TWO_USERS_SCENE(scene);
+
+    // The pool with the operator's root and his older root; the three older
+    // recordings lie in the camera's folder of the archive when it is
+    // swapped in, else in the root's.
+    const QString pool = scene.path(QStringLiteral("pool"));
+    QVERIFY(scene.makeFolder(QStringLiteral("pool"), OperatorUid, poolMode.toUInt(nullptr, 8)));
+    QVERIFY(scene.makeFolder(QStringLiteral("pool/rec"), OperatorUid, 0755));
+    QVERIFY(scene.makeFolder(QStringLiteral("pool/archive"), OperatorUid, 0755));
+    const QString olderIn = swap.isEmpty() ? QStringLiteral("pool/rec/") : QStringLiteral("pool/archive/");
+    QVERIFY(scene.makeFolder(olderIn + cameraFolder(), OperatorUid, 0755));
+    const QStringList olderNames =
+        makeOlderRecordings(scene.path(olderIn + cameraFolder()), OperatorUid, OlderBytes);
+    QCOMPARE(olderNames.size(), 3);
+    QString rootPath = pool + QStringLiteral("/rec");
+    if (root == QLatin1String("link")) {
+        rootPath = scene.home() + QStringLiteral("/rec");
+        QVERIFY(QFile::link(pool + QStringLiteral("/rec"), rootPath));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(rootPath, OperatorUid, -1));
+    }
+    const QStringList swapOrders{QStringLiteral("rename"),           pool + QStringLiteral("/rec"),
+                                 pool + QStringLiteral("/rec.away"), QStringLiteral("rename"),
+                                 pool + QStringLiteral("/archive"),  pool + QStringLiteral("/rec")};
+    if (swap == QLatin1String("before"))
+        QVERIFY(scene.plant(swapOrders));
+
+    QProcess operatorRun;
+    UserNamespaceKit::start(
+        operatorRun,
+        UserNamespaceKit::asUser(OperatorUid, false, QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--operator"), rootPath,
+                                  save ? QStringLiteral("save") : QStringLiteral("timer")}),
+        scene.environment());
+    QVERIFY(operatorRun.waitForStarted(10000));
+    QStringList seen;
+    const auto explain = qScopeGuard([&seen] {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : qAsConst(seen))
+                qInfo("operator: %s", qPrintable(line));
+        }
+    });
+    QVERIFY(!UserNamespaceKit::waitForLine(operatorRun, QStringLiteral("ready"), &seen).isEmpty());
+    operatorRun.write("go\n");
+    QVERIFY(!UserNamespaceKit::waitForLine(operatorRun, QStringLiteral("waiting"), &seen).isEmpty());
+    if (swap == QLatin1String("between"))
+        QVERIFY(scene.plant(swapOrders));
+    operatorRun.write("again\n");
+    QVERIFY(operatorRun.waitForFinished(40000));
+    QCOMPARE(operatorRun.exitStatus(), QProcess::NormalExit);
+    seen << QString::fromLocal8Bit(operatorRun.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(operatorRun.exitCode(), 0);
+    const auto said = [&seen](const QString &prefix) {
+        for (const QString &line : qAsConst(seen)) {
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        }
+        return QString();
+    };
+    const auto logged = [&seen](const QString &part) {
+        return int(std::count_if(seen.cbegin(), seen.cend(), [&part](const QString &line) {
+            return line.startsWith(QLatin1String("log ")) && line.contains(part);
+        }));
+    };
+
+    // The newest of the older recordings always stays; the quota deletes the
+    // others only where nobody else can re-point the root.
+    QCOMPARE(contentsOf(pool + QStringLiteral("/rec/") + cameraFolder()),
+             listedAs(olderNames.mid(3 - olderLeft), OlderBytes));
+    QCOMPARE(logged(QStringLiteral("; remove ")), 3 - olderLeft);
+    QCOMPARE(said(QStringLiteral("events ")), events);
+
+    // Told once which level is open, on the screen and in the log, however
+    // many passes came.
+    const QString level = QStringLiteral("%1 may be changed by the members of group %2 (mode %3)")
+                              .arg(pool)
+                              .arg(OperatorUid)
+                              .arg(poolMode.rightJustified(4, QLatin1Char('0')));
+    const bool kept = !events.contains(QString::number(RecordingFileHandler::EventQuotaNotKept));
+    if (kept) {
+        QCOMPARE(said(QStringLiteral("told ")), QString());
+        QCOMPARE(logged(QStringLiteral("the quota is not kept")), 0);
+    } else {
+        QCOMPARE(
+            said(QStringLiteral("told ")),
+            QStringLiteral("The recording quota cannot be kept in %1: another user could put another folder "
+                           "in its place (%2). Recordings go on there, but none is deleted.")
+                .arg(rootPath, level));
+        QCOMPARE(
+            logged(QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck recording root %1: %2 ; "
+                                  "the quota is not kept there, nothing is deleted")
+                       .arg(rootPath, level)),
+            1);
+    }
+
+    // An unchanged save left the swapped folder refused; else the camera's
+    // folder is in the folder now at the root's name.
+    if (refused) {
+        QCOMPARE(said(QStringLiteral("folder ")), QStringLiteral("-"));
+        QVERIFY(logged(QStringLiteral(
+                           "2 RecordingFileHandler::openRoot recording root %1 is no longer the folder "
+                           "first reached there")
+                           .arg(rootPath)) > 0);
+    } else {
+        QCOMPARE(said(QStringLiteral("folder ")), rootPath + QLatin1Char('/') + cameraFolder());
+        QCOMPARE(logged(QStringLiteral("RecordingFileHandler::openRoot")), 0);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    return testMain<TestRecordingQuotaRoot, QApplication>(argc, argv, runAsOperator);
+}
+
+#include "tst_recordingquotaroot.moc"
