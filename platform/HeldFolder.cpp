@@ -414,13 +414,15 @@ bool HeldFolder::narrow() const
     return changeMode(fd, info.st_mode & S_IRWXU);
 }
 
-int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownKind) const
+int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownKind,
+                            QStringList *leftLinked) const
 {
     if (fd < 0 || !ownKind)
         return 0;
     int narrowed = 0;
-    forEachEntry(fd, [this, &ownKind, &narrowed](const QByteArray &name) {
-        if (!ownKind(QFile::decodeName(name)))
+    forEachEntry(fd, [this, &ownKind, &narrowed, leftLinked](const QByteArray &name) {
+        const QString decoded = QFile::decodeName(name);
+        if (!ownKind(decoded))
             return;
         // The entry itself held, never opened for reading: what is checked
         // is what is changed, even if its name is swapped meanwhile.
@@ -429,8 +431,16 @@ int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownK
             return;
         struct stat info;
         if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && changeMode(file, info.st_mode & S_IRWXU))
-            ++narrowed;
+            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            // A file with another name is not only ours to narrow: its other
+            // name may be one the user shares with the group.
+            if (info.st_nlink != 1) {
+                if (leftLinked)
+                    *leftLinked << decoded;
+            } else if (changeMode(file, info.st_mode & S_IRWXU)) {
+                ++narrowed;
+            }
+        }
         ::close(file);
     });
     return narrowed;

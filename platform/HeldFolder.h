@@ -116,8 +116,12 @@ public:
 
     // The plain files of ours directly in this folder whose names `ownKind`
     // accepts lose group and others' rights. Links, folders and other users'
-    // files are left as they are. Returns how many were narrowed.
-    int narrowFiles(const std::function<bool(const QString &name)> &ownKind) const;
+    // files are left as they are, and so is a file with another name too (a
+    // hard link someone put under our kind of name may be a file the user
+    // shares elsewhere): the names of those that would have been narrowed go
+    // to *leftLinked. Returns how many were narrowed.
+    int narrowFiles(const std::function<bool(const QString &name)> &ownKind,
+                    QStringList *leftLinked = nullptr) const;
 
     // Whether anything, a link included, has this name in the folder.
     bool contains(const QString &name) const;

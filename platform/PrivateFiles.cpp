@@ -15,6 +15,18 @@
 #include <unistd.h>
 
 namespace {
+// How many entries a report names, and how much of a link's target (up to
+// PATH_MAX) and of each named entry it gives: one report stays a few
+// kilobytes however many entries there were.
+constexpr int NamedInReport = 10;
+constexpr int MaxTargetChars = 160;
+constexpr int MaxNamedChars = 300;
+
+QString cut(const QString &text, int most)
+{
+    return text.size() <= most ? text : text.left(most) + QStringLiteral("...");
+}
+
 // `path` as its parent folder and its last name; false for "/" or nothing.
 bool splitLast(const QString &path, QString *parent, QByteArray *name)
 {
@@ -77,6 +89,8 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         return false;
     // Nobody else may change the folder now: what is looked at here is what
     // is removed, narrowed or kept.
+    // Every one removed is counted; only the first few are described.
+    int removedCount = 0;
     QStringList removed;
     const QStringList names = held.entryNames();
     for (const QString &name : names) {
@@ -87,22 +101,35 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         if (::fstatat(held.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
             continue;
+        const bool described = removed.size() < NamedInReport;
         QString what = QStringLiteral("not a plain file");
-        if (S_ISLNK(info.st_mode)) {
+        if (described && S_ISLNK(info.st_mode)) {
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(held.descriptor(), native.constData(), target, sizeof target);
-            what = QStringLiteral("a link to %1")
-                       .arg(length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QStringLiteral("?"));
+            what =
+                QStringLiteral("a link to %1")
+                    .arg(length > 0 ? cut(QFile::decodeName(QByteArray(target, int(length))), MaxTargetChars)
+                                    : QStringLiteral("?"));
         }
-        if (held.removeFile(name))
+        if (!held.removeFile(name))
+            continue;
+        ++removedCount;
+        if (described)
             removed << QStringLiteral("%1 (%2)").arg(name, what);
     }
-    if (!removed.isEmpty() && report)
-        report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
-                              "was no plain file: %2")
-                   .arg(held.path(), removed.join(QStringLiteral(", "))));
-    if (isLog)
-        held.narrowFiles(isLog);
+    if (removedCount > 0 && report)
+        report(
+            QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
+                           "was no plain file, %2 in all: %3")
+                .arg(held.path(), QString::number(removedCount), fewNamed(removed, removedCount)));
+    if (isLog) {
+        QStringList linked;
+        held.narrowFiles(isLog, &linked);
+        if (!linked.isEmpty() && report)
+            report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; not narrowed, as they have other names "
+                                  "too (hard links), %2 in all: %3")
+                       .arg(held.path(), QString::number(linked.size()), fewNamed(linked, linked.size())));
+    }
     if (!expires)
         return true;
     // Age in calendar days from the last change to now. A file that cannot
@@ -134,4 +161,15 @@ int PrivateFiles::narrowFiles(const QString &folder, const std::function<bool(co
     // Everything below goes through the folder's descriptor: a name swapped
     // for a link meanwhile is seen as the link and left alone.
     return HeldFolder::reach(parentPath).level(name).narrowFiles(ownKind);
+}
+
+QString PrivateFiles::fewNamed(const QStringList &named, int count)
+{
+    QStringList shown;
+    for (int i = 0; i < named.size() && i < NamedInReport; ++i)
+        shown << cut(named.at(i), MaxNamedChars);
+    QString text = shown.join(QStringLiteral(", "));
+    if (count > shown.size())
+        text += QStringLiteral(" and %1 more").arg(count - shown.size());
+    return text;
 }

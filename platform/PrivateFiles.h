@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,7 +32,10 @@ public:
     // folder open, FIFOs) are removed, each said through `report`; the plain
     // files of ours `isLog` accepts are narrowed; the plain files `expires`
     // accepts that were last modified more than `keepDays` calendar days
-    // before `now` are removed.
+    // before `now` are removed. A file under a log name that has another
+    // name too (a hard link) is not narrowed, and said through `report`.
+    // However many entries there are, each report is one line of bounded
+    // size: their count and the first few (fewNamed()).
     static bool keepLogFolder(const QString &folder, const std::function<bool(const QString &name)> &isLog,
                               const std::function<bool(const QString &name)> &expires, int keepDays,
                               const QDateTime &now, const std::function<void(const QString &text)> &report);
@@ -45,7 +49,13 @@ public:
     // The plain files of ours directly in `folder` whose names `ownKind`
     // accepts lose group and others' rights (an older version made them by
     // the umask). Links, folders and other users' files are left as they
-    // are, and so is everything in a `folder` that is itself a link. Returns
-    // how many were narrowed.
+    // are, and so is everything in a `folder` that is itself a link, and a
+    // file with another name too (HeldFolder::narrowFiles()). Returns how
+    // many were narrowed.
     static int narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind);
+
+    // The first few of `named` for a log line ("a, b, c and 1997 more" when
+    // `count` says there were 2000), each cut to a bounded length: the line
+    // stays short however many entries another user planted.
+    static QString fewNamed(const QStringList &named, int count);
 };
