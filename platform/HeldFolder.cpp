@@ -531,13 +531,15 @@ bool HeldFolder::narrow() const
     return changeMode(fd, info.st_mode & S_IRWXU);
 }
 
-int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownKind) const
+int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownKind,
+                            QStringList *leftLinked) const
 {
     if (fd < 0 || !ownKind)
         return 0;
     int narrowed = 0;
-    forEachEntry(fd, [this, &ownKind, &narrowed](const QByteArray &name) {
-        if (!ownKind(QFile::decodeName(name)))
+    forEachEntry(fd, [this, &ownKind, &narrowed, leftLinked](const QByteArray &name) {
+        const QString decoded = QFile::decodeName(name);
+        if (!ownKind(decoded))
             return;
         // The entry itself held, never opened for reading: what is checked
         // is what is changed, even if its name is swapped meanwhile.
@@ -546,8 +548,16 @@ int HeldFolder::narrowFiles(const std::function<bool(const QString &name)> &ownK
             return;
         struct stat info;
         if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && changeMode(file, info.st_mode & S_IRWXU))
-            ++narrowed;
+            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            // A file with another name is not only ours to narrow: its other
+            // name may be one the user shares with the group.
+            if (info.st_nlink != 1) {
+                if (leftLinked)
+                    *leftLinked << decoded;
+            } else if (changeMode(file, info.st_mode & S_IRWXU)) {
+                ++narrowed;
+            }
+        }
         ::close(file);
     });
     return narrowed;
@@ -691,11 +701,20 @@ bool HeldFolder::isSetAside(const QString &name)
     return name.startsWith(QLatin1String(SetAsidePrefix));
 }
 
-QString HeldFolder::boundedList(const QStringList &items, int shown)
+QString HeldFolder::boundedList(const QStringList &items, int count, int shown)
 {
-    QString text = QStringLiteral("%1: %2").arg(items.size()).arg(items.mid(0, shown).join(QStringLiteral(", ")));
-    if (items.size() > shown)
-        text += QStringLiteral(" and %1 more").arg(items.size() - shown);
+    // A name may be as long as NAME_MAX bytes, a path far longer.
+    constexpr int MaxItemChars = 300;
+    if (count < items.size())
+        count = items.size();
+    QStringList first;
+    for (int i = 0; i < items.size() && i < shown; ++i) {
+        const QString &item = items.at(i);
+        first << (item.size() <= MaxItemChars ? item : item.left(MaxItemChars) + QStringLiteral("..."));
+    }
+    QString text = QStringLiteral("%1: %2").arg(count).arg(first.join(QStringLiteral(", ")));
+    if (count > first.size())
+        text += QStringLiteral(" and %1 more").arg(count - first.size());
     return text;
 }
 

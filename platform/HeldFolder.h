@@ -124,8 +124,12 @@ public:
 
     // The plain files of ours directly in this folder whose names `ownKind`
     // accepts lose group and others' rights. Links, folders and other users'
-    // files are left as they are. Returns how many were narrowed.
-    int narrowFiles(const std::function<bool(const QString &name)> &ownKind) const;
+    // files are left as they are, and so is a file with another name too (a
+    // hard link someone put under our kind of name may be a file the user
+    // shares elsewhere): the names of those that would have been narrowed go
+    // to *leftLinked. Returns how many were narrowed.
+    int narrowFiles(const std::function<bool(const QString &name)> &ownKind,
+                    QStringList *leftLinked = nullptr) const;
 
     // Whether anything, a link included, has this name in the folder.
     bool contains(const QString &name) const;
@@ -171,9 +175,11 @@ public:
     QStringList othersEntries(const std::function<bool(const QString &name)> &which = {}) const;
     // Whether `name` is one moveOthersAside() gives.
     static bool isSetAside(const QString &name);
-    // A log line's list of many: their number, then the first `shown` of them
-    // ("3: a, b, c"; "1200: a, b, c, d, e and 1195 more").
-    static QString boundedList(const QStringList &items, int shown = 5);
+    // A log line's list of many: their number, then the first `shown` of them,
+    // each cut to a bounded length ("3: a, b, c"; "1200: a, b, c, d, e and
+    // 1195 more"). `count` is how many there were when `items` holds only the
+    // first few (-1: as many as it holds).
+    static QString boundedList(const QStringList &items, int count = -1, int shown = 5);
 
     // Another descriptor of the same folder (invalid when this one is).
     HeldFolder duplicate() const;

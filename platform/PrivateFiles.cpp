@@ -15,6 +15,17 @@
 #include <unistd.h>
 
 namespace {
+// How many entries a report describes, and how much of a link's target (up
+// to PATH_MAX) it gives: one report stays a few kilobytes however many
+// entries there were.
+constexpr int NamedInReport = 10;
+constexpr int MaxTargetChars = 160;
+
+QString cut(const QString &text, int most)
+{
+    return text.size() <= most ? text : text.left(most) + QStringLiteral("...");
+}
+
 // `path` as its parent folder and its last name; false for "/" or nothing.
 bool splitLast(const QString &path, QString *parent, QByteArray *name)
 {
@@ -76,7 +87,9 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
     if (!isPrivate(held))
         return false;
     // Nobody else may change the folder now: what is looked at here is what
-    // is removed, narrowed or kept.
+    // is removed, narrowed or kept. Every one removed is counted; only the
+    // first few are described.
+    int removedCount = 0;
     QStringList removed;
     const QStringList names = held.entryNames();
     for (const QString &name : names) {
@@ -87,32 +100,44 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         if (::fstatat(held.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
             continue;
+        const bool described = removed.size() < NamedInReport;
         QString what = QStringLiteral("not a plain file");
-        if (S_ISLNK(info.st_mode)) {
+        if (described && S_ISLNK(info.st_mode)) {
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(held.descriptor(), native.constData(), target, sizeof target);
-            what = QStringLiteral("a link to %1")
-                       .arg(length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QStringLiteral("?"));
+            what =
+                QStringLiteral("a link to %1")
+                    .arg(length > 0 ? cut(QFile::decodeName(QByteArray(target, int(length))), MaxTargetChars)
+                                    : QStringLiteral("?"));
         }
-        if (held.removeFile(name))
+        if (!held.removeFile(name))
+            continue;
+        ++removedCount;
+        if (described)
             removed << QStringLiteral("%1 (%2)").arg(name, what);
     }
-    if (!removed.isEmpty() && report)
+    if (removedCount > 0 && report)
         report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
-                              "was no plain file: %2")
-                   .arg(held.path(), removed.join(QStringLiteral(", "))));
+                              "was no plain file, %2")
+                   .arg(held.path(), HeldFolder::boundedList(removed, removedCount, NamedInReport)));
     // What else another user left in it while it was open is his to change
     // through a descriptor he kept: set aside, it stands at no log's name.
     const QList<HeldFolder::MovedAside> moved = held.moveOthersAside();
     if (!moved.isEmpty() && report) {
-        QStringList names;
+        QStringList movedNames;
         for (const HeldFolder::MovedAside &entry : moved)
-            names << QStringLiteral("%1 (uid %2) to %3").arg(entry.name).arg(entry.owner).arg(entry.newName);
+            movedNames << QStringLiteral("%1 (uid %2) to %3").arg(entry.name).arg(entry.owner).arg(entry.newName);
         report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; entries of other users moved aside, %2")
-                   .arg(held.path(), HeldFolder::boundedList(names)));
+                   .arg(held.path(), HeldFolder::boundedList(movedNames)));
     }
-    if (isLog)
-        held.narrowFiles(isLog);
+    if (isLog) {
+        QStringList linked;
+        held.narrowFiles(isLog, &linked);
+        if (!linked.isEmpty() && report)
+            report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; not narrowed, as they have other names "
+                                  "too (hard links), %2")
+                       .arg(held.path(), HeldFolder::boundedList(linked, -1, NamedInReport)));
+    }
     if (!expires)
         return true;
     // Age in calendar days from the last change to now. A file that cannot

@@ -54,6 +54,10 @@ public:
     // accepts that were last modified more than `keepDays` calendar days
     // before `now` are removed. Whatever else of other users' stands in it
     // is moved aside (HeldFolder::moveOthersAside) and said through `report`.
+    // A file under a log name that has another name too (a hard link) is not
+    // narrowed, and said through `report`. However many entries there are,
+    // each report is one line of bounded size: their count and the first few
+    // (HeldFolder::boundedList()).
     static bool keepLogFolder(const QString &folder, const std::function<bool(const QString &name)> &isLog,
                               const std::function<bool(const QString &name)> &expires, int keepDays,
                               const QDateTime &now, const std::function<void(const QString &text)> &report);
@@ -67,7 +71,8 @@ public:
     // The plain files of ours directly in `folder` whose names `ownKind`
     // accepts lose group and others' rights (an older version made them by
     // the umask). Links, folders and other users' files are left as they
-    // are, and so is everything in a `folder` that is itself a link. Returns
-    // how many were narrowed.
+    // are, and so is everything in a `folder` that is itself a link, and a
+    // file with another name too (HeldFolder::narrowFiles()). Returns how
+    // many were narrowed.
     static int narrowFiles(const QString &folder, const std::function<bool(const QString &name)> &ownKind);
 };

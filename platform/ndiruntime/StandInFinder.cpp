@@ -1,6 +1,7 @@
 #include "StandInFinder.h"
 
 #include "StandInClock.h"
+#include "StandInRuntime.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -107,6 +108,9 @@ int64_t StandInFinder::nextChangeAfter(int64_t nowNs) const
 bool StandInFinder::waitForSources(uint32_t timeoutMs)
 {
     const int64_t deadline = StandInClock::nowNs() + int64_t(timeoutMs) * NsPerMs;
+    // A test may hold the call here; once let go, the time-out counts from
+    // the call's start as ever.
+    StandInRuntime::get().passFindGate();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         const int64_t now = StandInClock::nowNs();

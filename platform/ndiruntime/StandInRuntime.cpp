@@ -56,6 +56,32 @@ const char *StandInRuntime::version()
     return versionText.c_str();
 }
 
+void StandInRuntime::holdFindWaits(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateClosed = hold;
+    }
+    if (!hold)
+        gateOpened.notify_all();
+}
+
+int StandInRuntime::heldFindWaits()
+{
+    std::lock_guard<std::mutex> lock(gateMutex);
+    return held;
+}
+
+void StandInRuntime::passFindGate()
+{
+    std::unique_lock<std::mutex> lock(gateMutex);
+    if (!gateClosed)
+        return;
+    ++held;
+    gateOpened.wait(lock, [this] { return !gateClosed; });
+    --held;
+}
+
 void StandInRuntime::addReceiver(StandInReceiver *receiver)
 {
     std::lock_guard<std::mutex> lock(receiversMutex);

@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,6 +47,15 @@ public:
     void addCpuNs(int64_t ns) { cpuNs.fetch_add(ns, std::memory_order_relaxed); }
     uint64_t cpuTotalNs() const { return uint64_t(cpuNs.load(std::memory_order_relaxed)); }
 
+    // The gate of find_wait_for_sources, for tests that need a finder inside
+    // its wait and nowhere else: while closed, each such call waits at its
+    // start until it opens, whatever its time-out.
+    void holdFindWaits(bool hold);
+    // How many find waits the closed gate holds now.
+    int heldFindWaits();
+    // Called by each find wait at its start.
+    void passFindGate();
+
 private:
     void reloadLocked();
 
@@ -59,6 +69,10 @@ private:
     // Guards receivers; never held while a receiver holds its own lock.
     std::mutex receiversMutex;
     std::set<StandInReceiver *> receivers;
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool gateClosed = false;
+    int held = 0;
 };
 
 // Adds the calling thread's CPU time between construction and destruction to

@@ -265,4 +265,14 @@ uint64_t ndiruntime_standin_cpu_ns(void)
 {
     return StandInRuntime::get().cpuTotalNs();
 }
+
+void ndiruntime_standin_hold_find_waits(int hold)
+{
+    StandInRuntime::get().holdFindWaits(hold != 0);
+}
+
+int ndiruntime_standin_held_find_waits(void)
+{
+    return StandInRuntime::get().heldFindWaits();
+}
 }

@@ -160,7 +160,9 @@ inline QString waitForLine(QProcess &process, const QString &prefix, QStringList
 }
 
 // What another user does in a test's child mode: "link <path> <target>"
-// makes a link, "folder <path>" a folder of theirs that everyone may
+// makes a link, "hardlink <path> <file>" another name of a file (the kernel's
+// protected_hardlinks lets them name only files of theirs or files they may
+// read and write), "folder <path>" a folder of theirs that everyone may
 // change, "file <path> <text>" a file of theirs that everyone may change,
 // "rename <from> <to>" renames what they may (anything in a folder they may
 // write that is not sticky). The child's exit code: 0 when every order was
@@ -173,6 +175,12 @@ inline int plantOrders(const QStringList &orders)
         if (order == QLatin1String("link") && i + 2 < orders.size()) {
             if (::symlink(QFile::encodeName(orders.at(i + 2)).constData(), path.constData()) != 0) {
                 perror("other user: symlink");
+                return 2;
+            }
+            i += 3;
+        } else if (order == QLatin1String("hardlink") && i + 2 < orders.size()) {
+            if (::link(QFile::encodeName(orders.at(i + 2)).constData(), path.constData()) != 0) {
+                perror("other user: link");
                 return 2;
             }
             i += 3;

@@ -6,10 +6,13 @@
 // "Log" and "Vantiro" into a folder of the operator's. The start's real
 // narrowing and the making of its log folder then change nothing in that
 // folder: no mode, no new folder. A link the operator made in a Documents
-// nobody else may write still leads where he pointed it. Both sides run as
-// uids of their own (this program again, in a child mode); starting them
-// needs the machine's root.
+// nobody else may write still leads where he pointed it. A hard link he makes
+// of a file the operator shares with the group, under a snapshot's name in an
+// older picture folder, leaves that file's mode as it was, and the log says
+// so. Both sides run as uids of their own (this program again, in a child
+// mode); starting them needs the machine's root.
 #include "FileModes.h"
+#include "TestLogCapture.h"
 #include "UserNamespaceKit.h"
 
 #include <OwnFolders.h>
@@ -45,8 +48,23 @@ int startAsOperator(const QString &logFolder)
     return 0;
 }
 
-// Child mode of the attacker: "rename FROM TO", "mkdir FOLDER" (0755) and
-// "link TARGET NAME", in order. Says "done" when all went.
+// Child mode of the operator: a start's narrowing of the older layout alone.
+// Says each line it logged about it, then "narrowed".
+int narrowAsOperator()
+{
+    ::umask(002);
+    TestLogCapture logs;
+    OwnFolders::narrowOlderLayout({});
+    for (const QString &line : logs.matching(QStringLiteral("OwnFolders::narrowOlderLayout")))
+        std::printf("%s\n", qPrintable(line));
+    std::printf("narrowed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Child mode of the attacker: "rename FROM TO", "mkdir FOLDER" (0755),
+// "link TARGET NAME" and "hardlink FILE NAME", in order. Says "done" when all
+// went.
 int actAsAttacker(const QStringList &steps)
 {
     for (int i = 0; i < steps.size();) {
@@ -59,6 +77,9 @@ int actAsAttacker(const QStringList &steps)
             i += 3;
         } else if (step == QLatin1String("link")) {
             result = ::symlink(first.constData(), second.constData());
+            i += 3;
+        } else if (step == QLatin1String("hardlink")) {
+            result = ::link(first.constData(), second.constData());
             i += 3;
         } else if (step == QLatin1String("mkdir")) {
             result = ::mkdir(first.constData(), 0755);
@@ -104,6 +125,7 @@ class TstOwnFolderLinks : public QObject
 private slots:
     void nothingIsChangedWhereAnotherUserLeads_data();
     void nothingIsChangedWhereAnotherUserLeads();
+    void hardLinkLeavesTheSharedFile();
 };
 
 void TstOwnFolderLinks::nothingIsChangedWhereAnotherUserLeads_data()
@@ -197,8 +219,69 @@ void TstOwnFolderLinks::nothingIsChangedWhereAnotherUserLeads()
     QCOMPARE(said.first(), QStringLiteral("log folder made %1").arg(logsInProject ? 1 : 0));
 }
 
+void TstOwnFolderLinks::hardLinkLeavesTheSharedFile()
+{
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("starting programs as two other users needs the machine's root");
+    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-ownlinks-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString picture = documents + QStringLiteral("/Braxel/Vantiro/Picture");
+    const QString project = home + QStringLiteral("/project");
+    QVERIFY(QDir().mkpath(picture));
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(giveTo(home, OperatorUid, 0755));
+    // The older layout, open to the group, and the operator's project
+    // folder and file he shares with his group.
+    for (const QString &folder : {documents, documents + QStringLiteral("/Braxel"),
+                                  documents + QStringLiteral("/Braxel/Vantiro"), picture, project})
+        QVERIFY(giveTo(folder, OperatorUid, 0775));
+    const QString shared = project + QStringLiteral("/shared.txt");
+    const QString ownSnapshot = picture + QStringLiteral("/Snapshot02.jpg");
+    for (const QString &file : {shared, ownSnapshot}) {
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write("kept\n") == 5);
+        written.close();
+        QVERIFY(giveTo(file, OperatorUid, 0664));
+    }
+
+    // The attacker gives the shared file a snapshot's name.
+    const QProcessEnvironment environment = UserNamespaceKit::environmentAt(home);
+    const QString self = QCoreApplication::applicationFilePath();
+    QCOMPARE(UserNamespaceKit::runToEnd(
+                 UserNamespaceKit::asGroupMember(AttackerUid, OperatorUid, self,
+                                                 {QStringLiteral("--attacker"), QStringLiteral("hardlink"),
+                                                  shared, picture + QStringLiteral("/Snapshot01.jpg")}),
+                 environment),
+             QStringList{QStringLiteral("done")});
+
+    const QStringList said = UserNamespaceKit::runToEnd(
+        UserNamespaceKit::asUser(OperatorUid, false, self, {QStringLiteral("--narrow")}), environment);
+    // The shared file keeps its mode and both names; the picture folder and
+    // the snapshot that is only a snapshot are narrowed.
+    QCOMPARE(FileModes::octal(shared), QStringLiteral("664"));
+    QCOMPARE(QFileInfo(shared).ownerId(), OperatorUid);
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(shared).constData(), &info) == 0);
+    QCOMPARE(info.st_nlink, nlink_t(2));
+    QCOMPARE(FileModes::octal(ownSnapshot), QStringLiteral("600"));
+    QCOMPARE(FileModes::octal(picture), QStringLiteral("700"));
+    // Said once in the log, with the name.
+    QCOMPARE(said,
+             (QStringList{QStringLiteral("OwnFolders::narrowOlderLayout ; %1 ; snapshots not narrowed, as "
+                                         "they have other names too (hard links), 1: Snapshot01.jpg")
+                              .arg(picture),
+                          QStringLiteral("narrowed")}));
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--narrow") == 0) {
+        QCoreApplication app(argc, argv);
+        return narrowAsOperator();
+    }
     if (argc == 3 && qstrcmp(argv[1], "--operator") == 0) {
         QCoreApplication app(argc, argv);
         return startAsOperator(QString::fromLocal8Bit(argv[2]));

@@ -9,9 +9,12 @@
 // file a link names is ever made or written; in the operator's own folder the
 // links go, the folder is narrowed and the log is a new plain file of the
 // operator's that also says what was removed; the other user's folder gets
-// no log at all, and one line on stderr says so. Both sides run as uids of
-// their own (the other user is this program again, in a child mode), so the
-// test needs the machine's root to start them.
+// no log at all, and one line on stderr says so. A hard link the other user
+// makes there of a file the operator shares with the group, under today's
+// first log name, leaves that file as it was (its mode too) and is said in the
+// log and on stderr. Both sides run as uids of their own (the other user is
+// this program again, in a child mode), so the test needs the machine's root
+// to start them.
 #include "TreePaths.h"
 #include "UserNamespaceKit.h"
 
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,8 +124,26 @@ private slots:
     void noLogThroughALink();
     void othersFolderAtTheLogFolderPlace_data();
     void othersFolderAtTheLogFolderPlace();
+    void hardLinkLeavesTheSharedFile_data();
+    void hardLinkLeavesTheSharedFile();
 
 private:
+    // A new home of the operator's, open to reading as homes used to be, with
+    // a Documents folder the group may change (a umask 002 desktop made it);
+    // its path.
+    QString makeHome();
+    // The environment of both sides in `home`.
+    static QProcessEnvironment environmentAt(const QString &home);
+    // The other user plants `orders` (UserNamespaceKit::plantOrders).
+    static void plant(const QProcessEnvironment &environment, const QStringList &orders);
+    // A start of `p` as the operator, writing `probe`; the whole program is
+    // ended once `firstLog` holds its line or stderr says it writes none.
+    // What it said on stderr goes to *errors.
+    static void runStart(const Product &p, const QString &home, const QProcessEnvironment &environment,
+                         const QString &probe, const QString &firstLog, QStringList *errors);
+    // The probe this start writes.
+    QString probeOf(const Product &p) const;
+
     std::unique_ptr<QTemporaryDir> place;
     int homes = 0;
 };
@@ -133,6 +155,96 @@ void TestLogLinks::initTestCase()
     place = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/braxel-loglinks-XXXXXX"));
     QVERIFY(place->isValid());
     QVERIFY(::chmod(QFile::encodeName(place->path()).constData(), 0755) == 0);
+}
+
+QString TestLogLinks::makeHome()
+{
+    const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
+    for (const QString &made : {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
+                                home + QStringLiteral("/.local/share"), home + QStringLiteral("/.cache"),
+                                home + QStringLiteral("/run"), home + QStringLiteral("/tmp"),
+                                home + QStringLiteral("/data"), home + QStringLiteral("/Documents")}) {
+        if (!QDir().mkdir(made))
+            return QString();
+        const mode_t mode = made == home ? 0755 : made.endsWith(QLatin1String("/Documents")) ? 0775 : 0700;
+        if (!giveTo(made, OperatorUid, mode))
+            return QString();
+    }
+    return home;
+}
+
+QProcessEnvironment TestLogLinks::environmentAt(const QString &home)
+{
+    QProcessEnvironment environment;
+    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
+        if (qEnvironmentVariableIsSet(kept))
+            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
+    }
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
+void TestLogLinks::plant(const QProcessEnvironment &environment, const QStringList &orders)
+{
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral("setpriv"),
+                QStringList{QStringLiteral("--reuid=%1").arg(OtherUid),
+                            QStringLiteral("--regid=%1").arg(OtherUid),
+                            QStringLiteral("--groups=%1").arg(OperatorUid),
+                            QCoreApplication::applicationFilePath(), QStringLiteral("--plant")} +
+                    orders);
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+}
+
+QString TestLogLinks::probeOf(const Product &p) const
+{
+    // A starter writes the line it is given; the program says it started.
+    return p.wholeProgram ? QStringLiteral("main ; Vantiro ")
+                          : QStringLiteral("probe of start %1").arg(homes);
+}
+
+void TestLogLinks::runStart(const Product &p, const QString &home, const QProcessEnvironment &environment,
+                            const QString &probe, const QString &firstLog, QStringList *errors)
+{
+    const QString refusal = QStringLiteral("Unable to open log file \"%1/%2")
+                                .arg(QFileInfo(firstLog).path(),
+                                     p.prefix + QDate::currentDate().toString(QStringLiteral("yyMMdd")));
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.setWorkingDirectory(home);
+    start.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(OperatorUid, false, p.program,
+                                                                    {probe, home + QStringLiteral("/data")}));
+    QVERIFY(start.waitForStarted(10000));
+    if (p.wholeProgram) {
+        // Ended as a system shutdown ends it once its log says it runs, or
+        // once it has said it writes none.
+        const QDeadlineTimer deadline(40000);
+        while (!deadline.hasExpired() && start.state() == QProcess::Running) {
+            *errors += QString::fromLocal8Bit(start.readAllStandardError())
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QFile log(firstLog);
+            if ((log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
+                !errors->filter(refusal).isEmpty())
+                break;
+            start.waitForReadyRead(100);
+        }
+        QVERIFY(::kill(pid_t(start.processId()), SIGTERM) == 0);
+    }
+    QVERIFY(start.waitForFinished(30000));
+    *errors +=
+        QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0,
+             qPrintable(errors->join(QLatin1Char('\n'))));
 }
 
 void TestLogLinks::noLogThroughALink_data()
@@ -154,18 +266,10 @@ void TestLogLinks::noLogThroughALink()
 
     // The operator's home, open to reading as homes used to be, with a
     // Documents folder the group may change (a umask 002 desktop made it).
-    const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
+    const QString home = makeHome();
+    QVERIFY(!home.isEmpty());
     const QString documents = home + QStringLiteral("/Documents");
     const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
-    for (const QString &made :
-         {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.local"),
-          home + QStringLiteral("/.local/share"), home + QStringLiteral("/.cache"), home + QStringLiteral("/run"),
-          home + QStringLiteral("/tmp"), home + QStringLiteral("/data")}) {
-        QVERIFY(QDir().mkdir(made));
-        QVERIFY(giveTo(made, OperatorUid, made == home ? 0755 : 0700));
-    }
-    QVERIFY(QDir().mkdir(documents));
-    QVERIFY(giveTo(documents, OperatorUid, 0775));
     const QString notes = home + QStringLiteral("/notes.txt");
     {
         QFile file(notes);
@@ -198,61 +302,18 @@ void TestLogLinks::noLogThroughALink()
     for (auto link = links.cbegin(); link != links.cend(); ++link)
         orders << QStringLiteral("link") << folder + QLatin1Char('/') + link.key() << link.value();
 
-    QProcessEnvironment environment;
-    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
-        if (qEnvironmentVariableIsSet(kept))
-            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
-    }
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    QProcess other;
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QStringLiteral("setpriv"),
-                QStringList{QStringLiteral("--reuid=%1").arg(OtherUid), QStringLiteral("--regid=%1").arg(OtherUid),
-                            QStringLiteral("--groups=%1").arg(OperatorUid), QCoreApplication::applicationFilePath(),
-                            QStringLiteral("--plant")} +
-                    orders);
-    QVERIFY(other.waitForFinished(20000));
-    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(other.exitCode(), 0);
+    const QProcessEnvironment environment = environmentAt(home);
+    plant(environment, orders);
+    if (QTest::currentTestFailed())
+        return;
 
-    // A starter writes the line it is given; the program says it started.
-    const QString probe = p.wholeProgram ? QStringLiteral("main ; Vantiro ")
-                                         : QStringLiteral("probe of start %1").arg(homes);
+    const QString probe = probeOf(p);
     const QString refusal = QStringLiteral("Unable to open log file \"%1/%2")
                                 .arg(folder, p.prefix + today.toString(QStringLiteral("yyMMdd")));
-    QProcess start;
-    start.setProcessEnvironment(environment);
-    start.setWorkingDirectory(home);
-    start.start(QStringLiteral("setpriv"), UserNamespaceKit::asUser(OperatorUid, false, p.program,
-                                                                    {probe, home + QStringLiteral("/data")}));
-    QVERIFY(start.waitForStarted(10000));
     QStringList errors;
-    if (p.wholeProgram) {
-        // Ended as a system shutdown ends it once its log says it runs, or
-        // once it has said it writes none.
-        const QString firstLog = folder + QLatin1Char('/') + logName(p, today, 1);
-        const QDeadlineTimer deadline(40000);
-        while (!deadline.hasExpired() && start.state() == QProcess::Running) {
-            errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            QFile log(firstLog);
-            if ((log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
-                !errors.filter(refusal).isEmpty())
-                break;
-            start.waitForReadyRead(100);
-        }
-        QVERIFY(::kill(pid_t(start.processId()), SIGTERM) == 0);
-    }
-    QVERIFY(start.waitForFinished(30000));
-    errors += QString::fromLocal8Bit(start.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0,
-             qPrintable(errors.join(QLatin1Char('\n'))));
+    runStart(p, home, environment, probe, folder + QLatin1Char('/') + logName(p, today, 1), &errors);
+    if (QTest::currentTestFailed())
+        return;
 
     // No file a link names was made, and the operator's notes are as they were.
     for (const QString &target : links) {
@@ -446,6 +507,87 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
     QCOMPARE(filesHolding(folder, moved.toLatin1()).size(), 1);
     if (p.wholeProgram)
         QCOMPARE(filesHolding(folder, told.toLatin1()).size(), 1);
+}
+
+void TestLogLinks::hardLinkLeavesTheSharedFile_data()
+{
+    QTest::addColumn<int>("product");
+    const QList<Product> all = products();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::addRow("%s", all.at(i).name) << i;
+}
+
+void TestLogLinks::hardLinkLeavesTheSharedFile()
+{
+    QFETCH(int, product);
+    const Product p = products().at(product);
+
+    // The operator shares a file with his group (a project folder and file
+    // they may write); an older version left his log folder open to them.
+    const QString home = makeHome();
+    QVERIFY(!home.isEmpty());
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
+    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
+        QVERIFY(QDir().mkdir(documents + level));
+        QVERIFY(giveTo(documents + level, OperatorUid, 0775));
+    }
+    const QString project = home + QStringLiteral("/project");
+    QVERIFY(QDir().mkdir(project));
+    QVERIFY(giveTo(project, OperatorUid, 0775));
+    const QString shared = project + QStringLiteral("/shared.txt");
+    const QByteArray sharedText = "the group's shared text\n";
+    {
+        QFile file(shared);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sharedText);
+    }
+    QVERIFY(giveTo(shared, OperatorUid, 0664));
+
+    // The other user gives that file today's first log name.
+    const QDate today = QDate::currentDate();
+    const QString linkName = logName(p, today, 1);
+    const QProcessEnvironment environment = environmentAt(home);
+    plant(environment, {QStringLiteral("hardlink"), folder + QLatin1Char('/') + linkName, shared});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(statOf(shared).st_nlink, nlink_t(2));
+
+    const QString probe = probeOf(p);
+    const QString log = folder + QLatin1Char('/') + logName(p, today, 2);
+    QStringList errors;
+    runStart(p, home, environment, probe, log, &errors);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The shared file as it was: its mode, its text and both its names.
+    const struct stat info = statOf(shared);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("664"));
+    QCOMPARE(uint(info.st_uid), OperatorUid);
+    QCOMPARE(info.st_nlink, nlink_t(2));
+    QFile sharedFile(shared);
+    QVERIFY(sharedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(sharedFile.readAll(), sharedText);
+    // The log went to the next name, the operator's alone, and says what was
+    // left; so does stderr (at each clean-up of the folder: Clinova's switch
+    // to its own log cleans up twice), and nothing else of the clean-up.
+    const struct stat logInfo = statOf(log);
+    QVERIFY2(S_ISREG(logInfo.st_mode), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(logInfo.st_nlink, nlink_t(1));
+    QCOMPARE(logInfo.st_mode & 07777, mode_t(0600));
+    QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(logFile.readAll());
+    QVERIFY2(text.contains(probe), qPrintable(text));
+    const QString said = QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; not narrowed, as they have other "
+                                        "names too (hard links), 1: %2")
+                             .arg(QDir::cleanPath(folder), linkName);
+    QVERIFY2(text.contains(said), qPrintable(text));
+    const QStringList cleanUp = errors.filter(QStringLiteral("PrivateFiles::keepLogFolder"));
+    QVERIFY2(!cleanUp.isEmpty() && cleanUp.filter(said).size() == cleanUp.size(),
+             qPrintable(errors.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char **argv)

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <ctime>
+#include <dlfcn.h>
 
 #include "TreePaths.h"
 
@@ -94,6 +95,50 @@ public:
 
 private:
     QTemporaryDir folder;
+};
+
+// The stand-in's gate of find_wait_for_sources (ndiruntime_standin.h) in the
+// copy at `library`, which the process has loaded already: closed, it holds
+// every finder inside its wait until it is opened again, so that a test waits
+// for a finder to be there, not for a time. Opened again when it goes.
+class FindGate
+{
+public:
+    explicit FindGate(const QString &library)
+        : handle(::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD))
+    {
+        if (!handle)
+            return;
+        hold = reinterpret_cast<void (*)(int)>(::dlsym(handle, "ndiruntime_standin_hold_find_waits"));
+        heldNow = reinterpret_cast<int (*)()>(::dlsym(handle, "ndiruntime_standin_held_find_waits"));
+    }
+    ~FindGate()
+    {
+        open();
+        if (handle)
+            ::dlclose(handle);
+    }
+    FindGate(const FindGate &) = delete;
+    FindGate &operator=(const FindGate &) = delete;
+
+    bool isValid() const { return hold && heldNow; }
+    void close()
+    {
+        if (hold)
+            hold(1);
+    }
+    void open()
+    {
+        if (hold)
+            hold(0);
+    }
+    // How many find waits it holds now.
+    int held() const { return heldNow ? heldNow() : 0; }
+
+private:
+    void *handle = nullptr;
+    void (*hold)(int) = nullptr;
+    int (*heldNow)() = nullptr;
 };
 
 // The frame number and the capture time the stand-in stamps into the first

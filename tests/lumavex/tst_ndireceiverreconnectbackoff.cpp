@@ -188,16 +188,22 @@ void TstNdiReceiverReconnectBackoff::firstReconnectionIsAtOnce()
     timing.reconnectBackoffMs = 150000;
     timing.reconnectBackoffMaxMs = 150000;
     kit.start(QJsonObject{{QStringLiteral("dropEachAfterMs"), drops}}, timing);
+    // Each loss is told as it comes (the first of a row, and the first after
+    // a connection that held), with the wait before its reconnection. The
+    // sender drops on its own schedule, so the lines come whatever the wait:
+    // a back-off where none belongs shows here at once, not as a
+    // reconnection missing until the test's time is up.
+    const QString lostLine =
+        kit.prefix() + QStringLiteral("the connection to %1 was lost").arg(NdiReceiverDropKit::name());
+    QTRY_COMPARE_WITH_TIMEOUT(kit.logs->matching(lostLine).size(), drops.size(), 20000);
+    for (const QString &line : kit.logs->matching(lostLine))
+        QVERIFY2(line.endsWith(QLatin1String(" ; connecting again")), qPrintable(line));
     QTRY_COMPARE_WITH_TIMEOUT(kit.receiver->getReconnects(), drops.size(), 20000);
     kit.expectFramesGoOn();
     QTRY_VERIFY_WITH_TIMEOUT(!kit.logs->matching(kit.prefix() + QStringLiteral("frames again")).isEmpty(),
                              10000);
     QCOMPARE(kit.receiver->getReconnects(), drops.size());
-    // The loss after the connection that held is told at once, with no wait.
-    const QStringList lost = kit.logs->matching(
-        kit.prefix() + QStringLiteral("the connection to %1 was lost").arg(NdiReceiverDropKit::name()));
-    QVERIFY2(!lost.isEmpty() && lost.last().endsWith(QLatin1String("connecting again")),
-             qPrintable(lost.join(QLatin1Char('\n'))));
+    QCOMPARE(kit.logs->matching(lostLine).size(), drops.size());
     QVERIFY(kit.codes().isEmpty());
 }
 

@@ -816,12 +816,16 @@ void TstNdiServiceHandler::shutdownDuringAPassWithCheckersRunning()
 
 void TstNdiServiceHandler::finderStillRunningIsLeft()
 {
+    // The finder is held inside its find call (the stand-in's gate) while the
+    // engine closes: it cannot have ended within the 1 ms the close waits,
+    // however the threads are scheduled.
+    FindGate gate(libraryPath(5));
+    QVERIFY(gate.isValid());
+    gate.close();
     NDIServiceHandler::Timing timing = quickTiming();
-    timing.findWaitMs = 3000;
     timing.finderStopWaitMs = 1;
     QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, timing));
-    QTRY_VERIFY_WITH_TIMEOUT(!logs->matching(QStringLiteral("NDIFinder::getNDIDevice start")).isEmpty(),
-                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gate.held(), 1, 10000);
     QVERIFY((*engine)->finderThread()->isRunning());
     QVERIFY(!(*engine)->currentFinder()->isFindSrcFinish.load());
     (*engine)->readyToClose();
@@ -830,9 +834,10 @@ void TstNdiServiceHandler::finderStillRunningIsLeft()
                                 "ms ; left running")) == 2,
              qPrintable(logs->texts().join(QLatin1Char('\n'))));
     QVERIFY(logs->matching(QStringLiteral("terminate")).isEmpty());
-    // It ends by itself at its next check.
+    // Let go, it ends by itself at its next check.
     QThread *thread = (*engine)->finderThread();
     QVERIFY(thread->isRunning());
+    gate.open();
     QVERIFY(thread->wait(20000));
     engine.reset();
     QCOMPARE(logs->levelOf(QStringLiteral("NDIServiceHandler::~NDIServiceHandler ; destroy the NDI runtime")),

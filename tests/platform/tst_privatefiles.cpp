@@ -169,7 +169,9 @@ private slots:
     }
 
     // Files an older version wrote by the umask, in a folder of ours: only
-    // plain files of ours of the program's kind are narrowed.
+    // plain files of ours of the program's kind are narrowed, and not one
+    // that has another name too (a file shared elsewhere that someone linked
+    // under a log name).
     void narrowingFiles_data()
     {
         QTest::addColumn<QString>("kind");
@@ -192,6 +194,8 @@ private slots:
                                               << "Vantiro-240101-006.log" << 0775 << "775";
         QTest::newRow("another user's") << "foreign"
                                         << "Vantiro-240101-007.log" << 0664 << "664";
+        QTest::newRow("one of ours with another name too") << "hard link"
+                                                           << "Vantiro-240101-008.log" << 0664 << "664";
     }
     void narrowingFiles()
     {
@@ -204,7 +208,7 @@ private slots:
         // What a link leads to lies elsewhere, with a name of our kind.
         const QString elsewhere = umaskFolder();
         QString target = base + QLatin1Char('/') + name;
-        if (kind == QLatin1String("link"))
+        if (kind == QLatin1String("link") || kind == QLatin1String("hard link"))
             target = elsewhere + QLatin1Char('/') + name;
         if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(target));
@@ -215,6 +219,9 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
         if (kind == QLatin1String("link"))
             QVERIFY(QFile::link(target, base + QLatin1Char('/') + name));
+        if (kind == QLatin1String("hard link"))
+            QVERIFY(::link(QFile::encodeName(target).constData(),
+                           QFile::encodeName(base + QLatin1Char('/') + name).constData()) == 0);
         if (kind == QLatin1String("foreign")) {
             if (!PlantedIpc::canActAsAnotherUser())
                 QSKIP("giving a file to another user needs root");
@@ -336,6 +343,83 @@ private slots:
             asked, [](const QString &name) { return name.startsWith(QLatin1String("Vantiro-")); },
             [](const QString &) { return false; }, 30, now, [&reports](const QString &text) { reports << text; }));
         QCOMPARE(reports.size(), 1);
+    }
+
+    // Thousands of entries under log names (planted while an older layout
+    // left the folder open): links, which go, and hard links of a file of
+    // ours shared elsewhere, which stay. Each kind is said in one report of
+    // a few kilobytes, with the count, the first few names and targets cut
+    // short, so that a start writes no line of megabytes to stderr and its
+    // log; and every link is still removed.
+    void manyPlantedEntries_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("links") << "link"
+                               << "removed what stood there under log names and was no plain file";
+        QTest::newRow("hard links") << "hard link"
+                                    << "not narrowed, as they have other names too (hard links)";
+    }
+    void manyPlantedEntries()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        constexpr int Planted = 4000;
+        const QString folder = umaskFolder() + QStringLiteral("/Vantiro");
+        const QString elsewhere = umaskFolder();
+        QVERIFY(QDir().mkdir(folder));
+        // Where they lead: targets of every length a link may have, and a
+        // file of ours the group may write.
+        const QString shared = elsewhere + QStringLiteral("/shared.txt");
+        QFile sharedFile(shared);
+        QVERIFY(sharedFile.open(QIODevice::WriteOnly));
+        sharedFile.close();
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0664) == 0);
+        const QString longTarget = elsewhere + QLatin1Char('/') + QString(3900, QLatin1Char('t'));
+        QStringList names;
+        for (int i = 0; i < Planted; ++i) {
+            names << QStringLiteral("Vantiro-250101-%1.log").arg(i, 4, 10, QLatin1Char('0'));
+            const QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + names.last());
+            if (kind == QLatin1String("link"))
+                QVERIFY(::symlink(QFile::encodeName(i % 2 ? longTarget : shared).constData(),
+                                  name.constData()) == 0);
+            else
+                QVERIFY(::link(QFile::encodeName(shared).constData(), name.constData()) == 0);
+        }
+        QFile log(folder + QStringLiteral("/Vantiro-250102-001.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+
+        QStringList reports;
+        QVERIFY(PrivateFiles::keepLogFolder(
+            folder, [](const QString &name) { return name.startsWith(QLatin1String("Vantiro-")); },
+            [](const QString &) { return false; }, 30, QDateTime::currentDateTime(),
+            [&reports](const QString &text) { reports << text; }));
+        QCOMPARE(reports.size(), 1);
+        const QString report = reports.first();
+        QVERIFY2(report.size() <= 8192,
+                 qPrintable(QStringLiteral("%1 characters: %2...").arg(report.size()).arg(report.left(400))));
+        QVERIFY2(report.contains(QStringLiteral(" ; %1, %2: ").arg(said).arg(Planted)),
+                 qPrintable(report));
+        // The first few by name, and how many more there were.
+        int named = 0;
+        for (const QString &name : qAsConst(names))
+            named += report.contains(name) ? 1 : 0;
+        QVERIFY2(named >= 1 && named <= 20, qPrintable(report));
+        QVERIFY2(report.endsWith(QStringLiteral(" and %1 more").arg(Planted - named)), qPrintable(report));
+        QVERIFY(!report.contains(longTarget));
+
+        const QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(FileModes::octal(log.fileName()), QStringLiteral("600"));
+        QCOMPARE(FileModes::octal(shared), QStringLiteral("664"));
+        if (kind == QLatin1String("link")) {
+            QCOMPARE(left, QStringList{"Vantiro-250102-001.log"});
+            // Each named with where it led.
+            QCOMPARE(report.count(QStringLiteral(" (a link to %1/").arg(elsewhere)), named);
+        } else {
+            QCOMPARE(left.size(), Planted + 1);
+        }
     }
 };
 

@@ -1,9 +1,11 @@
 #include "OwnFolders.h"
 
+#include "AppLog.h"
 #include "OwnMediaFolder.h"
 
 #include <HeldFolder.h>
 #include <PTZAccount.h>
+#include <PrivateFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,12 @@ void OwnFolders::narrowOlderLayout(const QStringList &chosen)
         if (!held.isValid())
             continue;
         held.narrow();
-        held.narrowFiles(&OwnFolders::isSnapshotName);
+        QStringList linked;
+        held.narrowFiles(&OwnFolders::isSnapshotName, &linked);
+        if (!linked.isEmpty())
+            appLog(3,
+                   QStringLiteral("OwnFolders::narrowOlderLayout ; %1 ; snapshots not narrowed, as they have "
+                                  "other names too (hard links), %2")
+                       .arg(held.path(), HeldFolder::boundedList(linked)));
     }
 }

@@ -24,7 +24,8 @@ public:
     // folder that is a link leads where the operator pointed it, and nothing
     // below it is touched. Each level is opened from the one above it and
     // narrowed through that descriptor, so a folder swapped for a link while
-    // this runs leads nowhere else.
+    // this runs leads nowhere else. A snapshot that has another name too (a
+    // hard link) keeps its mode, and the log says so in one line.
     static void narrowOlderLayout(const QStringList &chosen);
 
     // A snapshot's name as the program gives it ("Snapshot01.jpg").
