@@ -401,7 +401,14 @@ uint8_t *StandInReceiver::bufferLocked(int width, int height, int stride, NDIlib
 void StandInReceiver::fillVideoLocked(int64_t frameNumber, int64_t now, NDIlib_video_frame_v2_t *video)
 {
     const StandInSource &s = *source;
-    const bool changedSize = s.sizeChangeAfterFrames >= 0 && frameNumber >= s.sizeChangeAfterFrames;
+    bool changedSize = s.sizeChangeAfterFrames >= 0 && frameNumber >= s.sizeChangeAfterFrames;
+    if (s.sizeChangeAfterFrames >= 0 && s.sizeChangeOnce) {
+        // Once changed, the source keeps its new size for every receiver.
+        if (changedSize)
+            s.sizeChanged.store(true);
+        else
+            changedSize = s.sizeChanged.load();
+    }
     const int width = changedSize ? s.newWidth : s.width;
     const int height = changedSize ? s.newHeight : s.height;
     video->xres = width;

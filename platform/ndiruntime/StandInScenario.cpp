@@ -38,6 +38,7 @@ const QSet<QString> &sourceKeys()
                                     QStringLiteral("sizeChangeAfterFrames"),
                                     QStringLiteral("newWidth"),
                                     QStringLiteral("newHeight"),
+                                    QStringLiteral("sizeChangeOnce"),
                                     QStringLiteral("stallAfterMs"),
                                     QStringLiteral("errorAfterMs"),
                                     QStringLiteral("badFrameAfterFrames"),
@@ -137,6 +138,7 @@ bool parseSource(const QJsonObject &object, StandInSource *source, QString *erro
               readInt(object, "sizeChangeAfterFrames", &source->sizeChangeAfterFrames, error) &&
               readInt(object, "newWidth", &source->newWidth, error) &&
               readInt(object, "newHeight", &source->newHeight, error) &&
+              readBool(object, "sizeChangeOnce", &source->sizeChangeOnce, error) &&
               readInt(object, "stallAfterMs", &source->stallAfterMs, error) &&
               readInt(object, "errorAfterMs", &source->errorAfterMs, error) &&
               readInt(object, "badFrameAfterFrames", &source->badFrameAfterFrames, error) &&

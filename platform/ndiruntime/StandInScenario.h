@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,14 @@ struct StandInSource
     int sizeChangeAfterFrames = -1;
     int newWidth = 0;
     int newHeight = 0;
+    // The change is the source's, made once: from the first frame of the new
+    // size any receiver was given, every receiver and every later connection
+    // gets the new size (until the runtime reads its scenario again). Without
+    // it, each connection starts at the first size and changes again.
+    bool sizeChangeOnce = false;
+    // Whether a receiver was given a frame of the new size (sizeChangeOnce):
+    // the only state a source carries from one receiver to the next.
+    mutable std::atomic<bool> sizeChanged{false};
     int64_t stallAfterMs = -1;
     int64_t errorAfterMs = -1;
     int badFrameAfterFrames = -1;

@@ -38,6 +38,8 @@ private slots:
 
     void loadsEveryTable();
     void failedLoadKeepsTheList();
+    void reloadKeepsWhatWasLearntOfTheSameCamera_data();
+    void reloadKeepsWhatWasLearntOfTheSameCamera();
     void singletonLife();
     void primitiveRefusals_data();
     void primitiveRefusals();
@@ -113,6 +115,52 @@ void TestDataHandler::failedLoadKeepsTheList()
     QCOMPARE(f.handler->getPTZAccountList().size(), 3);
     f.handler->loadDeviceList();
     QCOMPARE(f.handler->getPTZDeviceListPtr()->size(), 5);
+}
+
+void TestDataHandler::reloadKeepsWhatWasLearntOfTheSameCamera_data()
+{
+    QTest::addColumn<QString>("change"); // a statement on the table between the loads; empty: none
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing changed") << QString() << true;
+    QTest::newRow("the name changed") << "UPDATE Device SET cameraName = 'renamed' WHERE did = 5" << true;
+    QTest::newRow("the address changed") << "UPDATE Device SET cameraIP = '10.0.0.99' WHERE did = 5" << false;
+    QTest::newRow("the host name changed")
+        << "UPDATE Device SET hostName = 'cam-five' WHERE did = 5" << false;
+    QTest::newRow("the model changed") << "UPDATE Device SET cameraModel = 'BX-K200' WHERE did = 5" << false;
+}
+
+// A load (an administrator's log-in) after the program learnt that camera 5
+// is on and authorised: the same camera keeps that; one whose address, host
+// name or model changed in the table meanwhile is read as off, its
+// authorization and stream type unknown.
+void TestDataHandler::reloadKeepsWhatWasLearntOfTheSameCamera()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    f.load();
+    QVERIFY(f.handler->updatePTZDeviceStatus(5, 1));
+    QVERIFY(f.handler->updatePTZDeviceAuthCode(5, DEVICE_AUTH_SUCCESS, 0));
+    QVERIFY(f.handler->updatePTZDeviceStreamStatus(5, DEVICE_STREAM_ONLY));
+    QVERIFY(f.handler->updatePTZDeviceStatus(9, 1));
+    if (!change.isEmpty()) {
+        RawConnection raw;
+        QVERIFY(raw.exec(change));
+    }
+    f.handler->loadDeviceList();
+    PTZDevice five;
+    QVERIFY(f.handler->getPTZDeviceData(5, five));
+    QCOMPARE(five.status, kept ? 1 : 0);
+    QCOMPARE(five.getAuthStatus(), int(kept ? DEVICE_AUTH_SUCCESS : DEVICE_AUTH_UNKNOW));
+    QCOMPARE(five.streamStatus, int(kept ? DEVICE_STREAM_ONLY : DEVICE_STREAM_UNKNOW));
+    // The table's fields are read as they are now.
+    if (change.contains(QLatin1String("renamed")))
+        QCOMPARE(five.cameraName, QStringLiteral("renamed"));
+    if (change.contains(QLatin1String("10.0.0.99")))
+        QCOMPARE(five.cameraIP, QStringLiteral("10.0.0.99"));
+    // Another camera keeps its own state either way.
+    PTZDevice nine;
+    QVERIFY(f.handler->getPTZDeviceData(9, nine));
+    QCOMPARE(nine.status, 1);
 }
 
 void TestDataHandler::singletonLife()

@@ -123,9 +123,11 @@ private slots:
         QTest::newRow("bad format, Escape") << "not-an-address" << "Error E-Mail format." << escape << true;
         QTest::newRow("bad format, Return") << "" << "Error E-Mail format." << enter << false;
         // Without a relay the box names the setting that is missing.
-        const QString noRelay = QStringLiteral("Send E-Mail Fail.\nNo mail relay is set. Enter its https address as "
-                                               "MailRelayUrl in the [SystemNotification] section of %1.")
-                                    .arg(Util::getSystemSettingPath());
+        const QString noRelay =
+            QStringLiteral("Send E-Mail Fail.\nNo mail relay is set. While Vantiro is not "
+                           "running, enter its https address as MailRelayUrl in the "
+                           "[SystemNotification] section of %1.")
+                .arg(Util::getSystemSettingPath());
         QTest::newRow("no relay, OK") << "admin@example.test" << noRelay << ok << false;
         QTest::newRow("no relay, Escape") << "admin@example.test" << noRelay << escape << true;
         QTest::newRow("unknown address, OK") << "nobody@example.test" << "No such E-Mail." << ok << true;

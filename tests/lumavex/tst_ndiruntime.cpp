@@ -226,6 +226,9 @@ private slots:
     void senderDropsTheFirstConnections_data();
     void senderDropsTheFirstConnections();
     void sourcesOfOneHostDifferByPort();
+    void sizeChangeOfEachConnectionOrOnce_data();
+    void sizeChangeOfEachConnectionOrOnce();
+    void demoStudioCameraChangesSizeOnce();
 
 private:
     std::unique_ptr<TestLogCapture> logs;
@@ -1283,6 +1286,121 @@ void TstNdiRuntime::sourcesOfOneHostDifferByPort()
         QCOMPARE(video.xres, host.ndiName == "HOST (TWO)" ? 32 : 64);
         runtime->recvFreeVideo(receiver.instance, &video);
     }
+}
+
+void TstNdiRuntime::sizeChangeOfEachConnectionOrOnce_data()
+{
+    QTest::addColumn<QJsonValue>("once"); // undefined: the key left out
+    // How the receiver after the first is connected: a new receiver, or the
+    // first one connected again (as Lumavex does after a loss).
+    QTest::addColumn<bool>("connectAgain");
+    // The size the later connection's first frames have.
+    QTest::addColumn<int>("laterWidth");
+    QTest::newRow("each connection, a new receiver") << QJsonValue(QJsonValue::Undefined) << false << 64;
+    QTest::newRow("each connection, connected again") << QJsonValue(false) << true << 64;
+    QTest::newRow("once, a new receiver") << QJsonValue(true) << false << 96;
+    QTest::newRow("once, connected again") << QJsonValue(true) << true << 96;
+}
+
+// A source whose frames change size after frame 5: each connection starts at
+// the first size and changes again, unless the change is the source's, made
+// once, when every later connection gets the new size from its first frame,
+// past the frame number of the change.
+void TstNdiRuntime::sizeChangeOfEachConnectionOrOnce()
+{
+    QFETCH(QJsonValue, once);
+    QFETCH(bool, connectAgain);
+    QFETCH(int, laterWidth);
+    const NdiSource cam{"CAM (1)", "127.0.0.2:5961"};
+    QJsonObject keys{{QStringLiteral("sizeChangeAfterFrames"), 5},
+                     {QStringLiteral("newWidth"), 96},
+                     {QStringLiteral("newHeight"), 72}};
+    if (!once.isUndefined())
+        keys.insert(QStringLiteral("sizeChangeOnce"), once);
+    QVERIFY(
+        scenario.writeSources({source(QStringLiteral("CAM (1)"), QStringLiteral("127.0.0.2:5961"), keys)}));
+    QVERIFY(runtime->initialize());
+    // Frame numbers and widths, until two frames past the change.
+    const auto play = [this](NDIlib_recv_instance_t receiver, int frames) {
+        QList<QPair<quint64, int>> seen;
+        NDIlib_video_frame_v2_t video{};
+        while (seen.size() < frames &&
+               runtime->recvCapture(receiver, &video, nullptr, 10000) == NDIlib_frame_type_video) {
+            seen << qMakePair(stampOf(video.p_data).frameNumber, video.xres);
+            runtime->recvFreeVideo(receiver, &video);
+        }
+        return seen;
+    };
+    auto first = std::make_unique<Receiver>(runtime.get(), cam);
+    QList<QPair<quint64, int>> seen = play(first->instance, 8);
+    QCOMPARE(seen.size(), 8);
+    for (const auto &frame : seen)
+        QCOMPARE(frame.second, frame.first < 5 ? 64 : 96);
+
+    std::unique_ptr<Receiver> second;
+    NDIlib_recv_instance_t later = first->instance;
+    if (connectAgain) {
+        runtime->recvConnect(later, cam);
+    } else {
+        second = std::make_unique<Receiver>(runtime.get(), cam);
+        later = second->instance;
+        first.reset();
+    }
+    seen = play(later, 8);
+    QCOMPARE(seen.size(), 8);
+    QCOMPARE(seen.first().first, quint64(0));
+    for (const auto &frame : seen)
+        QCOMPARE(frame.second, frame.first < 5 ? laterWidth : 96);
+    // A scenario read again starts at the first size.
+    QVERIFY(runtime->initialize());
+    Receiver afresh(runtime.get(), cam);
+    seen = play(afresh.instance, 1);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().second, 64);
+}
+
+// The demo's studio camera, from the demo's own scenario file: 720p, then
+// 1080p once; the receiver made after the change (the tile's retry) gets
+// 1080p from its first frame on, also past the frame number of the change,
+// so the tile keeps its picture.
+void TstNdiRuntime::demoStudioCameraChangesSizeOnce()
+{
+    QFile demo(DEMO_NDI_SCENARIO);
+    QVERIFY2(demo.open(QIODevice::ReadOnly), qPrintable(demo.errorString()));
+    const QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonObject studio;
+    for (const QJsonValue &value : root.value(QStringLiteral("sources")).toArray()) {
+        if (value.toObject().value(QStringLiteral("name")).toString() ==
+            QLatin1String("KELMARI (STUDIO-CAM)"))
+            studio = value.toObject();
+    }
+    QVERIFY(!studio.isEmpty());
+    const int changeAt = studio.value(QStringLiteral("sizeChangeAfterFrames")).toInt(-1);
+    QVERIFY(changeAt > 0);
+    QVERIFY(scenario.write(root));
+    QVERIFY(runtime->initialize());
+    const NdiSource found{"KELMARI (STUDIO-CAM)", studio.value(QStringLiteral("url")).toString().toUtf8()};
+
+    // Widths of a receiver's frames until frame `until` (the connection's numbering).
+    const auto widths = [this](NDIlib_recv_instance_t receiver, quint64 until) {
+        QList<int> seen;
+        NDIlib_video_frame_v2_t video{};
+        quint64 number = 0;
+        while (number < until &&
+               runtime->recvCapture(receiver, &video, nullptr, 10000) == NDIlib_frame_type_video) {
+            number = stampOf(video.p_data).frameNumber;
+            if (seen.isEmpty() || seen.last() != video.xres)
+                seen << video.xres;
+            runtime->recvFreeVideo(receiver, &video);
+        }
+        return seen;
+    };
+    {
+        Receiver shown(runtime.get(), found);
+        QCOMPARE(widths(shown.instance, quint64(changeAt)), (QList<int>{1280, 1920}));
+    }
+    Receiver retry(runtime.get(), found);
+    QCOMPARE(widths(retry.instance, quint64(changeAt) + 5), QList<int>{1920});
 }
 
 QTEST_GUILESS_MAIN(TstNdiRuntime)

@@ -531,8 +531,9 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable("shown again: " + faults.join("; ")));
         // The administrator's buttons above the table: greyed for a user,
         // saying why.
-        for (const char *name : {"btnScheduling", "btnSysNotifi", "btnShowDialogRecodingFile", "btnCruise"}) {
-            auto *button = rig.widget<QPushButton>(name);
+        for (const char *name : {"btnScheduling", "btnSysNotifi", "btnShowDialogRecodingFile", "btnCruise",
+                                 "toolButtonFrmwaveUpdate"}) {
+            auto *button = rig.widget<QAbstractButton>(name);
             QVERIFY2(button, name);
             QCOMPARE(button->isEnabled(), !user);
             QCOMPARE(button->toolTip(), reason);

@@ -6,6 +6,7 @@
 #include "MainPageTestKit.h"
 
 #include <CameraItem.h>
+#include <CameraLabel.h>
 #include <DialogShowMessage.h>
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
@@ -261,11 +262,39 @@ private slots:
         QVERIFY(field()->text() != QStringLiteral("41") && field()->text() != QStringLiteral("40"));
         select(third);
         QCOMPARE(field()->text(), QStringLiteral("40"));
-        // No camera, then the same one again: its number stays.
+        // No camera: no number; then the same one again: its number stays.
         page->ptzPanel()->setControlPanelCamera(false, nullptr);
+        QCOMPARE(field()->text(), QString());
         select(third);
         QCOMPARE(field()->text(), QStringLiteral("40"));
         QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("Preset 40 saved.")});
+    }
+
+    // The operator takes the selection off the camera whose number was
+    // saved (a click on its tile): the greyed field shows no number, not
+    // that camera's; selected again, the camera's number is back.
+    void noCameraNoNumber()
+    {
+        MessageWatcher messages;
+        CameraItem *second = tileCamera(1);
+        QVERIFY(second);
+        select(second);
+        for (const QString &s : {QStringLiteral("click"), QStringLiteral("type 33"), QStringLiteral("save")})
+            step(s);
+        QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("Preset 33 saved.")});
+        QCOMPARE(field()->text(), QStringLiteral("33"));
+        CameraLabel *tile = nullptr;
+        for (CameraLabel *label : rig.view()->viewForm().fourCameraLabels) {
+            if (label->cameraItem() == second)
+                tile = label;
+        }
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+        QTRY_VERIFY(!page->ptzPanel()->selectedCamera());
+        QVERIFY(!field()->isEnabled());
+        QCOMPARE(field()->text(), QString());
+        select(second);
+        QCOMPARE(field()->text(), QStringLiteral("33"));
     }
 };
 

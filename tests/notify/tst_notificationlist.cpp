@@ -610,11 +610,11 @@ void TstNotificationList::mailRelayWarnedOnce_data()
     QTest::addColumn<bool>("byEditor");   // the first rule switched on by saving it in the editor
     QTest::addColumn<QString>("warning"); // empty: none
     const QString unset =
-        QStringLiteral("E-mail notices cannot be sent.\nNo mail relay is set. Enter its https "
-                       "address as MailRelayUrl in the [SystemNotification] section of %1.");
+        QStringLiteral("E-mail notices cannot be sent.\nNo mail relay is set. While Vantiro is not running, "
+                       "enter its https address as MailRelayUrl in the [SystemNotification] section of %1.");
     const QString notHttps =
-        QStringLiteral("E-mail notices cannot be sent.\nMailRelayUrl in the "
-                       "[SystemNotification] section of %1 is not a valid https address.");
+        QStringLiteral("E-mail notices cannot be sent.\nMailRelayUrl in the [SystemNotification] section of "
+                       "%1 is not a valid https address. Correct it while Vantiro is not running.");
     QTest::newRow("not set, switched on") << QString() << false << unset;
     QTest::newRow("not set, saved on") << QString() << true << unset;
     QTest::newRow("not https, switched on") << QStringLiteral("http://127.0.0.1:9") << false << notHttps;

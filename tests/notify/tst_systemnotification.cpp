@@ -572,10 +572,12 @@ private slots:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("why");
-        const QString unset = QStringLiteral("No mail relay is set. Enter its https address as MailRelayUrl in "
-                                             "the [SystemNotification] section of %1.");
-        const QString invalid = QStringLiteral(
-            "MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.");
+        const QString unset = QStringLiteral("No mail relay is set. While Vantiro is not running, enter its "
+                                             "https address as MailRelayUrl in the [SystemNotification] "
+                                             "section of %1.");
+        const QString invalid =
+            QStringLiteral("MailRelayUrl in the [SystemNotification] section of %1 is not a "
+                           "valid https address. Correct it while Vantiro is not running.");
         QTest::newRow("not set") << 1080 << QString() << unset;
         QTest::newRow("not set, 720") << 720 << QString() << unset;
         QTest::newRow("plain http, 720") << 720 << "http://127.0.0.2:8080" << invalid;

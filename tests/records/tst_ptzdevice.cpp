@@ -1,9 +1,12 @@
 // PTZDevice: defaults, the authorization word, the firmware-update status window,
-// the state texts and the line-break sanitizer.
+// the state texts, the run-time state a record read again keeps, and the
+// line-break sanitizer.
 
 #include "PTZDevice.h"
 
 #include <QtTest>
+
+#include <functional>
 
 class TestPTZDevice : public QObject
 {
@@ -22,6 +25,9 @@ private slots:
     void texts();
     void clearNetworkInfo();
     void cameraIPIsCaseSensitive();
+    void keepRunTimeStateOf_data();
+    void keepRunTimeStateOf();
+    void forgetRunTimeState();
     void removeLineBreaks_data();
     void removeLineBreaks();
     void removeLineBreaksMasksPassword();
@@ -290,6 +296,140 @@ void TestPTZDevice::cameraIPIsCaseSensitive()
     d.did = 12;
     QVERIFY(d.hasId(12));
     QVERIFY(!d.hasId(13));
+}
+
+namespace {
+// Every field of a record, as "name=value", so two records compare field by
+// field and a difference names the field.
+QStringList fieldsOf(const PTZDevice &d)
+{
+    return {QStringLiteral("did=%1").arg(d.did),
+            QStringLiteral("cameraName=%1").arg(d.cameraName),
+            QStringLiteral("cameraIP=%1").arg(d.cameraIP),
+            QStringLiteral("cameraMAC=%1").arg(d.cameraMAC),
+            QStringLiteral("port=%1").arg(d.port),
+            QStringLiteral("loginAccount=%1").arg(d.loginAccount),
+            QStringLiteral("password=%1").arg(d.password),
+            QStringLiteral("remark=%1").arg(d.remark),
+            QStringLiteral("inGroup=%1").arg(d.inGroup),
+            QStringLiteral("status=%1").arg(d.status),
+            QStringLiteral("cameraModel=%1").arg(d.cameraModel),
+            QStringLiteral("firmwareVer=%1").arg(d.firmwareVer),
+            QStringLiteral("lastUpdateExeTime=%1").arg(d.lastUpdateExeTime),
+            QStringLiteral("lastUpdateDoneTime=%1").arg(d.lastUpdateDoneTime),
+            QStringLiteral("ndiGroupName=%1").arg(d.ndiGroupName),
+            QStringLiteral("ndiErrorCode=%1").arg(d.ndiErrorCode),
+            QStringLiteral("frameRate=%1").arg(d.frameRate),
+            QStringLiteral("streamStatus=%1").arg(d.streamStatus),
+            QStringLiteral("isIPConflict=%1").arg(d.isIPConflict),
+            QStringLiteral("isCheckedModel=%1").arg(d.isCheckedModel),
+            QStringLiteral("hostName=%1").arg(d.hostName),
+            QStringLiteral("hostNameType=%1").arg(d.hostNameType),
+            QStringLiteral("authStatus=%1").arg(d.authStatus)};
+}
+
+// A camera as the table gives it: its stored fields, the run-time state of
+// a record just read.
+PTZDevice readRow()
+{
+    PTZDevice d;
+    d.did = 7;
+    d.cameraName = QStringLiteral("Hall");
+    d.cameraIP = QStringLiteral("10.0.0.5");
+    d.cameraMAC = QStringLiteral("00:11:22:33:44:55");
+    d.loginAccount = QStringLiteral("admin");
+    d.password = QStringLiteral("secret");
+    d.remark = QStringLiteral("stage left");
+    d.inGroup = QStringLiteral("2,3");
+    d.cameraModel = QStringLiteral("BX-K100");
+    d.firmwareVer = QStringLiteral("1.2.3");
+    d.lastUpdateDoneTime = QStringLiteral("2026-01-02 03:04:05");
+    d.hostName = QStringLiteral("cam-hall");
+    return d;
+}
+} // namespace
+
+void TestPTZDevice::keepRunTimeStateOf_data()
+{
+    QTest::addColumn<PTZDevice>("held"); // the same camera as the program knew it
+    QTest::addColumn<bool>("kept");
+    // What the program learnt: on, authorised, its stream type, an NDI error
+    // and group, its frame rate and model check; also a conflict flag and a
+    // host-name state, which the page works out again. Its name was changed
+    // since (the table's holds).
+    PTZDevice learnt = readRow();
+    learnt.cameraName = QStringLiteral("Old name");
+    learnt.status = 1;
+    learnt.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
+    learnt.streamStatus = DEVICE_STREAM_ONLY;
+    learnt.ndiErrorCode = 3;
+    learnt.ndiGroupName = QStringLiteral("studio");
+    learnt.frameRate = 25;
+    learnt.isCheckedModel = 0;
+    learnt.isIPConflict = true;
+    learnt.hostNameType = HOST_NAME_SUCCESS;
+    QTest::newRow("the same camera") << learnt << true;
+    const auto other = [&learnt](const char *name, std::function<void(PTZDevice &)> change) {
+        PTZDevice held = learnt;
+        change(held);
+        QTest::newRow(name) << held << false;
+    };
+    other("another did", [](PTZDevice &d) { d.did = 8; });
+    other("another address", [](PTZDevice &d) { d.cameraIP = QStringLiteral("10.0.0.6"); });
+    other("an address that was empty", [](PTZDevice &d) { d.cameraIP.clear(); });
+    other("another host name", [](PTZDevice &d) { d.hostName = QStringLiteral("cam-foyer"); });
+    other("another model", [](PTZDevice &d) { d.cameraModel = QStringLiteral("BX-K200"); });
+    other("an NDI source before", [](PTZDevice &d) { d.cameraModel = QLatin1String(PTZDevice::NdiModel); });
+}
+
+// A record read again takes the run-time state of the same camera as the
+// program knew it (same did, address, host name and model), except the
+// conflict flag and the host-name state; of anything else it takes nothing.
+void TestPTZDevice::keepRunTimeStateOf()
+{
+    QFETCH(PTZDevice, held);
+    QFETCH(bool, kept);
+    PTZDevice row = readRow();
+    QCOMPARE(row.keepRunTimeStateOf(held), kept);
+    PTZDevice expected = readRow();
+    if (kept) {
+        expected.status = held.status;
+        expected.authStatus = held.authStatus;
+        expected.streamStatus = held.streamStatus;
+        expected.ndiErrorCode = held.ndiErrorCode;
+        expected.ndiGroupName = held.ndiGroupName;
+        expected.frameRate = held.frameRate;
+        expected.isCheckedModel = held.isCheckedModel;
+    }
+    QCOMPARE(fieldsOf(row), fieldsOf(expected));
+    if (kept) {
+        QCOMPARE(row.getPowerStatus(), 1);
+        QVERIFY(row.isAuthSuccess());
+    } else {
+        QCOMPARE(row.status, 0);
+        QCOMPARE(row.getAuthStatus(), int(DEVICE_AUTH_UNKNOW));
+    }
+}
+
+// The state a record just read has, and only that: the stored fields, the
+// conflict flag and the host-name state stay.
+void TestPTZDevice::forgetRunTimeState()
+{
+    PTZDevice d = readRow();
+    d.status = 2;
+    d.setAuthStatus(DEVICE_AUTH_FAIL, 401);
+    d.streamStatus = DEVICE_STREAM_NDI;
+    d.ndiErrorCode = 5;
+    d.ndiGroupName = QStringLiteral("studio");
+    d.frameRate = 30;
+    d.isCheckedModel = 1;
+    d.isIPConflict = true;
+    d.hostNameType = HOST_NAME_ERROR;
+    d.forgetRunTimeState();
+    PTZDevice expected = readRow();
+    expected.isIPConflict = true;
+    expected.hostNameType = HOST_NAME_ERROR;
+    QCOMPARE(fieldsOf(d), fieldsOf(expected));
 }
 
 using FieldPtr = QString PTZDevice::*;

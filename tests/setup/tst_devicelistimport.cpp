@@ -176,6 +176,7 @@ private slots:
     void limits();
     void deleteAllQuestionAnsweredNo();
     void mergeIntoGroupOfSameName();
+    void conflictReplaceKeepsStoredDevice_data();
     void conflictReplaceKeepsStoredDevice();
     void conflictAppendForAll();
     void fileIdsMappedInOnePass();
@@ -557,23 +558,40 @@ void TestDeviceListImport::mergeIntoGroupOfSameName()
     QCOMPARE(transfer->summary.mergedGroups, 1);
 }
 
+void TestDeviceListImport::conflictReplaceKeepsStoredDevice_data()
+{
+    QTest::addColumn<QString>("importedIp");
+    QTest::addColumn<bool>("stateKept");
+    // The file names the camera (by its MAC) where it is: what the program
+    // learnt of it stays.
+    QTest::newRow("at its address") << "127.0.0.40" << true;
+    // The file moves it: off and unknown until it is asked at its new address.
+    QTest::newRow("at another address") << "127.0.0.41" << false;
+}
+
 void TestDeviceListImport::conflictReplaceKeepsStoredDevice()
 {
+    QFETCH(QString, importedIp);
+    QFETCH(bool, stateKept);
     PTZDevice stored = deviceOf("Old", "127.0.0.40", "00:11:22:AA:BB:CC");
+    stored.cameraModel = QStringLiteral("PX-10");
     stored.status = 1;
+    stored.setAuthStatus(DEVICE_AUTH_SUCCESS, 0);
+    stored.streamStatus = DEVICE_STREAM_ONLY;
     QVERIFY(model.model()->addDevice(stored));
     const int gid = model.addGroup("Hall", {stored.did});
     makePage();
     ModalDriver driver;
-    runImport(
-        writeFile({deviceLine("New", "127.0.0.41", "00-11-22-aa-bb-cc", 77), groupLine("Stage", "77")}));
+    runImport(writeFile({deviceLine("New", importedIp, "00-11-22-aa-bb-cc", 77), groupLine("Stage", "77")}));
     QCOMPARE(driver.conflicts.size(), 1);
     const DeviceList after = model.model()->getPTZDeviceList();
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first().did, stored.did);
     QCOMPARE(after.first().cameraName, QString("New"));
-    QCOMPARE(after.first().cameraIP, QString("127.0.0.41"));
-    QCOMPARE(after.first().status, 1);
+    QCOMPARE(after.first().cameraIP, importedIp);
+    QCOMPARE(after.first().status, stateKept ? 1 : 0);
+    QCOMPARE(after.first().getAuthStatus(), int(stateKept ? DEVICE_AUTH_SUCCESS : DEVICE_AUTH_UNKNOW));
+    QCOMPARE(after.first().streamStatus, int(stateKept ? DEVICE_STREAM_ONLY : DEVICE_STREAM_UNKNOW));
     QStringList ids = model.model()->getDeviceGroupIdList(stored.did);
     QVERIFY(ids.contains(QString::number(gid)));
     QCOMPARE(membership(model.model()).value("Stage"), QStringList{"New"});

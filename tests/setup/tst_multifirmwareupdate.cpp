@@ -773,11 +773,11 @@ void TstMultiFirmwareUpdate::serverNotConfigured()
     QCOMPARE(dialog->getAutoState(), 3);
     QVERIFY(boxes->waitForBoxes(1));
     // Nothing was sent: the box names the missing setting and its file, not the network.
-    QCOMPARE(
-        boxes->summaries().first(),
-        QStringLiteral("Warning|No download server is set. Enter its address as DownloadUrl in the [Server] "
-                       "section of %1.")
-            .arg(Util::getSystemSettingPath()));
+    QCOMPARE(boxes->summaries().first(),
+             QStringLiteral(
+                 "Warning|No download server is set. While Vantiro is not running, enter its address as "
+                 "DownloadUrl in the [Server] section of %1.")
+                 .arg(Util::getSystemSettingPath()));
     QCOMPARE(server->requestCount(), 0);
 }
 

@@ -930,11 +930,11 @@ void TestSystemPage::supportListNotConfigured()
     QMetaObject::invokeMethod(frame, "updataSupportList");
     QVERIFY(boxes->waitFor(1));
     // Nothing was sent: the box names the missing setting and its file, not the network.
-    QCOMPARE(
-        boxes->summaries().first(),
-        QStringLiteral("Warning|No download server is set. Enter its address as DownloadUrl in the [Server] "
-                       "section of %1.")
-            .arg(Util::getSystemSettingPath()));
+    QCOMPARE(boxes->summaries().first(),
+             QStringLiteral(
+                 "Warning|No download server is set. While Vantiro is not running, enter its address as "
+                 "DownloadUrl in the [Server] section of %1.")
+                 .arg(Util::getSystemSettingPath()));
     QCOMPARE(linesAt(capture, 3).filter(QStringLiteral("DownloadUrl")).size(), 1);
 }
 
@@ -945,8 +945,8 @@ void TestSystemPage::manualMissing_data()
     QTest::newRow("no service server")
         << false
         << QStringLiteral(
-               "The user manual is missing and no service server is set to fetch it. Enter its address "
-               "as ServiceUrl in the [Server] section of %1.");
+               "The user manual is missing and no service server is set to fetch it. While Vantiro is not "
+               "running, enter its address as ServiceUrl in the [Server] section of %1.");
     QTest::newRow("service server set") << true << QStringLiteral("File is not existed.");
 }
 

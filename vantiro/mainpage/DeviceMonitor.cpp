@@ -111,8 +111,9 @@ struct DeviceMonitor::Private
     // Authorised cameras that came on and whose stream type is asked for,
     // until they answer: did -> since when (asked again after streamModeRetryMs).
     QHash<int, QElapsedTimer> streamModeAwaited;
-    // Devices not known to be on at the log-in, until their address had one
-    // inquiry cycle (its answer, or its silence, is known by the next cycle).
+    // Devices not known to be on at the log-in or when they came to a new
+    // address, until that address had one inquiry cycle (its answer, or its
+    // silence, is known by the next cycle).
     QSet<int> powerAwaited;
 };
 
@@ -587,13 +588,27 @@ void DeviceMonitor::askAwaitedStreamModes()
 // at the log-out) is not shown off: its tile waits.
 void DeviceMonitor::awaitFirstPowerAnswers()
 {
-    for (const PTZDevice &device : cachedDevices()) {
-        if (device.isNdiSource() || device.isIPConflict || isOn(device) || device.cameraIP.isEmpty())
-            continue;
-        d->powerAwaited.insert(device.did);
-        if (d->hooks.powerAwaited)
-            d->hooks.powerAwaited(device.did, true);
-    }
+    for (const PTZDevice &device : cachedDevices())
+        awaitPowerAnswer(device);
+}
+
+// A camera added, or moved, is not shown off for what was known (or not) of
+// it before: it waits as at the log-in.
+void DeviceMonitor::awaitPowerAtNewAddress(const PTZDevice &device, const PTZDevice *before)
+{
+    if (before && addressKey(before->cameraIP) == addressKey(device.cameraIP) &&
+        before->hostName == device.hostName)
+        return;
+    awaitPowerAnswer(device);
+}
+
+void DeviceMonitor::awaitPowerAnswer(const PTZDevice &device)
+{
+    if (device.isNdiSource() || device.isIPConflict || isOn(device) || device.cameraIP.isEmpty())
+        return;
+    d->powerAwaited.insert(device.did);
+    if (d->hooks.powerAwaited)
+        d->hooks.powerAwaited(device.did, true);
 }
 
 // A device whose address was asked in the previous cycle has answered by now

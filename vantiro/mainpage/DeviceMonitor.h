@@ -86,7 +86,8 @@ public:
         // The view's tile of did waits for (or no longer for) its stream type.
         std::function<void(int did, bool awaited)> streamModeAwaited;
         // The view's tile of did, not known to be on, waits for (or no longer
-        // for) the first online check of the log-in.
+        // for) the first online check that asks it (after the log-in, or
+        // after it came to a new address).
         std::function<void(int did, bool awaited)> powerAwaited;
         // A VISCA power reply, for the serial controller of the selected camera.
         std::function<void(const QString &ip, int mode)> powerReply;
@@ -119,6 +120,11 @@ public:
     void saveDeviceOfflineState(PTZDevice &device, QString *errors);
     // Whether an authorised camera that is on waits for its stream type (marked so).
     bool awaitStreamMode(const PTZDevice &device);
+    // The page now knows device at an address it was not known at: added
+    // (before null), or moved to another address or host name. Unless it is
+    // known to be on, its tile waits as at the log-in until the online check
+    // has asked it there.
+    void awaitPowerAtNewAddress(const PTZDevice &device, const PTZDevice *before);
     void askStreamMode(const PTZDevice &device, bool setFromTimer);
 
     // ---- CGI refreshes, discovery, conflicts ----
@@ -158,6 +164,7 @@ private:
     void retryPendingStatusWrites();
     void askAwaitedStreamModes();
     void awaitFirstPowerAnswers();
+    void awaitPowerAnswer(const PTZDevice &device);
     void endFirstPowerWaits();
     void handleOnlineCheckTimeout();
     void handleIpConflictQueryTimeout();

@@ -825,6 +825,9 @@ void DialogMainPage::showManagement()
         button->setEnabled(admin);
         button->setToolTip(why);
     }
+    // Greyed for a User whatever the table shows; an administrator's only
+    // while no table with rows is shown, which needs no words.
+    form.toolButtonFrmwaveUpdate->setToolTip(why);
     conflictIPHandler->updateConflictIPMap(0, true);
     form.widgetStackedManageTable->refreshGroupLabels();
 }

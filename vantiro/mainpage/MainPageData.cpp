@@ -215,6 +215,8 @@ void MainPageData::modifyDeviceData(EditType editType, PTZDevice &device)
     const char *name = "DialogMainPage::modifyDeviceData";
     appLog(7, logText(QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]"), QLatin1String(name),
                       device.did, device.cameraIP, device.cameraMAC));
+    PTZDevice before;
+    const bool known = editType == EditModify && getDevice(device.did, before);
     const QString warning =
         listEditWarning(lists.editDevice(editType, device),
                         QStringLiteral("[%1] device existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"),
@@ -222,6 +224,10 @@ void MainPageData::modifyDeviceData(EditType editType, PTZDevice &device)
     if (!warning.isEmpty())
         appLog(3, logText(warning, QLatin1String(name), int(editType), device.did, device.cameraIP,
                           device.cameraMAC));
+    // A camera added, or now at another address, is not shown off before it
+    // was asked there (the view learns of it after this).
+    if ((editType == EditAdd || known) && deviceMonitor())
+        deviceMonitor()->awaitPowerAtNewAddress(device, known ? &before : nullptr);
     emit deviceEdited(editType, device);
 }
 

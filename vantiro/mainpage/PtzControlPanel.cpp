@@ -292,6 +292,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
         selectedCameraIP.clear();
         selectedCameraItem = nullptr;
         trackingPanel->resetClickTrack();
+        presetPanel->showNoCamera();
     }
 
     // 4. The panel's controls follow; the poll stops until a tracking camera asks for it.

@@ -144,6 +144,16 @@ void PtzPresetPanel::showCameraPresets(int did)
     drawPresetPage(0);
 }
 
+void PtzPresetPanel::showNoCamera()
+{
+    if (shownDid >= 0)
+        goToTexts.insert(shownDid, form.pointNumberEdit->text());
+    shownDid = -1;
+    // Empty, not the clamp's "0".
+    const QSignalBlocker unclamped(form.savePresetEdit);
+    form.savePresetEdit->clear();
+}
+
 int PtzPresetPanel::goToPreset(const QString &text)
 {
     const QString typed = text.trimmed();

@@ -62,6 +62,9 @@ public:
     // camera not shown yet); "Save to" shows the number last saved on did
     // (empty when none was); the page, which stays, is drawn.
     void showCameraPresets(int did);
+    // No camera is selected: the greyed "Save to" shows no number (each
+    // camera's comes back with it); "Go to" keeps its text for its camera.
+    void showNoCamera();
     // Log-out: every cruise stops.
     void closeCruises();
 

@@ -67,12 +67,14 @@ QString SendEmail::relayProblemText()
     if (relayUrl().isValid())
         return QString();
     const QString file = Util::getSystemSettingPath();
-    return relayUrlSet() ? tr("MailRelayUrl in the [SystemNotification] section of %1 is not a valid https "
-                              "address.")
-                               .arg(file)
-                         : tr("No mail relay is set. Enter its https address as MailRelayUrl in the "
-                              "[SystemNotification] section of %1.")
-                               .arg(file);
+    // The file is edited while Vantiro is not running: it writes the file itself as it runs.
+    return relayUrlSet()
+               ? tr("MailRelayUrl in the [SystemNotification] section of %1 is not a valid https "
+                    "address. Correct it while Vantiro is not running.")
+                     .arg(file)
+               : tr("No mail relay is set. While Vantiro is not running, enter its https address as "
+                    "MailRelayUrl in the [SystemNotification] section of %1.")
+                     .arg(file);
 }
 
 QString SendEmail::withRelayProblem(const QString &failure)

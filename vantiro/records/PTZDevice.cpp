@@ -196,14 +196,24 @@ bool PTZDevice::keepRunTimeStateOf(const PTZDevice &held)
     if (held.did != did || held.cameraIP != cameraIP || held.hostName != hostName ||
         held.cameraModel != cameraModel)
         return false;
-    status = held.status;
-    ndiGroupName = held.ndiGroupName;
-    ndiErrorCode = held.ndiErrorCode;
-    frameRate = held.frameRate;
-    streamStatus = held.streamStatus;
-    isCheckedModel = held.isCheckedModel;
-    authStatus = held.authStatus;
+    takeRunTimeState(held);
     return true;
+}
+
+void PTZDevice::forgetRunTimeState()
+{
+    takeRunTimeState(PTZDevice());
+}
+
+void PTZDevice::takeRunTimeState(const PTZDevice &from)
+{
+    status = from.status;
+    ndiGroupName = from.ndiGroupName;
+    ndiErrorCode = from.ndiErrorCode;
+    frameRate = from.frameRate;
+    streamStatus = from.streamStatus;
+    isCheckedModel = from.isCheckedModel;
+    authStatus = from.authStatus;
 }
 
 QString PTZDevice::removeLineBreaks()

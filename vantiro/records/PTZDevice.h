@@ -108,10 +108,18 @@ public:
     // and the host-name state are not taken: the page's checks work them out
     // again.
     bool keepRunTimeStateOf(const PTZDevice &held);
+    // Puts the run-time state that keepRunTimeStateOf takes back to that of a
+    // record just read: off, authorization and stream type unknown, no NDI
+    // state, no frame rate, the model not checked.
+    void forgetRunTimeState();
 
     // Strips CR and LF from every text field; returns what it changed (empty
     // when the record was clean). The password is shown as "***".
     QString removeLineBreaks();
+
+private:
+    // The run-time state of both calls above, from `from`.
+    void takeRunTimeState(const PTZDevice &from);
 };
 
 Q_DECLARE_METATYPE(PTZDevice)

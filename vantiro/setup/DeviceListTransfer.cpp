@@ -629,6 +629,11 @@ bool DeviceListTransfer::replaceExistingDevice(const PTZDevice &stored, const PT
     copy.firmwareVer = imported.firmwareVer;
     copy.hostName = imported.hostName;
     copy.hostNameType = imported.hostNameType;
+    // What the program learnt of the stored camera holds only while the file
+    // names it at the same address, host name and model, as a reload keeps
+    // it; a camera moved elsewhere is off and unknown until it is asked there.
+    if (!copy.keepRunTimeStateOf(stored))
+        copy.forgetRunTimeState();
     if (!dataHandler->updatePTZDeviceData(copy)) {
         addEntry(tr("Update device"), imported.cameraName, tr("Fetch database error."));
         ++summary.failedDevices;

@@ -765,8 +765,8 @@ void DialogMultiFirmwareUpdate::configDownloadFailed(bool serverUnset)
     // Nothing was sent without a server: the network is not the cause then.
     const QString text =
         serverUnset
-            ? tr("No download server is set. Enter its address as DownloadUrl in the [Server] section "
-                 "of %1.")
+            ? tr("No download server is set. While Vantiro is not running, enter its address as DownloadUrl "
+                 "in the [Server] section of %1.")
                   .arg(Util::getSystemSettingPath())
             : tr("Failed to download auto update, please check your network connection and "
                  "try again.");

@@ -522,8 +522,9 @@ void SetupSystemPage::updataSupportList()
     // network is not the cause.
     if (!supportListDownload->start())
         WidgetUtil::showMessage(StackedWidgetSetup::tr("Warning"),
-                                StackedWidgetSetup::tr("No download server is set. Enter its address as "
-                                                       "DownloadUrl in the [Server] section of %1.")
+                                StackedWidgetSetup::tr("No download server is set. While Vantiro is not "
+                                                       "running, enter its address as DownloadUrl in the "
+                                                       "[Server] section of %1.")
                                     .arg(Util::getSystemSettingPath()),
                                 nullptr);
 }
@@ -600,12 +601,13 @@ void SetupSystemPage::handleShowUserManual()
     }
     // 4. Without a service server no manual could have been fetched: say so.
     if (UserManualFiles::userManualUrl().isEmpty()) {
-        WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
-                                StackedWidgetSetup::tr("The user manual is missing and no service server is set "
-                                                       "to fetch it. Enter its address as ServiceUrl in the "
-                                                       "[Server] section of %1.")
-                                    .arg(Util::getSystemSettingPath()),
-                                nullptr);
+        WidgetUtil::showMessage(
+            StackedWidgetSetup::tr("Error"),
+            StackedWidgetSetup::tr("The user manual is missing and no service server is set "
+                                   "to fetch it. While Vantiro is not running, enter its "
+                                   "address as ServiceUrl in the [Server] section of %1.")
+                .arg(Util::getSystemSettingPath()),
+            nullptr);
         return;
     }
     WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"), StackedWidgetSetup::tr("File is not existed."),

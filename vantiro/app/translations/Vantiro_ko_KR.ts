@@ -2134,10 +2134,6 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <translation>확인 실패</translation>
     </message>
     <message>
-        <source>No download server is set. Enter its address as DownloadUrl in the [Server] section of %1.</source>
-        <translation>다운로드 서버가 설정되지 않았습니다. %1 파일의 [Server] 섹션에 DownloadUrl로 서버 주소를 입력하세요.</translation>
-    </message>
-    <message>
         <source>Failed to download auto update, please check your network connection and try again.</source>
         <translation>자동 업데이트를 내려받지 못했습니다. 네트워크 연결을 확인하고 다시 시도하세요.</translation>
     </message>
@@ -2204,6 +2200,10 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     <message>
         <source>Choose FW file manually</source>
         <translation>펌웨어 파일 직접 선택</translation>
+    </message>
+    <message>
+        <source>No download server is set. While Vantiro is not running, enter its address as DownloadUrl in the [Server] section of %1.</source>
+        <translation>다운로드 서버가 설정되지 않았습니다. Vantiro가 실행되지 않은 상태에서 %1 파일의 [Server] 섹션에 DownloadUrl로 서버 주소를 입력하세요.</translation>
     </message>
 </context>
 <context>
@@ -3344,12 +3344,12 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>새 펌웨어 있음</translation>
     </message>
     <message>
-        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
-        <translation>%1 파일의 [SystemNotification] 섹션에 있는 MailRelayUrl이 올바른 https 주소가 아닙니다.</translation>
+        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address. Correct it while Vantiro is not running.</source>
+        <translation>%1 파일의 [SystemNotification] 섹션에 있는 MailRelayUrl이 올바른 https 주소가 아닙니다. Vantiro가 실행되지 않은 상태에서 수정하세요.</translation>
     </message>
     <message>
-        <source>No mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
-        <translation>메일 릴레이가 설정되지 않았습니다. %1 파일의 [SystemNotification] 섹션에 MailRelayUrl로 https 주소를 입력하세요.</translation>
+        <source>No mail relay is set. While Vantiro is not running, enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
+        <translation>메일 릴레이가 설정되지 않았습니다. Vantiro가 실행되지 않은 상태에서 %1 파일의 [SystemNotification] 섹션에 MailRelayUrl로 https 주소를 입력하세요.</translation>
     </message>
 </context>
 <context>
@@ -3652,10 +3652,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>속도</translation>
     </message>
     <message>
-        <source>No download server is set. Enter its address as DownloadUrl in the [Server] section of %1.</source>
-        <translation>다운로드 서버가 설정되지 않았습니다. %1 파일의 [Server] 섹션에 DownloadUrl로 서버 주소를 입력하세요.</translation>
-    </message>
-    <message>
         <source>Failed to parse supported camera list.</source>
         <translation>지원 카메라 목록을 분석하지 못했습니다.</translation>
     </message>
@@ -3670,10 +3666,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Model!</source>
         <translation>모델을 분석하지 못했습니다!</translation>
-    </message>
-    <message>
-        <source>The user manual is missing and no service server is set to fetch it. Enter its address as ServiceUrl in the [Server] section of %1.</source>
-        <translation>사용 설명서가 없고 설명서를 내려받을 서비스 서버도 설정되지 않았습니다. %1 파일의 [Server] 섹션에 ServiceUrl로 서버 주소를 입력하세요.</translation>
     </message>
     <message>
         <source>File is not existed.</source>
@@ -3742,6 +3734,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>The 1920 x 1080 layout needs a screen area of at least %1 x %2; this screen offers %3 x %4. The 1280 x 720 layout is kept.</source>
         <translation>1920 x 1080 레이아웃에는 최소 %1 x %2의 화면 영역이 필요하지만 이 화면은 %3 x %4입니다. 1280 x 720 레이아웃을 유지합니다.</translation>
+    </message>
+    <message>
+        <source>No download server is set. While Vantiro is not running, enter its address as DownloadUrl in the [Server] section of %1.</source>
+        <translation>다운로드 서버가 설정되지 않았습니다. Vantiro가 실행되지 않은 상태에서 %1 파일의 [Server] 섹션에 DownloadUrl로 서버 주소를 입력하세요.</translation>
+    </message>
+    <message>
+        <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
+        <translation>사용 설명서가 없고 설명서를 내려받을 서비스 서버도 설정되지 않았습니다. Vantiro가 실행되지 않은 상태에서 %1 파일의 [Server] 섹션에 ServiceUrl로 서버 주소를 입력하세요.</translation>
     </message>
 </context>
 <context>

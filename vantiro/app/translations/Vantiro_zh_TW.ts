@@ -2134,10 +2134,6 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <translation>檢查失敗</translation>
     </message>
     <message>
-        <source>No download server is set. Enter its address as DownloadUrl in the [Server] section of %1.</source>
-        <translation>尚未設定下載伺服器。請在 %1 的 [Server] 區段中，將其位址填入 DownloadUrl。</translation>
-    </message>
-    <message>
         <source>Failed to download auto update, please check your network connection and try again.</source>
         <translation>無法下載自動更新，請檢查網路連線後再試一次。</translation>
     </message>
@@ -2204,6 +2200,10 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     <message>
         <source>Choose FW file manually</source>
         <translation>手動選擇韌體檔案</translation>
+    </message>
+    <message>
+        <source>No download server is set. While Vantiro is not running, enter its address as DownloadUrl in the [Server] section of %1.</source>
+        <translation>尚未設定下載伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 DownloadUrl。</translation>
     </message>
 </context>
 <context>
@@ -3344,12 +3344,12 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>有新韌體可用</translation>
     </message>
     <message>
-        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address.</source>
-        <translation>%1 的 [SystemNotification] 區段中的 MailRelayUrl 不是有效的 https 位址。</translation>
+        <source>MailRelayUrl in the [SystemNotification] section of %1 is not a valid https address. Correct it while Vantiro is not running.</source>
+        <translation>%1 的 [SystemNotification] 區段中的 MailRelayUrl 不是有效的 https 位址。請在 Vantiro 未執行時修正。</translation>
     </message>
     <message>
-        <source>No mail relay is set. Enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
-        <translation>尚未設定郵件轉送伺服器。請在 %1 的 [SystemNotification] 區段中，將其 https 位址填入 MailRelayUrl。</translation>
+        <source>No mail relay is set. While Vantiro is not running, enter its https address as MailRelayUrl in the [SystemNotification] section of %1.</source>
+        <translation>尚未設定郵件轉送伺服器。請在 Vantiro 未執行時，於 %1 的 [SystemNotification] 區段中，將其 https 位址填入 MailRelayUrl。</translation>
     </message>
 </context>
 <context>
@@ -3652,10 +3652,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>速度</translation>
     </message>
     <message>
-        <source>No download server is set. Enter its address as DownloadUrl in the [Server] section of %1.</source>
-        <translation>尚未設定下載伺服器。請在 %1 的 [Server] 區段中，將其位址填入 DownloadUrl。</translation>
-    </message>
-    <message>
         <source>Failed to parse supported camera list.</source>
         <translation>無法解析支援的攝影機清單。</translation>
     </message>
@@ -3670,10 +3666,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Model!</source>
         <translation>型號！</translation>
-    </message>
-    <message>
-        <source>The user manual is missing and no service server is set to fetch it. Enter its address as ServiceUrl in the [Server] section of %1.</source>
-        <translation>找不到使用手冊，且尚未設定可下載手冊的服務伺服器。請在 %1 的 [Server] 區段中，將其位址填入 ServiceUrl。</translation>
     </message>
     <message>
         <source>File is not existed.</source>
@@ -3742,6 +3734,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>The 1920 x 1080 layout needs a screen area of at least %1 x %2; this screen offers %3 x %4. The 1280 x 720 layout is kept.</source>
         <translation>1920 x 1080 的版面需要至少 %1 x %2 的螢幕區域；此螢幕僅有 %3 x %4。將保留 1280 x 720 的版面。</translation>
+    </message>
+    <message>
+        <source>No download server is set. While Vantiro is not running, enter its address as DownloadUrl in the [Server] section of %1.</source>
+        <translation>尚未設定下載伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 DownloadUrl。</translation>
+    </message>
+    <message>
+        <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
+        <translation>找不到使用手冊，且尚未設定可下載手冊的服務伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 ServiceUrl。</translation>
     </message>
 </context>
 <context>
