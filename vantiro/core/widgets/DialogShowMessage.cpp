@@ -3,6 +3,7 @@
 #include "AppUiLoader.h"
 #include "MessageBoxSetup.h"
 #include "MessageWrap.h"
+#include "PathToolTip.h"
 #include "WidgetUtil.h"
 
 #include <QCheckBox>
@@ -55,6 +56,8 @@ DialogShowMessage::DialogShowMessage(QWidget *parent) : QDialog(parent)
         labelMessageText->setSizePolicy(policy);
         labelMessageText->parentWidget()->layout()->setAlignment(labelMessageText, Qt::AlignHCenter);
     }
+    // A shortened path shows whole in the tool tip.
+    PathToolTip::attach(labelMessageText);
 }
 
 DialogShowMessage::~DialogShowMessage() = default;
@@ -137,10 +140,30 @@ void DialogShowMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The page's sizes are known from here on; a resize now comes before the
-    // window is first drawn.
+    // window is first drawn. QDialog has placed the box in the middle of its
+    // parent (or the screen) at the size of its form.
+    const QRect placed = frameGeometry();
     wrapMessage();
     if (fitMessage)
         growToMessage();
+    keepCentre(placed);
+}
+
+void DialogShowMessage::keepCentre(const QRect &before)
+{
+    if (!isWindow() || frameGeometry().size() == before.size())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(before.center());
+    // Wholly on the screen, as QDialog places a box.
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
+    // As QDialog's own placing: no position the operator chose.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 void DialogShowMessage::resizeEvent(QResizeEvent *event)
@@ -177,7 +200,10 @@ void DialogShowMessage::wrapMessage()
         if (const QScreen *shown = screen())
             wanted = qMin(wanted, shown->availableGeometry().width() * 9 / 10);
         if (wanted > width()) {
+            const QRect before = frameGeometry();
             resize(wanted, height());
+            if (isVisible())
+                keepCentre(before);
             if (layout())
                 layout()->activate();
             room = lineRoom();
@@ -218,7 +244,10 @@ void DialogShowMessage::growToMessage()
     int height = this->height() + missing;
     if (const QScreen *shown = screen())
         height = qMin(height, shown->availableGeometry().height() * 9 / 10);
+    const QRect before = frameGeometry();
     resize(width(), qMax(height, this->height()));
+    if (isVisible())
+        keepCentre(before);
 }
 
 void DialogShowMessage::pressOK()

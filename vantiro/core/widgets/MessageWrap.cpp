@@ -141,6 +141,33 @@ int MessageWrap::widestPath(const QString &text, const QFont &font)
     return widest;
 }
 
+QString MessageWrap::toolTipLines(const QString &paths, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    // Only the line feeds put in here may break a line.
+    const auto unbroken = [](const QString &line) {
+        return joined(line).replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    };
+    QStringList lines;
+    for (const QString &path : paths.split(QLatin1Char('\n'))) {
+        QString line;
+        int from = 0;
+        while (from < path.size()) {
+            const int slash = path.indexOf(QLatin1Char('/'), from);
+            const int end = slash < 0 ? path.size() : slash + 1;
+            const QString part = path.mid(from, end - from);
+            if (!line.isEmpty() && width > 0 && metrics.horizontalAdvance(line + part) > width) {
+                lines << unbroken(line);
+                line.clear();
+            }
+            line += part;
+            from = end;
+        }
+        lines << unbroken(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 int MessageWrap::lineCount(const QString &paragraph, const QFont &font, int width)
 {
     return measure(paragraph, font, width).first;

@@ -28,4 +28,8 @@ public:
     static QString noLoneLastWord(const QString &text, const QFont &font, int width);
     // The lines text takes at width (word wrap, as a label draws it).
     static int lineCount(const QString &paragraph, const QFont &font, int width);
+    // Paths (one a line) laid for a tool tip: each broken only after a "/",
+    // into lines at most width wide in font (a name wider than that stays
+    // whole); nothing else breaks, neither a hyphen nor a space.
+    static QString toolTipLines(const QString &paths, const QFont &font, int width);
 };
