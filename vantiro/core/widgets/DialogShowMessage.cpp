@@ -146,24 +146,7 @@ void DialogShowMessage::showEvent(QShowEvent *event)
     wrapMessage();
     if (fitMessage)
         growToMessage();
-    keepCentre(placed);
-}
-
-void DialogShowMessage::keepCentre(const QRect &before)
-{
-    if (!isWindow() || frameGeometry().size() == before.size())
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(before.center());
-    // Wholly on the screen, as QDialog places a box.
-    if (const QScreen *shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
-        frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
-    }
-    move(frame.topLeft());
-    // As QDialog's own placing: no position the operator chose.
-    setAttribute(Qt::WA_Moved, false);
+    MessageBoxSetup::keepCentre(this, placed);
 }
 
 void DialogShowMessage::resizeEvent(QResizeEvent *event)
@@ -203,7 +186,7 @@ void DialogShowMessage::wrapMessage()
             const QRect before = frameGeometry();
             resize(wanted, height());
             if (isVisible())
-                keepCentre(before);
+                MessageBoxSetup::keepCentre(this, before);
             if (layout())
                 layout()->activate();
             room = lineRoom();
@@ -247,7 +230,7 @@ void DialogShowMessage::growToMessage()
     const QRect before = frameGeometry();
     resize(width(), qMax(height, this->height()));
     if (isVisible())
-        keepCentre(before);
+        MessageBoxSetup::keepCentre(this, before);
 }
 
 void DialogShowMessage::pressOK()

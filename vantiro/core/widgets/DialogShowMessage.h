@@ -54,8 +54,6 @@ private:
     // The width a line of the label may take in the box as it is now.
     int lineRoom() const;
     void growToMessage();
-    // After the box changed its size: the middle of before again, within the screen.
-    void keepCentre(const QRect &before);
     void showPage();
 
     QVBoxLayout *verticalLayout = nullptr;
