@@ -2,6 +2,7 @@
 
 #include "CustComboBox.h"
 #include "FormChild.h"
+#include "TableUtil.h"
 #include "TargetEditorDialog.h"
 #include "WindowTitle.h"
 
@@ -303,6 +304,9 @@ void TargetListDialog::setUpTable()
     table->resizeColumnsToContents();
     for (int i = 0; i < setup.columns.size(); ++i)
         table->setColumnWidth(i, FormChild::layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
+    // The widths suit the English headings; a longer translation takes room
+    // from the wide columns (the last one stretches to the table's edge).
+    TableUtil::fitHeadersWithinWidth(table, setup.columns.size() - 1);
     WidgetUtil::setScrollBarPadding(table);
 }
 
