@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTranslator>
 #include <QtTest>
 
@@ -157,6 +158,17 @@ private slots:
         QVERIFY(sections > 0);
         const QStringList problems = headerProblems(shown.widget());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // And the columns still fit the table: nothing to scroll sideways.
+        for (QTableWidget *table : shown.widget()->findChildren<QTableWidget *>()) {
+            if (!table->isVisible())
+                continue;
+            const QHeaderView *header = table->horizontalHeader();
+            QVERIFY2(header->length() <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: columns %2 px wide in %3 px")
+                                    .arg(table->objectName())
+                                    .arg(header->length())
+                                    .arg(table->viewport()->width())));
+        }
     }
 
     // The recording dialog's drop-lists open in the application font, their
