@@ -12,9 +12,11 @@
 // catalogue, pages included, at both layouts or the one given, instead.
 #include "LookCatalogue.h"
 #include "LookChecks.h"
+#include "TreePaths.h"
 
 #include <AppGlobals.h>
 #include <DarkTheme.h>
+#include <Util.h>
 #include <ViewTestKit.h>
 
 #include <QAbstractItemView>
@@ -24,7 +26,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTableWidget>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace LookChecks;
@@ -115,6 +120,55 @@ private slots:
             ++checked;
         }
         QVERIFY(checked > 0);
+    }
+
+    // The list dialogs' column headings fit in the translated languages too,
+    // in each language's own font: their words can be longer than the
+    // English ones the columns were made for ("Reboot Time" is six wide
+    // characters in Chinese).
+    void translatedHeaders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("language"); // Setting/Language, which picks the font
+        for (const char *name : {"scheduleList", "ruleList"}) {
+            QTest::addRow("%s zh_TW", name) << QString::fromLatin1(name) << QStringLiteral("zh_TW") << 1;
+            QTest::addRow("%s ko_KR", name) << QString::fromLatin1(name) << QStringLiteral("ko_KR") << 2;
+        }
+    }
+    void translatedHeaders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, locale);
+        QFETCH(int, language);
+        QTranslator translator;
+        const QString qm = (VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale);
+        QVERIFY2(translator.load(qm), qPrintable(qm));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const auto restore = qScopeGuard([&translator] {
+            QCoreApplication::removeTranslator(&translator);
+            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+        });
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        Shown shown(name);
+        QVERIFY(shown.widget());
+        int sections = 0;
+        for (QHeaderView *header : shown.widget()->findChildren<QHeaderView *>())
+            sections += header->isVisible() && header->orientation() == Qt::Horizontal ? header->count() : 0;
+        QVERIFY(sections > 0);
+        const QStringList problems = headerProblems(shown.widget());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // And the columns still fit the table: nothing to scroll sideways.
+        for (QTableWidget *table : shown.widget()->findChildren<QTableWidget *>()) {
+            if (!table->isVisible())
+                continue;
+            const QHeaderView *header = table->horizontalHeader();
+            QVERIFY2(header->length() <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: columns %2 px wide in %3 px")
+                                    .arg(table->objectName())
+                                    .arg(header->length())
+                                    .arg(table->viewport()->width())));
+        }
     }
 
     // The recording dialog's drop-lists open in the application font, their

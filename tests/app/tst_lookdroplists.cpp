@@ -5,8 +5,10 @@
 #include "LookCatalogue.h"
 #include "LookChecks.h"
 
+#include <ToolTipLook.h>
 #include <ViewTestKit.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QtTest>
@@ -63,6 +65,37 @@ private slots:
                 QVERIFY2(qAbs(ground - body) <= 4, qPrintable(what));
             }
         }
+    }
+
+    // The list the Add button of the device page drops (a group shown): each
+    // entry's letters stand out from its ground as text should (4.5:1), the
+    // highlighted entry's too.
+    void addMenuEntries()
+    {
+        Shown shown(QStringLiteral("deviceSetupPage"));
+        QVERIFY(shown.widget());
+        auto *combo = shown.widget()->findChild<QComboBox *>(QStringLiteral("comboBoxAddDevice"));
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        QStringList faint;
+        for (int current : {0, 1}) {
+            list->setCurrentIndex(list->model()->index(current, 0));
+            const QImage image = list->viewport()->grab().toImage();
+            for (int row = 0; row < combo->count(); ++row) {
+                const QRect area = list->visualRect(list->model()->index(row, 0)).intersected(image.rect());
+                QVERIFY(!area.isEmpty());
+                const double ratio = ToolTipLook::contrast(image, area);
+                if (ratio < 4.5)
+                    faint << QStringLiteral("\"%1\" (current: \"%2\"): contrast %3")
+                                 .arg(combo->itemText(row), combo->itemText(current))
+                                 .arg(ratio);
+            }
+        }
+        combo->hidePopup();
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 };
 

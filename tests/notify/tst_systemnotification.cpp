@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -604,6 +605,75 @@ private slots:
         auto *area = engine->failureBox()->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
         QVERIFY(area);
         QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(relay.relay()->requestCount(), 0);
+    }
+
+    // Several failed mails without a relay: the box shows the whole message
+    // as every message box does, nothing hidden in a scrolling area and no
+    // line cut at the edge. The settings file's path stays on one line (it
+    // fits the box, widened when it must be), and the box stays on the screen.
+    void severalFailuresShowWhole_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("recipients");
+        for (int resolution : {1080, 720})
+            for (int recipients : {2, 3})
+                QTest::addRow("%d, %d recipients", resolution, recipients) << resolution << recipients;
+    }
+    void severalFailuresShowWhole()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, recipients);
+        appResolution = resolution;
+        // No relay set.
+        Util::writeSettingString(QStringLiteral("SystemNotification"), QStringLiteral("MailRelayUrl"), QString());
+        QStringList addresses;
+        for (int i = 0; i < recipients; ++i)
+            addresses << QStringLiteral("desk%1@example.test").arg(i + 1);
+        const int hall = rig.addCamera(QStringLiteral("Hall"), QStringLiteral("10.0.0.5"));
+        QVERIFY(rig.storeRule(eventRule(1, addresses)) > 0);
+        startEngine();
+        QVERIFY(rig.setStatus(hall, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("4 [SystemNotification::handleSendFail]")), recipients,
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->failureBox() && engine->pendingFailureCount() == 0, 10000);
+        auto *box = qobject_cast<DialogShowMessage *>(engine->failureBox());
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        const QString path = Util::getSystemSettingPath();
+        const QString text = shownWords(boxText(box));
+        for (const QString &address : addresses)
+            QVERIFY2(text.contains(address), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("section of %1.").arg(path)), qPrintable(text));
+        // Nothing scrolls, neither on the text page nor on the label page.
+        if (auto *edit = box->findChild<QTextEdit *>(QStringLiteral("textEdit")); edit && edit->isVisible()) {
+            QTRY_COMPARE(edit->verticalScrollBar()->maximum(), 0);
+            QTRY_COMPARE(edit->horizontalScrollBar()->maximum(), 0);
+        }
+        auto *area = box->findChild<QScrollArea *>(QStringLiteral("scrollArea_2"));
+        QVERIFY(area);
+        QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+        // The words as shown: the path whole on one line, no line wider than its place.
+        auto *label = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        QVERIFY(label && label->isVisible());
+        QTextLayout layout(label->text().section(QLatin1Char('\n'), -1), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QStringList lines;
+        bool wider = false;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            wider = wider || line.naturalTextWidth() > label->contentsRect().width();
+            lines << shownWords(layout.text().mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        const QString described = lines.join(QStringLiteral(" | "));
+        QVERIFY2(!wider, qPrintable(described));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(path); }),
+                 qPrintable(described));
+        QVERIFY(box->screen()->availableGeometry().contains(box->frameGeometry()));
         QCOMPARE(relay.relay()->requestCount(), 0);
     }
 

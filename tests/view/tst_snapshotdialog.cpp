@@ -10,15 +10,23 @@
 #include <CgiCmdSession.h>
 #include <DialogShowMessage.h>
 #include <MessageBoxSetup.h>
+#include <PathToolTip.h>
 #include <SnapshotDialog.h>
 #include <Util.h>
 #include <RichTextAnchors.h>
+#include <ShownWords.h>
+#include <ToolTipLook.h>
 #include <ViewPageResources.h>
 
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -50,6 +58,60 @@ public:
         return QString();
     }
 };
+
+// Where the link of a rich text lies as a label lays it out at width: the
+// lines of its first and last characters, and the text it shows.
+struct LaidLink
+{
+    int firstLine = -1;
+    int lastLine = -1;
+    QString text;
+};
+
+LaidLink laidLink(const QLabel *label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setHtml(label->text());
+    document.setTextWidth(label->contentsRect().width());
+    document.setDocumentMargin(0);
+    document.size(); // laid out now
+    LaidLink link;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor())
+                continue;
+            const QTextLayout *layout = block.layout();
+            const int start = fragment.position() - block.position();
+            link.firstLine = layout->lineForTextPosition(start).lineNumber();
+            link.lastLine = layout->lineForTextPosition(start + fragment.length() - 1).lineNumber();
+            link.text = fragment.text();
+            return link;
+        }
+    }
+    return link;
+}
+
+// The leftmost and rightmost columns of area in which a pixel stands out
+// from the box's ground.
+QPair<int, int> inkColumns(const QImage &image, const QRect &area)
+{
+    int left = -1;
+    int right = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor colour(image.pixel(x, y));
+            if (qAbs(colour.lightness() - 0x1a) > 40 || colour.saturation() > 80) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+        }
+    }
+    return {left, right};
+}
 
 } // namespace
 
@@ -122,7 +184,9 @@ private slots:
         // The bar picture stands in for the title until one is set.
         QVERIFY(!title->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(content->geometry(), QRect(0, 85, 522, 100));
-        QCOMPARE(content->styleSheet(), QStringLiteral("color: #ffffff;"));
+        // White letters; its tool tips in the tool tips' own colours.
+        QCOMPARE(content->styleSheet(), QStringLiteral("QLabel{color: #ffffff;}") + PathToolTip::toolTipRule());
+        QCOMPARE(content->contentsMargins(), QMargins(15, 0, 15, 0));
         QCOMPARE(content->text(), QStringLiteral("Location:"));
         QCOMPARE(content->alignment(), Qt::AlignHCenter | Qt::AlignTop);
         QVERIFY(content->wordWrap());
@@ -208,7 +272,7 @@ private slots:
     }
 
     // A message longer than the box's room (a deep folder, a language whose
-    // font has taller lines) makes the box taller, as a message box grows to
+    // font has taller lines) makes the box bigger, as a message box grows to
     // its message: all of it shows above OK. A short one keeps the box's size.
     void wholeMessageShows_data()
     {
@@ -268,11 +332,16 @@ private slots:
                                 .arg(content->height())));
         QVERIFY(content->geometry().bottom() < ok->geometry().top());
         QVERIFY(ok->geometry().bottom() < dialog.height());
-        QCOMPARE(dialog.width(), base.width());
-        if (grows)
-            QVERIFY2(dialog.height() > base.height(), qPrintable(QString::number(dialog.height())));
-        else
+        // A deep folder's path stays on one line: the box grows wider for it
+        // (within nine tenths of the screen) rather than taller.
+        if (grows) {
+            QVERIFY2(dialog.width() > base.width() || dialog.height() > base.height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
+            QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width() * 9 / 10);
+            QVERIFY(qAbs(ok->geometry().left() - (dialog.width() - 1 - ok->geometry().right())) <= 1);
+        } else {
             QCOMPARE(dialog.size(), base);
+        }
         QCOMPARE(dialog.minimumSize(), dialog.size());
         QCOMPARE(dialog.maximumSize(), dialog.size());
         // OK keeps its distance from the bottom.
@@ -280,6 +349,157 @@ private slots:
         // The next, shorter message gives the box its own size back.
         dialog.setContentText(QStringLiteral("Saved"));
         QCOMPARE(dialog.size(), base);
+    }
+
+    // The saved picture's path stays on one line, as in every message box: the
+    // box widens for it (up to nine tenths of the screen), and a path wider
+    // still is shortened in the middle, whole in the tool tip; the message
+    // keeps the box's margin on both sides; the box stays on the screen, in
+    // the middle of the view.
+    void savedPathStaysWhole_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("shortened");
+        const char *const locales[] = {"en_US", "zh_TW", "ko_KR"};
+        const QString usual = QStringLiteral("/tmp/demo-tourlook/Documents/Braxel/Vantiro/Picture");
+        const QString deep = QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture/"
+                                            "Operating Theatre 3/Ceiling Camera West above the table/2026-12-15");
+        for (int resolution : {1080, 720}) {
+            for (int language = 0; language < 3; ++language) {
+                const QString name = QStringLiteral("%1 %2 ").arg(resolution).arg(QLatin1String(locales[language]));
+                QTest::newRow(qPrintable(name + QStringLiteral("usual")))
+                    << resolution << language << usual << false;
+                QTest::newRow(qPrintable(name + QStringLiteral("deep"))) << resolution << language << deep << true;
+            }
+        }
+    }
+    void savedPathStaysWhole()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        QFETCH(bool, shortened);
+        const char *const locales[] = {"en_US", "zh_TW", "ko_KR"};
+        QTranslator translator;
+        QVERIFY(translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locales[language])));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const auto restore = qScopeGuard([&translator, before = appResolution] {
+            QCoreApplication::removeTranslator(&translator);
+            appResolution = before;
+            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+        });
+        appResolution = resolution;
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        const QString path = folder + QStringLiteral("/Snapshot06.jpg");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget view;
+        view.resize(screen.width() / 2, screen.height() / 2);
+        view.move(screen.center() - view.rect().center());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *dialog = new SnapshotDialog(&view);
+        dialog->setTitleText(QCoreApplication::translate("CgiCmdSession", "Snapshot Success"));
+        dialog->setContentText(CgiCmdSession::snapshotSavedMessage(path));
+        // As the view shows it.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *content = dialog->findChild<QLabel *>(QStringLiteral("labelContent"));
+        QVERIFY(content);
+        const LaidLink link = laidLink(content);
+        const QString where = QStringLiteral("box %1 wide, link on lines %2-%3: %4")
+                                  .arg(dialog->width())
+                                  .arg(link.firstLine)
+                                  .arg(link.lastLine)
+                                  .arg(shownWords(link.text));
+        QVERIFY2(link.firstLine >= 0 && link.firstLine == link.lastLine, qPrintable(where));
+        if (shortened) {
+            QVERIFY2(link.text.contains(QChar(0x2026)), qPrintable(where));
+            QVERIFY2(shownWords(link.text).startsWith(QStringLiteral("/run/user/")), qPrintable(where));
+            QVERIFY2(shownWords(link.text).endsWith(QStringLiteral("/Snapshot06.jpg")), qPrintable(where));
+            QCOMPARE(content->toolTip(), path);
+        } else {
+            QCOMPARE(shownWords(link.text), path);
+            QCOMPARE(content->toolTip(), QString());
+        }
+        // The link still leads to the picture.
+        QCOMPARE(RichTextAnchors::of(content->text()).value(0).first, path);
+        // Every line of the message keeps the box's margin on both sides.
+        const int margin = resolution == 1080 ? 15 : 9;
+        const QImage shot = dialog->grab().toImage();
+        const QPair<int, int> ink = inkColumns(shot, content->geometry());
+        QVERIFY2(ink.first >= margin && ink.second <= dialog->width() - 1 - margin,
+                 qPrintable(QStringLiteral("ink from %1 to %2; ").arg(ink.first).arg(ink.second) + where));
+        // On the screen, in the middle of the view.
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(where));
+        QVERIFY2(qAbs(frame.center().x() - view.frameGeometry().center().x()) <= 1, qPrintable(where));
+        QVERIFY(dialog->width() <= screen.width() * 9 / 10);
+    }
+
+    // A shortened path shows whole in the tool tip: dark letters on the tool
+    // tips' light ground, on lines broken only after a "/", within the screen.
+    void shortenedPathInItsToolTip_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void shortenedPathInItsToolTip()
+    {
+        QFETCH(int, resolution);
+        const auto restore = qScopeGuard([before = appResolution] { appResolution = before; });
+        appResolution = resolution;
+        const QString path = QStringLiteral("/run/user/1000/braxel-demo-1000/Documents/Braxel/Vantiro/Picture/"
+                                            "Operating-Theatre-3/Ceiling-Camera-West-above-the-table/2026-12-15/"
+                                            "Snapshot06.jpg");
+        // The view: a dark page.
+        QWidget view;
+        view.setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *dialog = new SnapshotDialog(&view);
+        dialog->setContentText(CgiCmdSession::snapshotSavedMessage(path));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *content = dialog->findChild<QLabel *>(QStringLiteral("labelContent"));
+        QCOMPARE(content->toolTip(), path);
+        ToolTipLook::askFor(content);
+        QTRY_VERIFY(ToolTipLook::shown());
+        QLabel *tip = ToolTipLook::shown();
+        const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+        QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+        const QStringList lines = ToolTipLook::drawnLines(tip);
+        const QString described = shownWords(lines.join(QStringLiteral(" | ")));
+        QCOMPARE(shownWords(lines.join(QString())), path);
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(shownWords(lines.at(i)).endsWith(QLatin1Char('/')), qPrintable(described));
+        QVERIFY2(tip->width() <= dialog->screen()->geometry().width(), qPrintable(described));
+        QToolTip::hideText();
+        QTRY_VERIFY(!ToolTipLook::shown());
+    }
+
+    // A message that changes while the box shows (the next snapshot) keeps
+    // the box in the same middle, and the next short one gives it its size back.
+    void staysInTheMiddleWhileShown()
+    {
+        const auto restore = qScopeGuard([before = appResolution] { appResolution = before; });
+        appResolution = 1080;
+        SnapshotDialog dialog;
+        const QSize base = dialog.size();
+        dialog.setContentText(QStringLiteral("Saved"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint middle = dialog.frameGeometry().center();
+        dialog.setContentText(CgiCmdSession::snapshotSavedMessage(
+            QStringLiteral("/tmp/demo-tourlook/Documents/Braxel/Vantiro/Picture/Snapshot07.jpg")));
+        QVERIFY2(dialog.width() > base.width(), qPrintable(QString::number(dialog.width())));
+        QVERIFY(qAbs(dialog.frameGeometry().center().x() - middle.x()) <= 1);
+        QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+        dialog.setContentText(QStringLiteral("Saved"));
+        QCOMPARE(dialog.size(), base);
+        QVERIFY(qAbs(dialog.frameGeometry().center().x() - middle.x()) <= 1);
     }
 
     // The saved message, as each language words it, ends well above OK: its

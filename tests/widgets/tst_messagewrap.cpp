@@ -6,6 +6,7 @@
 #include "WidgetTestHelpers.h"
 
 #include <AppGlobals.h>
+#include <DarkTheme.h>
 #include <DialogShowMessage.h>
 #include <MessageWrap.h>
 #include <Util.h>
@@ -15,7 +16,12 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QtMath>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolTip>
 #include <QtTest>
+#include <ShownWords.h>
+#include <ToolTipLook.h>
 
 namespace {
 struct Line
@@ -59,6 +65,11 @@ QString plain(QString text)
 
 const QString LongHome = QStringLiteral("/tmp/braxel-demo-0/a-folder-with-a-rather-long-name-for-a-home/"
                                         "and-another-one-below-it/.local/share/Braxel/Vantiro");
+// Wider than any screen in a tool tip's font.
+const QString VeryLongPath =
+    QStringLiteral("/tmp/demo-tourlook/Documents/Braxel/Vantiro/exports-of-the-device-lists-for-the-studio-"
+                   "cameras/the-second-floor-rehearsal-room-and-the-main-auditorium/kept-here-until-the-next-"
+                   "maintenance-visit-of-the-technicians/20261216_15-22-12.csv");
 } // namespace
 
 class TestMessageWrap : public QObject
@@ -205,6 +216,121 @@ private slots:
                 widest = qMax(widest, line.width);
             QVERIFY2(lines.last().width >= widest / 2, qPrintable(QStringLiteral("lone end; ") + describe()));
         }
+    }
+
+    // A path shortened in the box shows whole in its tool tip: in the tool
+    // tips' readable colours (not the box's white on near-black, nor its
+    // ground under black letters), on lines that break only after a "/" (never
+    // at a hyphen) and fit the screen.
+    void wholePathInItsToolTip_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QString>("path");
+        for (int r : {1080, 720}) {
+            QTest::addRow("long home, %d", r) << r << LongHome + QStringLiteral("/Vantiro.ini");
+            QTest::addRow("export, %d", r) << r << VeryLongPath;
+        }
+    }
+    void wholePathInItsToolTip()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QString, path);
+        appResolution = resolution;
+        // The program's theme, as the log-in window installs it; the other
+        // checks of this program measure in the plain application font.
+        const auto restore = qScopeGuard([font = QApplication::font()] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+        });
+        DarkTheme::install();
+        // Over a page of the program: a dark sheet for everything on it.
+        QWidget page;
+        page.setStyleSheet(QStringLiteral("background-color:#1a1a1a"));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        DialogShowMessage box;
+        box.setParent(&page);
+        box.setMessage(QStringLiteral("Export"),
+                       QStringLiteral(" Export file successful. \n[%1]\nThe file holds the cameras' passwords.")
+                           .arg(path));
+        box.fitToMessage();
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        auto *label = box.findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        QVERIFY(label);
+        QCOMPARE(label->toolTip(), path);
+        ToolTipLook::askFor(label);
+        QTRY_VERIFY(ToolTipLook::shown());
+        QLabel *tip = ToolTipLook::shown();
+        const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+        QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+        const QStringList lines = ToolTipLook::drawnLines(tip);
+        const QString described = shownWords(lines.join(QStringLiteral(" | ")));
+        QCOMPARE(shownWords(lines.join(QString())).remove(QLatin1Char('\n')), path);
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(shownWords(lines.at(i)).endsWith(QLatin1Char('/')), qPrintable(described));
+        const QRect screen = box.screen()->geometry();
+        QVERIFY2(tip->width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 px wide on a screen of %2: ").arg(tip->width()).arg(screen.width()) +
+                            described));
+        QToolTip::hideText();
+        QTRY_VERIFY(!ToolTipLook::shown());
+    }
+
+    // A box widened for its path stays centred on its parent, or on the
+    // screen when it has none, and on the screen.
+    void widenedBoxStaysCentred_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QString>("parent"); // "", "middle", "left"
+        for (int r : {1080, 720}) {
+            for (const char *parent : {"", "middle", "left"})
+                QTest::addRow("%d, parent %s", r, *parent ? parent : "none") << r << QString::fromLatin1(parent);
+        }
+    }
+    void widenedBoxStaysCentred()
+    {
+        QFETCH(int, resolution);
+        QFETCH(QString, parent);
+        appResolution = resolution;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        if (!parent.isEmpty()) {
+            owner.resize(screen.width() / 2, screen.height() / 2);
+            owner.move(parent == QLatin1String("left") ? screen.topLeft()
+                                                        : screen.center() - owner.rect().center());
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        }
+        DialogShowMessage box;
+        if (!parent.isEmpty())
+            box.setParent(&owner);
+        const QString text = QStringLiteral("No mail relay is set. Enter its https address as MailRelayUrl in "
+                                            "the [SystemNotification] section of %1.")
+                                 .arg(LongHome + QStringLiteral("/Vantiro.ini"));
+        box.setMessage(QStringLiteral("Warning"), text);
+        box.fitToMessage();
+        const int formWidth = box.width();
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QRect shown = box.frameGeometry();
+        const QString where = QStringLiteral("box %1,%2 %3x%4 on a screen of %5x%6")
+                                  .arg(shown.x())
+                                  .arg(shown.y())
+                                  .arg(shown.width())
+                                  .arg(shown.height())
+                                  .arg(screen.width())
+                                  .arg(screen.height());
+        // The row is what it says: the box had to widen.
+        QVERIFY2(box.width() > formWidth, qPrintable(where));
+        QVERIFY2(screen.contains(shown), qPrintable(where));
+        const QPoint centre = parent.isEmpty() ? screen.center() : owner.frameGeometry().center();
+        // Where the screen leaves room, its middle is the parent's (or the screen's).
+        const int room = qMin(centre.x() - screen.left(), screen.right() - centre.x());
+        if (room >= shown.width() / 2)
+            QVERIFY2(qAbs(shown.center().x() - centre.x()) <= 1, qPrintable(where));
+        else
+            QVERIFY2(shown.left() == screen.left() || shown.right() == screen.right(), qPrintable(where));
     }
 
     // A paragraph whose widest line cannot be narrowed (a path) does not end

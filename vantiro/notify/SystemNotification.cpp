@@ -456,10 +456,11 @@ void SystemNotification::showCollectedFailures()
         box->setAttribute(Qt::WA_DeleteOnClose);
         failureDialog = box;
     }
-    // One failure fits the label; a list goes on the scrolling page.
-    box->setTextMode(shownFailures.size() == 1);
+    // On the label page, however many failures: there the box keeps the
+    // settings file's path whole, widens for it and grows until the whole
+    // list shows (up to nine tenths of the screen, beyond which it scrolls).
+    box->setTextMode(true);
     box->setMessage(tr("Error"), message);
-    // One failure with the relay setting to fix (a file path) is shown whole.
     box->fitToMessage();
     // Not a nested event loop: mails, timers and notices go on meanwhile.
     if (!box->isVisible())

@@ -2,6 +2,8 @@
 
 #include "AppLog.h"
 #include "MessageBoxSetup.h"
+#include "MessageWrap.h"
+#include "PathToolTip.h"
 
 #include <AppGlobals.h>
 
@@ -34,6 +36,8 @@ struct Geometry
     // Room kept between the message's last line and OK: the link that ends
     // the saved message must not seem to touch the button.
     int textGap;
+    // Room kept between the message and the box's sides (the message boxes' padding).
+    int textMargin;
 };
 
 const Geometry &layoutGeometry()
@@ -44,14 +48,16 @@ const Geometry &layoutGeometry()
                                45,
                                25,
                                ":/picture/Picture/1_bar.png",
-                               SnapshotDialog::TextGap1080};
+                               SnapshotDialog::TextGap1080,
+                               15};
     static const Geometry small{{337, 170},
                                 {125, 122, 87, 22},
                                 {0, 56, 337, 64},
                                 30,
                                 15,
                                 ":/picture720p/Picture_720p/dialog_bar.png",
-                                SnapshotDialog::TextGap720};
+                                SnapshotDialog::TextGap720,
+                                9};
     return appResolution == 1080 ? full : small;
 }
 
@@ -90,10 +96,14 @@ SnapshotDialog::SnapshotDialog(QWidget *parent) : QDialog(parent)
     labelContent->setObjectName(QStringLiteral("labelContent"));
     labelContent->setGeometry(geometry.content);
     labelContent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    labelContent->setStyleSheet(QStringLiteral("color: #ffffff;"));
-    labelContent->setText(tr("Location:"));
+    labelContent->setStyleSheet(QStringLiteral("QLabel{color: #ffffff;}"));
+    message = tr("Location:");
+    labelContent->setText(message);
     labelContent->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     labelContent->setWordWrap(true);
+    labelContent->setContentsMargins(geometry.textMargin, 0, geometry.textMargin, 0);
+    // A shortened path shows whole in the tool tip.
+    PathToolTip::attach(labelContent);
 
     widget = new QWidget(frameContent);
     widget->setObjectName(QStringLiteral("widget"));
@@ -137,26 +147,53 @@ void SnapshotDialog::setTitleText(const QString &text)
 
 void SnapshotDialog::setContentText(const QString &text)
 {
-    labelContent->setText(text);
+    message = text;
     fitToContent();
 }
 
 void SnapshotDialog::fitToContent()
 {
-    // As a message box fits its message: the box grows taller (never
-    // narrower or shorter than its layout's size) until the whole message
-    // shows above the button, with its room kept, never beyond nine tenths of
-    // the screen.
+    // As a message box fits its message: a path the message links to stays
+    // on one line, the box widening for it up to nine tenths of the screen
+    // and the path shortened in the middle beyond that (whole in the tool
+    // tip); then the box grows taller until the whole message shows above the
+    // button, with its room kept, never beyond nine tenths of the screen. It
+    // is never narrower or shorter than its layout's size.
     const Geometry &geometry = layoutGeometry();
+    const QFont font = labelContent->font();
+    const QScreen *shown = screen();
+    int width = geometry.size.width();
+    if (const int path = MessageWrap::widestLink(message, font); path > 0) {
+        int wanted = path + 2 * geometry.textMargin + 2;
+        if (shown)
+            wanted = qMin(wanted, shown->availableGeometry().width() * 9 / 10);
+        width = qMax(width, wanted);
+    }
+    const int lineWidth = width - 2 * geometry.textMargin;
+    QString shortened;
+    QString text = MessageWrap::unbreakableLinks(message, font, lineWidth, &shortened);
+    // The words before the first markup are a paragraph of their own: no
+    // word alone on its last line.
+    const int markup = text.indexOf(QLatin1Char('<'));
+    const int lead = markup < 0 ? text.size() : markup;
+    text.replace(0, lead, MessageWrap::noLoneLastWord(text.left(lead), font, lineWidth));
+    labelContent->setText(text);
+    labelContent->setToolTip(shortened);
+
     const int room = geometry.ok.top() - geometry.content.top() - geometry.textGap;
-    int extra = qMax(0, labelContent->heightForWidth(geometry.content.width()) - room);
-    if (const QScreen *shown = screen())
+    int extra = qMax(0, labelContent->heightForWidth(width) - room);
+    if (shown)
         extra = qMin(extra, qMax(0, shown->availableGeometry().height() * 9 / 10 - geometry.size.height()));
-    const QSize size(geometry.size.width(), geometry.size.height() + extra);
-    labelContent->resize(geometry.content.width(), geometry.content.height() + extra);
-    btnOk->move(geometry.ok.topLeft() + QPoint(0, extra));
+    const QSize size(width, geometry.size.height() + extra);
+    const QRect before = frameGeometry();
+    widget->resize(width, geometry.barHeight);
+    labelTitle->resize(width, geometry.barHeight);
+    labelContent->resize(width, geometry.content.height() + extra);
+    btnOk->move((width - geometry.ok.width()) / 2, geometry.ok.top() + extra);
     frameContent->resize(size);
     setFixedSize(size);
+    if (isVisible())
+        MessageBoxSetup::keepCentre(this, before);
 }
 
 void SnapshotDialog::okButtonClicked()

@@ -50,7 +50,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The box's height follows its message.
+    // The box's width follows the paths its message links to, its height
+    // the whole message.
     void fitToContent();
 
     QFrame *frameContent = nullptr;
@@ -58,5 +59,6 @@ private:
     QLabel *labelTitle = nullptr;
     QLabel *labelContent = nullptr;
     QWidget *widget = nullptr;
+    QString message; // as given; the label shows it as fitToContent lays it
     Util util;
 };

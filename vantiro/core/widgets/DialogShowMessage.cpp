@@ -3,6 +3,7 @@
 #include "AppUiLoader.h"
 #include "MessageBoxSetup.h"
 #include "MessageWrap.h"
+#include "PathToolTip.h"
 #include "WidgetUtil.h"
 
 #include <QCheckBox>
@@ -55,6 +56,8 @@ DialogShowMessage::DialogShowMessage(QWidget *parent) : QDialog(parent)
         labelMessageText->setSizePolicy(policy);
         labelMessageText->parentWidget()->layout()->setAlignment(labelMessageText, Qt::AlignHCenter);
     }
+    // A shortened path shows whole in the tool tip.
+    PathToolTip::attach(labelMessageText);
 }
 
 DialogShowMessage::~DialogShowMessage() = default;
@@ -137,10 +140,13 @@ void DialogShowMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The page's sizes are known from here on; a resize now comes before the
-    // window is first drawn.
+    // window is first drawn. QDialog has placed the box in the middle of its
+    // parent (or the screen) at the size of its form.
+    const QRect placed = frameGeometry();
     wrapMessage();
     if (fitMessage)
         growToMessage();
+    MessageBoxSetup::keepCentre(this, placed);
 }
 
 void DialogShowMessage::resizeEvent(QResizeEvent *event)
@@ -177,7 +183,10 @@ void DialogShowMessage::wrapMessage()
         if (const QScreen *shown = screen())
             wanted = qMin(wanted, shown->availableGeometry().width() * 9 / 10);
         if (wanted > width()) {
+            const QRect before = frameGeometry();
             resize(wanted, height());
+            if (isVisible())
+                MessageBoxSetup::keepCentre(this, before);
             if (layout())
                 layout()->activate();
             room = lineRoom();
@@ -218,7 +227,10 @@ void DialogShowMessage::growToMessage()
     int height = this->height() + missing;
     if (const QScreen *shown = screen())
         height = qMin(height, shown->availableGeometry().height() * 9 / 10);
+    const QRect before = frameGeometry();
     resize(width(), qMax(height, this->height()));
+    if (isVisible())
+        MessageBoxSetup::keepCentre(this, before);
 }
 
 void DialogShowMessage::pressOK()

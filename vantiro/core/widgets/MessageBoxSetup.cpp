@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRect>
+#include <QScreen>
 
 namespace {
 constexpr double TextPoints = 14;
@@ -68,4 +70,21 @@ bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButt
     if (button && button->isVisible() && button->isEnabled())
         button->click();
     return true;
+}
+
+void MessageBoxSetup::keepCentre(QDialog *box, const QRect &before)
+{
+    if (!box || !box->isWindow() || box->frameGeometry().size() == before.size())
+        return;
+    QRect frame = box->frameGeometry();
+    frame.moveCenter(before.center());
+    if (const QScreen *shown = box->screen()) {
+        const QRect area = shown->availableGeometry();
+        frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    box->move(frame.topLeft());
+    // As QDialog's own placing: no position the operator chose, so the next
+    // show places the box in the middle again.
+    box->setAttribute(Qt::WA_Moved, false);
 }

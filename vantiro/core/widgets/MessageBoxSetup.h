@@ -4,6 +4,7 @@ class QAbstractButton;
 class QDialog;
 class QKeyEvent;
 class QLabel;
+class QRect;
 class QWidget;
 class Util;
 
@@ -24,4 +25,8 @@ public:
     // button has the focus (Tab moves it), of the same width as the invisible
     // frame it has otherwise, so that nothing moves.
     static const char *focusMarkRule();
+    // After a shown box changed its size (widened for a path, grown for its
+    // message): its middle where the middle of before was, within the screen,
+    // as QDialog places a box on its parent or the screen.
+    static void keepCentre(QDialog *box, const QRect &before);
 };

@@ -65,6 +65,31 @@ QString joined(const QString &token)
     }
     return out;
 }
+// A link and the text it shows: <a ...>text</a>.
+const QRegularExpression &linkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(<a\\b[^>]*>)([^<]*)(</a>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The characters an escaped text of a rich text stands for.
+QString unescaped(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// A path as one unbreakable run, spaces and all.
+QString unbrokenPath(const QString &path)
+{
+    return joined(path).replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+}
+
 // The lines of a paragraph at width and the widest of them.
 QPair<int, qreal> measure(const QString &paragraph, const QFont &font, int width)
 {
@@ -139,6 +164,67 @@ int MessageWrap::widestPath(const QString &text, const QFont &font)
         widest = qMax(widest, qCeil(measure(run, font, QWIDGETSIZE_MAX / 2).second));
     }
     return widest;
+}
+
+QString MessageWrap::unbreakableLinks(const QString &html, const QFont &font, int width, QString *shortened)
+{
+    const QFontMetrics metrics(font);
+    QStringList whole;
+    QString result;
+    int from = 0;
+    QRegularExpressionMatchIterator it = linkPattern().globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString path = unescaped(match.captured(2));
+        if (!path.startsWith(QLatin1Char('/')))
+            continue;
+        if (width > 0 && qCeil(measure(unbrokenPath(path), font, QWIDGETSIZE_MAX / 2).second) > width) {
+            whole << path;
+            path = metrics.elidedText(path, Qt::ElideMiddle, qMax(1, width - 2));
+        }
+        result += html.mid(from, match.capturedStart(2) - from) + unbrokenPath(path).toHtmlEscaped();
+        from = match.capturedEnd(2);
+    }
+    result += html.mid(from);
+    if (shortened)
+        *shortened = whole.join(QLatin1Char('\n'));
+    return result;
+}
+
+int MessageWrap::widestLink(const QString &html, const QFont &font)
+{
+    int widest = 0;
+    QRegularExpressionMatchIterator it = linkPattern().globalMatch(html);
+    while (it.hasNext()) {
+        const QString path = unescaped(it.next().captured(2));
+        if (path.startsWith(QLatin1Char('/')))
+            widest = qMax(widest, qCeil(measure(unbrokenPath(path), font, QWIDGETSIZE_MAX / 2).second));
+    }
+    return widest;
+}
+
+QString MessageWrap::toolTipLines(const QString &paths, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    // Only the line feeds put in here may break a line.
+    QStringList lines;
+    for (const QString &path : paths.split(QLatin1Char('\n'))) {
+        QString line;
+        int from = 0;
+        while (from < path.size()) {
+            const int slash = path.indexOf(QLatin1Char('/'), from);
+            const int end = slash < 0 ? path.size() : slash + 1;
+            const QString part = path.mid(from, end - from);
+            if (!line.isEmpty() && width > 0 && metrics.horizontalAdvance(line + part) > width) {
+                lines << unbrokenPath(line);
+                line.clear();
+            }
+            line += part;
+            from = end;
+        }
+        lines << unbrokenPath(line);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 int MessageWrap::lineCount(const QString &paragraph, const QFont &font, int width)

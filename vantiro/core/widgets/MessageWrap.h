@@ -28,4 +28,16 @@ public:
     static QString noLoneLastWord(const QString &text, const QFont &font, int width);
     // The lines text takes at width (word wrap, as a label draws it).
     static int lineCount(const QString &paragraph, const QFont &font, int width);
+    // For a rich text whose links name paths (the link's text a path): each
+    // such text made unbreakable, and shortened in the middle to fit width
+    // (pixels in font; 0 or less: never shortened). The whole paths that were
+    // shortened go to *shortened, one a line. The links' targets stay.
+    static QString unbreakableLinks(const QString &html, const QFont &font, int width,
+                                    QString *shortened = nullptr);
+    // The width in font of the widest path a link of html shows (0: none).
+    static int widestLink(const QString &html, const QFont &font);
+    // Paths (one a line) laid for a tool tip: each broken only after a "/",
+    // into lines at most width wide in font (a name wider than that stays
+    // whole); nothing else breaks, neither a hyphen nor a space.
+    static QString toolTipLines(const QString &paths, const QFont &font, int width);
 };

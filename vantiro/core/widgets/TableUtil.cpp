@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QToolTip>
 
@@ -245,6 +247,59 @@ bool TableUtil::setWrappedToolTip(QTableWidget *table, int row, int column, cons
     }
     item->setToolTip(plainToolTip(wrapText(text, width, font)));
     return true;
+}
+
+namespace {
+// The pixels the heading of a column lacks (or, below 0, has to spare) at
+// width: its text in the header's font against the label area the header's
+// style leaves it.
+int headingShortfall(QHeaderView *header, int column, int width)
+{
+    const QString text = header->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = column;
+    option.text = text;
+    option.orientation = Qt::Horizontal;
+    option.textAlignment = header->defaultAlignment();
+    option.rect = QRect(0, 0, width, header->height());
+    const QRect area = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    return QFontMetrics(header->font()).horizontalAdvance(text) - area.width();
+}
+} // namespace
+
+void TableUtil::fitHeadersWithinWidth(QTableWidget *table, int count)
+{
+    if (!table || !table->horizontalHeader() || !table->horizontalHeader()->model())
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    // The label area as the header's sheet draws it.
+    header->ensurePolished();
+    count = qMin(count, table->columnCount());
+    int taken = 0;
+    for (int column = 0; column < count; ++column) {
+        const int lacking = headingShortfall(header, column, table->columnWidth(column));
+        if (lacking > 0) {
+            taken += lacking;
+            table->setColumnWidth(column, table->columnWidth(column) + lacking);
+        }
+    }
+    while (taken > 0) {
+        int roomiest = -1;
+        int spare = 0;
+        for (int column = 0; column < count; ++column) {
+            const int room = -headingShortfall(header, column, table->columnWidth(column));
+            if (room > spare) {
+                spare = room;
+                roomiest = column;
+            }
+        }
+        if (roomiest < 0)
+            break;
+        const int given = qMin(taken, spare);
+        table->setColumnWidth(roomiest, table->columnWidth(roomiest) - given);
+        taken -= given;
+    }
 }
 
 void TableUtil::fitColumnsToHeader(QTableWidget *table)

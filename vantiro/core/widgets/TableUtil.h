@@ -52,6 +52,11 @@ public:
     static int toolTipWidth(const QTableWidget *table, int column);
 
     static void fitColumnsToHeader(QTableWidget *table);
+    // Each of the first count columns at least as wide as its heading (a
+    // longer translation); the pixels it takes come from the columns among
+    // them with the most room to spare beside their headings, so that the
+    // table keeps its width.
+    static void fitHeadersWithinWidth(QTableWidget *table, int count);
     // How many leading characters of the text fit in width pixels.
     static int fitTextWidth(int width, const QFont &font, const QString &text);
 

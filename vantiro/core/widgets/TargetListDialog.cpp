@@ -2,6 +2,7 @@
 
 #include "CustComboBox.h"
 #include "FormChild.h"
+#include "TableUtil.h"
 #include "TargetEditorDialog.h"
 #include "WindowTitle.h"
 
@@ -301,8 +302,19 @@ void TargetListDialog::setUpTable()
     util.setLanguageFont(header, 12 * scale);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
+    // Qt keeps a section at least as wide as the font's widest glyph, which in
+    // the Chinese font is wider than the narrowest column (the stretching last
+    // one would push the table past its edge): no column needs more than its
+    // layout width.
+    int narrowest = header->minimumSectionSize();
+    for (const TargetListSetup::Column &column : qAsConst(setup.columns))
+        narrowest = qMin(narrowest, FormChild::layoutValue(column.width1080, column.width720));
+    header->setMinimumSectionSize(narrowest);
     for (int i = 0; i < setup.columns.size(); ++i)
         table->setColumnWidth(i, FormChild::layoutValue(setup.columns.at(i).width1080, setup.columns.at(i).width720));
+    // The widths suit the English headings; a longer translation takes room
+    // from the wide columns (the last one stretches to the table's edge).
+    TableUtil::fitHeadersWithinWidth(table, setup.columns.size() - 1);
     WidgetUtil::setScrollBarPadding(table);
 }
 
