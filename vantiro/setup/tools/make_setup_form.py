@@ -55,6 +55,15 @@ def combo_style(s):
             % (s["control"][1], pic, pic, s["item"]))
 
 
+def add_menu_style(s):
+    # The Add button's menu is a drop list behind the button: its entries need
+    # the page's light text on the dark ground, the highlighted one on the dark
+    # blue the camera lists use (white on the lighter blue is hard to read).
+    return ("QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;"
+            "selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}"
+            "QComboBox QAbstractItemView::item{min-height:%dpx;}" % s["item"])
+
+
 def esc(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
@@ -119,7 +128,8 @@ def tool(name, text, s):
 
 def device_page(s):
     add_cell = layout("QGridLayout", "gridLayoutAddDevice", [
-        item(widget("CustComboBox", "comboBoxAddDevice", [*fixed(*s["tool"]),
+        item(widget("CustComboBox", "comboBoxAddDevice", [string("styleSheet", add_menu_style(s)),
+                                                           *fixed(*s["tool"]),
                                                            prop("focusPolicy", "<enum>Qt::NoFocus</enum>")]), 0, 0),
         item(tool("toolButtonAddDevice", "Add", s), 0, 0),
     ])
