@@ -196,6 +196,10 @@ public:
         QString kind; // "message" or "question"
         QString title;
         QString text;
+        // The text with every path the box shortened in the middle (to fit
+        // the screen) whole again, from the label's tool tip: what the box
+        // says, whatever the width of the screen and of a random temp name.
+        QString whole;
     };
 
     explicit MessageBoxes(bool answerYes = true) : yes(answerYes)
@@ -224,6 +228,33 @@ private:
         auto *label = box->findChild<QLabel *>(QLatin1String(name));
         return label ? shownWords(label->text()) : QString();
     }
+    // `text` with each "…" that shortened one of the tool tip's whole paths
+    // (one a line) given that path back.
+    static QString wholeText(QWidget *box, const QString &text)
+    {
+        auto *label = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+        QString whole = text;
+        const QStringList paths =
+            label ? label->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+        const QChar ellipsis(0x2026);
+        for (const QString &path : paths) {
+            for (int at = whole.indexOf(ellipsis); at >= 0; at = whole.indexOf(ellipsis, at + 1)) {
+                // The longest start of the path just before the mark, and
+                // the longest end of it just after.
+                int before = qMin(at, path.size());
+                while (before > 0 && whole.midRef(at - before, before) != path.leftRef(before))
+                    --before;
+                int after = qMin(whole.size() - at - 1, path.size());
+                while (after > 0 && whole.midRef(at + 1, after) != path.rightRef(after))
+                    --after;
+                if (before > 0 && after > 0 && before + after < path.size()) {
+                    whole.replace(at - before, before + 1 + after, path);
+                    break;
+                }
+            }
+        }
+        return whole;
+    }
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
@@ -231,13 +262,15 @@ private:
             return;
         if (auto *message = qobject_cast<DialogShowMessage *>(modal)) {
             answered = modal;
-            shown.append({QStringLiteral("message"), labelText(modal, "labelTitleText"),
-                          labelText(modal, "labelMessageText")});
+            const QString text = labelText(modal, "labelMessageText");
+            shown.append({QStringLiteral("message"), labelText(modal, "labelTitleText"), text,
+                          wholeText(modal, text)});
             message->pressOK();
         } else if (auto *question = qobject_cast<DialogShowYesNoMessage *>(modal)) {
             answered = modal;
-            shown.append({QStringLiteral("question"), labelText(modal, "labelTitleText"),
-                          labelText(modal, "labelMessageText")});
+            const QString text = labelText(modal, "labelMessageText");
+            shown.append({QStringLiteral("question"), labelText(modal, "labelTitleText"), text,
+                          wholeText(modal, text)});
             if (yes)
                 question->pressOK();
             else

@@ -122,7 +122,7 @@ private slots:
         TestLogCapture capture;
         setup->handleDeviceChange();
         QVERIFY(boxes.waitForCount(1));
-        QCOMPARE(boxes.shown.first().text, QStringLiteral("Open Camera Controller failed!\nPort=[%1]\nSpeed=[9600]\n"
+        QCOMPARE(boxes.shown.first().whole, QStringLiteral("Open Camera Controller failed!\nPort=[%1]\nSpeed=[9600]\n"
                                                           "Disable Camera Controller.")
                                                .arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(!handler->isReading(), 10000);
