@@ -80,24 +80,6 @@ struct stat statOf(const QString &path)
     return info;
 }
 
-// The environment of a start with `home` as the home folder.
-QProcessEnvironment environmentAt(const QString &home)
-{
-    QProcessEnvironment environment;
-    for (const char *kept : {"PATH", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX", "QT_QUICK_BACKEND"}) {
-        if (qEnvironmentVariableIsSet(kept))
-            environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
-    }
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    return environment;
-}
-
 // Every plain file below `folder` (no link followed) that holds `line`.
 QStringList filesHolding(const QString &folder, const QByteArray &line)
 {
