@@ -386,7 +386,36 @@ def cmd_check(options, out=sys.stdout):
         for text in stale:
             print('FAIL: ' + text, file=out)
         return len(stale)
+    # A header no unit of the build reads (one only a tool outside these
+    # folders includes) is read here through its unit of tests/headers.
     unseen = [path for path in source_files(root) if path not in seen]
+    if unseen and options.scan:
+        entries = load_compile_commands(options.compile_commands)
+        pch_of_header = {p['header']: p['pch'] for p in manifest.pchs}
+        alone = {}
+        for entry in entries:
+            name = os.path.normpath(os.path.join(entry.get('directory', ''), entry['file']))
+            marker = '/tests/headers/'
+            if marker in name and name.endswith('.h.cpp'):
+                alone[name[name.rindex(marker) + len(marker):-len('.cpp')]] = (name, entry)
+        with tempfile.TemporaryDirectory() as work:
+            jobs = []
+            for number, path in enumerate(unseen):
+                if path not in alone:
+                    continue
+                source, entry = alone[path]
+                args = clang_arguments(split_command(entry), options.clang, pch_of_header, source)
+                jobs.append((path, args + ['-fsyntax-only', '-w', source], os.path.join(work, '%d.calls' % number)))
+            areas = [os.path.join(root, a) for a in AREAS]
+            with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+                done = list(pool.map(lambda j: (j, run_scan(options.scan, root, areas, j[1], j[2])), jobs))
+            for (path, args, output), (found, text) in done:
+                if found is None:
+                    print('FAIL: %s: the scan of its unit alone failed:\n%s' % (path, text), file=out)
+                    return 1
+                calls.extend(found)
+                seen.add(path)
+        unseen = [path for path in unseen if path not in seen]
     rows, problems = read_allow_list(allow_path, shown_allow)
     return judge(merge(calls), rows, problems, docs_text(os.path.join(root, INVENTORY)), shown_allow, out,
                  len(manifest.units), unseen)
@@ -630,6 +659,9 @@ def main(argv):
     check.add_argument('--root', required=True)
     check.add_argument('--allow', required=True)
     check.add_argument('--missing', default='')
+    check.add_argument('--compile-commands', default='')
+    check.add_argument('--scan', default='')
+    check.add_argument('--clang', default='')
     test = sub.add_parser('self-test')
     test.add_argument('--manifest', required=True)
     test.add_argument('--compile-commands', required=True)
