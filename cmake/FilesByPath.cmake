@@ -83,7 +83,7 @@ function(braxel_files_by_path)
     set(all_args)
     set(scan_targets)
     set(taken)
-    set(pch_targets)
+    set(pch_groups)
     foreach(area ${areas})
         if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${area}/CMakeLists.txt)
             continue()
@@ -97,14 +97,27 @@ function(braxel_files_by_path)
             get_target_property(sources ${target} SOURCES)
             get_target_property(source_dir ${target} SOURCE_DIR)
             get_target_property(binary_dir ${target} BINARY_DIR)
-            # The target whose precompiled header this one's units include.
+            # The target whose precompiled header this one's units include,
+            # and the clang PCH of its headers, one for every target that
+            # precompiles the same headers.
             get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-            get_target_property(headers ${target} PRECOMPILE_HEADERS)
-            set(pch_target "")
+            set(pch_target ${target})
             if(reuse)
                 set(pch_target ${reuse})
-            elseif(headers)
-                set(pch_target ${target})
+            endif()
+            get_target_property(headers ${pch_target} PRECOMPILE_HEADERS)
+            set(pch_file "")
+            if(headers)
+                # What else a PCH must share with the units that read it: -fPIC
+                # or -fPIE, the visibility.
+                get_target_property(pch_type ${pch_target} TYPE)
+                get_target_property(visibility ${pch_target} CXX_VISIBILITY_PRESET)
+                get_target_property(inlines ${pch_target} VISIBILITY_INLINES_HIDDEN)
+                string(MD5 group "${headers};${pch_type};${visibility};${inlines}")
+                string(SUBSTRING ${group} 0 12 group)
+                set(pch_file ${fbp}/pch/qt-${group}.pch)
+                list(APPEND pch_groups ${group})
+                list(APPEND pch_members_${group} ${pch_target})
             endif()
             set(results)
             foreach(source ${sources})
@@ -125,11 +138,6 @@ function(braxel_files_by_path)
                 list(APPEND taken ${source})
                 cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
                 set(unit ${fbp}/units/${relative})
-                set(pch_file "")
-                if(pch_target)
-                    set(pch_file ${fbp}/pch/${pch_target}.pch)
-                    list(APPEND pch_targets ${pch_target})
-                endif()
                 string(APPEND manifest_text "tu\t${source}\t${target}\t${unit}.args\t${unit}.calls\n")
                 list(APPEND all_args ${unit}.args)
                 add_custom_command(OUTPUT ${unit}.calls
@@ -151,25 +159,35 @@ function(braxel_files_by_path)
         endforeach()
     endforeach()
 
-    # clang's precompiled header of each target's Qt headers, from the command
-    # gcc's is made with.
-    list(REMOVE_DUPLICATES pch_targets)
+    # clang's precompiled header of each set of Qt headers the targets
+    # precompile, from the commands gcc's are made with (check_files_by_path.py
+    # takes the definitions all of them share; a unit whose other options
+    # differ reads the headers instead).
+    list(REMOVE_DUPLICATES pch_groups)
     set(pch_outputs)
-    foreach(target ${pch_targets})
-        get_target_property(binary_dir ${target} BINARY_DIR)
-        set(header ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx)
-        set(pch ${fbp}/pch/${target}.pch)
-        string(APPEND manifest_text "pch\t${target}\t${header}\t${pch}.args\t${pch}\n")
+    foreach(group ${pch_groups})
+        set(members ${pch_members_${group}})
+        list(REMOVE_DUPLICATES members)
+        set(headers)
+        foreach(member ${members})
+            get_target_property(binary_dir ${member} BINARY_DIR)
+            list(APPEND headers ${binary_dir}/CMakeFiles/${member}.dir/cmake_pch.hxx)
+        endforeach()
+        list(GET headers 0 header)
+        list(JOIN members "," member_list)
+        list(JOIN headers "," header_list)
+        set(pch ${fbp}/pch/qt-${group}.pch)
+        string(APPEND manifest_text "pch\t${member_list}\t${header_list}\t${pch}.args\t${pch}\n")
         list(APPEND all_args ${pch}.args)
         add_custom_command(OUTPUT ${pch}
             COMMAND ${BRAXEL_FBP_CLANGXX} @${pch}.args -MD -MF ${pch}.d -MT ${pch}
             DEPENDS ${pch}.args ${header}
             DEPFILE ${pch}.d
-            COMMENT "Precompiling the Qt headers of ${target} for clang"
+            COMMENT "Precompiling Qt's headers for clang (${member_list})"
             VERBATIM)
         list(APPEND pch_outputs ${pch})
     endforeach()
-    # Each unit waits for its own target's PCH only (a file it depends on).
+    # Each unit waits for its own PCH only (a file it depends on).
     add_custom_target(files_by_path_pch DEPENDS ${pch_outputs})
     add_dependencies(files_by_path_pch files_by_path_commands)
 

@@ -48,7 +48,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Manifest:
-    """tu <source> <target> <args> <result>, pch <target> <header> <args> <pch>."""
+    """tu <source> <target> <args> <result>; pch <targets> <headers> <args> <pch>,
+    targets and headers comma separated: the targets that precompile the same
+    Qt headers, and their cmake_pch.hxx."""
 
     def __init__(self, path):
         self.units = []
@@ -59,7 +61,8 @@ class Manifest:
                 if fields[0] == 'tu' and len(fields) == 5:
                     self.units.append(dict(source=fields[1], target=fields[2], args=fields[3], result=fields[4]))
                 elif fields[0] == 'pch' and len(fields) == 5:
-                    self.pchs.append(dict(target=fields[1], header=fields[2], args=fields[3], pch=fields[4]))
+                    self.pchs.append(dict(targets=fields[1].split(','), headers=fields[2].split(','),
+                                          args=fields[3], pch=fields[4]))
 
 
 # ---- clang's command from the build's
@@ -82,13 +85,29 @@ def split_command(entry):
     return shlex.split(entry['command'])
 
 
-def clang_arguments(args, clang, pch_of_header, source=None):
+def clang_arguments(args, clang, source=None):
     """The options of a compile command that say what the code means, for
-    clang, with gcc's precompiled header replaced by clang's (pch_of_header:
-    the header CMake includes -> clang's PCH of it). The source is left out."""
+    clang. The header of gcc's precompiled header is included as the header it
+    is (clang would take gcc's PCH beside it); use_pch() puts clang's PCH of it
+    in its place. The source is left out."""
     out = [clang]
     it = iter(args[1:])
     for arg in it:
+        if arg == '-Xclang':
+            # A build made with clang names its own PCH (-Xclang -include-pch
+            # -Xclang X) and includes the header so (-Xclang -include -Xclang H).
+            option = next(it, '')
+            if option in ('-include-pch', '-include'):
+                next(it, None)  # its "-Xclang"
+                value = next(it, '')
+                if option == '-include':
+                    out += ['-Xclang', '-include', '-Xclang', value]
+                continue
+            out += [arg, option]
+            continue
+        if arg == '-include-pch':
+            next(it, None)
+            continue
         if arg in DROPPED_WITH_VALUE:
             next(it, None)
             continue
@@ -96,14 +115,9 @@ def clang_arguments(args, clang, pch_of_header, source=None):
             continue
         if arg.startswith('-o') and len(arg) > 2:
             continue
-        if arg in ('-include', '-include-pch'):
+        if arg == '-include':
             header = next(it, '')
-            if header in pch_of_header:
-                if pch_of_header[header]:  # None: the header being made into one
-                    out += ['-include-pch', pch_of_header[header]]
-            elif header.endswith('cmake_pch.hxx'):
-                # A precompiled header of a target whose clang PCH is not made:
-                # read as the header it is (clang would take gcc's PCH beside it).
+            if header.endswith('cmake_pch.hxx'):
                 out += ['-Xclang', '-include', '-Xclang', header]
             else:
                 out += [arg, header]
@@ -115,6 +129,105 @@ def clang_arguments(args, clang, pch_of_header, source=None):
             continue
         out.append(arg)
     return out
+
+
+SEARCH_PATHS = ('-I', '-isystem', '-iquote', '-idirafter')
+
+
+def meaning(args):
+    """The definitions, and the other options but the search paths, of clang's
+    arguments (the compiler and the source left out): a PCH made with some
+    definitions serves a unit that has those and more, and the other options
+    the same."""
+    definitions = []
+    other = []
+    it = iter(args)
+    for arg in it:
+        if arg == '-D':
+            definitions.append('-D' + next(it, ''))
+        elif arg.startswith('-D'):
+            definitions.append(arg)
+        elif arg in SEARCH_PATHS:
+            next(it, None)
+        elif arg.startswith(SEARCH_PATHS):
+            continue
+        else:
+            other.append(arg)
+    return definitions, other
+
+
+def textual_pch(args):
+    """(index, header) of the "-Xclang -include -Xclang <cmake_pch.hxx>" in args."""
+    for i in range(len(args) - 3):
+        if args[i:i + 3] == ['-Xclang', '-include', '-Xclang'] and args[i + 3].endswith('cmake_pch.hxx'):
+            return i, args[i + 3]
+    return None, None
+
+
+class Pch:
+    """clang's PCH of a set of Qt headers, made with the definitions every
+    target that precompiles them shares."""
+
+    def __init__(self, spec, entries, clang):
+        self.spec = spec
+        self.headers = set(spec['headers'])
+        self.file = spec['pch']
+        self.args = None
+        shared = None
+        for target, header in zip(spec['targets'], spec['headers']):
+            entry = find_entry(entries, header + '.cxx', target)
+            if entry is None:
+                continue
+            args = clang_arguments(split_command(entry), clang, header + '.cxx')
+            at, _ = textual_pch(args)
+            if at is not None:
+                del args[at:at + 4]
+            definitions, _ = meaning(args[1:])
+            shared = [d for d in (shared if shared is not None else definitions) if d in definitions]
+            if self.args is None:
+                self.args, self.header = args, header
+        if self.args is None:
+            return
+        self.definitions = shared
+        base = [a for a in self.args if not (a.startswith('-D') and a not in shared)]
+        # The templates the headers use are instantiated once, in the PCH,
+        # not again in every unit (which halves a unit's read).
+        self.args = base + ['-w', '-fpch-instantiate-templates', '-x', 'c++-header', self.header, '-o', self.file]
+        _, self.other = meaning(base[1:])
+
+    def serves(self, args):
+        """Whether a unit with these arguments (its textual include taken
+        out, no source) can read this PCH."""
+        definitions, other = meaning(args[1:])
+        return self.args is not None and set(other) == set(self.other) and set(self.definitions) <= set(definitions)
+
+
+def use_pch(args, pchs):
+    """args with clang's PCH in place of the textual include of the Qt
+    headers, where one serves them."""
+    at, header = textual_pch(args)
+    if at is None:
+        return args
+    rest = args[:at] + args[at + 4:]
+    for pch in pchs:
+        if header in pch.headers and pch.serves(rest):
+            return args[:at] + ['-include-pch', pch.file] + args[at + 4:]
+    return args
+
+
+def any_pch(args, pchs):
+    """args with the first of clang's PCHs that serves them, for a unit that
+    precompiles nothing itself (the case files: they read faster so)."""
+    if textual_pch(args)[0] is not None:
+        return use_pch(args, pchs)
+    for pch in pchs:
+        if pch.serves(args):
+            return args[:1] + ['-include-pch', pch.file] + args[1:]
+    return args
+
+
+def group_pchs(manifest, entries, clang):
+    return [Pch(spec, entries, clang) for spec in manifest.pchs]
 
 
 def write_if_changed(path, text):
@@ -156,23 +269,12 @@ def find_entry(entries, source, target):
     return fallback
 
 
-def unit_arguments(entries, unit, clang, pch_of_header):
+def unit_arguments(entries, unit, clang, pchs):
     entry = find_entry(entries, unit['source'], unit['target'])
     if entry is None:
         return None
-    args = clang_arguments(split_command(entry), clang, pch_of_header, unit['source'])
+    args = use_pch(clang_arguments(split_command(entry), clang, unit['source']), pchs)
     return args + ['-fsyntax-only', '-w', unit['source']]
-
-
-def pch_arguments(entries, pch, clang):
-    """clang's PCH of the header gcc precompiles for the target, made with the
-    target's own options."""
-    header_source = pch['header'] + '.cxx'
-    entry = find_entry(entries, header_source, pch['target'])
-    if entry is None:
-        return None
-    args = clang_arguments(split_command(entry), clang, {pch['header']: None}, header_source)
-    return args + ['-w', '-x', 'c++-header', pch['header'], '-o', pch['pch']]
 
 
 def rsp_quote(arg):
@@ -185,16 +287,15 @@ def rsp_quote(arg):
 def cmd_commands(options):
     manifest = Manifest(options.manifest)
     entries = load_compile_commands(options.compile_commands)
-    pch_of_header = {p['header']: p['pch'] for p in manifest.pchs}
+    pchs = group_pchs(manifest, entries, options.clang)
     missing = []
-    for pch in manifest.pchs:
-        args = pch_arguments(entries, pch, options.clang)
-        if args is None:
-            missing.append(pch['header'] + '.cxx')
+    for pch in pchs:
+        if pch.args is None:
+            missing.append(', '.join(h + '.cxx' for h in pch.spec['headers']))
             continue
-        write_if_changed(pch['args'], ' '.join(rsp_quote(a) for a in args[1:]) + '\n')
+        write_if_changed(pch.spec['args'], ' '.join(rsp_quote(a) for a in pch.args[1:]) + '\n')
     for unit in manifest.units:
-        args = unit_arguments(entries, unit, options.clang, pch_of_header)
+        args = unit_arguments(entries, unit, options.clang, pchs)
         if args is None:
             missing.append(unit['source'])
             continue
@@ -391,7 +492,7 @@ def cmd_check(options, out=sys.stdout):
     unseen = [path for path in source_files(root) if path not in seen]
     if unseen and options.scan:
         entries = load_compile_commands(options.compile_commands)
-        pch_of_header = {p['header']: p['pch'] for p in manifest.pchs}
+        pchs = group_pchs(manifest, entries, options.clang)
         alone = {}
         for entry in entries:
             name = os.path.normpath(os.path.join(entry.get('directory', ''), entry['file']))
@@ -404,7 +505,7 @@ def cmd_check(options, out=sys.stdout):
                 if path not in alone:
                     continue
                 source, entry = alone[path]
-                args = clang_arguments(split_command(entry), options.clang, pch_of_header, source)
+                args = use_pch(clang_arguments(split_command(entry), options.clang, source), pchs)
                 jobs.append((path, args + ['-fsyntax-only', '-w', source], os.path.join(work, '%d.calls' % number)))
             areas = [os.path.join(root, a) for a in AREAS]
             with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
@@ -487,7 +588,7 @@ def self_test(options, out=sys.stdout):
     root = os.path.abspath(options.root)
     manifest = Manifest(options.manifest)
     entries = load_compile_commands(options.compile_commands)
-    pch_of_header = {p['header']: p['pch'] for p in manifest.pchs}
+    pchs = group_pchs(manifest, entries, options.clang)
     cases = os.path.abspath(options.cases)
     failures = 0
     jobs = []
@@ -500,7 +601,7 @@ def self_test(options, out=sys.stdout):
                 print('FAIL: %s has no compile command in %s' % (source, options.compile_commands), file=out)
                 failures += 1
                 continue
-            args = clang_arguments(split_command(entry), options.clang, pch_of_header, source)
+            args = any_pch(clang_arguments(split_command(entry), options.clang, source), pchs)
             args += ['-fsyntax-only', '-w', source]
             jobs.append(('case', source, args, os.path.join(work, 'case%d.calls' % number), [cases], 1))
         # A product file with the forms planted after its own code.
@@ -521,7 +622,7 @@ def self_test(options, out=sys.stdout):
                 original += '\n'
             with open(copy, 'w', encoding='utf-8') as f:
                 f.write(original + planted)
-            args = unit_arguments(entries, unit, options.clang, pch_of_header)
+            args = unit_arguments(entries, unit, options.clang, pchs)
             if args is None:
                 print('FAIL: %s has no compile command' % PLANT_INTO, file=out)
                 failures += 1

@@ -58,6 +58,10 @@ const std::set<std::string> ByPath = {
 // Opened by path: by path when they write, make or take a folder.
 const std::set<std::string> OpenByPath = {"open", "open64", "__open_2", "__open64_2"};
 const std::set<std::string> FopenByPath = {"fopen", "fopen64", "freopen", "freopen64"};
+// FFmpeg opening a URL itself (a file name): by path when it writes. The
+// programs write through avio callbacks on a descriptor instead.
+const std::set<std::string> AvioOpen = {"avio_open", "avio_open2"};
+const int AvioWriteFlag = 2; // AVIO_FLAG_WRITE
 // The calls that take a folder descriptor, and which of their arguments are
 // one: given AT_FDCWD they act by path.
 const std::map<std::string, std::vector<unsigned>> AtCalls = {
@@ -169,6 +173,7 @@ const std::map<std::string, Rule> Members = {
     {"QWebEngineProfile::setDownloadPath", Rule::Always},
     {"QWebEngineDownloadItem::setPath", Rule::Always},
     {"QWebEngineDownloadItem::setDownloadDirectory", Rule::Always},
+    {"QMediaRecorder::setOutputLocation", Rule::Always},
     {"std::basic_ofstream::open", Rule::StreamAlways},
     {"std::basic_fstream::open", Rule::StreamMode},
     {"std::basic_filebuf::open", Rule::StreamMode},
@@ -569,7 +574,7 @@ public:
             return false;
         const std::string plain = function->getNameAsString();
         return ByPath.count(plain) || plain == "remove" || OpenByPath.count(plain) ||
-               FopenByPath.count(plain) || AtCalls.count(plain);
+               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain);
     }
 
     // Why `function`, called with `args`, acts on a path; empty when it does
@@ -642,6 +647,12 @@ public:
             if (text.startswith("r") && !text.contains('+'))
                 return {};
             return "opened for writing";
+        }
+        if (AvioOpen.count(plain)) {
+            llvm::APSInt value;
+            if (count < 3 || !constantInt(args[2], value))
+                return "flags that are no constant";
+            return (value.getExtValue() & AvioWriteFlag) ? "opened for writing" : std::string();
         }
         auto at = AtCalls.find(plain);
         if (at != AtCalls.end()) {
