@@ -97,6 +97,8 @@ def clang_arguments(args, clang, source=None):
             # A build made with clang names its own PCH (-Xclang -include-pch
             # -Xclang X) and includes the header so (-Xclang -include -Xclang H).
             option = next(it, '')
+            if option in ('-emit-pch', '-fno-pch-timestamp'):
+                continue  # how a PCH of the build's own is made
             if option in ('-include-pch', '-include'):
                 next(it, None)  # its "-Xclang"
                 value = next(it, '')
@@ -149,8 +151,8 @@ def meaning(args):
             definitions.append(arg)
         elif arg in SEARCH_PATHS:
             next(it, None)
-        elif arg.startswith(SEARCH_PATHS):
-            continue
+        elif arg.startswith(SEARCH_PATHS) or arg.startswith('-fpch-'):
+            continue  # -fpch-*: how a PCH is made, not what the code means
         else:
             other.append(arg)
     return definitions, other
