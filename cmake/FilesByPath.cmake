@@ -16,17 +16,6 @@
 # and sets BRAXEL_FBP_MANIFEST, BRAXEL_FBP_CLANGXX, BRAXEL_FBP_MISSING (why the
 # check cannot run, empty when it can) in the caller's scope.
 
-# The targets made in `dir` and in every folder below it.
-function(braxel_fbp_targets_below dir out)
-    get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(sub ${subdirs})
-        braxel_fbp_targets_below(${sub} below)
-        list(APPEND found ${below})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 function(braxel_files_by_path)
     set(areas ${ARGN})
     set(fbp ${CMAKE_BINARY_DIR}/files_by_path)
@@ -84,79 +73,68 @@ function(braxel_files_by_path)
     set(scan_targets)
     set(taken)
     set(pch_groups)
-    foreach(area ${areas})
-        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${area}/CMakeLists.txt)
-            continue()
+    braxel_compiled_targets(targets ${areas})
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        # The target whose precompiled header this one's units include,
+        # and the clang PCH of its headers, one for every target that
+        # precompiles the same headers.
+        get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        set(pch_target ${target})
+        if(reuse)
+            set(pch_target ${reuse})
         endif()
-        braxel_fbp_targets_below(${CMAKE_SOURCE_DIR}/${area} targets)
-        foreach(target ${targets})
-            get_target_property(type ${target} TYPE)
-            if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        get_target_property(headers ${pch_target} PRECOMPILE_HEADERS)
+        set(pch_file "")
+        if(headers)
+            # What else a PCH must share with the units that read it: -fPIC
+            # or -fPIE, the visibility.
+            get_target_property(pch_type ${pch_target} TYPE)
+            get_target_property(visibility ${pch_target} CXX_VISIBILITY_PRESET)
+            get_target_property(inlines ${pch_target} VISIBILITY_INLINES_HIDDEN)
+            string(MD5 group "${headers};${pch_type};${visibility};${inlines}")
+            string(SUBSTRING ${group} 0 12 group)
+            set(pch_file ${fbp}/pch/qt-${group}.pch)
+            list(APPEND pch_groups ${group})
+            list(APPEND pch_members_${group} ${pch_target})
+        endif()
+        set(results)
+        foreach(source ${sources})
+            if(NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
                 continue()
             endif()
-            get_target_property(sources ${target} SOURCES)
-            get_target_property(source_dir ${target} SOURCE_DIR)
-            get_target_property(binary_dir ${target} BINARY_DIR)
-            # The target whose precompiled header this one's units include,
-            # and the clang PCH of its headers, one for every target that
-            # precompiles the same headers.
-            get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-            set(pch_target ${target})
-            if(reuse)
-                set(pch_target ${reuse})
-            endif()
-            get_target_property(headers ${pch_target} PRECOMPILE_HEADERS)
-            set(pch_file "")
-            if(headers)
-                # What else a PCH must share with the units that read it: -fPIC
-                # or -fPIE, the visibility.
-                get_target_property(pch_type ${pch_target} TYPE)
-                get_target_property(visibility ${pch_target} CXX_VISIBILITY_PRESET)
-                get_target_property(inlines ${pch_target} VISIBILITY_INLINES_HIDDEN)
-                string(MD5 group "${headers};${pch_type};${visibility};${inlines}")
-                string(SUBSTRING ${group} 0 12 group)
-                set(pch_file ${fbp}/pch/qt-${group}.pch)
-                list(APPEND pch_groups ${group})
-                list(APPEND pch_members_${group} ${pch_target})
-            endif()
-            set(results)
-            foreach(source ${sources})
-                if(NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
-                    continue()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE)
+            set(inside FALSE)
+            foreach(dir ${area_dirs})
+                cmake_path(IS_PREFIX dir ${source} NORMALIZE inside_this)
+                if(inside_this)
+                    set(inside TRUE)
                 endif()
-                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE)
-                set(inside FALSE)
-                foreach(dir ${area_dirs})
-                    cmake_path(IS_PREFIX dir ${source} NORMALIZE inside_this)
-                    if(inside_this)
-                        set(inside TRUE)
-                    endif()
-                endforeach()
-                if(NOT inside OR source IN_LIST taken)
-                    continue()
-                endif()
-                list(APPEND taken ${source})
-                cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
-                set(unit ${fbp}/units/${relative})
-                string(APPEND manifest_text "tu\t${source}\t${target}\t${unit}.args\t${unit}.calls\n")
-                list(APPEND all_args ${unit}.args)
-                add_custom_command(OUTPUT ${unit}.calls
-                    COMMAND files_by_path_scan --root ${CMAKE_SOURCE_DIR} ${area_arguments}
-                            --args ${unit}.args --output ${unit}.calls --depfile ${unit}.d
-                    DEPENDS ${unit}.args files_by_path_scan ${source} ${pch_file}
-                    DEPFILE ${unit}.d
-                    COMMENT "Looking for calls by path in ${relative}"
-                    VERBATIM)
-                list(APPEND results ${unit}.calls)
             endforeach()
-            if(results)
-                # Only once the target is built are its generated headers there.
-                add_custom_target(files_by_path_${target} DEPENDS ${results})
-                add_dependencies(files_by_path_${target} ${target} files_by_path_commands)
-                list(APPEND scan_targets files_by_path_${target})
-                set(fbp_binary_dir_${target} ${binary_dir})
+            if(NOT inside OR source IN_LIST taken)
+                continue()
             endif()
+            list(APPEND taken ${source})
+            cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+            set(unit ${fbp}/units/${relative})
+            string(APPEND manifest_text "tu\t${source}\t${target}\t${unit}.args\t${unit}.calls\n")
+            list(APPEND all_args ${unit}.args)
+            add_custom_command(OUTPUT ${unit}.calls
+                COMMAND files_by_path_scan --root ${CMAKE_SOURCE_DIR} ${area_arguments}
+                        --args ${unit}.args --output ${unit}.calls --depfile ${unit}.d
+                DEPENDS ${unit}.args files_by_path_scan ${source} ${pch_file}
+                DEPFILE ${unit}.d
+                COMMENT "Looking for calls by path in ${relative}"
+                VERBATIM)
+            list(APPEND results ${unit}.calls)
         endforeach()
+        if(results)
+            # Only once the target is built are its generated headers there.
+            add_custom_target(files_by_path_${target} DEPENDS ${results})
+            add_dependencies(files_by_path_${target} ${target} files_by_path_commands)
+            list(APPEND scan_targets files_by_path_${target})
+        endif()
     endforeach()
 
     # clang's precompiled header of each set of Qt headers the targets
