@@ -536,6 +536,26 @@ public:
         return "opened for writing";
     }
 
+    // bind() makes a local socket's file at the path its address holds: by
+    // path unless the address is one of the internet's or the kernel's.
+    static std::string socketAddressProblem(const Expr *address)
+    {
+        address = address->IgnoreParenCasts();
+        QualType type = address->getType();
+        const auto *taken = dyn_cast<UnaryOperator>(address);
+        if (taken && taken->getOpcode() == UO_AddrOf)
+            type = taken->getSubExpr()->getType();
+        else if (type->isPointerType())
+            type = type->getPointeeType();
+        if (const RecordDecl *record = type->getAsRecordDecl()) {
+            const StringRef name = record->getName();
+            if (name == "sockaddr_in" || name == "sockaddr_in6" || name == "sockaddr_nl" ||
+                name == "sockaddr_ll")
+                return {};
+        }
+        return "a local socket made by the path it is given";
+    }
+
     // Whether the object a QIODevice member is called on may be a file: a
     // QFileDevice (or a class of it), or a plain QIODevice that may be one.
     bool mayBeFile(const CallExpr *call) const
@@ -574,7 +594,7 @@ public:
             return false;
         const std::string plain = function->getNameAsString();
         return ByPath.count(plain) || plain == "remove" || OpenByPath.count(plain) ||
-               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain);
+               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain) || plain == "bind";
     }
 
     // Why `function`, called with `args`, acts on a path; empty when it does
@@ -648,6 +668,8 @@ public:
                 return {};
             return "opened for writing";
         }
+        if (plain == "bind")
+            return count < 2 ? std::string("by path") : socketAddressProblem(args[1]);
         if (AvioOpen.count(plain)) {
             llvm::APSInt value;
             if (count < 3 || !constantInt(args[2], value))

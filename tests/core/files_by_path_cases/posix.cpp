@@ -2,7 +2,10 @@
 // in qt.cpp).
 // clang-format off: the layout is part of the cases.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -121,4 +124,13 @@ void bare(const fs::path &p)
 {
     using std::filesystem::remove_all;
     remove_all(p); // expect: std::filesystem::remove_all
+}
+
+// A local socket is made at the path its address holds; an internet one is not.
+void sockets(int fd, const sockaddr_un &local, const sockaddr_in &inet, const sockaddr_storage &any)
+{
+    ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local); // expect: bind
+    ::bind(fd, reinterpret_cast<const sockaddr *>(&inet), sizeof inet);
+    ::bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any); // expect: bind
+    ::connect(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
 }
