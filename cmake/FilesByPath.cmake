@@ -6,12 +6,12 @@
 # step of its own, after its target (so its generated headers are there), with
 # the headers it read as its dependencies: ninja reads the units in parallel
 # during the build and again only those that changed. A clang precompiled
-# header of each target's Qt headers (gcc's cannot be read by clang) keeps a
-# unit's read short. The CTest test only gathers the results and applies the
-# allow-list.
+# header of the Qt headers the targets precompile (gcc's cannot be read by
+# clang), one per set of headers, keeps a unit's read short. The CTest test
+# only gathers the results and applies the allow-list.
 #
 # braxel_files_by_path(<areas...>) defines, for the targets below those folders:
-#   files_by_path_scan    the scanner (needs clang's C++ libraries, libclang-dev)
+#   files_by_path_scan    the scanner (needs clang's C++ libraries, scripts/setup)
 #   files_by_path_scans   every unit read (part of `all`)
 # and sets BRAXEL_FBP_MANIFEST, BRAXEL_FBP_CLANGXX, BRAXEL_FBP_MISSING (why the
 # check cannot run, empty when it can) in the caller's scope.

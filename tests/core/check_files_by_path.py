@@ -33,7 +33,6 @@ import concurrent.futures
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
