@@ -3,10 +3,10 @@
 // the bytes setfacl gave on this system's file systems), then the reading of
 // a real folder's ACL through descriptors of both kinds CheckedFolder and
 // HeldFolder hold, set with setfacl (Debian's acl package).
+#include "AclKit.h"
+
 #include <FolderAcl.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,17 +80,6 @@ QString described(const FolderAcl::Writers &writers)
         groups << QString::number(group);
     return QStringLiteral("users %1; groups %2")
         .arg(users.join(QLatin1Char(',')), groups.join(QLatin1Char(',')));
-}
-
-// Runs setfacl; "" when it did, else its words.
-QString setAcl(const QStringList &arguments)
-{
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("setfacl"), arguments);
-    if (!run.waitForFinished(20000) || run.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("setfacl did not end");
-    return run.exitCode() == 0 ? QString() : QString::fromLocal8Bit(run.readAll()).trimmed();
 }
 } // namespace
 
@@ -176,8 +165,6 @@ void TstFolderAcl::writeProblemOfAFolder()
 {
     QFETCH(QStringList, setfacl);
     QFETCH(QString, problem);
-    if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
-        QSKIP("setfacl (the acl package) is not installed");
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString folder = scratch.filePath(QStringLiteral("f"));
@@ -185,9 +172,9 @@ void TstFolderAcl::writeProblemOfAFolder()
     QVERIFY(QFile::setPermissions(folder,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     for (const QString &entry : qAsConst(setfacl)) {
-        const QString why = setAcl({QStringLiteral("-m"), entry, folder});
-        if (why.contains(QLatin1String("not supported")))
-            QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no ACLs: %2").arg(folder, why)));
+        const QString why = AclKit::setAcl({QStringLiteral("-m"), entry, folder});
+        if (!AclKit::cannotRun(why, folder).isEmpty())
+            QSKIP(qPrintable(AclKit::cannotRun(why, folder)));
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
     problem.replace(QLatin1String("{}"), folder);

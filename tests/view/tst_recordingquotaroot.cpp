@@ -23,6 +23,7 @@
 // tables it sees give the operator a group of his own besides the group he
 // shares with the other user.
 #include "AccountTables.h"
+#include "AclKit.h"
 #include "OperatorRecordingKit.h"
 #include "RecordingHandlerRig.h"
 #include "TestLogCapture.h"
@@ -33,7 +34,6 @@
 
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <iostream>
@@ -56,19 +56,6 @@ bool accountsAdded = false;
 QString cameraFolder()
 {
     return CameraName + QLatin1Char('_') + CameraIp;
-}
-
-// Runs setfacl with `arguments`; "" when it did, else why not.
-QString setAcl(const QStringList &arguments)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
-        return QStringLiteral("setfacl (the acl package) is not installed");
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("setfacl"), arguments);
-    if (!run.waitForFinished(20000) || run.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("setfacl did not end");
-    return run.exitCode() == 0 ? QString() : QString::fromLocal8Bit(run.readAll()).trimmed();
 }
 
 // Child mode of the operator: the camera in a fresh database of its HOME with
@@ -281,11 +268,10 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
                         (ownGroup == QLatin1String("pool") ? poolMode : recMode).toUInt(nullptr, 8)) == 0);
     }
     if (acl) {
-        const QString why = setAcl({QStringLiteral("-m"), QStringLiteral("u:%1:rwx").arg(AttackerUid), pool});
-        if (why.contains(QLatin1String("not supported")))
-            QSKIP(qPrintable(QStringLiteral("the file system of %1 keeps no ACLs: %2").arg(pool, why)));
-        if (why.contains(QLatin1String("not installed")))
-            QSKIP(qPrintable(why));
+        const QString why =
+            AclKit::setAcl({QStringLiteral("-m"), QStringLiteral("u:%1:rwx").arg(AttackerUid), pool});
+        if (!AclKit::cannotRun(why, pool).isEmpty())
+            QSKIP(qPrintable(AclKit::cannotRun(why, pool)));
         QVERIFY2(why.isEmpty(), qPrintable(why));
         // What the mode shows: a folder open to a group of the operator's alone.
         QCOMPARE(TwoUsersKit::Scene::modeOf(pool), mode_t(0770));
