@@ -69,7 +69,9 @@ bool guardsBelow(uid_t owner)
 // folder of ours may move ours there. A link of another user's in a folder
 // now closed was put there while it was open.
 // An ACL that names another user or group with write sets the group's write
-// bit (its mask) as well; it is read all the same, as CheckedFolder reads it.
+// bit (its mask) as well, so the mode refuses such a folder already; the ACL
+// is read all the same, as CheckedFolder reads it, and one that cannot be
+// read refuses too.
 bool isTrustedLink(int holderFd, uid_t linkOwner)
 {
     struct stat holder;
@@ -249,6 +251,8 @@ bool HeldFolder::isSystemFolder(const QString &path)
 
 bool HeldFolder::isSystemFolder(const struct stat &place)
 {
+    if (!S_ISDIR(place.st_mode))
+        return false;
     const auto isPlace = [&place](const QString &path) {
         struct stat info;
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == place.st_dev &&

@@ -130,9 +130,16 @@ class TestRecordingQuotaRoot : public QObject
 private slots:
     void quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_data();
     void quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot();
+    void quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint_data();
+    void quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint();
+
+private:
+    static void addColumns();
+    // One row of either table.
+    void checkRow();
 };
 
-void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_data()
+void TestRecordingQuotaRoot::addColumns()
 {
     QTest::addColumn<QString>("poolMode"); // of <pool>, octal
     QTest::addColumn<bool>("rootsPool");   // <pool> is root's, not the operator's
@@ -151,7 +158,11 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_da
                                            // recording on)
     QTest::addColumn<bool>("refused");     // the root refused at the end (no camera folder)
     QTest::addColumn<QString>("level");    // the open level the operator is told of ("{pool}": <pool>)
+}
 
+void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_data()
+{
+    addColumns();
     const QString told = QString::number(RecordingFileHandler::EventQuotaNotKept);
     const QString refusedEvent = QString::number(RecordingFileHandler::EventFolderNotUsable);
     const QString openPool =
@@ -185,6 +196,17 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_da
                                                      << "755"
                                                      << "" << false << ""
                                                      << "" << false << 1 << "" << false << "";
+}
+
+void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
+{
+    checkRow();
+}
+
+void TestRecordingQuotaRoot::quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint_data()
+{
+    addColumns();
+    const QString told = QString::number(RecordingFileHandler::EventQuotaNotKept);
     // The root itself open: the camera's folder renamed away, another folder
     // of the operator's put at its name.
     QTest::newRow("the operator's other folder put at the camera folder's name in a root open to the group")
@@ -214,7 +236,12 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_da
         << "" << false << 1 << "" << false << "";
 }
 
-void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot()
+void TestRecordingQuotaRoot::quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint()
+{
+    checkRow();
+}
+
+void TestRecordingQuotaRoot::checkRow()
 {
     QFETCH(QString, poolMode);
     QFETCH(bool, rootsPool);
