@@ -17,15 +17,6 @@ constexpr int EntryBytes = 8;
 // No extended attribute is larger (XATTR_SIZE_MAX).
 constexpr int MaxAttributeBytes = 65536;
 
-enum Tag : quint16
-{
-    UserObj = 0x01,
-    User = 0x02,
-    GroupObj = 0x04,
-    Group = 0x08,
-    Mask = 0x10,
-    Other = 0x20
-};
 constexpr quint16 AllRights = 07;
 constexpr quint16 WriteRight = 02;
 

@@ -12,6 +12,17 @@
 // user's own.
 namespace FolderAcl {
 
+// The kinds of entry the attribute holds.
+enum Tag : quint16
+{
+    UserObj = 0x01,  // the owner
+    User = 0x02,     // a named user
+    GroupObj = 0x04, // the owning group
+    Group = 0x08,    // a named group
+    Mask = 0x10,     // what named entries and the owning group get at most
+    Other = 0x20     // everybody else
+};
+
 // What one attribute lets the named users and groups do: those whose entry,
 // with the mask applied, gives write.
 struct Writers

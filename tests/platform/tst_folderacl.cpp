@@ -18,15 +18,12 @@ namespace {
 constexpr uint OtherUid = 43261;
 constexpr uint OtherGid = 43262;
 
-enum Tag : quint16
-{
-    UserObj = 0x01,
-    User = 0x02,
-    GroupObj = 0x04,
-    Group = 0x08,
-    Mask = 0x10,
-    Other = 0x20
-};
+using FolderAcl::Group;
+using FolderAcl::GroupObj;
+using FolderAcl::Mask;
+using FolderAcl::Other;
+using FolderAcl::User;
+using FolderAcl::UserObj;
 
 struct AclEntry
 {
