@@ -147,7 +147,8 @@ void TestRecordingQuotaRoot::addColumns()
                                            // "pool itself": <pool>
     QTest::addColumn<QString>("recMode");  // of <pool>/rec, octal
     QTest::addColumn<QString>("ownGroup"); // "pool" or "rec" has the operator's own group, else none
-    QTest::addColumn<bool>("acl");         // an ACL on <pool> lets the other user write it
+    QTest::addColumn<QString>("acl");      // an entry setfacl adds to <pool>'s ACL ("{other}", "{operator}":
+                                           // their uids), else none
     QTest::addColumn<QString>("swap");     // "" none, "before" the start, "between" the passes
     QTest::addColumn<QString>("swapped");  // "root": the archive put at the root's name; "camera": the
                                            // operator's other folder put at the camera folder's name
@@ -170,31 +171,43 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyWhereNobodyElseCanRepointTheRoot_da
     QTest::newRow("the archive put at the root's name before the start")
         << "2775" << false << "pool"
         << "755"
-        << "" << false << "before"
+        << ""
+        << ""
+        << "before"
         << "root" << false << 3 << told << false << openPool;
     QTest::newRow("the archive put at the root's name between the passes, then an unchanged OK")
         << "2775" << false << "pool"
         << "755"
-        << "" << false << "between"
+        << ""
+        << ""
+        << "between"
         << "root" << true << 3 << QStringList{told, refusedEvent, refusedEvent}.join(QLatin1Char(',')) << true
         << openPool;
     QTest::newRow("the operator's own link to a root in the open pool")
         << "2775" << false << "link"
         << "755"
-        << "" << false << ""
+        << ""
+        << ""
+        << ""
         << "" << false << 3 << told << false << openPool;
     QTest::newRow("a pool only the operator may write") << "755" << false << "pool"
                                                         << "755"
-                                                        << "" << false << ""
+                                                        << ""
+                                                        << ""
+                                                        << ""
                                                         << "" << false << 1 << "" << false << "";
     QTest::newRow("the operator's own link to a root in a pool only he may write")
         << "755" << false << "link"
         << "755"
-        << "" << false << ""
+        << ""
+        << ""
+        << ""
         << "" << false << 1 << "" << false << "";
     QTest::newRow("a sticky pool open to the group") << "3775" << false << "pool"
                                                      << "755"
-                                                     << "" << false << ""
+                                                     << ""
+                                                     << ""
+                                                     << ""
                                                      << "" << false << 1 << "" << false << "";
 }
 
@@ -212,7 +225,9 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint
     QTest::newRow("the operator's other folder put at the camera folder's name in a root open to the group")
         << "755" << false << "pool"
         << "2775"
-        << "" << false << "before"
+        << ""
+        << ""
+        << "before"
         << "camera" << false << 3 << told << false
         << QStringLiteral("{pool}/rec may be changed by the members of group %1 (mode 2775)")
                .arg(OperatorUid);
@@ -221,18 +236,33 @@ void TestRecordingQuotaRoot::quotaDeletesOnlyInACameraFolderNobodyElseCanRepoint
     QTest::newRow("the archive put at the root's name by a user an ACL on the pool names")
         << "700" << false << "pool"
         << "755"
-        << "pool" << true << "before"
+        << "pool"
+        << "u:{other}:rwx"
+        << "before"
         << "root" << false << 3 << told << false
         << QStringLiteral("{pool} may be changed by user %1 through its ACL").arg(AttackerUid);
     QTest::newRow("a pool of root's open to all and sticky, the root itself")
         << "1777" << true << "pool itself"
         << "755"
-        << "" << false << ""
+        << ""
+        << ""
+        << ""
+        << "" << false << 1 << "" << false << "";
+    // As desktops mount a disk: the folder above it root's, 0750, an ACL
+    // letting the operator in.
+    QTest::newRow("a root on a disk in a folder of root's an ACL lets the operator into")
+        << "750" << true << "pool"
+        << "755"
+        << ""
+        << "u:{operator}:rx"
+        << ""
         << "" << false << 1 << "" << false << "";
     QTest::newRow("a root open only to a group of the operator's own")
         << "755" << false << "pool"
         << "2775"
-        << "rec" << false << ""
+        << "rec"
+        << ""
+        << ""
         << "" << false << 1 << "" << false << "";
 }
 
@@ -248,7 +278,7 @@ void TestRecordingQuotaRoot::checkRow()
     QFETCH(QString, root);
     QFETCH(QString, recMode);
     QFETCH(QString, ownGroup);
-    QFETCH(bool, acl);
+    QFETCH(QString, acl);
     QFETCH(QString, swap);
     QFETCH(QString, swapped);
     QFETCH(bool, save);
@@ -294,14 +324,20 @@ void TestRecordingQuotaRoot::checkRow()
         QVERIFY(::chmod(QFile::encodeName(owned).constData(),
                         (ownGroup == QLatin1String("pool") ? poolMode : recMode).toUInt(nullptr, 8)) == 0);
     }
-    if (acl) {
-        const QString why =
-            AclKit::setAcl({QStringLiteral("-m"), QStringLiteral("u:%1:rwx").arg(AttackerUid), pool});
+    if (!acl.isEmpty()) {
+        acl.replace(QLatin1String("{other}"), QString::number(AttackerUid))
+            .replace(QLatin1String("{operator}"), QString::number(OperatorUid));
+        const QString why = AclKit::setAcl({QStringLiteral("-m"), acl, pool});
         if (!AclKit::cannotRun(why, pool).isEmpty())
             QSKIP(qPrintable(AclKit::cannotRun(why, pool)));
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        // What the mode shows: a folder open to a group of the operator's alone.
-        QCOMPARE(TwoUsersKit::Scene::modeOf(pool), mode_t(0770));
+        // What the mode shows: the entry's rights (the ACL's mask) as the
+        // group's, here those of a group of the operator's alone.
+        const QString rights = acl.section(QLatin1Char(':'), 2);
+        const mode_t shown = (rights.contains(QLatin1Char('r')) ? 040 : 0) |
+                             (rights.contains(QLatin1Char('w')) ? 020 : 0) |
+                             (rights.contains(QLatin1Char('x')) ? 010 : 0);
+        QCOMPARE(TwoUsersKit::Scene::modeOf(pool), mode_t((poolMode.toUInt(nullptr, 8) & ~070u) | shown));
     }
     QString rootPath = poolIsRoot ? pool : pool + QStringLiteral("/rec");
     if (root == QLatin1String("link")) {
