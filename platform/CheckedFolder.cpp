@@ -1,5 +1,7 @@
 #include "CheckedFolder.h"
 
+#include "FolderAcl.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,11 +41,12 @@ bool isOurs(uid_t owner)
 
 // Inside a user namespace that maps the user alone (a sandbox) root's files
 // show as an unmapped owner, as every other user's do: that owner counts as
-// root only for the system's folders, as for the private runtime folder.
-bool isOursOrRoots(uid_t owner, const QString &path = QString())
+// root only for the system's folders (HeldFolder::isOursOrRoots), as for the
+// private runtime folder. `place`: the folder judged, or the one holding the
+// link judged.
+bool isOursOrRoots(uid_t owner, const struct stat *place = nullptr)
 {
-    return owner == ::geteuid() || owner == 0 ||
-           (!path.isEmpty() && HeldFolder::isUnmappedOwner(owner) && HeldFolder::isSystemFolder(path));
+    return HeldFolder::isOursOrRoots(owner, place);
 }
 
 // Whether the group has the user as its only member (a group of one's own,
@@ -89,25 +92,38 @@ bool groupIsUsersAlone(gid_t gid)
     return alone;
 }
 
-// Why nobody but the user and root may not be trusted to leave the entries
-// of this folder as they are; empty when they may.
-QString levelProblem(const struct stat &info, const QString &path)
+// Why someone besides the user and root may add, rename or remove entries
+// of the folder `fd` holds (`info` its fstat), naming `path`; empty when
+// nobody may. An ACL naming another user or group with write opens it
+// whatever its mode shows (its group bits are then the ACL's mask).
+QString openToOthers(int fd, const struct stat &info, const QString &path)
 {
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(path);
-    if (!isOursOrRoots(info.st_uid, path))
-        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid);
-    // In a sticky folder nobody renames or removes what is not theirs.
-    if (info.st_mode & S_ISVTX)
-        return QString();
     if (info.st_mode & S_IWOTH)
         return QStringLiteral("%1 may be changed by every user (mode %2)").arg(path, modeText(info.st_mode));
+    const QString acl = FolderAcl::writeProblem(fd, path);
+    if (!acl.isEmpty())
+        return acl;
     if ((info.st_mode & S_IWGRP) && !groupIsUsersAlone(info.st_gid))
         return QStringLiteral("%1 may be changed by the members of group %2 (mode %3)")
             .arg(path)
             .arg(info.st_gid)
             .arg(modeText(info.st_mode));
     return QString();
+}
+
+// Why nobody but the user and root may not be trusted to leave the entries
+// of this folder (held by `fd`, `info` its fstat) as they are; empty when
+// they may.
+QString levelProblem(int fd, const struct stat &info, const QString &path)
+{
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (!isOursOrRoots(info.st_uid, &info))
+        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid);
+    // In a sticky folder nobody renames or removes what is not theirs.
+    if (info.st_mode & S_ISVTX)
+        return QString();
+    return openToOthers(fd, info, path);
 }
 
 // The mode of the entry held by an O_PATH descriptor, changed on that very entry.
@@ -181,7 +197,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
     struct stat info;
     if (!current.isValid() || ::fstat(current.descriptor(), &info) != 0)
         return fail(QStringLiteral("/ cannot be opened: %1").arg(errnoText(errno)));
-    QString problem = levelProblem(info, QStringLiteral("/"));
+    QString problem = levelProblem(current.descriptor(), info, QStringLiteral("/"));
     if (!problem.isEmpty())
         return fail(problem);
 
@@ -216,14 +232,15 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
                 return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
         }
         if (S_ISLNK(info.st_mode)) {
-            if (!isOursOrRoots(info.st_uid, real.isEmpty() ? QStringLiteral("/") : real))
+            struct stat holder;
+            if (::fstat(at, &holder) != 0)
+                return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
+            if (!isOursOrRoots(info.st_uid, &holder))
                 return fail(
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
             // Whoever may add a name to its folder may have moved a link of
             // ours there, also in a sticky folder such as /tmp.
-            struct stat holder;
-            if (::fstat(at, &holder) != 0 || (holder.st_mode & S_IWOTH) ||
-                ((holder.st_mode & S_IWGRP) && !groupIsUsersAlone(holder.st_gid)))
+            if (!openToOthers(at, holder, real.isEmpty() ? QStringLiteral("/") : real).isEmpty())
                 return fail(QStringLiteral("%1 is a link in a folder others may change").arg(path));
             if (--linksLeft < 0)
                 return fail(QStringLiteral("%1: too many links").arg(path));
@@ -263,7 +280,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
                     return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
             }
         }
-        problem = levelProblem(info, path);
+        problem = levelProblem(next.descriptor(), info, path);
         if (!problem.isEmpty())
             return fail(problem);
         if (step.own && make) {

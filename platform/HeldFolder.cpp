@@ -1,5 +1,7 @@
 #include "HeldFolder.h"
 
+#include "FolderAcl.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,38 +59,6 @@ bool guardsBelow(uid_t owner)
     return owner == me && me != 0;
 }
 
-bool isOursOrRoots(uid_t owner)
-{
-    return owner == ::geteuid() || owner == 0;
-}
-
-// Whether `holder` is "/" or a folder above the home folder: the system's
-// folders, which inside a user namespace show root's uid as an unmapped one.
-bool isAboveHome(const struct stat &holder)
-{
-    const auto isHolder = [&holder](const QString &path) {
-        struct stat info;
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == holder.st_dev &&
-               info.st_ino == holder.st_ino;
-    };
-    if (isHolder(QStringLiteral("/")))
-        return true;
-    const QString home = QDir::cleanPath(QDir::homePath());
-    for (int cut = home.indexOf(QLatin1Char('/'), 1); cut > 0;
-         cut = home.indexOf(QLatin1Char('/'), cut + 1)) {
-        if (isHolder(home.left(cut)))
-            return true;
-    }
-    return false;
-}
-
-// Root's, the user's, or, in "/" and the folders above the home folder, an
-// owner a user namespace does not map (root shows so there).
-bool isTrustedOwner(uid_t owner, const struct stat &holder)
-{
-    return isOursOrRoots(owner) || (HeldFolder::isUnmappedOwner(owner) && isAboveHome(holder));
-}
-
 // A link is followed only when nobody but the user and root can have put it
 // where it is: the folder holding it is ours or root's and nobody else may
 // write it, and the link itself is ours or root's. Whoever may add an entry
@@ -98,12 +68,17 @@ bool isTrustedOwner(uid_t owner, const struct stat &holder)
 // anyone may add one under a name not taken yet, and whoever may change some
 // folder of ours may move ours there. A link of another user's in a folder
 // now closed was put there while it was open.
+// An ACL that names another user or group with write sets the group's write
+// bit (its mask) as well, so the mode refuses such a folder already; the ACL
+// is read all the same, as CheckedFolder reads it, and one that cannot be
+// read refuses too.
 bool isTrustedLink(int holderFd, uid_t linkOwner)
 {
     struct stat holder;
-    if (::fstat(holderFd, &holder) != 0 || (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (::fstat(holderFd, &holder) != 0 || (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        !FolderAcl::writeProblem(holderFd, QString()).isEmpty())
         return false;
-    return isTrustedOwner(holder.st_uid, holder) && isTrustedOwner(linkOwner, holder);
+    return HeldFolder::isOursOrRoots(holder.st_uid, &holder) && HeldFolder::isOursOrRoots(linkOwner, &holder);
 }
 
 // Calls `each` for every entry of the folder but "." and "..", through a
@@ -253,17 +228,59 @@ HeldFolder::HeldFolder(int descriptor, const QString &path, bool belowOurs)
     guarded = belowOurs || (::fstat(fd, &info) == 0 && guardsBelow(info.st_uid));
 }
 
-bool HeldFolder::isSystemFolder(const QString &path)
+namespace {
+// The system's folders that are the same everywhere.
+const QStringList &fixedSystemFolders()
 {
     static const QStringList system{QStringLiteral("/"),    QStringLiteral("/tmp"),
                                     QStringLiteral("/var"), QStringLiteral("/var/tmp"),
                                     QStringLiteral("/run"), QStringLiteral("/run/user")};
-    if (system.contains(path))
+    return system;
+}
+} // namespace
+
+bool HeldFolder::isSystemFolder(const QString &path)
+{
+    if (fixedSystemFolders().contains(path))
         return true;
     char home[PATH_MAX];
     if (!::realpath(QFile::encodeName(QDir::homePath()).constData(), home))
         return false;
     return QFile::decodeName(home).startsWith(path + QLatin1Char('/'));
+}
+
+bool HeldFolder::isSystemFolder(const struct stat &place)
+{
+    if (!S_ISDIR(place.st_mode))
+        return false;
+    const auto isPlace = [&place](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == place.st_dev &&
+               info.st_ino == place.st_ino;
+    };
+    for (const QString &path : fixedSystemFolders()) {
+        if (isPlace(path))
+            return true;
+    }
+    // The folders above the home folder, as its path names them and where
+    // its links lead.
+    QStringList homes{QDir::cleanPath(QDir::homePath())};
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(homes.first()).constData(), resolved))
+        homes << QFile::decodeName(resolved);
+    for (const QString &home : qAsConst(homes)) {
+        for (int cut = home.indexOf(QLatin1Char('/'), 1); cut > 0;
+             cut = home.indexOf(QLatin1Char('/'), cut + 1)) {
+            if (isPlace(home.left(cut)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HeldFolder::isOursOrRoots(uid_t owner, const struct stat *place)
+{
+    return owner == ::geteuid() || owner == 0 || (place && isUnmappedOwner(owner) && isSystemFolder(*place));
 }
 
 bool HeldFolder::isUnmappedOwner(uid_t uid)
@@ -427,7 +444,7 @@ HeldFolder HeldFolder::level(const QByteArray &name, mode_t newMode, bool *link)
         // user's got there while a folder of ours was open to him, and what
         // is made or narrowed in it would be wherever he leads it.
         struct stat info;
-        if (::fstat(next, &info) != 0 || !isOursOrRoots(info.st_uid)) {
+        if (::fstat(next, &info) != 0 || !isOursOrRoots(info.st_uid, &info)) {
             ::close(next);
             errno = EPERM;
             return HeldFolder(-1, childPath);
@@ -649,7 +666,8 @@ QStringList HeldFolder::othersEntries(const std::function<bool(const QString &na
         const QString name = QFile::decodeName(native);
         struct stat info;
         if (isSetAside(name) || (which && !which(name)) ||
-            ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || isOursOrRoots(info.st_uid))
+            ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            isOursOrRoots(info.st_uid, &info))
             return;
         others << name;
     });

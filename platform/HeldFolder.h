@@ -8,6 +8,8 @@
 #include <functional>
 #include <sys/types.h>
 
+struct stat;
+
 // A folder held open by its descriptor. The levels below it are opened, made
 // and narrowed, and whatever is made, listed, checked or removed in it, through
 // that descriptor and by one entry's name, never by a path looked up again: a
@@ -16,14 +18,14 @@
 //
 // The rule for what lies on the way (reach(), through(), level(), levels(),
 // below()): a link is followed only when the folder holding it is ours or
-// root's and nobody else may write it (no write right for group or others;
-// a sticky folder open to all, such as /tmp, does not count, as anyone may
-// add a link there), and the link itself is ours or root's. A real folder of
-// any owner is taken, except below a folder of ours (the home folder and all
-// in it, say), where only ours and root's are: another user's folder there
-// got there while a folder of ours was open to him. Inside a user namespace
-// an owner it does not map counts as root only for "/" and the folders above
-// the home folder.
+// root's and nobody else may write it (no write right for group or others,
+// nor for a user or group its ACL names; a sticky folder open to all, such
+// as /tmp, does not count, as anyone may add a link there), and the link
+// itself is ours or root's. A real folder of any owner is taken, except below
+// a folder of ours (the home folder and all in it, say), where only ours and
+// root's are: another user's folder there got there while a folder of ours
+// was open to him. Inside a user namespace an owner it does not map counts as
+// root only for the system's folders (isOursOrRoots()).
 class HeldFolder
 {
 public:
@@ -116,6 +118,17 @@ public:
     // and the folders above the home folder. Any other folder of an unmapped
     // owner cannot be told from another user's.
     static bool isSystemFolder(const QString &path);
+    // The same by identity: whether `place` (as fstat gave it) is one of
+    // those folders.
+    static bool isSystemFolder(const struct stat &place);
+
+    // Whether `owner` counts as the user or root where `place` says (as fstat
+    // gave it: the folder judged, or the folder holding the link or file
+    // judged; none for an entry of a folder of ours): the user, root, or,
+    // inside a user namespace, an owner it does not map when `place` is one
+    // of the system's folders, which show root's own so. Anywhere else such
+    // an owner cannot be told from another user's.
+    static bool isOursOrRoots(uid_t owner, const struct stat *place = nullptr);
 
     // A folder of ours that group or others may use loses those rights (the
     // set-group-id and sticky bits go with them). True when it is private

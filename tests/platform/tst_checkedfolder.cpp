@@ -7,6 +7,8 @@
 // through the held folder, replacing a link at its name and never writing
 // through it. Other users are uids without an account, given folders and
 // links by chown, so the rows that need them need root.
+#include "AclKit.h"
+
 #include <CheckedFolder.h>
 #include <HeldSaveFile.h>
 
@@ -138,6 +140,19 @@ void TstCheckedFolder::way_data()
     QTest::newRow("another user's link on the way, out of a private folder: refused")
         << "link lnk other"
         << "lnk" << true << "is a link of another user's" << QStringList() << "" << QStringList();
+    // An ACL naming another user with write shows as the group's bits (its
+    // mask), here those of a group whose only member is the user.
+    QTest::newRow("the base open to another user by an ACL")
+        << "base 700, acl base u:43250:rwx"
+        << "" << false << "may be changed by user 43250 through its ACL" << QStringList() << ""
+        << QStringList();
+    QTest::newRow("the base with an ACL naming another user who may only read")
+        << "base 700, acl base u:43250:rx"
+        << "" << false << "" << QStringList() << "Vantiro/db" << QStringList();
+    QTest::newRow("a link of ours on the way, out of a sticky folder an ACL opens to another user: refused")
+        << "base 1700, acl base u:43250:rwx, link lnk ours"
+        << "lnk" << false << "is a link in a folder others may change" << QStringList() << ""
+        << QStringList();
 }
 
 void TstCheckedFolder::way()
@@ -164,6 +179,13 @@ void TstCheckedFolder::way()
                 QVERIFY(chmodPath(base, mode_t(words.at(1).toUInt(nullptr, 8))));
             if (words.value(2) == QLatin1String("group"))
                 QVERIFY(::chown(QFile::encodeName(base).constData(), ::geteuid(), OtherUid) == 0);
+        } else if (words.at(0) == QLatin1String("acl")) {
+            const QString path =
+                words.at(1) == QLatin1String("base") ? base : base + QLatin1Char('/') + words.at(1);
+            const QString why = AclKit::setAcl({QStringLiteral("-m"), words.at(2), path});
+            if (!AclKit::cannotRun(why, path).isEmpty())
+                QSKIP(qPrintable(AclKit::cannotRun(why, path)));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
         } else if (words.at(0) == QLatin1String("own")) {
             QVERIFY(QDir().mkpath(own));
             QVERIFY(chmodPath(own, mode_t(words.at(1).toUInt(nullptr, 8))));

@@ -237,6 +237,17 @@ int reachAndSay(const QString &path)
     return 0;
 }
 
+// Child mode: the entries of the folder `path` (reached as reach() does)
+// that othersEntries() gives, sorted: "others a,b".
+int othersAndSay(const QString &path)
+{
+    QStringList others = HeldFolder::reach(path).othersEntries();
+    others.sort();
+    std::printf("others %s\n", qPrintable(others.join(QLatin1Char(','))));
+    std::fflush(stdout);
+    return 0;
+}
+
 // The uid an owner column names.
 uint uidOf(const QString &owner)
 {
@@ -263,6 +274,8 @@ private slots:
     void removeTree_data();
     void removeTree();
     void moveOthersAside();
+    void othersEntriesOfUnmappedOwners_data();
+    void othersEntriesOfUnmappedOwners();
 
 private:
     // What `path` leads to as UserUid reaches it (in a user namespace of its
@@ -423,6 +436,14 @@ void TstHeldFolder::levelRule_data()
         "ours/theirs", "", true);
     row("root's folder in ours, in a user namespace (seen as another user's)", {"ours=ours", "ours/mnt=root"},
         "ours/mnt", "", true);
+    // A top folder of ours above root's folders above the home folder, as a
+    // sandbox's "/" is its user's: those are the system's folders, root's
+    // also where they show an unmapped owner.
+    const QStringList ownTop{"top=ours", "top/homes=root", "top/homes/user=ours@0700"};
+    row("root's folder above the home folder, in a folder of ours", ownTop, "top/homes/user",
+        "top/homes/user", false, "top/homes/user");
+    row("root's folder above the home folder, in a folder of ours, in a user namespace", ownTop,
+        "top/homes/user", "top/homes/user", true, "top/homes/user");
 }
 
 void TstHeldFolder::levelRule()
@@ -584,10 +605,50 @@ void TstHeldFolder::moveOthersAside()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 4);
 }
 
+void TstHeldFolder::othersEntriesOfUnmappedOwners_data()
+{
+    UserNamespaceKit::addSandboxRows();
+}
+
+void TstHeldFolder::othersEntriesOfUnmappedOwners()
+{
+    // A folder of ours holding a folder of root's above the home folder (one
+    // of the system's), another of root's elsewhere and another user's. In a
+    // user namespace both of root's show an unmapped owner: the system's
+    // folder is still root's, the other cannot be told from another user's,
+    // as CheckedFolder judges them.
+    QFETCH(bool, sandboxed);
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("listing as another user needs the machine's root");
+    if (sandboxed && !UserNamespaceKit::sandboxWorks(UserUid))
+        QSKIP("this kernel lets no ordinary user make a user namespace");
+    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-heldothers-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+    const QString top = scratch.filePath(QStringLiteral("top"));
+    for (const char *name : {"homes/user", "mnt", "theirs"})
+        QVERIFY(QDir().mkpath(top + QLatin1Char('/') + QLatin1String(name)));
+    QVERIFY(giveTo(top + QStringLiteral("/homes/user"), UserUid, 0700));
+    QVERIFY(giveTo(top + QStringLiteral("/homes"), 0, 0755));
+    QVERIFY(giveTo(top + QStringLiteral("/mnt"), 0, 0755));
+    QVERIFY(giveTo(top + QStringLiteral("/theirs"), OtherUid, 0755));
+    QVERIFY(giveTo(top, UserUid, 0700));
+
+    const QString said =
+        UserNamespaceKit::runToEnd(UserNamespaceKit::asUser(UserUid, sandboxed,
+                                                            QCoreApplication::applicationFilePath(),
+                                                            {QStringLiteral("--others"), top}),
+                                   UserNamespaceKit::environmentAt(top + QStringLiteral("/homes/user")))
+            .join(QLatin1Char('\n'));
+    QCOMPARE(said, sandboxed ? QStringLiteral("others mnt,theirs") : QStringLiteral("others theirs"));
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--reach") == 0)
         return reachAndSay(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--others") == 0)
+        return othersAndSay(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     TstHeldFolder test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -5,8 +5,10 @@
 // recordings, or makes a folder of their own under such a name. No recording
 // may land through a link or in the other user's folder, and no quota pass may
 // delete there: a camera records in a real folder of the operator's below the
-// root, under the next name, or not at all; without links it records and the
-// quota pass deletes its oldest recordings as always. The operator runs the
+// root, under the next name, or not at all; without links it records, and no
+// quota pass deletes in this root either (a member of the group may rename a
+// camera's folder away and put another folder of the operator's at its name):
+// the operator is told the quota is not kept there. The operator runs the
 // real handler and RTSP sessions against the simulator's cameras, and the
 // other user plants; both run as uids of their own (this program again, in
 // child modes), so the test needs the machine's root to start them.
@@ -72,7 +74,7 @@ QList<Case> cases()
         {"first name a folder of the other user's", QStringLiteral("Yard"), QStringLiteral("127.0.0.64"),
          QStringLiteral("theirs"), QString(), QString(), QStringLiteral("second"), 0},
         {"no link", QStringLiteral("Door"), QStringLiteral("127.0.0.65"), QString(), QString(),
-         QStringLiteral("own"), QStringLiteral("first"), 1},
+         QStringLiteral("own"), QStringLiteral("first"), 3},
     };
 }
 
@@ -129,7 +131,8 @@ int runAsOperator(const QString &root, const QStringList &cameras)
     for (const TestLogCapture::Line &line : log.lines()) {
         if (line.text.contains(QLatin1String("RecordingFileHandler::getDeviceFolderPath")) ||
             line.text.contains(QLatin1String("RtspClientSession::startRecording")) ||
-            line.text.contains(QLatin1String("RecordingFileObj::checkAndHandleFile")))
+            line.text.contains(QLatin1String("RecordingFileObj::checkAndHandleFile")) ||
+            line.text.contains(QLatin1String("RecordingFileHandler::startRecordingFileCheck")))
             printf("log %d %s\n", line.level, qPrintable(line.text));
     }
     fflush(stdout);
@@ -368,13 +371,21 @@ void TestRecordingFolderLinks::camerasRecordOnlyInFoldersOfTheOperators()
         QVERIFY(recordings.contains(QFileInfo(file).fileName()));
     }
 
-    // The operator's own folder: the quota pass of 1 GB deleted the two oldest.
+    // The operator's own folder in the root open to the group: no quota pass
+    // deleted there, and the operator was told why.
     if (c.older == QLatin1String("own")) {
         const QStringList older = olderNames.value(c.name);
         for (int i = 0; i < older.size(); ++i)
             QCOMPARE(QFileInfo::exists(first + QLatin1Char('/') + older.at(i)),
                      i >= older.size() - c.olderLeft);
-        QVERIFY(logged(QStringLiteral("; remove ") + first + QLatin1Char('/') + older.at(0)));
+        QVERIFY(!logged(QStringLiteral("; remove ") + first + QLatin1Char('/')));
+        QVERIFY2(
+            logged(QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck recording root %1: %1 may "
+                                  "be changed by the members of group %2 (mode 2775) ; the quota is not "
+                                  "kept there, nothing is deleted")
+                       .arg(root)
+                       .arg(OperatorUid)),
+            qPrintable(logLines.join('\n')));
     }
     // The other user's folder got nothing.
     if (c.first == QLatin1String("theirs"))

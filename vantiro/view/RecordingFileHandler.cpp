@@ -510,7 +510,7 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
         return QStringLiteral("%1 cannot be checked: %2")
             .arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
     // Where the folder held really lies (a link on the way resolved), as the
-    // kernel names its descriptor; only read here, the way above it is
+    // kernel names its descriptor; only read here, the way down to it is
     // checked and then compared with what is held.
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", root.descriptor());
@@ -519,17 +519,18 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
         return QStringLiteral("%1: where it lies cannot be told").arg(root.path());
     const QString real = QFile::decodeName(QByteArray(target, int(length)));
-    if (real == QLatin1String("/"))
-        return QString();
-    const QFileInfo place(real);
-    const CheckedFolder above = CheckedFolder::look(place.path());
-    if (!above.isValid())
-        return above.problem();
-    // The folder nobody else may change holds this very folder at that name.
-    struct stat named;
-    if (::fstatat(above.folder().descriptor(), QFile::encodeName(place.fileName()).constData(), &named,
-                  AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+    // Every level from "/" down to the folder holding the camera folders,
+    // that folder included: another user who may change the root itself
+    // may rename a camera folder away and put another folder of the
+    // operator's at its name. The camera folder itself is taken only when
+    // it is the operator's (deviceFolderIn()).
+    const CheckedFolder way = CheckedFolder::look(real);
+    if (!way.isValid())
+        return way.problem();
+    // The way nobody else may change leads to this very folder.
+    struct stat reached;
+    if (::fstat(way.folder().descriptor(), &reached) != 0 || reached.st_dev != held.st_dev ||
+        reached.st_ino != held.st_ino)
         return QStringLiteral("%1 is no longer the folder held").arg(real);
     return QString();
 }

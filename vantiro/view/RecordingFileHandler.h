@@ -142,12 +142,18 @@ public:
     // the chooser; an unchanged save keeps the folder first reached.
     void showRecordingFileDialog();
 
-    // Why a quota pass may not delete in the folder `root` holds, naming the
-    // level; empty when it may. It may where no other user can put another
-    // folder at its place: every level above the folder itself (where it
-    // really lies, whatever link reached it) is ours or root's and nobody else
-    // may write it, or is sticky, as CheckedFolder judges a way; a folder
-    // nobody else may change holds the name of the root.
+    // Why a quota pass may not delete in the camera folders of the folder
+    // `root` holds, naming the level; empty when it may. It may where no other
+    // user can put another folder at a camera folder's place: every level
+    // from "/" down to the root itself (where it really lies, whatever link
+    // reached it), the root included, is ours or root's and nobody else may
+    // write it (by its mode or an ACL naming another user or group), or is
+    // sticky, as CheckedFolder judges a way; that way leads to this very
+    // folder. In a sticky root another user may take a camera folder's name
+    // before it is made, but what he puts there is his (refused by
+    // deviceFolderIn()); a folder of the operator's he could move there from
+    // elsewhere is one he may write (moving a folder to another needs that),
+    // whose recordings he may remove himself unless it is sticky.
     static QString quotaProblem(const HeldFolder &root);
     // The operator's message of the last EventQuotaNotKept, translated.
     QString quotaNotKeptText() const { return quotaText; }
