@@ -2,9 +2,12 @@
 // pid, the file is the user's only, and a process removes only its own.
 #include "PidFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TstPidFile : public QObject
 {
@@ -77,6 +80,26 @@ private slots:
         QVERIFY(PidFile::removeIfNamed(path(), 300));
         QVERIFY(!QFile::exists(path()));
         QVERIFY(!PidFile::removeIfNamed(path(), 300));
+    }
+
+    // The folder is reached as the held folders reach it, the file removed by
+    // its name there: a link in a folder others may write is not followed, so
+    // the file it leads to stays, however well it names the process.
+    void removalFollowsNoLinkOthersMayHavePut()
+    {
+        const QString open = dir.filePath(QStringLiteral("open"));
+        const QString real = dir.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkdir(open));
+        QVERIFY(QDir().mkdir(real));
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+        QVERIFY(QFile::link(real, open + QStringLiteral("/runtime")));
+        const QString led = real + QStringLiteral("/NDIServer.pid");
+        QVERIFY(PidFile::write(led, 300));
+        QVERIFY(!PidFile::removeIfNamed(open + QStringLiteral("/runtime/NDIServer.pid"), 300));
+        QVERIFY(QFile::exists(led));
+        // Reached without the link, it is the process's own and goes.
+        QVERIFY(PidFile::removeIfNamed(led, 300));
+        QVERIFY(!QFile::exists(led));
     }
 };
 
