@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -288,6 +289,14 @@ void TstCheckedFolder::othersNamesNotUtf8()
     const QString db = base + QStringLiteral("/Vantiro/db");
     QVERIFY(QDir().mkpath(db));
     const QByteArray at = QFile::encodeName(db) + '/' + name;
+    // QTemporaryDir's removal decodes names and cannot remove these.
+    const auto removeAll = qScopeGuard([&db]() {
+        for (const QByteArray &entry : rawNames(db)) {
+            const QByteArray path = QFile::encodeName(db) + '/' + entry;
+            if (::unlink(path.constData()) != 0)
+                ::rmdir(path.constData());
+        }
+    });
     if (kind == QLatin1String("file")) {
         const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         QVERIFY(fd >= 0);

@@ -313,14 +313,14 @@ bool giveTo(const QString &path, uint uid, int mode)
 }
 
 // Child mode of the user: removes the tree "tree" in `home`, waiting for a
-// line on its input once it has opened the level "open" in it (when another
-// user acts); then says each path kept ("kept <path>") and "removed 0|1".
-int removeTreeWithOpenLevel(const QString &home)
+// line on its input once it has opened it (when another user acts); then
+// says each path kept ("kept <path>") and "removed 0|1".
+int removeTreeWhenOpened(const QString &home)
 {
     afterOpenat() = [](int, const char *name, int result) {
-        if (result < 0 || std::strcmp(name, "open") != 0)
+        if (result < 0 || std::strcmp(name, "tree") != 0)
             return false;
-        std::printf("opened open\n");
+        std::printf("opened tree\n");
         std::fflush(stdout);
         // A line, or the end of the input, lets the removal go on.
         char line[16];
@@ -692,12 +692,12 @@ void TstHeldFolder::moveOthersAside()
 
 void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
 {
-    // The user removes "tree", whose level "open" an older layout left open
-    // to the group. At the moment the removal has opened that level, another
-    // member of the group moves a folder of the user's into it from another
-    // folder open to the group; that folder's private level is one he could
-    // never change himself. It must stay whole, and be said; what else the
-    // tree holds goes.
+    // The user removes "tree", which an older layout left open to the
+    // group. At the moment the removal has opened it, before it could narrow
+    // it, another member of the group moves a folder of the user's into it
+    // from another folder open to the group; that folder's private level is
+    // one he could never change himself. It must stay whole, and be said;
+    // the tree's file goes.
     if (!UserNamespaceKit::isMachineRoot())
         QSKIP("acting as two other users needs the machine's root");
     QTemporaryDir scratch(QStringLiteral("/tmp/braxel-heldmoved-XXXXXX"));
@@ -705,30 +705,27 @@ void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
     QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
     const QString home = scratch.filePath(QStringLiteral("home"));
     const QString precious = home + QStringLiteral("/shared/precious");
-    const QString open = home + QStringLiteral("/tree/open");
+    const QString tree = home + QStringLiteral("/tree");
     QVERIFY(folderOf(home, UserUid, 0755));
     QVERIFY(folderOf(home + QStringLiteral("/shared"), UserUid, 02775));
     QVERIFY(folderOf(precious, UserUid, 02775));
     QVERIFY(folderOf(precious + QStringLiteral("/private"), UserUid, 0700));
     QVERIFY(fileOf(precious + QStringLiteral("/notes.txt"), UserUid, 0664, "notes"));
     QVERIFY(fileOf(precious + QStringLiteral("/private/secret.txt"), UserUid, 0600, "secret"));
-    QVERIFY(folderOf(home + QStringLiteral("/tree"), UserUid, 0755));
-    QVERIFY(folderOf(open, UserUid, 02775));
-    QVERIFY(fileOf(open + QStringLiteral("/old.txt"), UserUid, 0664, "old"));
-    QVERIFY(folderOf(home + QStringLiteral("/tree/closed"), UserUid, 0700));
-    QVERIFY(fileOf(home + QStringLiteral("/tree/closed/c.txt"), UserUid, 0600, "c"));
+    QVERIFY(folderOf(tree, UserUid, 02775));
+    QVERIFY(fileOf(tree + QStringLiteral("/old.txt"), UserUid, 0664, "old"));
 
     QProcess remover;
     UserNamespaceKit::start(remover,
                             UserNamespaceKit::asUser(UserUid, false, QCoreApplication::applicationFilePath(),
-                                                     {QStringLiteral("--remove-open"), home}),
+                                                     {QStringLiteral("--remove-tree"), home}),
                             UserNamespaceKit::environmentAt(home));
     QStringList said;
-    QCOMPARE(UserNamespaceKit::waitForLine(remover, QStringLiteral("opened"), &said), QStringLiteral("opened open"));
+    QCOMPARE(UserNamespaceKit::waitForLine(remover, QStringLiteral("opened"), &said), QStringLiteral("opened tree"));
     const QStringList moved = UserNamespaceKit::runToEnd(
         UserNamespaceKit::asGroupMember(OtherUid, UserUid, QCoreApplication::applicationFilePath(),
                                         {QStringLiteral("--plant"), QStringLiteral("rename"), precious,
-                                         open + QStringLiteral("/precious")}),
+                                         tree + QStringLiteral("/precious")}),
         UserNamespaceKit::environmentAt(home));
     QVERIFY2(moved.value(0) != QLatin1String("(failed)"), "the other user could not move the folder in");
     QVERIFY(remover.write("go\n") == 3);
@@ -736,21 +733,20 @@ void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
     QVERIFY(!UserNamespaceKit::waitForLine(remover, QStringLiteral("removed"), &said).isEmpty());
     QVERIFY(remover.waitForFinished(20000));
 
-    const QString inTree = open + QStringLiteral("/precious");
+    const QString inTree = tree + QStringLiteral("/precious");
     QVERIFY2(contentOf(inTree + QStringLiteral("/private/secret.txt")) == "secret" &&
                  contentOf(inTree + QStringLiteral("/notes.txt")) == "notes",
              qPrintable(QStringLiteral("the folder another user moved into a level open to him was emptied by the "
                                        "removal; left there: %1")
-                            .arg(snapshot(open).join(QStringLiteral(", ")))));
-    QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^kept .*/tree/open/precious \\(.*others could change")))
+                            .arg(snapshot(tree).join(QStringLiteral(", ")))));
+    QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^kept .*/tree/precious \\(.*others could change")))
                      .size() == 1,
              qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY2(said.contains(QStringLiteral("removed 0")), qPrintable(said.join(QLatin1Char('\n'))));
     // The rest went; the open level kept its mode, so that a later removal
     // judges it the same way.
-    QVERIFY(!QFileInfo::exists(open + QStringLiteral("/old.txt")));
-    QVERIFY(!QFileInfo::exists(home + QStringLiteral("/tree/closed")));
-    QCOMPARE(FileModes::octal(open), QStringLiteral("2775"));
+    QVERIFY(!QFileInfo::exists(tree + QStringLiteral("/old.txt")));
+    QCOMPARE(FileModes::octal(tree), QStringLiteral("2775"));
 }
 
 void TstHeldFolder::removeTreeDeletesInTheLevelHeld()
@@ -825,7 +821,7 @@ void TstHeldFolder::setAsideNamesCannotBeForeseen()
     const HeldFolder held = HeldFolder::reach(folder);
 
     QStringList newNames;
-    for (const QByteArray text : {QByteArray("first"), QByteArray("second")}) {
+    for (const QByteArray &text : {QByteArray("first"), QByteArray("second")}) {
         QVERIFY(fileOf(folder + QStringLiteral("/theirs"), OtherUid, 0644, text));
         QStringList stuck;
         const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
@@ -849,8 +845,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--reach") == 0)
         return reachAndSay(QString::fromLocal8Bit(argv[2]));
-    if (argc == 3 && qstrcmp(argv[1], "--remove-open") == 0)
-        return removeTreeWithOpenLevel(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--remove-tree") == 0)
+        return removeTreeWhenOpened(QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && qstrcmp(argv[1], "--plant") == 0)
         return UserNamespaceKit::plantOrders(UserNamespaceKit::argumentsFrom(argc, argv, 2));
     QCoreApplication app(argc, argv);
