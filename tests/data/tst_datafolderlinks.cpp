@@ -171,8 +171,10 @@ void TestDataFolderLinks::othersModelListIsNotRead_data()
     // group: "theirs", the attacker's list; "second name", another name he
     // gave a file of the operator's open to the group, into which he wrote
     // his list; "moved link", a link of the operator's to the attacker's
-    // list, which he moved there from another folder open to him; "own", the
-    // operator's own list.
+    // list, which he moved there from another folder open to him; "root's",
+    // a list of root's (a start under sudo that kept the HOME), which the
+    // data folder's check leaves where it is as it does all of root's; "own",
+    // the operator's own list.
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("said");
     // None of the attacker's decides anything: the built-in lists hold.
@@ -182,6 +184,8 @@ void TestDataFolderLinks::othersModelListIsNotRead_data()
                                                                << "families 7 0";
     QTest::newRow("a link of the operator's moved there") << "moved link"
                                                           << "families 7 0";
+    QTest::newRow("a list of root's") << "root's"
+                                      << "families 7 0";
     // The operator's own list is read as before: its model is in the first
     // family, which holds nothing else now.
     QTest::newRow("the operator's own list") << "own"
@@ -208,8 +212,8 @@ void TestDataFolderLinks::othersModelListIsNotRead()
         QVERIFY(scene.plant({QStringLiteral("file"), QStringLiteral("%/list.cfg"), QString::fromLatin1(ModelList),
                              QStringLiteral("rename"), QStringLiteral("~/shared/list.cfg"), list}));
     } else {
-        QVERIFY(scene.makeFile(QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg"), OperatorUid, 0600,
-                               ModelList));
+        QVERIFY(scene.makeFile(QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg"),
+                               what == QLatin1String("own") ? OperatorUid : 0, 0644, ModelList));
     }
 
     QString output;
