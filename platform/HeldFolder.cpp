@@ -300,8 +300,8 @@ bool removeEntryAt(int at, const QByteArray &name, const QString &path, int dept
     if (!namesIn(fd, &names))
         all = keep(QStringLiteral("not listed whole (%1)").arg(errnoText(errno)));
     for (const QByteArray &entry : qAsConst(names))
-        all = removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), depthLeft - 1, kept,
-                            open) &&
+        all = removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), depthLeft - 1,
+                            kept, open) &&
               all;
     ::close(fd);
     if (!all)
@@ -758,7 +758,8 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
     if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         if (stuck) {
             for (const QByteArray &native : others)
-                *stuck << QStringLiteral("%1: others may change the folder it is in").arg(QFile::decodeName(native));
+                *stuck << QStringLiteral("%1: others may change the folder it is in")
+                              .arg(QFile::decodeName(native));
         }
         return moved;
     }

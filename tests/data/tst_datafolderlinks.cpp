@@ -207,10 +207,13 @@ void TestDataFolderLinks::othersModelListIsNotRead()
         QVERIFY(scene.plant({QStringLiteral("hardlink"), list, QStringLiteral("~/notes.cfg")}));
     } else if (what == QLatin1String("moved link")) {
         QVERIFY(scene.makeFolder(QStringLiteral("home/shared"), OperatorUid, 02775));
-        QVERIFY(QFile::link(scene.place(QStringLiteral("%/list.cfg")), scene.place(QStringLiteral("~/shared/list.cfg"))));
-        QVERIFY(UserNamespaceKit::setOwnerAndMode(scene.place(QStringLiteral("~/shared/list.cfg")), OperatorUid, -1));
-        QVERIFY(scene.plant({QStringLiteral("file"), QStringLiteral("%/list.cfg"), QString::fromLatin1(ModelList),
-                             QStringLiteral("rename"), QStringLiteral("~/shared/list.cfg"), list}));
+        QVERIFY(QFile::link(scene.place(QStringLiteral("%/list.cfg")),
+                            scene.place(QStringLiteral("~/shared/list.cfg"))));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(scene.place(QStringLiteral("~/shared/list.cfg")),
+                                                  OperatorUid, -1));
+        QVERIFY(
+            scene.plant({QStringLiteral("file"), QStringLiteral("%/list.cfg"), QString::fromLatin1(ModelList),
+                         QStringLiteral("rename"), QStringLiteral("~/shared/list.cfg"), list}));
     } else {
         QVERIFY(scene.makeFile(QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg"),
                                what == QLatin1String("own") ? OperatorUid : 0, 0644, ModelList));
@@ -218,9 +221,10 @@ void TestDataFolderLinks::othersModelListIsNotRead()
 
     QString output;
     QCOMPARE(scene.runAsOperator({QStringLiteral("models")}, &output), 0);
-    QVERIFY2(output.contains(QLatin1Char('\n') + said) || output.startsWith(said),
-             qPrintable(QStringLiteral("with %1 at the list's name parseSupportModelList left \"%2\", not \"%3\"")
-                            .arg(what, output.trimmed(), said)));
+    QVERIFY2(
+        output.contains(QLatin1Char('\n') + said) || output.startsWith(said),
+        qPrintable(QStringLiteral("with %1 at the list's name parseSupportModelList left \"%2\", not \"%3\"")
+                       .arg(what, output.trimmed(), said)));
 }
 
 int main(int argc, char **argv)

@@ -326,7 +326,9 @@ void TstCheckedFolder::othersNamesNotUtf8()
     if (kind == QLatin1String("link")) {
         QCOMPARE(aside.size(), 0);
         QCOMPARE(folder.removedLinks().size(), 1);
-        QVERIFY2(folder.changesSaid().join(QLatin1Char(' ')).contains(QStringLiteral("links of other users removed, 1: ")),
+        QVERIFY2(folder.changesSaid()
+                     .join(QLatin1Char(' '))
+                     .contains(QStringLiteral("links of other users removed, 1: ")),
                  qPrintable(folder.changesSaid().join(QStringLiteral("; "))));
     } else {
         QCOMPARE(aside.size(), 1);

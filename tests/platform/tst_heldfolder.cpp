@@ -77,7 +77,8 @@ extern "C" int openat(int at, const char *name, int flags, ...)
         mode = mode_t(va_arg(arguments, unsigned int));
         va_end(arguments);
     }
-    static const auto real = reinterpret_cast<int (*)(int, const char *, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char *, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
     const int result = real(at, name, flags, mode);
     runHook(afterOpenat(), at, name, result);
     return result;
@@ -85,7 +86,8 @@ extern "C" int openat(int at, const char *name, int flags, ...)
 
 extern "C" int unlinkat(int at, const char *name, int flags) noexcept
 {
-    static const auto real = reinterpret_cast<int (*)(int, const char *, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char *, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
     const int result = real(at, name, flags);
     runHook(afterUnlinkat(), at, name, result);
     return result;
@@ -721,7 +723,8 @@ void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
                                                      {QStringLiteral("--remove-tree"), home}),
                             UserNamespaceKit::environmentAt(home));
     QStringList said;
-    QCOMPARE(UserNamespaceKit::waitForLine(remover, QStringLiteral("opened"), &said), QStringLiteral("opened tree"));
+    QCOMPARE(UserNamespaceKit::waitForLine(remover, QStringLiteral("opened"), &said),
+             QStringLiteral("opened tree"));
     const QStringList moved = UserNamespaceKit::runToEnd(
         UserNamespaceKit::asGroupMember(OtherUid, UserUid, QCoreApplication::applicationFilePath(),
                                         {QStringLiteral("--plant"), QStringLiteral("rename"), precious,
@@ -734,14 +737,16 @@ void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
     QVERIFY(remover.waitForFinished(20000));
 
     const QString inTree = tree + QStringLiteral("/precious");
-    QVERIFY2(contentOf(inTree + QStringLiteral("/private/secret.txt")) == "secret" &&
-                 contentOf(inTree + QStringLiteral("/notes.txt")) == "notes",
-             qPrintable(QStringLiteral("the folder another user moved into a level open to him was emptied by the "
-                                       "removal; left there: %1")
-                            .arg(snapshot(tree).join(QStringLiteral(", ")))));
-    QVERIFY2(said.filter(QRegularExpression(QStringLiteral("^kept .*/tree/precious \\(.*others could change")))
-                     .size() == 1,
-             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(
+        contentOf(inTree + QStringLiteral("/private/secret.txt")) == "secret" &&
+            contentOf(inTree + QStringLiteral("/notes.txt")) == "notes",
+        qPrintable(QStringLiteral("the folder another user moved into a level open to him was emptied by the "
+                                  "removal; left there: %1")
+                       .arg(snapshot(tree).join(QStringLiteral(", ")))));
+    QVERIFY2(
+        said.filter(QRegularExpression(QStringLiteral("^kept .*/tree/precious \\(.*others could change")))
+                .size() == 1,
+        qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY2(said.contains(QStringLiteral("removed 0")), qPrintable(said.join(QLatin1Char('\n'))));
     // The rest went; the open level kept its mode, so that a later removal
     // judges it the same way.
@@ -771,8 +776,9 @@ void TstHeldFolder::removeTreeDeletesInTheLevelHeld()
     afterUnlinkat() = [&](int, const char *, int result) {
         if (result != 0)
             return false;
-        swapped = ::rename(QFile::encodeName(level).constData(), QFile::encodeName(away).constData()) == 0 &&
-                  ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(level).constData()) == 0;
+        swapped =
+            ::rename(QFile::encodeName(level).constData(), QFile::encodeName(away).constData()) == 0 &&
+            ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(level).constData()) == 0;
         return true;
     };
     QStringList kept;
@@ -785,11 +791,12 @@ void TstHeldFolder::removeTreeDeletesInTheLevelHeld()
         if (contentOf(outside + QLatin1Char('/') + name) != "outside")
             lost << name;
     }
-    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("the removal deleted %1 of %2 files outside the tree, through "
-                                                       "the level swapped for a link: %3")
-                                            .arg(lost.size())
-                                            .arg(names.size())
-                                            .arg(lost.join(QStringLiteral(", ")))));
+    QVERIFY2(lost.isEmpty(),
+             qPrintable(QStringLiteral("the removal deleted %1 of %2 files outside the tree, through "
+                                       "the level swapped for a link: %3")
+                            .arg(lost.size())
+                            .arg(names.size())
+                            .arg(lost.join(QStringLiteral(", ")))));
     // What it deleted it deleted in the level it held.
     QCOMPARE(QDir(away).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(QFileInfo(level).isSymLink());
@@ -825,12 +832,13 @@ void TstHeldFolder::setAsideNamesCannotBeForeseen()
         QVERIFY(fileOf(folder + QStringLiteral("/theirs"), OtherUid, 0644, text));
         QStringList stuck;
         const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
-        QVERIFY2(moved.size() == 1 && stuck.isEmpty(),
-                 qPrintable(QStringLiteral("the %1 entry named \"theirs\" was not moved aside (%2), beside: %3")
-                                .arg(QString::fromLatin1(text), stuck.join(QStringLiteral("; ")),
-                                     QDir(folder)
-                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                                         .join(QStringLiteral(", ")))));
+        QVERIFY2(
+            moved.size() == 1 && stuck.isEmpty(),
+            qPrintable(QStringLiteral("the %1 entry named \"theirs\" was not moved aside (%2), beside: %3")
+                           .arg(QString::fromLatin1(text), stuck.join(QStringLiteral("; ")),
+                                QDir(folder)
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                    .join(QStringLiteral(", ")))));
         QCOMPARE(contentOf(folder + QLatin1Char('/') + moved.first().newName), text);
         newNames << moved.first().newName;
     }

@@ -204,7 +204,8 @@ private slots:
                  "another user's entry named with \\xff is still at its name in the runtime folder");
         QCOMPARE(setAside().size(), 1);
         QMutexLocker locker(&reportMutex);
-        QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 1: NDIServer")).size() == 1,
+        QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 1: NDIServer")).size() ==
+                     1,
                  qPrintable(reports.join('\n')));
     }
 

@@ -208,7 +208,8 @@ void TestFirmwareStaleFolders::openStaleFolderIsKeptWhole()
     QVERIFY(scene.makeFolder(QStringLiteral("home/shared"), OperatorUid, 02775));
     QVERIFY(scene.makeFolder(QStringLiteral("home/shared/precious"), OperatorUid, 02775));
     QVERIFY(scene.makeFolder(QStringLiteral("home/shared/precious/private"), OperatorUid, 0700));
-    QVERIFY(scene.makeFile(QStringLiteral("home/shared/precious/private/secret.txt"), OperatorUid, 0600, "secret"));
+    QVERIFY(scene.makeFile(QStringLiteral("home/shared/precious/private/secret.txt"), OperatorUid, 0600,
+                           "secret"));
     QVERIFY(scene.plant({QStringLiteral("rename"), QStringLiteral("~/shared/precious"),
                          QStringLiteral("~/.local/share/Vantiro/FWDownload/4194997-1/precious")}));
 
@@ -216,12 +217,13 @@ void TestFirmwareStaleFolders::openStaleFolderIsKeptWhole()
     QCOMPARE(scene.runAsOperator({QStringLiteral("dialog")}, &output), 0);
     QVERIFY2(output.contains(QStringLiteral("done ")), qPrintable(output));
     const QString folder = scene.path(stale);
-    QVERIFY2(Scene::contents(folder + QStringLiteral("/precious/private/secret.txt")) == "secret" &&
-                 Scene::contents(folder + QStringLiteral("/CamUpdate.cfg")) == "config",
-             qPrintable(QStringLiteral("the stale folder open to the group was not kept whole; left in it: %1")
-                            .arg(QDir(folder)
-                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                                     .join(QStringLiteral(", ")))));
+    QVERIFY2(
+        Scene::contents(folder + QStringLiteral("/precious/private/secret.txt")) == "secret" &&
+            Scene::contents(folder + QStringLiteral("/CamUpdate.cfg")) == "config",
+        qPrintable(QStringLiteral("the stale folder open to the group was not kept whole; left in it: %1")
+                       .arg(QDir(folder)
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                .join(QStringLiteral(", ")))));
     QCOMPARE(Scene::modeOf(folder), mode_t(02775));
 }
 

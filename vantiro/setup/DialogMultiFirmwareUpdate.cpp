@@ -285,10 +285,11 @@ int DialogMultiFirmwareUpdate::removeStaleFolders(const HeldFolder &root)
             !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
             continue;
         if ((info.st_mode & 07777) != S_IRWXU) {
-            appLog(2, QStringLiteral("DialogMultiFirmwareUpdate::removeStaleFolders ; [%1] kept: mode %2, not "
-                                     "0700 as the download folders are made")
-                          .arg(root.filePath(name))
-                          .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0')));
+            appLog(2,
+                   QStringLiteral("DialogMultiFirmwareUpdate::removeStaleFolders ; [%1] kept: mode %2, not "
+                                  "0700 as the download folders are made")
+                       .arg(root.filePath(name))
+                       .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0')));
             continue;
         }
         const qint64 pid = match.captured(1).toLongLong();
