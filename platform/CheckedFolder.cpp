@@ -151,17 +151,18 @@ QList<Step> stepsOf(const QString &path, bool own)
 }
 
 // Removes the links of other users directly in `folder` (a folder of ours
-// only we may change now); their paths are added to *removed.
+// only we may change now), each by the bytes of its name as listed; their
+// paths are added to *removed. One not removed is moved aside with the
+// other entries.
 void removeForeignLinks(const HeldFolder &folder, const QString &path, QStringList *removed)
 {
-    const QStringList names = folder.entryNames();
-    for (const QString &name : names) {
-        const QByteArray native = QFile::encodeName(name);
+    const QList<QByteArray> names = folder.nativeEntryNames();
+    for (const QByteArray &native : names) {
         struct stat info;
         if (::fstatat(folder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(info.st_mode) && !isOursOrRoots(info.st_uid) &&
-            folder.removeFileIf(name, quint64(info.st_dev), quint64(info.st_ino)))
-            *removed << path + QLatin1Char('/') + name;
+            ::unlinkat(folder.descriptor(), native.constData(), 0) == 0)
+            *removed << path + QLatin1Char('/') + QFile::decodeName(native);
     }
 }
 } // namespace
@@ -298,10 +299,14 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
                 return fail(QStringLiteral("%1 holds entries of other users that cannot be moved aside, %2")
                                 .arg(path, HeldFolder::boundedList(stuck)));
         } else if (step.own) {
-            const QStringList others = next.othersEntries();
+            QStringList unseen;
+            const QStringList others = next.othersEntries({}, &unseen);
             if (!others.isEmpty())
                 return fail(QStringLiteral("%1 holds entries of other users, %2")
                                 .arg(path, HeldFolder::boundedList(others)));
+            if (!unseen.isEmpty())
+                return fail(QStringLiteral("%1 holds entries that cannot be looked at, %2")
+                                .arg(path, HeldFolder::boundedList(unseen)));
         }
         current = std::move(next);
         real = path;

@@ -82,7 +82,9 @@ bool isTrustedLink(int holderFd, uid_t linkOwner)
 }
 
 // Calls `each` for every entry of the folder but "." and "..", through a
-// descriptor of its own (a listing moves the descriptor's position).
+// descriptor of its own (a listing moves the descriptor's position), with
+// the name's bytes as the folder holds them. False, errno set, when the
+// folder could not be read to its end.
 template<typename Each> bool forEachEntry(int folderFd, Each each)
 {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,17 +92,22 @@ template<typename Each> bool forEachEntry(int folderFd, Each each)
         return false;
     DIR *listing = ::fdopendir(listFd);
     if (!listing) {
+        const int error = errno;
         ::close(listFd);
+        errno = error;
         return false;
     }
+    errno = 0;
     while (const dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        each(name);
+        if (name != "." && name != "..")
+            each(name);
+        errno = 0;
     }
+    const int error = errno;
     ::closedir(listing);
-    return true;
+    errno = error;
+    return error == 0;
 }
 // Deeper than any tree of ours; a deeper one is not removed.
 constexpr int MaxRemoveDepth = 256;
@@ -115,40 +122,95 @@ QString errnoText(int error)
 }
 
 // A new name for an entry set aside: the prefix, 96 random bits (so nobody
-// can put anything at it beforehand) and as much of the old name as fits.
+// can put anything at it beforehand) and as much of the old name's bytes as
+// fits, not cut inside a character.
 QByteArray setAsideName(const QByteArray &name)
 {
-    QString kept = QFile::decodeName(name);
-    while (QFile::encodeName(kept).size() > MaxKeptNameBytes)
-        kept.chop(1);
+    int kept = qMin(name.size(), MaxKeptNameBytes);
+    while (kept > 0 && kept < name.size() && (uchar(name.at(kept)) & 0xC0) == 0x80)
+        --kept;
     QRandomGenerator *random = QRandomGenerator::system();
     QByteArray bits(12, '\0');
     for (char &bit : bits)
         bit = char(random->bounded(256));
-    return QByteArray(SetAsidePrefix) + bits.toHex() + '.' + QFile::encodeName(kept);
+    return QByteArray(SetAsidePrefix) + bits.toHex() + '.' + name.left(kept);
 }
 
-// The names of a folder's entries, all read before any is changed.
-QList<QByteArray> namesIn(int folderFd)
+// The entries directly in the folder that are neither ours nor root's, not
+// set aside before and accepted by `which`, by their names' bytes as the
+// folder holds them (a name that is no UTF-8 is looked at as it is, not as
+// a decoded copy that names nothing). What cannot be listed or looked at is
+// added to *stuck as "<name>: <why>".
+QList<QByteArray> othersIn(int folderFd, const std::function<bool(const QString &name)> &which,
+                           QStringList *stuck)
 {
-    QList<QByteArray> names;
-    forEachEntry(folderFd, [&names](const QByteArray &name) { names << name; });
-    return names;
+    QList<QByteArray> others;
+    const bool listed = forEachEntry(folderFd, [folderFd, &which, &others, stuck](const QByteArray &name) {
+        if (name.startsWith(SetAsidePrefix) || (which && !which(QFile::decodeName(name))))
+            return;
+        struct stat info;
+        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && stuck)
+                *stuck << QStringLiteral("%1: %2").arg(QFile::decodeName(name), errnoText(errno));
+            return;
+        }
+        if (!HeldFolder::isOursOrRoots(info.st_uid, &info))
+            others << name;
+    });
+    if (!listed && stuck)
+        *stuck << QStringLiteral("its entries: %1").arg(errnoText(errno));
+    return others;
+}
+
+// Whether others could add, rename or remove names in a folder of this
+// mode: the group or all may write it (a sticky folder open to all too,
+// where anyone may add a name). What stands in it may be what they put
+// there: another folder of the user's, say, moved in from one they may
+// change.
+bool openToOthers(mode_t mode)
+{
+    return (mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The mode a level of ours is given while it is emptied: 0700, so that
+// nobody else changes it meanwhile and a read-only level can be emptied. A
+// level found open to others only gets the owner's rights added: closed, it
+// would look to a later removal as if nobody else could have put its
+// folders there.
+mode_t emptyingMode(mode_t found)
+{
+    return openToOthers(found) ? ((found & 07777) | S_IRWXU) : S_IRWXU;
+}
+
+// The names of a folder's entries, all read before any is changed; false
+// (errno set) when they could not all be read.
+bool namesIn(int folderFd, QList<QByteArray> *names)
+{
+    return forEachEntry(folderFd, [names](const QByteArray &name) { *names << name; });
 }
 
 // A folder of ours held to be emptied: opened by `name` in `at` without
 // following a link, and without reading rights first given them on the
-// descriptor held (never by the name again). -1 when it is no folder of ours.
-int openOwnFolder(int at, const QByteArray &name)
+// descriptor held (never by the name again). *found is its mode as it was
+// found, before any change. -1 when it is no folder of ours.
+int openOwnFolder(int at, const QByteArray &name, mode_t *found)
 {
+    struct stat info;
     int fd = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != EACCES)
+    if (fd >= 0) {
+        // Judged as if open to all when its mode cannot be read.
+        *found = ::fstat(fd, &info) == 0 ? info.st_mode : mode_t(S_IWOTH);
+        return fd;
+    }
+    if (errno != EACCES)
         return fd;
     const int held = ::openat(at, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (held < 0)
         return -1;
-    struct stat info;
-    if (::fstat(held, &info) == 0 && info.st_uid == ::geteuid() && changeMode(held, S_IRWXU)) {
+    const bool ours = ::fstat(held, &info) == 0 && info.st_uid == ::geteuid();
+    if (ours)
+        *found = info.st_mode;
+    if (ours && changeMode(held, emptyingMode(info.st_mode))) {
         // The very folder held, opened again for reading through its /proc name.
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", held);
@@ -163,8 +225,10 @@ int openOwnFolder(int at, const QByteArray &name)
 }
 
 // Removes `name` in the folder `at` as HeldFolder::removeTree() does; `path`
-// names it for *kept.
-bool removeEntryAt(int at, const QByteArray &name, const QString &path, int depthLeft, QStringList *kept)
+// names it for *kept. `inOpenLevel`: others could change `at` when it was
+// found, so a folder in it may be one of the user's they moved there.
+bool removeEntryAt(int at, const QByteArray &name, const QString &path, int depthLeft, QStringList *kept,
+                   bool inOpenLevel)
 {
     const auto keep = [kept, &path](const QString &why) {
         if (kept)
@@ -183,26 +247,36 @@ bool removeEntryAt(int at, const QByteArray &name, const QString &path, int dept
             return true;
         return keep(errnoText(errno));
     }
+    if (inOpenLevel)
+        return keep(QStringLiteral("a folder in a level others could change"));
     if (info.st_uid != me)
         return keep(QStringLiteral("a folder of another user's, uid %1").arg(info.st_uid));
     if (depthLeft <= 0)
         return keep(QStringLiteral("too deep"));
-    const int fd = openOwnFolder(at, name);
+    mode_t found = 0;
+    const int fd = openOwnFolder(at, name, &found);
     if (fd < 0)
         return keep(errno == ELOOP ? QStringLiteral("a link now") : errnoText(errno));
-    // What was opened is judged, whatever the name showed before; from its
-    // narrowing on nobody else adds, renames or removes anything in it.
+    // What was opened is judged, whatever the name showed before, by its
+    // mode as it was found: from its narrowing on nobody else adds, renames
+    // or removes anything in it, but what others put there while it was
+    // open stays in it.
+    const bool open = openToOthers(found);
+    const mode_t emptying = emptyingMode(found);
     struct stat opened;
     bool all = ::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode) && opened.st_uid == me &&
-               ((opened.st_mode & 07777) == S_IRWXU || ::fchmod(fd, S_IRWXU) == 0);
+               ((opened.st_mode & 07777) == emptying || ::fchmod(fd, emptying) == 0);
     if (!all) {
         const int error = errno;
         ::close(fd);
         return keep(QStringLiteral("not opened as a folder of ours (%1)").arg(errnoText(error)));
     }
-    const QList<QByteArray> names = namesIn(fd);
-    for (const QByteArray &entry : names)
-        all = removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), depthLeft - 1, kept) &&
+    QList<QByteArray> names;
+    if (!namesIn(fd, &names))
+        all = keep(QStringLiteral("not listed whole (%1)").arg(errnoText(errno)));
+    for (const QByteArray &entry : qAsConst(names))
+        all = removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), depthLeft - 1,
+                            kept, open) &&
               all;
     ::close(fd);
     if (!all)
@@ -596,6 +670,15 @@ QStringList HeldFolder::entryNames() const
     return names;
 }
 
+QList<QByteArray> HeldFolder::nativeEntryNames(bool *whole) const
+{
+    QList<QByteArray> names;
+    const bool listed = isValid() && namesIn(fd, &names);
+    if (whole)
+        *whole = listed;
+    return names;
+}
+
 QList<HeldFolder::Entry> HeldFolder::files() const
 {
     QList<Entry> found;
@@ -654,23 +737,22 @@ bool HeldFolder::removeTree(const QString &name, QStringList *kept) const
         errno = isValid() ? EINVAL : EBADF;
         return false;
     }
-    return removeEntryAt(fd, native, filePath(name), MaxRemoveDepth, kept);
+    // A folder at the name in a folder others may change may be another of
+    // the user's they put there: it is kept as a folder in such a level is.
+    struct stat self;
+    const bool open = ::fstat(fd, &self) != 0 || openToOthers(self.st_mode);
+    return removeEntryAt(fd, native, filePath(name), MaxRemoveDepth, kept, open);
 }
 
-QStringList HeldFolder::othersEntries(const std::function<bool(const QString &name)> &which) const
+QStringList HeldFolder::othersEntries(const std::function<bool(const QString &name)> &which,
+                                      QStringList *stuck) const
 {
     QStringList others;
     if (!isValid())
         return others;
-    forEachEntry(fd, [this, &which, &others](const QByteArray &native) {
-        const QString name = QFile::decodeName(native);
-        struct stat info;
-        if (isSetAside(name) || (which && !which(name)) ||
-            ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            isOursOrRoots(info.st_uid, &info))
-            return;
-        others << name;
-    });
+    const QList<QByteArray> natives = othersIn(fd, which, stuck);
+    for (const QByteArray &native : natives)
+        others << QFile::decodeName(native);
     return others;
 }
 
@@ -678,7 +760,12 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
                                                           QStringList *stuck) const
 {
     QList<MovedAside> moved;
-    const QStringList others = othersEntries(which);
+    if (!isValid())
+        return moved;
+    QStringList unseen;
+    const QList<QByteArray> others = othersIn(fd, which, &unseen);
+    if (stuck)
+        *stuck << unseen;
     if (others.isEmpty())
         return moved;
     // Only where nobody else may add, rename or remove a name: elsewhere the
@@ -687,16 +774,21 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
     struct stat self;
     if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         if (stuck) {
-            for (const QString &name : others)
-                *stuck << QStringLiteral("%1: others may change the folder it is in").arg(name);
+            for (const QByteArray &native : others)
+                *stuck << QStringLiteral("%1: others may change the folder it is in")
+                              .arg(QFile::decodeName(native));
         }
         return moved;
     }
-    for (const QString &name : others) {
-        const QByteArray native = QFile::encodeName(name);
+    // Each by the bytes of its name as listed, from the listing to the rename.
+    for (const QByteArray &native : others) {
+        const QString name = QFile::decodeName(native);
         struct stat info;
-        if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && stuck)
+                *stuck << QStringLiteral("%1: %2").arg(name, errnoText(errno));
             continue;
+        }
         // A name taken already (nobody could know it) only means another try.
         int error = EEXIST;
         for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {

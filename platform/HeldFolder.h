@@ -148,6 +148,10 @@ public:
     bool contains(const QString &name) const;
     // The names of every entry but "." and "..".
     QStringList entryNames() const;
+    // The same as the folder holds them, any bytes (a name that is no UTF-8
+    // is not decoded into one that names nothing); *whole is false when the
+    // folder could not be read to its end.
+    QList<QByteArray> nativeEntryNames(bool *whole = nullptr) const;
     // The plain files (no links, folders or devices) with their sizes and
     // modification times.
     QList<Entry> files() const;
@@ -169,7 +173,12 @@ public:
     // of ours and a link (whoever's, never followed) are unlinked by name.
     // Another user's folder or file is neither entered nor removed: it stays,
     // and so do the folders of ours above it, its path (and why) added to
-    // *kept. True when nothing is left at the name.
+    // *kept. A level that others could change when it was found (group or
+    // all may write it; this folder too, for `name`) may hold a folder of
+    // the user's they moved there from one they may change: only what is no
+    // folder is removed in it, its folders are kept and said the same way,
+    // and it keeps its mode (owner's rights added), so that a later removal
+    // judges it alike. True when nothing is left at the name.
     bool removeTree(const QString &name, QStringList *kept = nullptr) const;
 
     // The entries directly in this folder that are neither ours nor root's
@@ -181,11 +190,17 @@ public:
     // its own. Done only in a folder of ours nobody else may change, where
     // what was looked at is what is renamed; otherwise nothing is moved.
     // Entries set aside before stay as they are. What could not be moved is
-    // added to *stuck as "<name>: <why>".
+    // added to *stuck as "<name>: <why>", and so is an entry that could not
+    // be looked at and a folder that could not be listed to its end. Each
+    // entry is looked at and renamed by the bytes of its name as listed (a
+    // name that is no UTF-8 too); `which` and the names given back have it
+    // decoded.
     QList<MovedAside> moveOthersAside(const std::function<bool(const QString &name)> &which = {},
                                       QStringList *stuck = nullptr) const;
-    // The names moveOthersAside() would move (`which` as there).
-    QStringList othersEntries(const std::function<bool(const QString &name)> &which = {}) const;
+    // The names moveOthersAside() would move (`which` as there); what could
+    // not be looked at goes to *stuck as there.
+    QStringList othersEntries(const std::function<bool(const QString &name)> &which = {},
+                              QStringList *stuck = nullptr) const;
     // Whether `name` is one moveOthersAside() gives.
     static bool isSetAside(const QString &name);
     // A log line's list of many: their number, then the first `shown` of them,

@@ -167,32 +167,64 @@ void TestDataFolderLinks::plantedLinkLeadsNowhereElse()
 
 void TestDataFolderLinks::othersModelListIsNotRead_data()
 {
-    QTest::addColumn<bool>("theirs"); // the list is the attacker's, else the operator's
+    // What stands at the list's name in an older data folder open to the
+    // group: "theirs", the attacker's list; "second name", another name he
+    // gave a file of the operator's open to the group, into which he wrote
+    // his list; "moved link", a link of the operator's to the attacker's
+    // list, which he moved there from another folder open to him; "root's",
+    // a list of root's (a start under sudo that kept the HOME), which the
+    // data folder's check leaves where it is as it does all of root's; "own",
+    // the operator's own list.
+    QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("said");
-    // The attacker's list decides nothing: the built-in lists hold.
-    QTest::newRow("the attacker's list in the data folder") << true << "families 7 0";
+    // None of the attacker's decides anything: the built-in lists hold.
+    QTest::newRow("the attacker's list in the data folder") << "theirs"
+                                                            << "families 7 0";
+    QTest::newRow("a second name of a file of the operator's") << "second name"
+                                                               << "families 7 0";
+    QTest::newRow("a link of the operator's moved there") << "moved link"
+                                                          << "families 7 0";
+    QTest::newRow("a list of root's") << "root's"
+                                      << "families 7 0";
     // The operator's own list is read as before: its model is in the first
     // family, which holds nothing else now.
-    QTest::newRow("the operator's own list") << false << "families 0 7";
+    QTest::newRow("the operator's own list") << "own"
+                                             << "families 0 7";
 }
 
 void TestDataFolderLinks::othersModelListIsNotRead()
 {
-    QFETCH(bool, theirs);
+    QFETCH(QString, what);
     QFETCH(QString, said);
     TWO_USERS_SCENE(scene);
     // An older data folder open to the group.
     QVERIFY(scene.makeDataFolder(0755, 02775));
-    const QString list = QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg");
-    if (theirs)
-        QVERIFY(scene.plant({QStringLiteral("file"), QStringLiteral("~/.local/share/Vantiro/SupportModelList.cfg"),
-                             QString::fromLatin1(ModelList)}));
-    else
-        QVERIFY(scene.makeFile(list, OperatorUid, 0600, ModelList));
+    const QString list = QStringLiteral("~/.local/share/Vantiro/SupportModelList.cfg");
+    if (what == QLatin1String("theirs")) {
+        QVERIFY(scene.plant({QStringLiteral("file"), list, QString::fromLatin1(ModelList)}));
+    } else if (what == QLatin1String("second name")) {
+        QVERIFY(scene.makeFile(QStringLiteral("home/notes.cfg"), OperatorUid, 0664, ModelList));
+        QVERIFY(scene.plant({QStringLiteral("hardlink"), list, QStringLiteral("~/notes.cfg")}));
+    } else if (what == QLatin1String("moved link")) {
+        QVERIFY(scene.makeFolder(QStringLiteral("home/shared"), OperatorUid, 02775));
+        QVERIFY(QFile::link(scene.place(QStringLiteral("%/list.cfg")),
+                            scene.place(QStringLiteral("~/shared/list.cfg"))));
+        QVERIFY(UserNamespaceKit::setOwnerAndMode(scene.place(QStringLiteral("~/shared/list.cfg")),
+                                                  OperatorUid, -1));
+        QVERIFY(
+            scene.plant({QStringLiteral("file"), QStringLiteral("%/list.cfg"), QString::fromLatin1(ModelList),
+                         QStringLiteral("rename"), QStringLiteral("~/shared/list.cfg"), list}));
+    } else {
+        QVERIFY(scene.makeFile(QStringLiteral("home/.local/share/Vantiro/SupportModelList.cfg"),
+                               what == QLatin1String("own") ? OperatorUid : 0, 0644, ModelList));
+    }
 
     QString output;
     QCOMPARE(scene.runAsOperator({QStringLiteral("models")}, &output), 0);
-    QVERIFY2(output.contains(QLatin1Char('\n') + said) || output.startsWith(said), qPrintable(output));
+    QVERIFY2(
+        output.contains(QLatin1Char('\n') + said) || output.startsWith(said),
+        qPrintable(QStringLiteral("with %1 at the list's name parseSupportModelList left \"%2\", not \"%3\"")
+                       .arg(what, output.trimmed(), said)));
 }
 
 int main(int argc, char **argv)

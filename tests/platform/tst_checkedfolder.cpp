@@ -15,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +62,20 @@ QByteArray read(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The names in `folder` as it holds them (any bytes).
+QList<QByteArray> rawNames(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    return names;
+}
 } // namespace
 
 class TstCheckedFolder : public QObject
@@ -69,6 +87,8 @@ private slots:
     void way_data();
     void way();
     void lookChangesNothing();
+    void othersNamesNotUtf8_data();
+    void othersNamesNotUtf8();
     void files_data();
     void files();
     void databaseSideFiles();
@@ -269,6 +289,77 @@ void TstCheckedFolder::lookChangesNothing()
     QVERIFY(!QFileInfo::exists(base + QStringLiteral("/missing")));
     QVERIFY(chmodPath(own, 0755));
     QVERIFY(CheckedFolder::look(own).isValid());
+}
+
+void TstCheckedFolder::othersNamesNotUtf8_data()
+{
+    // Another user's entry in an own level under a name that is no UTF-8:
+    // it goes as one with any other name does.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file") << QByteArray("bad\xff") << "file";
+    QTest::newRow("a folder") << QByteArray("dir\xfe\xff") << "folder";
+    QTest::newRow("a link") << QByteArray("lnk\xff") << "link";
+}
+
+void TstCheckedFolder::othersNamesNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, kind);
+    if (!canGiveAway())
+        QSKIP("giving an entry to another user needs root");
+    const QString db = base + QStringLiteral("/Vantiro/db");
+    QVERIFY(QDir().mkpath(db));
+    const QByteArray at = QFile::encodeName(db) + '/' + name;
+    // QTemporaryDir's removal decodes names and cannot remove these.
+    const auto removeAll = qScopeGuard([&db]() {
+        for (const QByteArray &entry : rawNames(db)) {
+            const QByteArray path = QFile::encodeName(db) + '/' + entry;
+            if (::unlink(path.constData()) != 0)
+                ::rmdir(path.constData());
+        }
+    });
+    if (kind == QLatin1String("file")) {
+        const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "theirs", 6) == 6);
+        ::close(fd);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(::mkdir(at.constData(), 0755) == 0);
+    } else {
+        QVERIFY(::symlink(QFile::encodeName(base).constData(), at.constData()) == 0);
+    }
+    QVERIFY(::lchown(at.constData(), OtherUid, OtherUid) == 0);
+
+    const CheckedFolder folder = CheckedFolder::reach(base, QStringLiteral("Vantiro/db"));
+    QVERIFY2(folder.isValid(), qPrintable(folder.problem()));
+    struct stat info;
+    QVERIFY2(::lstat(at.constData(), &info) != 0 && errno == ENOENT,
+             qPrintable(QStringLiteral("another user's %1 named %2 is still at its name; said: %3")
+                            .arg(kind, QString::fromLatin1(name.toPercentEncoding()),
+                                 folder.changesSaid().join(QStringLiteral("; ")))));
+    // A link is removed, anything else set aside under a name that keeps
+    // the old one's bytes, still his; either is said.
+    QList<QByteArray> aside;
+    for (const QByteArray &entry : rawNames(db)) {
+        if (entry.startsWith(".moved-aside.") && entry.endsWith('.' + name))
+            aside << entry;
+    }
+    if (kind == QLatin1String("link")) {
+        QCOMPARE(aside.size(), 0);
+        QCOMPARE(folder.removedLinks().size(), 1);
+        QVERIFY2(folder.changesSaid()
+                     .join(QLatin1Char(' '))
+                     .contains(QStringLiteral("links of other users removed, 1: ")),
+                 qPrintable(folder.changesSaid().join(QStringLiteral("; "))));
+    } else {
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(::lstat((QFile::encodeName(db) + '/' + aside.first()).constData(), &info) == 0);
+        QCOMPARE(uint(info.st_uid), OtherUid);
+        QVERIFY2(folder.changesSaid().join(QLatin1Char(' ')).contains(QStringLiteral("moved aside, 1: ")),
+                 qPrintable(folder.changesSaid().join(QStringLiteral("; "))));
+    }
+    QVERIFY(folder.folder().othersEntries().isEmpty());
 }
 
 void TstCheckedFolder::files_data()

@@ -5,7 +5,10 @@
 // held and leave the link's target as it was. Then the rule for what lies on
 // the way, judged by another uid than root's: which links are followed
 // (link owner x holder owner x holder mode) and which folders of other users
-// are taken, outside and inside a user namespace of the user's own.
+// are taken, outside and inside a user namespace of the user's own. Then the
+// removal of a tree and the moving aside of other users' entries, with what
+// another user (or a swap by the user's own uid) does at the very moment the
+// removal opens a level or deletes in it.
 #include "FileModes.h"
 #include "UserNamespaceKit.h"
 
@@ -17,15 +20,78 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// A hook run after the C library's openat() or unlinkat() as this program
+// calls them (HeldFolder, linked in, among it), with the call's folder, name
+// and result: another user acts at that very moment, not at some moment a
+// busy machine picks. It is taken out while it runs and put back unless it
+// says it is done.
+using CallHook = std::function<bool(int at, const char *name, int result)>;
+
+CallHook &afterOpenat()
+{
+    static CallHook hook;
+    return hook;
+}
+
+CallHook &afterUnlinkat()
+{
+    static CallHook hook;
+    return hook;
+}
+
+void runHook(CallHook &hook, int at, const char *name, int result)
+{
+    if (!hook)
+        return;
+    const int saved = errno;
+    CallHook once;
+    std::swap(once, hook);
+    if (!once(at, name, result))
+        hook = std::move(once);
+    errno = saved;
+}
+} // namespace
+
+extern "C" int openat(int at, const char *name, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, unsigned int));
+        va_end(arguments);
+    }
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char *, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    const int result = real(at, name, flags, mode);
+    runHook(afterOpenat(), at, name, result);
+    return result;
+}
+
+extern "C" int unlinkat(int at, const char *name, int flags) noexcept
+{
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char *, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    const int result = real(at, name, flags);
+    runHook(afterUnlinkat(), at, name, result);
+    return result;
+}
 
 namespace {
 // Uids no account uses: the user who reaches, and another user.
@@ -258,6 +324,44 @@ bool giveTo(const QString &path, uint uid, int mode)
 {
     return UserNamespaceKit::setOwnerAndMode(path, uid, mode);
 }
+
+// Child mode of the user: removes the tree "tree" in `home`, waiting for a
+// line on its input once it has opened it (when another user acts); then
+// says each path kept ("kept <path>") and "removed 0|1".
+int removeTreeWhenOpened(const QString &home)
+{
+    afterOpenat() = [](int, const char *name, int result) {
+        if (result < 0 || std::strcmp(name, "tree") != 0)
+            return false;
+        std::printf("opened tree\n");
+        std::fflush(stdout);
+        // A line, or the end of the input, lets the removal go on.
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            line[0] = '\0';
+        return true;
+    };
+    QStringList kept;
+    const bool removed = HeldFolder::reach(home).removeTree(QStringLiteral("tree"), &kept);
+    afterOpenat() = nullptr;
+    for (const QString &path : qAsConst(kept))
+        std::printf("kept %s\n", qPrintable(path));
+    std::printf("removed %d\n", removed ? 1 : 0);
+    std::fflush(stdout);
+    return 0;
+}
+
+// A folder of `uid` with `mode` at `path`, made when missing.
+bool folderOf(const QString &path, uint uid, int mode)
+{
+    return QDir().mkpath(path) && giveTo(path, uid, mode);
+}
+
+bool fileOf(const QString &path, uint uid, int mode, const QByteArray &bytes)
+{
+    return writeFile(path, bytes, 0600) && giveTo(path, uid, mode);
+}
+
 } // namespace
 
 class TstHeldFolder : public QObject
@@ -273,9 +377,13 @@ private slots:
     void levelRule();
     void removeTree_data();
     void removeTree();
+    void removeTreeKeepsWhatOthersMovedIn();
+    void removeTreeDeletesInTheLevelHeld();
     void moveOthersAside();
     void othersEntriesOfUnmappedOwners_data();
     void othersEntriesOfUnmappedOwners();
+    void setAsideNamesCannotBeForeseen_data();
+    void setAsideNamesCannotBeForeseen();
 
 private:
     // What `path` leads to as UserUid reaches it (in a user namespace of its
@@ -643,12 +751,173 @@ void TstHeldFolder::othersEntriesOfUnmappedOwners()
     QCOMPARE(said, sandboxed ? QStringLiteral("others mnt,theirs") : QStringLiteral("others theirs"));
 }
 
+void TstHeldFolder::removeTreeKeepsWhatOthersMovedIn()
+{
+    // The user removes "tree", which an older layout left open to the
+    // group. At the moment the removal has opened it, before it could narrow
+    // it, another member of the group moves a folder of the user's into it
+    // from another folder open to the group; that folder's private level is
+    // one he could never change himself. It must stay whole, and be said;
+    // the tree's file goes.
+    if (!UserNamespaceKit::isMachineRoot())
+        QSKIP("acting as two other users needs the machine's root");
+    QTemporaryDir scratch(QStringLiteral("/tmp/braxel-heldmoved-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString precious = home + QStringLiteral("/shared/precious");
+    const QString tree = home + QStringLiteral("/tree");
+    QVERIFY(folderOf(home, UserUid, 0755));
+    QVERIFY(folderOf(home + QStringLiteral("/shared"), UserUid, 02775));
+    QVERIFY(folderOf(precious, UserUid, 02775));
+    QVERIFY(folderOf(precious + QStringLiteral("/private"), UserUid, 0700));
+    QVERIFY(fileOf(precious + QStringLiteral("/notes.txt"), UserUid, 0664, "notes"));
+    QVERIFY(fileOf(precious + QStringLiteral("/private/secret.txt"), UserUid, 0600, "secret"));
+    QVERIFY(folderOf(tree, UserUid, 02775));
+    QVERIFY(fileOf(tree + QStringLiteral("/old.txt"), UserUid, 0664, "old"));
+
+    QProcess remover;
+    UserNamespaceKit::start(remover,
+                            UserNamespaceKit::asUser(UserUid, false, QCoreApplication::applicationFilePath(),
+                                                     {QStringLiteral("--remove-tree"), home}),
+                            UserNamespaceKit::environmentAt(home));
+    QStringList said;
+    QCOMPARE(UserNamespaceKit::waitForLine(remover, QStringLiteral("opened"), &said),
+             QStringLiteral("opened tree"));
+    const QStringList moved = UserNamespaceKit::runToEnd(
+        UserNamespaceKit::asGroupMember(OtherUid, UserUid, QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--plant"), QStringLiteral("rename"), precious,
+                                         tree + QStringLiteral("/precious")}),
+        UserNamespaceKit::environmentAt(home));
+    QVERIFY2(moved.value(0) != QLatin1String("(failed)"), "the other user could not move the folder in");
+    QVERIFY(remover.write("go\n") == 3);
+    QVERIFY(remover.waitForBytesWritten(5000));
+    QVERIFY(!UserNamespaceKit::waitForLine(remover, QStringLiteral("removed"), &said).isEmpty());
+    QVERIFY(remover.waitForFinished(20000));
+
+    const QString inTree = tree + QStringLiteral("/precious");
+    QVERIFY2(
+        contentOf(inTree + QStringLiteral("/private/secret.txt")) == "secret" &&
+            contentOf(inTree + QStringLiteral("/notes.txt")) == "notes",
+        qPrintable(QStringLiteral("the folder another user moved into a level open to him was emptied by the "
+                                  "removal; left there: %1")
+                       .arg(snapshot(tree).join(QStringLiteral(", ")))));
+    QVERIFY2(
+        said.filter(QRegularExpression(QStringLiteral("^kept .*/tree/precious \\(.*others could change")))
+                .size() == 1,
+        qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(said.contains(QStringLiteral("removed 0")), qPrintable(said.join(QLatin1Char('\n'))));
+    // The rest went; the open level kept its mode, so that a later removal
+    // judges it the same way.
+    QVERIFY(!QFileInfo::exists(tree + QStringLiteral("/old.txt")));
+    QCOMPARE(FileModes::octal(tree), QStringLiteral("2775"));
+}
+
+void TstHeldFolder::removeTreeDeletesInTheLevelHeld()
+{
+    // At the first deletion in the level "tree/lvl", the level is renamed
+    // away and a link to a folder outside, holding files of the same names,
+    // put at its name. The removal goes on in the level it opened; nothing
+    // outside is lost.
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString level = scratch.filePath(QStringLiteral("tree/lvl"));
+    const QString away = scratch.filePath(QStringLiteral("tree/away"));
+    const QString outside = scratch.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(level) && QDir().mkpath(outside));
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QStringLiteral("f%1").arg(i);
+        QVERIFY(writeFile(level + QLatin1Char('/') + names.last(), "held", 0644));
+        QVERIFY(writeFile(outside + QLatin1Char('/') + names.last(), "outside", 0644));
+    }
+    bool swapped = false;
+    afterUnlinkat() = [&](int, const char *, int result) {
+        if (result != 0)
+            return false;
+        swapped =
+            ::rename(QFile::encodeName(level).constData(), QFile::encodeName(away).constData()) == 0 &&
+            ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(level).constData()) == 0;
+        return true;
+    };
+    QStringList kept;
+    HeldFolder::reach(scratch.path()).removeTree(QStringLiteral("tree"), &kept);
+    afterUnlinkat() = nullptr;
+    QVERIFY2(swapped, "the level was not swapped for a link at the first deletion");
+
+    QStringList lost;
+    for (const QString &name : qAsConst(names)) {
+        if (contentOf(outside + QLatin1Char('/') + name) != "outside")
+            lost << name;
+    }
+    QVERIFY2(lost.isEmpty(),
+             qPrintable(QStringLiteral("the removal deleted %1 of %2 files outside the tree, through "
+                                       "the level swapped for a link: %3")
+                            .arg(lost.size())
+                            .arg(names.size())
+                            .arg(lost.join(QStringLiteral(", ")))));
+    // What it deleted it deleted in the level it held.
+    QCOMPARE(QDir(away).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFileInfo(level).isSymLink());
+}
+
+void TstHeldFolder::setAsideNamesCannotBeForeseen_data()
+{
+    // Another user's entry "theirs" is moved aside twice, a new one put at
+    // the name in between; the name a move-aside name would have without
+    // its random part is taken beforehand or not.
+    QTest::addColumn<bool>("planted");
+    QTest::newRow("two entries of one name") << false;
+    QTest::newRow("a name planted beforehand at the foreseeable name") << true;
+}
+
+void TstHeldFolder::setAsideNamesCannotBeForeseen()
+{
+    QFETCH(bool, planted);
+    if (::geteuid() != 0)
+        QSKIP("giving an entry to another user needs root");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    const QString foreseeable = QStringLiteral(".moved-aside.%1.theirs").arg(QString(24, QLatin1Char('0')));
+    if (planted)
+        QVERIFY(fileOf(folder + QLatin1Char('/') + foreseeable, OtherUid, 0644, "planted"));
+    const HeldFolder held = HeldFolder::reach(folder);
+
+    QStringList newNames;
+    for (const QByteArray &text : {QByteArray("first"), QByteArray("second")}) {
+        QVERIFY(fileOf(folder + QStringLiteral("/theirs"), OtherUid, 0644, text));
+        QStringList stuck;
+        const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
+        QVERIFY2(
+            moved.size() == 1 && stuck.isEmpty(),
+            qPrintable(QStringLiteral("the %1 entry named \"theirs\" was not moved aside (%2), beside: %3")
+                           .arg(QString::fromLatin1(text), stuck.join(QStringLiteral("; ")),
+                                QDir(folder)
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                    .join(QStringLiteral(", ")))));
+        QCOMPARE(contentOf(folder + QLatin1Char('/') + moved.first().newName), text);
+        newNames << moved.first().newName;
+    }
+    QVERIFY2(newNames.first() != newNames.last(),
+             qPrintable(QStringLiteral("both were set aside at %1").arg(newNames.first())));
+    QVERIFY2(!newNames.contains(foreseeable), qPrintable(newNames.join(QStringLiteral(", "))));
+    if (planted)
+        QCOMPARE(contentOf(folder + QLatin1Char('/') + foreseeable), QByteArray("planted"));
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--reach") == 0)
         return reachAndSay(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--others") == 0)
         return othersAndSay(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--remove-tree") == 0)
+        return removeTreeWhenOpened(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && qstrcmp(argv[1], "--plant") == 0)
+        return UserNamespaceKit::plantOrders(UserNamespaceKit::argumentsFrom(argc, argv, 2));
     QCoreApplication app(argc, argv);
     TstHeldFolder test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -8,9 +8,12 @@
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +159,53 @@ private slots:
                  2);
         QMutexLocker locker(&reportMutex);
         QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 2: ")).size() == 1,
+                 qPrintable(reports.join('\n')));
+    }
+
+    // Another user's entry under a name that is no UTF-8 goes as any other:
+    // looked at and renamed by the bytes of its name, never skipped.
+    void othersEntryNamedNotUtf8IsMovedAside()
+    {
+        if (!PlantedIpc::canActAsAnotherUser())
+            QSKIP("giving an entry to another user needs root");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString expected = tempName();
+        QVERIFY(QDir().mkpath(expected));
+        QVERIFY(::chmod(QFile::encodeName(expected).constData(), 0777) == 0);
+        const QByteArray name("NDIServer\xff");
+        const QByteArray at = QFile::encodeName(expected) + '/' + name;
+        // The names set aside that keep it; QDir's removal, which decodes
+        // names, cannot remove them, so they go here.
+        const auto setAside = [&expected, &name]() {
+            QList<QByteArray> found;
+            if (DIR *listing = ::opendir(QFile::encodeName(expected).constData())) {
+                while (const dirent *entry = ::readdir(listing)) {
+                    const QByteArray entryName(entry->d_name);
+                    if (entryName.startsWith(".moved-aside.") && entryName.endsWith('.' + name))
+                        found << entryName;
+                }
+                ::closedir(listing);
+            }
+            return found;
+        };
+        const auto removeAll = qScopeGuard([&]() {
+            ::unlink(at.constData());
+            for (const QByteArray &entry : setAside())
+                ::unlink((QFile::encodeName(expected) + '/' + entry).constData());
+        });
+        const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(::lchown(at.constData(), Stranger, Stranger) == 0);
+
+        QCOMPARE(PrivateRuntimeDir::path(), expected);
+        struct stat info;
+        QVERIFY2(::lstat(at.constData(), &info) != 0 && errno == ENOENT,
+                 "another user's entry named with \\xff is still at its name in the runtime folder");
+        QCOMPARE(setAside().size(), 1);
+        QMutexLocker locker(&reportMutex);
+        QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 1: NDIServer")).size() ==
+                     1,
                  qPrintable(reports.join('\n')));
     }
 

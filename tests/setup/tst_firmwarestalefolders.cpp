@@ -125,6 +125,7 @@ class TestFirmwareStaleFolders : public QObject
 private slots:
     void swappedSubfolderLeadsNowhere_data();
     void swappedSubfolderLeadsNowhere();
+    void openStaleFolderIsKeptWhole();
 };
 
 void TestFirmwareStaleFolders::swappedSubfolderLeadsNowhere_data()
@@ -189,6 +190,41 @@ void TestFirmwareStaleFolders::swappedSubfolderLeadsNowhere()
              Subfolders);
     // The operator's own stale folder went, its read-only level too.
     QVERIFY(!QFileInfo::exists(root + QLatin1Char('/') + OwnStaleName));
+}
+
+void TestFirmwareStaleFolders::openStaleFolderIsKeptWhole()
+{
+    // A stale folder of the operator's under an instance folder's name that
+    // is open to the group (not 0700, as the dialog makes them), and a
+    // folder of the operator's another member of the group moved into it
+    // from one open to him: the folder holding the operator's private level
+    // would be emptied with it. Only 0700 folders are taken for instance
+    // folders: this one stays whole.
+    TWO_USERS_SCENE(scene);
+    QVERIFY(scene.makeDataFolder(0755, 02775));
+    const QString stale = QStringLiteral("home/.local/share/Vantiro/FWDownload/4194997-1");
+    QVERIFY(scene.makeFolder(stale, OperatorUid, 02775));
+    QVERIFY(scene.makeFile(stale + QStringLiteral("/CamUpdate.cfg"), OperatorUid, 0664, "config"));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/shared"), OperatorUid, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/shared/precious"), OperatorUid, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/shared/precious/private"), OperatorUid, 0700));
+    QVERIFY(scene.makeFile(QStringLiteral("home/shared/precious/private/secret.txt"), OperatorUid, 0600,
+                           "secret"));
+    QVERIFY(scene.plant({QStringLiteral("rename"), QStringLiteral("~/shared/precious"),
+                         QStringLiteral("~/.local/share/Vantiro/FWDownload/4194997-1/precious")}));
+
+    QString output;
+    QCOMPARE(scene.runAsOperator({QStringLiteral("dialog")}, &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("done ")), qPrintable(output));
+    const QString folder = scene.path(stale);
+    QVERIFY2(
+        Scene::contents(folder + QStringLiteral("/precious/private/secret.txt")) == "secret" &&
+            Scene::contents(folder + QStringLiteral("/CamUpdate.cfg")) == "config",
+        qPrintable(QStringLiteral("the stale folder open to the group was not kept whole; left in it: %1")
+                       .arg(QDir(folder)
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                .join(QStringLiteral(", ")))));
+    QCOMPARE(Scene::modeOf(folder), mode_t(02775));
 }
 
 int main(int argc, char **argv)

@@ -277,11 +277,21 @@ int DialogMultiFirmwareUpdate::removeStaleFolders(const HeldFolder &root)
             continue;
         // Only a real folder of ours is an instance folder: another user's
         // under such a name is his, whatever it holds (the data folder's
-        // check has moved it aside already).
+        // check has moved it aside already). And only one 0700, as
+        // createOwnFolder() makes it: one others could change may hold what
+        // they moved there, another folder of the operator's among it.
         struct stat info;
         if (::fstatat(root.descriptor(), QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
             continue;
+        if ((info.st_mode & 07777) != S_IRWXU) {
+            appLog(2,
+                   QStringLiteral("DialogMultiFirmwareUpdate::removeStaleFolders ; [%1] kept: mode %2, not "
+                                  "0700 as the download folders are made")
+                       .arg(root.filePath(name))
+                       .arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0')));
+            continue;
+        }
         const qint64 pid = match.captured(1).toLongLong();
         if (pid == ::getpid() || processRuns(pid))
             continue;

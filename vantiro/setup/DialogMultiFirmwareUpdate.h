@@ -95,8 +95,9 @@ public:
     static void setFileChooser(FileChooser chooser);
 
     // Folders of firmware dialogs of processes that no longer run, removed
-    // from the download root held: only real folders of ours, each through
-    // descriptors (HeldFolder::removeTree); the number removed.
+    // from the download root held: only real folders of ours that are 0700
+    // as createOwnFolder() makes them (another is kept and said), each
+    // through descriptors (HeldFolder::removeTree); the number removed.
     static int removeStaleFolders(const HeldFolder &root);
 
 public slots:
