@@ -648,6 +648,11 @@ void TestLogLinks::forgedNamesStayOnOneLine()
     const QString text = QString::fromLatin1(logFile.readAll());
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QString shown = QStringLiteral("\\n") + forged;
+    for (const QStringList &said : {lines, errors}) {
+        for (const QString &line : said)
+            QVERIFY2(!line.startsWith(QStringLiteral("FATAL 12:00:00.000")),
+                     qPrintable(QStringLiteral("a line of his: ") + line));
+    }
     for (const QString &said :
          {QStringLiteral("his") + shown + QStringLiteral(" name (uid %1)").arg(OtherUid),
           QStringLiteral("(a link to /nowhere") + shown + QStringLiteral(" target)"),
@@ -655,10 +660,6 @@ void TestLogLinks::forgedNamesStayOnOneLine()
         QVERIFY2(text.contains(said), qPrintable(said + QStringLiteral("\nnot in:\n") + text));
         QVERIFY2(!errors.filter(said).isEmpty(),
                  qPrintable(said + QStringLiteral("\nnot in:\n") + errors.join('\n')));
-    }
-    for (const QStringList &said : {lines, errors}) {
-        for (const QString &line : said)
-            QVERIFY2(!line.startsWith(QStringLiteral("FATAL 12:00:00.000")), qPrintable(said.join('\n')));
     }
 }
 
