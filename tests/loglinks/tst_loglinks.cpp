@@ -131,6 +131,12 @@ private:
                          const QString &until = QString());
     // The probe this start writes.
     QString probeOf(const Product &p) const;
+    // One row a product, in a column "product".
+    static void addProductRows();
+    // Documents/Braxel, its Log and `p`'s log folder in `documents`, the
+    // operator's and open to the group, as an older version made them by
+    // the umask 002; false when they could not be made.
+    static bool makeOpenLayout(const QString &documents, const Product &p);
 
     std::unique_ptr<QTemporaryDir> place;
     int homes = 0;
@@ -192,6 +198,24 @@ void TestLogLinks::plant(const QProcessEnvironment &environment, const QStringLi
     QVERIFY(other.waitForFinished(20000));
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
+}
+
+void TestLogLinks::addProductRows()
+{
+    QTest::addColumn<int>("product");
+    const QList<Product> all = products();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::addRow("%s", all.at(i).name) << i;
+}
+
+bool TestLogLinks::makeOpenLayout(const QString &documents, const Product &p)
+{
+    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
+        if (!QDir().mkdir(documents + level) || !giveTo(documents + level, OperatorUid, 0775))
+            return false;
+    }
+    return true;
 }
 
 QString TestLogLinks::probeOf(const Product &p) const
@@ -275,11 +299,7 @@ void TestLogLinks::noLogThroughALink()
             orders << QStringLiteral("folder") << documents + level;
     } else {
         // An older version made its folders by that umask.
-        for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                     QStringLiteral("/Braxel/Log/") + p.folder}) {
-            QVERIFY(QDir().mkdir(documents + level));
-            QVERIFY(giveTo(documents + level, OperatorUid, 0775));
-        }
+        QVERIFY(makeOpenLayout(documents, p));
     }
     // Links under today's first serials (the last to the operator's notes)
     // and under other days' names, where a later start would look.
@@ -517,10 +537,7 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
 
 void TestLogLinks::hardLinkLeavesTheSharedFile_data()
 {
-    QTest::addColumn<int>("product");
-    const QList<Product> all = products();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::addRow("%s", all.at(i).name) << i;
+    addProductRows();
 }
 
 void TestLogLinks::hardLinkLeavesTheSharedFile()
@@ -534,11 +551,7 @@ void TestLogLinks::hardLinkLeavesTheSharedFile()
     QVERIFY(!home.isEmpty());
     const QString documents = home + QStringLiteral("/Documents");
     const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
-    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
-        QVERIFY(QDir().mkdir(documents + level));
-        QVERIFY(giveTo(documents + level, OperatorUid, 0775));
-    }
+    QVERIFY(makeOpenLayout(documents, p));
     const QString project = home + QStringLiteral("/project");
     QVERIFY(QDir().mkdir(project));
     QVERIFY(giveTo(project, OperatorUid, 0775));
@@ -598,10 +611,7 @@ void TestLogLinks::hardLinkLeavesTheSharedFile()
 
 void TestLogLinks::forgedNamesStayOnOneLine_data()
 {
-    QTest::addColumn<int>("product");
-    const QList<Product> all = products();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::addRow("%s", all.at(i).name) << i;
+    addProductRows();
 }
 
 void TestLogLinks::forgedNamesStayOnOneLine()
@@ -616,11 +626,7 @@ void TestLogLinks::forgedNamesStayOnOneLine()
     QVERIFY(!home.isEmpty());
     const QString documents = home + QStringLiteral("/Documents");
     const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
-    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
-        QVERIFY(QDir().mkdir(documents + level));
-        QVERIFY(giveTo(documents + level, OperatorUid, 0775));
-    }
+    QVERIFY(makeOpenLayout(documents, p));
     const QString forged = QStringLiteral("FATAL 12:00:00.000 Lumavex : FORGED");
     const QDate today = QDate::currentDate();
     const QProcessEnvironment environment = environmentAt(home);
