@@ -311,6 +311,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
         current = std::move(next);
         real = path;
     }
+    result.ownLevel = !own.isEmpty() && make;
     result.held = std::move(current);
     return result;
 }
@@ -330,7 +331,7 @@ CheckedFolder CheckedFolder::look(const QString &path)
     return reach(path, QString(), false);
 }
 
-bool CheckedFolder::checkFile(const QString &name, int options, QString *problem) const
+bool CheckedFolder::checkFile(const QString &name, int options, QString *problem, QString *setAside) const
 {
     const auto refuse = [problem](const QString &text) {
         if (problem)
@@ -346,6 +347,21 @@ bool CheckedFolder::checkFile(const QString &name, int options, QString *problem
         return refuse(QStringLiteral("%1 is not a file name").arg(name));
     const int fd = held.descriptor();
     struct stat info;
+    if ((options & SetAsideLinked) && ownLevel &&
+        ::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        isOurs(info.st_uid) && info.st_nlink != 1) {
+        // The name is the program's, in a folder only the user may change;
+        // the file may be one the user shares under its other name: it is
+        // neither changed nor used, but kept whole beside it.
+        const QString movedTo = held.moveAside(name);
+        if (movedTo.isEmpty())
+            return refuse(QStringLiteral("%1 has %2 names (hard links) and cannot be moved aside: %3")
+                              .arg(path)
+                              .arg(info.st_nlink)
+                              .arg(errnoText(errno)));
+        if (setAside)
+            *setAside = filePath(movedTo);
+    }
     if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return refuse(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
@@ -384,13 +400,34 @@ bool CheckedFolder::checkFile(const QString &name, int options, QString *problem
     return true;
 }
 
-bool CheckedFolder::checkDatabaseFile(const QString &name, QString *problem) const
+bool CheckedFolder::checkDatabaseFile(const QString &name, QString *problem, QStringList *setAside) const
 {
-    if (!checkFile(name, Create | Narrow, problem))
+    const int asideOption = setAside ? SetAsideLinked : CheckOnly;
+    QString movedTo;
+    if (!checkFile(name, Create | Narrow | asideOption, problem, &movedTo))
         return false;
+    if (!movedTo.isEmpty())
+        *setAside << movedTo;
     for (const char *side : {"-journal", "-wal", "-shm"}) {
-        if (!checkFile(name + QLatin1String(side), Narrow, problem))
+        const QString sideName = name + QLatin1String(side);
+        // A journal left beside a database moved aside belongs to it, and
+        // would be played into the new one.
+        if (!movedTo.isEmpty() && held.contains(sideName)) {
+            const QString sideTo = QFileInfo(movedTo).fileName() + QLatin1String(side);
+            if (held.moveAside(sideName, sideTo).isEmpty()) {
+                if (problem)
+                    *problem = QStringLiteral("%1 cannot be moved aside with its database: %2")
+                                   .arg(filePath(sideName), errnoText(errno));
+                return false;
+            }
+            *setAside << filePath(sideTo);
+            continue;
+        }
+        QString sideMoved;
+        if (!checkFile(sideName, Narrow | asideOption, problem, &sideMoved))
             return false;
+        if (!sideMoved.isEmpty())
+            *setAside << sideMoved;
     }
     return true;
 }

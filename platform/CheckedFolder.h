@@ -25,7 +25,13 @@ public:
     {
         CheckOnly = 0,
         Create = 1, // a missing file is made, empty and 0600
-        Narrow = 2  // a file of ours loses group and others' rights
+        Narrow = 2, // a file of ours loses group and others' rights
+        // In an own level (made or narrowed by reach()), a file of ours with
+        // a second name (a hard link someone made, maybe of a file the user
+        // shares elsewhere under the other name) is moved aside in the folder
+        // (HeldFolder::moveAside()), kept whole, and the name judged as
+        // missing: the program's own file is made anew there.
+        SetAsideLinked = 4
     };
 
     CheckedFolder() = default;
@@ -65,11 +71,18 @@ public:
     // plain file of ours with no other name. A link (whoever made it),
     // anything but a plain file, another user's file or one with hard links
     // gives false with the reason in *problem. `options`: FileOption bits.
-    bool checkFile(const QString &name, int options, QString *problem = nullptr) const;
+    // The path a file was moved aside to (SetAsideLinked) goes to *setAside.
+    bool checkFile(const QString &name, int options, QString *problem = nullptr,
+                   QString *setAside = nullptr) const;
     // An SQLite database: checkFile(name, Create | Narrow), and the journal,
     // write-ahead log and its index SQLite keeps beside it checked and
-    // narrowed (SQLite gives new ones the database's mode).
-    bool checkDatabaseFile(const QString &name, QString *problem = nullptr) const;
+    // narrowed (SQLite gives new ones the database's mode). With `setAside`
+    // the files are checked with SetAsideLinked: a database moved aside takes
+    // its side files with it (its new name and their endings, so that it
+    // stays whole), and a new empty database is made; the paths moved aside
+    // go to *setAside.
+    bool checkDatabaseFile(const QString &name, QString *problem = nullptr,
+                           QStringList *setAside = nullptr) const;
 
 private:
     HeldFolder held;
@@ -77,4 +90,6 @@ private:
     QString why;
     QStringList removed;
     QStringList aside;
+    // The folder held is one of the own levels, made or narrowed by reach().
+    bool ownLevel = false;
 };

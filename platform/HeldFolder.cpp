@@ -806,6 +806,30 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
     return moved;
 }
 
+QString HeldFolder::moveAside(const QString &name, const QString &newName) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    const QByteArray given = QFile::encodeName(newName);
+    struct stat self;
+    if (!isValid() || !isOneEntry(native) || (!newName.isEmpty() && !isOneEntry(given))) {
+        errno = isValid() ? EINVAL : EBADF;
+        return QString();
+    }
+    if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        errno = EPERM;
+        return QString();
+    }
+    // A name taken already (nobody could know it) only means another try.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray to = given.isEmpty() ? setAsideName(native) : given;
+        if (::renameat2(fd, native.constData(), fd, to.constData(), RENAME_NOREPLACE) == 0)
+            return QFile::decodeName(to);
+        if (errno != EEXIST || !given.isEmpty())
+            break;
+    }
+    return QString();
+}
+
 bool HeldFolder::isSetAside(const QString &name)
 {
     return name.startsWith(QLatin1String(SetAsidePrefix));
@@ -819,13 +843,93 @@ QString HeldFolder::boundedList(const QStringList &items, int count, int shown)
         count = items.size();
     QStringList first;
     for (int i = 0; i < items.size() && i < shown; ++i) {
-        const QString &item = items.at(i);
+        const QString item = printableName(items.at(i));
         first << (item.size() <= MaxItemChars ? item : item.left(MaxItemChars) + QStringLiteral("..."));
     }
     QString text = QStringLiteral("%1: %2").arg(count).arg(first.join(QStringLiteral(", ")));
     if (count > first.size())
         text += QStringLiteral(" and %1 more").arg(count - first.size());
     return text;
+}
+
+QString HeldFolder::printableName(const QByteArray &raw)
+{
+    QByteArray shown;
+    shown.reserve(raw.size() + 8);
+    const auto escapeBytes = [&shown](const char *bytes, int count) {
+        for (int i = 0; i < count; ++i)
+            shown += "\\x" + QByteArray::number(uchar(bytes[i]), 16).rightJustified(2, '0');
+    };
+    const int size = raw.size();
+    for (int i = 0; i < size;) {
+        const uchar byte = uchar(raw.at(i));
+        if (byte == '\n') {
+            shown += "\\n";
+            ++i;
+            continue;
+        }
+        if (byte == '\\') {
+            shown += "\\\\";
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7f)
+                escapeBytes(raw.constData() + i, 1);
+            else
+                shown += char(byte);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length from the lead byte, the range of its
+        // second byte (no overlong forms, no surrogates, nothing past
+        // U+10FFFF), the rest continuation bytes.
+        int length = 0;
+        uchar low = 0x80;
+        uchar high = 0xbf;
+        uint code = 0;
+        if (byte >= 0xc2 && byte <= 0xdf) {
+            length = 2;
+            code = byte & 0x1f;
+        } else if (byte >= 0xe0 && byte <= 0xef) {
+            length = 3;
+            code = byte & 0x0f;
+            low = byte == 0xe0 ? 0xa0 : 0x80;
+            high = byte == 0xed ? 0x9f : 0xbf;
+        } else if (byte >= 0xf0 && byte <= 0xf4) {
+            length = 4;
+            code = byte & 0x07;
+            low = byte == 0xf0 ? 0x90 : 0x80;
+            high = byte == 0xf4 ? 0x8f : 0xbf;
+        }
+        bool valid = length > 0 && i + length <= size;
+        for (int k = 1; valid && k < length; ++k) {
+            const uchar next = uchar(raw.at(i + k));
+            valid = k == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
+            code = (code << 6) | (next & 0x3f);
+        }
+        if (!valid) {
+            escapeBytes(raw.constData() + i, 1);
+            ++i;
+            continue;
+        }
+        // Controls and marks a reader does not see: a C1 control such as
+        // NEL breaks a line in some viewers, a bidirectional mark reorders
+        // what follows it.
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            escapeBytes(raw.constData() + i, length);
+        else
+            shown.append(raw.constData() + i, length);
+        i += length;
+    }
+    return QString::fromUtf8(shown);
+}
+
+QString HeldFolder::printableName(const QString &name)
+{
+    return printableName(name.toUtf8());
 }
 
 HeldFolder HeldFolder::duplicate() const

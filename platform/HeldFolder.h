@@ -197,6 +197,13 @@ public:
     // decoded.
     QList<MovedAside> moveOthersAside(const std::function<bool(const QString &name)> &which = {},
                                       QStringList *stuck = nullptr) const;
+    // The entry `name` in this folder, whoever's it is, renamed in this folder
+    // as moveOthersAside() renames (or to `newName` when given, never over an
+    // existing name): for a file of ours the program may not use at its name
+    // (one with a second name someone made), kept whole where it is. Done
+    // only in a folder of ours nobody else may change. The new name, or empty
+    // with errno set.
+    QString moveAside(const QString &name, const QString &newName = QString()) const;
     // The names moveOthersAside() would move (`which` as there); what could
     // not be looked at goes to *stuck as there.
     QStringList othersEntries(const std::function<bool(const QString &name)> &which = {},
@@ -204,10 +211,24 @@ public:
     // Whether `name` is one moveOthersAside() gives.
     static bool isSetAside(const QString &name);
     // A log line's list of many: their number, then the first `shown` of them,
-    // each cut to a bounded length ("3: a, b, c"; "1200: a, b, c, d, e and
-    // 1195 more"). `count` is how many there were when `items` holds only the
-    // first few (-1: as many as it holds).
+    // each made printable (printableName()) and cut to a bounded length ("3:
+    // a, b, c"; "1200: a, b, c, d, e and 1195 more"). `count` is how many
+    // there were when `items` holds only the first few (-1: as many as it
+    // holds). Items are given as they stand, names and link targets not
+    // escaped already.
     static QString boundedList(const QStringList &items, int count = -1, int shown = 5);
+    // A name or link target taken from the disk as it may stand in a log
+    // line, on stderr or in a message: a line break becomes "\n", a
+    // backslash "\\" (so what is shown reads back one way only), and every
+    // other byte of a control character (C0, DEL, C1, the line and paragraph
+    // separators, formatting marks such as the bidirectional ones) or of
+    // what is no valid UTF-8 becomes "\xNN". Printable characters, the
+    // space and valid UTF-8 letters stay as they are. Another user may name
+    // his files so that they read as lines of ours; this is the one place
+    // such names are made harmless.
+    static QString printableName(const QByteArray &raw);
+    // The same for a name already decoded (QFile::decodeName).
+    static QString printableName(const QString &name);
 
     // Another descriptor of the same folder (invalid when this one is).
     HeldFolder duplicate() const;

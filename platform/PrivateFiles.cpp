@@ -64,6 +64,58 @@ HeldFolder madeFolder(const QString &path)
     return link ? parent.through(name) : HeldFolder();
 }
 
+// Why `path` (absolute, clean) is not reached as HeldFolder::reach() reaches
+// it: the first level that is not, and why; empty when it is reached. Only a
+// missing level sets *missing (a later start may make it).
+QString whyNotReached(const QString &path, bool *missing)
+{
+    *missing = false;
+    if (HeldFolder::reach(path).isValid())
+        return QString();
+    QString above = QStringLiteral("/");
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        const QString level = (above == QLatin1String("/") ? QString() : above) + QLatin1Char('/') + name;
+        const HeldFolder reached = HeldFolder::reach(level);
+        if (reached.isValid()) {
+            above = level;
+            continue;
+        }
+        const HeldFolder holder = HeldFolder::reach(above);
+        const QByteArray native = QFile::encodeName(name);
+        struct stat info;
+        struct stat holderInfo;
+        if (!holder.isValid() || ::fstat(holder.descriptor(), &holderInfo) != 0)
+            return QStringLiteral("%1 cannot be reached (%2)")
+                .arg(above, QString::fromLocal8Bit(std::strerror(holder.errorCode())));
+        if (::fstatat(holder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            *missing = errno == ENOENT;
+            return QStringLiteral("%1 %2").arg(
+                level, *missing ? QStringLiteral("is missing")
+                                : QStringLiteral("cannot be checked (%1)")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        const bool othersMayChangeHolder = (holderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (S_ISLNK(info.st_mode)) {
+            if (info.st_uid != ::geteuid() && info.st_uid != 0)
+                return QStringLiteral("%1 is a link of another user's (uid %2)").arg(level).arg(info.st_uid);
+            if (othersMayChangeHolder)
+                return QStringLiteral("%1 is a link in a folder others may change (mode %2)")
+                    .arg(level)
+                    .arg(holderInfo.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            return QStringLiteral("%1 is a link that leads nowhere it may (%2)")
+                .arg(level, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
+        }
+        if (!S_ISDIR(info.st_mode))
+            return QStringLiteral("%1 is not a folder").arg(level);
+        if (info.st_uid != ::geteuid() && info.st_uid != 0)
+            return QStringLiteral("%1 is a folder of another user's (uid %2)").arg(level).arg(info.st_uid);
+        return QStringLiteral("%1 cannot be opened (%2)")
+            .arg(level, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
+    }
+    return QString();
+}
+
 // A folder of this user's in which nobody else may put, remove or rename
 // anything.
 bool isPrivate(const HeldFolder &folder)
@@ -160,6 +212,22 @@ PrivateFiles::NameClaim PrivateFiles::reclaimFolderName(const QString &folder,
         return claim;
     const HeldFolder parent = HeldFolder::reach(parentPath);
     const QString at = parent.filePath(QFile::decodeName(name));
+    if (!parent.isValid()) {
+        // Another user's folder or link on the way keeps every start from
+        // logging as surely as one at the folder's own place; a level not
+        // made yet is made with the folder.
+        bool missing = false;
+        const QString why = whyNotReached(QDir::cleanPath(parentPath), &missing);
+        if (!missing && !why.isEmpty()) {
+            claim.unreached = why;
+            if (report)
+                report(QStringLiteral(
+                           "PrivateFiles::reclaimFolderName ; %1 cannot be reached: %2; nothing of ours "
+                           "is made or written there")
+                           .arg(at, why));
+        }
+        return claim;
+    }
     struct stat info;
     if (!parent.isValid() || ::fstatat(parent.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         info.st_uid == ::geteuid() || info.st_uid == 0)

@@ -32,6 +32,10 @@ public:
         uint owner = 0;
         // Another user's entry stands there and stays: why; empty otherwise.
         QString refused;
+        // The folder above it cannot be reached by the link rule for a
+        // reason other than a missing level (another user's folder or link on
+        // the way, say): which level and why; empty otherwise.
+        QString unreached;
     };
 
     // An entry of another user's standing at `folder`'s own name (a folder,
@@ -40,8 +44,9 @@ public:
     // of ours that nobody else may change now (the maker's "Log" once
     // narrowed) it is moved aside, to a name nobody can foresee
     // (HeldFolder::moveOthersAside), so that the folder can be made there
-    // again; elsewhere it stays. Either is said through `report`. Nothing is
-    // made here; an entry of ours or root's is left as it is.
+    // again; elsewhere it stays. Either is said through `report`, and so is a
+    // way to the parent folder that cannot be taken (NameClaim::unreached).
+    // Nothing is made here; an entry of ours or root's is left as it is.
     static NameClaim reclaimFolderName(const QString &folder, const std::function<void(const QString &text)> &report);
 
     // A program's log folder at its start, everything in it reached through

@@ -20,6 +20,8 @@ namespace {
 // A start tries the next name when the one it chose was taken by the time
 // it opened it; only a race does that, so a few tries are plenty.
 constexpr int MaxNameTries = 100;
+// How many lines logged while no file is open are kept for a later one.
+constexpr int MaxKeptLines = 500;
 
 QBasicMutex notesMutex;
 // What the next log file opened in this process is told first; guarded by notesMutex.
@@ -188,6 +190,7 @@ void FileBasedLogger::start()
     }
     place.reset();
     if (result != Opening::Opened) {
+        startFailed = true;
         if (why.isEmpty()) {
             qWarning().nospace() << "Unable to open log file \"" << qPrintable(name) << "\"!";
         } else {
@@ -211,8 +214,20 @@ void FileBasedLogger::start()
         line.append('\n');
         file->write(line);
     }
-    if (!notes.isEmpty())
+    for (const QByteArray &line : qAsConst(kept))
+        file->write(line);
+    if (keptDropped > 0)
+        file->write(
+            toLatin1Line(formatLine(0, Scribora::LogError,
+                                    QStringLiteral("FileBasedLogger::start ; %1 more lines were logged "
+                                                   "while no log file was open, and are lost")
+                                        .arg(keptDropped))) +
+            '\n');
+    if (!notes.isEmpty() || !kept.isEmpty())
         file->flush();
+    kept.clear();
+    keptDropped = 0;
+    startFailed = false;
 }
 
 void FileBasedLogger::stop()
@@ -233,8 +248,17 @@ void FileBasedLogger::closeFile()
 
 void FileBasedLogger::log(int module, Scribora::LogLevel level, QString text)
 {
-    if (!opened)
+    if (!opened) {
+        // Kept for a later start that opens a file (the log folder taken
+        // back once the program has narrowed it, say).
+        if (!startFailed)
+            return;
+        if (kept.size() < MaxKeptLines)
+            kept << toLatin1Line(formatLine(module, level, text)) + '\n';
+        else
+            ++keptDropped;
         return;
+    }
     QByteArray line = toLatin1Line(formatLine(module, level, text));
     line.append('\n');
     file->write(line);

@@ -14,6 +14,8 @@ class QFile;
 // and only in a folder of the user's that nobody else may change; what is
 // opened must be a plain file of the user's with no other name. Every line
 // goes to that one open file, which is never looked up by its name again.
+// While a start found no file to open, the lines (the first few hundred) are
+// kept and written first into the file a later start opens.
 class SCRIBORA_EXPORT FileBasedLogger : public SysLogger
 {
 public:
@@ -65,4 +67,8 @@ private:
     QString openedName;
     // Why earlier starts wrote no log; told in the next file this logger opens.
     QStringList unwritten;
+    // Lines logged since a start opened no file, and how many more there were.
+    QList<QByteArray> kept;
+    int keptDropped = 0;
+    bool startFailed = false;
 };

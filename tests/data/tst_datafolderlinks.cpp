@@ -8,8 +8,12 @@
 // a setting: either the way is refused with a clear reason, or the link goes
 // and the program's own folder is made in its place. The operator and the
 // attacker run as uids of their own (this program again, in child modes), so
-// the test needs the machine's root.
+// the test needs the machine's root. A second name the attacker gives a file
+// of the operator's at the settings' or the database's name is moved aside
+// (the operator's file as it was) and the program's file made anew; a
+// snapshot folder an account chose is made only where the link rule leads.
 #include "DataTestUtil.h"
+#include "TestLogCapture.h"
 #include "TwoUsersKit.h"
 
 #include <CoreUtil.h>
@@ -34,6 +38,12 @@ const QByteArray ModelList = "[SupportModel]\nModel=ks10,EVILCODE\n[ks10]\nSerie
 // secret setting.
 int runAsOperator(const QStringList &arguments)
 {
+    // What the program logs, said after the action's own lines.
+    TestLogCapture capture;
+    const auto sayLog = [&capture](const QString &part) {
+        for (const QString &line : capture.matching(part))
+            std::cout << "log " << line.toStdString() << std::endl;
+    };
     const QString action = arguments.value(0);
     if (action == QLatin1String("database")) {
         DataTest::ManagerPtr manager = DataTest::openManager();
@@ -47,6 +57,7 @@ int runAsOperator(const QStringList &arguments)
             query.exec(
                 QStringLiteral("INSERT INTO Probe VALUES('%1')").arg(QString::fromLatin1(DatabaseSecret)));
         std::cout << "open 1 stored " << (stored ? 1 : 0) << std::endl;
+        sayLog(QStringLiteral("DBManager::openDatabase"));
         return 0;
     }
     if (action == QLatin1String("settings")) {
@@ -55,6 +66,23 @@ int runAsOperator(const QStringList &arguments)
         std::cout << "read " << (server.isEmpty() ? std::string("-") : server.toStdString()) << std::endl;
         CoreUtil::writeSettingString(QStringLiteral("Setting"), QStringLiteral("Probe"),
                                      QString::fromLatin1(SettingSecret));
+        sayLog(QStringLiteral("CoreUtil::settingFileUsable"));
+        return 0;
+    }
+    if (action == QLatin1String("account")) {
+        // An account whose snapshot folder is the second argument, read back
+        // as the program reads its accounts (which makes a missing folder).
+        DataTest::ManagerPtr manager = DataTest::openManager();
+        PTZAccount account;
+        account.userName = QStringLiteral("photographer");
+        account.snapshotFolder = arguments.value(1);
+        QList<PTZAccount> read;
+        const bool open = manager->isOpen();
+        const bool created = open && manager->createAccount(account);
+        const bool queried = open && manager->queryAllAccount(read);
+        std::cout << "open " << (open ? 1 : 0) << " created " << (created ? 1 : 0) << " read "
+                  << (queried ? 1 : 0) << std::endl;
+        sayLog(QStringLiteral("SnapshotDir:[%1]").arg(account.snapshotFolder));
         return 0;
     }
     if (action == QLatin1String("models")) {
@@ -77,6 +105,10 @@ private slots:
     void plantedLinkLeadsNowhereElse();
     void othersModelListIsNotRead_data();
     void othersModelListIsNotRead();
+    void secondNameAtAnOwnFile_data();
+    void secondNameAtAnOwnFile();
+    void chosenSnapshotFolderMadeByTheLinkRule_data();
+    void chosenSnapshotFolderMadeByTheLinkRule();
 };
 
 void TestDataFolderLinks::plantedLinkLeadsNowhereElse_data()
@@ -225,6 +257,136 @@ void TestDataFolderLinks::othersModelListIsNotRead()
         output.contains(QLatin1Char('\n') + said) || output.startsWith(said),
         qPrintable(QStringLiteral("with %1 at the list's name parseSupportModelList left \"%2\", not \"%3\"")
                        .arg(what, output.trimmed(), said)));
+}
+
+void TestDataFolderLinks::secondNameAtAnOwnFile_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name"); // below ~/.local/share/Vantiro
+    QTest::addColumn<QString>("said"); // the action's line
+    QTest::addColumn<QString>("told"); // the start of its log line
+    QTest::addColumn<QByteArray>("secret");
+    QTest::newRow("the settings")
+        << "settings"
+        << "Vantiro.ini"
+        << "read -"
+        << "CoreUtil::settingFileUsable ; ~/.local/share/Vantiro/Vantiro.ini had a second "
+           "name (a hard link someone made): moved aside to "
+        << SettingSecret;
+    QTest::newRow("the database")
+        << "database"
+        << "dbManagement/VantiroDB.db"
+        << "open 1 stored 1"
+        << "DBManager::openDatabase ; ~/.local/share/Vantiro/dbManagement/VantiroDB.db had "
+           "a second name (a hard link someone made): moved aside to "
+        << DatabaseSecret;
+}
+
+void TestDataFolderLinks::secondNameAtAnOwnFile()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    QFETCH(QString, told);
+    QFETCH(QByteArray, secret);
+    TWO_USERS_SCENE(scene);
+    // An older data folder open to the group, and a file the operator
+    // shares with the group in a project folder of theirs.
+    QVERIFY(scene.makeDataFolder(0755, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/.local/share/Vantiro/dbManagement"), OperatorUid, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/project"), OperatorUid, 02775));
+    const QByteArray sharedText = "the group's shared text\n";
+    QVERIFY(scene.makeFile(QStringLiteral("home/project/shared.txt"), OperatorUid, 0664, sharedText));
+    const QString shared = scene.home() + QStringLiteral("/project/shared.txt");
+    // The other user gives it the name of the program's own file.
+    const QString at = scene.home() + QStringLiteral("/.local/share/Vantiro/") + name;
+    QVERIFY(scene.plant({QStringLiteral("hardlink"), at, shared}));
+    struct stat before;
+    QVERIFY(::stat(QFile::encodeName(shared).constData(), &before) == 0);
+    QCOMPARE(before.st_nlink, nlink_t(2));
+
+    // The start works and says so.
+    QString output;
+    QCOMPARE(scene.runAsOperator({action}, &output), 0);
+    QVERIFY2(output.startsWith(said + QLatin1Char('\n')), qPrintable(output));
+    const QString logStart = QStringLiteral("log ") + scene.place(told);
+    const QStringList logLines = output.split(QLatin1Char('\n')).filter(logStart);
+    QVERIFY2(logLines.size() == 1, qPrintable(output));
+
+    // The operator's shared file as it was, its second name moved aside
+    // beside the program's file (where the line says), which is new and
+    // holds what the program wrote.
+    QCOMPARE(Scene::contents(shared), sharedText);
+    QCOMPARE(Scene::modeOf(shared), mode_t(0664));
+    const QString movedTo = logLines.first()
+                                .mid(logLines.first().indexOf(logStart) + logStart.size())
+                                .section(QRegularExpression(QStringLiteral("[,;] ")), 0, 0);
+    QVERIFY2(QFileInfo(movedTo).fileName().startsWith(QLatin1String(".moved-aside.")) &&
+                 QFileInfo(movedTo).path() == QFileInfo(at).path(),
+             qPrintable(movedTo));
+    struct stat aside;
+    QVERIFY2(::lstat(QFile::encodeName(movedTo).constData(), &aside) == 0, qPrintable(movedTo));
+    QVERIFY(aside.st_dev == before.st_dev && aside.st_ino == before.st_ino);
+    QCOMPARE(aside.st_nlink, nlink_t(2));
+    struct stat made;
+    QVERIFY(::lstat(QFile::encodeName(at).constData(), &made) == 0);
+    QVERIFY(S_ISREG(made.st_mode) && made.st_nlink == 1 && made.st_ino != before.st_ino);
+    QCOMPARE(uint(made.st_uid), OperatorUid);
+    QVERIFY2(Scene::contents(at).contains(secret), qPrintable(at));
+}
+
+void TestDataFolderLinks::chosenSnapshotFolderMadeByTheLinkRule_data()
+{
+    // "~" is the operator's HOME; ~/Documents/Shared is open to the group,
+    // ~/Private is the operator's alone and holds his own link "Shots" to
+    // ~/Documents/Shared.
+    QTest::addColumn<QString>("folder");     // the account's snapshot folder, missing
+    QTest::addColumn<QStringList>("orders"); // the other user's, before
+    QTest::addColumn<QString>("made");       // the folder made afterwards, "" none
+    QTest::addColumn<QString>("said");       // the end of the log line, "" none
+    QTest::newRow("the other user's link on the way, into the private folder")
+        << "~/Documents/Shared/Cams/Lobby" << QStringList{"link", "~/Documents/Shared/Cams", "~/Private"}
+        << ""
+        << "~/Documents/Shared/Cams/Lobby leads through a link another user could have put there, not made";
+    QTest::newRow("the operator's own link in his private folder")
+        << "~/Private/Shots/Lobby" << QStringList() << "~/Documents/Shared/Lobby"
+        << "";
+    QTest::newRow("no link") << "~/Documents/Shared/Cams/Lobby" << QStringList()
+                             << "~/Documents/Shared/Cams/Lobby"
+                             << "";
+}
+
+void TestDataFolderLinks::chosenSnapshotFolderMadeByTheLinkRule()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, orders);
+    QFETCH(QString, made);
+    QFETCH(QString, said);
+    TWO_USERS_SCENE(scene);
+    QVERIFY(scene.makeDataFolder(0755, 0700));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/Documents"), OperatorUid, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/Documents/Shared"), OperatorUid, 02775));
+    QVERIFY(scene.makeFolder(QStringLiteral("home/Private"), OperatorUid, 0700));
+    const QString ownLink = scene.home() + QStringLiteral("/Private/Shots");
+    QVERIFY(QFile::link(scene.home() + QStringLiteral("/Documents/Shared"), ownLink));
+    QVERIFY(UserNamespaceKit::setOwnerAndMode(ownLink, OperatorUid, -1));
+    QVERIFY(orders.isEmpty() || scene.plant(orders));
+
+    QString output;
+    QCOMPARE(scene.runAsOperator({QStringLiteral("account"), scene.place(folder)}, &output), 0);
+    QVERIFY2(output.startsWith(QStringLiteral("open 1 created 1 read 1\n")), qPrintable(output));
+    // Nothing made in the operator's private folder but through his link.
+    QCOMPARE(QDir(scene.home() + QStringLiteral("/Private"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Shots")});
+    if (!made.isEmpty())
+        QVERIFY2(QFileInfo(scene.place(made)).isDir(), qPrintable(output));
+    const QStringList refused = output.split(QLatin1Char('\n')).filter(QStringLiteral("Make DirError"));
+    if (said.isEmpty()) {
+        QVERIFY2(refused.isEmpty(), qPrintable(output));
+        return;
+    }
+    QVERIFY2(refused.size() == 1 && refused.first().endsWith(scene.place(said)), qPrintable(output));
 }
 
 int main(int argc, char **argv)

@@ -108,6 +108,10 @@ private slots:
     void othersFolderAtTheLogFolderPlace();
     void hardLinkLeavesTheSharedFile_data();
     void hardLinkLeavesTheSharedFile();
+    void forgedNamesStayOnOneLine_data();
+    void forgedNamesStayOnOneLine();
+    void othersEntryAboveTheLogFolder_data();
+    void othersEntryAboveTheLogFolder();
 
 private:
     // A new home of the operator's, open to reading as homes used to be, with
@@ -119,12 +123,20 @@ private:
     // The other user plants `orders` (UserNamespaceKit::plantOrders).
     static void plant(const QProcessEnvironment &environment, const QStringList &orders);
     // A start of `p` as the operator, writing `probe`; the whole program is
-    // ended once `firstLog` holds its line or stderr says it writes none.
+    // ended once `firstLog` holds its line or stderr says it writes none, or,
+    // with `until`, once stderr holds that.
     // What it said on stderr goes to *errors.
     static void runStart(const Product &p, const QString &home, const QProcessEnvironment &environment,
-                         const QString &probe, const QString &firstLog, QStringList *errors);
+                         const QString &probe, const QString &firstLog, QStringList *errors,
+                         const QString &until = QString());
     // The probe this start writes.
     QString probeOf(const Product &p) const;
+    // One row a product, in a column "product".
+    static void addProductRows();
+    // Documents/Braxel, its Log and `p`'s log folder in `documents`, the
+    // operator's and open to the group, as an older version made them by
+    // the umask 002; false when they could not be made.
+    static bool makeOpenLayout(const QString &documents, const Product &p);
 
     std::unique_ptr<QTemporaryDir> place;
     int homes = 0;
@@ -188,6 +200,24 @@ void TestLogLinks::plant(const QProcessEnvironment &environment, const QStringLi
     QCOMPARE(other.exitCode(), 0);
 }
 
+void TestLogLinks::addProductRows()
+{
+    QTest::addColumn<int>("product");
+    const QList<Product> all = products();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::addRow("%s", all.at(i).name) << i;
+}
+
+bool TestLogLinks::makeOpenLayout(const QString &documents, const Product &p)
+{
+    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
+                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
+        if (!QDir().mkdir(documents + level) || !giveTo(documents + level, OperatorUid, 0775))
+            return false;
+    }
+    return true;
+}
+
 QString TestLogLinks::probeOf(const Product &p) const
 {
     // A starter writes the line it is given; the program says it started.
@@ -196,7 +226,8 @@ QString TestLogLinks::probeOf(const Product &p) const
 }
 
 void TestLogLinks::runStart(const Product &p, const QString &home, const QProcessEnvironment &environment,
-                            const QString &probe, const QString &firstLog, QStringList *errors)
+                            const QString &probe, const QString &firstLog, QStringList *errors,
+                            const QString &until)
 {
     const QString refusal = QStringLiteral("Unable to open log file \"%1/%2")
                                 .arg(QFileInfo(firstLog).path(),
@@ -215,8 +246,10 @@ void TestLogLinks::runStart(const Product &p, const QString &home, const QProces
             *errors += QString::fromLocal8Bit(start.readAllStandardError())
                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QFile log(firstLog);
-            if ((log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
-                !errors->filter(refusal).isEmpty())
+            if (!until.isEmpty()
+                    ? !errors->filter(until).isEmpty()
+                    : (log.open(QIODevice::ReadOnly) && log.readAll().contains("main ; Vantiro ")) ||
+                          !errors->filter(refusal).isEmpty())
                 break;
             start.waitForReadyRead(100);
         }
@@ -266,11 +299,7 @@ void TestLogLinks::noLogThroughALink()
             orders << QStringLiteral("folder") << documents + level;
     } else {
         // An older version made its folders by that umask.
-        for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                     QStringLiteral("/Braxel/Log/") + p.folder}) {
-            QVERIFY(QDir().mkdir(documents + level));
-            QVERIFY(giveTo(documents + level, OperatorUid, 0775));
-        }
+        QVERIFY(makeOpenLayout(documents, p));
     }
     // Links under today's first serials (the last to the operator's notes)
     // and under other days' names, where a later start would look.
@@ -321,15 +350,27 @@ void TestLogLinks::noLogThroughALink()
 
     if (othersFolder) {
         // No log: the other user's folders hold their links and nothing else,
-        // and stderr says once why.
+        // and stderr says why, naming his folder on the way (at each clean-up
+        // of the folder: Clinova's switch to its own log cleans up twice),
+        // and once that the file was not opened.
         QCOMPARE(logs, QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList(links.keys()));
         // (The whole program says other things on stderr too, its NDI helper,
         // when built beside it, the same of its own log folder.)
+        const QString unreached =
+            QStringLiteral("%1 cannot be reached: %2/Braxel is a folder of another user's "
+                           "(uid %3)")
+                .arg(folder, documents)
+                .arg(OtherUid);
         const QStringList said =
-            p.wholeProgram ? errors.filter(QStringLiteral("Unable to open log file \"%1/").arg(folder)) : errors;
-        QVERIFY2(said.size() == 1 && said.first().startsWith(refusal), qPrintable(errors.join(QLatin1Char('\n'))));
+            p.wholeProgram
+                ? errors.filter(QStringLiteral("Unable to open log file \"%1/").arg(folder)) +
+                      errors.filter(QStringLiteral("PrivateFiles::reclaimFolderName ; %1 ").arg(folder))
+                : errors;
+        const int unreachedSaid = said.filter(unreached).size();
+        QVERIFY2(said.filter(refusal).size() == 1 && unreachedSaid >= 1 && said.size() == 1 + unreachedSaid,
+                 qPrintable(errors.join(QLatin1Char('\n'))));
         return;
     }
     // The log: a new plain file of the operator's alone, with no other name,
@@ -360,9 +401,9 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace_data()
     const QList<Product> all = products();
     for (int i = 0; i < all.size(); ++i) {
         QTest::addRow("%s, Log narrowed since", all.at(i).name) << i << false;
-        // Without a log the whole program's screen cannot be read here.
-        if (!all.at(i).wholeProgram)
-            QTest::addRow("%s, Log still open to the group", all.at(i).name) << i << true;
+        // The whole program narrows "Log" at its first start, and takes the
+        // place back then; the starters alone leave it open.
+        QTest::addRow("%s, Log still open to the group", all.at(i).name) << i << true;
     }
 }
 
@@ -371,11 +412,14 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
     QFETCH(int, product);
     QFETCH(bool, logOpen);
     const Product p = products().at(product);
+    // His folder stays only where nothing narrows "Log" first.
+    const bool stays = logOpen && !p.wholeProgram;
 
     // An older layout left Documents/Braxel/Log open to the operator's group;
     // the other user made a folder at the log folder's place then (with a
     // link in it, where a log would go). A start since narrowed "Log" with
-    // that folder in it, unless it is still open.
+    // that folder in it, unless it is still open: then the whole program's
+    // first start after the upgrade narrows it.
     const QString home = place->filePath(QStringLiteral("home%1").arg(++homes));
     const QString documents = home + QStringLiteral("/Documents");
     const QString log = documents + QStringLiteral("/Braxel/Log");
@@ -446,7 +490,7 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
         errors << said;
         const QStringList logs = newLogs(home, probe);
         earlierLogs += logs;
-        if (logOpen) {
+        if (stays) {
             // His folder stays where "Log" is open to him: nothing of ours is
             // made or written there, and stderr says why.
             QCOMPARE(logs, QStringList());
@@ -467,7 +511,7 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
         QCOMPARE(uint(statOf(folder).st_uid), OperatorUid);
         QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
     }
-    if (logOpen)
+    if (stays)
         return;
     // His folder, set aside in "Log" under a name he could not foresee, as he
     // left it; nothing else there but the log folder (and the whole
@@ -493,10 +537,7 @@ void TestLogLinks::othersFolderAtTheLogFolderPlace()
 
 void TestLogLinks::hardLinkLeavesTheSharedFile_data()
 {
-    QTest::addColumn<int>("product");
-    const QList<Product> all = products();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::addRow("%s", all.at(i).name) << i;
+    addProductRows();
 }
 
 void TestLogLinks::hardLinkLeavesTheSharedFile()
@@ -510,11 +551,7 @@ void TestLogLinks::hardLinkLeavesTheSharedFile()
     QVERIFY(!home.isEmpty());
     const QString documents = home + QStringLiteral("/Documents");
     const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
-    for (const QString &level : {QStringLiteral("/Braxel"), QStringLiteral("/Braxel/Log"),
-                                 QStringLiteral("/Braxel/Log/") + p.folder}) {
-        QVERIFY(QDir().mkdir(documents + level));
-        QVERIFY(giveTo(documents + level, OperatorUid, 0775));
-    }
+    QVERIFY(makeOpenLayout(documents, p));
     const QString project = home + QStringLiteral("/project");
     QVERIFY(QDir().mkdir(project));
     QVERIFY(giveTo(project, OperatorUid, 0775));
@@ -570,6 +607,117 @@ void TestLogLinks::hardLinkLeavesTheSharedFile()
     const QStringList cleanUp = errors.filter(QStringLiteral("PrivateFiles::keepLogFolder"));
     QVERIFY2(!cleanUp.isEmpty() && cleanUp.filter(said).size() == cleanUp.size(),
              qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+void TestLogLinks::forgedNamesStayOnOneLine_data()
+{
+    addProductRows();
+}
+
+void TestLogLinks::forgedNamesStayOnOneLine()
+{
+    QFETCH(int, product);
+    const Product p = products().at(product);
+
+    // An older layout left the log folder open to the operator's group; the
+    // other user named a file of his there, a link under a log name and
+    // another link's target so that each reads as a line of the program's.
+    const QString home = makeHome();
+    QVERIFY(!home.isEmpty());
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
+    QVERIFY(makeOpenLayout(documents, p));
+    const QString forged = QStringLiteral("FATAL 12:00:00.000 Lumavex : FORGED");
+    const QDate today = QDate::currentDate();
+    const QProcessEnvironment environment = environmentAt(home);
+    plant(environment,
+          {QStringLiteral("file"), folder + QStringLiteral("/his\n") + forged + QStringLiteral(" name"),
+           QStringLiteral("his"), QStringLiteral("link"), folder + QLatin1Char('/') + logName(p, today, 1),
+           QStringLiteral("/nowhere\n") + forged + QStringLiteral(" target"), QStringLiteral("link"),
+           folder + QLatin1Char('/') + p.prefix + QLatin1Char('\n') + forged + QStringLiteral(".log"),
+           QStringLiteral("/nowhere")});
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString probe = probeOf(p);
+    QStringList errors;
+    runStart(p, home, environment, probe, folder + QLatin1Char('/') + logName(p, today, 1), &errors);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The start's log, and what it and stderr say of his entries: each on a
+    // line of the program's, its line breaks shown as "\n"; no line of his.
+    const QStringList logs = filesHolding(folder, probe.toLatin1());
+    QCOMPARE(logs.size(), 1);
+    QFile logFile(logs.first());
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(logFile.readAll());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString shown = QStringLiteral("\\n") + forged;
+    for (const QStringList &said : {lines, errors}) {
+        for (const QString &line : said)
+            QVERIFY2(!line.startsWith(QStringLiteral("FATAL 12:00:00.000")),
+                     qPrintable(QStringLiteral("a line of his: ") + line));
+    }
+    for (const QString &said :
+         {QStringLiteral("his") + shown + QStringLiteral(" name (uid %1)").arg(OtherUid),
+          QStringLiteral("(a link to /nowhere") + shown + QStringLiteral(" target)"),
+          p.prefix + shown + QStringLiteral(".log (a link to /nowhere)")}) {
+        QVERIFY2(text.contains(said), qPrintable(said + QStringLiteral("\nnot in:\n") + text));
+        QVERIFY2(!errors.filter(said).isEmpty(),
+                 qPrintable(said + QStringLiteral("\nnot in:\n") + errors.join('\n')));
+    }
+}
+
+void TestLogLinks::othersEntryAboveTheLogFolder_data()
+{
+    QTest::addColumn<bool>("link"); // his link at Documents/Braxel, else his folder
+    QTest::addColumn<QString>("why");
+    QTest::newRow("his folder at Documents/Braxel")
+        << false << QStringLiteral("/Braxel is a folder of another user's (uid %1)").arg(OtherUid);
+    QTest::newRow("his link at Documents/Braxel")
+        << true << QStringLiteral("/Braxel is a link of another user's (uid %1)").arg(OtherUid);
+}
+
+void TestLogLinks::othersEntryAboveTheLogFolder()
+{
+    QFETCH(bool, link);
+    QFETCH(QString, why);
+    const Product p = products().last();
+    QVERIFY(p.wholeProgram);
+
+    // The operator's Documents open to the group; the other user put his
+    // folder (or a link to one) at Documents/Braxel before the program first
+    // ran there.
+    const QString home = makeHome();
+    QVERIFY(!home.isEmpty());
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/Braxel/Log/") + p.folder;
+    const QString his = documents + (link ? QStringLiteral("/.his") : QStringLiteral("/Braxel"));
+    QStringList orders{QStringLiteral("folder"), his};
+    if (link)
+        orders << QStringLiteral("link") << documents + QStringLiteral("/Braxel") << his;
+    const QProcessEnvironment environment = environmentAt(home);
+    plant(environment, orders);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The box over the log-in window names the level and why.
+    const QString told =
+        QStringLiteral("Vantiro::tellLogFolderClaim ; told on screen: The log folder %1 cannot "
+                       "be reached. No log is written: %2")
+            .arg(folder, documents + why);
+    QStringList errors;
+    runStart(p, home, environment, probeOf(p),
+             folder + QLatin1Char('/') + logName(p, QDate::currentDate(), 1), &errors, told);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(errors.filter(told).size() == 1,
+             qPrintable(told + QStringLiteral("\nnot once in:\n") + errors.join('\n')));
+    // Nothing of ours in his folder, and no log anywhere.
+    QCOMPARE(QDir(his).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(filesHolding(home, probeOf(p).toLatin1()), QStringList());
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,8 @@
 #include "PlantedIpc.h"
 #include "PrivateFiles.h"
 
+#include <HeldFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -420,6 +422,85 @@ private slots:
         } else {
             QCOMPARE(left.size(), Planted + 1);
         }
+    }
+
+    // Names and link targets another user chose, as a report shows them: no
+    // byte of theirs breaks a line or hides as a control, and what is shown
+    // reads back one way only (a backslash of theirs is doubled).
+    void printableNames_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a log name") << QByteArray("Vantiro-250101-001.log") << "Vantiro-250101-001.log";
+        QTest::newRow("a line break") << QByteArray("his\nFATAL 12:00:00.000 Lumavex : FORGED")
+                                      << "his\\nFATAL 12:00:00.000 Lumavex : FORGED";
+        QTest::newRow("a backslash and n") << QByteArray("his\\nFATAL") << "his\\\\nFATAL";
+        QTest::newRow("a backslash and x0a") << QByteArray("his\\x0a") << "his\\\\x0a";
+        QTest::newRow("a carriage return") << QByteArray("a\rb") << "a\\x0db";
+        QTest::newRow("a tab") << QByteArray("a\tb") << "a\\x09b";
+        QTest::newRow("a terminal's escape") << QByteArray("\x1b[2J\x1b[31mred") << "\\x1b[2J\\x1b[31mred";
+        QTest::newRow("DEL") << QByteArray("a\x7f") << "a\\x7f";
+        QTest::newRow("letters of UTF-8") << QByteArray("\xc3\x9c"
+                                                        "bersicht \xe7\x94\xbb\xe5\x83\x8f")
+                                          << QString::fromUtf8("\xc3\x9c"
+                                                               "bersicht \xe7\x94\xbb\xe5\x83\x8f");
+        QTest::newRow("a picture sign")
+            << QByteArray("\xf0\x9f\x93\xb7") << QString::fromUtf8("\xf0\x9f\x93\xb7");
+        QTest::newRow("no UTF-8") << QByteArray("bad\xff") << "bad\\xff";
+        QTest::newRow("a lone continuation byte") << QByteArray("\x80z") << "\\x80z";
+        QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf") << "\\xc0\\xaf";
+        QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80") << "\\xed\\xa0\\x80";
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "\\xf4\\x90\\x80\\x80";
+        QTest::newRow("a sequence cut short") << QByteArray("a\xe6\x97") << "a\\xe6\\x97";
+        QTest::newRow("C1 next line") << QByteArray("a\xc2\x85"
+                                                    "FATAL")
+                                      << "a\\xc2\\x85FATAL";
+        QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8"
+                                                      "FATAL")
+                                        << "a\\xe2\\x80\\xa8FATAL";
+        QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9") << "a\\xe2\\x80\\xa9";
+        QTest::newRow("right-to-left override") << QByteArray("\xe2\x80\xae"
+                                                              "gpj.exe")
+                                                << "\\xe2\\x80\\xaegpj.exe";
+    }
+    void printableNames()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(HeldFolder::printableName(raw), shown);
+        // A name decoded already is shown the same, where it is UTF-8.
+        if (QString::fromUtf8(raw).toUtf8() == raw)
+            QCOMPARE(HeldFolder::printableName(QString::fromUtf8(raw)), shown);
+        // In a report's list too, however it is cut.
+        const QString listed = HeldFolder::boundedList({QString::fromUtf8(raw), QStringLiteral("x")});
+        QVERIFY2(!listed.contains(QLatin1Char('\n')) && !listed.contains(QLatin1Char('\r')) &&
+                     !listed.contains(QChar(0x2028)) && !listed.contains(QChar(0x85)),
+                 qPrintable(listed));
+        QCOMPARE(listed.count(QLatin1Char('\\')),
+                 HeldFolder::printableName(QString::fromUtf8(raw)).count(QLatin1Char('\\')));
+    }
+
+    // A link under a log name whose name and target hold line breaks, left by
+    // another user in an older open log folder: one report, on one line.
+    void forgedNamesStayOnOneLine()
+    {
+        const QString folder = umaskFolder() + QStringLiteral("/Vantiro");
+        QVERIFY(QDir().mkdir(folder));
+        const QByteArray name = "Vantiro-\nFATAL 12:00:00.000 Vantiro : FORGED name.log";
+        const QByteArray target = "/nowhere\nFATAL 12:00:00.000 Vantiro : FORGED target";
+        const QByteArray at = QFile::encodeName(folder + QLatin1Char('/')) + name;
+        QVERIFY(::symlink(target.constData(), at.constData()) == 0);
+        QStringList reports;
+        QVERIFY(PrivateFiles::keepLogFolder(
+            folder, [](const QString &entry) { return entry.startsWith(QLatin1String("Vantiro-")); },
+            [](const QString &) { return false; }, 30, QDateTime::currentDateTime(),
+            [&reports](const QString &text) { reports << text; }));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(!reports.first().contains(QLatin1Char('\n')), qPrintable(reports.first()));
+        QVERIFY2(reports.first().contains(QStringLiteral(
+                     "Vantiro-\\nFATAL 12:00:00.000 Vantiro : FORGED name.log (a link to /nowhere\\nFATAL "
+                     "12:00:00.000 Vantiro : FORGED target)")),
+                 qPrintable(reports.first()));
     }
 };
 

@@ -99,6 +99,14 @@ int main(int argc, char **argv)
     int result = 0;
     {
         Vantiro window;
+        // The window has narrowed what an older version left open to others
+        // ("Log" among it): a log folder another user's entry kept from this
+        // start is taken back now, and the log written from here on (with
+        // the lines logged so far).
+        if (retryLogFolder()) {
+            scribora->stopLog();
+            scribora->startLog();
+        }
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &window, [] {
             const int raised = WindowRaiser::raiseVisibleTopLevelWidgets();
             appLog(4,

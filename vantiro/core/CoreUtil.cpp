@@ -62,6 +62,7 @@ bool CoreUtil::settingFileUsable()
     static QString refusalSaid;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QString said;
+    QString setAside;
     bool usable = false;
     {
         QMutexLocker lock(&mutex);
@@ -69,7 +70,11 @@ bool CoreUtil::settingFileUsable()
             return true;
         const CheckedFolder checked = DataFolder::reachLocal();
         QString problem = checked.problem();
-        usable = checked.isValid() && checked.checkFile(SettingFileName, CheckedFolder::CheckOnly, &problem);
+        // A second name someone made of the settings file keeps it from
+        // being used, and makes it no file of the program's alone: it is
+        // moved aside, as it is, and the settings start anew.
+        usable = checked.isValid() &&
+                 checked.checkFile(SettingFileName, CheckedFolder::SetAsideLinked, &problem, &setAside);
         if (usable) {
             usableFolder = folder;
         } else if (refusalSaid != problem) {
@@ -80,6 +85,11 @@ bool CoreUtil::settingFileUsable()
     if (!said.isEmpty())
         appLog(2, QStringLiteral("CoreUtil::settingFileUsable ; %1: settings are neither read nor written")
                       .arg(said));
+    if (!setAside.isEmpty())
+        appLog(2, QStringLiteral(
+                      "CoreUtil::settingFileUsable ; %1 had a second name (a hard link someone made): "
+                      "moved aside to %2, as it was; the settings start anew from the defaults")
+                      .arg(getSystemSettingPath(), setAside));
     return usable;
 }
 

@@ -17,7 +17,8 @@ CheckedFolder reachLogged(const QString &base, const QString &own, const QString
         CheckedFolder::reach(base, sub.isEmpty() ? own : own + QLatin1Char('/') + sub, make);
     const QStringList removed = folder.removedLinks();
     for (const QString &link : removed)
-        appLog(2, QStringLiteral("DataFolder::reach ; link of another user removed: %1").arg(link));
+        appLog(2, QStringLiteral("DataFolder::reach ; link of another user removed: %1")
+                      .arg(HeldFolder::printableName(link)));
     // Moved once, said once: a later reach finds them set aside.
     const QStringList moved = folder.movedAside();
     if (!moved.isEmpty())

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,16 @@ bool sameFile(const struct stat &a, const struct stat &b)
 // More levels than any path has: a walk up that has not met the top by then
 // is given up.
 constexpr int MaxLevelsUp = 4096;
+
+// Why `folder` was not reached, from the errno of the held walk.
+QString refusalOf(const QString &folder, int error)
+{
+    if (error == ELOOP)
+        return QStringLiteral("%1 leads through a link another user could have put there").arg(folder);
+    if (error == EPERM)
+        return QStringLiteral("%1 leads through a folder of another user's").arg(folder);
+    return QStringLiteral("%1 cannot be made: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+}
 } // namespace
 
 QString OwnMediaFolder::root()
@@ -90,14 +102,24 @@ bool OwnMediaFolder::holds(const HeldFolder &folder)
     return inside;
 }
 
-bool OwnMediaFolder::make(const QString &folder)
+bool OwnMediaFolder::make(const QString &folder, QString *refusal)
 {
     if (folder.isEmpty())
         return false;
     const QString base = QDir::cleanPath(root());
     const QString clean = cleanAbsolute(folder);
-    if (clean != base && !clean.startsWith(base + QLatin1Char('/')))
-        return QDir::root().mkpath(clean);
+    const auto refuse = [refusal, &clean](int error) {
+        if (refusal)
+            *refusal = refusalOf(clean, error);
+        return false;
+    };
+    if (clean != base && !clean.startsWith(base + QLatin1Char('/'))) {
+        // A folder chosen elsewhere: its missing levels as the umask allows,
+        // made only where the link rule leads (another user's link on the
+        // way could lead into a private folder of the operator's).
+        const HeldFolder made = HeldFolder::reach(clean, 0777);
+        return made.isValid() || refuse(made.errorCode());
+    }
     // From the maker's folder down, each level is opened (or made) from the
     // one above it: a level swapped for a link after it was checked leads
     // nowhere else. The levels up to the maker's folder are made as every
@@ -115,7 +137,7 @@ bool OwnMediaFolder::make(const QString &folder)
             next = at.through(native);
         }
         if (!next.isValid())
-            return false;
+            return refuse(next.errorCode());
         at = std::move(next);
     }
     // An older version may have left it open to others.

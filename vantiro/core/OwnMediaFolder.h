@@ -31,6 +31,10 @@ public:
     // 0700, and `folder` itself is narrowed when an older version left it
     // open to others; elsewhere (past a link too) as the umask allows. Each
     // level is reached from the one above it through a held descriptor, never
-    // by its path again. True when it is a folder.
-    static bool make(const QString &folder);
+    // by its path again, a link on the way followed only as HeldFolder::
+    // reach() follows links: one another user could have put there, or a
+    // folder of another user's below one of ours, refuses the folder and
+    // nothing is made past it. True when it is a folder; otherwise why not
+    // (naming the folder) in *refusal.
+    static bool make(const QString &folder, QString *refusal = nullptr);
 };

@@ -184,13 +184,14 @@ void AccountTable::makeSnapshotFolder(const PTZAccount &account)
     const bool existed = QDir(account.snapshotFolder).exists();
     if (existed && !OwnMediaFolder::holds(account.snapshotFolder))
         return;
-    const bool made = OwnMediaFolder::make(account.snapshotFolder);
+    QString refusal;
+    const bool made = OwnMediaFolder::make(account.snapshotFolder, &refusal);
     if (existed)
         return;
     if (made)
         appLog(7, QStringLiteral("Make root().mkpath OK,Account:[%1] SnapshotDir:[%2]")
                       .arg(account.userName, account.snapshotFolder));
     else
-        appLog(2, QStringLiteral("Make DirError,Account:[%1] SnapshotDir:[%2]")
-                      .arg(account.userName, account.snapshotFolder));
+        appLog(2, QStringLiteral("Make DirError,Account:[%1] SnapshotDir:[%2] %3, not made")
+                      .arg(account.userName, account.snapshotFolder, refusal));
 }

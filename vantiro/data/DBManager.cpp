@@ -115,8 +115,27 @@ void DBManager::openDatabase()
     const QString file = databaseFilePath();
     const CheckedFolder folder = DataFolder::reach(QStringLiteral("dbManagement"));
     QString refusal = folder.problem();
+    // A second name someone made of the database keeps it from being ours
+    // alone: moved aside whole (its data stays there), a new one is made.
+    QStringList movedAside;
     if (folder.isValid())
-        folder.checkDatabaseFile(QFileInfo(file).fileName(), &refusal);
+        folder.checkDatabaseFile(QFileInfo(file).fileName(), &refusal, &movedAside);
+    setAside.clear();
+    for (const QString &moved : qAsConst(movedAside)) {
+        const bool side = moved.endsWith(QLatin1String("-journal")) ||
+                          moved.endsWith(QLatin1String("-wal")) || moved.endsWith(QLatin1String("-shm"));
+        if (side) {
+            appLog(2,
+                   QStringLiteral("DBManager::openDatabase ; a file SQLite keeps beside the database moved "
+                                  "aside to %1, as it was")
+                       .arg(moved));
+            continue;
+        }
+        setAside = moved;
+        appLog(2, QStringLiteral("DBManager::openDatabase ; %1 had a second name (a hard link someone made): "
+                                 "moved aside to %2, where its data stays; a new database is made")
+                      .arg(file, moved));
+    }
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(QSqlDatabase::defaultConnection));
     db.setDatabaseName(file);
@@ -164,6 +183,11 @@ bool DBManager::isOpen() const
 QString DBManager::openErrorText() const
 {
     return openError;
+}
+
+QString DBManager::setAsideText() const
+{
+    return setAside;
 }
 
 void DBManager::setBusyTimeout(int ms)

@@ -55,6 +55,10 @@ public:
     bool isOpen() const;
     // Why the database did not open (empty when it did); for the log-in window.
     QString openErrorText() const;
+    // Where the database file found with a second name (a hard link someone
+    // made) was moved aside to, keeping its data, when openDatabase() made a
+    // new one in its place; empty otherwise.
+    QString setAsideText() const;
 
     // How long a statement waits for another connection's lock before it fails.
     // Applies to the connections open now and to those opened later.
@@ -196,6 +200,7 @@ private:
     QSqlDatabase db;
     QString connName;
     QString openError;
+    QString setAside;
     AccountTable accountTable;
     DeviceTable deviceTable;
     GroupTable groupTable;

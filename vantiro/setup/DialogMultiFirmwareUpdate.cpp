@@ -299,8 +299,9 @@ int DialogMultiFirmwareUpdate::removeStaleFolders(const HeldFolder &root)
         if (root.removeTree(name, &kept))
             ++removed;
         else
-            appLog(2, QStringLiteral("removeFWDir Fail,Dir=[%1] kept %2")
-                          .arg(root.filePath(name), HeldFolder::boundedList(kept)));
+            appLog(2,
+                   QStringLiteral("removeFWDir Fail,Dir=[%1] kept %2")
+                       .arg(root.filePath(HeldFolder::printableName(name)), HeldFolder::boundedList(kept)));
     }
     return removed;
 }

@@ -110,27 +110,29 @@ QString FirmwareFolders::findSpecialEntry(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString entry = it.next();
+        // The names come from an archive: what is said is made printable.
+        const QString shown = HeldFolder::printableName(entry);
         struct stat info;
         if (!lstatPath(entry, info))
-            return QStringLiteral("unreadable entry %1").arg(entry);
+            return QStringLiteral("unreadable entry %1").arg(shown);
         if (S_ISDIR(info.st_mode)) {
             // A folder the walk cannot enter could hide anything.
             if (::access(QFile::encodeName(entry).constData(), R_OK | X_OK) != 0)
-                return QStringLiteral("unreadable folder %1").arg(entry);
+                return QStringLiteral("unreadable folder %1").arg(shown);
             continue;
         }
         if (S_ISLNK(info.st_mode))
-            return QStringLiteral("symbolic link %1").arg(entry);
+            return QStringLiteral("symbolic link %1").arg(shown);
         if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-            return QStringLiteral("device %1").arg(entry);
+            return QStringLiteral("device %1").arg(shown);
         if (S_ISFIFO(info.st_mode))
-            return QStringLiteral("FIFO %1").arg(entry);
+            return QStringLiteral("FIFO %1").arg(shown);
         if (S_ISSOCK(info.st_mode))
-            return QStringLiteral("socket %1").arg(entry);
+            return QStringLiteral("socket %1").arg(shown);
         if (!S_ISREG(info.st_mode))
-            return QStringLiteral("special file %1").arg(entry);
+            return QStringLiteral("special file %1").arg(shown);
         if (info.st_nlink > 1)
-            return QStringLiteral("hard link %1").arg(entry);
+            return QStringLiteral("hard link %1").arg(shown);
     }
     return QString();
 }

@@ -6,6 +6,8 @@
 #include "FirmwareFolders.h"
 #include "ModelFamilies.h"
 
+#include <HeldFolder.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -66,10 +68,12 @@ QString checkAfterExtraction(const QString &instanceFolder, const QString &manua
         const auto old = before.constFind(it.key());
         if (old == before.constEnd()) {
             if (outside.isEmpty())
-                outside = QStringLiteral("7za wrote outside the manual folder: %1").arg(it.key());
+                outside = QStringLiteral("7za wrote outside the manual folder: %1")
+                              .arg(HeldFolder::printableName(it.key()));
             FirmwareFolders::removeTree(it.key());
         } else if (old.value() != it.value() && outside.isEmpty()) {
-            outside = QStringLiteral("7za changed %1 outside the manual folder").arg(it.key());
+            outside = QStringLiteral("7za changed %1 outside the manual folder")
+                          .arg(HeldFolder::printableName(it.key()));
         }
     }
     if (!outside.isEmpty())

@@ -458,9 +458,10 @@ void SetupSystemPage::setSnapshotFolder()
     QString start = lineEditSnapshotFolder->text();
     if (start.isEmpty() || !QFileInfo(start).isDir()) {
         start = PTZAccount::defaultSnapshotFolder();
-        if (!OwnMediaFolder::make(start))
-            appLog(3,
-                   QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]").arg(start));
+        QString refusal;
+        if (!OwnMediaFolder::make(start, &refusal))
+            appLog(3, QStringLiteral("[StackedWidgetSetup::setSnapshotFolder] cannot create [%1]: %2")
+                          .arg(start, refusal));
     }
     // 3.
     const QPointer<SetupSystemPage> self(this);

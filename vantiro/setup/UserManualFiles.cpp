@@ -4,6 +4,7 @@
 
 #include <AppLog.h>
 #include <DataFolder.h>
+#include <HeldFolder.h>
 #include <HeldSaveFile.h>
 #include <Util.h>
 
@@ -91,7 +92,8 @@ void UserManualFiles::initUserManualFolder()
         if (name == currentManualName || checked.folder().removeFile(name) || errno == EISDIR)
             continue;
         appLog(3, QStringLiteral("remove failed! path =[%1],error=[%2]")
-                      .arg(checked.filePath(name), QString::fromLocal8Bit(std::strerror(errno))));
+                      .arg(checked.filePath(HeldFolder::printableName(name)),
+                           QString::fromLocal8Bit(std::strerror(errno))));
     }
     appLog(4, QStringLiteral("CurrentUserManualFullPath =[%1] ").arg(getUserManualPath()));
 }

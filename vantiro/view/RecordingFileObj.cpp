@@ -84,7 +84,9 @@ void RecordingFileObj::checkAndHandleFile()
                 const qint64 size = files.at(j).size;
                 tries = name == last ? tries + 1 : 1;
                 last = name;
-                const QString path = base + QLatin1Char('/') + name;
+                // For the log: another user sharing the root may name a file
+                // so that it reads as lines of ours.
+                const QString path = base + QLatin1Char('/') + HeldFolder::printableName(name);
                 appLog(4, QStringLiteral("%1 ; remove %2 ; size %3 MB; file cnt %4")
                               .arg(where, path)
                               .arg(size >> 20)

@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 namespace {
 Vantiro::Timeouts &timeoutStore()
@@ -97,6 +98,7 @@ Vantiro::Vantiro(QWidget *parent) : QMainWindow(parent)
     initLoginPage();
     loggedInAccount.userName.clear();
     loggedInAccount.password.clear();
+    tellDatabaseSetAside();
 
     msgHandler = TemplateUtil<MsgHandler>::acquireInstantiate();
     collectSystemInfo();
@@ -193,13 +195,39 @@ void Vantiro::tellLogFolderClaim(const QString &folder, const PrivateFiles::Name
     else if (!claim.refused.isEmpty())
         text = tr("Another user's entry stands at the place of the log folder\n%1\nNo log is written: %2")
                    .arg(place, claim.refused);
+    else if (!claim.unreached.isEmpty())
+        text = tr("The log folder\n%1\ncannot be reached. No log is written: %2").arg(place, claim.unreached);
     if (text.isEmpty())
         return;
+    // Without a log (the entry stays, the way is blocked) stderr is where
+    // it is said besides the screen.
+    const bool noLog = claim.movedTo.isEmpty();
     // Once the window is up: the box waits for the operator, the start does not.
-    QTimer::singleShot(0, this, [this, text] {
-        appLog(2, QStringLiteral("Vantiro::tellLogFolderClaim ; told on screen: %1")
-                      .arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    QTimer::singleShot(0, this, [this, text, noLog] {
+        const QString said = QStringLiteral("Vantiro::tellLogFolderClaim ; told on screen: %1")
+                                 .arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        appLog(2, said);
+        if (noLog)
+            qWarning().noquote() << said;
         WidgetUtil::showMessage(tr("Log files"), text, this, true, true);
+    });
+}
+
+void Vantiro::tellDatabaseSetAside()
+{
+    const QString movedTo = dbManager ? dbManager->setAsideText() : QString();
+    if (movedTo.isEmpty())
+        return;
+    const QString text =
+        tr("The database file had a second name that was not the program's (a hard link), so it "
+           "could not be kept private. It was moved aside, as it was, to\n%1\nIts data stays "
+           "there. A new database is used from now on.")
+            .arg(QDir::toNativeSeparators(movedTo));
+    // Once the window is up, as the log folder's box.
+    QTimer::singleShot(0, this, [this, text] {
+        appLog(2, QStringLiteral("Vantiro::tellDatabaseSetAside ; told on screen: %1")
+                      .arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        WidgetUtil::showMessage(tr("Database"), text, this, true, true);
     });
 }
 

@@ -70,7 +70,9 @@ public:
     // Tells the operator once, in a box over this window as soon as the event
     // loop runs, what the start found at the log folder's place `folder`:
     // another user's entry moved aside (the logs are written there again) or
-    // left there (no log is written). Nothing for a claim with neither.
+    // left there (no log is written), or a level above the folder that
+    // cannot be reached (no log is written; the level and why). Nothing for a
+    // claim with none of these. Without a log it is said on stderr too.
     void tellLogFolderClaim(const QString &folder, const PrivateFiles::NameClaim &claim);
 
 public slots:
@@ -106,6 +108,9 @@ private:
     void stopNdiHandler();
     // Takes back what an older version left open to others in Documents/Braxel.
     void narrowOlderFolders();
+    // Once the window is up: the database file found with a second name was
+    // moved aside (its data kept there) and a new one is used.
+    void tellDatabaseSetAside();
 
     // Form widgets.
     QWidget *form = nullptr;

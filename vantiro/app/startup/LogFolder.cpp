@@ -1,10 +1,15 @@
 #include "LogFolder.h"
 
 #include <FileBasedLogger.h>
+#include <HeldFolder.h>
 #include <PrivateFiles.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int MaxLogAgeDays = 30;
@@ -50,4 +55,18 @@ bool prepareLogFolder(const QString &folder, const QDateTime &now)
 PrivateFiles::NameClaim logFolderClaim()
 {
     return lastClaim();
+}
+
+bool retryLogFolder()
+{
+    if (lastClaim().refused.isEmpty())
+        return false;
+    // Only once "Log" is the user's alone: otherwise the entry stays, and
+    // that was said already.
+    const HeldFolder log = HeldFolder::reach(QFileInfo(QDir::cleanPath(vantiroLogFolder())).path());
+    struct stat info;
+    if (!log.isValid() || ::fstat(log.descriptor(), &info) != 0 || info.st_uid != ::geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return prepareLogFolder() && !lastClaim().movedTo.isEmpty();
 }

@@ -25,3 +25,10 @@ bool prepareLogFolder();
 bool prepareLogFolder(const QString &folder, const QDateTime &now);
 // What the last prepareLogFolder() found at the log folder's place.
 PrivateFiles::NameClaim logFolderClaim();
+// Once the start has narrowed the older layout ("Log" among it): when the
+// last prepareLogFolder() left another user's entry at the log folder's
+// place because "Log" was still open to others, and "Log" is the user's
+// alone now, the folder is prepared again (the entry now moved aside). True
+// when the log folder is ready now, so that the file logger may be started
+// again.
+bool retryLogFolder();
