@@ -1,0 +1,111 @@
+#pragma once
+
+// Reaches a list row's "•••" menu as the operator does: a press on the row's
+// button opens its menu (which runs modally until it closes), the press's
+// release lands on the open menu, and the entry is chosen by its text with
+// the arrow keys and Return, or with a click on the entry's place. Whatever
+// the entry opens (a question, an editor) runs before choose() returns:
+// answer it from a timer (ModalAnswerer, whenModal).
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace RowMenuDriver {
+
+enum class Pick { Keys, Click };
+
+// What a run of choose() met.
+struct Outcome
+{
+    bool menuShown = false;
+    QStringList entries; // the menu's entries as shown, without their '&'
+    bool chosen = false; // the entry was there and was chosen
+    explicit operator bool() const { return chosen; }
+};
+
+inline QString plainText(const QAction *action)
+{
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
+
+namespace Detail {
+
+inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry, Pick how, Outcome &outcome)
+{
+    outcome.menuShown = true;
+    QAction *wanted = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        outcome.entries << plainText(action);
+        if (!wanted && plainText(action) == entry && action->isVisible() && action->isEnabled())
+            wanted = action;
+    }
+    const QPointer<QMenu> open(menu);
+    // The release of the press that opened the menu reaches the menu, which
+    // ignores a release it saw no press for.
+    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier,
+                        menu->mapFromGlobal(button->mapToGlobal(button->rect().center())));
+    if (!open)
+        return;
+    if (!wanted) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return;
+    }
+    outcome.chosen = true;
+    if (how == Pick::Click) {
+        const QPoint at = menu->actionGeometry(wanted).center();
+        QTest::mousePress(menu, Qt::LeftButton, Qt::NoModifier, at);
+        // The release runs the entry; the menu may be gone afterwards.
+        if (open)
+            QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, at);
+        return;
+    }
+    // Down from the top until the entry is the active one, then Return.
+    for (int step = 0; open && menu->activeAction() != wanted && step <= menu->actions().size(); ++step)
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (!open || menu->activeAction() != wanted) {
+        outcome.chosen = false;
+        if (open)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        return;
+    }
+    QTest::keyPress(menu, Qt::Key_Return);
+    if (open)
+        QTest::keyRelease(menu, Qt::Key_Return);
+}
+
+} // namespace Detail
+
+// Presses button and chooses entry (by its text, '&' aside) in the menu that
+// opens; Escape closes the menu when the entry is not there.
+inline Outcome choose(QToolButton *button, const QString &entry, Pick how = Pick::Keys)
+{
+    Outcome outcome;
+    if (!button)
+        return outcome;
+    QTimer poll;
+    poll.setInterval(5);
+    const QPointer<QToolButton> pressed(button);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        if (pressed)
+            Detail::chooseInMenu(pressed, menu, entry, how, outcome);
+    });
+    poll.start();
+    // An instant-popup button runs its menu inside the press.
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    poll.stop();
+    return outcome;
+}
+
+} // namespace RowMenuDriver
