@@ -83,11 +83,12 @@ private:
         };
         Seen box;
         if (modal->inherits("DialogShowMessage")) {
-            box = {QStringLiteral("message"), labelText("labelTitleText"), labelText("labelMessageText")};
+            box = {QStringLiteral("message"), labelText("labelTitleText"), labelText("labelMessageText"), {}, false};
         } else if (modal->inherits("DialogShowYesNoMessage")) {
-            box = {QStringLiteral("question"), labelText("labelTitleText"), labelText("labelMessageText")};
+            box = {QStringLiteral("question"), labelText("labelTitleText"), labelText("labelMessageText"), {},
+                   false};
         } else if (auto *warning = qobject_cast<QMessageBox *>(modal)) {
-            box = {QStringLiteral("warning"), warning->windowTitle(), warning->text()};
+            box = {QStringLiteral("warning"), warning->windowTitle(), warning->text(), {}, false};
         } else {
             return;
         }
