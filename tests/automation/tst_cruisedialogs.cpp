@@ -752,6 +752,9 @@ void TstCruiseDialogs::removeAndAddKeepRowKeys()
     // The remove button of a row finds its row by key, wherever it moved.
     clickRemove(&dialog, 1);
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 4}));
+    // Run modally as the management list runs it (exec() of a shown dialog
+    // would not make it modal).
+    dialog.hide();
     whenModal([](QWidget *modal) { modal->findChild<QPushButton *>("btnSave")->click(); });
     QCOMPARE(dialog.exec(), 1);
     QCOMPARE(dialog.cruiseSteps, (QStringList{"1@10", "0@1"}));

@@ -331,7 +331,8 @@ void TstScheduleList::chooseInRow(int sid, const QString &entry, RowMenuDriver::
 {
     const int row = rowOf(sid);
     QVERIFY(row >= 0);
-    const RowMenuDriver::Outcome outcome = RowMenuDriver::choose(dialog->getSettingButtonList().at(row), entry, pick);
+    const RowMenuDriver::Outcome outcome =
+        RowMenuDriver::choose(dialog->getSettingButtonList().at(row), entry, pick);
     QVERIFY(outcome.menuShown);
     QCOMPARE(outcome.entries, (QStringList{"Edit", "Delete"}));
     QVERIFY(outcome.chosen);

@@ -36,7 +36,13 @@ public:
         bool openAfterKey = false;
     };
     // How a question is answered.
-    enum class Reply { Slot, Click, Return, Space };
+    enum class Reply
+    {
+        Slot,
+        Click,
+        Return,
+        Space
+    };
 
     explicit ModalAnswerer(bool answerYes = true) : answerYes(answerYes)
     {
@@ -72,6 +78,14 @@ public:
     }
 
 private:
+    static Seen seenOf(const QString &kind, const QString &title, const QString &text)
+    {
+        Seen box;
+        box.kind = kind;
+        box.title = title;
+        box.text = text;
+        return box;
+    }
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
@@ -83,12 +97,13 @@ private:
         };
         Seen box;
         if (modal->inherits("DialogShowMessage")) {
-            box = {QStringLiteral("message"), labelText("labelTitleText"), labelText("labelMessageText"), {}, false};
+            box =
+                seenOf(QStringLiteral("message"), labelText("labelTitleText"), labelText("labelMessageText"));
         } else if (modal->inherits("DialogShowYesNoMessage")) {
-            box = {QStringLiteral("question"), labelText("labelTitleText"), labelText("labelMessageText"), {},
-                   false};
+            box = seenOf(QStringLiteral("question"), labelText("labelTitleText"),
+                         labelText("labelMessageText"));
         } else if (auto *warning = qobject_cast<QMessageBox *>(modal)) {
-            box = {QStringLiteral("warning"), warning->windowTitle(), warning->text(), {}, false};
+            box = seenOf(QStringLiteral("warning"), warning->windowTitle(), warning->text());
         } else {
             return;
         }

@@ -18,7 +18,11 @@
 
 namespace RowMenuDriver {
 
-enum class Pick { Keys, Click };
+enum class Pick
+{
+    Keys,
+    Click
+};
 
 // What a run of choose() met.
 struct Outcome

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+
 #include <ModalAnswerer.h>
 #include <ShownWords.h>
 

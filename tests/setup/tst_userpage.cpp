@@ -415,7 +415,9 @@ void TestUserPage::pageOnItsOwn()
     QSignalSpy frameRequests(frame, &StackedWidgetSetup::requestDataChange);
     Answers answers;
     answers.yesNo = {true};
+    // The rights back; a new selection sets the buttons by the row.
     page->applyAccountRights(true);
+    clickRow(1);
     clickRow(2);
     clickDelete();
     QCOMPARE(sent, QList<int>{3});

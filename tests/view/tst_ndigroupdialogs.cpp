@@ -442,14 +442,16 @@ private slots:
             QString remarkShown;
             answerEditor("reported2", QString(), true,
                          [&remarkShown](DialogNDIGroupEdit *editor) { remarkShown = editor->groupRemark(); });
-            QVERIFY(chooseInRow(manager, "reported", "Edit"));
+            // The menu speaks the operator's language too.
+            const QString edit = QCoreApplication::translate("DialogNDIManager", "Edit");
+            QVERIFY(chooseInRow(manager, "reported", edit));
             QCOMPARE(remarkShown, systemRemark);
             QCOMPARE(manager.table()->item(1, 1)->text(), systemRemark);
             QCOMPARE(stored().at(1).name, QString("reported2"));
             QCOMPARE(stored().at(1).remark, QString("Added by system!"));
 
             answerEditor(QString(), "north wing", true);
-            QVERIFY(chooseInRow(manager, "reported2", "Edit"));
+            QVERIFY(chooseInRow(manager, "reported2", edit));
             QCOMPARE(manager.table()->item(1, 1)->text(), QString("north wing"));
             QCOMPARE(stored().at(1).remark, QString("north wing"));
             QCOMPARE(rig.handler->groupInfoList(), stored());

@@ -435,8 +435,7 @@ void TstTargetListDialog::rowMenuRemovesItsOwnRow()
     const int row = edit ? 0 : 1;
     const QPointer<QToolButton> button = list->getSettingButtonList().at(row);
     const QPointer<QComboBox> combo = list->getComboBoxList().at(row);
-    const QPointer<QAction> action =
-        (edit ? list->getEditActionList() : list->getDeleteActionList()).at(row);
+    const QPointer<QAction> action = (edit ? list->getEditActionList() : list->getDeleteActionList()).at(row);
     QVERIFY(RowMenuDriver::choose(button, entry, pick));
 
     QCOMPARE(answerer.seen.size(), edit ? 0 : 1);

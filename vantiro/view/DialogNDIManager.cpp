@@ -240,9 +240,9 @@ void DialogNDIManager::handleDeleteGroup(QAction *action)
         return;
     NDIGroupInfo group = groupOf(action->data().toInt());
     // Cancel is the question's default: a stray Return or Space deletes nothing.
-    if (!WidgetUtil::askBeforeActing(tr("Delete Group"),
-                                     tr("Are you sure you want to delete this group?\n Name: %1").arg(group.name),
-                                     this))
+    if (!WidgetUtil::askBeforeActing(
+            tr("Delete Group"), tr("Are you sure you want to delete this group?\n Name: %1").arg(group.name),
+            this))
         return;
     if (!ndiHandler->editNDIGroupInfo(2, group)) {
         WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this);
