@@ -256,7 +256,8 @@ void DialogNDIManager::handleDeleteGroup(QAction *action)
     settingButtons.removeAt(row);
     editGroup->removeAction(edit);
     deleteGroup->removeAction(remove);
-    // The row's button owns its menu and actions; removing the row deletes them.
+    // The row's button owns its menu and actions; removing the row deletes them
+    // later (the table's deleteLater), so the menu running this Delete stays whole.
     tableWidgetGroup->removeRow(row);
 }
 

@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 QString pictureFolder()
 {
@@ -444,8 +446,7 @@ void TargetListDialog::discardRow(QAction *edit, QAction *remove, QComboBox *com
     // go once control is back in the event loop.
     editActionGroup->removeAction(edit);
     deleteActionGroup->removeAction(remove);
-    for (QObject *object : {static_cast<QObject *>(edit), static_cast<QObject *>(remove),
-                            static_cast<QObject *>(combo), static_cast<QObject *>(button)}) {
+    for (QObject *object : std::initializer_list<QObject *>{edit, remove, combo, button}) {
         if (!object)
             continue;
         object->disconnect(this);
