@@ -5,7 +5,9 @@
 // release lands on the open menu, and the entry is chosen by its text with
 // the arrow keys and Return, or with a click on the entry's place. Whatever
 // the entry opens (a question, an editor) runs before choose() returns:
-// answer it from a timer (ModalAnswerer, whenModal).
+// answer it from a timer (ModalAnswerer, whenModal). A menu deleted while its
+// chosen entry still runs (its row's button gone from inside the action) is
+// noted: Qt's menu code is still on the stack then, and the outcome fails.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -30,7 +32,10 @@ struct Outcome
     bool menuShown = false;
     QStringList entries; // the menu's entries as shown, without their '&'
     bool chosen = false; // the entry was there and was chosen
-    explicit operator bool() const { return chosen; }
+    // The menu (with its row's button) was deleted while the chosen entry ran.
+    bool menuDeletedWhileRunning = false;
+    // Chosen, and the menu outlived the entry's run.
+    explicit operator bool() const { return chosen && !menuDeletedWhileRunning; }
 };
 
 inline QString plainText(const QAction *action)
@@ -63,24 +68,36 @@ inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry,
         return;
     }
     outcome.chosen = true;
+    bool running = false;
+    const QMetaObject::Connection watch = QObject::connect(menu, &QObject::destroyed, [&outcome, &running] {
+        if (running)
+            outcome.menuDeletedWhileRunning = true;
+    });
     if (how == Pick::Click) {
         const QPoint at = menu->actionGeometry(wanted).center();
         QTest::mousePress(menu, Qt::LeftButton, Qt::NoModifier, at);
         // The release runs the entry; the menu may be gone afterwards.
+        running = true;
         if (open)
             QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier, at);
+        running = false;
+        QObject::disconnect(watch);
         return;
     }
     // Down from the top until the entry is the active one, then Return.
     for (int step = 0; open && menu->activeAction() != wanted && step <= menu->actions().size(); ++step)
         QTest::keyClick(menu, Qt::Key_Down);
     if (!open || menu->activeAction() != wanted) {
+        QObject::disconnect(watch);
         outcome.chosen = false;
         if (open)
             QTest::keyClick(menu, Qt::Key_Escape);
         return;
     }
+    running = true;
     QTest::keyPress(menu, Qt::Key_Return);
+    running = false;
+    QObject::disconnect(watch);
     if (open)
         QTest::keyRelease(menu, Qt::Key_Return);
 }

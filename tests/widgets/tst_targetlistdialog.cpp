@@ -15,6 +15,7 @@
 #include <DialogShowYesNoMessage.h>
 #include <TableUtil.h>
 #include <TargetListDialogT.h>
+#include <WidgetUtil.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,6 +103,8 @@ public:
     // A modify request is answered as the program's engine answers it: stored,
     // on the same thread, before the request returns.
     bool engineApplies = false;
+    // Runs after such an answer, still inside the request.
+    std::function<void()> afterAnswer;
 
 protected:
     QDialog *createEditor(const RuleEntry *entry) override
@@ -122,6 +126,8 @@ protected:
         modifies << QStringLiteral("%1 %2 [%3]").arg(type).arg(rule.sid).arg(idTexts.join(QLatin1Char(',')));
         if (engineApplies)
             handleModifyFinish(type, rule, ids);
+        if (engineApplies && afterAnswer)
+            afterAnswer();
     }
     void reportUsage(const QString &name, const QString &status) override
     {
@@ -406,43 +412,59 @@ void TstTargetListDialog::rowActions()
 
 // The engine's answer takes a row away while that row's own menu is still
 // running the action that asked (Delete, or an Edit the filter no longer
-// matches): the lists lose the row at once, its widgets go afterwards.
+// matches): the lists lose the row at once, its widgets go afterwards, also
+// when a message box runs its own event loop after the answer, before the
+// action has returned (as the program's warnings may).
 void TstTargetListDialog::rowMenuRemovesItsOwnRow_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("byClick");
-    QTest::newRow("delete, keys") << QStringLiteral("Delete") << false;
-    QTest::newRow("delete, click") << QStringLiteral("Delete") << true;
-    QTest::newRow("edit out of the filter, keys") << QStringLiteral("Edit") << false;
-    QTest::newRow("edit out of the filter, click") << QStringLiteral("Edit") << true;
+    QTest::addColumn<bool>("boxAfterAnswer");
+    QTest::newRow("delete, keys") << QStringLiteral("Delete") << false << false;
+    QTest::newRow("delete, click") << QStringLiteral("Delete") << true << false;
+    QTest::newRow("delete, click, box after the answer") << QStringLiteral("Delete") << true << true;
+    QTest::newRow("edit out of the filter, keys") << QStringLiteral("Edit") << false << false;
+    QTest::newRow("edit out of the filter, click") << QStringLiteral("Edit") << true << false;
+    QTest::newRow("edit out of the filter, keys, box after the answer") << QStringLiteral("Edit") << false << true;
 }
 
 void TstTargetListDialog::rowMenuRemovesItsOwnRow()
 {
     QFETCH(QString, entry);
     QFETCH(bool, byClick);
+    QFETCH(bool, boxAfterAnswer);
     const RowMenuDriver::Pick pick = byClick ? RowMenuDriver::Pick::Click : RowMenuDriver::Pick::Keys;
     const bool edit = entry == QLatin1String("Edit");
     list->engineApplies = true;
     ModalAnswerer answerer(true);
     answerer.setReply(ModalAnswerer::Reply::Click);
+    const auto box = [] { WidgetUtil::showMessage(QStringLiteral("Vantiro"), QStringLiteral("Stored."), nullptr); };
+    if (boxAfterAnswer && !edit)
+        list->afterAnswer = box;
     if (edit) {
         // Only the group rule shows; its edit makes it a rule for every camera.
         applyFilter({QStringLiteral("Group")}, QStringLiteral("lobby"));
         QCOMPARE(shownSids(), QList<int>{3});
-        WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(1, rule(3, 1), {}); });
+        WidgetTest::whenModal([this, boxAfterAnswer, box](QWidget *) {
+            list->handleModifyFinish(1, rule(3, 1), {});
+            if (boxAfterAnswer)
+                box();
+        });
     }
     const int row = edit ? 0 : 1;
     const QPointer<QToolButton> button = list->getSettingButtonList().at(row);
     const QPointer<QComboBox> combo = list->getComboBoxList().at(row);
     const QPointer<QAction> action = (edit ? list->getEditActionList() : list->getDeleteActionList()).at(row);
-    QVERIFY(RowMenuDriver::choose(button, entry, pick));
+    const RowMenuDriver::Outcome outcome = RowMenuDriver::choose(button, entry, pick);
+    QVERIFY(outcome.chosen);
+    QVERIFY2(!outcome.menuDeletedWhileRunning, "the row's menu was deleted inside its own action");
 
-    QCOMPARE(answerer.seen.size(), edit ? 0 : 1);
+    QCOMPARE(answerer.seen.size(), (edit ? 0 : 1) + (boxAfterAnswer ? 1 : 0));
     QCOMPARE(shownSids(), edit ? QList<int>{} : (QList<int>{1, 3}));
     QCOMPARE(list->getAllList().size(), edit ? 3 : 2);
     checkInvariant();
     QTRY_VERIFY_WITH_TIMEOUT(!button && !combo && !action, 10000);
+    list->afterAnswer = nullptr;
     if (edit)
         applyFilter({QStringLiteral("Device"), QStringLiteral("Group"), QStringLiteral("Enable")}, QString());
     // The rows left still act on their own records, through their own menus.
