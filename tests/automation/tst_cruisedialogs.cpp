@@ -1,7 +1,7 @@
 // The two cruise dialogs offscreen, in both layouts, with the real data model,
 // engine and statistics manager: what they show, what editing does to their
-// copies, and that they write nothing themselves. Modal runs are answered from
-// a timer.
+// copies, and that they write nothing themselves. A step's Remove is clicked
+// as the operator clicks it. Modal runs are answered from a timer.
 #include "CruiseTestKit.h"
 #include "TreePaths.h"
 
@@ -23,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QRegularExpression>
@@ -87,6 +88,13 @@ QList<int> rowKeys(QWidget *dialog)
 QPushButton *removeButtonAt(QWidget *dialog, int row)
 {
     return tableOf(dialog)->cellWidget(row, 2)->findChild<QPushButton *>();
+}
+
+// A click on the middle of a row's Remove, as the operator gives it.
+void clickRemove(QWidget *dialog, int row)
+{
+    QPushButton *remove = removeButtonAt(dialog, row);
+    QTest::mouseClick(remove, Qt::LeftButton, Qt::NoModifier, remove->rect().center());
 }
 
 // The row of the management table that shows did.
@@ -424,8 +432,8 @@ void TstCruiseDialogs::enableWithoutStepsStaysOff()
 
     whenModal(
         [](QWidget *modal) {
-            removeButtonAt(modal, 1)->click();
-            removeButtonAt(modal, 0)->click();
+            clickRemove(modal, 1);
+            clickRemove(modal, 0);
             modal->findChild<QPushButton *>("btnSave")->click();
         },
         "DialogCruiseSetting");
@@ -519,7 +527,7 @@ void TstCruiseDialogs::moreEditsStepsOfTheCopy()
     whenModal(
         [&](QWidget *modal) {
             ran = true;
-            removeButtonAt(modal, 0)->click();
+            clickRemove(modal, 0);
             editAt(modal, 0, 0)->setText(QStringLiteral("300"));
             modal->findChild<QPushButton *>("btnAdd")->click();
             modal->findChild<QPushButton *>("btnSave")->click();
@@ -728,16 +736,25 @@ void TstCruiseDialogs::saveAppliesTheClamps()
 void TstCruiseDialogs::removeAndAddKeepRowKeys()
 {
     DialogCruiseSetting dialog(camA, {"1@10", "2@20", "3@30"});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 2, 3}));
-    removeButtonAt(&dialog, 1)->click();
+    // The row goes at once; its button, whose click is still on the stack,
+    // afterwards.
+    const QPointer<QPushButton> removed = removeButtonAt(&dialog, 1);
+    clickRemove(&dialog, 1);
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3}));
+    QTRY_VERIFY_WITH_TIMEOUT(!removed, WaitMs);
     dialog.findChild<QPushButton *>("btnAdd")->click();
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3, 4}));
     QCOMPARE(joined(shownSteps(&dialog)), QStringLiteral("1|10,3|30,0|1"));
     QCOMPARE(editAt(&dialog, 2, 0)->objectName(), QStringLiteral("4"));
     // The remove button of a row finds its row by key, wherever it moved.
-    removeButtonAt(&dialog, 1)->click();
+    clickRemove(&dialog, 1);
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 4}));
+    // Run modally as the management list runs it (exec() of a shown dialog
+    // would not make it modal).
+    dialog.hide();
     whenModal([](QWidget *modal) { modal->findChild<QPushButton *>("btnSave")->click(); });
     QCOMPARE(dialog.exec(), 1);
     QCOMPARE(dialog.cruiseSteps, (QStringList{"1@10", "0@1"}));
@@ -747,7 +764,7 @@ void TstCruiseDialogs::saveWithNoRowsGivesNoSteps()
 {
     DialogCruiseSetting dialog(camA, {"1@10"});
     whenModal([](QWidget *modal) {
-        removeButtonAt(modal, 0)->click();
+        clickRemove(modal, 0);
         modal->findChild<QPushButton *>("btnSave")->click();
     });
     QCOMPARE(dialog.exec(), 1);
@@ -758,7 +775,7 @@ void TstCruiseDialogs::closingSettingKeepsTheSteps()
 {
     DialogCruiseSetting dialog(camA, {"1@10", "2@20"});
     whenModal([](QWidget *modal) {
-        removeButtonAt(modal, 0)->click();
+        clickRemove(modal, 0);
         modal->close();
     });
     QCOMPARE(dialog.exec(), 0);

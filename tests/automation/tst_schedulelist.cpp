@@ -3,10 +3,14 @@
 // display texts, the filter panel and matching, adding, editing, deleting and
 // switching schedules through the editor and the scheduler, results the
 // database refused, stale row actions, device notices from the real bus, the
-// modal run of Scheduling::showSchedulingDialog, and the usage events.
-// Message boxes, questions and editors are answered from timers.
+// modal run of Scheduling::showSchedulingDialog, and the usage events. Edit
+// and Delete are chosen in the row's "•••" menu by key or click; message
+// boxes, questions (by a click on their buttons, or a key) and editors are
+// answered from timers.
 #include "ScheduleDialogKit.h"
 #include "ScheduleTestKit.h"
+
+#include <RowMenuDriver.h>
 
 #include <AppGlobals.h>
 #include <CgiUtil.h>
@@ -28,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -113,7 +118,8 @@ class TstScheduleList : public QObject
     // Ticks exactly these filter boxes (by text), types the text and applies.
     void applyFilter(const QStringList &ticked, const QString &text);
     QCheckBox *panelBox(const QString &text) const;
-    void triggerRowAction(int sid, bool edit);
+    // Chooses entry in the "•••" menu of the schedule's row, as the operator does.
+    void chooseInRow(int sid, const QString &entry, RowMenuDriver::Pick pick = RowMenuDriver::Pick::Keys);
     // Every filter box ticked, an empty text, applied.
     void resetFilter();
     void dropFixture()
@@ -161,6 +167,7 @@ private slots:
         clock.set(at(QStringLiteral("2024-03-06T07:00")));
         stats = std::make_unique<StatsRig>();
         answerer = std::make_unique<ModalAnswerer>();
+        answerer->setReply(ModalAnswerer::Reply::Click);
         sids.clear();
         const QString name = QString::fromLatin1(QTest::currentTestFunction());
         if (name != QLatin1String("emptyListStillFilters"))
@@ -199,6 +206,8 @@ private slots:
     void editLeavingTheFilterRemovesItsRow();
     void disableUnderAFilterThenClear();
     void deleteAsksFirst();
+    void deleteQuestionDefaultsToCancel_data();
+    void deleteQuestionDefaultsToCancel();
     void refusedChangeKeepsTheEditorOpen_data();
     void refusedChangeKeepsTheEditorOpen();
     void refusedDeleteKeepsTheRow();
@@ -318,11 +327,15 @@ void TstScheduleList::resetFilter()
     QCOMPARE(shownSids(), sids);
 }
 
-void TstScheduleList::triggerRowAction(int sid, bool edit)
+void TstScheduleList::chooseInRow(int sid, const QString &entry, RowMenuDriver::Pick pick)
 {
     const int row = rowOf(sid);
     QVERIFY(row >= 0);
-    (edit ? dialog->getEditActionList() : dialog->getDeleteActionList()).at(row)->trigger();
+    const RowMenuDriver::Outcome outcome =
+        RowMenuDriver::choose(dialog->getSettingButtonList().at(row), entry, pick);
+    QVERIFY(outcome.menuShown);
+    QCOMPARE(outcome.entries, (QStringList{"Edit", "Delete"}));
+    QVERIFY(outcome.chosen);
 }
 
 void TstScheduleList::formAndTable()
@@ -642,7 +655,8 @@ void TstScheduleList::editLeavingTheFilterRemovesItsRow()
             named<QPushButton>(editor, "btnSave")->click();
         },
         &ran);
-    triggerRowAction(sids.at(1), true);
+    // The stored edit takes the row away while its menu still runs the Edit.
+    chooseInRow(sids.at(1), QStringLiteral("Edit"), RowMenuDriver::Pick::Click);
     QVERIFY(ran);
     QVERIFY(storedShown);
     QVERIFY(!dialog->getEditor());
@@ -662,7 +676,7 @@ void TstScheduleList::editLeavingTheFilterRemovesItsRow()
         named<QSpinBox>(editor, "spinBox_OnTime_HR")->setValue(9);
         named<QPushButton>(editor, "btnSave")->click();
     });
-    triggerRowAction(sids.at(3), true);
+    chooseInRow(sids.at(3), QStringLiteral("Edit"));
     QCOMPARE(shownSids(), QList<int>{sids.at(3)});
     QCOMPARE(rowText(table(), dialog->getComboBoxList(), 0),
              QStringLiteral("Sat.|09:30|-|-|<b>Bold</b>||Enable"));
@@ -693,17 +707,20 @@ void TstScheduleList::deleteAsksFirst()
 {
     QSignalSpy modify(dialog.get(), &DialogScheduling::signalModify);
     answerer->setAnswerYes(false);
-    triggerRowAction(sids.at(2), false);
+    chooseInRow(sids.at(2), QStringLiteral("Delete"));
     QCOMPARE(answerer->texts(), QStringList{"Vantiro|Are you sure you want to delete this schedule?"});
     QCOMPARE(modify.count(), 0);
     QCOMPARE(table()->rowCount(), 5);
 
-    // Yes: the row goes when the scheduler's answer arrives, not before.
+    // Yes: the row goes when the scheduler's answer arrives, not before; it
+    // arrives while the row's own menu still runs the Delete, and the row's
+    // widgets go afterwards.
     answerer->setAnswerYes(true);
     int rowsWhenAsked = -1;
     answerer->onShown = [&](const ModalAnswerer::Seen &) { rowsWhenAsked = table()->rowCount(); };
     QSignalSpy finished(engine.get(), &Scheduling::signalModifyFinish);
-    triggerRowAction(sids.at(2), false);
+    const QPointer<QToolButton> button = dialog->getSettingButtonList().at(2);
+    chooseInRow(sids.at(2), QStringLiteral("Delete"), RowMenuDriver::Pick::Click);
     QCOMPARE(rowsWhenAsked, 5);
     QCOMPARE(modify.count(), 1);
     QCOMPARE(modify.at(0).at(0).toInt(), 2);
@@ -715,6 +732,34 @@ void TstScheduleList::deleteAsksFirst()
     QCOMPARE(storedSchedules().size(), 4);
     // The rows below moved up with their widgets.
     QCOMPARE(dialog->getComboBoxList().at(2)->itemData(0).toInt(), sids.at(3));
+    QTRY_VERIFY_WITH_TIMEOUT(!button, WaitMs);
+    // ... and their menus delete their own schedules.
+    chooseInRow(sids.at(3), QStringLiteral("Delete"));
+    QCOMPARE(shownSids(), (QList<int>{sids.at(0), sids.at(1), sids.at(4)}));
+    QCOMPARE(storedSchedules().size(), 3);
+}
+
+// Cancel is the delete question's default, as in the other delete questions:
+// Return or Space on the box as it opens deletes nothing.
+void TstScheduleList::deleteQuestionDefaultsToCancel_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("return") << int(ModalAnswerer::Reply::Return);
+    QTest::newRow("space") << int(ModalAnswerer::Reply::Space);
+}
+
+void TstScheduleList::deleteQuestionDefaultsToCancel()
+{
+    QFETCH(int, reply);
+    QSignalSpy modify(dialog.get(), &DialogScheduling::signalModify);
+    answerer->setReply(ModalAnswerer::Reply(reply));
+    chooseInRow(sids.at(1), QStringLiteral("Delete"));
+    QCOMPARE(answerer->seen.size(), 1);
+    QCOMPARE(answerer->seen.at(0).focus, QStringLiteral("toolButtonCancel"));
+    QVERIFY(!answerer->seen.at(0).openAfterKey);
+    QCOMPARE(modify.count(), 0);
+    QCOMPARE(shownSids(), sids);
+    QCOMPARE(storedSchedules().size(), 5);
 }
 
 void TstScheduleList::refusedChangeKeepsTheEditorOpen_data()
@@ -752,7 +797,7 @@ void TstScheduleList::refusedChangeKeepsTheEditorOpen()
         },
         &ran);
     if (edit)
-        triggerRowAction(sids.at(1), true);
+        chooseInRow(sids.at(1), QStringLiteral("Edit"));
     else
         dialog->getAddButton()->click();
     QVERIFY(ran);
@@ -778,7 +823,7 @@ void TstScheduleList::refusedDeleteKeepsTheRow()
 {
     QVERIFY(failWrites(rig, QStringLiteral("Schedule"), QStringLiteral("DELETE"), true));
     QSignalSpy finish(dialog.get(), &TargetListDialog::signalUpdateFinish);
-    triggerRowAction(sids.at(0), false);
+    chooseInRow(sids.at(0), QStringLiteral("Delete"), RowMenuDriver::Pick::Click);
     QCOMPARE(answerer->seen.size(), 1);
     QCOMPARE(finish.count(), 1);
     QCOMPARE(finish.at(0).at(0).toBool(), false);
@@ -815,12 +860,11 @@ void TstScheduleList::staleRowActionsDoNothing()
         ++opened;
         modal->close();
     });
-    QAction *edit = dialog->getEditActionList().at(0);
-    edit->setData(9999);
-    edit->trigger();
-    QAction *remove = dialog->getDeleteActionList().at(0);
-    remove->setData(9999);
-    remove->trigger();
+    const int sid = sids.at(0);
+    dialog->getEditActionList().at(0)->setData(9999);
+    chooseInRow(sid, QStringLiteral("Edit"));
+    dialog->getDeleteActionList().at(0)->setData(9999);
+    chooseInRow(sid, QStringLiteral("Delete"), RowMenuDriver::Pick::Click);
     QTest::qWait(100);
     QCOMPARE(opened, 0);
     QVERIFY(answerer->seen.isEmpty());
@@ -974,9 +1018,9 @@ void TstScheduleList::usageEvents()
     QStringList eventsWhenAsked;
     answerer->setAnswerYes(false);
     answerer->onShown = [&](const ModalAnswerer::Seen &) { eventsWhenAsked = buttonEvents(capture); };
-    triggerRowAction(sids.at(0), false);
+    chooseInRow(sids.at(0), QStringLiteral("Delete"));
     whenEditor([](DialogDeviceControlSchedule *editor) { editor->close(); });
-    triggerRowAction(sids.at(0), true);
+    chooseInRow(sids.at(0), QStringLiteral("Edit"));
     whenEditor([](DialogDeviceControlSchedule *editor) { editor->close(); });
     dialog->getAddButton()->click();
     applyFilter({QStringLiteral("Repeat"), QStringLiteral("On Time"), QStringLiteral("Reboot Time"),

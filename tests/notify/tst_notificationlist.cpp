@@ -4,10 +4,14 @@
 // adding, editing, deleting and switching rules through the editor and the
 // engine, results the database refused, stale row actions, tooltips, device
 // notices from the real bus, the modal run of
-// SystemNotification::showNotificationDialog, and the usage events. Message
-// boxes, questions and editors are answered from timers.
+// SystemNotification::showNotificationDialog, and the usage events. Edit and
+// Delete are chosen in the row's "•••" menu by key or click; message boxes,
+// questions (by a click on their buttons, or a key) and editors are answered
+// from timers.
 #include "NotifyDialogKit.h"
 #include "NotifyTestKit.h"
+
+#include <RowMenuDriver.h>
 
 #include <AppGlobals.h>
 #include <BraxelNotification.h>
@@ -33,6 +37,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -103,6 +108,12 @@ class TstNotificationList : public QObject
         return result;
     }
     int rowOf(int sid) const { return shownSids().indexOf(sid); }
+    // Chooses entry in the "•••" menu of the rule's row, as the operator does.
+    bool chooseInRow(int sid, const QString &entry, RowMenuDriver::Pick pick = RowMenuDriver::Pick::Keys)
+    {
+        const int row = rowOf(sid);
+        return row >= 0 && RowMenuDriver::choose(dialog->getSettingButtonList().at(row), entry, pick);
+    }
     // One row as "Device|Group|Enable".
     QString rowText(int row) const
     {
@@ -207,6 +218,7 @@ private slots:
                                  QStringLiteral("https://127.0.0.1:9"));
         stats.reset(new StatsRig);
         answerer.reset(new ModalAnswerer);
+        answerer->setReply(ModalAnswerer::Reply::Click);
         if (QString(QTest::currentTestFunction()) != QLatin1String("emptyList")) {
             storeFixture();
             startEngine();
@@ -243,6 +255,8 @@ private slots:
     void mailRelayWarnedOnce_data();
     void mailRelayWarnedOnce();
     void deleteAsksFirst();
+    void deleteQuestionDefaultsToCancel_data();
+    void deleteQuestionDefaultsToCancel();
     void staleActionsDoNothing();
     void usageEvents();
     void deviceNotices();
@@ -561,7 +575,8 @@ void TstNotificationList::editLeavingFilter()
             named<QPushButton>(editor, "btnSave")->click();
         },
         &ran);
-    dialog->getEditActionList().at(0)->trigger();
+    // The stored edit takes the row away while its menu still runs the Edit.
+    QVERIFY(chooseInRow(sidTwo, QStringLiteral("Edit"), RowMenuDriver::Pick::Click));
     QVERIFY(ran);
     QVERIFY(showedEntry);
     // The edited rule no longer matches: its row went, the rule stayed.
@@ -642,7 +657,7 @@ void TstNotificationList::mailRelayWarnedOnce()
     const auto saveEnabledRule = [this, &saved] {
         whenEditor([](DialogSystemNotiModify *editor) { named<QPushButton>(editor, "btnSave")->click(); },
                    &saved);
-        dialog->getEditActionList().at(rowOf(sidTwo))->trigger();
+        QVERIFY(chooseInRow(sidTwo, QStringLiteral("Edit")));
     };
     const auto switchOn = [this](int sid) {
         dialog->getComboBoxList().at(rowOf(sid))->setCurrentIndex(TargetListDialog::EnableIndex);
@@ -688,7 +703,7 @@ void TstNotificationList::deleteAsksFirst()
 {
     QSignalSpy modify(dialog.get(), &DialogSystemNotification::signalModify);
     answerer->setAnswerYes(false);
-    dialog->getDeleteActionList().at(rowOf(sidHall))->trigger();
+    QVERIFY(chooseInRow(sidHall, QStringLiteral("Delete")));
     QCOMPARE(answerer->texts(), QStringList{"Vantiro|Are you sure you want to delete this notification?"});
     QCOMPARE(modify.count(), 0);
     QCOMPARE(table()->rowCount(), 4);
@@ -696,20 +711,52 @@ void TstNotificationList::deleteAsksFirst()
     // Yes, but the database refuses: the row stays.
     QVERIFY(rig.failWrites(QStringLiteral("SystemNotification"), true));
     answerer->setAnswerYes(true);
-    dialog->getDeleteActionList().at(rowOf(sidHall))->trigger();
+    QVERIFY(chooseInRow(sidHall, QStringLiteral("Delete"), RowMenuDriver::Pick::Click));
     QCOMPARE(modify.count(), 1);
     QCOMPARE(modify.at(0).at(0).toInt(), 2);
     QCOMPARE(modify.at(0).at(1).value<BraxelNotification>().sid, sidHall);
     QCOMPARE(table()->rowCount(), 4);
     QCOMPARE(storedEnable(sidHall), QStringLiteral("0"));
 
+    // Stored: the engine's answer takes the row away while its own menu still
+    // runs the Delete; the row's widgets go afterwards.
     QVERIFY(rig.failWrites(QStringLiteral("SystemNotification"), false));
-    dialog->getDeleteActionList().at(rowOf(sidHall))->trigger();
+    const QPointer<QToolButton> button = dialog->getSettingButtonList().at(rowOf(sidHall));
+    QVERIFY(chooseInRow(sidHall, QStringLiteral("Delete")));
     QCOMPARE(shownSids(), (QList<int>{sidAll, sidTwo, sidBold}));
     QCOMPARE(dialog->getAllList().size(), 3);
     QCOMPARE(storedEnable(sidHall), QStringLiteral("none"));
     QCOMPARE(dialog->getComboBoxList().size(), 3);
     QCOMPARE(dialog->getDeleteActionList().at(2)->data().toInt(), sidBold);
+    QTRY_VERIFY_WITH_TIMEOUT(!button, 10000);
+    // The rows that moved up delete their own rules.
+    QVERIFY(chooseInRow(sidBold, QStringLiteral("Delete"), RowMenuDriver::Pick::Click));
+    QCOMPARE(shownSids(), (QList<int>{sidAll, sidTwo}));
+    QCOMPARE(storedEnable(sidBold), QStringLiteral("none"));
+    QCOMPARE(storedEnable(sidTwo), QStringLiteral("1"));
+}
+
+// Cancel is the delete question's default, as in the other delete questions:
+// Return or Space on the box as it opens deletes nothing.
+void TstNotificationList::deleteQuestionDefaultsToCancel_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("return") << int(ModalAnswerer::Reply::Return);
+    QTest::newRow("space") << int(ModalAnswerer::Reply::Space);
+}
+
+void TstNotificationList::deleteQuestionDefaultsToCancel()
+{
+    QFETCH(int, reply);
+    QSignalSpy modify(dialog.get(), &DialogSystemNotification::signalModify);
+    answerer->setReply(ModalAnswerer::Reply(reply));
+    QVERIFY(chooseInRow(sidTwo, QStringLiteral("Delete")));
+    QCOMPARE(answerer->seen.size(), 1);
+    QCOMPARE(answerer->seen.at(0).focus, QStringLiteral("toolButtonCancel"));
+    QVERIFY(!answerer->seen.at(0).openAfterKey);
+    QCOMPARE(modify.count(), 0);
+    QCOMPARE(shownSids(), (QList<int>{sidAll, sidTwo, sidHall, sidBold}));
+    QCOMPARE(storedEnable(sidTwo), QStringLiteral("1"));
 }
 
 void TstNotificationList::staleActionsDoNothing()
@@ -726,12 +773,10 @@ void TstNotificationList::staleActionsDoNothing()
     });
     guard.start(5);
     QSignalSpy modify(dialog.get(), &DialogSystemNotification::signalModify);
-    QAction *edit = dialog->getEditActionList().at(0);
-    QAction *remove = dialog->getDeleteActionList().at(0);
-    edit->setData(4242);
-    remove->setData(4242);
-    edit->trigger();
-    remove->trigger();
+    dialog->getEditActionList().at(0)->setData(4242);
+    dialog->getDeleteActionList().at(0)->setData(4242);
+    QVERIFY(chooseInRow(sidAll, QStringLiteral("Edit")));
+    QVERIFY(chooseInRow(sidAll, QStringLiteral("Delete"), RowMenuDriver::Pick::Click));
     QTest::qWait(50);
     guard.stop();
     QCOMPARE(opened, 0);
@@ -755,10 +800,10 @@ void TstNotificationList::usageEvents()
     emit dialog->getComboBoxList().at(rowOf(sidHall))->activated(1);
     emit dialog->getComboBoxList().at(rowOf(sidAll))->activated(0);
     whenEditor([](DialogSystemNotiModify *editor) { editor->close(); }, &ran);
-    dialog->getEditActionList().at(0)->trigger();
+    QVERIFY(chooseInRow(shownSids().at(0), QStringLiteral("Edit")));
     QVERIFY(ran);
     answerer->setAnswerYes(false);
-    dialog->getDeleteActionList().at(0)->trigger();
+    QVERIFY(chooseInRow(shownSids().at(0), QStringLiteral("Delete")));
 
     QStringList own;
     for (const QString &event : buttonEvents(capture)) {

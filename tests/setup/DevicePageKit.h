@@ -5,22 +5,44 @@
 #include <DialogShowYesNoMessage.h>
 #include <DialogWebEngine.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+
+#include <ModalAnswerer.h>
 #include <ShownWords.h>
 
 namespace DevicePageKit {
 
+// A click where a row's check box takes clicks (its indicator), as the
+// operator gives it.
+inline void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect clickable = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, clickable.center());
+}
+
+// A click on the middle of a button.
+inline void clickButton(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
 // Answers every modal window that shows while it lives: message boxes with
-// OK, yes/no boxes by `answerYes`, any other dialog by `onDialog` (else it is
-// closed as from its title bar). Notes what it saw.
+// OK, yes/no boxes by `answerYes` with a click on the button, any other dialog
+// by `onDialog` (else it is closed as from its title bar). Notes what it saw.
 class ModalScript : public QObject
 {
 public:
@@ -66,10 +88,10 @@ private:
                                .arg(focus ? focus->objectName() : QString(), pressed,
                                     dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
                 if (dialog->isVisible())
-                    dialog->done(DialogShowYesNoMessage::ResultCancel);
+                    ModalAnswerer::clickAnswer(dialog, false);
                 return;
             }
-            dialog->done(answerYes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
+            ModalAnswerer::clickAnswer(dialog, answerYes);
         } else if (qobject_cast<DialogShowMessage *>(dialog)) {
             boxes << QStringLiteral("%1|%2").arg(title->text(), shownWords(text->text()));
             dialog->done(DialogShowMessage::ResultOk);

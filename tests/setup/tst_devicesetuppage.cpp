@@ -1,7 +1,9 @@
 // The device page of the setup area over the real data model (a fresh SQLite
 // file): the tables and their cells, the row and header check boxes and the
 // selection, the actions and their questions and requests (answered by
-// SetupRequestResponder), the device order with a refusing trigger, the
+// SetupRequestResponder; a delete is asked for with mouse clicks on the rows'
+// boxes and on Delete, and answered with a click on the question's button),
+// the device order with a refusing trigger, the
 // camera web page against a simulated camera, and the refresh of rows.
 #include "DevicePageKit.h"
 #include "SetupFrameKit.h"
@@ -175,6 +177,10 @@ private:
     // Shows the table of gid (0: all devices) and lets the queued selection settle.
     QTableWidget *show(uint gid = 0);
     void clickBox(int row);
+    // The operator's way to a delete: the page shown, a click on the row's
+    // box (where the box takes clicks), then a click on Delete.
+    void tickBox(int row);
+    void clickDelete();
     QToolButton *button(const char *name) { return page->findChild<QToolButton *>(QLatin1String(name)); }
     void setDevice(int did, const std::function<void(PTZDevice &)> &change);
 
@@ -239,6 +245,26 @@ void TestDeviceSetupPage::clickBox(int row)
 {
     page->devicePage()->rowChecks()->rowBoxes().at(row)->click();
     QCoreApplication::processEvents();
+}
+
+void TestDeviceSetupPage::tickBox(int row)
+{
+    if (!page->isVisible()) {
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+    }
+    QCheckBox *box = page->devicePage()->rowChecks()->rowBoxes().at(row);
+    const bool before = box->isChecked();
+    DevicePageKit::clickCheckBox(box);
+    QCOMPARE(box->isChecked(), !before);
+    QCoreApplication::processEvents();
+}
+
+void TestDeviceSetupPage::clickDelete()
+{
+    QToolButton *remove = button("toolButtonDeleteDevice");
+    QVERIFY(remove->isVisible());
+    DevicePageKit::clickButton(remove);
 }
 
 void TestDeviceSetupPage::setDevice(int did, const std::function<void(PTZDevice &)> &change)
@@ -521,10 +547,10 @@ void TestDeviceSetupPage::deleteFromAllDevices()
         if (request.msg.msgType == MsgKind::DeviceEdit && request.msg.subMsgType == EditDelete)
             deleteStored(model.model(), device.did);
     });
-    clickBox(2);
+    tickBox(2);
     QCOMPARE(page->devicePage()->getSelectedDeviceRow(), 2);
     ModalScript script;
-    button("toolButtonDeleteDevice")->click();
+    clickDelete();
     QTRY_VERIFY(script.boxes.size() >= 1);
     QCOMPARE(script.boxes.first(),
              QString("Delete Camera|Do you want to delete \n\nItem=[3] \nCamera name=[Lobby]"));
@@ -554,10 +580,10 @@ void TestDeviceSetupPage::deleteQuestionCancelsOnReturn()
     makePage();
     QTableWidget *table = show();
     SetupRequestResponder responder(page);
-    clickBox(2);
+    tickBox(2);
     ModalScript script;
     script.returnOnQuestions = true;
-    button("toolButtonDeleteDevice")->click();
+    clickDelete();
     QTRY_COMPARE(script.returns.size(), 1);
     QCOMPARE(script.boxes.first(),
              QString("Delete Camera|Do you want to delete \n\nItem=[3] \nCamera name=[Lobby]"));
@@ -575,18 +601,18 @@ void TestDeviceSetupPage::removeTwoFromGroup()
     show(uint(gid));
     QCOMPARE(page->devicePage()->shownGroupId(), uint(gid));
     SetupRequestResponder responder(page);
-    clickBox(0);
-    clickBox(2);
+    tickBox(0);
+    tickBox(2);
     ModalScript script;
     script.answerYes = false;
     TestLogCapture capture;
-    button("toolButtonDeleteDevice")->click();
+    clickDelete();
     QTRY_COMPARE(script.boxes.size(), 1);
     QCOMPARE(script.boxes.first(), QString("Delete Camera|Do you want to delete \n\nItem:[1] Camera name:[A] "
                                            "\nItem:[3] Camera name:[C] \nfrom Group:[Hall] \n"));
     QCOMPARE(responder.requestCount(), 0);
     script.answerYes = true;
-    button("toolButtonDeleteDevice")->click();
+    clickDelete();
     QTRY_COMPARE(script.boxes.size(), 2);
     QCOMPARE(responder.requestCount(), 1);
     const SetupRequestResponder::Request request = responder.requests().first();
@@ -599,8 +625,8 @@ void TestDeviceSetupPage::removeTwoFromGroup()
     // One device: the "=[..]" form with the group's name.
     responder.clear();
     show(uint(gid));
-    clickBox(1);
-    button("toolButtonDeleteDevice")->click();
+    tickBox(1);
+    clickDelete();
     QTRY_COMPARE(script.boxes.size(), 3);
     QCOMPARE(
         script.boxes.last(),
@@ -609,9 +635,9 @@ void TestDeviceSetupPage::removeTwoFromGroup()
     // Several from All Devices: one msgType-8 list.
     responder.clear();
     show(0);
-    clickBox(0);
-    clickBox(1);
-    button("toolButtonDeleteDevice")->click();
+    tickBox(0);
+    tickBox(1);
+    clickDelete();
     QTRY_COMPARE(script.boxes.size(), 4);
     QCOMPARE(responder.requestCount(), 1);
     QCOMPARE(responder.requests().first().msg.msgType, 8);
@@ -644,13 +670,13 @@ void TestDeviceSetupPage::vanishedGroup()
     const int gid = model.addGroup("Hall", dids);
     makePage();
     show(uint(gid));
-    clickBox(0);
+    tickBox(0);
     // The page's copy loses the group (the group tables are not told).
     page->setSetupData({accountOf(0)}, accountOf(0), page->getDeviceList(), {});
     SetupRequestResponder responder(page);
     ModalScript script;
     TestLogCapture capture;
-    button("toolButtonDeleteDevice")->click();
+    clickDelete();
     QTRY_COMPARE(script.boxes, QStringList{"Warning|Fetch database error."});
     QCOMPARE(responder.requestCount(), 0);
     QVERIFY(linesAt(capture, 3)

@@ -84,11 +84,21 @@ void TestDeviceSetupPageMainPage::administratorDeletesAndOrders()
     QTableWidget *table = setup->devicePage()->deviceTable();
     QVERIFY(table);
     const int rows = table->rowCount();
-    setup->devicePage()->rowChecks()->rowBoxes().at(0)->click();
+    // The operator's way: the page shown, a click on the row's box and on
+    // Delete, the question answered with a click on OK; the main page's
+    // answer rebuilds the table while the click is still on the stack.
+    DialogMainPage *page = rig.page();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QVERIFY(rig.clickLabel("labelSetupBtn"));
+    QTRY_VERIFY(setup->devicePage()->deviceTable()->isVisible());
+    QCheckBox *box = setup->devicePage()->rowChecks()->rowBoxes().at(0);
+    DevicePageKit::clickCheckBox(box);
+    QVERIFY(box->isChecked());
     QCoreApplication::processEvents();
     ModalScript script;
     script.onDialog = [](QDialog *dialog) { dialog->done(DialogSortDeviceList::ResultSaved); };
-    setup->findChild<QToolButton *>("toolButtonDeleteDevice")->click();
+    DevicePageKit::clickButton(setup->findChild<QToolButton *>("toolButtonDeleteDevice"));
     QTRY_COMPARE(script.boxes.size(), 1);
     PTZDevice stored;
     QVERIFY(!rig.model().model()->getPTZDeviceData(rig.dids.at(0), stored));

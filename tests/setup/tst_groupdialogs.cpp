@@ -2,7 +2,8 @@
 // group-name dialog, and adding existing devices to a group. Each dialog is
 // wired to the setup frame's request-and-reply cycle; the requests are
 // answered over the real data model (a fresh SQLite file) by a responder that
-// checks what the main page checks.
+// checks what the main page checks. Questions are answered with a click on
+// their buttons; a delete is asked for with clicks on the row and on Delete.
 #include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
 
@@ -16,6 +17,7 @@
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
 #include <EditType.h>
+#include <ModalAnswerer.h>
 #include <MsgHandler.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
@@ -23,6 +25,7 @@
 #include <StackedWidgetSetup.h>
 #include <TemplateUtil.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +89,7 @@ private:
         }
         auto *dialog = qobject_cast<QDialog *>(modal);
         if (qobject_cast<DialogShowYesNoMessage *>(modal))
-            dialog->done(DialogShowYesNoMessage::ResultOk);
+            ModalAnswerer::clickAnswer(modal, true);
         else if (qobject_cast<DialogShowMessage *>(modal))
             dialog->done(1);
         else if (dialog)
@@ -111,10 +114,19 @@ ModalScript::Action typeName(const QString &name)
 
 ModalScript::Action answerYesNo(bool yes)
 {
-    return [yes](QWidget *modal) {
-        static_cast<QDialog *>(modal)->done(yes ? DialogShowYesNoMessage::ResultOk
-                                                : DialogShowYesNoMessage::ResultCancel);
-    };
+    return [yes](QWidget *modal) { ModalAnswerer::clickAnswer(modal, yes); };
+}
+
+// The operator's clicks: on a row's name, on a button.
+void clickRow(QTableWidget *table, int row)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(row, 1)).center());
+}
+
+void clickButton(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
 // Usage events since the capture was cleared: "ButtonName" or "ButtonName/Status".
@@ -616,10 +628,13 @@ void TestGroupDialogs::deleteRow()
     wire(&dialog, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
          &DialogModifyGroup::receiveGroupChangeResult);
     auto *table = dialog.findChild<QTableWidget *>("tableWidgetGroup");
-    table->selectRow(1);
+    auto *remove = dialog.findChild<QToolButton *>("toolButtonDeleteGroup");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    clickRow(table, 1);
     QCOMPARE(dialog.getSelectedRow(), 1);
     ModalScript script;
-    dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->click();
+    clickButton(remove);
     QStringList expected{"DialogShowYesNoMessage|Delete Group|Are you sure to delete \nGroup ID=[2] \nGroup "
                          "Name=[B] \n"};
     if (refuse)
@@ -649,9 +664,9 @@ void TestGroupDialogs::deleteRow()
     // Answering no sends nothing; nor does a stray Return, which the
     // question takes as Cancel.
     responder->clear();
-    table->selectRow(0);
+    clickRow(table, 0);
     script.then(answerYesNo(false));
-    dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->click();
+    clickButton(remove);
     QCOMPARE(responder->requestCount(), 0);
     QCOMPARE(table->rowCount(), 2);
     bool leftOpen = false;
@@ -660,9 +675,9 @@ void TestGroupDialogs::deleteRow()
         QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
         leftOpen = modal->isVisible();
         if (leftOpen)
-            static_cast<QDialog *>(modal)->done(DialogShowYesNoMessage::ResultOk);
+            ModalAnswerer::clickAnswer(modal, true);
     });
-    dialog.findChild<QToolButton *>("toolButtonDeleteGroup")->click();
+    clickButton(remove);
     QVERIFY(!leftOpen);
     QCOMPARE(responder->requestCount(), 0);
     QCOMPARE(table->rowCount(), 2);

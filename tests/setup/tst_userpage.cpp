@@ -1,6 +1,7 @@
 // The user page of the setup area: the account table, which of Edit and Delete
 // each account kind gets on which row, the user limit, the add and edit
-// dialogs run through the frame's cycle, and the delete request.
+// dialogs run through the frame's cycle, and the delete request (the row and
+// Delete clicked, the question answered by a click on its button or a key).
 #include "SetupFrameKit.h"
 #include "SetupRequestResponder.h"
 
@@ -8,6 +9,7 @@
 #include <DialogModifyUser.h>
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
+#include <ModalAnswerer.h>
 #include <SetupUserPage.h>
 #include <StackedWidgetSetup.h>
 #include <TestLogCapture.h>
@@ -37,8 +39,8 @@ PTZAccount accountOf(int type, int aid, const QString &name)
     return account;
 }
 
-// Answers the boxes (yes/no from a list, OK once empty; message boxes OK) and
-// runs an action on the user dialog as it shows.
+// Answers the boxes (yes/no from a list, OK once empty, with a click on the
+// button; message boxes OK) and runs an action on the user dialog as it shows.
 class Answers : public QObject
 {
 public:
@@ -76,12 +78,12 @@ private:
                 QTest::keyClick(focus ? focus : box, Qt::Key_Return);
                 if (box->isVisible()) {
                     seen << QStringLiteral("open");
-                    box->done(DialogShowYesNoMessage::ResultCancel);
+                    ModalAnswerer::clickAnswer(box, false);
                 }
                 return;
             }
             const bool yes = yesNo.isEmpty() || yesNo.takeFirst();
-            box->done(yes ? DialogShowYesNoMessage::ResultOk : DialogShowYesNoMessage::ResultCancel);
+            ModalAnswerer::clickAnswer(box, yes);
         } else if (auto *box = qobject_cast<DialogShowMessage *>(modal)) {
             note(box);
             box->done(DialogShowMessage::ResultOk);
@@ -122,6 +124,9 @@ private slots:
 private:
     StackedWidgetSetup *makeFrame(int type, const QList<PTZAccount> &accounts);
     void select(int row);
+    // The operator's way: a click on the row's user name, a click on Delete.
+    void clickRow(int row);
+    void clickDelete();
 
     ModelRig model;
     StackedWidgetSetup *frame = nullptr;
@@ -184,6 +189,23 @@ void TestUserPage::select(int row)
         table->setCurrentCell(row, 0);
         table->selectRow(row);
     }
+}
+
+void TestUserPage::clickRow(int row)
+{
+    if (!frame->isVisible()) {
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+    const QRect cell = table->visualItemRect(table->item(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(table->currentRow(), row);
+}
+
+void TestUserPage::clickDelete()
+{
+    QVERIFY(remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton, Qt::NoModifier, remove->rect().center());
 }
 
 void TestUserPage::columns_data()
@@ -325,20 +347,20 @@ void TestUserPage::deleteAccount()
     });
     Answers answers;
     // Cancelled, and a stray Return on the question cancels too: nothing sent.
-    select(1);
+    clickRow(1);
     answers.yesNo = {false};
-    QMetaObject::invokeMethod(frame, "deleteUser");
+    clickDelete();
     QCOMPARE(answers.seen, QStringList{QStringLiteral(
                                "Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
     QCOMPARE(responder.requestCount(), 0);
     answers.seen.clear();
     answers.returnOnNextQuestion = true;
-    QMetaObject::invokeMethod(frame, "deleteUser");
+    clickDelete();
     QCOMPARE(answers.seen, QStringList{QStringLiteral(
                                "Delete User|Are you sure to delete \nItem=[2] \nUser name=[guest] ")});
     QCOMPARE(responder.requestCount(), 0);
     // Accepted: one request, the row gone and nothing selected.
-    QMetaObject::invokeMethod(frame, "deleteUser");
+    clickDelete();
     QCOMPARE(responder.requestCount(), 1);
     const SetupRequestResponder::Request request = responder.requests().first();
     QCOMPARE(request.msg.wndUid, 21);
@@ -356,8 +378,8 @@ void TestUserPage::deleteAccount()
     SetupRequestResponder refusing(frame);
     refusing.setDefaultAnswer(false, QStringLiteral("Need administrator permission"));
     answers.seen.clear();
-    select(1);
-    QMetaObject::invokeMethod(frame, "deleteUser");
+    clickRow(1);
+    clickDelete();
     QCOMPARE(answers.seen.last(), QStringLiteral("Error|Need administrator permission"));
     QCOMPARE(table->rowCount(), 2);
 }
@@ -393,8 +415,11 @@ void TestUserPage::pageOnItsOwn()
     QSignalSpy frameRequests(frame, &StackedWidgetSetup::requestDataChange);
     Answers answers;
     answers.yesNo = {true};
-    select(2);
-    page->deleteUser();
+    // The rights back; a new selection sets the buttons by the row.
+    page->applyAccountRights(true);
+    clickRow(1);
+    clickRow(2);
+    clickDelete();
     QCOMPARE(sent, QList<int>{3});
     // The frame passes it on to the main page unchanged.
     QCOMPARE(frameRequests.count(), 1);

@@ -3,6 +3,8 @@
 // and delete flows, empty and duplicate names (letter case aside, as NDI
 // compares them), a refused database write, a group added by the system while
 // the manager is open, and the program's own remarks in the operator's language.
+// Edit and Delete are chosen in the row's "•••" menu by key or click, the
+// delete question answered by a click on its button or a key.
 #include "NdiHandlerRig.h"
 #include "TreePaths.h"
 #include <DialogTestKit.h>
@@ -12,6 +14,7 @@
 #include <DialogNDIGroupEdit.h>
 #include <DialogNDIManager.h>
 #include <ModalAnswerer.h>
+#include <RowMenuDriver.h>
 
 #include <QAction>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -91,10 +95,18 @@ class TestNdiGroupDialogs : public QObject
             "DialogNDIGroupEdit");
     }
 
-    QAction *actionOf(DialogNDIManager &manager, const QString &name, bool edit)
+    // Chooses entry in the "•••" menu of the group's row, as the operator does
+    // (the manager shows first).
+    static bool chooseInRow(DialogNDIManager &manager, const QString &name, const QString &entry,
+                            RowMenuDriver::Pick pick = RowMenuDriver::Pick::Keys)
     {
+        if (!manager.isVisible()) {
+            manager.show();
+            if (!QTest::qWaitForWindowExposed(&manager))
+                return false;
+        }
         const int row = names(manager.table()).indexOf(name);
-        return row < 0 ? nullptr : (edit ? manager.editActions() : manager.deleteActions()).at(row);
+        return row >= 0 && RowMenuDriver::choose(manager.rowButtons().at(row), entry, pick);
     }
 
 private slots:
@@ -279,7 +291,7 @@ private slots:
         DialogNDIManager manager;
         ModalAnswerer answers;
         answerEditor(QString(), "new remark", true);
-        actionOf(manager, "studio", true)->trigger();
+        QVERIFY(chooseInRow(manager, "studio", "Edit"));
         QCOMPARE(answers.seen.size(), 0);
         QCOMPARE(manager.table()->item(1, 1)->text(), QString("new remark"));
         QCOMPARE(stored().at(0).remark, QString("new remark"));
@@ -289,7 +301,7 @@ private slots:
             refused = editor->isVisible();
             editor->findChild<QPushButton *>("pushButtonCancel")->click();
         });
-        actionOf(manager, "studio", true)->trigger();
+        QVERIFY(chooseInRow(manager, "studio", "Edit"));
         QVERIFY(refused);
         QCOMPARE(answers.texts(), QStringList{"Warning|Public already exits in the group list."});
 
@@ -299,12 +311,12 @@ private slots:
             refused = editor->isVisible();
             editor->findChild<QPushButton *>("pushButtonCancel")->click();
         });
-        actionOf(manager, "Stage", true)->trigger();
+        QVERIFY(chooseInRow(manager, "Stage", "Edit"));
         QVERIFY(refused);
         QCOMPARE(answers.texts(), QStringList{"Warning|STUDIO already exits in the group list."});
 
         answerEditor("STAGE", QString(), true);
-        actionOf(manager, "Stage", true)->trigger();
+        QVERIFY(chooseInRow(manager, "Stage", "Edit"));
         QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "STAGE"}));
         QCOMPARE(stored().at(2).name, QString("STAGE"));
         QCOMPARE(rig.handler->groupInfoList(), stored());
@@ -320,13 +332,17 @@ private slots:
         openDatabase();
         DialogNDIManager manager;
         ModalAnswerer answers(false);
-        actionOf(manager, "studio", false)->trigger();
+        answers.setReply(ModalAnswerer::Reply::Click);
+        QVERIFY(chooseInRow(manager, "studio", "Delete"));
         QCOMPARE(answers.texts(),
                  QStringList{"Delete Group|Are you sure you want to delete this group?\n Name: studio"});
         QCOMPARE(manager.table()->rowCount(), 3);
+        // The row goes while its own menu still runs the Delete; its button after.
         answers.setAnswerYes(true);
-        actionOf(manager, "studio", false)->trigger();
+        const QPointer<QToolButton> button = manager.rowButtons().at(1);
+        QVERIFY(chooseInRow(manager, "studio", "Delete", RowMenuDriver::Pick::Click));
         QCOMPARE(names(manager.table()), (QStringList{"Public", "Stage"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!button, 10000);
         QCOMPARE(manager.editActions().size(), 2);
         QCOMPARE(manager.rowButtons().size(), 2);
         QCOMPARE(stored().size(), 2);
@@ -335,8 +351,31 @@ private slots:
         QCOMPARE(rig.commands(17).last().payload.contains("\"NDIGroupNameEditType\":\"2\""), true);
         // The remaining rows' menus still act on their own groups.
         answerEditor("Stage2", QString(), true);
-        actionOf(manager, "Stage", true)->trigger();
+        QVERIFY(chooseInRow(manager, "Stage", "Edit"));
         QCOMPARE(names(manager.table()), (QStringList{"Public", "Stage2"}));
+    }
+
+    // Cancel is the delete question's default: Return or Space on the box as
+    // it opens deletes nothing.
+    void deleteQuestionDefaultsToCancel_data()
+    {
+        QTest::addColumn<int>("reply");
+        QTest::newRow("return") << int(ModalAnswerer::Reply::Return);
+        QTest::newRow("space") << int(ModalAnswerer::Reply::Space);
+    }
+    void deleteQuestionDefaultsToCancel()
+    {
+        QFETCH(int, reply);
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers(true);
+        answers.setReply(ModalAnswerer::Reply(reply));
+        QVERIFY(chooseInRow(manager, "Stage", "Delete"));
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(answers.seen.at(0).focus, QString("toolButtonCancel"));
+        QVERIFY(!answers.seen.at(0).openAfterKey);
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "Stage"}));
+        QCOMPARE(stored().size(), 3);
     }
 
     // A refused write: the table and the list stay, the manager says so.
@@ -403,14 +442,16 @@ private slots:
             QString remarkShown;
             answerEditor("reported2", QString(), true,
                          [&remarkShown](DialogNDIGroupEdit *editor) { remarkShown = editor->groupRemark(); });
-            actionOf(manager, "reported", true)->trigger();
+            // The menu speaks the operator's language too.
+            const QString edit = QCoreApplication::translate("DialogNDIManager", "Edit");
+            QVERIFY(chooseInRow(manager, "reported", edit));
             QCOMPARE(remarkShown, systemRemark);
             QCOMPARE(manager.table()->item(1, 1)->text(), systemRemark);
             QCOMPARE(stored().at(1).name, QString("reported2"));
             QCOMPARE(stored().at(1).remark, QString("Added by system!"));
 
             answerEditor(QString(), "north wing", true);
-            actionOf(manager, "reported2", true)->trigger();
+            QVERIFY(chooseInRow(manager, "reported2", edit));
             QCOMPARE(manager.table()->item(1, 1)->text(), QString("north wing"));
             QCOMPARE(stored().at(1).remark, QString("north wing"));
             QCOMPARE(rig.handler->groupInfoList(), stored());

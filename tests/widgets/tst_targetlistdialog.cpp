@@ -2,25 +2,33 @@
 // test's own shaped like the notification rules (two text columns with
 // wrapped tooltips, three filter columns, no click statistics), in both
 // layouts: set-up from its parameters, the tooltips, the results an engine
-// sends (stored or refused), the row actions and device notices. Message
-// boxes and editors are answered from a timer.
+// sends (stored or refused), the row actions through each row's "•••" menu
+// (a row that goes while its own menu runs the action) and device notices.
+// Questions and editors are answered from a timer, questions by a click on
+// their button or a key.
 #include "WidgetTestHelpers.h"
+
+#include <ModalAnswerer.h>
+#include <RowMenuDriver.h>
 
 #include <AppGlobals.h>
 #include <DialogShowYesNoMessage.h>
 #include <TableUtil.h>
 #include <TargetListDialogT.h>
+#include <WidgetUtil.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -92,6 +100,11 @@ public:
     QStringList usage;     // "name" or "name|status"
     QList<int> editorsFor; // the sid each editor was made for (0: a new rule)
     int refreshes = 0;
+    // A modify request is answered as the program's engine answers it: stored,
+    // on the same thread, before the request returns.
+    bool engineApplies = false;
+    // Runs after such an answer, still inside the request.
+    std::function<void()> afterAnswer;
 
 protected:
     QDialog *createEditor(const RuleEntry *entry) override
@@ -111,6 +124,10 @@ protected:
         for (const int id : ids)
             idTexts << QString::number(id);
         modifies << QStringLiteral("%1 %2 [%3]").arg(type).arg(rule.sid).arg(idTexts.join(QLatin1Char(',')));
+        if (engineApplies)
+            handleModifyFinish(type, rule, ids);
+        if (engineApplies && afterAnswer)
+            afterAnswer();
     }
     void reportUsage(const QString &name, const QString &status) override
     {
@@ -215,6 +232,10 @@ private slots:
     void resultsApplied();
     void refusedResultsChangeNothing();
     void rowActions();
+    void rowMenuRemovesItsOwnRow_data();
+    void rowMenuRemovesItsOwnRow();
+    void deleteQuestionDefaultsToCancel_data();
+    void deleteQuestionDefaultsToCancel();
     void deviceNotices();
 };
 
@@ -353,35 +374,130 @@ void TstTargetListDialog::refusedResultsChangeNothing()
 
 void TstTargetListDialog::rowActions()
 {
+    using RowMenuDriver::choose;
     // Add and edit open the editor; the stored result closes it.
     WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(0, rule(8, 1), {}); });
     list->getAddButton()->click();
     WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(1, rule(2, 1), {}); });
-    list->getEditActionList().at(1)->trigger();
+    const RowMenuDriver::Outcome edited = choose(list->getSettingButtonList().at(1), QStringLiteral("Edit"));
+    QVERIFY(edited);
+    QCOMPARE(edited.entries, (QStringList{"Edit", "Delete"}));
     QCOMPARE(list->editorsFor, (QList<int>{0, 2}));
     QVERIFY(!list->getModifyDialog());
     QCOMPARE(list->getTable()->item(1, 0)->text(), QStringLiteral("All"));
 
     // Delete asks; no leaves everything, yes asks the engine.
-    WidgetTest::whenModal([](QWidget *box) { QMetaObject::invokeMethod(box, "pressCancel"); });
-    list->getDeleteActionList().at(2)->trigger();
+    ModalAnswerer answerer(false);
+    answerer.setReply(ModalAnswerer::Reply::Click);
+    QVERIFY(choose(list->getSettingButtonList().at(2), QStringLiteral("Delete")));
+    QCOMPARE(answerer.texts(), QStringList{"Vantiro|Are you sure you want to delete this notification?"});
     QCOMPARE(list->modifies, QStringList());
-    WidgetTest::whenModal([](QWidget *box) { QMetaObject::invokeMethod(box, "pressOK"); });
-    list->getDeleteActionList().at(2)->trigger();
+    answerer.setAnswerYes(true);
+    QVERIFY(choose(list->getSettingButtonList().at(2), QStringLiteral("Delete"), RowMenuDriver::Pick::Click));
+    QCOMPARE(answerer.seen.size(), 2);
     QCOMPARE(list->modifies, QStringList{"2 3 [10,11]"});
     QCOMPARE(shownSids(), (QList<int>{1, 2, 3, 8}));
 
     // Actions of a sid the dialog no longer holds do nothing.
-    QAction *stale = list->getEditActionList().at(0);
-    stale->setData(555);
-    stale->trigger();
-    stale = list->getDeleteActionList().at(0);
-    stale->setData(555);
-    stale->trigger();
+    list->getEditActionList().at(0)->setData(555);
+    QVERIFY(choose(list->getSettingButtonList().at(0), QStringLiteral("Edit")));
+    list->getDeleteActionList().at(0)->setData(555);
+    QVERIFY(choose(list->getSettingButtonList().at(0), QStringLiteral("Delete")));
+    QCOMPARE(answerer.seen.size(), 2);
     QCOMPARE(list->editorsFor.size(), 2);
     QCOMPARE(list->modifies.size(), 1);
     QCOMPARE(list->usage.filter(QStringLiteral("TestRulesEdit")).size(), 2);
     QCOMPARE(list->usage.filter(QStringLiteral("TestRulesDelete")).size(), 3);
+}
+
+// The engine's answer takes a row away while that row's own menu is still
+// running the action that asked (Delete, or an Edit the filter no longer
+// matches): the lists lose the row at once, its widgets go afterwards, also
+// when a message box runs its own event loop after the answer, before the
+// action has returned (as the program's warnings may).
+void TstTargetListDialog::rowMenuRemovesItsOwnRow_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<bool>("boxAfterAnswer");
+    QTest::newRow("delete, keys") << QStringLiteral("Delete") << false << false;
+    QTest::newRow("delete, click") << QStringLiteral("Delete") << true << false;
+    QTest::newRow("delete, click, box after the answer") << QStringLiteral("Delete") << true << true;
+    QTest::newRow("edit out of the filter, keys") << QStringLiteral("Edit") << false << false;
+    QTest::newRow("edit out of the filter, click") << QStringLiteral("Edit") << true << false;
+    QTest::newRow("edit out of the filter, keys, box after the answer") << QStringLiteral("Edit") << false << true;
+}
+
+void TstTargetListDialog::rowMenuRemovesItsOwnRow()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, byClick);
+    QFETCH(bool, boxAfterAnswer);
+    const RowMenuDriver::Pick pick = byClick ? RowMenuDriver::Pick::Click : RowMenuDriver::Pick::Keys;
+    const bool edit = entry == QLatin1String("Edit");
+    list->engineApplies = true;
+    ModalAnswerer answerer(true);
+    answerer.setReply(ModalAnswerer::Reply::Click);
+    const auto box = [] { WidgetUtil::showMessage(QStringLiteral("Vantiro"), QStringLiteral("Stored."), nullptr); };
+    if (boxAfterAnswer && !edit)
+        list->afterAnswer = box;
+    if (edit) {
+        // Only the group rule shows; its edit makes it a rule for every camera.
+        applyFilter({QStringLiteral("Group")}, QStringLiteral("lobby"));
+        QCOMPARE(shownSids(), QList<int>{3});
+        WidgetTest::whenModal([this, boxAfterAnswer, box](QWidget *) {
+            list->handleModifyFinish(1, rule(3, 1), {});
+            if (boxAfterAnswer)
+                box();
+        });
+    }
+    const int row = edit ? 0 : 1;
+    const QPointer<QToolButton> button = list->getSettingButtonList().at(row);
+    const QPointer<QComboBox> combo = list->getComboBoxList().at(row);
+    const QPointer<QAction> action = (edit ? list->getEditActionList() : list->getDeleteActionList()).at(row);
+    const RowMenuDriver::Outcome outcome = RowMenuDriver::choose(button, entry, pick);
+    QVERIFY(outcome.chosen);
+    QVERIFY2(!outcome.menuDeletedWhileRunning, "the row's menu was deleted inside its own action");
+
+    QCOMPARE(answerer.seen.size(), (edit ? 0 : 1) + (boxAfterAnswer ? 1 : 0));
+    QCOMPARE(shownSids(), edit ? QList<int>{} : (QList<int>{1, 3}));
+    QCOMPARE(list->getAllList().size(), edit ? 3 : 2);
+    checkInvariant();
+    QTRY_VERIFY_WITH_TIMEOUT(!button && !combo && !action, 10000);
+    list->afterAnswer = nullptr;
+    if (edit)
+        applyFilter({QStringLiteral("Device"), QStringLiteral("Group"), QStringLiteral("Enable")}, QString());
+    // The rows left still act on their own records, through their own menus.
+    const int last = list->getSettingButtonList().size() - 1;
+    const int lastSid = shownSids().at(last);
+    QVERIFY(RowMenuDriver::choose(list->getSettingButtonList().at(last), QStringLiteral("Delete"), pick));
+    QVERIFY(!shownSids().contains(lastSid));
+    QCOMPARE(list->getAllList().size(), edit ? 2 : 1);
+    checkInvariant();
+}
+
+// Cancel is the delete question's default: Return or Space on the box as it
+// opens deletes nothing.
+void TstTargetListDialog::deleteQuestionDefaultsToCancel_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("return") << int(ModalAnswerer::Reply::Return);
+    QTest::newRow("space") << int(ModalAnswerer::Reply::Space);
+}
+
+void TstTargetListDialog::deleteQuestionDefaultsToCancel()
+{
+    QFETCH(int, reply);
+    list->engineApplies = true;
+    ModalAnswerer answerer(true);
+    answerer.setReply(ModalAnswerer::Reply(reply));
+    QVERIFY(RowMenuDriver::choose(list->getSettingButtonList().at(0), QStringLiteral("Delete")));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.at(0).focus, QStringLiteral("toolButtonCancel"));
+    // The key closed the box.
+    QVERIFY(!answerer.seen.at(0).openAfterKey);
+    QCOMPARE(list->modifies, QStringList());
+    QCOMPARE(shownSids(), (QList<int>{1, 2, 3}));
 }
 
 void TstTargetListDialog::deviceNotices()

@@ -162,6 +162,7 @@ void DialogCruiseSetting::handleRemoveClicked(QPushButton *button)
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         const QTableWidgetItem *item = tableWidget->item(row, KeyColumn);
         if (item && item->data(Qt::UserRole).toString() == key) {
+            // The table deletes the row's widgets later: this click's button stays whole.
             tableWidget->removeRow(row);
             return;
         }

@@ -239,9 +239,10 @@ void DialogNDIManager::handleDeleteGroup(QAction *action)
     if (!ndiHandler || !action)
         return;
     NDIGroupInfo group = groupOf(action->data().toInt());
-    if (!WidgetUtil::askYesNo(tr("Delete Group"),
-                              tr("Are you sure you want to delete this group?\n Name: %1").arg(group.name),
-                              this))
+    // Cancel is the question's default: a stray Return or Space deletes nothing.
+    if (!WidgetUtil::askBeforeActing(
+            tr("Delete Group"), tr("Are you sure you want to delete this group?\n Name: %1").arg(group.name),
+            this))
         return;
     if (!ndiHandler->editNDIGroupInfo(2, group)) {
         WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this);
@@ -255,7 +256,8 @@ void DialogNDIManager::handleDeleteGroup(QAction *action)
     settingButtons.removeAt(row);
     editGroup->removeAction(edit);
     deleteGroup->removeAction(remove);
-    // The row's button owns its menu and actions; removing the row deletes them.
+    // The row's button owns its menu and actions; removing the row deletes them
+    // later (the table's deleteLater), so the menu running this Delete stays whole.
     tableWidgetGroup->removeRow(row);
 }
 

@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 QString pictureFolder()
 {
@@ -417,26 +419,39 @@ void TargetListDialog::takeRowWidgets(int row)
 {
     if (row < 0 || row >= comboBoxList.size())
         return;
-    delete editActionList.takeAt(row);
-    delete deleteActionList.takeAt(row);
-    delete comboBoxList.takeAt(row);
-    delete settingButtonList.takeAt(row);
+    discardRow(editActionList.takeAt(row), deleteActionList.takeAt(row), comboBoxList.takeAt(row),
+               settingButtonList.takeAt(row));
 }
 
 void TargetListDialog::clearRows()
 {
-    qDeleteAll(settingButtonList);
+    for (int row = 0; row < comboBoxList.size(); ++row)
+        discardRow(editActionList.at(row), deleteActionList.at(row), comboBoxList.at(row),
+                   settingButtonList.at(row));
     settingButtonList.clear();
-    qDeleteAll(comboBoxList);
     comboBoxList.clear();
-    qDeleteAll(editActionList);
     editActionList.clear();
-    qDeleteAll(deleteActionList);
     deleteActionList.clear();
     if (!table)
         return;
     WidgetUtil::clearTableWidget(table);
     table->setRowCount(0);
+}
+
+void TargetListDialog::discardRow(QAction *edit, QAction *remove, QComboBox *combo, QToolButton *button)
+{
+    // The row's menu may be running the very action that removes the row (its
+    // Delete, or an Edit the filter no longer matches), and its box may be
+    // emitting: they leave the groups and stop reaching the dialog now, and
+    // go once control is back in the event loop.
+    editActionGroup->removeAction(edit);
+    deleteActionGroup->removeAction(remove);
+    for (QObject *object : std::initializer_list<QObject *>{edit, remove, combo, button}) {
+        if (!object)
+            continue;
+        object->disconnect(this);
+        object->deleteLater();
+    }
 }
 
 void TargetListDialog::setRowEnableSilently(int row, bool isEnable)

@@ -141,9 +141,10 @@ protected:
     // Puts the Enable combo box and the settings button into row, appends them
     // and the row's actions to their lists, and sets the row height.
     void addRowWidgets(int row, int sid, bool isEnable);
-    // Deletes the widgets and actions of row and takes them from their lists.
+    // Takes the widgets and actions of row from their lists at once; they are
+    // deleted later (the row's own menu or box may be on the stack).
     void takeRowWidgets(int row);
-    // Deletes every row's widgets and actions, empties the lists and the table.
+    // The same for every row; empties the lists and the table.
     void clearRows();
     // The text of a text cell (created when missing), with its tooltip.
     void setTextCell(int row, int column, const QString &text);
@@ -192,6 +193,8 @@ protected:
 private:
     void loadForm();
     void createFilterWidget();
+    // Out of the action groups and cut from the dialog now, deleteLater().
+    void discardRow(QAction *edit, QAction *remove, QComboBox *combo, QToolButton *button);
     void handleEditAction(QAction *action);
     void handleDeleteAction(QAction *action);
     void handleClickStatistics();

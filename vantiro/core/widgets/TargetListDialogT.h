@@ -285,7 +285,8 @@ protected:
         if (!found)
             return;
         const Entry entry = *found;
-        if (WidgetUtil::askYesNo(setup.deleteTitle, setup.deleteQuestion, this))
+        // Cancel is the question's default: a stray Return or Space deletes nothing.
+        if (WidgetUtil::askBeforeActing(setup.deleteTitle, setup.deleteQuestion, this))
             emitModify(2, Traits::record(entry), entry.ids);
     }
 
