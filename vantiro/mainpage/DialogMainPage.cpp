@@ -110,6 +110,8 @@ void DialogMainPage::initDeviceMonitor()
     hooks.powerAwaited = [this](int did, bool awaited) {
         if (form.stackedWidgetView)
             form.stackedWidgetView->setPowerAwaited(did, awaited);
+        if (form.stackedWidgetSetup)
+            form.stackedWidgetSetup->setPowerAwaited(did, awaited);
     };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.
