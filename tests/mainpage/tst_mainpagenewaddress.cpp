@@ -164,27 +164,26 @@ class TstMainPageNewAddress : public QObject
         return QString();
     }
 
-    // What the cycle that just ended left for the device at Camera (none yet: did 0).
-    Cycle cycleAtCamera()
+    // What the cycle that just ended left for the device at address (none there yet: evaluations -1).
+    Cycle cycleAt(const QString &address)
     {
         Cycle cycle;
         int did = 0;
         for (const PTZDevice &device : rig.page()->getDeviceList()) {
-            if (device.cameraIP == Camera)
+            if (device.cameraIP == address)
                 did = device.did;
         }
         if (did == 0)
             return cycle;
-        cycle.evaluations = rig.page()->deviceMonitor()->unansweredEvaluations(Camera);
+        cycle.evaluations = rig.page()->deviceMonitor()->unansweredEvaluations(address);
         QLabel *state = stateOf(did);
         cycle.tile = state ? state->text() : NoTile;
         cycle.row = rowStatusOf(did);
         return cycle;
     }
 
-    // Runs until the offline rule has marked the camera at Camera off and
-    // two more cycles have ended.
-    bool untilMarkedOff(const QList<Cycle> &cycles)
+    // Runs until a cycle has met done and two more cycles have ended.
+    static bool twoCyclesAfter(const QList<Cycle> &cycles, const std::function<bool(const Cycle &)> &done)
     {
         return waitFor(
             [&] {
@@ -192,12 +191,56 @@ class TstMainPageNewAddress : public QObject
                 for (const Cycle &cycle : cycles) {
                     if (after >= 0)
                         ++after;
-                    else if (cycle.evaluations >= OfflineEvaluation)
+                    else if (done(cycle))
                         after = 0;
                 }
                 return after >= 2;
             },
             WaitMs);
+    }
+    static bool untilMarkedOff(const QList<Cycle> &cycles)
+    {
+        return twoCyclesAfter(cycles,
+                              [](const Cycle &cycle) { return cycle.evaluations >= OfflineEvaluation; });
+    }
+
+    // Setup → Device (the page shown), Add, the camera's fields, Save; its did.
+    int addThroughSetup(const QString &name, const QString &address)
+    {
+        if (!rig.clickLabel("labelSetupBtn") || !rig.clickLabel("labelDeviceBtn") ||
+            !QTest::qWaitFor([this] { return rig.setup()->devicePage()->deviceTable() != nullptr; }))
+            return 0;
+        ModalAnswerer answerer;
+        // The device dialog that Add opens: the camera's fields, then Save.
+        QTimer filler;
+        connect(&filler, &QTimer::timeout, this, [name, address] {
+            auto *dialog = qobject_cast<DialogModifyDevice *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog->property("filled").toBool())
+                return;
+            dialog->setProperty("filled", true);
+            const auto field = [dialog](const char *name) {
+                return dialog->findChild<QLineEdit *>(QLatin1String(name));
+            };
+            field("lineEditCameraName")->setText(name);
+            field("lineEditCameraIP")->setText(address);
+            field("lineEditLoginAccount")->setText(QStringLiteral("admin"));
+            field("lineEditCameraPassword")->setText(QStringLiteral("pw"));
+            dialog->saveDevice();
+            // Refused, it would stay open.
+            if (dialog->isVisible())
+                dialog->pressCancel();
+        });
+        filler.start(5);
+        auto *add = rig.setup()->findChild<QToolButton *>(QStringLiteral("toolButtonAddDevice"));
+        if (!add || !add->isVisible() || !add->isEnabled())
+            return 0;
+        QTest::mouseClick(add, Qt::LeftButton);
+        filler.stop();
+        for (const PTZDevice &device : rig.model().model()->getPTZDeviceList()) {
+            if (device.cameraIP == address)
+                return device.did;
+        }
+        return 0;
     }
 
     // The camera's tile and row wait as "Connecting..." through the fourth
@@ -295,46 +338,32 @@ private slots:
     void cameraAddedThroughSetup()
     {
         QVERIFY(openPage());
-        QVERIFY(rig.clickLabel("labelSetupBtn"));
-        QVERIFY(rig.clickLabel("labelDeviceBtn"));
-        QTRY_VERIFY(rig.setup()->devicePage()->deviceTable());
         QList<Cycle> cycles;
         QObject listening;
         connect(rig.page()->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
-                [&] { cycles << cycleAtCamera(); });
-        ModalAnswerer answerer;
-        // The device dialog that Add opens: the camera's fields, then Save.
-        QTimer filler;
-        connect(&filler, &QTimer::timeout, this, [] {
-            auto *dialog = qobject_cast<DialogModifyDevice *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || dialog->property("filled").toBool())
-                return;
-            dialog->setProperty("filled", true);
-            const auto field = [dialog](const char *name) {
-                return dialog->findChild<QLineEdit *>(QLatin1String(name));
-            };
-            field("lineEditCameraName")->setText(QStringLiteral("Silent"));
-            field("lineEditCameraIP")->setText(Camera);
-            field("lineEditLoginAccount")->setText(QStringLiteral("admin"));
-            field("lineEditCameraPassword")->setText(QStringLiteral("pw"));
-            dialog->saveDevice();
-            // Refused, it would stay open.
-            if (dialog->isVisible())
-                dialog->pressCancel();
-        });
-        filler.start(5);
-        auto *add = rig.setup()->findChild<QToolButton *>(QStringLiteral("toolButtonAddDevice"));
-        QVERIFY(add && add->isVisible() && add->isEnabled());
-        QTest::mouseClick(add, Qt::LeftButton);
-        filler.stop();
-        int did = 0;
-        for (const PTZDevice &device : rig.model().model()->getPTZDeviceList()) {
-            if (device.cameraIP == Camera)
-                did = device.did;
-        }
+                [&] { cycles << cycleAt(Camera); });
+        const int did = addThroughSetup(QStringLiteral("Silent"), Camera);
         QVERIFY(did > 0);
         QVERIFY2(untilMarkedOff(cycles), "the camera was never marked off");
         waitsUntilTheOfflineRule(did, cycles);
+    }
+
+    // The same with a camera that answers: it is never shown off, and its
+    // row says "On" once it has answered.
+    void cameraAddedThatAnswers()
+    {
+        QVERIFY(openPage());
+        QList<Cycle> cycles;
+        QObject listening;
+        connect(rig.page()->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
+                [&] { cycles << cycleAt(Before); });
+        const int did = addThroughSetup(QStringLiteral("Answering"), Before);
+        QVERIFY(did > 0);
+        QVERIFY2(twoCyclesAfter(cycles, [](const Cycle &cycle) { return cycle.row == QLatin1String("On"); }),
+                 "its row never said On");
+        for (const Cycle &cycle : cycles)
+            QVERIFY2(cycle.tile != Off && cycle.row != Off && cycle.evaluations < OfflineEvaluation,
+                     qPrintable(cycle.text()));
     }
 
     // A camera on and authorised at another address, where it answers; an
@@ -377,7 +406,7 @@ private slots:
         QList<Cycle> cycles;
         QObject listening;
         connect(page->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
-                [&] { cycles << cycleAtCamera(); });
+                [&] { cycles << cycleAt(Camera); });
         ModalAnswerer answerer;
         QMetaObject::invokeMethod(rig.setup(), "importDevice", Qt::DirectConnection);
         QCOMPARE(answerer.conflicts, 1);

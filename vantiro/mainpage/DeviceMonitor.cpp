@@ -402,8 +402,8 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
         }
     }
 
-    // The offline rule has spoken for these addresses: a new one waits no more.
-    endPowerWaitsAt(markedOff, PowerWait::AnswerOrOfflineRule);
+    // The offline rule has marked these addresses off: a device new there waits no more.
+    endNewAddressWaits(markedOff);
 
     // 5. The inquiries, outside the lock (replies arrive queued anyway).
     int sentCount = 0;
@@ -535,13 +535,11 @@ void DeviceMonitor::receiveViscaOnlineState(QString strIp, int mode)
             cameBack.append(device);
     }
 
-    // 5. The caches, then one post; the address answered, so nothing there waits.
+    // 5. The caches, then one post.
     if (!changes.isEmpty()) {
         applyChanges(changes.devices);
         d->msgUtil.postDeviceChangeList(MsgPoster::MainPage, MsgKind::DeviceState, changes);
     }
-    endPowerWaitsAt({key}, PowerWait::AnswerOrOfflineRule);
-    endPowerWaitsAt({key}, PowerWait::FirstCycle);
 
     // 6. A camera that came on lost its stream type when it went off, and its
     // authorization answer will not change: its stream type is asked at once
@@ -641,17 +639,23 @@ void DeviceMonitor::endPowerWait(int did)
 // A device that is gone, or is no longer asked (an NDI source, a conflict, a
 // host name that did not resolve), waits no more. A device waiting for the
 // first cycle whose address was asked in the previous cycle has answered by
-// now (its status is on) or stays off: either way its wait ends.
+// now (its status is on) or stays off: either way its wait ends. One at a
+// new address waits until its address has answered; its new status has
+// reached the view by the cycle after the answer, so the tile never shows the
+// old one in between.
 void DeviceMonitor::endFirstPowerWaits()
 {
     if (d->powerAwaited.isEmpty())
         return;
     QSet<QString> asked;
+    QSet<QString> answered;
     {
         QMutexLocker lock(&d->viscaCheckMutex);
         for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (item->sent)
                 asked.insert(item->ip);
+            if (item->replied || item->state == 1)
+                answered.insert(item->ip);
         }
     }
     const QList<int> awaited = d->powerAwaited.keys();
@@ -660,21 +664,21 @@ void DeviceMonitor::endFirstPowerWaits()
         const bool known = cachedDevice(did, device);
         const bool asking =
             known && !device.isNdiSource() && !device.isIPConflict && !device.isHostNameInvalid();
-        if (asking && (d->powerAwaited.value(did) != PowerWait::FirstCycle ||
-                       !asked.contains(addressKey(device.cameraIP))))
+        const QSet<QString> &done = d->powerAwaited.value(did) == PowerWait::FirstCycle ? asked : answered;
+        if (asking && !done.contains(addressKey(device.cameraIP)))
             continue;
         endPowerWait(did);
     }
 }
 
-void DeviceMonitor::endPowerWaitsAt(const QSet<QString> &addresses, PowerWait until)
+void DeviceMonitor::endNewAddressWaits(const QSet<QString> &addresses)
 {
     if (addresses.isEmpty() || d->powerAwaited.isEmpty())
         return;
     const QList<int> awaited = d->powerAwaited.keys();
     for (int did : awaited) {
         PTZDevice device;
-        if (d->powerAwaited.value(did) == until && cachedDevice(did, device) &&
+        if (d->powerAwaited.value(did) == PowerWait::AnswerOrOfflineRule && cachedDevice(did, device) &&
             addresses.contains(addressKey(device.cameraIP)))
             endPowerWait(did);
     }

@@ -188,7 +188,7 @@ private:
     void awaitPowerAnswer(const PTZDevice &device, PowerWait until);
     void endPowerWait(int did);
     void endFirstPowerWaits();
-    void endPowerWaitsAt(const QSet<QString> &addresses, PowerWait until);
+    void endNewAddressWaits(const QSet<QString> &addresses);
     void handleOnlineCheckTimeout();
     void handleIpConflictQueryTimeout();
     // The hooks and shared objects, each safe to call.
