@@ -1,16 +1,20 @@
 // A camera the main page comes to know at an address it was not known at,
-// seen on the live view: one added through Setup → Device → Add (the real
-// device dialog), and one that an import of the device list moves to another
-// address (the real import, Replace). Neither is known to be on there, and
-// the camera at that address never answers. Its tile waits as "Connecting..."
-// until the online check has asked the address, then says "Off", as a
-// camera not known to be on does after a log-in.
+// seen on the live view and in the setup area's device list: one added
+// through Setup → Device → Add (the real device dialog), and one that an
+// import of the device list moves to another address (the real import,
+// Replace) from an address where it answered. Neither is known to be on at
+// its new address, and the camera there never answers. Its tile and its row
+// say "Connecting..." until the offline rule marks it off, as it marks off a
+// camera that stops answering: at the fifth evaluation in a row that found no
+// reply. Then both say "Off".
 //
-//   test namespace             camera namespace
+//   test namespace             camera namespaces
 //   10.88.1.1/24 vk7a -------- vk7b 10.88.1.2   VISCA, silent
+//   10.88.2.1/24 vk8a -------- vk8b 10.88.2.2   VISCA, answers (the import's old address)
 //
-// The online check is set to an hour: the test runs its cycles itself, so
-// "until the check has asked it" is seen as it is, not as a time.
+// The online check runs every few milliseconds; what each of its cycles
+// leaves on screen is read at the end of that cycle, beside the rule's count
+// of unanswered evaluations, so the wait is seen as counted, not as a time.
 #include "MainPageTestKit.h"
 #include "MonitorTestKit.h"
 
@@ -19,13 +23,14 @@
 #include <DataHandler.h>
 #include <DeviceListTransfer.h>
 #include <DeviceMonitor.h>
+#include <DeviceTableRows.h>
 #include <DialogImport.h>
 #include <DialogImportConfiguration.h>
 #include <DialogModifyDevice.h>
 #include <DialogShowMessage.h>
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
-#include <SetupRequestCycle.h>
+#include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <UtilitySearch.h>
@@ -35,13 +40,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
-#include <vector>
 
 using namespace MainPageTestKit;
 using namespace MonitorTestKit;
@@ -49,32 +54,29 @@ using namespace MonitorTestKit;
 namespace {
 const QString Local = QStringLiteral("10.88.1.1");
 const QString Camera = QStringLiteral("10.88.1.2");
-// Where the import's camera was before: nothing there answers either.
-const QString Before = QStringLiteral("10.88.1.3");
+// Where the import's camera was before: a camera that answers.
+const QString Before = QStringLiteral("10.88.2.2");
 const QString Mac = QStringLiteral("00:11:22:88:01:02");
-const QString PowerInquiry = QStringLiteral("81 09 04 00 ff");
 constexpr int Long = 3600 * 1000;
+constexpr int CycleMs = 40;
 constexpr int WaitMs = 20000;
+// The offline rule: the evaluation that marks a silent camera off.
+constexpr int OfflineEvaluation = 5;
+const QString Connecting = QStringLiteral("Connecting...");
+const QString Off = QStringLiteral("Off");
+const QString NoTile = QStringLiteral("<no tile>");
 
-// Every text a tile's state label showed: read when it is painted.
-class ShownTexts : public QObject
+// What one cycle of the online check left: the offline rule's count for the
+// camera's address, its tile's text and its device-list row's status.
+struct Cycle
 {
-public:
-    explicit ShownTexts(QLabel *label) : label(label) { label->installEventFilter(this); }
-    QStringList texts;
-    QString joined() const { return texts.join(QStringLiteral(" | ")); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    int evaluations = -1;
+    QString tile;
+    QString row;
+    QString text() const
     {
-        if (watched == label && event->type() == QEvent::Paint && label->isVisible() &&
-            (texts.isEmpty() || texts.last() != label->text()))
-            texts << label->text();
-        return false;
+        return QStringLiteral("%1: tile \"%2\", list \"%3\"").arg(evaluations).arg(tile, row);
     }
-
-private:
-    QLabel *label;
 };
 
 // Answers the windows of an add or an import: the import's confirmation
@@ -134,6 +136,7 @@ class TstMainPageNewAddress : public QObject
     std::unique_ptr<NetnsCamera> camera;
     ViscaOipControl *control = nullptr;
     QTemporaryDir dir;
+    std::unique_ptr<NetnsCamera> answering;
 
     // The grid's tile showing did, and its state label; null while there is none.
     QLabel *stateOf(int did) const
@@ -147,37 +150,136 @@ class TstMainPageNewAddress : public QObject
         return nullptr;
     }
 
-    // Whether the silent camera was asked for its power since its log was cleared.
-    bool askedForPower()
+    // The status the setup area's device list shows for did; empty while it has no row.
+    QString rowStatusOf(int did) const
     {
-        for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100)) {
-            if (QString::fromLatin1(d.bytes.mid(8).toHex(' ')) == PowerInquiry)
-                return true;
+        QTableWidget *table = rig.setup()->devicePage()->deviceTable();
+        const DeviceList rows = rig.setup()->devicePage()->shownDeviceList();
+        for (int row = 0; table && row < rows.size() && row < table->rowCount(); ++row) {
+            if (rows.at(row).did == did)
+                return table->item(row, DeviceTableRows::ColumnStatus)
+                           ? table->item(row, DeviceTableRows::ColumnStatus)->text()
+                           : QString();
         }
-        return false;
+        return QString();
     }
 
-    // The tile of did says "Connecting..." while the camera is not asked and
-    // after it was, as long as no check has run since; the cycle after the
-    // inquiry makes it "Off". It never said "Off" before.
-    void waitsUntilAskedThenOff(int did, ShownTexts &shown)
+    // What the cycle that just ended left for the device at address (none there yet: evaluations -1).
+    Cycle cycleAt(const QString &address)
     {
+        Cycle cycle;
+        int did = 0;
+        for (const PTZDevice &device : rig.page()->getDeviceList()) {
+            if (device.cameraIP == address)
+                did = device.did;
+        }
+        if (did == 0)
+            return cycle;
+        cycle.evaluations = rig.page()->deviceMonitor()->unansweredEvaluations(address);
         QLabel *state = stateOf(did);
-        QVERIFY(state);
-        QCOMPARE(state->text(), QStringLiteral("Connecting..."));
-        QVERIFY2(waitFor([&] { return askedForPower(); }, WaitMs), "the camera was never asked");
-        QTest::qWait(50);
-        QCOMPARE(state->text(), QStringLiteral("Connecting..."));
-        QVERIFY2(!shown.texts.contains(QStringLiteral("Off")), qPrintable(shown.joined()));
-        rig.page()->deviceMonitor()->sendCheckingOnlineCmd(true);
-        QVERIFY2(waitFor([&] { return state->text() == QLatin1String("Off"); }, WaitMs),
-                 qPrintable(shown.joined()));
+        cycle.tile = state ? state->text() : NoTile;
+        cycle.row = rowStatusOf(did);
+        return cycle;
+    }
+
+    // Runs until a cycle has met done and two more cycles have ended.
+    static bool twoCyclesAfter(const QList<Cycle> &cycles, const std::function<bool(const Cycle &)> &done)
+    {
+        return waitFor(
+            [&] {
+                int after = -1;
+                for (const Cycle &cycle : cycles) {
+                    if (after >= 0)
+                        ++after;
+                    else if (done(cycle))
+                        after = 0;
+                }
+                return after >= 2;
+            },
+            WaitMs);
+    }
+    static bool untilMarkedOff(const QList<Cycle> &cycles)
+    {
+        return twoCyclesAfter(cycles,
+                              [](const Cycle &cycle) { return cycle.evaluations >= OfflineEvaluation; });
+    }
+
+    // Setup → Device (the page shown), Add, the camera's fields, Save; its did.
+    int addThroughSetup(const QString &name, const QString &address)
+    {
+        if (!rig.clickLabel("labelSetupBtn") || !rig.clickLabel("labelDeviceBtn") ||
+            !QTest::qWaitFor([this] { return rig.setup()->devicePage()->deviceTable() != nullptr; }))
+            return 0;
+        ModalAnswerer answerer;
+        // The device dialog that Add opens: the camera's fields, then Save.
+        QTimer filler;
+        connect(&filler, &QTimer::timeout, this, [name, address] {
+            auto *dialog = qobject_cast<DialogModifyDevice *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog->property("filled").toBool())
+                return;
+            dialog->setProperty("filled", true);
+            const auto field = [dialog](const char *name) {
+                return dialog->findChild<QLineEdit *>(QLatin1String(name));
+            };
+            field("lineEditCameraName")->setText(name);
+            field("lineEditCameraIP")->setText(address);
+            field("lineEditLoginAccount")->setText(QStringLiteral("admin"));
+            field("lineEditCameraPassword")->setText(QStringLiteral("pw"));
+            dialog->saveDevice();
+            // Refused, it would stay open.
+            if (dialog->isVisible())
+                dialog->pressCancel();
+        });
+        filler.start(5);
+        auto *add = rig.setup()->findChild<QToolButton *>(QStringLiteral("toolButtonAddDevice"));
+        if (!add || !add->isVisible() || !add->isEnabled())
+            return 0;
+        QTest::mouseClick(add, Qt::LeftButton);
+        filler.stop();
+        for (const PTZDevice &device : rig.model().model()->getPTZDeviceList()) {
+            if (device.cameraIP == address)
+                return device.did;
+        }
+        return 0;
+    }
+
+    // The camera's tile and row wait as "Connecting..." through the fourth
+    // unanswered evaluation at its new address; the fifth marks it off and
+    // both say "Off" from then on.
+    void waitsUntilTheOfflineRule(int did, const QList<Cycle> &cycles)
+    {
+        QStringList seen;
+        for (const Cycle &cycle : cycles)
+            seen << cycle.text();
+        const QString all = seen.join(QStringLiteral("; "));
+        QList<int> counted;
+        for (const Cycle &cycle : cycles) {
+            if (cycle.evaluations < 0)
+                continue;
+            counted << cycle.evaluations;
+            const QString expected = cycle.evaluations < OfflineEvaluation ? Connecting : Off;
+            // The tile and the row come with the page's notice of the new
+            // device, which a cycle may precede; the rule's last counts find them.
+            const bool early = cycle.evaluations < OfflineEvaluation - 1;
+            const bool tileRight = cycle.tile == expected || (early && cycle.tile == NoTile);
+            const bool rowRight = cycle.row == expected || (early && cycle.row.isEmpty());
+            QVERIFY2(tileRight && rowRight,
+                     qPrintable(QStringLiteral("after %1 unanswered evaluations (did %2): %3")
+                                    .arg(cycle.evaluations)
+                                    .arg(did)
+                                    .arg(all)));
+        }
+        // Each count of the rule was seen, the fourth still waiting, the fifth off.
+        for (int n = 1; n <= OfflineEvaluation; ++n)
+            QVERIFY2(counted.contains(n), qPrintable(QStringLiteral("no cycle with %1: %2").arg(n).arg(all)));
+        QVERIFY(logs.contains(
+            QStringLiteral("device no response, try fail count over (5) times, did=[%1]").arg(did)));
     }
 
     DialogMainPage *openPage()
     {
         DeviceMonitor::Intervals intervals;
-        intervals.onlineCheckMs = Long;
+        intervals.onlineCheckMs = CycleMs;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
         intervals.hostLookupDelayMs = Long;
@@ -203,9 +305,14 @@ private slots:
                                 Camera + QStringLiteral("/24")));
         QVERIFY2(camera->bind(Camera), qPrintable(camera->error()));
         QVERIFY(camera->set(QStringLiteral("silent"), 1));
-        // The page's VISCA transport talks from the link's address.
+        answering = std::make_unique<NetnsCamera>();
+        QVERIFY2(answering->start(), qPrintable(answering->error()));
+        QVERIFY(answering->addLink(QStringLiteral("vk8a"), QStringLiteral("vk8b"),
+                                   QStringLiteral("10.88.2.1/24"), Before + QStringLiteral("/24")));
+        QVERIFY2(answering->bind(Before), qPrintable(answering->error()));
+        // The page's VISCA transport talks from the links' addresses.
         control = ViscaOipControl::acquire();
-        QVERIFY(QTest::qWaitFor([this] { return !control->getBindStateList().isEmpty(); }, WaitMs));
+        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 2; }, WaitMs));
     }
 
     void cleanupTestCase()
@@ -215,6 +322,7 @@ private slots:
         if (control)
             ViscaOipControl::release();
         camera.reset();
+        answering.reset();
     }
 
     void init()
@@ -225,48 +333,43 @@ private slots:
         QVERIFY(camera->clearLog());
     }
 
-    // Setup → Device → Add with the camera's address, Save: its tile waits.
+    // Setup → Device → Add with the camera's address, Save: its tile and its
+    // row wait until the offline rule marks it off.
     void cameraAddedThroughSetup()
     {
         QVERIFY(openPage());
-        ModalAnswerer answerer;
-        // Every grid tile's texts from before the camera has one.
-        std::vector<std::unique_ptr<ShownTexts>> tiles;
-        for (QLabel *label : rig.view()->viewForm().fourStateLabels)
-            tiles.push_back(std::make_unique<ShownTexts>(label));
-        StackedWidgetSetup *setup = rig.setup();
-        auto *dialog = new DialogModifyDevice(setup->getGroupList(), setup);
-        QPointer<QDialog> holder;
-        QTimer::singleShot(0, dialog, [dialog] {
-            const auto field = [dialog](const char *name) {
-                return dialog->findChild<QLineEdit *>(QLatin1String(name));
-            };
-            field("lineEditCameraName")->setText(QStringLiteral("Silent"));
-            field("lineEditCameraIP")->setText(Camera);
-            field("lineEditLoginAccount")->setText(QStringLiteral("admin"));
-            field("lineEditCameraPassword")->setText(QStringLiteral("pw"));
-            dialog->saveDevice();
-            // Refused, it would stay open.
-            if (dialog->isVisible())
-                dialog->pressCancel();
-        });
-        SetupRequestCycle::runDialog(setup, dialog, holder, &DialogModifyDevice::requestDeviceChange, 1,
-                                     &DialogModifyDevice::receiveDeviceChangeResult);
-        int did = 0;
-        for (const PTZDevice &device : rig.model().model()->getPTZDeviceList()) {
-            if (device.cameraIP == Camera)
-                did = device.did;
-        }
+        QList<Cycle> cycles;
+        QObject listening;
+        connect(rig.page()->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
+                [&] { cycles << cycleAt(Camera); });
+        const int did = addThroughSetup(QStringLiteral("Silent"), Camera);
         QVERIFY(did > 0);
-        QVERIFY2(waitFor([&] { return stateOf(did) != nullptr; }, WaitMs), "no tile for the camera");
-        const int k = rig.view()->viewForm().fourStateLabels.indexOf(stateOf(did));
-        QVERIFY(k >= 0 && k < int(tiles.size()));
-        waitsUntilAskedThenOff(did, *tiles.at(size_t(k)));
+        QVERIFY2(untilMarkedOff(cycles), "the camera was never marked off");
+        waitsUntilTheOfflineRule(did, cycles);
     }
 
-    // A camera known to be on and authorised at another address; an import
-    // names it (by its MAC) at the silent camera's address, Replace: it is not
-    // taken for on there, its tile waits.
+    // The same with a camera that answers: it is never shown off, and its
+    // row says "On" once it has answered.
+    void cameraAddedThatAnswers()
+    {
+        QVERIFY(openPage());
+        QList<Cycle> cycles;
+        QObject listening;
+        connect(rig.page()->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
+                [&] { cycles << cycleAt(Before); });
+        const int did = addThroughSetup(QStringLiteral("Answering"), Before);
+        QVERIFY(did > 0);
+        QVERIFY2(twoCyclesAfter(cycles, [](const Cycle &cycle) { return cycle.row == QLatin1String("On"); }),
+                 "its row never said On");
+        for (const Cycle &cycle : cycles)
+            QVERIFY2(cycle.tile != Off && cycle.row != Off && cycle.evaluations < OfflineEvaluation,
+                     qPrintable(cycle.text()));
+    }
+
+    // A camera on and authorised at another address, where it answers; an
+    // import names it (by its MAC) at the silent camera's address, Replace:
+    // it is not taken for on there, its tile and row wait until the offline
+    // rule marks it off.
     void cameraMovedByAnImport()
     {
         DeviceSpec spec;
@@ -278,8 +381,15 @@ private slots:
         QVERIFY(did > 0);
         DialogMainPage *page = openPage();
         QVERIFY(page);
+        // The import is the setup area's: Setup → Device shows its list.
+        QVERIFY(rig.clickLabel("labelSetupBtn"));
+        QVERIFY(rig.clickLabel("labelDeviceBtn"));
+        QTRY_VERIFY(rig.setup()->devicePage()->deviceTable());
         devices.applyAll(rig.model().model(), page);
         QVERIFY2(waitFor([&] { return stateOf(did) != nullptr; }, WaitMs), "no tile for the camera");
+        PTZDevice cached;
+        QVERIFY(page->getDevice(did, cached));
+        QCOMPARE(cached.status, 1);
 
         const QString path = dir.filePath(QStringLiteral("moved.csv"));
         QFile file(path);
@@ -293,15 +403,19 @@ private slots:
         transfer->setReplyTimeout(WaitMs);
         transfer->setFileChooser(
             [path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+        QList<Cycle> cycles;
+        QObject listening;
+        connect(page->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
+                [&] { cycles << cycleAt(Camera); });
         ModalAnswerer answerer;
-        ShownTexts shown(stateOf(did));
         QMetaObject::invokeMethod(rig.setup(), "importDevice", Qt::DirectConnection);
         QCOMPARE(answerer.conflicts, 1);
         const PTZDevice moved = stored(rig.model().model(), did);
         QCOMPARE(moved.cameraIP, Camera);
         QCOMPARE(moved.status, 0);
         QCOMPARE(moved.getAuthStatus(), int(DEVICE_AUTH_UNKNOW));
-        waitsUntilAskedThenOff(did, shown);
+        QVERIFY2(untilMarkedOff(cycles), "the camera was never marked off");
+        waitsUntilTheOfflineRule(did, cycles);
     }
 };
 

@@ -353,17 +353,24 @@ private slots:
         QTest::newRow("above 255") << "300"
                                    << "255";
         QTest::newRow("far above") << "99999999999"
-                                   << "0";
+                                   << "255";
         QTest::newRow("in range") << "12"
                                   << "12";
         QTest::newRow("leading zeros") << "007"
                                        << "7";
         QTest::newRow("negative stays") << "-3"
                                         << "-3";
+        // No number the operator did not type: letters go, empty stays empty.
         QTest::newRow("not a number") << "abc"
-                                      << "0";
+                                      << "";
+        QTest::newRow("digits among letters") << "1a2"
+                                              << "12";
+        QTest::newRow("spaces around") << " 12 "
+                                       << "12";
         QTest::newRow("cleared") << ""
-                                 << "0";
+                                 << "";
+        QTest::newRow("spaces only") << "  "
+                                     << "";
     }
     void saveToClamp()
     {

@@ -1,8 +1,9 @@
 // "Save to" of the preset panel as the operator works it: the field taken by a
-// click or Tab, typed digits, Return, the Save button and changes of camera,
-// through the real page and the real keyboard and mouse routing, against two
-// simulated VISCA cameras in network namespaces of their own. Which preset
-// each camera is told to store, row by row, and what the field shows.
+// click or Tab, typed digits, Return, the Save button and changes of camera
+// (also by a click on another camera's tile), through the real page and the
+// real keyboard and mouse routing, against three simulated VISCA cameras in
+// network namespaces of their own. Which preset each camera is told to store,
+// row by row, and what the field shows.
 #include "MainPageTestKit.h"
 
 #include <CameraItem.h>
@@ -28,6 +29,9 @@ using namespace MainPageTestKit;
 namespace {
 const QString CamIpA = QStringLiteral("10.77.47.2");
 const QString CamIpB = QStringLiteral("10.77.48.2");
+// The fourth tile's camera: no row stores a number on it.
+const QString CamIpC = QStringLiteral("10.77.49.2");
+constexpr int TileC = 3;
 // Sent after each row; once the camera logged it, everything before it is in.
 const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
 // The device monitoring's power check and the selection's inquiries may come
@@ -69,6 +73,7 @@ class TstMainPageSaveTo : public QObject
     TestLogCapture capture;
     std::unique_ptr<NetnsCamera> cameraA;
     std::unique_ptr<NetnsCamera> cameraB;
+    std::unique_ptr<NetnsCamera> cameraC;
     ViscaOipControl *control = nullptr;
     PageRig rig;
     DialogMainPage *page = nullptr;
@@ -85,11 +90,24 @@ class TstMainPageSaveTo : public QObject
         rig.view()->selectCameraLabel(item);
         QTRY_COMPARE(page->ptzPanel()->selectedCamera(), item);
     }
+    // The grid tile that shows item.
+    CameraLabel *tileOf(const CameraItem *item) const
+    {
+        for (CameraLabel *label : rig.view()->viewForm().fourCameraLabels) {
+            if (label->cameraItem() == item)
+                return label;
+        }
+        return nullptr;
+    }
+    NetnsCamera *simulated(int k) const
+    {
+        return k == 0 ? cameraA.get() : k == 1 ? cameraB.get() : cameraC.get();
+    }
     // The preset stores camera k logged until the marker; its log is cleared.
     // Selects camera k to send the marker.
     QStringList storesUntilMarker(int k)
     {
-        NetnsCamera *camera = k == 0 ? cameraA.get() : cameraB.get();
+        NetnsCamera *camera = simulated(k);
         select(tileCamera(k));
         page->handlePTZControllerCmdList(14, {});
         QStringList messages;
@@ -133,11 +151,27 @@ class TstMainPageSaveTo : public QObject
         } else if (verb == QLatin1String("return")) {
             QVERIFY(focus);
             QTest::keyClick(focus, Qt::Key_Return);
+        } else if (verb == QLatin1String("backspace")) {
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_Backspace);
+        } else if (verb == QLatin1String("leave")) {
+            // Tab out of the field, to the next control of the focus chain.
+            QVERIFY(field()->hasFocus());
+            QTest::keyClick(field(), Qt::Key_Tab);
+            QTRY_VERIFY(!field()->hasFocus());
         } else if (verb == QLatin1String("save")) {
             // The box that confirms the save is closed by the watcher.
             QTest::mouseClick(saveButton(), Qt::LeftButton);
         } else if (verb == QLatin1String("select")) {
             select(tileCamera(arg.toInt()));
+        } else if (verb == QLatin1String("tile")) {
+            // A click on the camera's tile, straight from the camera selected.
+            CameraItem *item = tileCamera(arg.toInt());
+            CameraLabel *tile = tileOf(item);
+            QVERIFY(tile);
+            QVERIFY(page->ptzPanel()->selectedCamera() != item);
+            QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+            QTRY_COMPARE(page->ptzPanel()->selectedCamera(), item);
         } else {
             QFAIL(qPrintable(what));
         }
@@ -157,16 +191,22 @@ private slots:
         QVERIFY(cameraB->addLink(QStringLiteral("vs2a"), QStringLiteral("vs2b"), QStringLiteral("10.77.48.1/24"),
                                  CamIpB + QStringLiteral("/24")));
         QVERIFY2(cameraB->bind(CamIpB), qPrintable(cameraB->error()));
+        cameraC = std::make_unique<NetnsCamera>();
+        QVERIFY2(cameraC->start(), qPrintable(cameraC->error()));
+        QVERIFY(cameraC->addLink(QStringLiteral("vs3a"), QStringLiteral("vs3b"),
+                                 QStringLiteral("10.77.49.1/24"), CamIpC + QStringLiteral("/24")));
+        QVERIFY2(cameraC->bind(CamIpC), qPrintable(cameraC->error()));
         control = ViscaOipControl::acquire();
-        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 2; }, 10000));
-        QVERIFY(rig.openModel());
+        QVERIFY(QTest::qWaitFor([this] { return control->getBindStateList().size() >= 3; }, 10000));
+        QVERIFY(rig.openModel(4));
         QVERIFY(rig.logIn());
         page = rig.openPage(1080);
         page->show();
         QVERIFY(QTest::qWaitForWindowActive(page));
-        QVERIFY(tileCamera(0) && tileCamera(1));
+        QVERIFY(tileCamera(0) && tileCamera(1) && tileCamera(TileC));
         tileCamera(0)->device.cameraIP = CamIpA;
         tileCamera(1)->device.cameraIP = CamIpB;
+        tileCamera(TileC)->device.cameraIP = CamIpC;
     }
     void cleanupTestCase()
     {
@@ -177,6 +217,7 @@ private slots:
             ViscaOipControl::release();
         cameraA.reset();
         cameraB.reset();
+        cameraC.reset();
     }
     void init()
     {
@@ -189,6 +230,7 @@ private slots:
         QTRY_VERIFY(!field()->hasFocus());
         QVERIFY(cameraA->clearLog());
         QVERIFY(cameraB->clearLog());
+        QVERIFY(cameraC->clearLog());
         capture.clear();
     }
 
@@ -201,10 +243,12 @@ private slots:
         QTest::addColumn<QString>("shown");      // the field at the end
         QTest::addColumn<QList<int>>("storedA"); // the presets the first camera was told to store
         QTest::addColumn<QList<int>>("storedB"); // the same for the second camera
-        const auto row = [](const char *name, const QString &steps, const char *shown, const QList<int> &storedA,
-                            const QList<int> &storedB) {
+        QTest::addColumn<QList<int>>("storedC"); // the same for the fourth tile's camera
+        const auto row = [](const char *name, const QString &steps, const char *shown,
+                            const QList<int> &storedA, const QList<int> &storedB,
+                            const QList<int> &storedC = {}) {
             QTest::newRow(name) << steps.split(QLatin1Char(',')) << QString::fromLatin1(shown) << storedA
-                                << storedB;
+                                << storedB << storedC;
         };
         row("click, type 7, save, click, type 8", "click,type 7,save,click,type 8,save", "8", {7, 8}, {});
         row("typed after 78 is not capped to 255", "click,type 78,save,click,type 9,save", "9", {78, 9}, {});
@@ -216,6 +260,10 @@ private slots:
         row("another camera", "click,type 4,save,select 1,click,type 6,save", "6", {4}, {6});
         row("another camera, Return", "click,type 5,save,select 1,click,type 9,return,save", "9", {5}, {9});
         row("another camera, tab", "click,type 21,save,select 1,tab,type 2,save", "2", {21}, {2});
+        // Straight from one camera's tile to another's, the selection never
+        // empty in between: the number saved on the first is not offered.
+        row("a click on the tile of a camera with nothing saved", "click,type 17,save,tile 3", "", {17}, {});
+        row("and back to the camera saved on", "click,type 18,save,tile 3,tile 0", "18", {18}, {});
     }
     void keySequences()
     {
@@ -223,6 +271,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QList<int>, storedA);
         QFETCH(QList<int>, storedB);
+        QFETCH(QList<int>, storedC);
         MessageWatcher messages;
         for (const QString &s : steps) {
             step(s);
@@ -231,7 +280,7 @@ private slots:
         }
         QCOMPARE(field()->text(), shown);
         QStringList expectedTexts;
-        for (int preset : storedA + storedB)
+        for (int preset : storedA + storedB + storedC)
             expectedTexts << QStringLiteral("Preset %1 saved.").arg(preset);
         QTRY_COMPARE(messages.texts.size(), expectedTexts.size());
         QCOMPARE(messages.texts, expectedTexts);
@@ -241,8 +290,44 @@ private slots:
         QStringList expectedB;
         for (int preset : storedB)
             expectedB << store(preset);
+        QStringList expectedC;
+        for (int preset : storedC)
+            expectedC << store(preset);
         QCOMPARE(storesUntilMarker(0), expectedA);
         QCOMPARE(storesUntilMarker(1), expectedB);
+        QCOMPARE(storesUntilMarker(TileC), expectedC);
+    }
+
+    // Leaving the empty field (Tab, Return), or emptying it, writes no number
+    // the operator did not type: the field stays empty, Save says so and
+    // the camera is told to store nothing (not preset 0).
+    void leavingTheFieldWritesNoNumber_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const auto row = [](const char *name, const QString &steps) {
+            QTest::newRow(name) << steps.split(QLatin1Char(','));
+        };
+        row("click into the empty field, Tab", "select 3,click,leave,save");
+        row("Tab into the empty field, Tab", "select 3,tab,leave,save");
+        row("Return in the empty field", "select 3,click,return,save");
+        row("a digit typed and erased, Tab", "select 3,click,type 7,backspace,leave,save");
+        row("letters typed, Tab", "select 3,click,type ab,leave,save");
+    }
+    void leavingTheFieldWritesNoNumber()
+    {
+        QFETCH(QStringList, steps);
+        MessageWatcher messages;
+        for (const QString &s : steps) {
+            step(s);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QStringList stored = storesUntilMarker(TileC);
+        QVERIFY2(stored.isEmpty(),
+                 qPrintable(QStringLiteral("told to store: ") + stored.join(QStringLiteral(" | "))));
+        QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("No preset num")});
+        QCOMPARE(field()->text(), QString());
+        QCOMPARE(storesUntilMarker(0), QStringList());
     }
 
     // Each camera shows the number last saved on it, an empty field when none

@@ -195,8 +195,8 @@ private slots:
                      QStringLiteral("Camera lost connection"));
             QCOMPARE(named<QPushButton>(loaded, "btnSettingEmail")->text(), QStringLiteral("Settings"));
         } else {
-            QCOMPARE(named<QToolButton>(loaded, "toolButtonOK")->text(),
-                     resolution == 1080 ? QStringLiteral("Save") : QStringLiteral("OK"));
+            // One word at both sizes.
+            QCOMPARE(named<QToolButton>(loaded, "toolButtonOK")->text(), QStringLiteral("Save"));
             QCOMPARE(named<QLabel>(loaded, "labelTitleMsg")->text(), QStringLiteral("E-Mail Settings"));
             QVERIFY(named<QLabel>(loaded, "labelErrorMsg")->styleSheet().contains("rgb(226, 87, 72)"));
         }
@@ -292,16 +292,20 @@ private slots:
 
         bool ran = false;
         QString shown;
+        QString saveWord;
         runRecipients(
             editor.get(),
-            [&shown](DialogSysNotiEmail *dialog) {
+            [&shown, &saveWord](DialogSysNotiEmail *dialog) {
                 shown = named<QLineEdit>(dialog, "lineEditMail")->text();
+                saveWord = named<QToolButton>(dialog, "toolButtonOK")->text();
                 named<QLineEdit>(dialog, "lineEditMail")->setText(QStringLiteral("z@z.com"));
                 named<QToolButton>(dialog, "toolButtonCancel")->click();
             },
             &ran);
         QVERIFY(ran);
         QCOMPARE(shown, QStringLiteral("a@b.com;c@d.com"));
+        // One word at both sizes.
+        QCOMPARE(saveWord, QStringLiteral("Save"));
         QCOMPARE(editor->getEntry().noti.EMail, (QStringList{"a@b.com", "c@d.com"}));
 
         runRecipients(

@@ -78,6 +78,8 @@ private slots:
     {
         const QString ownData = QDir::homePath() + "/.local/share/Vantiro";
         QVERIFY(!QFile::exists(ownData));
+        const QString simulatorLog = demoHome() + "/camsim.log";
+        QByteArray firstLog;
         for (int run = 1; run <= 2; ++run) {
             QString output;
             // The first run starts from nothing and probes everything; the
@@ -95,6 +97,18 @@ private slots:
             QCOMPARE(strayProcesses(), QStringList());
             QVERIFY(!QFile::exists(ownData));
             QVERIFY(QFile::exists(demoHome() + "/.local/share/Vantiro/dbManagement/VantiroDB.db"));
+            // Each run logs what the cameras were asked; the run before's log stays beside it.
+            QFile log(simulatorLog);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QByteArray logged = log.readAll();
+            QVERIFY(!logged.isEmpty());
+            if (run == 1) {
+                firstLog = logged;
+            } else {
+                QFile before(simulatorLog + ".1");
+                QVERIFY(before.open(QIODevice::ReadOnly));
+                QCOMPARE(before.readAll(), firstLog);
+            }
         }
     }
 

@@ -111,10 +111,9 @@ struct DeviceMonitor::Private
     // Authorised cameras that came on and whose stream type is asked for,
     // until they answer: did -> since when (asked again after streamModeRetryMs).
     QHash<int, QElapsedTimer> streamModeAwaited;
-    // Devices not known to be on at the log-in or when they came to a new
-    // address, until that address had one inquiry cycle (its answer, or its
-    // silence, is known by the next cycle).
-    QSet<int> powerAwaited;
+    // Devices whose tiles wait as "Connecting..." rather than say "Off":
+    // did -> until when.
+    QHash<int, PowerWait> powerAwaited;
 };
 
 void DeviceMonitor::setIntervals(const Intervals &value)
@@ -277,6 +276,17 @@ QStringList DeviceMonitor::watchedAddresses()
     return out;
 }
 
+int DeviceMonitor::unansweredEvaluations(const QString &address)
+{
+    const QString key = addressKey(address);
+    QMutexLocker lock(&d->viscaCheckMutex);
+    for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
+        if (*item == key)
+            return item->failCount;
+    }
+    return -1;
+}
+
 QMap<int, int> DeviceMonitor::pendingStatusWrites() const
 {
     return d->pendingWrites;
@@ -321,6 +331,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
     // evaluated, the items to remove go.
     DeviceList devices = cachedDevices();
     QStringList targets;
+    QSet<QString> markedOff;
     int offlineCount = 0;
     int onlineCount = 0;
     {
@@ -353,7 +364,8 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
                     break;
                 }
             }
-            checkViscaItem(item, devices);
+            if (checkViscaItem(item, devices))
+                markedOff.insert(item->ip);
             if (hostNameInvalid)
                 notAsked.insert(item->ip);
             item->sent = false;
@@ -390,6 +402,9 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
         }
     }
 
+    // The offline rule has marked these addresses off: a device new there waits no more.
+    endNewAddressWaits(markedOff);
+
     // 5. The inquiries, outside the lock (replies arrive queued anyway).
     int sentCount = 0;
     for (const QString &ip : qAsConst(targets)) {
@@ -409,6 +424,7 @@ void DeviceMonitor::sendCheckingOnlineCmd(bool isFromTimer)
     // 6. The counts for the next cycle's log.
     lastOfflineCount = offlineCount;
     lastOnlineCount = onlineCount;
+    emit onlineCheckCycled();
 }
 
 bool DeviceMonitor::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
@@ -589,52 +605,82 @@ void DeviceMonitor::askAwaitedStreamModes()
 void DeviceMonitor::awaitFirstPowerAnswers()
 {
     for (const PTZDevice &device : cachedDevices())
-        awaitPowerAnswer(device);
+        awaitPowerAnswer(device, PowerWait::FirstCycle);
 }
 
 // A camera added, or moved, is not shown off for what was known (or not) of
-// it before: it waits as at the log-in.
+// it before: nothing was heard of it at its new address yet, so it waits
+// until it answers there or the offline rule marks it off, as a camera that
+// stops answering is marked off.
 void DeviceMonitor::awaitPowerAtNewAddress(const PTZDevice &device, const PTZDevice *before)
 {
     if (before && addressKey(before->cameraIP) == addressKey(device.cameraIP) &&
         before->hostName == device.hostName)
         return;
-    awaitPowerAnswer(device);
+    awaitPowerAnswer(device, PowerWait::AnswerOrOfflineRule);
 }
 
-void DeviceMonitor::awaitPowerAnswer(const PTZDevice &device)
+void DeviceMonitor::awaitPowerAnswer(const PTZDevice &device, PowerWait until)
 {
     if (device.isNdiSource() || device.isIPConflict || isOn(device) || device.cameraIP.isEmpty())
         return;
-    d->powerAwaited.insert(device.did);
+    d->powerAwaited.insert(device.did, until);
     if (d->hooks.powerAwaited)
         d->hooks.powerAwaited(device.did, true);
 }
 
-// A device whose address was asked in the previous cycle has answered by now
-// (its status is on) or stays off: either way the wait ends.
+void DeviceMonitor::endPowerWait(int did)
+{
+    d->powerAwaited.remove(did);
+    if (d->hooks.powerAwaited)
+        d->hooks.powerAwaited(did, false);
+}
+
+// A device that is gone, or is no longer asked (an NDI source, a conflict, a
+// host name that did not resolve), waits no more. A device waiting for the
+// first cycle whose address was asked in the previous cycle has answered by
+// now (its status is on) or stays off: either way its wait ends. One at a
+// new address waits until its address has answered; its new status has
+// reached the view by the cycle after the answer, so the tile never shows the
+// old one in between.
 void DeviceMonitor::endFirstPowerWaits()
 {
     if (d->powerAwaited.isEmpty())
         return;
     QSet<QString> asked;
+    QSet<QString> answered;
     {
         QMutexLocker lock(&d->viscaCheckMutex);
         for (const ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
             if (item->sent)
                 asked.insert(item->ip);
+            if (item->replied || item->state == 1)
+                answered.insert(item->ip);
         }
     }
-    const QList<int> awaited = d->powerAwaited.values();
+    const QList<int> awaited = d->powerAwaited.keys();
     for (int did : awaited) {
         PTZDevice device;
         const bool known = cachedDevice(did, device);
-        if (known && !device.isNdiSource() && !device.isIPConflict && !device.isHostNameInvalid() &&
-            !asked.contains(addressKey(device.cameraIP)))
+        const bool asking =
+            known && !device.isNdiSource() && !device.isIPConflict && !device.isHostNameInvalid();
+        const QSet<QString> &done = d->powerAwaited.value(did) == PowerWait::FirstCycle ? asked : answered;
+        if (asking && !done.contains(addressKey(device.cameraIP)))
             continue;
-        d->powerAwaited.remove(did);
-        if (d->hooks.powerAwaited)
-            d->hooks.powerAwaited(did, false);
+        endPowerWait(did);
+    }
+}
+
+void DeviceMonitor::endNewAddressWaits(const QSet<QString> &addresses)
+{
+    if (addresses.isEmpty() || d->powerAwaited.isEmpty())
+        return;
+    const QList<int> awaited = d->powerAwaited.keys();
+    for (int did : awaited) {
+        PTZDevice device;
+        if (d->powerAwaited.value(did) == PowerWait::AnswerOrOfflineRule && cachedDevice(did, device) &&
+            addresses.contains(addressKey(device.cameraIP)))
+            endPowerWait(did);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -85,9 +86,10 @@ public:
         std::function<bool()> isImporting;
         // The view's tile of did waits for (or no longer for) its stream type.
         std::function<void(int did, bool awaited)> streamModeAwaited;
-        // The view's tile of did, not known to be on, waits for (or no longer
-        // for) the first online check that asks it (after the log-in, or
-        // after it came to a new address).
+        // The view's tile and the setup list's row of did, not known to be
+        // on, wait for (or no longer for) the online check: after the log-in
+        // its first cycle that asks it, at a new address an answer or the
+        // offline rule.
         std::function<void(int did, bool awaited)> powerAwaited;
         // A VISCA power reply, for the serial controller of the selected camera.
         std::function<void(const QString &ip, int mode)> powerReply;
@@ -122,8 +124,8 @@ public:
     bool awaitStreamMode(const PTZDevice &device);
     // The page now knows device at an address it was not known at: added
     // (before null), or moved to another address or host name. Unless it is
-    // known to be on, its tile waits as at the log-in until the online check
-    // has asked it there.
+    // known to be on, its tile waits until the camera answers there or the
+    // offline rule (the fifth unanswered evaluation in a row) marks it off.
     void awaitPowerAtNewAddress(const PTZDevice &device, const PTZDevice *before);
     void askStreamMode(const PTZDevice &device, bool setFromTimer);
 
@@ -137,6 +139,9 @@ public:
 
     // ---- For checks ----
     QStringList watchedAddresses();
+    // The evaluations in a row that found no reply from address (the offline
+    // rule's count); -1 while the address is not watched.
+    int unansweredEvaluations(const QString &address);
     QMap<int, int> pendingStatusWrites() const;
     int bindPortBoxDelayMs() const;
 
@@ -157,6 +162,11 @@ public slots:
     // The conflict rebuild without a dialog, after deletions and imports.
     void queueIpConflictQuery();
 
+signals:
+    // One cycle of the online check has evaluated every watched address and
+    // sent its inquiries (for checks).
+    void onlineCheckCycled();
+
 private:
     bool checkViscaItem(ViscaCheckItem *item, DeviceList &devices);
     void updateDeviceOffline(ViscaCheckItem *item, DeviceList &devices);
@@ -164,8 +174,21 @@ private:
     void retryPendingStatusWrites();
     void askAwaitedStreamModes();
     void awaitFirstPowerAnswers();
-    void awaitPowerAnswer(const PTZDevice &device);
+    // How long a tile waits as "Connecting..." rather than say "Off".
+    enum class PowerWait
+    {
+        // Not known to be on at the log-in: until its address had one inquiry
+        // cycle (its answer, or its silence, is known by the next cycle).
+        FirstCycle,
+        // At an address the page did not know it at (added, or moved): nothing
+        // was ever heard of it there, so until the address answers or the
+        // offline rule marks it off (the fifth unanswered evaluation in a row).
+        AnswerOrOfflineRule,
+    };
+    void awaitPowerAnswer(const PTZDevice &device, PowerWait until);
+    void endPowerWait(int did);
     void endFirstPowerWaits();
+    void endNewAddressWaits(const QSet<QString> &addresses);
     void handleOnlineCheckTimeout();
     void handleIpConflictQueryTimeout();
     // The hooks and shared objects, each safe to call.

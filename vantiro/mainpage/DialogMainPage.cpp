@@ -108,8 +108,14 @@ void DialogMainPage::initDeviceMonitor()
             form.stackedWidgetView->setStreamModeAwaited(did, awaited);
     };
     hooks.powerAwaited = [this](int did, bool awaited) {
+        // A camera that answered on is drawn again when its new state reaches
+        // the view (the bus notice); drawn now, its tile could show the old "Off".
+        PTZDevice cached;
+        const bool answeredOn = !awaited && getDevice(did, cached) && cached.getPowerStatus() == 1;
         if (form.stackedWidgetView)
-            form.stackedWidgetView->setPowerAwaited(did, awaited);
+            form.stackedWidgetView->setPowerAwaited(did, awaited, !answeredOn);
+        if (form.stackedWidgetSetup)
+            form.stackedWidgetSetup->setPowerAwaited(did, awaited);
     };
     hooks.powerReply = [this](const QString &ip, int mode) {
         // The serial controller shows the selected camera's power.

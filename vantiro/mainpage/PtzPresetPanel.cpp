@@ -135,7 +135,7 @@ void PtzPresetPanel::showCameraPresets(int did)
             goToTexts.insert(shownDid, form.pointNumberEdit->text());
         form.pointNumberEdit->setText(goToTexts.value(did));
         // "Save to" never offers another camera's number: the one saved on
-        // this camera, or nothing (the clamp would make an empty field "0").
+        // this camera, or nothing. Not a change the operator typed.
         const QSignalBlocker unclamped(form.savePresetEdit);
         form.savePresetEdit->setText(savedNumbers.contains(did) ? QString::number(savedNumbers.value(did))
                                                                 : QString());
@@ -149,7 +149,7 @@ void PtzPresetPanel::showNoCamera()
     if (shownDid >= 0)
         goToTexts.insert(shownDid, form.pointNumberEdit->text());
     shownDid = -1;
-    // Empty, not the clamp's "0".
+    // No number: not a change the operator typed.
     const QSignalBlocker unclamped(form.savePresetEdit);
     form.savePresetEdit->clear();
 }
@@ -232,14 +232,25 @@ void PtzPresetPanel::handPresetClicked(int id)
 
 void PtzPresetPanel::clampSavePresetText()
 {
+    // Only what the operator typed stays: a leading minus and the digits.
+    // Nothing typed, or no digit, leaves the field empty (Save then stores
+    // nothing), never a "0" that would overwrite preset 0.
     const QString text = form.savePresetEdit->text();
+    const QString trimmed = text.trimmed();
+    QString kept;
+    for (int i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (i == 0 && c == QLatin1Char('-')))
+            kept += c;
+    }
     bool ok = false;
-    int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        value = 0;
-    const QString clamped = QString::number(qMin(value, maxPreset));
-    if (clamped != text)
-        form.savePresetEdit->setText(clamped);
+    const int value = kept.toInt(&ok);
+    if (ok)
+        kept = QString::number(qMin(value, maxPreset));
+    else if (!kept.isEmpty() && !kept.startsWith(QLatin1Char('-')))
+        kept = QString::number(maxPreset); // too many digits for a number: above the cap
+    if (kept != text)
+        form.savePresetEdit->setText(kept);
 }
 
 void PtzPresetPanel::savePreset()

@@ -80,6 +80,7 @@ public slots:
     // or the number was refused.
     bool recallTypedPreset(const QString &text);
     void handPresetClicked(int id);
+    // "Save to" keeps the number typed, capped at 255; an empty field stays empty.
     void clampSavePresetText();
     void savePreset();
     void handleCruiseActivated(int index);

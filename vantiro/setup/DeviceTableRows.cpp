@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMetaEnum>
 #include <QNetworkReply>
@@ -20,7 +21,6 @@ namespace {
 constexpr int ColumnIp = 3;
 constexpr int ColumnModel = 4;
 constexpr int ColumnHostName = 5;
-constexpr int ColumnStatus = 6;
 constexpr int ColumnRemark = 7;
 
 double tableFontSize()
@@ -28,13 +28,16 @@ double tableFontSize()
     return 12 * Util::getAppScale();
 }
 
-// The cell's item, created when missing.
-QString statusCellText(const PTZDevice &device)
+// The Status column: the power state, or the tile's word while the online
+// check is awaited for a camera not known to be on.
+QString statusCellText(const PTZDevice &device, bool powerAwaited)
 {
     if (device.isIPConflict)
         return QString();
     if (device.isNdiSource())
         return QStringLiteral("-");
+    if (powerAwaited && device.getPowerStatus() != 1)
+        return QCoreApplication::translate("StackedWidgetView", "Connecting...");
     return device.statusTrText();
 }
 
@@ -140,10 +143,22 @@ void DeviceTableRows::writeDeviceCells(int row, QTableWidget *table, const PTZDe
     TableUtil::cellItem(table, row, ColumnModel)->setText(device.isIPConflict ? QString() : device.cameraModel);
     TableUtil::cellItem(table, row, ColumnHostName)->setText(device.hostName);
     tableUtil.setWrappedToolTip(table, row, ColumnHostName, device.hostName);
-    TableUtil::cellItem(table, row, ColumnStatus)->setText(statusCellText(device));
+    TableUtil::cellItem(table, row, ColumnStatus)
+        ->setText(statusCellText(device, powerAwaited.contains(device.did)));
     const QString remark = getRemarkText(device);
     TableUtil::cellItem(table, row, ColumnRemark)->setText(remark);
     tableUtil.setWrappedToolTip(table, row, ColumnRemark, remark);
+}
+
+bool DeviceTableRows::setPowerAwaited(int did, bool awaited)
+{
+    if (awaited == powerAwaited.contains(did))
+        return false;
+    if (awaited)
+        powerAwaited.insert(did);
+    else
+        powerAwaited.remove(did);
+    return true;
 }
 
 QString DeviceTableRows::getRemarkText(const PTZDevice &device)

@@ -7,6 +7,7 @@
 #include <WidgetUtil.h>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class CheckboxHeader;
@@ -24,6 +25,7 @@ public:
     static constexpr int ColumnCheck = 0;
     static constexpr int ColumnItem = 1;
     static constexpr int ColumnName = 2;
+    static constexpr int ColumnStatus = 6;
 
     // Column widths of the device tables at 1080 and at 720 lines.
     static const QList<int> &deviceColumnWidths(int resolution);
@@ -49,9 +51,13 @@ public:
                           CheckboxHeader *header, bool admin);
     // The texts and tool-tips of one row (the Item number too when withItem).
     void writeDeviceCells(int row, QTableWidget *table, const PTZDevice &device, bool withItem);
+    // did's camera, not known to be on, waits for the online check: its
+    // status reads "Connecting..." as its tile does, not "Off". Whether that changed.
+    bool setPowerAwaited(int did, bool awaited);
 
 private:
     Util util;
     WidgetUtil widgetUtil;
     TableUtil tableUtil;
+    QSet<int> powerAwaited;
 };

@@ -656,6 +656,12 @@ void SetupDevicePage::amendDeviceRows(int did)
     selectStackedDeviceTable();
 }
 
+void SetupDevicePage::setPowerAwaited(int did, bool awaited)
+{
+    if (tableRows.setPowerAwaited(did, awaited))
+        amendDeviceRows(did);
+}
+
 void SetupDevicePage::tableHeaderChange(int, int, int)
 {
     // Restarted by every resize: the rows are rewritten once, after the last.

@@ -56,6 +56,8 @@ public:
     void rebuildGroupTables(bool forgetSelection = false);
     // Rewrites the rows of that device (0: every row) from the data model.
     void amendDeviceRows(int did);
+    // did's row says "Connecting..." rather than "Off" while its tile does.
+    void setPowerAwaited(int did, bool awaited);
     // How long after the last column resize the rows are rewritten (1000 ms).
     void setRemarkDelay(int ms) { remarkTimer.setInterval(ms); }
 

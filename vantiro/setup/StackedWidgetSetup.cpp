@@ -664,6 +664,11 @@ void StackedWidgetSetup::updateAmendDeviceTable(int did)
     devicePageWidget->amendDeviceRows(did);
 }
 
+void StackedWidgetSetup::setPowerAwaited(int did, bool awaited)
+{
+    devicePageWidget->setPowerAwaited(did, awaited);
+}
+
 void StackedWidgetSetup::launchNDIManagerDlg()
 {
     devicePageWidget->launchNDIManagerDlg();

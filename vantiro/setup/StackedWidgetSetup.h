@@ -93,6 +93,8 @@ public:
     bool isImporting();
     void refreshGroupTables(bool resetSelection, bool rebuild);
     void updateAmendDeviceTable(int did);
+    // The device list says "Connecting..." for did, not "Off", while its tile does.
+    void setPowerAwaited(int did, bool awaited);
     void updateUserTable(bool resetSelection = false);
     // The system page and which buttons of all three pages are enabled.
     void initSystemPage();

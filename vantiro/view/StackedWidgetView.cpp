@@ -856,9 +856,9 @@ void StackedWidgetView::setStreamModeAwaited(int did, bool awaited)
         updateCameraViewById(did);
 }
 
-void StackedWidgetView::setPowerAwaited(int did, bool awaited)
+void StackedWidgetView::setPowerAwaited(int did, bool awaited, bool redraw)
 {
-    if (!tileStatus.setPowerAwaited(did, awaited))
+    if (!tileStatus.setPowerAwaited(did, awaited) || !redraw)
         return;
     // Only a tile that shows the camera off shows the wait.
     CameraItem *item = cameras.byId(did);

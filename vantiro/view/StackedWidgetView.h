@@ -128,7 +128,10 @@ public:
     void setStreamModeAwaited(int did, bool awaited);
     // The main page awaits (or no longer) the first answer of a camera not
     // known to be on: its tile says "Connecting..." meanwhile, then "Off".
-    void setPowerAwaited(int did, bool awaited);
+    // Without redraw the tile keeps what it shows until the camera's next
+    // change reaches the view (a camera that answered: its new state is on
+    // its way).
+    void setPowerAwaited(int did, bool awaited, bool redraw = true);
     static QString statusText(int code) { return ViewTileStatus::text(code); }
 
     // ---- selection ----

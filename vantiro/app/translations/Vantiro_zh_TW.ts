@@ -2848,10 +2848,6 @@ Recording can not enable!</source>
         <source>Save</source>
         <translation>儲存</translation>
     </message>
-    <message>
-        <source>OK</source>
-        <translation>確定</translation>
-    </message>
 </context>
 <context>
     <name>DialogSystemNotiModify</name>

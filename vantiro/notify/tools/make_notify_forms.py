@@ -21,11 +21,10 @@ LAYOUTS = {
     # The editor opens over the list: at least as large, so none of it shows.
     1080: dict(S.LAYOUTS[1080], list_min=(915, 850), edit_min=(915, 850), mail_min=(600, 300),
                mail_margins=(40, 30, 40, 30), mail_edit_h=34, grid_spacing=(40, 20),
-               tooltip="QToolTip{color:#000000;background-color:#ffffff;border:1px solid #565656;}",
-               ok_text="Save"),
+               tooltip="QToolTip{color:#000000;background-color:#ffffff;border:1px solid #565656;}"),
     720: dict(S.LAYOUTS[720], list_min=(604, 514), edit_min=(610, 547), mail_min=(400, 200),
               mail_margins=(27, 20, 27, 20), mail_edit_h=22, grid_spacing=(27, 13),
-              tooltip="", ok_text="OK"),
+              tooltip=""),
 }
 
 
@@ -136,7 +135,8 @@ def mail_form(L):
     S.margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
     S.spacer(x, "horizontalSpacer_Buttons")
     tool_button(x, L, "toolButtonCancel", "Cancel")
-    tool_button(x, L, "toolButtonOK", L["ok_text"])
+    # The same word at both sizes.
+    tool_button(x, L, "toolButtonOK", "Save")
     x.close("layout")
     x.close("item")
     x.close("layout")
