@@ -25,6 +25,18 @@ function(braxel_pch target)
     endif()
 endfunction()
 
+# braxel_targets_below(<dir> <out>): the targets made in `dir` and in every
+# folder below it.
+function(braxel_targets_below dir out)
+    get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        braxel_targets_below(${sub} below)
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # braxel_add_library(<name> [SHARED] SOURCES ... [LIBS ...] [WIDGETS])
 # A static library of one Vantiro area (or a shared one), with the folder as
 # its public include directory.
@@ -83,6 +95,11 @@ function(braxel_add_test name)
     set_tests_properties(${entries} PROPERTIES TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)
         set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    # scripts/testenv collects the sanitizers' reports of the test and of every
+    # program it starts, and fails the test on any.
+    if(BRAXEL_SANITIZE)
+        set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT BRAXEL_SANITIZED=1)
     endif()
 endfunction()
 

@@ -309,7 +309,7 @@ void TestCgiUtil::firmwareUploadWithProgress()
     QVERIFY(dir.isValid());
     QByteArray image(3 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < image.size(); ++i)
-        image[i] = char((i * 7919) >> 3);
+        image[i] = char((uint(i) * 7919u) >> 3);
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
     {
         QFile file(path);

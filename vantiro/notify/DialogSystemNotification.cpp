@@ -7,6 +7,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 enum Column

@@ -1,6 +1,7 @@
 #include "WindowTitle.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
