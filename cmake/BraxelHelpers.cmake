@@ -157,17 +157,6 @@ function(braxel_add_bench name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
 
-# The targets made in `dir` and in every folder below it.
-function(braxel_targets_below dir out)
-    get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(sub ${subdirs})
-        braxel_targets_below(${sub} below)
-        list(APPEND found ${below})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # braxel_compiled_targets(<out> <folder>...)
 # The libraries and programs made in those folders of the source tree and
 # below them, folder by folder.
