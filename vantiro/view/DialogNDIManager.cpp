@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
