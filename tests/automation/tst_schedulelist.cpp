@@ -118,7 +118,8 @@ class TstScheduleList : public QObject
     // Ticks exactly these filter boxes (by text), types the text and applies.
     void applyFilter(const QStringList &ticked, const QString &text);
     QCheckBox *panelBox(const QString &text) const;
-    // Chooses entry in the "•••" menu of the schedule's row, as the operator does.
+    // Chooses entry in the "•••" menu of the schedule's row, as the operator does;
+    // fails when the menu did not outlive the entry's run.
     void chooseInRow(int sid, const QString &entry, RowMenuDriver::Pick pick = RowMenuDriver::Pick::Keys);
     // Every filter box ticked, an empty text, applied.
     void resetFilter();
@@ -336,6 +337,7 @@ void TstScheduleList::chooseInRow(int sid, const QString &entry, RowMenuDriver::
     QVERIFY(outcome.menuShown);
     QCOMPARE(outcome.entries, (QStringList{"Edit", "Delete"}));
     QVERIFY(outcome.chosen);
+    QVERIFY2(!outcome.menuDeletedWhileRunning, "the row's menu was deleted inside its own action");
 }
 
 void TstScheduleList::formAndTable()
