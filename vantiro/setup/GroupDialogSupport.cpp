@@ -2,6 +2,8 @@
 
 #include <VantiroResources.h>
 
+#include <QtGlobal>
+
 #include <atomic>
 
 static void initGroupDialogsQrc()

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
