@@ -46,6 +46,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace MainPageTestKit;
@@ -349,21 +350,36 @@ private slots:
     }
 
     // The same with a camera that answers: it is never shown off, and its
-    // row says "On" once it has answered.
+    // row says "On" once it has answered. Read at the end of each cycle and
+    // as each answer has been taken in, before the notice of its new state
+    // reaches the view.
     void cameraAddedThatAnswers()
     {
         QVERIFY(openPage());
         QList<Cycle> cycles;
+        QList<Cycle> answers;
         QObject listening;
         connect(rig.page()->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening,
                 [&] { cycles << cycleAt(Before); });
+        // Connected after the page's monitor, so called after it.
+        connect(control, &ViscaOipControl::viscaOipControlInquiryPowerStatusReply, &listening,
+                [&](const QString &ip, int) {
+                    if (ip == Before)
+                        answers << cycleAt(Before);
+                });
         const int did = addThroughSetup(QStringLiteral("Answering"), Before);
         QVERIFY(did > 0);
         QVERIFY2(twoCyclesAfter(cycles, [](const Cycle &cycle) { return cycle.row == QLatin1String("On"); }),
                  "its row never said On");
+        QVERIFY2(std::any_of(answers.cbegin(), answers.cend(),
+                             [](const Cycle &answer) { return answer.evaluations >= 0; }),
+                 "no answer after the add");
         for (const Cycle &cycle : cycles)
             QVERIFY2(cycle.tile != Off && cycle.row != Off && cycle.evaluations < OfflineEvaluation,
-                     qPrintable(cycle.text()));
+                     qPrintable(QStringLiteral("after a cycle: ") + cycle.text()));
+        for (const Cycle &answer : answers)
+            QVERIFY2(answer.tile != Off && answer.row != Off && answer.evaluations < OfflineEvaluation,
+                     qPrintable(QStringLiteral("at an answer: ") + answer.text()));
     }
 
     // A camera on and authorised at another address, where it answers; an
