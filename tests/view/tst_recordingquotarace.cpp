@@ -63,7 +63,7 @@ void stopHere()
 
 // The end of a listing: the real call, then the stop when it listed the
 // camera folder.
-extern "C" int closedir(DIR *listing) noexcept
+extern "C" int closedir(DIR *listing)
 {
     static const auto real = reinterpret_cast<int (*)(DIR *)>(::dlsym(RTLD_NEXT, "closedir"));
     bool stop = false;

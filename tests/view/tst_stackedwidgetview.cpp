@@ -24,10 +24,12 @@
 #include <ViewSessionKeeper.h>
 
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
