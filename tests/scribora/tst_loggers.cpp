@@ -843,14 +843,17 @@ void TstLoggers::folderOthersMayChange()
     s.logText(0, Scribora::LogError, QStringLiteral("written"));
     s.stopLog();
     const QList<QByteArray> lines = linesOf(QStringLiteral("logs/app-240307-002.log"));
-    QCOMPARE(lines.size(), 3);
+    // The banner, why the earlier start wrote none, what it logged meanwhile
+    // (kept for this file), then this start's line.
+    QCOMPARE(lines.size(), 4);
     QVERIFY(lines.at(0).startsWith(bannerHead.toLatin1()));
     const QRegularExpression told(
         QStringLiteral("^ERROR         \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Scribora : FileBasedLogger::start ; %1 was not "
                        "opened at \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d: %2$")
             .arg(QRegularExpression::escape(refused), QRegularExpression::escape(why)));
     QVERIFY2(told.match(QString::fromLatin1(lines.at(1))).hasMatch(), lines.at(1).constData());
-    QVERIFY(lines.at(2).endsWith("Scribora : written"));
+    QVERIFY2(lines.at(2).startsWith("FATAL") && lines.at(2).endsWith("Scribora : dropped"), lines.at(2).constData());
+    QVERIFY(lines.at(3).endsWith("Scribora : written"));
     // Told once.
     s.startLog();
     s.stopLog();

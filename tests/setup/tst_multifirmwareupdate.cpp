@@ -950,6 +950,8 @@ void TstMultiFirmwareUpdate::staleFoldersRemoved()
     const QString other = root + QStringLiteral("not-an-instance");
     for (const QString &folder : {stale, own, other})
         QVERIFY(writeFile(folder + QStringLiteral("/CamUpdate.cfg"), "x"));
+    // Private, as an instance makes its folder (one open to others is kept).
+    QVERIFY(QFile::setPermissions(stale, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     auto dialog = makeDialog({});
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(own));

@@ -4027,6 +4027,26 @@ No log is written: %2</source>
 로그가 기록되지 않습니다: %2</translation>
     </message>
     <message>
+        <source>The log folder
+%1
+cannot be reached. No log is written: %2</source>
+        <translation>로그 폴더에 접근할 수 없습니다.
+%1
+로그가 기록되지 않습니다: %2</translation>
+    </message>
+    <message>
+        <source>The database file had a second name that was not the program&apos;s (a hard link), so it could not be kept private. It was moved aside, as it was, to
+%1
+Its data stays there. A new database is used from now on.</source>
+        <translation>데이터베이스 파일에 프로그램의 것이 아닌 두 번째 이름(하드 링크)이 있어 비공개로 유지할 수 없었습니다. 그대로 다음 위치로 옮겨졌습니다.
+%1
+데이터는 그곳에 남아 있습니다. 이제부터 새 데이터베이스를 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>데이터베이스</translation>
+    </message>
+    <message>
         <source>Log files</source>
         <translation>로그 파일</translation>
     </message>

@@ -4027,6 +4027,26 @@ No log is written: %2</source>
 不會寫入任何記錄：%2</translation>
     </message>
     <message>
+        <source>The log folder
+%1
+cannot be reached. No log is written: %2</source>
+        <translation>無法到達記錄資料夾
+%1
+不會寫入任何記錄：%2</translation>
+    </message>
+    <message>
+        <source>The database file had a second name that was not the program&apos;s (a hard link), so it could not be kept private. It was moved aside, as it was, to
+%1
+Its data stays there. A new database is used from now on.</source>
+        <translation>資料庫檔案有一個不屬於本程式的第二個名稱（硬連結），因此無法保持其私密。它已原樣移至
+%1
+其資料保留在該處。從現在起使用新的資料庫。</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
         <source>Log files</source>
         <translation>記錄檔</translation>
     </message>
