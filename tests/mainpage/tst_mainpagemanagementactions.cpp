@@ -21,6 +21,7 @@
 #include <ViscaOipControl.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QProcess>

@@ -9,6 +9,7 @@
 #include <DataHandler.h>
 #include <ManagementPage.h>
 
+#include <QHeaderView>
 #include <QSignalMapper>
 #include <QStackedWidget>
 #include <QTableWidget>

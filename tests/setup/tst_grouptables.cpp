@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTranslator>
 #include <QtTest>
 

@@ -43,6 +43,7 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>

@@ -14,6 +14,7 @@
 #include <StackedWidgetSetup.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
