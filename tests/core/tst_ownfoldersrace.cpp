@@ -46,6 +46,10 @@ const QByteArray StashName = ".stash-link";
 // The name the operator's side stops after, once: the last part of a path
 // changed or made, however it was named.
 QByteArray stopAfter;
+// Whether stopAfter is set. A plain bool is zero before any constructor runs,
+// so the calls below may come earlier (the sanitizers' runtime makes its
+// report folder with mkdir before main).
+bool stopArmed = false;
 
 QByteArray lastName(const QByteArray &path)
 {
@@ -67,7 +71,7 @@ QByteArray pathOfDescriptor(int fd)
 // renamed what the descriptor holds.
 bool isTheStop(const char *path, int fd = -1)
 {
-    if (stopAfter.isEmpty())
+    if (!stopArmed || stopAfter.isEmpty())
         return false;
     QByteArray named = path ? QByteArray(path) : pathOfDescriptor(fd);
     if (named.startsWith("/proc/self/fd/"))
@@ -81,6 +85,7 @@ void stopHere()
     std::printf("stopped %s\n", stopAfter.constData());
     std::fflush(stdout);
     stopAfter.clear();
+    stopArmed = false;
     char line[16];
     if (!std::fgets(line, sizeof line, stdin))
         std::fprintf(stderr, "operator: no word to go on\n");
@@ -142,6 +147,7 @@ int runAsOperator(const QByteArray &stopName, const QString &action, const QStri
 {
     ::umask(002);
     stopAfter = stopName;
+    stopArmed = true;
     if (action == QLatin1String("narrow")) {
         OwnFolders::narrowOlderLayout(arguments);
     } else {

@@ -478,6 +478,12 @@ void TstNdiRuntime::brokenCandidatesArePassedOver()
     QVERIFY(capture.matching("no NDI runtime").isEmpty());
 }
 
+// The entries are called through the types a caller of the table would use
+// (a bool read as its byte), not the stand-in's own: clang's check of the
+// called function's type stays off here.
+#ifdef __clang__
+__attribute__((no_sanitize("function")))
+#endif
 void TstNdiRuntime::tableAtThePublishedOffsets()
 {
     void *handle = dlopen(QFile::encodeName(libraryPath(5)).constData(), RTLD_NOW | RTLD_LOCAL);

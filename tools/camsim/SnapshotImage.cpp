@@ -9,11 +9,12 @@ namespace SnapshotImage {
 QByteArray generate(int seed, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    const int shift = (seed * 47) % 256;
+    // Any seed (a hash, say) gives a shift; wrapping is what unsigned does.
+    const int shift = int((uint(seed) * 47u) % 256u);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const bool tile = ((x / 20) + (y / 20) + seed) % 2 == 0;
+            const bool tile = ((uint(x / 20) + uint(y / 20) + uint(seed)) % 2u) == 0;
             const int r = (x * 255 / qMax(1, width - 1) + shift) % 256;
             const int g = (y * 255 / qMax(1, height - 1)) % 256;
             const int b = tile ? 200 : 60;
