@@ -30,7 +30,17 @@ class TstHeapReturn : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(HeapReturn::fixThresholds()); }
+    void initTestCase()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's allocator stands in for glibc's, whose thresholds these are");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer's allocator stands in for glibc's, whose thresholds these are");
+#endif
+#endif
+        QVERIFY(HeapReturn::fixThresholds());
+    }
 
     // glibc's dynamic threshold would rise to 8 MB with the first free below
     // and put the 1 MB block into the heap.

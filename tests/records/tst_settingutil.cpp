@@ -118,7 +118,7 @@ void TestSettingUtil::overrides_data()
     QTest::newRow("not a number keeps the default")
         << QByteArray("[2_TestDevice]\nMaxDeviceSize=many\n[3_TestGroup]\nMaxGroupSize= 12 \n")
         << QList<int>{100, 256, 12, 16, 1, 0, 0, 0} << QList<bool>{true, false, false, false};
-    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff==\n=\n\x00\x7f", 12) << defaults
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff==\n=\n\x00\x7f", 10) << defaults
                                  << QList<bool>{true, false, false, false};
 }
 

@@ -80,9 +80,11 @@ int listenMode(int argc, char **argv)
     std::atomic<bool> stop{false};
     std::atomic<long> swaps{0};
     std::thread swapper;
-    if (argc == 6 && std::strcmp(argv[3], "swap") == 0) {
-        const QByteArray one(argv[4]);
-        const QByteArray other(argv[5]);
+    // The swapper's names live as long as it runs.
+    const bool swapping = argc == 6 && std::strcmp(argv[3], "swap") == 0;
+    const QByteArray one(swapping ? argv[4] : "");
+    const QByteArray other(swapping ? argv[5] : "");
+    if (swapping) {
         swapper = std::thread([&] {
             while (!stop.load()) {
                 if (::syscall(SYS_renameat2, AT_FDCWD, one.constData(), AT_FDCWD, other.constData(),
