@@ -47,8 +47,9 @@ const QByteArray StashName = ".stash-link";
 // changed or made, however it was named.
 QByteArray stopAfter;
 // Whether stopAfter is set. A plain bool is zero before any constructor runs,
-// so the calls below may come earlier (the sanitizers' runtime makes its
-// report folder with mkdir before main).
+// and the calls below may come earlier (the sanitizers' runtime makes its
+// report folder with mkdir before main, before it can check any stack of
+// ours): unarmed, they look at nothing.
 bool stopArmed = false;
 
 QByteArray lastName(const QByteArray &path)
@@ -96,8 +97,12 @@ template<typename Call> Call realCall(const char *name)
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
 
+// What the calls below run before main, when the sanitizers' runtime may
+// not be ready to check memory: left unchecked.
+#define EARLY_CALL __attribute__((no_sanitize_address))
+
 // The real call, then the stop when it was the one; errno as the call left it.
-template<typename Call, typename... Args> int callThenStop(Call real, bool stop, Args... args)
+template<typename Call, typename... Args> EARLY_CALL int callThenStop(Call real, bool stop, Args... args)
 {
     const int result = real(args...);
     const int saved = errno;
@@ -109,34 +114,34 @@ template<typename Call, typename... Args> int callThenStop(Call real, bool stop,
 } // namespace
 
 // The calls that change a mode or make a folder: the real one, then the stop.
-extern "C" int chmod(const char *path, mode_t mode) noexcept
+extern "C" EARLY_CALL int chmod(const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(const char *, mode_t)>("chmod");
-    return callThenStop(real, isTheStop(path), path, mode);
+    return callThenStop(real, stopArmed && isTheStop(path), path, mode);
 }
 
-extern "C" int fchmod(int fd, mode_t mode) noexcept
+extern "C" EARLY_CALL int fchmod(int fd, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(int, mode_t)>("fchmod");
-    return callThenStop(real, isTheStop(nullptr, fd), fd, mode);
+    return callThenStop(real, stopArmed && isTheStop(nullptr, fd), fd, mode);
 }
 
-extern "C" int fchmodat(int dirFd, const char *path, mode_t mode, int flags) noexcept
+extern "C" EARLY_CALL int fchmodat(int dirFd, const char *path, mode_t mode, int flags) noexcept
 {
     static const auto real = realCall<int (*)(int, const char *, mode_t, int)>("fchmodat");
-    return callThenStop(real, isTheStop(path), dirFd, path, mode, flags);
+    return callThenStop(real, stopArmed && isTheStop(path), dirFd, path, mode, flags);
 }
 
-extern "C" int mkdir(const char *path, mode_t mode) noexcept
+extern "C" EARLY_CALL int mkdir(const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(const char *, mode_t)>("mkdir");
-    return callThenStop(real, isTheStop(path), path, mode);
+    return callThenStop(real, stopArmed && isTheStop(path), path, mode);
 }
 
-extern "C" int mkdirat(int dirFd, const char *path, mode_t mode) noexcept
+extern "C" EARLY_CALL int mkdirat(int dirFd, const char *path, mode_t mode) noexcept
 {
     static const auto real = realCall<int (*)(int, const char *, mode_t)>("mkdirat");
-    return callThenStop(real, isTheStop(path), dirFd, path, mode);
+    return callThenStop(real, stopArmed && isTheStop(path), dirFd, path, mode);
 }
 
 namespace {
