@@ -39,16 +39,6 @@ bool isOurs(uid_t owner)
     return owner == ::geteuid();
 }
 
-// Inside a user namespace that maps the user alone (a sandbox) root's files
-// show as an unmapped owner, as every other user's do: that owner counts as
-// root only for the system's folders (HeldFolder::isOursOrRoots), as for the
-// private runtime folder. `place`: the folder judged, or the one holding the
-// link judged.
-bool isOursOrRoots(uid_t owner, const struct stat *place = nullptr)
-{
-    return HeldFolder::isOursOrRoots(owner, place);
-}
-
 // Whether the group has the user as its only member (a group of one's own,
 // as Debian makes for every account), found from the group and account
 // tables; a group that is not there is not the user's alone. Asked seldom,
@@ -118,7 +108,7 @@ QString levelProblem(int fd, const struct stat &info, const QString &path)
 {
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("%1 is not a folder").arg(path);
-    if (!isOursOrRoots(info.st_uid, &info))
+    if (!HeldFolder::isOursOrRoots(info.st_uid, &info))
         return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(info.st_uid);
     // In a sticky folder nobody renames or removes what is not theirs.
     if (info.st_mode & S_ISVTX)
@@ -160,7 +150,7 @@ void removeForeignLinks(const HeldFolder &folder, const QString &path, QStringLi
     for (const QByteArray &native : names) {
         struct stat info;
         if (::fstatat(folder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(info.st_mode) && !isOursOrRoots(info.st_uid) &&
+            S_ISLNK(info.st_mode) && !HeldFolder::isOursOrRoots(info.st_uid) &&
             ::unlinkat(folder.descriptor(), native.constData(), 0) == 0)
             *removed << path + QLatin1Char('/') + QFile::decodeName(native);
     }
@@ -212,7 +202,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
             return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
         // Another user's link in a folder of ours: left from a time the
         // folder was open to them, never followed.
-        if (present && step.own && S_ISLNK(info.st_mode) && !isOursOrRoots(info.st_uid)) {
+        if (present && step.own && S_ISLNK(info.st_mode) && !HeldFolder::isOursOrRoots(info.st_uid)) {
             if (!make)
                 return fail(
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
@@ -236,7 +226,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
             struct stat holder;
             if (::fstat(at, &holder) != 0)
                 return fail(QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno)));
-            if (!isOursOrRoots(info.st_uid, &holder))
+            if (!HeldFolder::isOursOrRoots(info.st_uid, &holder))
                 return fail(
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
             // Whoever may add a name to its folder may have moved a link of

@@ -136,6 +136,29 @@ QByteArray setAsideName(const QByteArray &name)
     return QByteArray(SetAsidePrefix) + bits.toHex() + '.' + name.left(kept);
 }
 
+// Whether the folder `fd` holds is ours and nobody else may add, rename or
+// remove a name in it: only there is the entry looked at the one renamed.
+bool closedToOthers(int fd)
+{
+    struct stat self;
+    return ::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Renames `name` in the folder `fd` to `to`, or, when `to` is empty, to a
+// set-aside name nobody can foresee (a name taken already, which nobody
+// could know, only means another try). The new name, or empty with errno set.
+QByteArray renameAside(int fd, const QByteArray &name, const QByteArray &to = QByteArray())
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray newName = to.isEmpty() ? setAsideName(name) : to;
+        if (::renameat2(fd, name.constData(), fd, newName.constData(), RENAME_NOREPLACE) == 0)
+            return newName;
+        if (errno != EEXIST || !to.isEmpty())
+            break;
+    }
+    return QByteArray();
+}
+
 // The entries directly in the folder that are neither ours nor root's, not
 // set aside before and accepted by `which`, by their names' bytes as the
 // folder holds them (a name that is no UTF-8 is looked at as it is, not as
@@ -771,8 +794,7 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
     // Only where nobody else may add, rename or remove a name: elsewhere the
     // entry looked at could be swapped for another (one of ours) before it
     // is renamed.
-    struct stat self;
-    if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!closedToOthers(fd)) {
         if (stuck) {
             for (const QByteArray &native : others)
                 *stuck << QStringLiteral("%1: others may change the folder it is in")
@@ -789,19 +811,11 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
                 *stuck << QStringLiteral("%1: %2").arg(name, errnoText(errno));
             continue;
         }
-        // A name taken already (nobody could know it) only means another try.
-        int error = EEXIST;
-        for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
-            const QByteArray newName = setAsideName(native);
-            if (::renameat2(fd, native.constData(), fd, newName.constData(), RENAME_NOREPLACE) == 0) {
-                moved << MovedAside{name, QFile::decodeName(newName), uint(info.st_uid)};
-                error = 0;
-            } else {
-                error = errno;
-            }
-        }
-        if (error != 0 && stuck)
-            *stuck << QStringLiteral("%1: %2").arg(name, errnoText(error));
+        const QByteArray newName = renameAside(fd, native);
+        if (!newName.isEmpty())
+            moved << MovedAside{name, QFile::decodeName(newName), uint(info.st_uid)};
+        else if (stuck)
+            *stuck << QStringLiteral("%1: %2").arg(name, errnoText(errno));
     }
     return moved;
 }
@@ -810,24 +824,16 @@ QString HeldFolder::moveAside(const QString &name, const QString &newName) const
 {
     const QByteArray native = QFile::encodeName(name);
     const QByteArray given = QFile::encodeName(newName);
-    struct stat self;
     if (!isValid() || !isOneEntry(native) || (!newName.isEmpty() && !isOneEntry(given))) {
         errno = isValid() ? EINVAL : EBADF;
         return QString();
     }
-    if (::fstat(fd, &self) != 0 || self.st_uid != ::geteuid() || (self.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!closedToOthers(fd)) {
         errno = EPERM;
         return QString();
     }
-    // A name taken already (nobody could know it) only means another try.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray to = given.isEmpty() ? setAsideName(native) : given;
-        if (::renameat2(fd, native.constData(), fd, to.constData(), RENAME_NOREPLACE) == 0)
-            return QFile::decodeName(to);
-        if (errno != EEXIST || !given.isEmpty())
-            break;
-    }
-    return QString();
+    const QByteArray to = renameAside(fd, native, given);
+    return to.isEmpty() ? QString() : QFile::decodeName(to);
 }
 
 bool HeldFolder::isSetAside(const QString &name)

@@ -229,7 +229,7 @@ PrivateFiles::NameClaim PrivateFiles::reclaimFolderName(const QString &folder,
         return claim;
     }
     struct stat info;
-    if (!parent.isValid() || ::fstatat(parent.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(parent.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         info.st_uid == ::geteuid() || info.st_uid == 0)
         return claim;
     const QString kind = S_ISDIR(info.st_mode)   ? QStringLiteral("a folder")
