@@ -480,16 +480,24 @@ private slots:
         startEngine();
         MsgHandler *bus = TemplateUtil<MsgHandler>::acquireInstantiate();
         const int keptMs = bus->getDeleteTime();
-        const int freedBefore = bus->freedCount();
         bus->setDeleteTime(20);
+        // The messages of the set-up go first, so that the count below moves
+        // for this notice alone and not for an older one freed late.
+        const auto busDrained = [bus] { return bus->queuedCount() == 0 && bus->waitDeleteCount() == 0; };
+        QElapsedTimer waited;
+        waited.start();
+        while (!busDrained() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        QVERIFY(busDrained());
+        const int freedBefore = bus->freedCount();
         QVERIFY(rig.setStatus(hall, 0));
         // This thread hands the notice to the engine only when it runs its
         // events again; meanwhile nobody holds the message and the bus frees it.
-        QElapsedTimer waited;
-        waited.start();
-        while (bus->freedCount() == freedBefore && waited.elapsed() < 10000)
+        waited.restart();
+        while ((bus->freedCount() == freedBefore || !busDrained()) && waited.elapsed() < 10000)
             QThread::msleep(10);
         QVERIFY(bus->freedCount() > freedBefore);
+        QVERIFY(busDrained());
         QTRY_COMPARE_WITH_TIMEOUT(logs.count(QStringLiteral("2 SystemNotification::handleMsgStructNotify ; "
                                                             "msgHandler->accquireData(")),
                                   1, 10000);

@@ -992,18 +992,26 @@ void TstMultiFirmwareUpdate::busNoticeNotAcquired()
     auto dialog = makeReadyDialog({h.did});
     MsgHandler *bus = TemplateUtil<MsgHandler>::acquireInstantiate();
     const int keptMs = bus->getDeleteTime();
-    const int freedBefore = bus->freedCount();
     bus->setDeleteTime(20);
+    // Earlier messages go first, so that the count below moves for this notice
+    // alone and not for an older one freed late.
+    const auto busDrained = [bus] { return bus->queuedCount() == 0 && bus->waitDeleteCount() == 0; };
+    QElapsedTimer waited;
+    waited.start();
+    while (!busDrained() && waited.elapsed() < WaitMs)
+        QThread::msleep(10);
+    QVERIFY(busDrained());
+    const int freedBefore = bus->freedCount();
     PTZDevice changed = stored(h.did);
     changed.cameraName = QStringLiteral("Renamed");
     QVERIFY(MsgUtil().postDevice(MsgPoster::MainPage, MsgKind::DeviceState, DeviceChangeList::ChangeStatus,
                                  changed));
     // The GUI thread runs no events meanwhile: the bus frees the notice first.
-    QElapsedTimer waited;
-    waited.start();
-    while (bus->freedCount() == freedBefore && waited.elapsed() < WaitMs)
+    waited.restart();
+    while ((bus->freedCount() == freedBefore || !busDrained()) && waited.elapsed() < WaitMs)
         QThread::msleep(10);
     QVERIFY(bus->freedCount() > freedBefore);
+    QVERIFY(busDrained());
     QVERIFY(boxes->waitForBoxes(1));
     QVERIFY2(boxes->summaries().first().startsWith(QStringLiteral(
                  "Error|DialogMultiFirmwareUpdate::handleMsgStructNotify ; msgHandler->accquireData(")),
