@@ -3,7 +3,7 @@
 // dialog and its boxes, the first log-in's e-mail step, log-out and a layout
 // change. None of them may close the program's last window; each ends with the
 // log-in window (or the main page) on screen and the event loop still running.
-// Also the e-mail step by keyboard alone.
+// Also the e-mail step by keyboard alone, and Return on the buttons reached by Tab.
 #include "LoginTestKit.h"
 #include <TestLogCapture.h>
 
@@ -46,6 +46,14 @@ class TstLoginDetours : public QObject
         child<QLineEdit>("lineEditPassword")->setText(password);
         child<QToolButton>("toolButtonLogin")->setEnabled(true);
         QTest::mouseClick(child<QToolButton>("toolButtonLogin"), Qt::LeftButton);
+    }
+    // Presses Tab until the named widget has the focus (a few stops at most);
+    // the name of the one that has it then.
+    static QString tabTo(QWidget *window, const char *name)
+    {
+        for (int i = 0; i < 6 && !(window->focusWidget() && window->focusWidget()->objectName() == name); ++i)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        return window->focusWidget() ? window->focusWidget()->objectName() : QString();
     }
     void openForgotPassword() { QTest::mouseClick(child<ClickableLabel>("labelFotgot"), Qt::LeftButton); }
     static void clearSettings()
@@ -242,6 +250,67 @@ private slots:
         QCOMPARE(watcher->boxes.first().parent, QString("EmailSetting"));
         QCOMPARE(LoginDb::value("SELECT email FROM Account WHERE userName = 'qelvo'").toString(),
                  QString("admin@example.test"));
+    }
+
+    // The log-in and the e-mail step by keyboard, with Tab onto each
+    // window's button and Return there: the tool buttons take Return as a
+    // push button does.
+    void buttonsTakeReturnAfterTab()
+    {
+        QStringList reached;
+        watcher->steps.push_back([&reached] {
+            auto *dialog = ModalWatcher::visible<EmailSetting>();
+            if (!dialog || !typeAsKeyboard(dialog, "admin@example.test"))
+                return false;
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+            typeAsKeyboard(dialog, "admin@example.test");
+            reached << tabTo(dialog, "toolButtonSave");
+            pressReturn(dialog);
+            // Still open when Return did nothing: closed, so the check fails.
+            if (dialog->isVisible())
+                dialog->reject();
+            return true;
+        });
+        QVERIFY(typeAsKeyboard(window.data(), "qelvo"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QVERIFY(typeAsKeyboard(window.data(), "qelvo"));
+        reached << tabTo(window.data(), "toolButtonLogin");
+        pressReturn(window.data());
+        QTRY_VERIFY(window->mainPageWindow());
+        QCOMPARE(reached, (QStringList{"toolButtonLogin", "toolButtonSave"}));
+        QCOMPARE(LoginDb::value("SELECT email FROM Account WHERE userName = 'qelvo'").toString(),
+                 QString("admin@example.test"));
+    }
+
+    // The forgotten-password dialog's OK by Tab and Return: the address is
+    // looked up (and refused, as nobody has it).
+    void forgotPasswordOkTakesReturnAfterTab()
+    {
+        QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
+        window->refreshAccountList();
+        QString reached;
+        watcher->steps.push_back([&reached] {
+            auto *dialog = ModalWatcher::visible<ForgotPassword>();
+            if (!dialog || !typeAsKeyboard(dialog, "nobody@example.test"))
+                return false;
+            reached = tabTo(dialog, "toolButtonOK");
+            pressReturn(dialog);
+            return true;
+        });
+        // An unknown address is refused at once, its box shown and closed
+        // within the key press; when Return did nothing there is none.
+        watcher->steps.push_back([] {
+            auto *dialog = ModalWatcher::visible<ForgotPassword>();
+            if (!dialog)
+                return false;
+            dialog->close();
+            return true;
+        });
+        QTimer::singleShot(0, this, [this] { openForgotPassword(); });
+        int lastWindowClosed = -1;
+        QCOMPARE(runProgramLoop(lastWindowClosed), Finished);
+        QCOMPARE(reached, QString("toolButtonOK"));
+        QCOMPARE(watcher->boxTexts(), QStringList{"No such E-Mail."});
     }
 
     // Log-out and a layout change delete the main page while the log-in

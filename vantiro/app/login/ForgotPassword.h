@@ -65,6 +65,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // Esc while the mail is on its way is refused like the close button.
     void reject() override;
 
