@@ -55,6 +55,17 @@ class TstLoginDetours : public QObject
             QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         return window->focusWidget() ? window->focusWidget()->objectName() : QString();
     }
+    // Whether the button shows the focus mark: its edge is white (else the
+    // button's blue, which fills its transparent edge).
+    static bool showsFocusMark(QWidget *window, const char *name)
+    {
+        auto *button = window->findChild<QToolButton *>(QLatin1String(name));
+        if (!button)
+            return false;
+        const QImage picture = button->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, 0) == QColor(Qt::white) &&
+               picture.pixelColor(0, picture.height() / 2) == QColor(Qt::white);
+    }
     void openForgotPassword() { QTest::mouseClick(child<ClickableLabel>("labelFotgot"), Qt::LeftButton); }
     static void clearSettings()
     {
@@ -253,18 +264,21 @@ private slots:
     }
 
     // The log-in and the e-mail step by keyboard, with Tab onto each
-    // window's button and Return there: the tool buttons take Return as a
-    // push button does.
+    // window's button and Return there: the tool buttons show the focus and
+    // take Return as a push button does.
     void buttonsTakeReturnAfterTab()
     {
         QStringList reached;
-        watcher->steps.push_back([&reached] {
+        QList<bool> marked; // before and after Tab onto the button
+        watcher->steps.push_back([&reached, &marked] {
             auto *dialog = ModalWatcher::visible<EmailSetting>();
             if (!dialog || !typeAsKeyboard(dialog, "admin@example.test"))
                 return false;
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
             typeAsKeyboard(dialog, "admin@example.test");
+            marked << showsFocusMark(dialog, "toolButtonSave");
             reached << tabTo(dialog, "toolButtonSave");
+            marked << showsFocusMark(dialog, "toolButtonSave");
             pressReturn(dialog);
             // Still open when Return did nothing: closed, so the check fails.
             if (dialog->isVisible())
@@ -274,10 +288,13 @@ private slots:
         QVERIFY(typeAsKeyboard(window.data(), "qelvo"));
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         QVERIFY(typeAsKeyboard(window.data(), "qelvo"));
+        marked << showsFocusMark(window.data(), "toolButtonLogin");
         reached << tabTo(window.data(), "toolButtonLogin");
+        marked << showsFocusMark(window.data(), "toolButtonLogin");
         pressReturn(window.data());
         QTRY_VERIFY(window->mainPageWindow());
         QCOMPARE(reached, (QStringList{"toolButtonLogin", "toolButtonSave"}));
+        QCOMPARE(marked, (QList<bool>{false, true, false, true}));
         QCOMPARE(LoginDb::value("SELECT email FROM Account WHERE userName = 'qelvo'").toString(),
                  QString("admin@example.test"));
     }
@@ -289,11 +306,13 @@ private slots:
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test'"));
         window->refreshAccountList();
         QString reached;
-        watcher->steps.push_back([&reached] {
+        bool marked = false;
+        watcher->steps.push_back([&reached, &marked] {
             auto *dialog = ModalWatcher::visible<ForgotPassword>();
             if (!dialog || !typeAsKeyboard(dialog, "nobody@example.test"))
                 return false;
             reached = tabTo(dialog, "toolButtonOK");
+            marked = showsFocusMark(dialog, "toolButtonOK");
             pressReturn(dialog);
             return true;
         });
@@ -310,6 +329,7 @@ private slots:
         int lastWindowClosed = -1;
         QCOMPARE(runProgramLoop(lastWindowClosed), Finished);
         QCOMPARE(reached, QString("toolButtonOK"));
+        QVERIFY(marked);
         QCOMPARE(watcher->boxTexts(), QStringList{"No such E-Mail."});
     }
 
