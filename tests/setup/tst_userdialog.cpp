@@ -93,6 +93,7 @@ private slots:
     void adminEditsOwnAccount();
     void refusedAnswerKeepsDialog();
     void cancelAndClose();
+    void saveByTabAndReturn();
     void usageEventsCarryNoPassword();
 
 private:
@@ -754,6 +755,33 @@ void TestUserDialog::cancelAndClose()
     QCOMPARE(outcome.result, 0);
     QVERIFY(!outcome.stillOpen);
     QCOMPARE(responder->requestCount(), 0);
+}
+
+// An operator who types the form, Tabs on to Save and presses Return: the
+// account is stored as by a click.
+void TestUserDialog::saveByTabAndReturn()
+{
+    const int before = model.model()->getPTZAccountList().size();
+    DialogModifyUser *dialog = newDialog();
+    QString reached;
+    const Run outcome = run(dialog, [this, &reached](DialogModifyUser *d) {
+        fill(d, QStringLiteral("carol"), QStringLiteral("pw"), QStringLiteral("pw"),
+             QStringLiteral("carol@example.com"));
+        // Keys straight to the focus: waiting here for the window to be
+        // active would run the events that answer modal windows.
+        edit(d, "lineEditEmail")->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 40 && d->focusWidget() && d->focusWidget()->objectName() != "toolButtonSaveUser"; ++i)
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        reached = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        if (d->focusWidget())
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(reached, QStringLiteral("toolButtonSaveUser"));
+    QVERIFY2(outcome.boxes.isEmpty(), qPrintable(outcome.boxes.join('\n')));
+    QVERIFY(!outcome.stillOpen);
+    QCOMPARE(outcome.result, int(DialogModifyUser::ResultStored));
+    QCOMPARE(model.model()->getPTZAccountList().size(), before + 1);
+    QVERIFY(account(QStringLiteral("carol")).aid > 0);
 }
 
 void TestUserDialog::usageEventsCarryNoPassword()

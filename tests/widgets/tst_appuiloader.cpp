@@ -15,15 +15,18 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTranslator>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // A tile that, like the video tile, derives its role from its object name.
@@ -69,6 +72,21 @@ public:
 
 // A form with a text of each kind: translated ones, an empty one code draws a
 // picture into, one code replaces, style sheets, a form-filled combo box.
+// Tool buttons beside a line edit and a dialog's default push button.
+const char *const ButtonsFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>ButtonsForm</class>
+ <widget class="QWidget" name="ButtonsForm">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="lineEditName"/></item>
+   <item><widget class="QToolButton" name="toolButtonSave"><property name="text"><string>Save</string></property></widget></item>
+   <item><widget class="QToolButton" name="toolButtonMore"><property name="text"><string>More</string></property></widget></item>
+   <item><widget class="QPushButton" name="pushButtonDefault"><property name="text"><string>OK</string></property><property name="default"><bool>true</bool></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)";
+
 const char *const LanguageFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>LanguageForm</class>
@@ -89,6 +107,17 @@ const char *const LanguageFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
   </layout>
  </widget>
 </ui>)";
+
+// A form given as its text, loaded as the program loads its own.
+static QWidget *loadTranslatedForm(const char *text, QWidget *host)
+{
+    QBuffer ui;
+    ui.setData(text);
+    if (!ui.open(QIODevice::ReadOnly))
+        return nullptr;
+    AppUiLoader loader;
+    return loader.loadTranslated(&ui, host);
+}
 
 class TestAppUiLoader : public QObject
 {
@@ -138,6 +167,8 @@ private slots:
     void widgetBackgroundAndFrame();
     void clickableLabelWiring();
     void languageChangeKeepsWhatCodeWrote();
+    void returnPressesToolButtons_data();
+    void returnPressesToolButtons();
 };
 
 void TestAppUiLoader::formPathFollowsLayout_data()
@@ -596,11 +627,7 @@ void TestAppUiLoader::clickableLabelWiring()
 void TestAppUiLoader::languageChangeKeepsWhatCodeWrote()
 {
     QWidget window;
-    QBuffer ui;
-    ui.setData(LanguageFormUi);
-    QVERIFY(ui.open(QIODevice::ReadOnly));
-    AppUiLoader loader;
-    QWidget *form = loader.loadTranslated(&ui, &window);
+    QWidget *form = loadTranslatedForm(LanguageFormUi, &window);
     QVERIFY(form);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -649,6 +676,70 @@ void TestAppUiLoader::languageChangeKeepsWhatCodeWrote()
     QCOMPARE(combo->itemText(0), QStringLiteral("On"));
     QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(coloured->palette().color(QPalette::Window), QColor(38, 38, 38));
+}
+
+void TestAppUiLoader::returnPressesToolButtons_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("saved");    // clicks of toolButtonSave
+    QTest::addColumn<int>("defaults"); // clicks of the dialog's default push button
+    const int none = Qt::NoModifier;
+    QTest::newRow("Return on a tool button") << "toolButtonSave" << int(Qt::Key_Return) << none << false << 1 << 0;
+    QTest::newRow("keypad Enter on a tool button")
+        << "toolButtonSave" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1 << 0;
+    QTest::newRow("Space on a tool button, as before") << "toolButtonSave" << int(Qt::Key_Space) << none << false << 1 << 0;
+    QTest::newRow("Shift+Return on a tool button")
+        << "toolButtonSave" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0 << 0;
+    QTest::newRow("a held Return's repeats") << "toolButtonSave" << int(Qt::Key_Return) << none << true << 0 << 0;
+    QTest::newRow("Return in a field, the dialog's default")
+        << "lineEditName" << int(Qt::Key_Return) << none << false << 0 << 1;
+    QTest::newRow("Return on a menu button, the dialog's default")
+        << "toolButtonMore" << int(Qt::Key_Return) << none << false << 0 << 1;
+}
+
+// The program's action buttons are tool buttons: Return on one that Tab
+// reached presses it, not the dialog's default push button, and only once.
+void TestAppUiLoader::returnPressesToolButtons()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, saved);
+    QFETCH(int, defaults);
+    QDialog dialog;
+    QWidget *form = loadTranslatedForm(ButtonsFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    auto *more = form->findChild<QToolButton *>(QStringLiteral("toolButtonMore"));
+    auto *fallback = form->findChild<QPushButton *>(QStringLiteral("pushButtonDefault"));
+    QVERIFY(save && more && fallback);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Other"));
+    more->setMenu(&menu);
+    more->setPopupMode(QToolButton::InstantPopup);
+    QSignalSpy saves(save, &QToolButton::clicked);
+    QSignalSpy defaultClicks(fallback, &QPushButton::clicked);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Tab to the widget, as the operator gets there.
+    for (int i = 0; i < 6 && !(dialog.focusWidget() && dialog.focusWidget()->objectName() == focus); ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+    QApplication::sendEvent(dialog.focusWidget(), &press);
+    QApplication::sendEvent(dialog.focusWidget(), &release);
+    QCOMPARE(saves.count(), saved);
+    QCOMPARE(defaultClicks.count(), defaults);
+    QVERIFY(!menu.isVisible());
+    QVERIFY(dialog.isVisible());
 }
 
 QTEST_MAIN(TestAppUiLoader)

@@ -7,13 +7,11 @@
 #include <AppUiLoader.h>
 #include <DBManager.h>
 #include <GoogleAnalyticsManager.h>
-#include <MessageBoxSetup.h>
 #include <PTZAccount.h>
 #include <Util.h>
 #include <WidgetUtil.h>
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -77,14 +75,6 @@ void EmailSetting::refuse(const QString &text, QLineEdit *field)
 }
 
 EmailSetting::~EmailSetting() = default;
-
-void EmailSetting::keyPressEvent(QKeyEvent *event)
-{
-    // Save is a tool button, which takes only Space: Return on it, reached
-    // by Tab, presses it too (in the fields Return has acted already).
-    if (!MessageBoxSetup::pressOnEnter(this, event, nullptr))
-        QDialog::keyPressEvent(event);
-}
 
 void EmailSetting::comfirmAdminEmail()
 {

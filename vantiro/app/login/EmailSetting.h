@@ -27,9 +27,6 @@ public:
 public slots:
     void comfirmAdminEmail();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void refuse(const QString &text, QLineEdit *field);
 

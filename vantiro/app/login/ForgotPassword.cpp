@@ -7,7 +7,6 @@
 #include <AppUiLoader.h>
 #include <DBManager.h>
 #include <GoogleAnalyticsManager.h>
-#include <MessageBoxSetup.h>
 #include <MsgHandler.h>
 #include <SendEmail.h>
 #include <TemplateUtil.h>
@@ -15,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -284,14 +282,6 @@ void ForgotPassword::closeEvent(QCloseEvent *event)
     stateCode = StateCancelled;
     handleState(StateCancelled);
     QDialog::closeEvent(event);
-}
-
-void ForgotPassword::keyPressEvent(QKeyEvent *event)
-{
-    // OK is a tool button, which takes only Space: Return on it, reached by
-    // Tab, presses it too (in the field Return has acted already).
-    if (!MessageBoxSetup::pressOnEnter(this, event, nullptr))
-        QDialog::keyPressEvent(event);
 }
 
 void ForgotPassword::reject()

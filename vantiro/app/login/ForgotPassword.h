@@ -65,7 +65,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // Esc while the mail is on its way is refused like the close button.
     void reject() override;
 

@@ -21,7 +21,6 @@
 #include <DialogShowYesNoMessage.h>
 #include <FreeRtspResourceThread.h>
 #include <GoogleAnalyticsManager.h>
-#include <MessageBoxSetup.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
 #include <OwnFolders.h>
@@ -36,7 +35,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -599,14 +597,6 @@ void Vantiro::closeEvent(QCloseEvent *event)
     if (gaManager)
         gaManager->sendButtonClicked(QStringLiteral("VantiroClose"), QString());
     event->accept();
-}
-
-void Vantiro::keyPressEvent(QKeyEvent *event)
-{
-    // The log-in button is a tool button, which takes only Space: Return on
-    // it, reached by Tab, logs in too (in the fields Return has acted already).
-    if (!MessageBoxSetup::pressOnEnter(this, event, nullptr))
-        QMainWindow::keyPressEvent(event);
 }
 
 void Vantiro::forgotPassword()

@@ -5,6 +5,7 @@
 #include "CustPushButton.h"
 #include "CustomLineEditText.h"
 #include "FormRetranslator.h"
+#include "ReturnClicksToolButton.h"
 #include "VantiroResources.h"
 
 #include <AppGlobals.h>
@@ -98,6 +99,7 @@ QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
     setLanguageChangeEnabled(true);
     QWidget *form = load(device, parentWidget);
     FormRetranslator::takeOver(form);
+    ReturnClicksToolButton::install(form);
     return form;
 }
 

@@ -58,7 +58,7 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
         area->setFocusPolicy(Qt::ClickFocus);
 }
 
-bool MessageBoxSetup::pressOnEnter(QWidget *box, QKeyEvent *event, QAbstractButton *defaultButton)
+bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)
 {
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);

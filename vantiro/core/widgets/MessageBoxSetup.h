@@ -18,9 +18,9 @@ class MessageBoxSetup
 public:
     static void setupWindow(QDialog *box, const Util &util, QLabel *title, QLabel *message,
                             QWidget *const *buttons, int buttonCount);
-    // Return or Enter presses the window's button that has the focus, else its
+    // Return or Enter presses the box's button that has the focus, else its
     // default button (none: the key does nothing); true when the key was taken.
-    static bool pressOnEnter(QWidget *box, QKeyEvent *event, QAbstractButton *defaultButton);
+    static bool pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton);
     // The rule appended to a box button's style sheet: a blue frame while the
     // button has the focus (Tab moves it), of the same width as the invisible
     // frame it has otherwise, so that nothing moves.
