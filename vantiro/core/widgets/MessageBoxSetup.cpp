@@ -1,5 +1,7 @@
 #include "MessageBoxSetup.h"
 
+#include "ReturnClicksToolButton.h"
+
 #include <Util.h>
 #include <WindowTitle.h>
 
@@ -60,9 +62,7 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
 
 bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+    if (!ReturnClicksToolButton::isPlainEnter(event))
         return false;
     auto *button = qobject_cast<QAbstractButton *>(box->focusWidget());
     if (!button || button->window() != box || !button->isVisible())

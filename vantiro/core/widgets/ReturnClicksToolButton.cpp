@@ -15,14 +15,19 @@ void ReturnClicksToolButton::install(QWidget *form)
         button->installEventFilter(filter);
 }
 
+bool ReturnClicksToolButton::isPlainEnter(const QKeyEvent *key)
+{
+    const bool plain = key->modifiers() == Qt::NoModifier ||
+                       (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+    return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
 bool ReturnClicksToolButton::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    const bool plain = key->modifiers() == Qt::NoModifier ||
-                       (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
-    if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+    if (!isPlainEnter(key))
         return QObject::eventFilter(watched, event);
     auto *button = qobject_cast<QToolButton *>(watched);
     if (!button || (button->menu() && button->popupMode() == QToolButton::InstantPopup))

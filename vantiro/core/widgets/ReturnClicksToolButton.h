@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QKeyEvent;
 class QWidget;
 
 // Makes Return and Enter press a form's tool buttons as they press a push
@@ -16,6 +17,8 @@ class ReturnClicksToolButton : public QObject
 public:
     // Serves every tool button in form at the time of the call, once.
     static void install(QWidget *form);
+    // Return, or Enter (on the keypad too), with no other modifier held.
+    static bool isPlainEnter(const QKeyEvent *key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
