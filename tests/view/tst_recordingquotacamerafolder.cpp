@@ -132,9 +132,10 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
 
     QTest::newRow("the operator's sticky folder open to the group, moved to the camera folder's name in his "
                   "sticky root")
-        << QStringList{"pool 755", "pool/rec 1777", "pool/shared 2775", hall + " 3775"} << "" << hall
-        << QStringList{hall, camera} << "pool/rec" << 3 << "put" << "{s}/" + camera
-        << groupOpen.arg(camera).arg(OperatorUid).arg("3775") + inSticky.arg("pool/rec") << "3775" << false;
+        << QStringList{"pool 755", "pool/rec 1777", "pool/shared 2775", hall + " 3775"} << QString() << hall
+        << QStringList{hall, camera} << "pool/rec" << 3 << "put"
+        << "{s}/" + camera << groupOpen.arg(camera).arg(OperatorUid).arg("3775") + inSticky.arg("pool/rec")
+        << "3775" << false;
     QTest::newRow("a sticky folder of the operator's an ACL lets the other user write, moved by him to the "
                   "camera folder's name in the operator's sticky root")
         << QStringList{"pool 755", "pool/rec 1777", "pool/shared 2775", hall + " 1755 own"}
@@ -147,23 +148,24 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
                   "pool")
         << QStringList{"pool 1777", "pool/shared 2775", "pool/shared/archive 3775",
                        "pool/shared/archive/" + cameraFolder() + " 755"}
-        << "" << "pool/shared/archive/" + cameraFolder() << QStringList{"pool/shared/archive", "pool/rec"}
-        << "pool/rec" << 3 << "put" << "{s}/pool/rec"
-        << groupOpen.arg("pool/rec").arg(OperatorUid).arg("3775") + inSticky.arg("pool") << "755" << false;
+        << QString() << "pool/shared/archive/" + cameraFolder()
+        << QStringList{"pool/shared/archive", "pool/rec"} << "pool/rec" << 3 << "put"
+        << "{s}/pool/rec" << groupOpen.arg("pool/rec").arg(OperatorUid).arg("3775") + inSticky.arg("pool")
+        << "755" << false;
     QTest::newRow("a sticky camera folder open to the group in a root only the operator may write")
-        << QStringList{"pool 755", "pool/rec 755", camera + " 3775"} << "" << camera << QStringList{}
-        << "pool/rec" << 3 << "add" << "{s}/" + camera << groupOpen.arg(camera).arg(OperatorUid).arg("3775")
-        << "3775" << false;
+        << QStringList{"pool 755", "pool/rec 755", camera + " 3775"} << QString() << camera << QStringList{}
+        << "pool/rec" << 3 << "add"
+        << "{s}/" + camera << groupOpen.arg(camera).arg(OperatorUid).arg("3775") << "3775" << false;
     QTest::newRow("a camera folder the program made in the operator's sticky root")
-        << QStringList{"pool 755", "pool/rec 1777"} << "" << "" << QStringList{} << "pool/rec" << 1 << ""
-        << "" << "" << "755" << false;
+        << QStringList{"pool 755", "pool/rec 1777"} << QString() << QString() << QStringList{} << "pool/rec"
+        << 1 << QString() << QString() << QString() << "755" << false;
     QTest::newRow("a camera folder the program made in a pool of root's open to all and sticky, the root "
                   "itself")
-        << QStringList{"pool 1777 root"} << "" << "" << QStringList{} << "pool" << 1 << "" << "" << ""
-        << "755" << false;
+        << QStringList{"pool 1777 root"} << QString() << QString() << QStringList{} << "pool" << 1
+        << QString() << QString() << QString() << "755" << false;
     QTest::newRow("a camera folder open to the group in a root only the operator may write")
-        << QStringList{"pool 755", "pool/rec 755", camera + " 775"} << "" << camera << QStringList{}
-        << "pool/rec" << 1 << "" << "" << "" << "775" << true;
+        << QStringList{"pool 755", "pool/rec 755", camera + " 775"} << QString() << camera << QStringList{}
+        << "pool/rec" << 1 << QString() << QString() << QString() << "775" << true;
 }
 
 void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMovedTheFolderIn()
@@ -200,7 +202,8 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
     }
     if (!acl.isEmpty()) {
         const QString path = scene.path(acl.section(QLatin1Char(' '), 0, 0));
-        const QString why = AclKit::setAcl({QStringLiteral("-m"), placed(acl.section(QLatin1Char(' '), 1)), path});
+        const QString why =
+            AclKit::setAcl({QStringLiteral("-m"), placed(acl.section(QLatin1Char(' '), 1)), path});
         if (!AclKit::cannotRun(why, path).isEmpty())
             QSKIP(qPrintable(AclKit::cannotRun(why, path)));
         QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -234,7 +237,8 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
 
     QProcess operatorRun;
     UserNamespaceKit::start(operatorRun,
-                            UserNamespaceKit::asUser(OperatorUid, false, QCoreApplication::applicationFilePath(),
+                            UserNamespaceKit::asUser(OperatorUid, false,
+                                                     QCoreApplication::applicationFilePath(),
                                                      {QStringLiteral("--operator"), rootPath}),
                             scene.environment());
     QVERIFY(operatorRun.waitForStarted(10000));
@@ -295,14 +299,17 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
         told == QLatin1String("add")
             ? QStringLiteral("The recording quota cannot be kept in %1: other users may add files there that "
                              "it would count (%2). Recordings go on there, but none is deleted.")
-            : QStringLiteral("The recording quota cannot be kept in %1: another user could put another folder "
-                             "in its place (%2). Recordings go on there, but none is deleted.");
+            : QStringLiteral(
+                  "The recording quota cannot be kept in %1: another user could put another folder "
+                  "in its place (%2). Recordings go on there, but none is deleted.");
     QCOMPARE(said(QStringLiteral("told ")), text.arg(folder, reason));
-    QCOMPARE(logged(QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck %1 %2: %3 ; the quota is not "
-                                   "kept there, nothing is deleted")
-                        .arg(folder == rootPath ? QStringLiteral("recording root") : QStringLiteral("camera folder"),
-                             folder, reason)),
-             1);
+    QCOMPARE(
+        logged(
+            QStringLiteral("2 RecordingFileHandler::startRecordingFileCheck %1 %2: %3 ; the quota is not "
+                           "kept there, nothing is deleted")
+                .arg(folder == rootPath ? QStringLiteral("recording root") : QStringLiteral("camera folder"),
+                     folder, reason)),
+        1);
     QCOMPARE(logged(QStringLiteral("the quota is not kept")), 1);
 }
 

@@ -303,8 +303,8 @@ HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PT
     // (cameraFolderProblem()), so one is made so there whatever the umask,
     // and one found there is never narrowed into looking like it.
     struct stat rootInfo;
-    const bool othersAdd =
-        root.isValid() && ::fstat(root.descriptor(), &rootInfo) == 0 && othersAddOnly(root.descriptor(), rootInfo);
+    const bool othersAdd = root.isValid() && ::fstat(root.descriptor(), &rootInfo) == 0 &&
+                           othersAddOnly(root.descriptor(), rootInfo);
     const mode_t makeMode = own ? 0700 : othersAdd ? 0755 : 0777;
     HeldFolder folder;
     for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
@@ -650,8 +650,7 @@ QString RecordingFileHandler::cameraFolderProblem(const HeldFolder &folder, bool
     return open;
 }
 
-void RecordingFileHandler::tellQuotaNotKept(const QString &folder, const QString &problem,
-                                            QuotaRisk risk)
+void RecordingFileHandler::tellQuotaNotKept(const QString &folder, const QString &problem, QuotaRisk risk)
 {
     const QString cause = folder + QLatin1Char('\n') + problem;
     if (quotaTold.contains(cause))
@@ -659,7 +658,8 @@ void RecordingFileHandler::tellQuotaNotKept(const QString &folder, const QString
     quotaTold.insert(cause);
     appLog(2, QStringLiteral("%1 %2 %3: %4 ; the quota is not kept there, nothing is deleted")
                   .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"),
-                       risk == RootReplaceable ? QStringLiteral("recording root") : QStringLiteral("camera folder"),
+                       risk == RootReplaceable ? QStringLiteral("recording root")
+                                               : QStringLiteral("camera folder"),
                        folder, problem));
     if (risk == CameraFolderTakesFiles)
         quotaText = tr("The recording quota cannot be kept in %1: other users may add files there that it "
