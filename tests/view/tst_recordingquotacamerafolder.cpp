@@ -12,10 +12,11 @@
 // the operator's own), and for a sticky camera folder the group may write
 // in a root only the operator may write, where others may add recordings of
 // theirs that a pass would count. A camera folder the program made in a
-// sticky root (with the umask 002 of a desktop that gives each user a group
-// of his own) is made so that nobody else may write it and keeps its quota,
-// in the operator's root as in a pool of root's; one open to the group in a
-// root only the operator may write keeps it as before. The operator runs the
+// sticky root (under the umask 002 of a desktop) is made so that nobody
+// else may write it and keeps its quota, in the operator's root as in a pool
+// of root's, also beside a camera folder refused there (a second camera's
+// folder, which the program makes, in every row); one open to the group in
+// a root only the operator may write keeps it as before. The operator runs the
 // real handler as a uid of its own, the other user (a member of the
 // operator's group) moves folders as another (this program again, in child
 // modes), so the test needs the machine's root; the account tables it sees
@@ -39,6 +40,9 @@ using namespace TwoUsersKit;
 namespace {
 const QString CameraName = QStringLiteral("Lobby");
 const QString CameraIp = QStringLiteral("127.0.0.82");
+// A second camera, whose folder the program makes.
+const QString SecondName = QStringLiteral("Gate");
+const QString SecondIp = QStringLiteral("127.0.0.84");
 // A group that has the operator as its only member (his account's group);
 // the group of his own uid's number he shares with the other user.
 constexpr uint OwnGroup = 43242;
@@ -49,13 +53,13 @@ QString cameraFolder()
     return CameraName + QLatin1Char('_') + CameraIp;
 }
 
-// Child mode of the operator: the camera in a fresh database of its HOME with
-// a quota of 1 GB, the root `arguments[0]`. Says "ready", waits for "go",
-// opens the handler (its storage check and first quota pass), says
-// "waiting", waits for "again", then checks the storage and runs a quota
-// pass as the storage timer does. Says "events <storage events>", "told <the
-// quota message>", "folder <the camera's folder, or ->" and every log line
-// of the handler and the quota passes.
+// Child mode of the operator: the camera and the second one in a fresh
+// database of its HOME, each with a quota of 1 GB, the root `arguments[0]`.
+// Says "ready", waits for "go", opens the handler (its storage check and
+// first quota pass), says "waiting", waits for "again", then checks the
+// storage and runs a quota pass as the storage timer does. Says "events
+// <storage events>", "told <the quota message>", "folder <the camera's
+// folder, or ->" and every log line of the handler and the quota passes.
 int runAsOperator(const QStringList &arguments)
 {
     setRootPath(arguments.value(0));
@@ -63,6 +67,8 @@ int runAsOperator(const QStringList &arguments)
     Rig rig;
     const PTZDevice device = rig.addDevice(CameraName, CameraIp);
     rig.storeRow(device.did, 1, 1);
+    const PTZDevice second = rig.addDevice(SecondName, SecondIp);
+    rig.storeRow(second.did, 1, 1);
     const auto waitFor = [](const char *said, const std::string &word) {
         std::cout << said << std::endl;
         std::string line;
@@ -73,6 +79,9 @@ int runAsOperator(const QStringList &arguments)
     RecordingFileHandler *handler = rig.openHandler([](const QString &) { return figuresGB(100, 50); });
     if (!rig.waitForQuotaPasses())
         return 3;
+    // The second camera's folder as a recording of it begins (a pass makes
+    // it too, where the root lets one run).
+    handler->getDeviceFolderPath(second.did);
     if (!waitFor("waiting", "again"))
         return 2;
     handler->checkStorage();
@@ -118,6 +127,8 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
     QTest::addColumn<QStringList>("moves");   // what the other user renames before the start, from, to
     QTest::addColumn<QString>("root");        // the recording root
     QTest::addColumn<int>("olderLeft");       // of the three older recordings
+    QTest::addColumn<int>("secondLeft");      // of three older recordings put in the second camera's
+                                              // folder after the program made it
     QTest::addColumn<QString>("told");        // "" not told; "put": another user could put another
                                               // folder in its place; "add": others may add files there
     QTest::addColumn<QString>("toldOf");      // the folder named ("{s}": the scene)
@@ -133,13 +144,13 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
     QTest::newRow("the operator's sticky folder open to the group, moved to the camera folder's name in his "
                   "sticky root")
         << QStringList{"pool 755", "pool/rec 1777", "pool/shared 2775", hall + " 3775"} << QString() << hall
-        << QStringList{hall, camera} << "pool/rec" << 3 << "put"
+        << QStringList{hall, camera} << "pool/rec" << 3 << 1 << "put"
         << "{s}/" + camera << groupOpen.arg(camera).arg(OperatorUid).arg("3775") + inSticky.arg("pool/rec")
         << "3775" << false;
     QTest::newRow("a sticky folder of the operator's an ACL lets the other user write, moved by him to the "
                   "camera folder's name in the operator's sticky root")
         << QStringList{"pool 755", "pool/rec 1777", "pool/shared 2775", hall + " 1755 own"}
-        << hall + " u:{other}:rwx" << hall << QStringList{hall, camera} << "pool/rec" << 3 << "put"
+        << hall + " u:{other}:rwx" << hall << QStringList{hall, camera} << "pool/rec" << 3 << 1 << "put"
         << "{s}/" + camera
         << QStringLiteral("{s}/%1 may be changed by user %2 through its ACL").arg(camera).arg(AttackerUid) +
                inSticky.arg("pool/rec")
@@ -149,23 +160,23 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
         << QStringList{"pool 1777", "pool/shared 2775", "pool/shared/archive 3775",
                        "pool/shared/archive/" + cameraFolder() + " 755"}
         << QString() << "pool/shared/archive/" + cameraFolder()
-        << QStringList{"pool/shared/archive", "pool/rec"} << "pool/rec" << 3 << "put"
+        << QStringList{"pool/shared/archive", "pool/rec"} << "pool/rec" << 3 << 3 << "put"
         << "{s}/pool/rec" << groupOpen.arg("pool/rec").arg(OperatorUid).arg("3775") + inSticky.arg("pool")
         << "755" << false;
     QTest::newRow("a sticky camera folder open to the group in a root only the operator may write")
         << QStringList{"pool 755", "pool/rec 755", camera + " 3775"} << QString() << camera << QStringList{}
-        << "pool/rec" << 3 << "add"
+        << "pool/rec" << 3 << 1 << "add"
         << "{s}/" + camera << groupOpen.arg(camera).arg(OperatorUid).arg("3775") << "3775" << false;
     QTest::newRow("a camera folder the program made in the operator's sticky root")
         << QStringList{"pool 755", "pool/rec 1777"} << QString() << QString() << QStringList{} << "pool/rec"
-        << 1 << QString() << QString() << QString() << "755" << false;
+        << 1 << 1 << QString() << QString() << QString() << "755" << false;
     QTest::newRow("a camera folder the program made in a pool of root's open to all and sticky, the root "
                   "itself")
-        << QStringList{"pool 1777 root"} << QString() << QString() << QStringList{} << "pool" << 1
+        << QStringList{"pool 1777 root"} << QString() << QString() << QStringList{} << "pool" << 1 << 1
         << QString() << QString() << QString() << "755" << false;
     QTest::newRow("a camera folder open to the group in a root only the operator may write")
         << QStringList{"pool 755", "pool/rec 755", camera + " 775"} << QString() << camera << QStringList{}
-        << "pool/rec" << 1 << QString() << QString() << QString() << "775" << true;
+        << "pool/rec" << 1 << 1 << QString() << QString() << QString() << "775" << true;
 }
 
 void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMovedTheFolderIn()
@@ -176,6 +187,7 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
     QFETCH(QStringList, moves);
     QFETCH(QString, root);
     QFETCH(int, olderLeft);
+    QFETCH(int, secondLeft);
     QFETCH(QString, told);
     QFETCH(QString, toldOf);
     QFETCH(QString, why);
@@ -258,6 +270,10 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
         olderNames = makeOlderRecordings(cameraPath, OperatorUid, OlderBytes);
         QCOMPARE(olderNames.size(), 3);
     }
+    const QString secondPath = rootPath + QLatin1Char('/') + SecondName + QLatin1Char('_') + SecondIp;
+    QVERIFY2(QFileInfo(secondPath).isDir(), qPrintable(secondPath));
+    const QStringList secondNames = makeOlderRecordings(secondPath, OperatorUid, OlderBytes);
+    QCOMPARE(secondNames.size(), 3);
     operatorRun.write("again\n");
     QVERIFY(operatorRun.waitForFinished(40000));
     QCOMPARE(operatorRun.exitStatus(), QProcess::NormalExit);
@@ -280,7 +296,8 @@ void TestRecordingQuotaCameraFolder::quotaDeletesOnlyWhereNobodyElseCouldHaveMov
     // The newest of the older recordings always stays; the others go only
     // where nobody else could have moved the folder in.
     QCOMPARE(contentsOf(cameraPath), listedAs(olderNames.mid(3 - olderLeft), OlderBytes));
-    QCOMPARE(logged(QStringLiteral("; remove ")), 3 - olderLeft);
+    QCOMPARE(contentsOf(secondPath), listedAs(secondNames.mid(3 - secondLeft), OlderBytes));
+    QCOMPARE(logged(QStringLiteral("; remove ")), 6 - olderLeft - secondLeft);
     QCOMPARE(said(QStringLiteral("folder ")), cameraPath);
     if (!cameraMode.isEmpty())
         QCOMPARE(QString::number(Scene::modeOf(cameraPath), 8), cameraMode);

@@ -79,8 +79,9 @@ QString movedInProblem(int fd, bool upward)
         const int up = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         struct stat upInfo;
         if (up < 0 || ::fstat(up, &upInfo) != 0) {
-            problem = QStringLiteral("the folder holding %1 cannot be checked: %2")
-                          .arg(pathOf(current), QString::fromLocal8Bit(std::strerror(errno)));
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            problem =
+                QStringLiteral("the folder holding %1 cannot be checked: %2").arg(pathOf(current), error);
             if (up >= 0)
                 ::close(up);
             break;
@@ -560,6 +561,16 @@ void RecordingFileHandler::startRecordingFileCheck()
         }
     }
     bool started = false;
+    // Camera folders the quota may not judge, told once the round is on its
+    // way (the message may wait for the operator): recordings go on there,
+    // the other cameras keep their quota.
+    struct Refused
+    {
+        QString folder;
+        QString problem;
+        QuotaRisk risk;
+    };
+    QList<Refused> refusedFolders;
     for (const RecordingFileInfo &row : qAsConst(rows)) {
         PTZDevice device;
         if (!dataHandler->getPTZDeviceData(row.did, device))
@@ -567,13 +578,11 @@ void RecordingFileHandler::startRecordingFileCheck()
         HeldFolder folder = deviceFolderIn(root, device);
         if (!folder.isValid())
             continue;
-        // Recordings go on in a camera folder the quota may not judge; the
-        // other cameras keep theirs.
         bool takesFiles = false;
         const QString problem = cameraFolderProblem(folder, &takesFiles);
         if (!problem.isEmpty()) {
-            tellQuotaNotKept(folder.path(), problem,
-                             takesFiles ? CameraFolderTakesFiles : CameraFolderReplaceable);
+            refusedFolders << Refused{folder.path(), problem,
+                                      takesFiles ? CameraFolderTakesFiles : CameraFolderReplaceable};
             continue;
         }
         auto *worker = new RecordingFileObj(std::move(folder), row, workerShared);
@@ -588,6 +597,8 @@ void RecordingFileHandler::startRecordingFileCheck()
     // One signal for the whole round; a worker runs its pass once.
     if (started)
         emit emitDoRecordingFileCheck();
+    for (const Refused &refusal : qAsConst(refusedFolders))
+        tellQuotaNotKept(refusal.folder, refusal.problem, refusal.risk);
 }
 
 QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
