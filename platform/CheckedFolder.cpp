@@ -321,6 +321,14 @@ CheckedFolder CheckedFolder::look(const QString &path)
     return reach(path, QString(), false);
 }
 
+QString CheckedFolder::othersMayChange(int fd, const QString &path)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return QStringLiteral("%1 cannot be checked: %2").arg(path, errnoText(errno));
+    return openToOthers(fd, info, path);
+}
+
 bool CheckedFolder::checkFile(const QString &name, int options, QString *problem, QString *setAside) const
 {
     const auto refuse = [problem](const QString &text) {

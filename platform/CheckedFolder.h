@@ -50,6 +50,13 @@ public:
     // Checks `path` only: nothing is made, narrowed or removed (a folder
     // another program of ours keeps).
     static CheckedFolder look(const QString &path);
+    // Why someone besides the user and root may add, rename or remove
+    // entries of the folder `fd` holds (any kind of descriptor), naming
+    // `path`: all may write it, an ACL names another user or group with
+    // write, or its group may and has others than the user in it; empty when
+    // nobody may. Its sticky bit is not looked at: it keeps others from
+    // renaming what is not theirs, not from adding.
+    static QString othersMayChange(int fd, const QString &path);
 
     bool isValid() const { return held.isValid(); }
     // Why it is not valid, naming the level; empty when it is.

@@ -31,6 +31,78 @@ namespace {
 QMutex defaultsMutex;
 RecordingFileHandler::Timing defaultTimings;
 RecordingFileHandler::StorageProvider defaultProvider;
+
+// More levels than any path can name.
+constexpr int MaxLevelsUp = PATH_MAX / 2;
+
+// Where the folder a descriptor holds lies, as the kernel names it: for
+// messages only, never opened.
+QString pathOf(int fd)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(self, target, sizeof target);
+    if (length <= 0 || length >= ssize_t(sizeof target))
+        return QStringLiteral("(a folder that cannot be named)");
+    return QFile::decodeName(QByteArray(target, int(length)));
+}
+
+// Whether others may add entries to the folder `fd` holds (`info` its
+// fstat) while its sticky bit keeps them from renaming ours: a level the
+// quota's way passes only for that bit.
+bool othersAddOnly(int fd, const struct stat &info)
+{
+    return (info.st_mode & S_ISVTX) && !CheckedFolder::othersMayChange(fd, QString()).isEmpty();
+}
+
+// Why the folder `fd` holds, or with `upward` any level above it too, may
+// be a folder of the user's that another user moved to where it lies: it
+// lies in a sticky folder others may add to, on the same file system, and
+// someone else may write it (moving a folder into another needs the right
+// to write it, and its sticky bit keeps him from removing the user's files
+// in it, which a deletion of ours there would do for him). Empty when none
+// may. Each level is the ".." of the one below it as held, never a path.
+QString movedInProblem(int fd, bool upward)
+{
+    int current = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    struct stat info;
+    if (current < 0 || ::fstat(current, &info) != 0) {
+        const int error = errno;
+        if (current >= 0)
+            ::close(current);
+        return QStringLiteral("%1 cannot be checked: %2")
+            .arg(pathOf(fd), QString::fromLocal8Bit(std::strerror(error)));
+    }
+    QString problem;
+    for (int levels = 0; levels < MaxLevelsUp; ++levels) {
+        const int up = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat upInfo;
+        if (up < 0 || ::fstat(up, &upInfo) != 0) {
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            problem =
+                QStringLiteral("the folder holding %1 cannot be checked: %2").arg(pathOf(current), error);
+            if (up >= 0)
+                ::close(up);
+            break;
+        }
+        // At "/" ".." is the folder itself; a folder at the top of its file
+        // system was never moved there.
+        const bool top = upInfo.st_dev == info.st_dev && upInfo.st_ino == info.st_ino;
+        if (!top && upInfo.st_dev == info.st_dev && othersAddOnly(up, upInfo)) {
+            const QString open = CheckedFolder::othersMayChange(current, pathOf(current));
+            if (!open.isEmpty())
+                problem = QStringLiteral("%1, in %2, which others may add to").arg(open, pathOf(up));
+        }
+        ::close(current);
+        current = up;
+        info = upInfo;
+        if (top || !problem.isEmpty() || !upward)
+            break;
+    }
+    ::close(current);
+    return problem;
+}
 } // namespace
 
 void RecordingFileHandler::setDefaultTiming(const Timing &timing)
@@ -226,10 +298,19 @@ HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PT
     // from the root's descriptor, so a name swapped for a link after it was
     // looked at leads nowhere else.
     const bool own = OwnMediaFolder::holds(root);
+    // In a sticky root others may add to, a folder of the operator's that
+    // another user may write could have been moved to a camera folder's
+    // name: the quota counts only a camera folder nobody else may write
+    // (cameraFolderProblem()), so one is made so there whatever the umask,
+    // and one found there is never narrowed into looking like it.
+    struct stat rootInfo;
+    const bool othersAdd = root.isValid() && ::fstat(root.descriptor(), &rootInfo) == 0 &&
+                           othersAddOnly(root.descriptor(), rootInfo);
+    const mode_t makeMode = own ? 0700 : othersAdd ? 0755 : 0777;
     HeldFolder folder;
     for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
         HeldFolder::Refusal refusal = HeldFolder::NotRefused;
-        folder = HeldFolder::below(root, name, own ? 0700 : 0777, own, &refusal);
+        folder = HeldFolder::below(root, name, makeMode, own && !othersAdd, &refusal);
         if (folder.isValid())
             break;
         // A link or someone else's folder in the root (open to the group,
@@ -475,11 +556,21 @@ void RecordingFileHandler::startRecordingFileCheck()
     if (root.isValid()) {
         const QString problem = quotaProblem(root);
         if (!problem.isEmpty()) {
-            tellQuotaNotKept(rootFolder, problem);
+            tellQuotaNotKept(rootFolder, problem, RootReplaceable);
             return;
         }
     }
     bool started = false;
+    // Camera folders the quota may not judge, told once the round is on its
+    // way (the message may wait for the operator): recordings go on there,
+    // the other cameras keep their quota.
+    struct Refused
+    {
+        QString folder;
+        QString problem;
+        QuotaRisk risk;
+    };
+    QList<Refused> refusedFolders;
     for (const RecordingFileInfo &row : qAsConst(rows)) {
         PTZDevice device;
         if (!dataHandler->getPTZDeviceData(row.did, device))
@@ -487,6 +578,13 @@ void RecordingFileHandler::startRecordingFileCheck()
         HeldFolder folder = deviceFolderIn(root, device);
         if (!folder.isValid())
             continue;
+        bool takesFiles = false;
+        const QString problem = cameraFolderProblem(folder, &takesFiles);
+        if (!problem.isEmpty()) {
+            refusedFolders << Refused{folder.path(), problem,
+                                      takesFiles ? CameraFolderTakesFiles : CameraFolderReplaceable};
+            continue;
+        }
         auto *worker = new RecordingFileObj(std::move(folder), row, workerShared);
         connect(worker, &RecordingFileObj::emitFinish, worker, &QObject::deleteLater);
         worker->moveToThread(workThread.get());
@@ -499,6 +597,8 @@ void RecordingFileHandler::startRecordingFileCheck()
     // One signal for the whole round; a worker runs its pass once.
     if (started)
         emit emitDoRecordingFileCheck();
+    for (const Refused &refusal : qAsConst(refusedFolders))
+        tellQuotaNotKept(refusal.folder, refusal.problem, refusal.risk);
 }
 
 QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
@@ -532,20 +632,54 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     if (::fstat(way.folder().descriptor(), &reached) != 0 || reached.st_dev != held.st_dev ||
         reached.st_ino != held.st_ino)
         return QStringLiteral("%1 is no longer the folder held").arg(real);
-    return QString();
+    // A sticky level passes only because nobody else renames what is ours
+    // in it: what lies in it may still be a folder of ours someone else
+    // moved there.
+    return movedInProblem(root.descriptor(), true);
 }
 
-void RecordingFileHandler::tellQuotaNotKept(const QString &rootFolder, const QString &problem)
+QString RecordingFileHandler::cameraFolderProblem(const HeldFolder &folder, bool *takesFiles)
 {
-    const QString cause = rootFolder + QLatin1Char('\n') + problem;
+    if (takesFiles)
+        *takesFiles = false;
+    if (!folder.isValid())
+        return QStringLiteral("%1 is not open").arg(folder.path());
+    const QString moved = movedInProblem(folder.descriptor(), false);
+    if (!moved.isEmpty())
+        return moved;
+    struct stat info;
+    if (::fstat(folder.descriptor(), &info) != 0)
+        return QStringLiteral("%1 cannot be checked: %2")
+            .arg(folder.path(), QString::fromLocal8Bit(std::strerror(errno)));
+    // Open and not sticky, others may remove the recordings themselves; a
+    // pass there does nothing they could not.
+    if (!(info.st_mode & S_ISVTX))
+        return QString();
+    const QString open = CheckedFolder::othersMayChange(folder.descriptor(), pathOf(folder.descriptor()));
+    if (takesFiles && !open.isEmpty())
+        *takesFiles = true;
+    return open;
+}
+
+void RecordingFileHandler::tellQuotaNotKept(const QString &folder, const QString &problem, QuotaRisk risk)
+{
+    const QString cause = folder + QLatin1Char('\n') + problem;
     if (quotaTold.contains(cause))
         return;
     quotaTold.insert(cause);
-    appLog(2, QStringLiteral("%1 recording root %2: %3 ; the quota is not kept there, nothing is deleted")
-                  .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"), rootFolder, problem));
-    quotaText = tr("The recording quota cannot be kept in %1: another user could put another folder in "
-                   "its place (%2). Recordings go on there, but none is deleted.")
-                    .arg(QDir::toNativeSeparators(rootFolder), problem);
+    appLog(2, QStringLiteral("%1 %2 %3: %4 ; the quota is not kept there, nothing is deleted")
+                  .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"),
+                       risk == RootReplaceable ? QStringLiteral("recording root")
+                                               : QStringLiteral("camera folder"),
+                       folder, problem));
+    if (risk == CameraFolderTakesFiles)
+        quotaText = tr("The recording quota cannot be kept in %1: other users may add files there that it "
+                       "would count (%2). Recordings go on there, but none is deleted.")
+                        .arg(QDir::toNativeSeparators(folder), problem);
+    else
+        quotaText = tr("The recording quota cannot be kept in %1: another user could put another folder in "
+                       "its place (%2). Recordings go on there, but none is deleted.")
+                        .arg(QDir::toNativeSeparators(folder), problem);
     eventList.append(EventQuotaNotKept);
     emit emitEvent(EventQuotaNotKept);
 }

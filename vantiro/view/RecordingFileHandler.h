@@ -131,9 +131,10 @@ public:
     void checkStorage();
     // Starts one quota pass per camera with a quota, when storage is usable
     // and the root is one no other user can put another folder in the place
-    // of (quotaProblem()). In a root that fails that, recordings go on and
-    // nothing is deleted; the operator is told once for each root and reason
-    // (EventQuotaNotKept) and it is logged.
+    // of (quotaProblem()), for each camera folder that passes
+    // cameraFolderProblem(). In a root or camera folder that fails, recordings
+    // go on and nothing is deleted; the operator is told once for each folder
+    // and reason (EventQuotaNotKept) and it is logged.
     void startRecordingFileCheck();
     // Runs the recording settings dialog modally; when it is accepted, checks
     // the disk again if the folder changed, asks for frame rates, starts a
@@ -149,12 +150,23 @@ public:
     // reached it), the root included, is ours or root's and nobody else may
     // write it (by its mode or an ACL naming another user or group), or is
     // sticky, as CheckedFolder judges a way; that way leads to this very
-    // folder. In a sticky root another user may take a camera folder's name
-    // before it is made, but what he puts there is his (refused by
-    // deviceFolderIn()); a folder of the operator's he could move there from
-    // elsewhere is one he may write (moving a folder to another needs that),
-    // whose recordings he may remove himself unless it is sticky.
+    // folder. A level in a sticky folder others may add to must be one
+    // nobody else may write: whoever may write a folder of the operator's
+    // may move it there from a folder he may change (the root's name free),
+    // and when it is sticky he may not remove what it holds, which a pass
+    // would then remove for him.
     static QString quotaProblem(const HeldFolder &root);
+    // Why a quota pass may not delete in the camera folder `folder` (held
+    // below a root that passes quotaProblem()); empty when it may. In a
+    // sticky root others may add to, another user may take a camera
+    // folder's name before it is made, but what he puts there is his
+    // (refused by deviceFolderIn()); a folder of the operator's he moved
+    // there is one he may write: the camera folder counts only when nobody
+    // else may write it (mode and ACL), as the program makes it there. In
+    // any root, a sticky camera folder others may write takes files of
+    // theirs that a pass would count, deleting the operator's recordings
+    // they may not remove: *takesFiles is set then.
+    static QString cameraFolderProblem(const HeldFolder &folder, bool *takesFiles = nullptr);
     // The operator's message of the last EventQuotaNotKept, translated.
     QString quotaNotKeptText() const { return quotaText; }
 
@@ -201,9 +213,16 @@ private:
     void logFrameRateQuery(const PTZDevice &device);
     // The camera's folder in the root held (openDeviceFolder()).
     HeldFolder deviceFolderIn(const HeldFolder &root, const PTZDevice &device);
-    // Logs and tells the operator, once for this root and reason, that the
+    // Why the quota is not kept in a folder.
+    enum QuotaRisk
+    {
+        RootReplaceable,         // another user could put another root in its place
+        CameraFolderReplaceable, // ... another camera folder in its place
+        CameraFolderTakesFiles   // others may add files to the camera folder that a pass counts
+    };
+    // Logs and tells the operator, once for this folder and reason, that the
     // quota is not kept there.
-    void tellQuotaNotKept(const QString &rootFolder, const QString &problem);
+    void tellQuotaNotKept(const QString &folder, const QString &problem, QuotaRisk risk);
     // The root is taken as it is now at its next reach (the operator chose it
     // again, or chose another).
     void forgetRootIdentity();

@@ -3044,15 +3044,6 @@ Recording can not enable!</source>
 <context>
     <name>EmailSettingForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3069,20 +3060,31 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>儲存</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>QLabel{background-color:transparent;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3136,15 +3138,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
 <context>
     <name>ForgotPasswordForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3157,15 +3150,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>確定</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3176,6 +3160,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot your password?</source>
         <translation>忘記密碼？</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3323,6 +3327,10 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>The recording quota cannot be kept in %1: another user could put another folder in its place (%2). Recordings go on there, but none is deleted.</source>
         <translation>無法在 %1 維持錄影配額：其他使用者可能以另一個資料夾取代它（%2）。錄影會繼續，但不會刪除任何錄影。</translation>
+    </message>
+    <message>
+        <source>The recording quota cannot be kept in %1: other users may add files there that it would count (%2). Recordings go on there, but none is deleted.</source>
+        <translation>無法在 %1 維持錄影配額：其他使用者可以在那裡加入會被計入配額的檔案（%2）。錄影會繼續，但不會刪除任何錄影。</translation>
     </message>
 </context>
 <context>
@@ -3739,6 +3747,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
         <translation>找不到使用手冊，且尚未設定可下載手冊的服務伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 ServiceUrl。</translation>
     </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:31px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetView</name>
@@ -4054,15 +4070,6 @@ Its data stays there. A new database is used from now on.</source>
 <context>
     <name>VantiroForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:40px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4083,15 +4090,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:24px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4102,6 +4100,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot Password</source>
         <translation>忘記密碼</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
