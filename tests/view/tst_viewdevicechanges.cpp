@@ -206,6 +206,72 @@ private slots:
         QCOMPARE(gridTile(0)->status(), 3);
     }
 
+    // A camera that comes on before it answered the authorization question
+    // (the order at a first log-in: the power answer reaches the view before
+    // the answer of the CGI query that it starts) waits as "Connecting...";
+    // only the camera's answer decides what the tile says next.
+    void authorizationAnsweredAfterThePower_data()
+    {
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<int>("finalCode");
+        QTest::addColumn<QString>("finalText");
+        QTest::newRow("authorised") << int(DEVICE_AUTH_SUCCESS) << 0 << int(StackedWidgetView::StatusVideo)
+                                    << QString();
+        // 403: QNetworkReply::ContentAccessDenied.
+        QTest::newRow("refused as forbidden")
+            << int(DEVICE_AUTH_UNKNOW) << 201 << int(StackedWidgetView::StatusUnauthorized)
+            << QStringLiteral("Unauthorized camera account or password");
+        QTest::newRow("wrong account")
+            << int(DEVICE_AUTH_FAIL) << 0 << int(StackedWidgetView::StatusWrongAccount)
+            << QStringLiteral("Incorrect Camera Account or Password");
+    }
+    void authorizationAnsweredAfterThePower()
+    {
+        QFETCH(int, auth);
+        QFETCH(int, errorCode);
+        QFETCH(int, finalCode);
+        QFETCH(QString, finalText);
+        QVERIFY(startStreamingCamera(fleet, 57));
+        // As a program that just started knows it: off, nothing learnt.
+        CameraSpec spec = specFor(QStringLiteral("Fresh"), 57);
+        spec.status = 0;
+        spec.authStatus = DEVICE_AUTH_UNKNOW;
+        QList<int> dids;
+        const int gid = addCameras({spec}, &dids, QStringLiteral("fresh"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        QCOMPARE(gridTile(0)->status(), int(StackedWidgetView::StatusOff));
+
+        PTZDevice device = shownDevice(did);
+        device.status = 1;
+        view->handleDeviceChangeByMask(device, StatusBit);
+        QCOMPARE(gridTile(0)->status(), int(StackedWidgetView::StatusConnecting));
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        // Redrawing the page keeps the wait.
+        view->showDefaultCameraLabelPic();
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
+
+        device.setAuthStatus(auth, errorCode);
+        view->handleDeviceChangeByMask(device, AuthBit);
+        if (finalCode == StackedWidgetView::StatusVideo) {
+            QVERIFY(view->sessionByDeviceId(did));
+            QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), finalCode, waitMs);
+            return;
+        }
+        QCOMPARE(gridTile(0)->status(), finalCode);
+        QCOMPARE(gridState(0)->text(), finalText);
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        // The same answer again draws nothing new.
+        const QString synced =
+            QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus did = %1").arg(did);
+        const int drawn = capture.count(synced);
+        view->handleDeviceChangeByMask(device, AuthBit);
+        QCOMPARE(capture.count(synced), drawn);
+    }
+
     // ---- stream type ----
 
     void streamBecomesAvailable_data()

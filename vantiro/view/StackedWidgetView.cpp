@@ -1701,7 +1701,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
 void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 {
     for (CameraItem *item : cameras.items()) {
-        if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
+        if (item->device.did != device.did || !ViewTileStatus::authorizationDiffers(item->device, device))
             continue;
         appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
                       .arg(QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus"))

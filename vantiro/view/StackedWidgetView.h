@@ -439,8 +439,9 @@ public slots:
     void handleUpdateOneDevice(int did, int inOnlineStatus);
     // Rebuilds every tile that does not show an RTSP stream.
     void handleNDIReconnect();
-    // Takes the device's record when its authorization state changed and
-    // rebuilds its tile; the same state again does nothing.
+    // Takes the device's record when its authorization state changed (or its
+    // error code while it stays unknown) and rebuilds its tile; the same
+    // state again does nothing.
     void syncDeviceAuthorizationStatus(PTZDevice device);
     // A stream type that starts or stops offering a stream rebuilds the tile,
     // with a recording-only session first when the camera is recorded.
