@@ -142,6 +142,79 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), 5, waitMs);
     }
 
+    // The camera the operator chose (its tile clicked) loses the selection
+    // while it cannot be shown, and gets it back, as a click would give it,
+    // as soon as it can be shown again; a choice ended meanwhile (the
+    // selection cleared, another camera clicked) is not brought back.
+    void chosenCameraSelectedAgainWhenBack_data()
+    {
+        QTest::addColumn<int>("absence");   // 0 off, 1 refused account, 2 stream type lost
+        QTest::addColumn<int>("meanwhile"); // 0 nothing, 1 selection cleared, 2 the other camera clicked
+        QTest::newRow("off and on again") << 0 << 0;
+        QTest::newRow("account refused, then authorised") << 1 << 0;
+        QTest::newRow("stream type lost, then known") << 2 << 0;
+        QTest::newRow("selection cleared while off") << 0 << 1;
+        QTest::newRow("other camera clicked while off") << 0 << 2;
+    }
+    void chosenCameraSelectedAgainWhenBack()
+    {
+        QFETCH(int, absence);
+        QFETCH(int, meanwhile);
+        QVERIFY(startStreamingCamera(fleet, 57));
+        QVERIFY(startStreamingCamera(fleet, 59));
+        QList<int> dids;
+        const int gid =
+            addCameras({specFor(QStringLiteral("Chosen"), 57), specFor(QStringLiteral("Other"), 59)}, &dids,
+                       QStringLiteral("chosen"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        CameraLabel *tile = gridTile(0);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        QSignalSpy clicks(view, &StackedWidgetView::clicked);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QVERIFY(tile->isSelected());
+        QCOMPARE(view->selectedCameraId(), did);
+
+        PTZDevice device = shownDevice(did);
+        PTZDevice away = device;
+        uint mask = StatusBit;
+        if (absence == 0) {
+            away.status = 0;
+        } else if (absence == 1) {
+            away.setAuthStatus(DEVICE_AUTH_FAIL, 0);
+            mask = AuthBit;
+        } else {
+            away.streamStatus = DEVICE_STREAM_UNKNOW;
+            mask = StreamTypeBit;
+        }
+        view->handleDeviceChangeByMask(away, mask);
+        QVERIFY(!tile->isSelected());
+        QCOMPARE(view->selectedCameraId(), -1);
+        QVERIFY(tile->status() != StackedWidgetView::StatusVideo);
+        if (meanwhile == 1) {
+            view->clearLabelSelection();
+        } else if (meanwhile == 2) {
+            QTRY_VERIFY_WITH_TIMEOUT(gridTile(1)->isClickable(), waitMs);
+            QTest::mouseClick(gridTile(1), Qt::LeftButton);
+            QVERIFY(gridTile(1)->isSelected());
+        }
+
+        clicks.clear();
+        view->handleDeviceChangeByMask(device, mask);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        QCOMPARE(tile->isSelected(), meanwhile == 0);
+        bool selectedAgain = false;
+        for (const QList<QVariant> &click : qAsConst(clicks)) {
+            if (click.at(0).toInt() == did && click.at(1).toBool())
+                selectedAgain = true;
+        }
+        QCOMPARE(selectedAgain, meanwhile == 0);
+        QCOMPARE(view->selectedCameraId(), meanwhile == 0 ? did : meanwhile == 2 ? dids.last() : -1);
+        if (meanwhile == 2)
+            QVERIFY(gridTile(1)->isSelected());
+    }
+
     void oneLayoutCameraGoesOff()
     {
         QVERIFY(startStreamingCamera(fleet, 52));
