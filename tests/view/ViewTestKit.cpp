@@ -74,7 +74,7 @@ int ModelRig::addCamera(const CameraSpec &spec)
     if (!dataHandler || !dataHandler->addDevice(device))
         return -1;
     dataHandler->updatePTZDeviceStatus(device.did, spec.status);
-    dataHandler->updatePTZDeviceAuthCode(device.did, spec.authStatus, 0);
+    dataHandler->updatePTZDeviceAuthCode(device.did, spec.authStatus, spec.authErrorCode);
     dataHandler->updatePTZDeviceStreamStatus(device.did, spec.streamType);
     return device.did;
 }

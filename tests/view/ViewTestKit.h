@@ -46,6 +46,7 @@ struct CameraSpec
     int simIndex = 0;
     int status = 1;                       // 0 off, 1 on, 2 standby
     int authStatus = DEVICE_AUTH_SUCCESS; // DEVICE_AUTH_*
+    int authErrorCode = 0;                // with the state: the error of the answer that left it
     int streamType = DEVICE_STREAM_ONLY;  // DEVICE_STREAM_* / DEVICE_USB_ONLY
     QString account = QStringLiteral("admin");
     QString password = QStringLiteral("admin");

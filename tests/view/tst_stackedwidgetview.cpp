@@ -709,37 +709,44 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::addColumn<int>("margin");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("authCode");
         const QString off = QStringLiteral("Off");
         const QString unavailable = QStringLiteral("Streaming Unavailable");
         const QString noStream = QStringLiteral("Livestream unavailable, incorrect camera video mode");
         const QString unknown = QStringLiteral("Unauthorized camera account or password");
         const QString wrong = QStringLiteral("Incorrect Camera Account or Password");
+        const QString connecting = QStringLiteral("Connecting...");
         const QString bx = QStringLiteral("BX-K100");
-        // resolution, layout, model, status, auth, stream -> code, text, picture, margin, size
+        // resolution, layout, model, status, auth, stream -> code, text, picture, margin, size;
+        // last the error code stored with the authorization state
         QTest::newRow("standby, one")
-            << 1080 << 0 << bx << 2 << 1 << 1 << 0 << off << "Offline_1ch" << 40 << QSize(1125, 680);
+            << 1080 << 0 << bx << 2 << 1 << 1 << 0 << off << "Offline_1ch" << 40 << QSize(1125, 680) << 0;
         QTest::newRow("off, four") << 1080 << 1 << bx << 0 << 1 << 1 << 0 << off << "Offline_4ch" << 30
-                                   << QSize(561, 316);
+                                   << QSize(561, 316) << 0;
         QTest::newRow("USB only, one") << 1080 << 0 << bx << 1 << 1 << 2 << 7 << noStream
-                                       << "streaming_unavailable_1ch" << 35 << QSize(1125, 680);
+                                       << "streaming_unavailable_1ch" << 35 << QSize(1125, 680) << 0;
         QTest::newRow("stream unknown, four") << 1080 << 1 << bx << 1 << 1 << 0 << 7 << noStream
-                                              << "streaming_unavailable_4ch" << 25 << QSize(561, 316);
+                                              << "streaming_unavailable_4ch" << 25 << QSize(561, 316) << 0;
         QTest::newRow("no stream, sixteen") << 1080 << 2 << bx << 1 << 1 << 2 << 7 << noStream
-                                            << "streaming_unavailable_16ch" << 10 << QSize(280, 145);
-        QTest::newRow("authorisation unknown, four")
-            << 1080 << 1 << bx << 1 << 0 << 1 << 4 << unknown << "wrong_acc_pw_4ch" << 30 << QSize(561, 316);
-        QTest::newRow("wrong password, sixteen")
-            << 1080 << 2 << bx << 1 << 2 << 1 << 3 << wrong << "wrong_acc_pw_16ch" << 15 << QSize(280, 145);
+                                            << "streaming_unavailable_16ch" << 10 << QSize(280, 145) << 0;
+        // Not answered yet: no camera refused the account so far.
+        QTest::newRow("authorisation not answered, four") << 1080 << 1 << bx << 1 << 0 << 1 << 2 << connecting
+                                                          << "connecting_4ch" << 30 << QSize(561, 316) << 0;
+        // Answered with 403 (QNetworkReply::ContentAccessDenied): refused, the state stays unknown.
+        QTest::newRow("authorisation refused, four") << 1080 << 1 << bx << 1 << 0 << 1 << 4 << unknown
+                                                     << "wrong_acc_pw_4ch" << 30 << QSize(561, 316) << 201;
+        QTest::newRow("wrong password, sixteen") << 1080 << 2 << bx << 1 << 2 << 1 << 3 << wrong
+                                                 << "wrong_acc_pw_16ch" << 15 << QSize(280, 145) << 0;
         QTest::newRow("NDI source, one") << 1080 << 0 << "NDI" << 0 << 0 << 0 << 1 << unavailable
-                                         << "streaming_unavailable_1ch" << 40 << QSize(1125, 680);
+                                         << "streaming_unavailable_1ch" << 40 << QSize(1125, 680) << 0;
         QTest::newRow("streaming camera, four") << 1080 << 1 << bx << 1 << 1 << 3 << 1 << unavailable
-                                                << "streaming_unavailable_4ch" << 30 << QSize(561, 316);
+                                                << "streaming_unavailable_4ch" << 30 << QSize(561, 316) << 0;
         QTest::newRow("720 standby, one")
-            << 720 << 0 << bx << 2 << 1 << 1 << 0 << off << "Offline_1ch" << 40 << QSize(732, 452);
+            << 720 << 0 << bx << 2 << 1 << 1 << 0 << off << "Offline_1ch" << 40 << QSize(732, 452) << 0;
         QTest::newRow("720 USB only, four") << 720 << 1 << bx << 1 << 1 << 2 << 7 << noStream
-                                            << "streaming_unavailable_4ch" << 25 << QSize(365, 219);
-        QTest::newRow("720 wrong password, sixteen")
-            << 720 << 2 << bx << 1 << 2 << 1 << 3 << wrong << "wrong_acc_pw_16ch" << 15 << QSize(102, 57);
+                                            << "streaming_unavailable_4ch" << 25 << QSize(365, 219) << 0;
+        QTest::newRow("720 wrong password, sixteen") << 720 << 2 << bx << 1 << 2 << 1 << 3 << wrong
+                                                     << "wrong_acc_pw_16ch" << 15 << QSize(102, 57) << 0;
     }
     void statusOfEachCamera()
     {
@@ -754,11 +761,13 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(int, margin);
         QFETCH(QSize, size);
+        QFETCH(int, authCode);
         CameraSpec spec;
         spec.name = QStringLiteral("Probe");
         spec.model = model;
         spec.status = status;
         spec.authStatus = auth;
+        spec.authErrorCode = authCode;
         spec.streamType = stream;
         spec.simIndex = 40;
         const int did = model == "NDI" ? rig->addNdiSource(spec.name) : rig->addCamera(spec);

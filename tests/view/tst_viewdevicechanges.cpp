@@ -142,6 +142,79 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tile->status(), 5, waitMs);
     }
 
+    // The camera the operator chose (its tile clicked) loses the selection
+    // while it cannot be shown, and gets it back, as a click would give it,
+    // as soon as it can be shown again; a choice ended meanwhile (the
+    // selection cleared, another camera clicked) is not brought back.
+    void chosenCameraSelectedAgainWhenBack_data()
+    {
+        QTest::addColumn<int>("absence");   // 0 off, 1 refused account, 2 stream type lost
+        QTest::addColumn<int>("meanwhile"); // 0 nothing, 1 selection cleared, 2 the other camera clicked
+        QTest::newRow("off and on again") << 0 << 0;
+        QTest::newRow("account refused, then authorised") << 1 << 0;
+        QTest::newRow("stream type lost, then known") << 2 << 0;
+        QTest::newRow("selection cleared while off") << 0 << 1;
+        QTest::newRow("other camera clicked while off") << 0 << 2;
+    }
+    void chosenCameraSelectedAgainWhenBack()
+    {
+        QFETCH(int, absence);
+        QFETCH(int, meanwhile);
+        QVERIFY(startStreamingCamera(fleet, 57));
+        QVERIFY(startStreamingCamera(fleet, 59));
+        QList<int> dids;
+        const int gid =
+            addCameras({specFor(QStringLiteral("Chosen"), 57), specFor(QStringLiteral("Other"), 59)}, &dids,
+                       QStringLiteral("chosen"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        CameraLabel *tile = gridTile(0);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        QSignalSpy clicks(view, &StackedWidgetView::clicked);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QVERIFY(tile->isSelected());
+        QCOMPARE(view->selectedCameraId(), did);
+
+        PTZDevice device = shownDevice(did);
+        PTZDevice away = device;
+        uint mask = StatusBit;
+        if (absence == 0) {
+            away.status = 0;
+        } else if (absence == 1) {
+            away.setAuthStatus(DEVICE_AUTH_FAIL, 0);
+            mask = AuthBit;
+        } else {
+            away.streamStatus = DEVICE_STREAM_UNKNOW;
+            mask = StreamTypeBit;
+        }
+        view->handleDeviceChangeByMask(away, mask);
+        QVERIFY(!tile->isSelected());
+        QCOMPARE(view->selectedCameraId(), -1);
+        QVERIFY(tile->status() != StackedWidgetView::StatusVideo);
+        if (meanwhile == 1) {
+            view->clearLabelSelection();
+        } else if (meanwhile == 2) {
+            QTRY_VERIFY_WITH_TIMEOUT(gridTile(1)->isClickable(), waitMs);
+            QTest::mouseClick(gridTile(1), Qt::LeftButton);
+            QVERIFY(gridTile(1)->isSelected());
+        }
+
+        clicks.clear();
+        view->handleDeviceChangeByMask(device, mask);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->status(), int(StackedWidgetView::StatusVideo), waitMs);
+        QCOMPARE(tile->isSelected(), meanwhile == 0);
+        bool selectedAgain = false;
+        for (const QList<QVariant> &click : qAsConst(clicks)) {
+            if (click.at(0).toInt() == did && click.at(1).toBool())
+                selectedAgain = true;
+        }
+        QCOMPARE(selectedAgain, meanwhile == 0);
+        QCOMPARE(view->selectedCameraId(), meanwhile == 0 ? did : meanwhile == 2 ? dids.last() : -1);
+        if (meanwhile == 2)
+            QVERIFY(gridTile(1)->isSelected());
+    }
+
     void oneLayoutCameraGoesOff()
     {
         QVERIFY(startStreamingCamera(fleet, 52));
@@ -204,6 +277,72 @@ private slots:
         view->handleDeviceChangeByMask(device, AuthBit);
         QCOMPARE(view->sessionByDeviceId(did), nullptr);
         QCOMPARE(gridTile(0)->status(), 3);
+    }
+
+    // A camera that comes on before it answered the authorization question
+    // (the order at a first log-in: the power answer reaches the view before
+    // the answer of the CGI query that it starts) waits as "Connecting...";
+    // only the camera's answer decides what the tile says next.
+    void authorizationAnsweredAfterThePower_data()
+    {
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<int>("finalCode");
+        QTest::addColumn<QString>("finalText");
+        QTest::newRow("authorised") << int(DEVICE_AUTH_SUCCESS) << 0 << int(StackedWidgetView::StatusVideo)
+                                    << QString();
+        // 403: QNetworkReply::ContentAccessDenied.
+        QTest::newRow("refused as forbidden")
+            << int(DEVICE_AUTH_UNKNOW) << 201 << int(StackedWidgetView::StatusUnauthorized)
+            << QStringLiteral("Unauthorized camera account or password");
+        QTest::newRow("wrong account")
+            << int(DEVICE_AUTH_FAIL) << 0 << int(StackedWidgetView::StatusWrongAccount)
+            << QStringLiteral("Incorrect Camera Account or Password");
+    }
+    void authorizationAnsweredAfterThePower()
+    {
+        QFETCH(int, auth);
+        QFETCH(int, errorCode);
+        QFETCH(int, finalCode);
+        QFETCH(QString, finalText);
+        QVERIFY(startStreamingCamera(fleet, 57));
+        // As a program that just started knows it: off, nothing learnt.
+        CameraSpec spec = specFor(QStringLiteral("Fresh"), 57);
+        spec.status = 0;
+        spec.authStatus = DEVICE_AUTH_UNKNOW;
+        QList<int> dids;
+        const int gid = addCameras({spec}, &dids, QStringLiteral("fresh"));
+        QVERIFY(openWindow());
+        QVERIFY(showGroup(gid, 1));
+        const int did = dids.first();
+        QCOMPARE(gridTile(0)->status(), int(StackedWidgetView::StatusOff));
+
+        PTZDevice device = shownDevice(did);
+        device.status = 1;
+        view->handleDeviceChangeByMask(device, StatusBit);
+        QCOMPARE(gridTile(0)->status(), int(StackedWidgetView::StatusConnecting));
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        // Redrawing the page keeps the wait.
+        view->showDefaultCameraLabelPic();
+        QCOMPARE(gridState(0)->text(), QStringLiteral("Connecting..."));
+
+        device.setAuthStatus(auth, errorCode);
+        view->handleDeviceChangeByMask(device, AuthBit);
+        if (finalCode == StackedWidgetView::StatusVideo) {
+            QVERIFY(view->sessionByDeviceId(did));
+            QTRY_COMPARE_WITH_TIMEOUT(gridTile(0)->status(), finalCode, waitMs);
+            return;
+        }
+        QCOMPARE(gridTile(0)->status(), finalCode);
+        QCOMPARE(gridState(0)->text(), finalText);
+        QCOMPARE(view->sessionByDeviceId(did), nullptr);
+        // The same answer again draws nothing new.
+        const QString synced =
+            QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus did = %1").arg(did);
+        const int drawn = capture.count(synced);
+        view->handleDeviceChangeByMask(device, AuthBit);
+        QCOMPARE(capture.count(synced), drawn);
     }
 
     // ---- stream type ----

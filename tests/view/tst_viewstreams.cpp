@@ -328,18 +328,24 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("released");
         QTest::addColumn<bool>("offlineSignal");
+        QTest::addColumn<int>("authCode");
         // In the four layout with the camera selected and streaming, its record changes to:
-        QTest::newRow("four: off") << 1 << 0 << 1 << 1 << 0 << false << true;
-        QTest::newRow("four: wrong password") << 1 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false;
-        QTest::newRow("four: authorization unknown")
-            << 1 << 1 << int(DEVICE_AUTH_UNKNOW) << 1 << 4 << true << false;
-        QTest::newRow("four: USB only") << 1 << 1 << 1 << int(DEVICE_USB_ONLY) << 7 << true << false;
+        QTest::newRow("four: off") << 1 << 0 << 1 << 1 << 0 << false << true << 0;
+        QTest::newRow("four: wrong password")
+            << 1 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false << 0;
+        // Not answered yet: the tile waits; answered with 403 (ContentAccessDenied): refused.
+        QTest::newRow("four: authorization not answered")
+            << 1 << 1 << int(DEVICE_AUTH_UNKNOW) << 1 << 2 << true << false << 0;
+        QTest::newRow("four: authorization refused")
+            << 1 << 1 << int(DEVICE_AUTH_UNKNOW) << 1 << 4 << true << false << 201;
+        QTest::newRow("four: USB only") << 1 << 1 << 1 << int(DEVICE_USB_ONLY) << 7 << true << false << 0;
         QTest::newRow("four: stream unknown")
-            << 1 << 1 << 1 << int(DEVICE_STREAM_UNKNOW) << 7 << true << false;
-        QTest::newRow("four: NDI stream") << 1 << 1 << 1 << int(DEVICE_STREAM_NDI) << 5 << true << false;
-        QTest::newRow("one: off") << 0 << 0 << 1 << 1 << 0 << true << true;
-        QTest::newRow("one: wrong password") << 0 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false;
-        QTest::newRow("one: USB only") << 0 << 1 << 1 << int(DEVICE_USB_ONLY) << 7 << true << false;
+            << 1 << 1 << 1 << int(DEVICE_STREAM_UNKNOW) << 7 << true << false << 0;
+        QTest::newRow("four: NDI stream") << 1 << 1 << 1 << int(DEVICE_STREAM_NDI) << 5 << true << false << 0;
+        QTest::newRow("one: off") << 0 << 0 << 1 << 1 << 0 << true << true << 0;
+        QTest::newRow("one: wrong password")
+            << 0 << 1 << int(DEVICE_AUTH_FAIL) << 1 << 3 << true << false << 0;
+        QTest::newRow("one: USB only") << 0 << 1 << 1 << int(DEVICE_USB_ONLY) << 7 << true << false << 0;
     }
     void cameraRows()
     {
@@ -350,6 +356,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, released);
         QFETCH(bool, offlineSignal);
+        QFETCH(int, authCode);
         CameraFleet fleet;
         QVERIFY(startStreamingCamera(fleet, 42));
         QList<int> dids;
@@ -367,7 +374,7 @@ private slots:
         QSignalSpy clicks(view, &StackedWidgetView::clicked);
         CameraItem *item = tile->cameraItem();
         item->device.status = status;
-        item->device.setAuthStatus(auth, 0);
+        item->device.setAuthStatus(auth, authCode);
         item->device.streamStatus = stream;
         view->updateCameraViewById(did);
         if (code != 5)
@@ -376,7 +383,7 @@ private slots:
         if (!released)
             QCOMPARE(view->sessionByDeviceId(did), session);
         QCOMPARE(offline.count() > 0, offlineSignal);
-        if ((code == 3 || code == 4 || code == 7) && layout != 0) {
+        if ((code == 2 || code == 3 || code == 4 || code == 7) && layout != 0) {
             // Unselected, and told so.
             QVERIFY(!tile->isSelected());
             QCOMPARE(clicks.count(), 1);

@@ -14,14 +14,15 @@
 
 namespace {
 
-PTZDevice camera(int did, int status, int auth, int streamType, const QString &model = QStringLiteral("BX-S800"))
+PTZDevice camera(int did, int status, int auth, int streamType,
+                 const QString &model = QStringLiteral("BX-S800"), int authErrorCode = 0)
 {
     PTZDevice device;
     device.did = did;
     device.status = status;
     device.cameraModel = model;
     device.streamStatus = streamType;
-    device.setAuthStatus(auth, 0);
+    device.setAuthStatus(auth, authErrorCode);
     return device;
 }
 
@@ -58,8 +59,9 @@ private slots:
                                              << int(ViewTileStatus::NoStream) << false;
         QTest::newRow("wrong account") << 1 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
                                        << int(ViewTileStatus::WrongAccount) << false;
-        QTest::newRow("not yet authorised") << 1 << int(DEVICE_AUTH_UNKNOW) << int(DEVICE_STREAM_ONLY) << cam
-                                            << int(ViewTileStatus::Unauthorized) << false;
+        QTest::newRow("authorization not answered yet")
+            << 1 << int(DEVICE_AUTH_UNKNOW) << int(DEVICE_STREAM_ONLY) << cam
+            << int(ViewTileStatus::Connecting) << false;
         QTest::newRow("off and wrong account") << 0 << int(DEVICE_AUTH_FAIL) << int(DEVICE_STREAM_ONLY) << cam
                                                << int(ViewTileStatus::Off) << false;
         QTest::newRow("NDI source, whatever its state")
@@ -217,14 +219,14 @@ private slots:
             Plan::PoweredOffTile, ViewTileStatus::Off);
         row("standby", 2, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_ONLY, cam, false, Plan::PoweredOffTile,
             ViewTileStatus::Off);
-        row("not yet authorised", 1, DEVICE_AUTH_UNKNOW, DEVICE_STREAM_ONLY, cam, false, Plan::AccountTile,
-            ViewTileStatus::Unauthorized);
+        row("authorization not answered yet", 1, DEVICE_AUTH_UNKNOW, DEVICE_STREAM_ONLY, cam, false,
+            Plan::AccountTile, ViewTileStatus::Connecting);
         row("wrong account", 1, DEVICE_AUTH_FAIL, DEVICE_STREAM_ONLY, cam, false, Plan::AccountTile,
             ViewTileStatus::WrongAccount);
         row("wrong account before the stream type", 1, DEVICE_AUTH_FAIL, DEVICE_STREAM_UNKNOW, cam, true,
             Plan::AccountTile, ViewTileStatus::WrongAccount);
-        row("not yet authorised, USB only", 1, DEVICE_AUTH_UNKNOW, DEVICE_USB_ONLY, cam, false, Plan::AccountTile,
-            ViewTileStatus::Unauthorized);
+        row("authorization not answered yet, USB only", 1, DEVICE_AUTH_UNKNOW, DEVICE_USB_ONLY, cam, false,
+            Plan::AccountTile, ViewTileStatus::Connecting);
         row("stream type unknown", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW, cam, false, Plan::NoStreamTile,
             ViewTileStatus::NoStream);
         row("stream type awaited", 1, DEVICE_AUTH_SUCCESS, DEVICE_STREAM_UNKNOW, cam, true, Plan::NoStreamTile,
@@ -265,7 +267,89 @@ private slots:
         QVERIFY(others.setStreamModeAwaited(device.did + 1, true));
         const ViewTileStatus::TilePlan unaffected = others.tilePlan(device);
         QCOMPARE(int(unaffected.kind), kind);
-        QCOMPARE(unaffected.code, code == ViewTileStatus::Connecting ? int(ViewTileStatus::NoStream) : code);
+        const bool streamTypeWait =
+            kind == ViewTileStatus::TilePlan::NoStreamTile && code == ViewTileStatus::Connecting;
+        QCOMPARE(unaffected.code, streamTypeWait ? int(ViewTileStatus::NoStream) : code);
+    }
+
+    // A camera that is on blames its account only once it answered the
+    // authorization question: until an answer is in its record (state
+    // unknown, no error code) its tile waits as "Connecting...". Whatever the
+    // camera answered stays on the tile until its next answer.
+    void authorizationAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<int>("code");
+        const auto row = [](const char *name, int status, int auth, int errorCode, int code) {
+            QTest::newRow(name) << status << auth << errorCode << code;
+        };
+        row("on, not answered yet", 1, DEVICE_AUTH_UNKNOW, 0, ViewTileStatus::Connecting);
+        row("on, refused as forbidden (403)", 1, DEVICE_AUTH_UNKNOW, 201, ViewTileStatus::Unauthorized);
+        row("on, the question timed out", 1, DEVICE_AUTH_UNKNOW, 4, ViewTileStatus::Unauthorized);
+        row("on, wrong account (401)", 1, DEVICE_AUTH_FAIL, 0, ViewTileStatus::WrongAccount);
+        row("on, authorised", 1, DEVICE_AUTH_SUCCESS, 0, ViewTileStatus::Unavailable);
+        row("off, not answered yet", 0, DEVICE_AUTH_UNKNOW, 0, ViewTileStatus::Off);
+        row("standby, not answered yet", 2, DEVICE_AUTH_UNKNOW, 0, ViewTileStatus::Off);
+    }
+    void authorizationAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(int, auth);
+        QFETCH(int, errorCode);
+        QFETCH(int, code);
+        const PTZDevice device =
+            camera(11, status, auth, DEVICE_STREAM_ONLY, QStringLiteral("BX-S800"), errorCode);
+        QCOMPARE(ViewTileStatus::defaultStatusOf(device), code);
+        QCOMPARE(ViewTileStatus::awaitsAuthorizationAnswer(device), code == ViewTileStatus::Connecting);
+        const ViewTileStatus tiles;
+        QCOMPARE(tiles.statusBeforeStream(device), code);
+        const ViewTileStatus::TilePlan plan = tiles.tilePlan(device);
+        if (status == 1 && auth != DEVICE_AUTH_SUCCESS) {
+            QCOMPARE(int(plan.kind), int(ViewTileStatus::TilePlan::AccountTile));
+            QCOMPARE(plan.code, code);
+        }
+        // An NDI source is never asked: its receiver decides.
+        const PTZDevice source =
+            camera(12, status, auth, DEVICE_STREAM_ONLY, QString::fromLatin1(PTZDevice::NdiModel), errorCode);
+        QVERIFY(!ViewTileStatus::awaitsAuthorizationAnswer(source));
+    }
+
+    // A tile drawn for one record is drawn again for the other: another
+    // state, or the first answer (an error code) while it stays unknown.
+    void authorizationDiffers_data()
+    {
+        QTest::addColumn<int>("shownAuth");
+        QTest::addColumn<int>("shownCode");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("differs");
+        QTest::newRow("same, not answered")
+            << int(DEVICE_AUTH_UNKNOW) << 0 << int(DEVICE_AUTH_UNKNOW) << 0 << false;
+        QTest::newRow("first answer, forbidden")
+            << int(DEVICE_AUTH_UNKNOW) << 0 << int(DEVICE_AUTH_UNKNOW) << 201 << true;
+        QTest::newRow("another failure")
+            << int(DEVICE_AUTH_UNKNOW) << 201 << int(DEVICE_AUTH_UNKNOW) << 4 << true;
+        QTest::newRow("same failure")
+            << int(DEVICE_AUTH_UNKNOW) << 4 << int(DEVICE_AUTH_UNKNOW) << 4 << false;
+        QTest::newRow("authorised") << int(DEVICE_AUTH_UNKNOW) << 0 << int(DEVICE_AUTH_SUCCESS) << 0 << true;
+        QTest::newRow("refused") << int(DEVICE_AUTH_SUCCESS) << 0 << int(DEVICE_AUTH_FAIL) << 0 << true;
+        QTest::newRow("still refused, other code")
+            << int(DEVICE_AUTH_FAIL) << 0 << int(DEVICE_AUTH_FAIL) << 403 << false;
+    }
+    void authorizationDiffers()
+    {
+        QFETCH(int, shownAuth);
+        QFETCH(int, shownCode);
+        QFETCH(int, auth);
+        QFETCH(int, code);
+        QFETCH(bool, differs);
+        const QString model = QStringLiteral("BX-S800");
+        const PTZDevice shown = camera(13, 1, shownAuth, DEVICE_STREAM_ONLY, model, shownCode);
+        const PTZDevice device = camera(13, 1, auth, DEVICE_STREAM_ONLY, model, code);
+        QCOMPARE(ViewTileStatus::authorizationDiffers(shown, device), differs);
+        QCOMPARE(ViewTileStatus::authorizationDiffers(device, shown), differs);
     }
 
     void awaitedStreamTypeShowsConnecting()

@@ -290,7 +290,7 @@ void StackedWidgetView::connectTiles()
 {
     form.allCameraLabels = findChildren<CameraLabel *>();
     for (CameraLabel *tile : qAsConst(form.allCameraLabels)) {
-        connect(tile, &CameraLabel::clicked, this, &StackedWidgetView::handleDeviceClicked);
+        connect(tile, &CameraLabel::clicked, this, &StackedWidgetView::handleTileClicked);
         connect(tile, &CameraLabel::getTrackValue, this, &StackedWidgetView::handleGetTrack);
         connect(tile, &CameraLabel::getSmartShoot, this, &StackedWidgetView::handleSmartShoot);
         connect(tile, &CameraLabel::getModeValue, this, &StackedWidgetView::handleGetMode);
@@ -775,11 +775,13 @@ void StackedWidgetView::updateGridCamera(CameraItem *item, CameraLabel *tile, QL
         if (item->isRtspStream)
             releaseRtspSession(did);
         createNDIStreamByCameraLabel(tile, state, 0);
+        selectChosenAgain(item, tile);
         return;
     }
     if (!item->isRtspStream)
         stopNDIReceive(device);
     createRtspStreamByCameraLabel(tile);
+    selectChosenAgain(item, tile);
 }
 
 void StackedWidgetView::updateSingleCamera(CameraItem *item)
@@ -817,7 +819,7 @@ void StackedWidgetView::updateSingleCamera(CameraItem *item)
     }
     if (form.labelSingleCamera->isSelected())
         emit selectedDeviceOffline();
-    clearLabelSelection();
+    unselectTiles();
     if (item->isRtspStream)
         releaseRtspStream();
     else
@@ -833,7 +835,7 @@ void StackedWidgetView::clearCameraLabel()
         CameraItem *item = form.labelSingleCamera->cameraItem();
         if (item && item->device.getPowerStatus() == 1) {
             emit selectedDeviceOffline();
-            clearLabelSelection();
+            unselectTiles();
         }
     } else if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
         for (CameraLabel *tile : form.gridTiles(currentLayout))
@@ -1086,8 +1088,31 @@ void StackedWidgetView::selectShownCamera(int did)
 
 void StackedWidgetView::clearLabelSelection()
 {
+    chosenCameraId = -1;
+    unselectTiles();
+}
+
+void StackedWidgetView::unselectTiles()
+{
     for (CameraLabel *tile : qAsConst(form.allCameraLabels))
         tile->setSelectedStyle(false);
+}
+
+void StackedWidgetView::selectChosenAgain(CameraItem *item, CameraLabel *tile)
+{
+    const int did = item->device.did;
+    if (did != chosenCameraId || tile->isSelected() || !tile->isClickable())
+        return;
+    // A full view of another camera keeps the selection it has.
+    const CameraItem *full =
+        form.fullTile(currentLayout) ? form.fullTile(currentLayout)->cameraItem() : nullptr;
+    if (full && full->device.did != did)
+        return;
+    appLog(4, QStringLiteral("%1 did = %2 ; back, selected again")
+                  .arg(QStringLiteral("StackedWidgetView::selectChosenAgain"))
+                  .arg(did));
+    tile->setSelectedStyle(true);
+    handleDeviceClicked(did, true, item);
 }
 
 void StackedWidgetView::selectOnlyDevice(int did)
@@ -1115,11 +1140,21 @@ void StackedWidgetView::exitFullView(int layout)
     streamBook->updateOutputSizes();
 }
 
+void StackedWidgetView::handleTileClicked(int uniqueId, bool isSelected, CameraItem *item)
+{
+    // The operator let go of the camera.
+    if (!isSelected && uniqueId == chosenCameraId)
+        chosenCameraId = -1;
+    handleDeviceClicked(uniqueId, isSelected, item);
+}
+
 void StackedWidgetView::handleDeviceClicked(int uniqueId, bool isSelected, CameraItem *item)
 {
     appLog(7, QStringLiteral("%1  uniqueId = %2")
                   .arg(QStringLiteral("StackedWidgetView::handleDeviceClicked"))
                   .arg(uniqueId));
+    if (isSelected && item)
+        chosenCameraId = uniqueId;
     emit clicked(uniqueId, isSelected, item);
     // The selected grid tile's audio; a full view routes its own.
     if ((currentLayout != FourLayout && currentLayout != SixteenLayout) || form.fullTileShown(currentLayout))
@@ -1616,6 +1651,8 @@ void StackedWidgetView::handleDeviceListChange(int type, PTZDevice device)
         removeDeviceFromLabels(device.did);
         releaseStreamOf(item);
         cameras.remove(device.did);
+        if (chosenCameraId == device.did)
+            chosenCameraId = -1;
         tileStatus.setStreamModeAwaited(device.did, false);
         int keep = -1;
         if (currentLayout == FourLayout || currentLayout == SixteenLayout) {
@@ -1701,7 +1738,7 @@ void StackedWidgetView::handleDeviceChangeByMask(PTZDevice device, uint mask)
 void StackedWidgetView::syncDeviceAuthorizationStatus(PTZDevice device)
 {
     for (CameraItem *item : cameras.items()) {
-        if (item->device.did != device.did || item->device.getAuthStatus() == device.getAuthStatus())
+        if (item->device.did != device.did || !ViewTileStatus::authorizationDiffers(item->device, device))
             continue;
         appLog(7, QStringLiteral("%1 did = %2 auth %3 -> %4")
                       .arg(QStringLiteral("StackedWidgetView::syncDeviceAuthorizationStatus"))

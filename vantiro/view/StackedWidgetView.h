@@ -139,6 +139,7 @@ public:
     int currentCameraId();
     void selectCurrentLabel(int did);
     void selectShownCamera(int did);
+    // Unselects every tile; the camera chosen last is no longer selected again.
     void clearLabelSelection();
     void selectOnlyDevice(int did);
     void exitFullView(int layout);
@@ -274,6 +275,13 @@ private:
     void updateSingleCamera(CameraItem *item);
     // Leaves the full view and the selection of a camera that can no longer be shown.
     void leaveUnviewableCamera(CameraItem *item, CameraLabel *tile);
+    // Unselects every tile for a camera's absence: the choice stays.
+    void unselectTiles();
+    // The grid tile of the chosen camera, shown again and viewable, is
+    // selected again as a click would (the panel follows).
+    void selectChosenAgain(CameraItem *item, CameraLabel *tile);
+    // A tile's click: a click that unselects the chosen camera ends the choice.
+    void handleTileClicked(int uniqueId, bool isSelected, CameraItem *item);
     // A grid cell without a camera: its tile, bound to nothing, blank and not
     // selected, stays shown, so that the cell has a tile's frame and
     // background however it became empty; no name, no status text.
@@ -308,6 +316,13 @@ private:
 
     int shownVideoHeight = 0;
     bool keepSelected = false;
+    // The camera the operator chose (its tile selected last), -1 for none. A
+    // camera that goes off or can no longer be shown loses its tile's frame
+    // and the panel, yet stays chosen: its tile is selected again as soon as
+    // it can be shown. Another selection, a click that unselects it,
+    // clearLabelSelection (layout, page, group or selector changes) or its
+    // removal end the choice.
+    int chosenCameraId = -1;
 
     DBUtil *dbUtil = nullptr;
     // The page shown (-1 before the first layout) and the least time between turns.
@@ -439,8 +454,9 @@ public slots:
     void handleUpdateOneDevice(int did, int inOnlineStatus);
     // Rebuilds every tile that does not show an RTSP stream.
     void handleNDIReconnect();
-    // Takes the device's record when its authorization state changed and
-    // rebuilds its tile; the same state again does nothing.
+    // Takes the device's record when its authorization state changed (or its
+    // error code while it stays unknown) and rebuilds its tile; the same
+    // state again does nothing.
     void syncDeviceAuthorizationStatus(PTZDevice device);
     // A stream type that starts or stops offering a stream rebuilds the tile,
     // with a recording-only session first when the camera is recorded.

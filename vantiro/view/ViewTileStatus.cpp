@@ -18,7 +18,25 @@ int ViewTileStatus::defaultStatusOf(const PTZDevice &device)
             device.streamStatus != DEVICE_STREAM_UNKNOW && device.streamStatus != DEVICE_USB_ONLY;
         return streams ? Unavailable : NoStream;
     }
-    return device.getAuthStatus() == DEVICE_AUTH_UNKNOW ? Unauthorized : WrongAccount;
+    if (device.getAuthStatus() != DEVICE_AUTH_UNKNOW)
+        return WrongAccount;
+    return awaitsAuthorizationAnswer(device) ? Connecting : Unauthorized;
+}
+
+bool ViewTileStatus::awaitsAuthorizationAnswer(const PTZDevice &device)
+{
+    // Every answer but success or 401 leaves the state unknown with its error
+    // code; only a record that no answer reached yet has none.
+    return !device.isNdiSource() && device.getPowerStatus() == 1 &&
+           device.getAuthStatus() == DEVICE_AUTH_UNKNOW && device.getAuthErrorCode() == 0;
+}
+
+bool ViewTileStatus::authorizationDiffers(const PTZDevice &shown, const PTZDevice &device)
+{
+    if (shown.getAuthStatus() != device.getAuthStatus())
+        return true;
+    return device.getAuthStatus() == DEVICE_AUTH_UNKNOW &&
+           shown.getAuthErrorCode() != device.getAuthErrorCode();
 }
 
 bool ViewTileStatus::isViewable(const PTZDevice &device)

@@ -66,8 +66,16 @@ public:
     };
 
     // The status a camera shows before any stream: 0 off, 1 NDI source or a
-    // camera with a stream, 3 or 4 authorization, 7 no stream.
+    // camera with a stream, 3 or 4 authorization, 7 no stream; 2 while a
+    // camera that is on has not answered the authorization question yet (a
+    // tile blames the account only once the camera refused it).
     static int defaultStatusOf(const PTZDevice &device);
+    // On, its authorization unknown and no answer in the record (no error code).
+    static bool awaitsAuthorizationAnswer(const PTZDevice &device);
+    // Whether a tile drawn for shown must be drawn again for device: another
+    // authorization state, or another error code while it stays unknown (the
+    // first answer to a camera that was waiting for one).
+    static bool authorizationDiffers(const PTZDevice &shown, const PTZDevice &device);
     // On, authorised and with a stream (streamType neither 0 nor 2): a tile
     // can show its video.
     static bool isViewable(const PTZDevice &device);
