@@ -1547,6 +1547,18 @@ audioing and sending.</source>
         <source>An NDI source cannot take snapshots: a snapshot is taken by the camera&apos;s own web interface.</source>
         <translation>NDI 來源無法拍攝快照：快照是由攝影機本身的網頁介面拍攝的。</translation>
     </message>
+    <message>
+        <source>The microphone could not be opened; nothing was sent to the camera.</source>
+        <translation>無法開啟麥克風，未傳送任何聲音到攝影機。</translation>
+    </message>
+    <message>
+        <source>No sound came from the microphone; nothing was sent to the camera.</source>
+        <translation>麥克風沒有傳來任何聲音，未傳送任何聲音到攝影機。</translation>
+    </message>
+    <message>
+        <source>The microphone stopped; nothing more is sent to the camera.</source>
+        <translation>麥克風已停止，不會再傳送聲音到攝影機。</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
@@ -3044,15 +3056,6 @@ Recording can not enable!</source>
 <context>
     <name>EmailSettingForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3069,20 +3072,31 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>儲存</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>QLabel{background-color:transparent;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3136,15 +3150,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
 <context>
     <name>ForgotPasswordForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3157,15 +3162,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>確定</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3176,6 +3172,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot your password?</source>
         <translation>忘記密碼？</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3739,6 +3755,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
         <translation>找不到使用手冊，且尚未設定可下載手冊的服務伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 ServiceUrl。</translation>
     </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:31px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetView</name>
@@ -4054,15 +4078,6 @@ Its data stays there. A new database is used from now on.</source>
 <context>
     <name>VantiroForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:40px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4083,15 +4098,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:24px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4102,6 +4108,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot Password</source>
         <translation>忘記密碼</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
