@@ -1,20 +1,64 @@
 // The microphone of the page on a private PulseAudio server: the record button
 // follows the input device, and a device change that takes the microphone in
 // use away disables it (the notice is injected; the device really goes).
+// Holding the Mic button sends the voice to a simulated camera, and only
+// while the microphone really captures: one that does not open, goes while
+// held or gives no sound sends no file, and the operator is told.
 #include "MainPageTestKit.h"
 
 #include <AudioDeviceUtil.h>
 #include <AudioTestKit.h>
+#include <CameraHttpServer.h>
 #include <CameraItem.h>
+#include <CgiUtil.h>
 #include <DeviceChangeWatcher.h>
+#include <ModalAnswerer.h>
+#include <ModelFamilies.h>
+#include <PtzMicrophone.h>
 #include <RecordingHandler.h>
+#include <SimCamera.h>
 #include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
+#include <TemplateUtil.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace MainPageTestKit;
+
+namespace {
+
+const QString CouldNotOpen =
+    QStringLiteral("Warning|The microphone could not be opened; nothing was sent to the camera.");
+const QString Stopped = QStringLiteral("Warning|The microphone stopped; nothing more is sent to the camera.");
+const QString NoSound =
+    QStringLiteral("Warning|No sound came from the microphone; nothing was sent to the camera.");
+
+QList<CameraEvents::Upload> wavUploads(const SimCamera &camera)
+{
+    QList<CameraEvents::Upload> list;
+    for (const CameraEvents::Upload &u : camera.events().uploads) {
+        if (u.target == QLatin1String("/uploadwav/"))
+            list << u;
+    }
+    return list;
+}
+
+// The sending boxes on the screen.
+int micBoxesShown()
+{
+    int n = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        n += top->inherits("MicRecordingDialog") && top->isVisible();
+    return n;
+}
+
+} // namespace
 
 class TstMainPageAudio : public QObject
 {
@@ -30,6 +74,49 @@ class TstMainPageAudio : public QObject
                 return device;
         }
         return QAudioDeviceInfo();
+    }
+
+    // A camera that takes microphone audio, on its own address.
+    std::unique_ptr<SimCamera> startTalkCamera(int index, const QString &audioFile = QString())
+    {
+        CameraConfig config =
+            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), index);
+        config.fallbackPort = false;
+        config.audioFile = audioFile;
+        auto camera = std::make_unique<SimCamera>(config);
+        QString error;
+        if (!camera->start(&error)) {
+            qWarning("camera did not start: %s", qPrintable(error));
+            return nullptr;
+        }
+        return camera;
+    }
+    static void describe(CameraItem &item, const SimCamera &camera)
+    {
+        const CameraConfig c = camera.config();
+        item.device.did = 9100 + c.address.section(QLatin1Char('.'), 3).toInt();
+        item.device.cameraName = c.name;
+        item.device.cameraIP = camera.http()->address().toString();
+        item.device.port = QString::number(camera.http()->port());
+        item.device.loginAccount = c.account;
+        item.device.password = c.password;
+        item.device.cameraModel = c.model;
+        item.device.status = 1;
+        item.updateModelFlags();
+    }
+    // Everything the page queued for the camera's audio went before a
+    // request sent now: once it is there, so is the rest.
+    static void fence(const CameraItem &item)
+    {
+        CgiUtil *util = TemplateUtil<CgiUtil>::acquireInstantiate();
+        util->sendCgiRequest(CGI_STOP_RECORDING_DATA, item.device, false);
+        TemplateUtil<CgiUtil>::release(util);
+    }
+    // The input under that name while the system lists it.
+    static bool loadExtraSink(const QString &name, QString *module)
+    {
+        return AudioTestKit::pactl({"load-module", "module-null-sink", "sink_name=" + name}, module) &&
+               QTest::qWaitFor([&] { return !inputNamed(name + ".monitor").isNull(); }, 10000);
     }
 
     // Selects the view's first camera on the page's panel.
@@ -89,6 +176,183 @@ private slots:
         QVERIFY(!microphone->audioDeviceInfo);
         QCOMPARE(capture.matching("; lost recording device name = braxel_extra.monitor").size(), 1);
         QCOMPARE(microphone->systemMicName, RecordingHandler::getDefaultInputDeviceName());
+    }
+    void holdingMicSendsTheVoice()
+    {
+        // A tone plays into the sink whose monitor is the default input.
+        PulsePlayer player;
+        QVERIFY(player.start("braxel_null", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        QTemporaryDir dir;
+        auto camera = startTalkCamera(60, dir.filePath("voice.pcm"));
+        QVERIFY(camera);
+        CameraItem item;
+        describe(item, *camera);
+        DialogMainPage *page = rig.openPage(1080);
+        page->handleDeviceClicked(item.device.did, true, &item);
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        QVERIFY(mic->isEnabled());
+        RecordingHandler *microphone = page->recordingHandlerObject();
+        ModalAnswerer answerer;
+
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 1);
+        const auto received = [&] {
+            QFile file(camera->config().audioFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        // Half-second files with the tone, while the button is held.
+        QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 2 &&
+                                     AudioTestKit::windowsWithTone(AudioTestKit::channel(received(), 1),
+                                                                   48000, 440, 4800, 0.8) >= 3,
+                                 30000);
+        // Held all along: told to start once, never to stop, one box.
+        QCOMPARE(camera->events().recordingStarts, 1);
+        QCOMPARE(camera->events().recordingStops, 0);
+        QCOMPARE(micBoxesShown(), 1);
+
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 0);
+        QVERIFY(!microphone->isSending());
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+        const QList<CameraEvents::Upload> uploads = wavUploads(*camera);
+        QCOMPARE(uploads.size(), microphone->sentFiles());
+        for (int i = 0; i < uploads.size(); ++i) {
+            QVERIFY2(uploads.at(i).wav.valid, qPrintable(uploads.at(i).wav.error));
+            // Only the last one, what was left at the release, may be short.
+            QVERIFY2(uploads.at(i).wav.dataSize <= 96000 &&
+                         (i == uploads.size() - 1 || uploads.at(i).wav.dataSize > 48000),
+                     qPrintable(QStringLiteral("file %1: %2 bytes").arg(i).arg(uploads.at(i).wav.dataSize)));
+        }
+        QCOMPARE(camera->events().recordingStarts, 1);
+        QCOMPARE(answerer.texts(), QStringList());
+    }
+
+    void micThatIsGoneSendsNothing()
+    {
+        QString module;
+        QVERIFY(loadExtraSink("braxel_gone", &module));
+        auto camera = startTalkCamera(61);
+        QVERIFY(camera);
+        CameraItem item;
+        describe(item, *camera);
+        DialogMainPage *page = rig.openPage(1080);
+        page->handleDeviceClicked(item.device.did, true, &item);
+        RecordingHandler *microphone = page->recordingHandlerObject();
+        microphone->changeInputDevice(inputNamed("braxel_gone.monitor"));
+        // The source goes without a device notice (no kernel device behind it).
+        QVERIFY(AudioTestKit::pactl({"unload-module", module.trimmed()}));
+        QTRY_VERIFY_WITH_TIMEOUT(inputNamed("braxel_gone.monitor").isNull(), 10000);
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        QVERIFY(mic->isEnabled());
+
+        ModalAnswerer answerer;
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(answerer.texts(), QStringList{CouldNotOpen});
+        QCOMPARE(micBoxesShown(), 0);
+        QVERIFY(!microphone->isSending());
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(answerer.texts(), QStringList{CouldNotOpen});
+        QCOMPARE(micBoxesShown(), 0);
+        fence(item);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+        QCOMPARE(camera->events().recordingStarts, 0);
+        QCOMPARE(wavUploads(*camera).size(), 0);
+
+        // Plugged in again under its name: holding the button sends again.
+        QVERIFY(loadExtraSink("braxel_gone", &module));
+        PulsePlayer player;
+        QVERIFY(player.start("braxel_gone", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 30000);
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+        QCOMPARE(camera->events().recordingStarts, 1);
+        QVERIFY(wavUploads(*camera).first().wav.dataSize > 48000);
+        QCOMPARE(answerer.texts(), QStringList{CouldNotOpen});
+        player.stop();
+        QVERIFY(AudioTestKit::pactl({"unload-module", module.trimmed()}));
+    }
+
+    void micLostWhileHeldEndsTheSending()
+    {
+        QString module;
+        QVERIFY(loadExtraSink("braxel_held", &module));
+        PulsePlayer player;
+        QVERIFY(player.start("braxel_held", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        auto camera = startTalkCamera(62);
+        QVERIFY(camera);
+        CameraItem item;
+        describe(item, *camera);
+        DialogMainPage *page = rig.openPage(1080);
+        page->handleDeviceClicked(item.device.did, true, &item);
+        RecordingHandler *microphone = page->recordingHandlerObject();
+        microphone->changeInputDevice(inputNamed("braxel_held.monitor"));
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        ModalAnswerer answerer;
+
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 30000);
+        // Unplugged while held: the box closes at once, the button goes off,
+        // what was captured goes out with the stop, and the operator is told.
+        player.stop();
+        QVERIFY(AudioTestKit::pactl({"unload-module", module.trimmed()}));
+        QTRY_VERIFY_WITH_TIMEOUT(inputNamed("braxel_held.monitor").isNull(), 10000);
+        emit page->deviceWatcher()->devicesChanged();
+        QCOMPARE(micBoxesShown(), 0);
+        QVERIFY(!mic->isEnabled());
+        QVERIFY(!microphone->isSending());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{Stopped}, 10000);
+        const int sent = microphone->sentFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+        QCOMPARE(wavUploads(*camera).size(), sent);
+        // The release that follows adds nothing.
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(microphone->sentFiles(), sent);
+        fence(item);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+        QCOMPARE(wavUploads(*camera).size(), sent);
+        QCOMPARE(camera->events().recordingStarts, 1);
+        QCOMPARE(answerer.texts(), QStringList{Stopped});
+    }
+
+    void silentMicSendsNoFile()
+    {
+        auto camera = startTalkCamera(63);
+        QVERIFY(camera);
+        CameraItem item;
+        describe(item, *camera);
+        DialogMainPage *page = rig.openPage(1080);
+        page->handleDeviceClicked(item.device.did, true, &item);
+        // A microphone that opens and never gives a sample.
+        QBuffer silence;
+        QVERIFY(silence.open(QIODevice::ReadOnly));
+        page->recordingHandlerObject()->setCaptureStarter([&silence](QAudioInput *) { return &silence; });
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        ModalAnswerer answerer;
+
+        // Let go at once, before any sound could come: the stop alone, nothing said.
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 1);
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+        QCOMPARE(wavUploads(*camera).size(), 0);
+        QCOMPARE(answerer.texts(), QStringList());
+
+        // Held long enough for sound to come: no file, and the operator is told.
+        QTest::mousePress(mic, Qt::LeftButton);
+        QElapsedTimer held;
+        held.start();
+        QTRY_VERIFY_WITH_TIMEOUT(held.elapsed() > PtzMicrophone::SilentHoldMs, 10000);
+        QCOMPARE(micBoxesShown(), 1);
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(answerer.texts(), QStringList{NoSound});
+        QCOMPARE(micBoxesShown(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+        QCOMPARE(camera->events().recordingStarts, 2);
+        QCOMPARE(wavUploads(*camera).size(), 0);
     }
 };
 

@@ -1,7 +1,7 @@
 // A machine without any audio device (scripts/audioenv none: ALSA lists
 // nothing and no sound server answers): playback drops what it gets, the
-// microphone handler runs without an input and can still close a camera's
-// session, and the settings dialog shows an empty list.
+// microphone handler runs without an input and sends a camera nothing, and the
+// settings dialog shows an empty list.
 
 #include "AppGlobals.h"
 #include "AudioDeviceManager.h"
@@ -95,18 +95,27 @@ void TstAudioNoDevice::microphoneWithoutInput()
             QStringLiteral("RecordingHandler::RecordingHandler ; audioDeviceInfo == nullptr error")));
         QCOMPARE(logs.levelOf(QStringLiteral("audioDeviceInfo == nullptr error")), 3);
 
-        // Sending may start (the camera takes audio) but nothing is captured;
-        // stopping sends an empty file and closes the camera's session.
-        QVERIFY(handler.startSending(&item));
+        // The camera takes audio, but there is no microphone: sending does
+        // not start and the camera is sent nothing, not even on stopping.
+        struct CgiUtilHold
+        {
+            CgiUtil *util = TemplateUtil<CgiUtil>::acquireInstantiate();
+            ~CgiUtilHold() { TemplateUtil<CgiUtil>::release(util); }
+        } cgi;
+        CgiUtil *util = cgi.util;
+        QVERIFY(!handler.startSending(&item));
+        QCOMPARE(handler.lastRefusal(), RecordingHandler::Refusal::Microphone);
+        QVERIFY(!handler.isSending());
         QVERIFY(!handler.isCapturing());
+        QVERIFY(logs.contains(QStringLiteral("RecordingHandler::startSending ; there is no audio input")));
         handler.stopSending();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.events().recordingStarts, 1, 10000);
+        QCOMPARE(handler.sentFiles(), 0);
+        QCOMPARE(util->registeredCount(), 0);
+        // A request sent after them all reaches the camera alone.
+        util->sendCgiRequest(CGI_STOP_RECORDING_DATA, item.device, false);
         QTRY_COMPARE_WITH_TIMEOUT(camera.events().recordingStops, 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(camera.events().uploads.size(), 1, 10000);
-        const CameraEvents::Upload upload = camera.events().uploads.first();
-        QVERIFY(upload.wav.valid);
-        QCOMPARE(upload.wav.dataSize, quint32(0));
-        QCOMPARE(upload.size, qint64(44));
+        QCOMPARE(camera.events().recordingStarts, 0);
+        QCOMPARE(camera.events().uploads.size(), 0);
 
         // A device given that does not exist is not taken.
         handler.changeInputDevice(QAudioDeviceInfo());

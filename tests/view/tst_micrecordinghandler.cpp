@@ -155,6 +155,13 @@ QByteArray toneIn(const QAudioFormat &format, int frames)
     return out;
 }
 
+// The CGI front end held for the checks of one test, let go however it ends.
+struct CgiUtilHold
+{
+    CgiUtil *util = TemplateUtil<CgiUtil>::acquireInstantiate();
+    ~CgiUtilHold() { TemplateUtil<CgiUtil>::release(util); }
+};
+
 // 16-bit samples counting up from `first`: each file sent is recognisable.
 QByteArray countingSamples(int first, int count)
 {
@@ -188,6 +195,9 @@ private slots:
     void longCaptureGoesOutInHalfSeconds();
     void cameraRefusesUploads();
     void deviceGoneWhileSending();
+    void deviceGoneBeforeSending();
+    void lastFileOnlyAfterSound_data();
+    void lastFileOnlyAfterSound();
 
 private:
     std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
@@ -360,29 +370,31 @@ void TstMicRecordingHandler::stopSendsLastFileThenStop()
     QVERIFY(camera);
     auto item = itemFor(*camera);
 
-    // Nothing captured (the microphone was released): the last file is the header alone.
-    handler->releaseAudioInput();
-    QVERIFY(handler->startSending(item.get()));
-    QVERIFY(!handler->isCapturing());
-    handler->stopSending();
-    QVERIFY(!handler->isSending());
-    QCOMPARE(handler->sentFiles(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), 1, 10000);
-    QCOMPARE(wavUploads(*camera).first().wav.dataSize, quint32(0));
-    QVERIFY(wavUploads(*camera).first().wav.valid);
+    // No microphone (it was released): the camera is not even told to start.
+    {
+        CgiUtilHold cgi;
+        handler->releaseAudioInput();
+        QVERIFY(!handler->startSending(item.get()));
+        QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::Microphone);
+        QVERIFY(!handler->isSending());
+        QCOMPARE(cgi.util->registeredCount(), 0);
+        handler->stopSending();
+        QCOMPARE(handler->sentFiles(), 0);
+        QCOMPARE(cgi.util->registeredCount(), 0);
+    }
     QVERIFY(logs->contains(QStringLiteral("RecordingHandler::stopSending")));
 
     // Stopped after some sound: the last file holds what was left, at most half a second.
     handler->changeInputDevice(AudioDeviceUtil::defaultDevice(QAudio::AudioInput));
     QVERIFY(handler->startSending(item.get()));
+    QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::None);
     QVERIFY(handler->isCapturing());
-    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStarts, 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 3, 15000);
     const int sent = handler->sentFiles();
     handler->stopSending();
     QCOMPARE(handler->sentFiles(), sent + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(wavUploads(*camera).size(), sent + 1, 10000);
     for (const CameraEvents::Upload &u : wavUploads(*camera))
         QVERIFY(u.wav.valid && u.wav.dataSize <= 96000);
@@ -689,17 +701,28 @@ void TstMicRecordingHandler::deviceGoneWhileSending()
     QVERIFY(handler->startSending(item.get()));
     QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 15000);
 
-    // The microphone disappears mid-stream; the main page then releases it.
+    // The microphone disappears mid-stream; the main page then releases it,
+    // and whoever sends is told the microphone is lost.
+    QSignalSpy lost(handler.get(), &RecordingHandler::inputLost);
     player.reset();
     QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
     QTest::qWait(300);
     handler->releaseAudioInput();
+    QCOMPARE(lost.count(), 1);
     QVERIFY(!handler->audioDeviceInfo);
     QVERIFY(!handler->isCapturing());
+    QVERIFY(handler->isSending());
+    // What was captured before still goes out, then the stop.
+    const int sent = handler->sentFiles();
     handler->stopSending();
+    QCOMPARE(handler->sentFiles(), sent + 1);
     QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(wavUploads(*camera).size(), sent + 1);
     for (const CameraEvents::Upload &u : wavUploads(*camera))
         QVERIFY(u.wav.valid);
+    // Released again without sending: nobody is told.
+    handler->releaseAudioInput();
+    QCOMPARE(lost.count(), 1);
 
     // Put the server back for the tests after this one.
     QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
@@ -707,6 +730,102 @@ void TstMicRecordingHandler::deviceGoneWhileSending()
     QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-sink"), sink}));
     QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-source"), sink + QStringLiteral(".monitor")}));
     startPlayer();
+}
+
+void TstMicRecordingHandler::deviceGoneBeforeSending()
+{
+    // The microphone in use is a sink's monitor that goes away while the
+    // handler holds it (no device notice reaches the handler).
+    QString module;
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                 QStringLiteral("sink_name=braxel_gone")},
+                                &module));
+    const auto input = [] {
+        for (const QAudioDeviceInfo &device : AudioDeviceUtil::devices(QAudio::AudioInput)) {
+            if (device.deviceName() == QLatin1String("braxel_gone.monitor"))
+                return device;
+        }
+        return QAudioDeviceInfo();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!input().isNull(), 10000);
+    handler->changeInputDevice(input());
+    QCOMPARE(handler->audioDeviceInfo->deviceName(), QStringLiteral("braxel_gone.monitor"));
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), module.trimmed()}));
+    QTRY_VERIFY_WITH_TIMEOUT(input().isNull(), 10000);
+
+    auto camera = startCamera(family6Model, 10);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    CgiUtilHold cgi;
+    CgiUtil *util = cgi.util;
+    // Refused at once, and the camera is sent nothing.
+    QVERIFY(!handler->startSending(item.get()));
+    QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::Microphone);
+    QVERIFY(!handler->isSending());
+    QVERIFY(!handler->isCapturing());
+    QCOMPARE(util->registeredCount(), 0);
+    QVERIFY(
+        logs->contains(QStringLiteral("RecordingHandler::startSending ; the audio input braxel_gone.monitor "
+                                      "is no longer there")));
+    handler->stopSending();
+    QCOMPARE(util->registeredCount(), 0);
+    QCOMPARE(handler->sentFiles(), 0);
+
+    // Back under the same name: it opens again.
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                 QStringLiteral("sink_name=braxel_gone")},
+                                &module));
+    QTRY_VERIFY_WITH_TIMEOUT(!input().isNull(), 10000);
+    QVERIFY(handler->startSending(item.get()));
+    QVERIFY(handler->isCapturing());
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(camera->events().recordingStarts, 1);
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), module.trimmed()}));
+}
+
+void TstMicRecordingHandler::lastFileOnlyAfterSound_data()
+{
+    QTest::addColumn<int>("fedBytes");
+    QTest::addColumn<QList<int>>("fileSizes"); // bytes of sound in each file sent
+    // The device started but gave nothing (a release before its first block,
+    // or a silent device): no file, only the stop.
+    QTest::newRow("no sound") << 0 << QList<int>{};
+    QTest::newRow("a little sound") << 1000 << QList<int>{1000};
+    // Half a second and a sample went out while held: the last file is the
+    // header alone.
+    QTest::newRow("one whole file") << RecordingHandler::chunkBytes + 2
+                                    << QList<int>{RecordingHandler::chunkBytes + 2, 0};
+}
+
+void TstMicRecordingHandler::lastFileOnlyAfterSound()
+{
+    QFETCH(int, fedBytes);
+    QFETCH(QList<int>, fileSizes);
+    auto camera = startCamera(family6Model, 11);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    CaptureFeed feed;
+    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    QVERIFY(handler->startSending(item.get()));
+    if (fedBytes > 0)
+        feed.feed(countingSamples(0, fedBytes / 2));
+    QCOMPARE(handler->capturedInSending(), qint64(fedBytes));
+    handler->stopSending();
+    QCOMPARE(handler->sentFiles(), fileSizes.size());
+    // The stop goes after every file: once it is there, so are they.
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(camera->events().recordingStarts, 1);
+    QList<int> sizes;
+    for (const CameraEvents::Upload &u : wavUploads(*camera)) {
+        QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
+        sizes << int(u.wav.dataSize);
+    }
+    QCOMPARE(sizes, fileSizes);
+    QCOMPARE(
+        logs->contains(QStringLiteral("RecordingHandler::stopSending ; the microphone gave no sound, no file "
+                                      "is sent")),
+        fileSizes.isEmpty());
 }
 
 QTEST_MAIN(TstMicRecordingHandler)

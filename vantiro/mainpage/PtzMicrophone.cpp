@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 
 PtzMicrophone::PtzMicrophone(QPushButton *recordButton, QWidget *window,
                              std::function<CameraItem *()> selectedCamera,
@@ -70,22 +71,32 @@ void PtzMicrophone::startRecording()
     RecordingHandler *handler = recordingHandler();
     if (!camera || !handler)
         return;
+    // Pressed again while sending (a repeated press): the sending goes on as it is.
+    if (micDialog && handler->isSending())
+        return;
     if (handler->startSending(camera)) {
+        connect(handler, &RecordingHandler::inputLost, this, &PtzMicrophone::handleInputLost,
+                Qt::UniqueConnection);
         if (!micDialog)
             micDialog = new MicRecordingDialog(nullptr);
         startStay(camera->device.cameraModel);
+        holdTimer.start();
         micDialog->show();
         return;
     }
-    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
-                            QCoreApplication::translate("DialogMainPage",
-                                                        "Sorry, this model doesn't support\naudioing and sending."),
-                            nullptr);
-    if (micDialog) {
-        micDialog->hide();
-        delete micDialog;
-        micDialog = nullptr;
+    closeMicDialog();
+    if (handler->lastRefusal() == RecordingHandler::Refusal::Microphone) {
+        WidgetUtil::showMessage(
+            QCoreApplication::translate("DialogMainPage", "Warning"),
+            QCoreApplication::translate(
+                "DialogMainPage", "The microphone could not be opened; nothing was sent to the camera."),
+            nullptr);
+        return;
     }
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
+                            QCoreApplication::translate(
+                                "DialogMainPage", "Sorry, this model doesn't support\naudioing and sending."),
+                            nullptr);
 }
 
 void PtzMicrophone::stopRecording()
@@ -93,9 +104,47 @@ void PtzMicrophone::stopRecording()
     appLog(7, QStringLiteral("DialogMainPage::stopRecording"));
     if (!micDialog)
         return;
+    bool silent = false;
+    if (RecordingHandler *handler = recordingHandler()) {
+        const bool sending = handler->isSending();
+        handler->stopSending();
+        silent = sending && handler->capturedInSending() == 0 && holdTimer.isValid() &&
+                 holdTimer.elapsed() >= SilentHoldMs;
+    }
+    closeMicDialog();
+    if (silent) {
+        WidgetUtil::showMessage(
+            QCoreApplication::translate("DialogMainPage", "Warning"),
+            QCoreApplication::translate("DialogMainPage",
+                                        "No sound came from the microphone; nothing was sent to the camera."),
+            nullptr);
+    }
+}
+
+void PtzMicrophone::handleInputLost()
+{
+    if (!micDialog)
+        return;
     if (RecordingHandler *handler = recordingHandler())
         handler->stopSending();
+    closeMicDialog();
+    // Not inside the input's notice or the device change that lost it.
+    warnLater(QCoreApplication::translate("DialogMainPage",
+                                          "The microphone stopped; nothing more is sent to the camera."));
+}
+
+void PtzMicrophone::closeMicDialog()
+{
+    if (!micDialog)
+        return;
     micDialog->hide();
     delete micDialog;
     micDialog = nullptr;
+}
+
+void PtzMicrophone::warnLater(const QString &text)
+{
+    QTimer::singleShot(0, this, [text] {
+        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), text, nullptr);
+    });
 }

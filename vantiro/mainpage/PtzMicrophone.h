@@ -15,12 +15,18 @@ class RecordingHandler;
 
 // The PTZ panel's microphone: sends the operator's voice to the selected
 // camera while the record button is held, opens the input settings, and keeps
-// the sending time for the usage statistics.
+// the sending time for the usage statistics. The sending box shows only while
+// the microphone really captures; when it does not open, stops, or gives no
+// sound, the operator is told.
 class PtzMicrophone : public QObject
 {
     Q_OBJECT
 
 public:
+    // A hold this long that captured nothing means a silent microphone; a
+    // shorter one may end before the device's first block.
+    static constexpr int SilentHoldMs = 1000;
+
     // recordButton: the form's "btnRecord"; window: the settings dialog's parent.
     PtzMicrophone(QPushButton *recordButton, QWidget *window, std::function<CameraItem *()> selectedCamera,
                   std::function<RecordingHandler *()> recordingHandler, QObject *parent = nullptr);
@@ -41,6 +47,12 @@ public slots:
     void stopRecording();
 
 private:
+    // The microphone stopped while sending: the sending ends at once.
+    void handleInputLost();
+    void closeMicDialog();
+    // A warning box, shown after the event being handled.
+    void warnLater(const QString &text);
+
     QPushButton *recordButton = nullptr;
     QWidget *window = nullptr;
     std::function<CameraItem *()> selectedCamera;
@@ -48,5 +60,6 @@ private:
     MicRecordingDialog *micDialog = nullptr;
     RecordSettingDialog *recordSettingDialog = nullptr;
     QElapsedTimer micStayTimer;
+    QElapsedTimer holdTimer; // since sending started
     QString micModelName;
 };

@@ -4,12 +4,14 @@
 #include "AudioDeviceUtil.h"
 #include "CameraItem.h"
 #include "CgiUtil.h"
+#include "HeldFolder.h"
 #include "ModelFamilies.h"
 #include "TemplateUtil.h"
 
 #include <QAudioInput>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,6 +26,15 @@ QAudioFormat wavFormat()
     f.setByteOrder(QAudioFormat::LittleEndian);
     f.setSampleType(QAudioFormat::SignedInt);
     return f;
+}
+
+// Whether the system still lists the input device.
+bool isListed(const QAudioDeviceInfo &device)
+{
+    const QList<QAudioDeviceInfo> inputs = AudioDeviceUtil::devices(QAudio::AudioInput);
+    return std::any_of(inputs.cbegin(), inputs.cend(), [&device](const QAudioDeviceInfo &input) {
+        return input.deviceName() == device.deviceName() && input.realm() == device.realm();
+    });
 }
 
 } // namespace
@@ -155,45 +166,77 @@ void RecordingHandler::initializeAudio(const QAudioDeviceInfo &device)
     pcmBuffer.clear();
     pendingRaw.clear();
     // Capture itself starts with sending (startSending).
-    if (targetCamera)
-        startSending(targetCamera.data());
 }
 
 bool RecordingHandler::startSending(CameraItem *camera)
 {
-    if (!camera)
+    const QString caller = QStringLiteral("RecordingHandler::startSending");
+    refusal = Refusal::None;
+    if (!camera) {
+        refusal = Refusal::NoCamera;
         return false;
+    }
     const PTZDevice &device = camera->device;
     if (!isMicSendingSupported(device.cameraModel, device.firmwareVer,
                                camera->getSupportModelList(ModelFamilies::micSendingFamily))) {
         appLog(7, QStringLiteral("%1 ; model %2 firmware %3 does not take microphone audio")
-                      .arg(QStringLiteral("RecordingHandler::startSending"), device.cameraModel,
-                           device.firmwareVer));
+                      .arg(caller, device.cameraModel, device.firmwareVer));
+        refusal = Refusal::Model;
         return false;
     }
-    const bool newTarget = targetCamera != camera;
-    targetCamera = camera;
-    if (newTarget)
-        cgiUtil->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
-    if (audioInput && !isCapturing()) {
-        pcmBuffer.clear();
-        pendingRaw.clear();
-        captureDevice = captureStarter ? captureStarter(audioInput) : audioInput->start();
-        if (captureDevice) {
-            readyReadConnection =
-                connect(captureDevice, &QIODevice::readyRead, this, &RecordingHandler::handleAudioReady);
-        } else {
-            appLog(3, QStringLiteral("%1 ; the audio input did not start, error %2")
-                          .arg(QStringLiteral("RecordingHandler::startSending"))
-                          .arg(int(audioInput->error())));
-        }
+    // The microphone first: a camera told to start while nothing can be
+    // captured would only ever get empty files.
+    if (!startCapture()) {
+        refusal = Refusal::Microphone;
+        return false;
     }
+    if (targetCamera != camera) {
+        targetCamera = camera;
+        capturedBytes = 0;
+        cgiUtil->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
+    }
+    return true;
+}
+
+bool RecordingHandler::startCapture()
+{
+    const QString caller = QStringLiteral("RecordingHandler::startSending");
+    if (!audioInput) {
+        appLog(3, QStringLiteral("%1 ; there is no audio input").arg(caller));
+        return false;
+    }
+    if (captureDevice && (captureStarter || isCapturing()))
+        return true;
+    // A device that went is not started: some back ends wait without end for
+    // a stream on a source that is not there.
+    if (!captureStarter && audioDeviceInfo && !isListed(*audioDeviceInfo)) {
+        appLog(3, QStringLiteral("%1 ; the audio input %2 is no longer there")
+                      .arg(caller, HeldFolder::printableName(audioDeviceInfo->deviceName())));
+        return false;
+    }
+    stopCapture();
+    pcmBuffer.clear();
+    pendingRaw.clear();
+    QIODevice *device = captureStarter ? captureStarter(audioInput) : audioInput->start();
+    // Some back ends hand out the device and stop at once when the device
+    // cannot be opened.
+    if (!device || (!captureStarter && audioInput->state() == QAudio::StoppedState)) {
+        appLog(3, QStringLiteral("%1 ; the audio input did not start, error %2")
+                      .arg(caller)
+                      .arg(int(audioInput->error())));
+        audioInput->stop();
+        return false;
+    }
+    captureDevice = device;
+    readyReadConnection =
+        connect(captureDevice, &QIODevice::readyRead, this, &RecordingHandler::handleAudioReady);
     return true;
 }
 
 void RecordingHandler::stopSending()
 {
-    appLog(7, QStringLiteral("%1").arg(QStringLiteral("RecordingHandler::stopSending")));
+    const QString caller = QStringLiteral("RecordingHandler::stopSending");
+    appLog(7, QStringLiteral("%1").arg(caller));
     // What the device still holds belongs to this message: taken in the same
     // bounded reads, so the files before the last one keep their size.
     if (isCapturing()) {
@@ -207,7 +250,11 @@ void RecordingHandler::stopSending()
     }
     stopCapture();
     if (targetCamera) {
-        createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
+        // A file of no sound would tell the camera that all went well.
+        if (capturedBytes > 0)
+            createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
+        else
+            appLog(3, QStringLiteral("%1 ; the microphone gave no sound, no file is sent").arg(caller));
         cgiUtil->sendCgiRequest(CGI_STOP_RECORDING_DATA, targetCamera->device, false);
     }
     pcmBuffer.clear();
@@ -220,9 +267,10 @@ void RecordingHandler::stopCapture()
     if (readyReadConnection)
         disconnect(readyReadConnection);
     readyReadConnection = QMetaObject::Connection();
+    // Forgotten first: the state change of a stop asked for is no failure.
+    captureDevice = nullptr;
     if (audioInput)
         audioInput->stop();
-    captureDevice = nullptr;
 }
 
 void RecordingHandler::dropInput()
@@ -239,14 +287,25 @@ void RecordingHandler::dropInput()
 
 void RecordingHandler::releaseAudioInput()
 {
+    const bool wasCapturing = isSending() && captureDevice;
     dropInput();
     audioDeviceInfo.reset();
+    if (wasCapturing) {
+        appLog(3, QStringLiteral("%1 ; the audio input went while sending")
+                      .arg(QStringLiteral("RecordingHandler::releaseAudioInput")));
+        emit inputLost();
+    }
 }
 
 void RecordingHandler::changeInputDevice(QAudioDeviceInfo device)
 {
-    releaseAudioInput();
+    const bool wasSending = isSending();
+    dropInput();
+    audioDeviceInfo.reset();
     initializeAudio(device);
+    // While sending, capture goes on from the new device.
+    if (wasSending && !startCapture())
+        emit inputLost();
 }
 
 void RecordingHandler::setVolume(double percent)
@@ -259,8 +318,22 @@ void RecordingHandler::setVolume(double percent)
 
 void RecordingHandler::handleStateChanged(QAudio::State state)
 {
-    Q_UNUSED(state);
-    appLog(7, QStringLiteral("%1").arg(QStringLiteral("RecordingHandler::handleStateChanged")));
+    const QString caller = QStringLiteral("RecordingHandler::handleStateChanged");
+    appLog(7, QStringLiteral("%1").arg(caller));
+    // Stopped by a failure while capturing (a stop asked for forgets the
+    // capture device first): the device went or broke off.
+    if (state != QAudio::StoppedState || !audioInput || !captureDevice ||
+        audioInput->error() == QAudio::NoError)
+        return;
+    appLog(
+        3,
+        QStringLiteral("%1 ; the audio input stopped, error %2").arg(caller).arg(int(audioInput->error())));
+    if (readyReadConnection)
+        disconnect(readyReadConnection);
+    readyReadConnection = QMetaObject::Connection();
+    captureDevice = nullptr;
+    if (isSending())
+        emit inputLost();
 }
 
 void RecordingHandler::handleAudioReady()
@@ -297,6 +370,7 @@ void RecordingHandler::takeCaptured(const QByteArray &bytes)
         return;
     const QByteArray samples = converter.convert(pendingRaw.constData(), whole);
     pendingRaw.remove(0, whole);
+    capturedBytes += samples.size();
     // Conversion may give more than it took (a lower rate or smaller samples
     // captured): added in half-second pieces, every file sent holds more than
     // half a second and at most a second.

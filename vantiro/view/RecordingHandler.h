@@ -27,8 +27,9 @@ qreal convertMicVolume(int percent);
 // target, captured sound goes out as half-second WAV files (48000 Hz mono
 // 16-bit) over the camera's CGI interface. The microphone is captured only
 // while sending; sound the device delivers in another format is converted
-// first, so every header matches its data. Lives on the GUI thread; the CGI
-// pipeline sends on threads of its own.
+// first, so every header matches its data. A camera is sent nothing unless
+// the microphone opened, and a sending that captured no sound uploads no
+// file. Lives on the GUI thread; the CGI pipeline sends on threads of its own.
 class RecordingHandler : public QObject
 {
     Q_OBJECT
@@ -38,17 +39,31 @@ public:
     static constexpr int chunkBytes = 48000; // half a second of the WAV format
     static constexpr int WavHeaderSize = 44;
 
+    // Why the last startSending returned false.
+    enum class Refusal
+    {
+        None,
+        NoCamera,
+        Model,      // the camera may not receive microphone audio
+        Microphone, // no input device, or it did not start
+    };
+
     explicit RecordingHandler(QObject *parent = nullptr);
     ~RecordingHandler() override;
 
-    // False for no camera and for a camera that may not receive microphone
-    // audio; otherwise the camera becomes the target, is told to start, and
-    // capture starts.
+    // False for no camera, for a camera that may not receive microphone audio
+    // and when the microphone does not start (lastRefusal() tells which); the
+    // camera is then sent nothing. Otherwise capture runs, the camera becomes
+    // the target and is told to start. Again for the same camera while
+    // sending: nothing changes.
     bool startSending(CameraItem *camera);
-    // Sends what is buffered as a last file (header only when nothing is),
-    // tells the camera to stop, stops capturing and forgets the target.
+    Refusal lastRefusal() const { return refusal; }
+    // Stops capturing; when this sending captured sound, sends what is
+    // buffered as a last file (header only when nothing is). Tells the camera
+    // to stop and forgets the target.
     void stopSending();
-    // Stops and drops the audio input and forgets the current device.
+    // Stops and drops the audio input and forgets the current device. While
+    // sending, the microphone is thereby lost (inputLost).
     void releaseAudioInput();
     void changeInputDevice(QAudioDeviceInfo device);
     // The percent chosen in the settings dialog, applied to the capture at once.
@@ -79,6 +94,9 @@ public:
 
     bool isSending() const { return !targetCamera.isNull(); }
     bool isCapturing() const;
+    // Bytes of 48000 Hz mono 16-bit sound captured since the current or last
+    // sending started (0: the microphone gave no sound).
+    qint64 capturedInSending() const { return capturedBytes; }
     // For checks: the files handed to the CGI pipeline, the capture format,
     // and the volume applied to the input (-1 without an input).
     int sentFiles() const { return wavFilesSent; }
@@ -95,12 +113,20 @@ public:
     qreal inputVolume = 0;
     const QString defaultInputDevice = QStringLiteral("Default Input Device");
 
+signals:
+    // While sending, the microphone stopped (the device went or failed):
+    // nothing more is captured; the target is kept until stopSending.
+    void inputLost();
+
 private slots:
     void handleAudioReady();
     void handleStateChanged(QAudio::State state);
 
 private:
     void initializeAudio(const QAudioDeviceInfo &device);
+    // Starts the capture unless it runs; false when there is no input or it
+    // does not start.
+    bool startCapture();
     void createWavAndSending(const char *samples, int length);
     // One bounded read of the capture device; the bytes read (0 for none).
     int readCaptured();
@@ -122,4 +148,6 @@ private:
     FormatChooser formatChooser;
     CaptureStarter captureStarter;
     int wavFilesSent = 0;
+    qint64 capturedBytes = 0;
+    Refusal refusal = Refusal::None;
 };

@@ -1547,6 +1547,18 @@ audioing and sending.</source>
         <source>An NDI source cannot take snapshots: a snapshot is taken by the camera&apos;s own web interface.</source>
         <translation>NDI 소스는 스냅샷을 찍을 수 없습니다. 스냅샷은 카메라 자체의 웹 인터페이스가 찍습니다.</translation>
     </message>
+    <message>
+        <source>The microphone could not be opened; nothing was sent to the camera.</source>
+        <translation>마이크를 열 수 없어 카메라로 아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>No sound came from the microphone; nothing was sent to the camera.</source>
+        <translation>마이크에서 소리가 들어오지 않아 카메라로 아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>The microphone stopped; nothing more is sent to the camera.</source>
+        <translation>마이크가 멈춰 카메라로 더 이상 소리를 보내지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>

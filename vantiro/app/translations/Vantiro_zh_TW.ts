@@ -1547,6 +1547,18 @@ audioing and sending.</source>
         <source>An NDI source cannot take snapshots: a snapshot is taken by the camera&apos;s own web interface.</source>
         <translation>NDI 來源無法拍攝快照：快照是由攝影機本身的網頁介面拍攝的。</translation>
     </message>
+    <message>
+        <source>The microphone could not be opened; nothing was sent to the camera.</source>
+        <translation>無法開啟麥克風，未傳送任何聲音到攝影機。</translation>
+    </message>
+    <message>
+        <source>No sound came from the microphone; nothing was sent to the camera.</source>
+        <translation>麥克風沒有傳來任何聲音，未傳送任何聲音到攝影機。</translation>
+    </message>
+    <message>
+        <source>The microphone stopped; nothing more is sent to the camera.</source>
+        <translation>麥克風已停止，不會再傳送聲音到攝影機。</translation>
+    </message>
 </context>
 <context>
     <name>DialogModifyDevice</name>
