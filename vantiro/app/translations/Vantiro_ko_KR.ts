@@ -84,6 +84,30 @@
         <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
         <translation>아무것도 내보내지 않았습니다. 폴더 %1의 경로에 다른 사용자가 두었을 수 있는 링크나 폴더가 있습니다.</translation>
     </message>
+    <message>
+        <source>The camera name is longer than %1 characters.</source>
+        <translation>카메라 이름이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera account is longer than %1 characters.</source>
+        <translation>카메라 계정이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera password is longer than %1 characters.</source>
+        <translation>카메라 비밀번호가 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The remark is longer than %1 characters.</source>
+        <translation>비고가 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera model is longer than %1 characters.</source>
+        <translation>카메라 모델이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The firmware version is longer than %1 characters.</source>
+        <translation>펌웨어 버전이 %1자를 넘습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceListTransfer</name>
@@ -299,6 +323,10 @@
     <message>
         <source> (different)</source>
         <translation> (다름)</translation>
+    </message>
+    <message>
+        <source>Device left out of group</source>
+        <translation>그룹에 추가되지 않은 장치</translation>
     </message>
 </context>
 <context>
@@ -3044,15 +3072,6 @@ Recording can not enable!</source>
 <context>
     <name>EmailSettingForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3069,20 +3088,31 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>저장</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>QLabel{background-color:transparent;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3136,15 +3166,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
 <context>
     <name>ForgotPasswordForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3157,15 +3178,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>확인</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3176,6 +3188,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot your password?</source>
         <translation>비밀번호를 잊으셨나요?</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3739,6 +3771,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
         <translation>사용 설명서가 없고 설명서를 내려받을 서비스 서버도 설정되지 않았습니다. Vantiro가 실행되지 않은 상태에서 %1 파일의 [Server] 섹션에 ServiceUrl로 서버 주소를 입력하세요.</translation>
     </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:31px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetView</name>
@@ -4054,15 +4094,6 @@ Its data stays there. A new database is used from now on.</source>
 <context>
     <name>VantiroForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:40px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4083,15 +4114,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:24px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4102,6 +4124,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot Password</source>
         <translation>비밀번호 찾기</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

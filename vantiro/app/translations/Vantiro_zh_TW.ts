@@ -84,6 +84,30 @@
         <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
         <translation>未匯出任何內容：資料夾 %1 的路徑上有其他使用者可能放置的連結或資料夾。</translation>
     </message>
+    <message>
+        <source>The camera name is longer than %1 characters.</source>
+        <translation>攝影機名稱超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera account is longer than %1 characters.</source>
+        <translation>攝影機帳號超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera password is longer than %1 characters.</source>
+        <translation>攝影機密碼超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The remark is longer than %1 characters.</source>
+        <translation>備註超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera model is longer than %1 characters.</source>
+        <translation>攝影機型號超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The firmware version is longer than %1 characters.</source>
+        <translation>韌體版本超過 %1 個字元。</translation>
+    </message>
 </context>
 <context>
     <name>DeviceListTransfer</name>
@@ -299,6 +323,10 @@
     <message>
         <source> (different)</source>
         <translation> (不同)</translation>
+    </message>
+    <message>
+        <source>Device left out of group</source>
+        <translation>未加入群組的裝置</translation>
     </message>
 </context>
 <context>
@@ -3044,15 +3072,6 @@ Recording can not enable!</source>
 <context>
     <name>EmailSettingForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3069,20 +3088,31 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>儲存</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>QLabel{background-color:transparent;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3136,15 +3166,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
 <context>
     <name>ForgotPasswordForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture/Picture/dialog_bar.png);color:#ffffff;padding-left:25px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3157,15 +3178,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation>確定</translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{border-image: url(:/picture720p/Picture_720p/dialog_bar.png);color:#ffffff;padding-left:15px;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3176,6 +3188,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot your password?</source>
         <translation>忘記密碼？</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3739,6 +3771,14 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <source>The user manual is missing and no service server is set to fetch it. While Vantiro is not running, enter its address as ServiceUrl in the [Server] section of %1.</source>
         <translation>找不到使用手冊，且尚未設定可下載手冊的服務伺服器。請在 Vantiro 未執行時，於 %1 的 [Server] 區段中，將其位址填入 ServiceUrl。</translation>
     </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:31px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StackedWidgetView</name>
@@ -4054,15 +4094,6 @@ Its data stays there. A new database is used from now on.</source>
 <context>
     <name>VantiroForm</name>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:4px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:40px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4083,15 +4114,6 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
-QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
-QLineEdit:focus{border:1px solid #2f8fd8;}
-QToolButton{background-color:#2f8fd8;border:none;border-radius:2px;color:#ffffff;}
-QToolButton:hover{background-color:#4aa3e6;}
-QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:24px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4102,6 +4124,26 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>Forgot Password</source>
         <translation>忘記密碼</translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:4px;padding-left:10px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:4px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QWidget{background-color:#1a1a1a;color:#ffffff;}
+QLineEdit{background-color:#2b2b2b;border:1px solid #4a4a4a;border-radius:2px;padding-left:6px;color:#ffffff;}
+QLineEdit:focus{border:1px solid #2f8fd8;}
+QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:2px;color:#ffffff;}
+QToolButton:hover{background-color:#4aa3e6;}
+QToolButton:focus{border-color:#ffffff;}
+QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
